@@ -1,0 +1,41 @@
+# Helpers shared by the folders' CMakeLists.
+
+# vyk_glob_sources(<out-var> <folder>...) : every .cpp/.h below the folders,
+# re-globbed at each build.
+function(vyk_glob_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# vyk_add_test_files(<folder> LIBS <libs...>)
+# Every tests/<folder>/*_test.cpp becomes one test program. Its label comes
+# from its name: *_unit_test.cpp, *_ui_test.cpp, *_integration_test.cpp.
+function(vyk_add_test_files folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    if(name MATCHES "_unit_test$")
+      set(label unit)
+    elseif(name MATCHES "_ui_test$")
+      set(label ui)
+    elseif(name MATCHES "_integration_test$")
+      set(label integration)
+    else()
+      message(FATAL_ERROR "${src}: test files end in _unit_test, _ui_test or _integration_test")
+    endif()
+    set(target ${folder}_${name})
+    add_executable(${target} ${src})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${target} PRIVATE vyk_test_support ${ARG_LIBS})
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${label} TIMEOUT 300)
+  endforeach()
+endfunction()

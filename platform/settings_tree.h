@@ -1,0 +1,76 @@
+#pragma once
+// The per-user settings tree: one INI file per application,
+// $XDG_CONFIG_HOME/Vyk/<application>.ini (default ~/.config/Vyk/), with
+// "[Section]" headers and "Key=Value" lines. Every value is text and comes
+// back exactly as written (leading and trailing blanks, "=", "[", ";", line
+// breaks and other awkward characters are quoted or escaped on write).
+//
+// Reads work on the file as it was last loaded (construction or reload()).
+// Every change is applied under a lock file after re-reading the file, and the
+// new text is written to a temporary file in the same folder and renamed into
+// place, so two programs writing different sections of one file lose nothing
+// and a reader never sees half a file. Lines that cannot be read are skipped
+// and reported through problems(); they never stop a load.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace vyk::platform {
+
+class SettingsTree {
+ public:
+  // One (section, key, value) change of a batch.
+  struct Entry {
+    QString section;
+    QString key;
+    QString value;
+  };
+
+  // Opens the tree of an application; reads its file when it exists.
+  explicit SettingsTree(QString application);
+
+  // $XDG_CONFIG_HOME/Vyk (or ~/.config/Vyk) and the application's file in it.
+  static QString configFolder();
+  QString filePath() const;
+  const QString& application() const { return application_; }
+
+  // Re-reads the file (a missing file is an empty tree).
+  void reload();
+
+  // The stored text, or nothing when the section or the key does not exist.
+  std::optional<QString> value(const QString& section, const QString& key) const;
+  bool contains(const QString& section, const QString& key) const { return value(section, key).has_value(); }
+  QStringList sections() const;
+  QStringList keys(const QString& section) const;
+
+  // Changes. Each returns false and sets lastError() when the file cannot be
+  // written; the tree in memory then holds what the file holds.
+  bool setValue(const QString& section, const QString& key, const QString& value);
+  bool setValues(const QList<Entry>& entries);  // one locked write for many keys
+  bool removeValue(const QString& section, const QString& key);
+  bool removeSection(const QString& section);
+  bool removeApplication();  // deletes the whole file
+
+  QString lastError() const { return lastError_; }
+  // Lines of the last read that could not be understood, as
+  // "<file>:<line>: <reason>".
+  QStringList problems() const { return problems_; }
+
+ private:
+  struct Section {
+    QString name;
+    QList<std::pair<QString, QString>> values;  // in file order
+  };
+
+  QString application_;
+  QList<Section> tree_;
+  QStringList problems_;
+  QString lastError_;
+
+  friend class SettingsTreeFile;
+};
+
+}  // namespace vyk::platform

@@ -1,0 +1,28 @@
+// The test programs' main(): windows on the offscreen platform, sounds on the
+// dummy audio driver, and a fresh temporary HOME and XDG folders per test.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "tests/support/test_env.h"
+
+namespace {
+class FreshEnvironment : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { vyk::test::setUpTestEnvironment(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { vyk::test::tearDownTestEnvironment(); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::setenv("LC_NUMERIC", "C", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  // Qt's own folders of this process must not reach the real HOME either.
+  vyk::test::setUpTestEnvironment();
+  QApplication app(argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEnvironment);
+  return RUN_ALL_TESTS();
+}
