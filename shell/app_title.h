@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+namespace vyk {
+
+// "Vyk_Nimbrel (v1.05.007)": minor with two digits, revision with three.
+QString buildAppTitle(int major, int minor, int revision);
+
+// The title of this build.
+QString appTitle();
+
+}  // namespace vyk
