@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/settings_tree.h"
+#include "tests/support/test_env.h"
+
+using vyk::platform::SettingsTree;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+}  // namespace
+
+TEST(SettingsTree, LivesUnderXdgConfigHome) {
+  SettingsTree t(QStringLiteral("Vyk_Nimbrel"));
+  EXPECT_EQ(t.filePath(), vyk::test::configHome() + QStringLiteral("/Vyk/Vyk_Nimbrel.ini"));
+  EXPECT_FALSE(t.value(QStringLiteral("Electrical"), QStringLiteral("SerialNo")).has_value());
+}
+
+TEST(SettingsTree, RoundTripsEveryTextExactly) {
+  const QStringList texts = {
+      QString(),                                   // empty text
+      QStringLiteral("9600,n,8,1"),
+      QStringLiteral("Cloud Condition          "),  // 25-character column name
+      QStringLiteral("    "),                      // four blanks
+      QStringLiteral("  lead and trail  "),
+      QStringLiteral("\"quoted\""),
+      QStringLiteral("a=b=c; not a comment # either"),
+      QStringLiteral("[not a section]"),
+      QStringLiteral("C:\\data\\x.wav|repeat"),
+      QStringLiteral("two\nlines\tand a tab\r"),
+      QString::fromUtf8("25 \xC2\xBA" "C \xC3\xA9t\xC3\xA9"),
+  };
+  {
+    SettingsTree t(QStringLiteral("App"));
+    for (int i = 0; i < texts.size(); ++i)
+      ASSERT_TRUE(t.setValue(QStringLiteral("S"), QStringLiteral("K%1").arg(i), texts[i])) << qPrintable(t.lastError());
+  }
+  SettingsTree again(QStringLiteral("App"));
+  EXPECT_TRUE(again.problems().isEmpty()) << qPrintable(again.problems().join('\n'));
+  for (int i = 0; i < texts.size(); ++i) {
+    auto v = again.value(QStringLiteral("S"), QStringLiteral("K%1").arg(i));
+    ASSERT_TRUE(v.has_value()) << i;
+    EXPECT_EQ(*v, texts[i]) << i;
+  }
+}
+
+TEST(SettingsTree, ReadsAHandEditedFileAndReportsBadLines) {
+  SettingsTree probe(QStringLiteral("App"));
+  writeFile(probe.filePath(),
+            "; written by hand\n"
+            "orphan=1\n"
+            "[Communication]\n"
+            "  Port = 2  \n"
+            "RS232Setup=9600,n,8,1\r\n"
+            "this line has no equals sign\n"
+            "Broken=\"unterminated\n"
+            "[Window\n"
+            "[window]\n"
+            "Left=120\n");
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_EQ(t.value(QStringLiteral("Communication"), QStringLiteral("Port")), QStringLiteral("2"));
+  EXPECT_EQ(t.value(QStringLiteral("communication"), QStringLiteral("rs232setup")), QStringLiteral("9600,n,8,1"));
+  EXPECT_EQ(t.value(QStringLiteral("Window"), QStringLiteral("Left")), QStringLiteral("120"));
+  EXPECT_FALSE(t.value(QStringLiteral("Communication"), QStringLiteral("Broken")).has_value());
+  ASSERT_EQ(t.problems().size(), 4) << qPrintable(t.problems().join('\n'));
+  EXPECT_TRUE(t.problems()[0].endsWith(QStringLiteral(":2: value outside any [Section]")));
+  EXPECT_TRUE(t.problems()[1].contains(QStringLiteral(":6:")));
+  EXPECT_TRUE(t.problems()[2].contains(QStringLiteral(":7: missing closing quote")));
+  EXPECT_TRUE(t.problems()[3].contains(QStringLiteral(":8:")));
+
+  // A write keeps every good value of the hand-edited file.
+  ASSERT_TRUE(t.setValue(QStringLiteral("Heater"), QStringLiteral("Temp0"), QStringLiteral("0")));
+  SettingsTree after(QStringLiteral("App"));
+  EXPECT_EQ(after.value(QStringLiteral("Communication"), QStringLiteral("Port")), QStringLiteral("2"));
+  EXPECT_EQ(after.value(QStringLiteral("Heater"), QStringLiteral("Temp0")), QStringLiteral("0"));
+  EXPECT_TRUE(after.problems().isEmpty());
+}
+
+TEST(SettingsTree, DeletesValuesSectionsAndTheApplication) {
+  SettingsTree t(QStringLiteral("App"));
+  ASSERT_TRUE(t.setValues({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")},
+                           {QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2")},
+                           {QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("3")}}));
+  ASSERT_TRUE(t.removeValue(QStringLiteral("A"), QStringLiteral("x")));
+  EXPECT_EQ(t.keys(QStringLiteral("A")), QStringList{QStringLiteral("y")});
+  ASSERT_TRUE(t.removeSection(QStringLiteral("b")));
+  EXPECT_EQ(t.sections(), QStringList{QStringLiteral("A")});
+  ASSERT_TRUE(t.removeApplication());
+  EXPECT_FALSE(QFile::exists(t.filePath()));
+  EXPECT_TRUE(t.sections().isEmpty());
+}
+
+TEST(SettingsTree, RefusesNamesThatCannotBeStored) {
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_FALSE(t.setValue(QStringLiteral("A]"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_FALSE(t.setValue(QStringLiteral("A"), QStringLiteral("k=1"), QStringLiteral("v")));
+  EXPECT_FALSE(t.lastError().isEmpty());
+}
+
+TEST(SettingsTree, AFolderThatCannotBeMadeIsAClearError) {
+  // A plain file where the settings folder should be: works for root too.
+  writeFile(vyk::test::tempRoot() + QStringLiteral("/blocker"), "x");
+  ::setenv("XDG_CONFIG_HOME", qPrintable(vyk::test::tempRoot() + QStringLiteral("/blocker/config")), 1);
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_FALSE(t.setValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new")));
+  EXPECT_TRUE(t.lastError().contains(QStringLiteral("/blocker/config/Vyk"))) << qPrintable(t.lastError());
+  EXPECT_FALSE(t.value(QStringLiteral("A"), QStringLiteral("k")).has_value());
+}
+
+TEST(SettingsTree, TwoProcessesWritingDifferentSectionsLoseNothing) {
+  constexpr int kWrites = 60;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      SettingsTree t(QStringLiteral("Shared"));
+      bool ok = true;
+      for (int i = 0; i < kWrites; ++i)
+        ok = t.setValue(QStringLiteral("Section%1").arg(c), QStringLiteral("Key%1").arg(i), QString::number(i)) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SettingsTree t(QStringLiteral("Shared"));
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kWrites; ++i)
+      EXPECT_EQ(t.value(QStringLiteral("Section%1").arg(c), QStringLiteral("Key%1").arg(i)), QString::number(i));
+}
