@@ -517,3 +517,27 @@ TEST(SettingsTargetRegistry, BindsVariablesAndRefusesUnknownNames) {
 
 }  // namespace
 }  // namespace vyk
+
+namespace vyk {
+namespace {
+
+TEST(SettingsEngine, LoadParametersGiveTheirDefaults) {
+  SettingsStore store(NumberSeparators::comma());
+  MapTarget target;
+  SettingsEngine engine(store, target);
+  engine.load(commFileSettings());  // no documents folder known
+  EXPECT_EQ(target.values.value("NetPathMaster"), QVariant(QString()));
+  EXPECT_EQ(target.values.value("LblPathNameCCDAP4.Caption"), QVariant(QString()));
+
+  // A numeric parameter, as a centred window position would be.
+  const QString w = QStringLiteral("Window");
+  const SettingTable table{w, {settingKey(w, "Left", SettingKind::NumberReadWhole,
+                                          SettingDefault::parameter("CentredLeft"), "Left")}};
+  engine.setParameter(QStringLiteral("CentredLeft"), 2842.5);
+  engine.load(table);
+  EXPECT_EQ(target.values.value("Left"), QVariant(2842));
+  EXPECT_TRUE(engine.problems().isEmpty()) << problemsText(engine).toStdString();
+}
+
+}  // namespace
+}  // namespace vyk
