@@ -1,0 +1,68 @@
+#include "shell/helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <cmath>
+
+#include "platform/steady_clock.h"
+
+namespace vyk {
+
+QString JoinPath(const QString& folder, const QString& fileName) {
+  if (folder.isEmpty()) return fileName;
+  if (folder.endsWith(QLatin1Char('/'))) return folder + fileName;
+  return folder + QLatin1Char('/') + fileName;
+}
+
+namespace {
+// The path without its one trailing "/", or nothing when the helpers treat it
+// as always present (blank, or a bare name).
+bool trimForLookup(QString& path) {
+  if (path.trimmed().isEmpty()) return false;
+  if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path.contains(QLatin1Char('/'));
+}
+}  // namespace
+
+bool FolderExists(const QString& pathIn) {
+  QString path = pathIn;
+  if (!trimForLookup(path)) return true;
+  return QFileInfo(path).isDir();
+}
+
+void CreateFolderPath(const QString& pathIn) {
+  QString path = pathIn;
+  if (!trimForLookup(path)) return;
+  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return;
+  const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
+  if (!parent.isEmpty()) CreateFolderPath(parent);
+  QDir().mkdir(path);
+}
+
+bool CheckValueToBool(int value) { return value == 1; }
+
+double NowMilliseconds() { return platform::steadyMilliseconds(); }
+
+double Log10(double x) { return std::log(x) / std::log(10.0); }
+
+QColor colorFromRef(quint32 ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
+
+quint32 colorToRef(const QColor& c) {
+  return static_cast<quint32>(c.red()) + 256u * static_cast<quint32>(c.green()) +
+         65536u * static_cast<quint32>(c.blue());
+}
+
+QString statusLineText(const QString& text) { return text.left(60); }
+
+QString heatingLineText(const QString& text) { return QLatin1Char(' ') + text; }
+
+void setLabelText(QLabel* label, const QString& text, quint32 colour) {
+  if (!label) return;
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, colorFromRef(colour));
+  label->setPalette(p);
+  label->setText(text);
+}
+
+}  // namespace vyk
