@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -204,6 +206,45 @@ TEST_F(GetNumberWindow, ClickAndDoubleClick) {
   QTest::mouseDClick(txt(), Qt::LeftButton);
   EXPECT_GE(clicks, 1);
   EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(GetNumberWindow, DisplayFormatAppliedWhenTheFocusLeaves) {
+  field->setDisplayFormat(QStringLiteral("0.00"));
+  QTest::keyClicks(txt(), QStringLiteral("2.5"));
+  EXPECT_EQ(field->Text(), QStringLiteral("2.5"));
+  other->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(field->Text(), QStringLiteral("2.50"));
+}
+
+// Enter is refused as a character but still reaches the dialog's default
+// button, and Escape its cancel.
+TEST(GetNumberField, EnterAndEscapeReachTheDialog) {
+  QDialog dialog;
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* field = new VykGetNumber(kDot, &dialog);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setDefault(true);
+  layout->addWidget(field);
+  layout->addWidget(ok);
+  int accepted = 0, rejected = 0;
+  QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+  QObject::connect(&dialog, &QDialog::rejected, [&] { ++rejected; });
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  field->setFocus();
+  QTest::keyClicks(field->textField(), QStringLiteral("42"));
+  QTest::keyClick(field->textField(), Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(field->Text(), QStringLiteral("42"));
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  field->setFocus();
+  QTest::keyClick(field->textField(), Qt::Key_Escape);
+  EXPECT_EQ(rejected, 1);
 }
 
 TEST(GetNumberField, SeparatorsOverrideForTests) {
