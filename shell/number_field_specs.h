@@ -1,0 +1,54 @@
+#pragma once
+// The design of every numeric entry field of the program: the main window's
+// and those of the temperature-limit, electrical-constant and correction-graph
+// dialogs. A window builds its field and calls ConfigureNumberField with its
+// own name, the field's name and, for an element of a control array, the index.
+
+#include <QStringView>
+#include <QtGlobal>
+#include <span>
+
+class VykGetNumber;
+
+namespace vyk {
+
+inline constexpr const char* kMainWindow = "VykNimbrelForm";
+inline constexpr const char* kTempLimWindow = "VykTempLimForm";
+inline constexpr const char* kElectConstWindow = "VykElectConst";
+inline constexpr const char* kTempFactorGraphWindow = "VykTempFactorGraph";
+
+// Text colours in use (colour references: red + 256 * green + 65536 * blue;
+// window text is the system colour).
+inline constexpr quint32 kDarkBlue = 8388608u;
+inline constexpr quint32 kRed = 255u;
+inline constexpr quint32 kWindowText = 0x80000008u;
+
+struct NumberFieldSpec {
+  const char* window;
+  const char* control;
+  int index;  // element of a control array, -1 for a single control
+  int digitsMostSignificant;
+  int digitsDecimal;
+  bool allowNegative;
+  bool enabled;
+  quint32 foreColor;
+  int alignment;   // 0 left, 1 right, 2 centre
+  int appearance;  // 0 flat, 1 three-dimensional
+};
+
+// All fields, in a fixed order.
+std::span<const NumberFieldSpec> NumberFieldSpecs();
+
+// The field of that window, name and index (-1 for a single control), or
+// nullptr when there is none.
+const NumberFieldSpec* FindNumberFieldSpec(QStringView window, QStringView control, int index = -1);
+
+// Sets the field's digit limits, sign rule, enabled state, text colour,
+// alignment and appearance from the entry.
+void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec);
+
+// Looks the entry up and applies it; false (field untouched) when there is none.
+bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control,
+                          int index = -1);
+
+}  // namespace vyk
