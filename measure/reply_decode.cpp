@@ -254,7 +254,11 @@ std::optional<qint32> parseReplyWhole(QByteArrayView text) {
 
 QString trimmedReplyText(QByteArrayView text) { return QString::fromLatin1(trimmed(text)); }
 
-QString formatOneDecimal(double value) { return QLocale().toString(value, 'f', 1); }
+QString formatOneDecimal(double value) {
+  QLocale locale;  // the user's decimal separator, no digit grouping: "1000.0"
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', 1);
+}
 
 void ReplySampleStore::add(std::optional<double> value) {
   ++count;
