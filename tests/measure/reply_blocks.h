@@ -14,6 +14,8 @@ inline QByteArray replyBlock(char code, char sub, const QByteArray& value) {
   return b;
 }
 inline QByteArray replyBlock(char code, const QByteArray& value) { return replyBlock(code, ' ', value); }
+// A serial-number block: the four characters after "K" are the number.
+inline QByteArray serialBlock(const QByteArray& four) { return ("!K" + four).leftJustified(15, ' '); }
 // The end block of an answer.
 inline QByteArray endBlock() {
   QByteArray b("!");
