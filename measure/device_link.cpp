@@ -1,0 +1,267 @@
+#include "measure/device_link.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QtGlobal>
+
+#include "measure/device_commands.h"
+
+namespace vyk {
+
+namespace {
+const QString kQueueFailure = QStringLiteral("Serial port lost - USB/Serial malfunction?");
+}
+
+DeviceLink::DeviceLink(DeviceLinkHost& host, platform::SerialPort* port, QObject* parent)
+    : QObject(parent), host_(host), port_(port ? port : new platform::SerialPort(this)) {
+  connect(port_, &platform::SerialPort::dataReceived, this, &DeviceLink::VykComm_OnComm);
+  connect(port_, &platform::SerialPort::portLost, this, &DeviceLink::onPortLost);
+}
+
+DeviceLink::~DeviceLink() = default;
+
+void DeviceLink::flushInput() {
+  port_->setReceiveNotification(false);
+  port_->discardInput();
+}
+
+bool DeviceLink::OpenPort() {
+  state_.FirmwareMajor = state_.FirmwareMinor = state_.FirmwarePatch = 0;
+  const LinkSettings ls = host_.CurrentLinkSettings();
+  if (!ls.MasterRole) return true;
+
+  QString why;
+  if (!port_->isOpen()) {
+    const auto number = platform::portNumberFromEntry(ls.COMPort);
+    if (!number)
+      why = QStringLiteral("\"%1\" is not a serial port name such as COM1").arg(ls.COMPort);
+    else if (!port_->open(*number, ls.RS232Settings))
+      why = port_->errorString();
+  }
+  if (why.isEmpty()) {
+    port_->setReceiveNotification(false);
+    if (!port_->discardInput()) why = port_->errorString();
+  }
+  if (!why.isEmpty()) {
+    host_.SetLinkConditionsUnknown();
+    const QString text = QStringLiteral("Serial port ") + ls.COMPort + QStringLiteral(" error: ") + why;
+    host_.ShowStatus(text, kColourRed);
+    qWarning("%s", qPrintable(text));
+    host_.MessageBeep(16);
+    return false;
+  }
+  ResetCommandQueue();
+  QueueCommand(DeviceCommand::Probe);
+  return true;
+}
+
+void DeviceLink::ClosePort() {
+  if (host_.CurrentLinkSettings().MasterRole && port_->isOpen()) port_->close();
+}
+
+void DeviceLink::ResetCommandQueue() {
+  queue_.QueueSentIndex = 0;
+  queue_.QueueActive = 0;
+  queue_.QueueLastIndex = 0;
+}
+
+void DeviceLink::QueueCommand(const QString& command) {
+  auto& q = queue_;
+  if (state_.PortFault) {
+    port_->setReceiveNotification(false);
+    if (!port_->discardInput()) {
+      host_.Record_DebugInfo(kQueueFailure);
+      return;
+    }
+    ResetCommandQueue();
+  }
+  if (q.QueueActive < 1) {
+    q.QueueSentIndex = 0;
+    q.QueueActive = 1;
+    q.QueueLastIndex = 0;
+  }
+  if (q.QueueLastIndex >= kQueueSlots) {
+    // The run is full: the command is dropped and the run ends with its
+    // last slot.
+    host_.Record_DebugInfo(kQueueFailure);
+    return;
+  }
+  q.QueueLastIndex += 1;
+  q.CommandQueue[q.QueueLastIndex] = command;
+  if (q.QueueSentIndex < q.QueueActive) SendNextCommand();
+}
+
+void DeviceLink::SendNextCommand() {
+  auto& q = queue_;
+  q.QueueSentIndex += 1;
+  if (q.QueueSentIndex > q.QueueLastIndex || q.QueueSentIndex > kQueueSlots) {
+    ResetCommandQueue();
+    flushInput();
+    host_.FinishReadCycle();
+    host_.ClearCycleBusy();
+    return;
+  }
+  // A step that fails does not stop the others: a write to a closed port
+  // sends nothing and the reply time-out recovers the link.
+  flushInput();
+  host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
+  parser_.clear();
+  port_->setReceiveNotification(true);
+  const QString& command = q.CommandQueue[q.QueueSentIndex];
+  port_->write(frameCommand(command));
+  host_.SOSTraza(QStringLiteral("Tx: ") + command + QLatin1Char('!'));
+}
+
+bool DeviceLink::WriteCommandDirect(const QString& command) {
+  if (!port_->isOpen()) return false;
+  port_->setReceiveNotification(false);
+  return port_->write(frameCommand(command)) && port_->drain();
+}
+
+void DeviceLink::VykComm_OnComm() {
+  state_.PortFault = false;
+  QByteArray input;
+  port_->readAll(&input);
+  parser_.append(input);
+  host_.ShowBufferLength(parser_.size());
+  if (!parser_.hasStart()) {
+    emit replyHandled();
+    return;
+  }
+  const LinkSettings ls = host_.CurrentLinkSettings();
+  const ReplyContext context{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+  bool endOfAnswer = false;
+  for (;;) {
+    const qint64 damagedBefore = parser_.damagedBlocks();
+    const auto block = parser_.next();
+    if (parser_.damagedBlocks() != damagedBefore) {
+      const QString text = QStringLiteral("Rx damaged block dropped: ") + QString::fromLatin1(parser_.lastDiscarded());
+      host_.SOSTraza(text);
+      host_.Record_DebugInfo(text);
+    }
+    if (!block) break;
+    host_.ShowBufferLength(parser_.size());
+    host_.SOSTraza(QStringLiteral("Rx Complete: ") + QString::fromLatin1(block->text));
+    ReplyEffects effects;
+    if (handleReplyBlock(*block, state_, context, effects)) endOfAnswer = true;
+    applyEffects(effects);
+  }
+  host_.ShowStatus(ls.Recording ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
+                                : QStringLiteral("Serial comm. ON"),
+                   kColourDarkBlue);
+  if (endOfAnswer) {
+    host_.DisarmReplyTimeout();
+    SendNextCommand();
+  }
+  emit replyHandled();
+}
+
+void DeviceLink::applyEffects(const ReplyEffects& effects) {
+  for (const ReplyEffect& e : effects) {
+    switch (e.kind) {
+      case ReplyEffect::BlinkLEDSensor: BlinkLEDSensor(e.number); break;
+      case ReplyEffect::Trace: host_.SOSTraza(e.text); break;
+      case ReplyEffect::Rejected:
+        host_.SOSTraza(QStringLiteral("Rx rejected: ") + e.text);
+        host_.Record_DebugInfo(QStringLiteral("Rx rejected: ") + e.text);
+        break;
+      default: host_.ApplyReplyEffect(e); break;
+    }
+  }
+}
+
+void DeviceLink::BlinkLEDSensor(qint32 colour) {
+  if (led_[0] == kColourGrey) {
+    led_[0] = colour;
+    led_[1] = kColourGrey;
+  } else {
+    led_[0] = kColourGrey;
+    led_[1] = colour;
+  }
+  host_.ShowLEDSensor(led_[0], led_[1]);
+}
+
+bool DeviceLink::waitFor(const std::function<bool()>& done, int milliseconds) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
+  connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  connect(this, &DeviceLink::replyHandled, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  // A port that went away will not answer.
+  connect(port_, &platform::SerialPort::portLost, &loop, &QEventLoop::quit);
+  deadline.start(std::max(0, milliseconds));
+  loop.exec();
+  return done();
+}
+
+bool DeviceLink::IdentifyDevice() {
+  if (!host_.CurrentLinkSettings().MasterRole) return true;
+  if (identifying_) {
+    // Asked again from an event that arrived while waiting for the unit:
+    // the identification under way goes on and answers for both.
+    host_.SOSTraza(QStringLiteral("IdentifyDevice: already identifying"));
+    return false;
+  }
+  identifying_ = true;
+  const auto timeoutMs = [this] { return host_.CurrentLinkSettings().PORTTimeout * 1000; };
+  auto& s = state_;
+  s.FirmwareMajor = s.FirmwareMinor = s.FirmwarePatch = 0;
+  for (int attempt = 0; attempt < 2 && s.FirmwareMajor == 0; ++attempt) {
+    ResetCommandQueue();
+    QueueCommand(DeviceCommand::Probe);
+    QueueCommand(DeviceCommand::Version);
+    QueueCommand(DeviceCommand::SerialNumber);
+    waitFor([&s] { return s.FirmwareMajor != 0; }, timeoutMs());
+  }
+  s.HumiditySensorState = -1;
+  s.PressureSensorState = -1;
+  host_.ClearHumidityDerivedValid();
+  if (s.FirmwareMajor == 0) {
+    s.IsWindPresent = false;
+    identifying_ = false;
+    return false;
+  }
+  if (s.FirmwareMajor < 5) {
+    host_.ApplyReplyEffect({ReplyEffect::ShowWindControls, ReplyLabel::LblWind, QString(), 0});
+    identifying_ = false;
+    return true;
+  }
+  // A reply seen before this identification does not answer its question.
+  s.SensorReplySeen = false;
+  for (int attempt = 0; attempt < 2 && !s.SensorReplySeen; ++attempt) {
+    ResetCommandQueue();
+    s.SensorReplySeen = false;
+    QueueCommand(DeviceCommand::Probe);
+    QueueCommand(DeviceCommand::Anemometer);
+    waitFor([&s] { return s.SensorReplySeen; }, timeoutMs());
+  }
+  identifying_ = false;
+  return true;
+}
+
+void DeviceLink::ButtCOMMTest_Click() {
+  // The test opens the port now chosen, with the settings now given; it
+  // ends with the port closed either way.
+  ClosePort();
+  if (!OpenPort()) return;
+  // The probe has gone out; nothing waits for its answer and no time-out
+  // may reopen a port that nobody asked to run.
+  ResetCommandQueue();
+  host_.DisarmReplyTimeout();
+  ClosePort();
+  parser_.clear();
+  host_.ShowStatus(QStringLiteral("Port can be opened, probably OK"), kColourDarkBlue);
+}
+
+void DeviceLink::onPortLost(const QString& reason) {
+  const QString text =
+      QStringLiteral("Serial port ") + host_.CurrentLinkSettings().COMPort + QStringLiteral(" error: ") + reason;
+  host_.ShowStatus(text, kColourRed);
+  qWarning("%s", qPrintable(text));
+}
+
+}  // namespace vyk

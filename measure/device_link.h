@@ -1,0 +1,137 @@
+#pragma once
+// The device link of the main window: the serial port to the sensor unit,
+// the command queue that keeps exactly one command in flight, the receive
+// handler that cuts the answers into reply blocks and applies them, the
+// identification of the unit, the port test and the sensor activity lamp.
+//
+// The link holds its state in plain structs under the names the rest of the
+// program uses (state() for what the replies write, queue() for the command
+// queue). Everything that touches the window goes through DeviceLinkHost,
+// which the main window implements.
+//
+// One thread: the receive notification, the window's timers and automation
+// calls all arrive on the GUI thread. IdentifyDevice() is the only member
+// that waits while other events run; it refuses to run inside itself.
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "measure/reply_decode.h"
+#include "measure/reply_parser.h"
+#include "platform/serial_port.h"
+
+namespace vyk {
+
+// What the link reads of the window's settings and state, asked afresh at
+// each use.
+struct LinkSettings {
+  bool MasterRole = true;                                   // option NBRole(0)
+  QString COMPort = QStringLiteral("COM1");                 // the chosen port list entry
+  QString RS232Settings = QStringLiteral("9600,n,8,1");
+  int PORTTimeout = 5;                                      // seconds
+  bool IsRunning = false;
+  bool Recording = false;                                   // option RecOption(0)
+  int SWAnemoModel = 0;
+  int CalcWindAvg = 1;
+  QString UnitSpeedStr = QStringLiteral("K");
+};
+
+constexpr qint32 kColourDarkBlue = 8388608;
+constexpr qint32 kColourRed = 255;
+
+class DeviceLinkHost {
+ public:
+  virtual ~DeviceLinkHost() = default;
+  virtual LinkSettings CurrentLinkSettings() const = 0;
+  // The first status line.
+  virtual void ShowStatus(const QString& text, qint32 colour) = 0;
+  // The activity lamp pair LEDSensor(0), LEDSensor(1).
+  virtual void ShowLEDSensor(qint32 colour0, qint32 colour1) = 0;
+  // LblBuffer: characters waiting in the receive buffer.
+  virtual void ShowBufferLength(int length) = 0;
+  virtual void SOSTraza(const QString& text) = 0;
+  virtual void Record_DebugInfo(const QString& text) = 0;
+  virtual void MessageBeep(int kind) = 0;
+  // A failed port opening: the cloud, rain, wind and light conditions and
+  // safety values and the humidity and pressure safety values become 0.
+  virtual void SetLinkConditionsUnknown() = 0;
+  // TimerRS232Timeout: armed with each command sent, stopped by the end of
+  // an answer.
+  virtual void ArmReplyTimeout(int milliseconds) = 0;
+  virtual void DisarmReplyTimeout() = 0;
+  // The end of a queue run: FinishReadCycle, then CycleBusy cleared.
+  virtual void FinishReadCycle() = 0;
+  virtual void ClearCycleBusy() = 0;
+  // The identification expects the humidity sensor anew.
+  virtual void ClearHumidityDerivedValid() = 0;
+  // What a reply block asks of the window: labels, ShowWindControls,
+  // ShowSwitchState, the humidity and pressure derivations and conditions,
+  // RainHeaterHook, DeviceInitialized. The link handles the lamp and the
+  // trace itself.
+  virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
+};
+
+class DeviceLink : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kQueueSlots = 100;  // slots 1..100 of one run
+
+  struct CommandQueueState {
+    std::array<QString, kQueueSlots + 1> CommandQueue;  // slot 0 unused; texts without "!"
+    qint32 QueueSentIndex = 0;
+    qint32 QueueActive = 0;
+    qint32 QueueLastIndex = 0;
+  };
+
+  // The link uses the given port, or a port of its own when none is given.
+  explicit DeviceLink(DeviceLinkHost& host, platform::SerialPort* port = nullptr, QObject* parent = nullptr);
+  ~DeviceLink() override;
+
+  ReplyState& state() { return state_; }
+  const ReplyState& state() const { return state_; }
+  CommandQueueState& queue() { return queue_; }
+  const CommandQueueState& queue() const { return queue_; }
+  platform::SerialPort& port() { return *port_; }
+  // RxBuffer: received characters not cut into blocks yet.
+  const QByteArray& RxBuffer() const { return parser_.buffer(); }
+  qint32 LEDSensor(int i) const { return led_[i == 0 ? 0 : 1]; }
+
+  bool OpenPort();
+  void ClosePort();
+  bool IdentifyDevice();
+  void ResetCommandQueue();
+  void QueueCommand(const QString& command);
+  void SendNextCommand();
+  void ButtCOMMTest_Click();
+  void BlinkLEDSensor(qint32 colour);
+  // The receive handler; connected to the port's receive notification.
+  void VykComm_OnComm();
+  // Shut-down: receive events off, the command written straight to the open
+  // port outside the queue, and drained. False when the port is not open or
+  // the write fails.
+  bool WriteCommandDirect(const QString& command);
+
+  bool identifying() const { return identifying_; }
+
+ signals:
+  // After every receive event has been handled.
+  void replyHandled();
+
+ private:
+  bool waitFor(const std::function<bool()>& done, int milliseconds);
+  void applyEffects(const ReplyEffects& effects);
+  void onPortLost(const QString& reason);
+  void flushInput();
+
+  DeviceLinkHost& host_;
+  platform::SerialPort* port_;
+  ReplyState state_;
+  CommandQueueState queue_;
+  ReplyParser parser_;
+  std::array<qint32, 2> led_{kColourGrey, kColourGrey};
+  bool identifying_ = false;
+};
+
+}  // namespace vyk

@@ -1,0 +1,110 @@
+#pragma once
+// The serial port of the device link, over QSerialPort.
+//
+// Ports are named as the settings name them, "COM1" to "COM32". Port n is the
+// device that $XDG_CONFIG_HOME/Vyk/ports/COMn links to (default
+// ~/.config/Vyk/ports/COMn, for example a link to /dev/ttyUSB0), or
+// /dev/ttyS<n-1> when there is no such link.
+//
+// The line is opened raw with no flow control at all: the unit ends every
+// answer with byte 17, which must arrive as it is (no XON/XOFF handling).
+// Received characters are announced by dataReceived() on the thread that
+// owns the port (the GUI thread), while receive notification is on. Every
+// error text names the device path and gives the system's reason.
+//
+// A port that goes away while open (device unplugged, pseudo-terminal closed)
+// is closed and reported once through portLost(); it is never polled again.
+//
+// The working members are virtual so that tests can put a scripted port in
+// its place.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <optional>
+
+namespace vyk::platform {
+
+// Line settings such as "9600,n,8,1": baud, parity (n, e, o, m, s), data
+// bits (5 to 8), stop bits (1, 1.5 or 2).
+struct LineSettings {
+  qint32 baud = 9600;
+  QSerialPort::Parity parity = QSerialPort::NoParity;
+  QSerialPort::DataBits dataBits = QSerialPort::Data8;
+  QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+// Parses line settings text; on bad text returns nothing and, when error is
+// given, a reason naming the text.
+std::optional<LineSettings> parseLineSettings(const QString& text, QString* error = nullptr);
+
+// The port number of a port list entry: the text from its fourth character
+// on, trimmed, as a 16-bit integer ("COM12" gives 12). Nothing when that is
+// not a number of 1 or more.
+std::optional<int> portNumberFromEntry(const QString& entry);
+
+// $XDG_CONFIG_HOME/Vyk/ports (default ~/.config/Vyk/ports).
+QString portsFolder();
+
+// The device path of port n: the link in portsFolder() when one exists
+// (dangling or not), else /dev/ttyS<n-1>.
+QString portDevicePath(int portNumber);
+
+class SerialPort : public QObject {
+  Q_OBJECT
+ public:
+  explicit SerialPort(QObject* parent = nullptr);
+  ~SerialPort() override;
+
+  // Opens port n with the line settings text. False on failure, with
+  // errorString() set to "<device path>: <reason>". Receive notification is
+  // off after opening.
+  virtual bool open(int portNumber, const QString& lineSettings);
+  virtual bool isOpen() const;
+  // Sends what is still queued for writing, waits until it has left the
+  // line, then closes. Nothing when the port is closed.
+  virtual void close();
+
+  // Everything received and not yet read. Fails (false, errorString() set)
+  // when the port is not open.
+  virtual bool readAll(QByteArray* out);
+  // Throws away everything received and not yet read, including what the
+  // system holds but has not announced yet. Fails when the port is not open.
+  virtual bool discardInput();
+  // Queues the bytes and pushes out as much as the line takes at once.
+  // Fails when the port is not open or the system refuses the write.
+  virtual bool write(const QByteArray& bytes);
+  // Sends everything queued for writing and waits until it has left the line.
+  virtual bool drain();
+
+  // Receive notification: dataReceived() is emitted for arriving characters
+  // only while this is on. Turning it on with characters already waiting
+  // announces them too.
+  virtual void setReceiveNotification(bool on);
+  bool receiveNotification() const { return notify_; }
+
+  QString devicePath() const { return devicePath_; }
+  QString errorString() const { return error_; }
+
+ signals:
+  void dataReceived();
+  // The open port went away; it has been closed. Emitted once per loss.
+  void portLost(const QString& reason);
+
+ protected:
+  void setErrorString(const QString& text) { error_ = text; }
+  bool notify_ = false;
+
+ private:
+  void onReadyRead();
+  void onError(QSerialPort::SerialPortError error);
+  QString describe(const QString& reason) const;
+
+  QSerialPort* port_ = nullptr;
+  QString devicePath_;
+  QString error_;
+  bool announcePending_ = false;
+};
+
+}  // namespace vyk::platform

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "measure/device_link.h"
+#include "tests/measure/fake_link_host.h"
+#include "tests/measure/reply_blocks.h"
+
+using namespace vyk;
+using vyk::test::endBlock;
+using vyk::test::FakeLinkHost;
+using vyk::test::replyBlock;
+
+namespace {
+
+// A port that records what is written and hands out scripted input.
+class ScriptedPort : public platform::SerialPort {
+ public:
+  bool opened = false;
+  bool failOpen = false;
+  QByteArray written;
+  QByteArray pending;
+  int opens = 0;
+
+  bool open(int, const QString&) override {
+    ++opens;
+    if (failOpen) {
+      setErrorString(QStringLiteral("/dev/ttyS0: No such file or directory"));
+      return false;
+    }
+    return opened = true;
+  }
+  bool isOpen() const override { return opened; }
+  void close() override { opened = false; }
+  bool readAll(QByteArray* out) override {
+    if (!opened) return false;
+    *out = pending;
+    pending.clear();
+    return true;
+  }
+  bool discardInput() override {
+    if (!opened) return false;
+    pending.clear();
+    return true;
+  }
+  bool write(const QByteArray& bytes) override {
+    if (!opened) return false;
+    written += bytes;
+    return true;
+  }
+  bool drain() override { return opened; }
+  void setReceiveNotification(bool on) override { notify_ = on; }
+
+  // The unit answers: the bytes arrive and the receive event runs.
+  void arrive(const QByteArray& bytes) {
+    pending += bytes;
+    if (notify_) emit dataReceived();
+  }
+  QByteArray take() {
+    QByteArray w = written;
+    written.clear();
+    return w;
+  }
+};
+
+struct LinkFixture : ::testing::Test {
+  FakeLinkHost host;
+  ScriptedPort* port = new ScriptedPort;
+  DeviceLink link{host, port};
+  LinkFixture() { port->setParent(&link); }
+};
+
+}  // namespace
+
+TEST_F(LinkFixture, OpenPortProbesWithZ) {
+  ASSERT_TRUE(link.OpenPort());
+  EXPECT_EQ(port->take(), QByteArray("z!"));
+  EXPECT_TRUE(host.timeoutArmed);
+  EXPECT_EQ(host.lastTimeoutMs, 5000);
+  EXPECT_EQ(host.traces.last(), QStringLiteral("Tx: z!"));
+  // Already open: not opened again, but the queue restarts with "z".
+  link.state().FirmwareMajor = 5;
+  ASSERT_TRUE(link.OpenPort());
+  EXPECT_EQ(port->opens, 1);
+  EXPECT_EQ(link.state().FirmwareMajor, 0);
+  EXPECT_EQ(port->take(), QByteArray("z!"));
+}
+
+TEST_F(LinkFixture, OpenPortFailureReports) {
+  port->failOpen = true;
+  host.settings.COMPort = QStringLiteral("COM3");
+  EXPECT_FALSE(link.OpenPort());
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial port COM3 error: /dev/ttyS0: No such file or directory"));
+  EXPECT_EQ(host.statuses.last().second, 255);
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.conditionsUnknown, 1);
+
+  host.settings.COMPort = QStringLiteral("COMx");
+  EXPECT_FALSE(link.OpenPort());
+  EXPECT_TRUE(host.lastStatus().startsWith(QStringLiteral("Serial port COMx error: ")));
+}
+
+TEST_F(LinkFixture, RemoteRoleTouchesNoPort) {
+  host.settings.MasterRole = false;
+  link.state().FirmwareMajor = 5;
+  EXPECT_TRUE(link.OpenPort());
+  EXPECT_EQ(link.state().FirmwareMajor, 0);
+  EXPECT_EQ(port->opens, 0);
+  EXPECT_TRUE(link.IdentifyDevice());
+  link.ButtCOMMTest_Click();
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Port can be opened, probably OK"));
+  EXPECT_EQ(port->opens, 0);
+}
+
+TEST_F(LinkFixture, OneCommandInFlight) {
+  ASSERT_TRUE(link.OpenPort());
+  port->arrive(endBlock());  // answer to "z": run over
+  EXPECT_EQ(host.finishes, 1);
+  port->take();
+
+  link.QueueCommand("B");
+  link.QueueCommand("K");
+  link.QueueCommand("Q");
+  EXPECT_EQ(port->take(), QByteArray("B!"));  // only the first at once
+  port->arrive(replyBlock('V', "5.71"));
+  EXPECT_EQ(port->take(), QByteArray());      // no end block yet
+  port->arrive(endBlock());
+  EXPECT_EQ(port->take(), QByteArray("K!"));
+  EXPECT_EQ(host.disarmed, 2);
+  port->arrive(vyk::test::serialBlock("1234") + endBlock());
+  EXPECT_EQ(port->take(), QByteArray("Q!"));
+  EXPECT_EQ(host.finishes, 1);
+  port->arrive(replyBlock('Q', "512") + endBlock());
+  EXPECT_EQ(port->take(), QByteArray());
+  EXPECT_EQ(host.finishes, 2);  // the run ended inside the receive event
+  EXPECT_EQ(host.cycleBusyCleared, 2);
+  EXPECT_EQ(link.queue().QueueActive, 0);
+  EXPECT_EQ(link.state().FirmwareMajor, 5);
+  EXPECT_EQ(link.state().SerialNo, QStringLiteral("1234"));
+}
+
+TEST_F(LinkFixture, EndBlockFollowedByMoreBlocksSendsNextOnce) {
+  ASSERT_TRUE(link.OpenPort());
+  link.QueueCommand("G");
+  link.QueueCommand("H");
+  port->take();
+  port->arrive(endBlock() + replyBlock('X', "") + endBlock());
+  EXPECT_EQ(link.state().Value_Switch, 1);
+  EXPECT_EQ(port->take(), QByteArray("G!"));
+}
+
+TEST_F(LinkFixture, HundredCommandsFitAndTheNextIsDropped) {
+  ASSERT_TRUE(link.OpenPort());  // "z" is slot 1
+  for (int i = 2; i <= 100; ++i) link.QueueCommand("S");
+  EXPECT_TRUE(host.debugLines.isEmpty());
+  EXPECT_EQ(link.queue().QueueLastIndex, 100);
+  link.QueueCommand("F");
+  EXPECT_EQ(host.debugLines, QStringList{"Serial port lost - USB/Serial malfunction?"});
+  EXPECT_EQ(link.queue().QueueLastIndex, 100);
+  port->take();
+  int sent = 1;
+  while (link.queue().QueueActive) {
+    port->arrive(endBlock());
+    sent += !port->take().isEmpty();
+  }
+  EXPECT_EQ(sent, 100);
+  EXPECT_EQ(host.finishes, 1);
+}
+
+TEST_F(LinkFixture, PortFaultSendsEachCommandAtOnce) {
+  ASSERT_TRUE(link.OpenPort());
+  port->take();
+  link.state().PortFault = true;
+  link.QueueCommand("B");
+  link.QueueCommand("K");
+  link.QueueCommand("P0512");
+  EXPECT_EQ(port->take(), QByteArray("B!K!P0512!"));
+  // With the port gone as well, the command cannot go anywhere.
+  port->close();
+  link.QueueCommand("H");
+  EXPECT_EQ(host.debugLines, QStringList{"Serial port lost - USB/Serial malfunction?"});
+}
+
+TEST_F(LinkFixture, ReceiveHandlerStatusBufferAndPortFault) {
+  ASSERT_TRUE(link.OpenPort());
+  link.state().PortFault = true;
+  port->arrive("xx" + replyBlock('v', "1") + "!");
+  EXPECT_FALSE(link.state().PortFault);
+  EXPECT_TRUE(link.state().IsWindPresent);
+  EXPECT_EQ(link.RxBuffer(), QByteArray("!"));
+  EXPECT_EQ(host.bufferLength, 1);
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON"));
+  EXPECT_EQ(host.statuses.last().second, 8388608);
+  EXPECT_EQ(host.count(ReplyEffect::ShowWindControls), 1);
+  host.settings.Recording = true;
+  port->arrive(QByteArray(14, ' '));
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON - DATA is being recorded to file"));
+}
+
+TEST_F(LinkFixture, DamagedAndNonNumericBlocksGoToTheDebugLines) {
+  host.settings.IsRunning = true;
+  link.state().samples.allocate(5);
+  ASSERT_TRUE(link.OpenPort());
+  QByteArray damaged = replyBlock('1', "1500");
+  damaged.remove(6, 1);
+  port->arrive(damaged + replyBlock('p', "16x00") + replyBlock('2', "2500"));
+  EXPECT_EQ(link.state().samples.SensorTemp.count, 1);
+  EXPECT_EQ(link.state().samples.SkyIR.count, 0);
+  ASSERT_EQ(host.debugLines.size(), 2);
+  EXPECT_TRUE(host.debugLines[0].startsWith(QStringLiteral("Rx damaged block dropped: ")));
+  EXPECT_TRUE(host.debugLines[1].startsWith(QStringLiteral("Rx rejected: ")));
+}
+
+TEST_F(LinkFixture, BlinkLEDSensorAlternates) {
+  link.BlinkLEDSensor(kColourBlue);
+  EXPECT_EQ(link.LEDSensor(0), kColourBlue);
+  EXPECT_EQ(link.LEDSensor(1), kColourGrey);
+  link.BlinkLEDSensor(255);
+  EXPECT_EQ(link.LEDSensor(0), kColourGrey);
+  EXPECT_EQ(link.LEDSensor(1), 255);
+  // Grey then blue leaves blue first, whatever the state before.
+  for (qint32 before : {kColourGrey, 255}) {
+    link.BlinkLEDSensor(before);
+    link.BlinkLEDSensor(kColourGrey);
+    link.BlinkLEDSensor(kColourBlue);
+    EXPECT_EQ(link.LEDSensor(0), kColourBlue);
+    EXPECT_EQ(link.LEDSensor(1), kColourGrey);
+  }
+  EXPECT_EQ(host.lamps.last(), qMakePair(kColourBlue, kColourGrey));
+}
+
+TEST_F(LinkFixture, PortTestClosesAndLeavesNoTimeoutArmed) {
+  link.ButtCOMMTest_Click();
+  EXPECT_EQ(port->take(), QByteArray("z!"));
+  EXPECT_FALSE(port->isOpen());
+  EXPECT_FALSE(host.timeoutArmed);
+  EXPECT_EQ(link.queue().QueueActive, 0);
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Port can be opened, probably OK"));
+  EXPECT_EQ(host.statuses.last().second, 8388608);
+
+  port->failOpen = true;
+  link.ButtCOMMTest_Click();
+  EXPECT_TRUE(host.lastStatus().startsWith(QStringLiteral("Serial port COM1 error: ")));
+}
