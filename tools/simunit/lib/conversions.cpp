@@ -13,6 +13,37 @@ int roundedClamped(double v, int lo, int hi) {
   if (std::isnan(v)) return lo;
   return static_cast<int>(std::lround(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi))));
 }
+
+// Of the two whole raw values around `exact`, the one whose forward
+// conversion lands nearer `target` (the conversions are not linear, so
+// rounding the raw value alone can pick the worse one).
+template <class Forward>
+int nearestRaw(double exact, int lo, int hi, double target, Forward forward) {
+  if (std::isnan(exact)) return lo;
+  exact = std::clamp(exact, static_cast<double>(lo), static_cast<double>(hi));
+  const int a = static_cast<int>(std::floor(exact));
+  const int b = std::min(a + 1, hi);
+  return std::abs(forward(a) - target) <= std::abs(forward(b) - target) ? a : b;
+}
+
+// The host's reading of a divider count: the sensor's resistance.
+double dividerResistance(int count, double pullUp) {
+  if (count <= 0) return 0;
+  if (count >= 1023) return INFINITY;
+  return pullUp / (1023.0 / count - 1.0);
+}
+
+double thermistorCelsius(double resistance, double beta, double resAt25) {
+  return 1.0 / (std::log(resistance / resAt25) / beta + 1.0 / k25C) - kKelvin;
+}
+
+int thermistorCount(double celsius, double beta, double resAt25, double pullUp) {
+  const double r = thermistorResistance(celsius, beta, resAt25);
+  if (!(r > 0) || std::isinf(r)) return dividerCount(r, pullUp);
+  return nearestRaw(1023.0 * r / (r + pullUp), 1, 1022, celsius, [&](int c) {
+    return thermistorCelsius(dividerResistance(c, pullUp), beta, resAt25);
+  });
+}
 }  // namespace
 
 int hundredthsOfDegree(double celsius) { return static_cast<int>(std::lround(celsius * 100.0)); }
@@ -25,15 +56,16 @@ int dividerCount(double resistance, double pullUp) {
   // resistance = pullUp / (1023 / count - 1)  <=>  count = 1023 * R / (R + pullUp)
   if (!(resistance > 0)) return 0;
   if (std::isinf(resistance)) return 1023;
-  return roundedClamped(1023.0 * resistance / (resistance + pullUp), 0, 1023);
+  return nearestRaw(1023.0 * resistance / (resistance + pullUp), 0, 1023, resistance,
+                    [&](int c) { return dividerResistance(c, pullUp); });
 }
 
 int ambientCount(double celsius, const ElectricalConstants& k) {
-  return dividerCount(thermistorResistance(celsius, k.ambBeta, k.ambResAt25), k.ambPullUpResistance);
+  return thermistorCount(celsius, k.ambBeta, k.ambResAt25, k.ambPullUpResistance);
 }
 
 int rainTempCount(double celsius, const ElectricalConstants& k) {
-  return dividerCount(thermistorResistance(celsius, k.rainBeta, k.rainResAt25), k.rainPullUpResistance);
+  return thermistorCount(celsius, k.rainBeta, k.rainResAt25, k.rainPullUpResistance);
 }
 
 int ldrCount(double kilohms, const ElectricalConstants& k) {
@@ -42,7 +74,8 @@ int ldrCount(double kilohms, const ElectricalConstants& k) {
 
 int supplyCount(double volts, const ElectricalConstants& k) {
   if (!(volts > 0)) return 0;
-  return roundedClamped(1023.0 * k.zenerVoltage / volts, 0, 1023);
+  return nearestRaw(1023.0 * k.zenerVoltage / volts, 1, 1023, volts,
+                    [&](int c) { return 1023.0 * k.zenerVoltage / c; });
 }
 
 int humidityRawNewer(double percent) {
