@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
 
   vyk::sim::SimulatedUnit unit(link, s);
   unit.setBaud(baud);
+  unit.setLogLimit(1000);  // runs all night; the --log file keeps the full record
   if (delayMs > 0) {
     vyk::sim::Faults f;
     f.delay = std::chrono::milliseconds(static_cast<long long>(delayMs));

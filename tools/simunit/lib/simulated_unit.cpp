@@ -64,7 +64,10 @@ std::string SimulatedUnit::devicePath() const {
   return devicePath_;
 }
 
-bool SimulatedUnit::running() const { return thread_.joinable(); }
+bool SimulatedUnit::running() const {
+  std::lock_guard life(lifeMutex_);
+  return thread_.joinable();
+}
 
 bool SimulatedUnit::openTerminal() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -229,6 +232,11 @@ void SimulatedUnit::clearLog() {
   log_.clear();
 }
 
+void SimulatedUnit::setLogLimit(std::size_t limit) {
+  std::lock_guard lock(logMutex_);
+  logLimit_ = limit;
+}
+
 bool SimulatedUnit::waitForCommand(std::string_view text, std::chrono::milliseconds timeout,
                                    std::size_t from) const {
   std::unique_lock lock(logMutex_);
@@ -317,6 +325,7 @@ void SimulatedUnit::handleCommand(std::string command) {
   {
     std::lock_guard lock(logMutex_);
     log_.push_back({command, answer.known, answer.note, describe(applied), arrived});
+    if (logLimit_ > 0 && log_.size() > logLimit_) log_.erase(log_.begin(), log_.begin() + log_.size() / 2);
   }
   logChanged_.notify_all();
 

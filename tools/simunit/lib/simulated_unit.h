@@ -76,6 +76,9 @@ class SimulatedUnit {
   std::vector<CommandRecord> log() const;
   std::vector<std::string> commands() const;
   void clearLog();
+  // Keeps at most about this many records (the oldest half goes when the
+  // limit is passed); 0, the default, keeps every record. For long runs.
+  void setLogLimit(std::size_t limit);
   // Waits until the log holds `text` at index `from` or later. True when it
   // does; false after the timeout.
   bool waitForCommand(std::string_view text, std::chrono::milliseconds timeout, std::size_t from = 0) const;
@@ -107,8 +110,9 @@ class SimulatedUnit {
   mutable std::mutex logMutex_;
   mutable std::condition_variable logChanged_;
   std::vector<CommandRecord> log_;
+  std::size_t logLimit_ = 0;
 
-  std::mutex lifeMutex_;  // start, stop, vanish, restore
+  mutable std::mutex lifeMutex_;  // start, stop, vanish, restore
   std::function<void(const std::string&)> trace_;
   int master_ = -1;
   int slave_ = -1;      // held open so the terminal stays configured between clients
