@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSerialPort>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -216,6 +217,30 @@ TEST_F(SimUnitPty, PortVanishesAndComesBack) {
   ASSERT_GE(fd, 0);
   send(fd, "z!");
   EXPECT_EQ(readAnswer(fd).bytes, kEnd);
+}
+
+// The host's serial layer (QSerialPort) opens the link and talks to the unit,
+// twice in a row, as a port test followed by the real opening would.
+TEST(SimUnitSerialPort, QtSerialPortTalksThroughTheLink) {
+  SimulatedUnit unit(comPath());
+  ASSERT_TRUE(unit.start()) << unit.error();
+  for (int round = 0; round < 2; ++round) {
+    QSerialPort port;
+    port.setPortName(QString::fromStdString(comPath()));
+    port.setBaudRate(9600);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+    port.readAll();
+    port.write("B!");
+    ASSERT_TRUE(port.waitForBytesWritten(10000));
+    QByteArray in;
+    const auto deadline = Clock::now() + kGuard;
+    while (in.size() < 30 && Clock::now() < deadline) {
+      if (port.waitForReadyRead(1000)) in += port.readAll();
+    }
+    EXPECT_EQ(in.toStdString(), "!V         5.82" + kEnd) << "round " << round;
+    port.close();
+  }
 }
 
 TEST(SimUnitLink, KeepsOthersPathsAndReplacesOnlyDanglingLinks) {
