@@ -9,16 +9,6 @@ namespace {
 double toCelsius(double t, bool fahrenheit) { return fahrenheit ? (t - 32.0) * 5.0 / 9.0 : t; }
 double differenceToCelsius(double d, bool fahrenheit) { return fahrenheit ? d * 5.0 / 9.0 : d; }
 
-HeaterSettings settingsInCelsius(const HeaterSettings& s, bool fahrenheit) {
-  HeaterSettings c = s;
-  for (std::size_t i = 0; i < 2; ++i) {
-    c.HeatTemp[i] = toCelsius(s.HeatTemp[i], fahrenheit);
-    c.HeatDelta[i] = differenceToCelsius(s.HeatDelta[i], fahrenheit);
-  }
-  c.HeatImpTemp = differenceToCelsius(s.HeatImpTemp, fahrenheit);
-  return c;
-}
-
 double roundHalfEven(double v) {
   const double f = std::floor(v);
   const double d = v - f;
@@ -30,6 +20,16 @@ double roundHalfEven(double v) {
 constexpr double kTargetCapC = 40.0;
 
 }  // namespace
+
+HeaterSettings heaterSettingsInCelsius(const HeaterSettings& s, bool fahrenheit) {
+  HeaterSettings c = s;
+  for (std::size_t i = 0; i < 2; ++i) {
+    c.HeatTemp[i] = toCelsius(s.HeatTemp[i], fahrenheit);
+    c.HeatDelta[i] = differenceToCelsius(s.HeatDelta[i], fahrenheit);
+  }
+  c.HeatImpTemp = differenceToCelsius(s.HeatImpTemp, fahrenheit);
+  return c;
+}
 
 double clampHeatMinValue(double value) { return value > 30 ? 30 : value; }
 
@@ -107,7 +107,7 @@ HeaterResult HeaterControl::control(const HeaterInputs& in, double nowMs) {
   if (in.remoteRole) return r;
   r.acted = true;
 
-  const HeaterSettings sc = settingsInCelsius(in.settings, in.fahrenheit);
+  const HeaterSettings sc = heaterSettingsInCelsius(in.settings, in.fahrenheit);
   const double rainTempC = toCelsius(in.Value_RainTemp, in.fahrenheit);
   const double ambientC = toCelsius(in.Value_Temp, in.fahrenheit);
 

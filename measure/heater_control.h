@@ -53,6 +53,10 @@ struct HeaterResult {
   int direction = 0;                // +1 heating up, -1 cooling down, 0 no change
 };
 
+// The settings in ºC: breakpoint temperatures converted as temperatures, the
+// wanted differences and the impulse target as differences.
+HeaterSettings heaterSettingsInCelsius(const HeaterSettings& settings, bool fahrenheit);
+
 // HeatMinValue_Change: kept at 30 percent or below.
 double clampHeatMinValue(double value);
 
