@@ -90,6 +90,16 @@ QString setSwitch(SafetyDecision& state, long value, bool isRunning, bool master
   return QStringLiteral("G");
 }
 
+bool hasControl(SafetyDecision& state, bool flag) {
+  if (flag) state.SoundingAlarmCode.clear();
+  return flag;
+}
+
+bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked) {
+  if (!ticked) state.SoundingAlarmCode.clear();
+  return ticked;
+}
+
 SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double nowMs) {
   SafetyOutputs out;
   if (in.LocalControl) return out;  // the client's Value_Unsafe stands; the caller repaints

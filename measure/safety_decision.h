@@ -100,7 +100,23 @@ std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay);
 QString setSwitch(SafetyDecision& state, long value, bool isRunning, bool masterRole,
                   bool relayEnabled);
 
-// EvaluateSafety: one evaluation at nowMs.
+// HasControl(flag): with flag true a client takes the decision over; the
+// window then empties SafeDelayMsg, calls AlarmStop and hides Frame3 (true
+// is returned for that), and this empties SoundingAlarmCode. With flag false
+// the window shows Frame3 again. The caller sets LocalControl and the label.
+bool hasControl(SafetyDecision& state, bool flag);
+
+// SuspendSoundAlarm_Click: ticked, the sound stops (true is returned: call
+// AlarmStop and clear CommAlarmSounding); unticked, SoundingAlarmCode is
+// emptied so that the next UNSAFE evaluation sounds the chosen alarm again.
+// ButtStopAlarm_Click only stops the sound and keeps the code, so the same
+// alarm does not sound again while it stays the chosen one.
+bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked);
+
+// EvaluateSafety: one evaluation at nowMs. When the result asks to start a
+// sound and AlarmStart reports that it cannot be played, the caller shows the
+// text on the first status line; the alarm counts as sounding, so the report
+// is not repeated at every cycle.
 SafetyOutputs evaluateSafety(SafetyDecision& state, const SafetyInputs& in, double nowMs);
 
 }  // namespace vyk

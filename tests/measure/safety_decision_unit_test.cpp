@@ -427,8 +427,18 @@ TEST(SafetyDecision, UnsuspendingSoundsTheChosenAlarmAgain) {
   EXPECT_EQ(h.eval().sound, SoundAction::Start);
   // Stop Alarm keeps the code: no restart while the same alarm stays chosen.
   EXPECT_EQ(h.eval(60).sound, SoundAction::None);
-  // Unticking suspend empties the code; the next evaluation sounds again.
-  h.state.SoundingAlarmCode.clear();
+  // Ticking suspend stops the sound; nothing starts while it is ticked.
+  EXPECT_TRUE(suspendSoundAlarmClicked(h.state, true));
+  h.in.SuspendSoundAlarm = true;
+  EXPECT_NE(h.eval(60).sound, SoundAction::Start);
+  // Unticking it empties the code; the next evaluation sounds again.
+  EXPECT_FALSE(suspendSoundAlarmClicked(h.state, false));
+  h.in.SuspendSoundAlarm = false;
+  EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
+  // A client taking control forgets the alarm; after release it sounds again.
+  EXPECT_TRUE(hasControl(h.state, true));
+  EXPECT_TRUE(h.state.SoundingAlarmCode.isEmpty());
+  EXPECT_FALSE(hasControl(h.state, false));
   EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
 }
 
