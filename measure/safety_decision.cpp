@@ -1,0 +1,249 @@
+#include "measure/safety_decision.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyk {
+
+namespace {
+
+// CloudAlarmDelayElapsed(level, tested) for the three tested levels at once:
+// element i is the answer for tested level i + 1. The gate changes its state
+// only for the tested level equal to the cloud level, so one pass serves every
+// question of one evaluation.
+std::array<bool, 3> cloudDelayGate(SafetyDecision& s, const SafetyInputs& in, double nowMs,
+                                   SafetyOutputs& out) {
+  std::array<bool, 3> counts{false, false, false};
+  const long level = in.Vyk_CloudCondition;
+  if (level < 1 || level > 3) return counts;
+
+  const long prev = s.CloudDelayLevel;
+  if (prev != level) {
+    s.CloudDelayLevel = level;
+    s.CloudDelayStart = nowMs;
+  }
+  bool result;
+  if (level == 2 && prev != 3) {
+    const bool served = !s.CloudDelayStart ||
+                        (nowMs - *s.CloudDelayStart) / 1000.0 >= static_cast<double>(in.CloudAlarmDelay);
+    if (served) {
+      result = true;
+    } else {
+      out.debugLines << QStringLiteral("Clouds detected but delayed as configured");
+      out.statusNotice = cloudAlarmDelayNotice(in.CloudAlarmDelay);
+      result = false;
+    }
+  } else {
+    if (level == 2 || prev == 3) s.CloudDelayStart.reset();
+    result = true;
+  }
+  counts[static_cast<std::size_t>(level - 1)] = result;
+  return counts;
+}
+
+bool levelUnsafe(const LevelBoxes& boxes, long level) {
+  for (int i = 0; i < 3; ++i)
+    if (boxes[static_cast<std::size_t>(i)] && level == i + 1) return true;
+  return false;
+}
+
+// Round half to even, as the whole-number conversion of the display does.
+long roundWhole(double v) {
+  const double f = std::floor(v);
+  const double d = v - f;
+  double r;
+  if (d > 0.5) r = f + 1;
+  else if (d < 0.5) r = f;
+  else r = std::fmod(f, 2.0) == 0.0 ? f : f + 1;
+  return static_cast<long>(r);
+}
+
+}  // namespace
+
+void SafetyDecision::resetForStart(double nowMs) {
+  SafetyState = 0;
+  LastSafetyChange = nowMs;
+  SafeDelayWait = 0;
+  CloudDelayStart.reset();
+  CloudDelayLevel = 2;
+}
+
+std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe) {
+  if (!isRunning) return std::nullopt;
+  if (valueUnsafe) return UnsafeDisplay{QStringLiteral("Unsafe"), kLedUnsafeColour};
+  return UnsafeDisplay{QStringLiteral("Safe"), kLedSafeColour};
+}
+
+std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
+  if (cloudAlarmDelay < 1) return std::nullopt;
+  return QStringLiteral("Cloud Alarm Delay %1s").arg(cloudAlarmDelay);
+}
+
+QString setSwitch(SafetyDecision& state, long value, bool isRunning, bool masterRole,
+                  bool relayEnabled) {
+  if (!isRunning || !masterRole || relayEnabled) return {};
+  if (value == 2) {
+    state.Value_Switch = 2;
+    return QStringLiteral("H");
+  }
+  state.Value_Switch = 1;
+  return QStringLiteral("G");
+}
+
+bool hasControl(SafetyDecision& state, bool flag) {
+  if (flag) state.SoundingAlarmCode.clear();
+  return flag;
+}
+
+bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked) {
+  if (!ticked) state.SoundingAlarmCode.clear();
+  return ticked;
+}
+
+SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double nowMs) {
+  SafetyOutputs out;
+  if (in.LocalControl) return out;  // the client's Value_Unsafe stands; the caller repaints
+  out.evaluated = true;
+
+  // Clouds, through the delay gate.
+  const std::array<bool, 3> cloudCounts = cloudDelayGate(s, in, nowMs, out);
+  bool cloudUnsafe = false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (in.CheckCloud[i] && cloudCounts[i]) cloudUnsafe = true;
+  bool u = cloudUnsafe;
+  if (cloudUnsafe) out.debugLines << QStringLiteral("Detected unsafe by clouds");
+  s.Vyk_CloudSafe = cloudUnsafe ? SafeCondUnsafe : SafeCondSafe;
+
+  auto test = [&](const LevelBoxes& boxes, long level, long& safe, const char* line) {
+    if (levelUnsafe(boxes, level)) {
+      safe = SafeCondUnsafe;
+      out.debugLines << QString::fromLatin1(line);
+      u = true;
+    } else {
+      safe = SafeCondSafe;
+    }
+  };
+  test(in.CheckRain, in.Vyk_RainCondition, s.Vyk_RainSafe, "Detected unsafe by rain");
+  if (in.IsWindPresent)
+    test(in.CheckWind, in.Vyk_WindCondition, s.Vyk_WindSafe, "Detected unsafe by wind");
+  test(in.CheckDay, in.Vyk_DayCondition, s.Vyk_DaySafe, "Detected unsafe by light");
+  test(in.CheckHumidity, in.Vyk_HumidityCondition, s.Vyk_HumiditySafe, "Detected unsafe by Humidity");
+  test(in.CheckPressure, in.Vyk_PressureCondition, s.Vyk_PressureSafe, "Detected unsafe by Pressure");
+
+  // Unknown cloud, rain and light levels.
+  auto unknown = [&](long level, long& safe, const char* line) {
+    if (level != 0) return;
+    safe = SafeCondUnknown;
+    if (in.UnKnownUnsafe) {
+      u = true;
+      out.debugLines << QString::fromLatin1(line);
+    }
+  };
+  unknown(in.Vyk_CloudCondition, s.Vyk_CloudSafe, "Detected unsafe by unknown from IR sensor");
+  unknown(in.Vyk_RainCondition, s.Vyk_RainSafe, "Detected unsafe by unknown from rain sensor");
+  unknown(in.Vyk_DayCondition, s.Vyk_DaySafe, "Detected unsafe by unknown from light sensor");
+
+  // State machine.
+  const double delay = in.SafeDelayVal;
+  if (s.SafetyState == 0) {
+    // The delay counts as already served after Start.
+    s.LastSafetyChange = nowMs - std::max(0.0, delay) * 1000.0;
+    s.SafetyState = u ? 1 : 2;
+    s.Value_Unsafe = u;
+    out.debugLines << (u ? QStringLiteral("Just started, setting UNSAFE")
+                         : QStringLiteral("Just started, setting SAFE"));
+  } else {
+    if ((s.SafetyState == 1 && !u) || (s.SafetyState == 2 && u)) {
+      s.LastSafetyChange = nowMs;
+      out.debugLines << QStringLiteral("Safety condition changed");
+    }
+    const double elapsed = std::floor(std::fabs(nowMs - s.LastSafetyChange) / 1000.0);
+    if (delay > 0 && u) {
+      s.SafeDelayWait = 0;
+      out.SafeDelayMsg = QString();
+      s.SafetyState = 1;
+      if (!s.Value_Unsafe) out.debugLines << QStringLiteral("Setting UNSAFE");
+      s.Value_Unsafe = true;
+    } else if (delay > 0 && delay > elapsed) {
+      s.SafeDelayWait = roundWhole(delay - elapsed);
+      const QString msg = QStringLiteral("SAFE condition delayed by %1 s").arg(s.SafeDelayWait);
+      out.SafeDelayMsg = msg;
+      out.debugLines << msg;
+      s.SafetyState = 2;
+      s.Value_Unsafe = true;
+    } else if (delay > 0) {
+      s.SafeDelayWait = 0;
+      out.SafeDelayMsg = QString();
+      s.SafetyState = 2;
+      if (s.Value_Unsafe) out.debugLines << QStringLiteral("Setting SAFE after delay");
+      s.Value_Unsafe = false;
+    } else {
+      s.SafeDelayWait = 0;
+      out.SafeDelayMsg = QString();
+      s.SafetyState = u ? 1 : 2;
+      if (s.Value_Unsafe != u)
+        out.debugLines << (u ? QStringLiteral("Setting UNSAFE") : QStringLiteral("Setting SAFE"));
+      s.Value_Unsafe = u;
+    }
+  }
+
+  // Change against what the indicator shows.
+  if (in.IsRunning) {
+    out.SafetyStateChanged = s.Value_Unsafe ? in.ledUnsafeColour != kLedUnsafeColour
+                                            : in.ledUnsafeColour != kLedSafeColour;
+  }
+  if (!in.IsRunning) return out;
+
+  const bool driveRelay = in.masterRole && in.relayEnabled;
+  if (s.Value_Unsafe) {
+    if (driveRelay) {
+      out.relayCommand = QStringLiteral("H");
+      s.Value_Switch = 2;
+    }
+    AlarmChoiceInputs a;
+    a.cloudLevel = in.Vyk_CloudCondition;
+    a.rainLevel = in.Vyk_RainCondition;
+    a.windLevel = in.Vyk_WindCondition;
+    a.dayLevel = in.Vyk_DayCondition;
+    a.cloudCounts = cloudCounts;
+    a.isWindPresent = in.IsWindPresent;
+    a.alarmCloud = in.AlarmCloud;
+    a.alarmRain = in.AlarmRain;
+    a.alarmWind = in.AlarmWind;
+    a.alarmDay = in.AlarmDay;
+    a.checkCloud = in.CheckCloud;
+    a.checkRain = in.CheckRain;
+    a.checkWind = in.CheckWind;
+    a.checkDay = in.CheckDay;
+
+    if (alarmReleased(a, s.SoundingAlarmCode, s.SelectedAlarmCode)) s.SoundingAlarmCode.clear();
+
+    QString soundRef;
+    if (const auto choice = chooseAlarm(a)) {
+      s.SelectedAlarmCode = choice->code;
+      soundRef = choice->soundRef;
+    }
+    if (!soundRef.isEmpty() && s.SelectedAlarmCode != s.SoundingAlarmCode && !in.SuspendSoundAlarm &&
+        !in.AlarmWindowON) {
+      out.sound = SoundAction::Start;
+      out.soundRef = soundRef;
+      s.SoundingAlarmCode = s.SelectedAlarmCode;
+    } else if (s.SoundingAlarmCode.isEmpty() && !in.AlarmWindowON && !in.CommAlarmSounding) {
+      out.sound = SoundAction::Stop;
+    }
+  } else {
+    if (driveRelay) {
+      out.relayCommand = QStringLiteral("G");
+      s.Value_Switch = 1;
+    }
+    if (!in.CommAlarmSounding && !in.AlarmWindowON) {
+      out.sound = SoundAction::Stop;
+      s.SoundingAlarmCode.clear();
+    }
+  }
+
+  out.runScript = out.SafetyStateChanged;
+  return out;
+}
+
+}  // namespace vyk

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "measure/alarm_logic.h"
+
+using namespace vyk;
+
+TEST(SoundReference, PathIsTheTextBeforeTheLastBar) {
+  struct Row {
+    const char* ref;
+    const char* path;
+    bool repeat;
+  } rows[] = {
+      {"", "", false},
+      {"/snd/alarm.wav", "/snd/alarm.wav", false},
+      {"/snd/alarm.wav|repeat", "/snd/alarm.wav", true},
+      {"/snd/alarm.wav|", "/snd/alarm.wav", true},
+      {"/snd/with blanks/a b.wav|anything", "/snd/with blanks/a b.wav", true},
+      {"/snd/a|b.wav|repeat", "/snd/a|b.wav", true},
+      {"|repeat", "", true},
+  };
+  for (const Row& r : rows) {
+    const SoundReference s = parseSoundReference(QString::fromUtf8(r.ref));
+    EXPECT_EQ(s.path, QString::fromUtf8(r.path)) << r.ref;
+    EXPECT_EQ(s.repeat, r.repeat) << r.ref;
+  }
+  EXPECT_FALSE(alarmBoxMayStayTicked(QString()));
+  EXPECT_TRUE(alarmBoxMayStayTicked(QStringLiteral("/a.wav")));
+}
+
+TEST(AlarmCodes, Letters) {
+  EXPECT_EQ(alarmCode(AlarmMagnitude::Cloud, 0), QStringLiteral("C0"));
+  EXPECT_EQ(alarmCode(AlarmMagnitude::Rain, 1), QStringLiteral("R1"));
+  EXPECT_EQ(alarmCode(AlarmMagnitude::Wind, 2), QStringLiteral("W2"));
+  EXPECT_EQ(alarmCode(AlarmMagnitude::Day, 2), QStringLiteral("D2"));
+}
+
+TEST(AlarmChoice, OrderAndConditions) {
+  AlarmChoiceInputs in;
+  in.isWindPresent = true;
+  in.cloudLevel = 2;
+  in.rainLevel = 3;
+  in.windLevel = 1;
+  in.dayLevel = 1;
+  in.cloudCounts = {false, true, false};
+  for (auto* boxes : {&in.alarmCloud, &in.alarmRain, &in.alarmWind, &in.alarmDay})
+    for (int i = 0; i < 3; ++i) (*boxes)[static_cast<std::size_t>(i)] = AlarmBox{true, QStringLiteral("s%1").arg(i)};
+  in.checkCloud = in.checkRain = in.checkWind = in.checkDay = {true, true, true};
+
+  EXPECT_EQ(chooseAlarm(in)->code, QStringLiteral("C1"));
+  in.cloudCounts[1] = false;  // held back by the cloud alarm delay
+  EXPECT_EQ(chooseAlarm(in)->code, QStringLiteral("R2"));
+  EXPECT_EQ(chooseAlarm(in)->soundRef, QStringLiteral("s2"));
+  in.checkRain[2] = false;  // level not unsafe: no alarm for it
+  EXPECT_EQ(chooseAlarm(in)->code, QStringLiteral("W0"));
+  in.isWindPresent = false;
+  EXPECT_EQ(chooseAlarm(in)->code, QStringLiteral("D0"));
+  in.alarmDay[0].ticked = false;
+  EXPECT_FALSE(chooseAlarm(in).has_value());
+}
+
+TEST(AlarmRelease, Table) {
+  AlarmChoiceInputs base;
+  base.isWindPresent = true;
+  base.cloudLevel = 3;
+  base.rainLevel = 2;
+  base.windLevel = 2;
+  base.dayLevel = 1;
+  base.cloudCounts = {false, false, true};
+  for (auto* boxes : {&base.alarmCloud, &base.alarmRain, &base.alarmWind, &base.alarmDay})
+    for (auto& b : *boxes) b = AlarmBox{true, QStringLiteral("x")};
+
+  struct Row {
+    const char* name;
+    const char* sounding;
+    const char* selected;
+    void (*change)(AlarmChoiceInputs&);
+    bool released;
+  } rows[] = {
+      {"cloud holds", "C2", "C2", [](AlarmChoiceInputs&) {}, false},
+      {"cloud box off", "C2", "C2", [](AlarmChoiceInputs& i) { i.alarmCloud[2].ticked = false; }, true},
+      {"cloud level gone", "C2", "C2", [](AlarmChoiceInputs& i) { i.cloudCounts = {false, true, false}; }, true},
+      {"rain holds", "R1", "R1", [](AlarmChoiceInputs&) {}, false},
+      {"rain level gone", "R1", "R1", [](AlarmChoiceInputs& i) { i.rainLevel = 3; }, true},
+      {"rain box off", "R1", "R1", [](AlarmChoiceInputs& i) { i.alarmRain[1].ticked = false; }, true},
+      {"wind level gone", "W1", "W1", [](AlarmChoiceInputs& i) { i.windLevel = 1; }, true},
+      {"wind, no anemometer", "W1", "W1",
+       [](AlarmChoiceInputs& i) {
+         i.windLevel = 1;
+         i.isWindPresent = false;
+       },
+       false},
+      {"light holds", "D0", "D0", [](AlarmChoiceInputs&) {}, false},
+      {"light gone", "D0", "D0", [](AlarmChoiceInputs& i) { i.dayLevel = 2; }, true},
+      {"nothing sounding", "", "", [](AlarmChoiceInputs&) {}, false},
+  };
+  for (const Row& r : rows) {
+    AlarmChoiceInputs in = base;
+    r.change(in);
+    EXPECT_EQ(alarmReleased(in, QString::fromLatin1(r.sounding), QString::fromLatin1(r.selected)), r.released)
+        << r.name;
+  }
+}
+
+namespace {
+class FakeDevice : public AlarmSoundDevice {
+ public:
+  QStringList log;
+  QString openError;
+  bool playing = false;
+  QString open(const QString& path) override {
+    log << QStringLiteral("open ") + path;
+    return openError;
+  }
+  QString play(bool repeat) override {
+    log << (repeat ? QStringLiteral("play repeat") : QStringLiteral("play"));
+    playing = true;
+    return {};
+  }
+  void stop() override {
+    log << QStringLiteral("stop");
+    playing = false;
+  }
+  void close() override { log << QStringLiteral("close"); }
+  bool isPlaying() override { return playing; }
+};
+}  // namespace
+
+TEST(AlarmSounder, StartStopAndWatcher) {
+  FakeDevice dev;
+  AlarmSounder sounder(dev);
+  EXPECT_TRUE(sounder.start(QStringLiteral("/snd/a b.wav|repeat")).isEmpty());
+  EXPECT_EQ(dev.log, (QStringList{"stop", "close", "open /snd/a b.wav", "play repeat"}));
+  EXPECT_TRUE(sounder.timerArmed());
+  EXPECT_TRUE(sounder.stopButtonVisible());
+  sounder.tick();
+  EXPECT_TRUE(sounder.stopButtonVisible());  // still playing
+
+  dev.playing = false;  // a sound played once has ended
+  sounder.tick();
+  EXPECT_FALSE(sounder.timerArmed());
+  EXPECT_FALSE(sounder.stopButtonVisible());
+
+  dev.log.clear();
+  sounder.stop();
+  EXPECT_EQ(dev.log, (QStringList{"stop", "close"}));
+}
+
+TEST(AlarmSounder, UnplayableFileIsReportedAndLeavesSilence) {
+  FakeDevice dev;
+  AlarmSounder sounder(dev);
+  sounder.start(QStringLiteral("/snd/ok.wav"));
+  dev.openError = QStringLiteral("Sound file not found: /snd/gone.wav");
+  const QString status = sounder.start(QStringLiteral("/snd/gone.wav|repeat"));
+  EXPECT_EQ(status, QStringLiteral("Alarm sound cannot be played: gone.wav"));
+  EXPECT_EQ(sounder.lastError(), dev.openError);
+  EXPECT_FALSE(dev.playing);  // the earlier sound was stopped
+  EXPECT_FALSE(sounder.timerArmed());
+  EXPECT_FALSE(sounder.stopButtonVisible());
+}
+
+TEST(AlarmSounder, EmptyReferenceIsSilenceWithoutError) {
+  FakeDevice dev;
+  AlarmSounder sounder(dev);
+  EXPECT_TRUE(sounder.start(QString()).isEmpty());
+  EXPECT_EQ(dev.log, (QStringList{"stop", "close"}));
+  EXPECT_FALSE(sounder.stopButtonVisible());
+}
+
+TEST(SafetyScript, Choice) {
+  SafetyScriptSettings s{QStringLiteral("park.sh"), QStringLiteral("/obs/scripts"), QStringLiteral("open it.sh"),
+                         QStringLiteral("/obs/scripts/")};
+  EXPECT_EQ(safetyScriptPath(true, s).path, QStringLiteral("/obs/scripts/park.sh"));
+  EXPECT_EQ(safetyScriptPath(false, s).path, QStringLiteral("/obs/scripts/open it.sh"));
+
+  s.fileUnsafe = QStringLiteral("   ");
+  EXPECT_TRUE(safetyScriptPath(true, s).path.isEmpty());
+  EXPECT_TRUE(safetyScriptPath(true, s).error.isEmpty());
+
+  for (const char* bad : {"../evil.sh", "sub/park.sh", "..", "a\\b.sh"}) {
+    s.fileUnsafe = QString::fromLatin1(bad);
+    const SafetyScriptChoice c = safetyScriptPath(true, s);
+    EXPECT_TRUE(c.path.isEmpty()) << bad;
+    EXPECT_TRUE(c.error.contains(QString::fromLatin1(bad))) << bad;
+  }
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "measure/alarm_sound_device.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+
+namespace {
+
+// A silent mono 16-bit PCM WAV file.
+QString writeWav(const QString& name, double seconds) {
+  const quint32 rate = 8000;
+  const quint32 bytes = static_cast<quint32>(rate * seconds) * 2;
+  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  QDataStream s(&f);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.writeRawData("RIFF", 4);
+  s << quint32(36 + bytes);
+  s.writeRawData("WAVEfmt ", 8);
+  s << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
+  s.writeRawData("data", 4);
+  s << bytes;
+  const QByteArray pcm(static_cast<int>(bytes), '\0');
+  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(AlarmSoundOnMediaPlayer, RepeatPlaysAndStopSilences) {
+  MediaPlayerSoundDevice device;
+  AlarmSounder sounder(device);
+  const QString wav = writeWav(QStringLiteral("alarm.wav"), 0.05);
+  EXPECT_EQ(sounder.start(wav + QStringLiteral("|repeat")), QString());
+  EXPECT_TRUE(sounder.stopButtonVisible());
+  sounder.tick();
+  EXPECT_TRUE(sounder.timerArmed());
+  sounder.stop();
+  EXPECT_FALSE(platform::MediaPlayer::shared().isOpen());
+  EXPECT_FALSE(sounder.stopButtonVisible());
+}
+
+TEST(AlarmSoundOnMediaPlayer, OnceEndsAndTheWatcherDisarms) {
+  MediaPlayerSoundDevice device;
+  AlarmSounder sounder(device);
+  EXPECT_EQ(sounder.start(writeWav(QStringLiteral("once.wav"), 0.05)), QString());
+  for (int i = 0; i < 500 && sounder.timerArmed(); ++i) {  // bounded poll, as the 1 s watcher
+    QThread::msleep(20);
+    sounder.tick();
+  }
+  EXPECT_FALSE(sounder.timerArmed());
+  EXPECT_FALSE(sounder.stopButtonVisible());
+  sounder.stop();
+}
+
+TEST(AlarmSoundOnMediaPlayer, MissingFileIsReported) {
+  MediaPlayerSoundDevice device;
+  AlarmSounder sounder(device);
+  const QString missing = QDir(vyk::test::tempRoot()).filePath(QStringLiteral("gone.wav"));
+  EXPECT_EQ(sounder.start(missing + QStringLiteral("|repeat")),
+            QStringLiteral("Alarm sound cannot be played: gone.wav"));
+  EXPECT_TRUE(sounder.lastError().contains(missing));
+  EXPECT_FALSE(sounder.stopButtonVisible());
+}

@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+
+#include "measure/safety_decision.h"
+
+using namespace vyk;
+
+namespace {
+
+// One running MASTER installation with a fake clock in seconds. After each
+// evaluation the harness repaints the indicator as the window does.
+struct Harness {
+  SafetyDecision state;
+  SafetyInputs in;
+  double nowS = 100000;
+
+  Harness() {
+    in.IsRunning = true;
+    in.Vyk_CloudCondition = 1;
+    in.Vyk_RainCondition = 1;
+    in.Vyk_WindCondition = 1;
+    in.Vyk_DayCondition = 1;
+    in.Vyk_HumidityCondition = 1;
+    in.Vyk_PressureCondition = 1;
+    start();
+  }
+  void start() {
+    state.resetForStart(nowS * 1000.0);
+    in.ledUnsafeColour = kLedStartedColour;
+  }
+  SafetyOutputs eval(double advanceS = 0) {
+    nowS += advanceS;
+    SafetyOutputs out = evaluateSafety(state, in, nowS * 1000.0);
+    if (auto d = unsafeDisplay(in.IsRunning, state.Value_Unsafe)) in.ledUnsafeColour = d->colour;
+    return out;
+  }
+};
+
+bool hasLine(const SafetyOutputs& out, const QString& line) { return out.debugLines.contains(line); }
+
+AlarmBox box(const char* tag) { return AlarmBox{true, QString::fromLatin1(tag)}; }
+
+}  // namespace
+
+TEST(SafetyDecision, FirstEvaluationAfterStartDecidesAtOnceAndRunsTheScript) {
+  struct Row {
+    bool rainUnsafe;
+    double delay;
+    bool wantUnsafe;
+    const char* line;
+  } rows[] = {
+      {false, 0, false, "Just started, setting SAFE"},
+      {false, 300, false, "Just started, setting SAFE"},  // the delay counts as served
+      {true, 0, true, "Just started, setting UNSAFE"},
+      {true, 300, true, "Just started, setting UNSAFE"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    Harness h;
+    h.in.SafeDelayVal = r.delay;
+    h.in.CheckRain = {false, false, true};
+    h.in.Vyk_RainCondition = r.rainUnsafe ? 3 : 1;
+    const SafetyOutputs out = h.eval();
+    EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
+    EXPECT_EQ(h.state.SafetyState, r.wantUnsafe ? 1 : 2);
+    EXPECT_TRUE(hasLine(out, QString::fromLatin1(r.line)));
+    EXPECT_TRUE(out.SafetyStateChanged);  // the indicator was grey
+    EXPECT_TRUE(out.runScript);
+    EXPECT_EQ(h.state.SafeDelayWait, 0);
+
+    const SafetyOutputs again = h.eval(60);
+    EXPECT_FALSE(again.runScript);
+    EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
+  }
+}
+
+TEST(SafetyDecision, WithoutDelayTheDecisionFollowsEachEvaluation) {
+  Harness h;
+  h.in.CheckRain = {false, true, false};
+  h.eval();
+  const int rain[] = {2, 1, 2, 2, 1};
+  for (int level : rain) {
+    h.in.Vyk_RainCondition = level;
+    const bool wasUnsafe = h.state.Value_Unsafe;
+    const SafetyOutputs out = h.eval(60);
+    const bool unsafe = level == 2;
+    EXPECT_EQ(h.state.Value_Unsafe, unsafe);
+    EXPECT_EQ(h.state.SafeDelayWait, 0);
+    ASSERT_TRUE(out.SafeDelayMsg.has_value());
+    EXPECT_TRUE(out.SafeDelayMsg->isEmpty());
+    EXPECT_EQ(out.runScript, wasUnsafe != unsafe);
+    if (wasUnsafe != unsafe) {
+      EXPECT_TRUE(hasLine(out, unsafe ? QStringLiteral("Setting UNSAFE") : QStringLiteral("Setting SAFE")));
+    }
+  }
+}
+
+TEST(SafetyDecision, SafeOnlyAfterTheDelayOfUnbrokenSafety) {
+  Harness h;
+  h.in.SafeDelayVal = 300;
+  h.in.CheckRain = {false, false, true};
+  h.in.Vyk_RainCondition = 3;
+  h.eval();
+  EXPECT_TRUE(h.state.Value_Unsafe);
+
+  h.in.Vyk_RainCondition = 1;
+  const long countdown[] = {300, 240, 180, 120, 60};
+  bool first = true;
+  for (long wait : countdown) {
+    const SafetyOutputs out = h.eval(60);
+    EXPECT_TRUE(h.state.Value_Unsafe);
+    EXPECT_EQ(h.state.SafetyState, 2);
+    EXPECT_EQ(h.state.SafeDelayWait, wait);
+    const QString msg = QStringLiteral("SAFE condition delayed by %1 s").arg(wait);
+    EXPECT_EQ(out.SafeDelayMsg.value_or(QString()), msg);
+    EXPECT_TRUE(hasLine(out, msg));
+    EXPECT_EQ(hasLine(out, QStringLiteral("Safety condition changed")), first);
+    EXPECT_FALSE(out.runScript);
+    first = false;
+  }
+  const SafetyOutputs safe = h.eval(60);
+  EXPECT_FALSE(h.state.Value_Unsafe);
+  EXPECT_EQ(h.state.SafeDelayWait, 0);
+  EXPECT_TRUE(hasLine(safe, QStringLiteral("Setting SAFE after delay")));
+  EXPECT_TRUE(safe.runScript);
+  EXPECT_TRUE(safe.SafeDelayMsg.value_or(QStringLiteral("x")).isEmpty());
+
+  // An unsafe evaluation turns UNSAFE at once and restarts the wait.
+  h.in.Vyk_RainCondition = 3;
+  const SafetyOutputs unsafe = h.eval(60);
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_TRUE(hasLine(unsafe, QStringLiteral("Setting UNSAFE")));
+  EXPECT_TRUE(unsafe.runScript);
+  h.in.Vyk_RainCondition = 1;
+  h.eval(60);
+  EXPECT_EQ(h.state.SafeDelayWait, 300);
+  // A brief unsafe spell during the wait starts it again.
+  h.eval(120);
+  EXPECT_EQ(h.state.SafeDelayWait, 180);
+  h.in.Vyk_RainCondition = 3;
+  h.eval(60);
+  h.in.Vyk_RainCondition = 1;
+  h.eval(60);
+  EXPECT_EQ(h.state.SafeDelayWait, 300);
+}
+
+TEST(SafetyDecision, CloudAlarmDelayHoldsBackTheCloudyLevel) {
+  Harness h;
+  h.in.CheckCloud = {false, true, false};
+  h.in.CloudAlarmDelay = 600;
+  h.in.Vyk_CloudCondition = 1;
+  h.eval();
+  EXPECT_FALSE(h.state.Value_Unsafe);
+
+  h.in.Vyk_CloudCondition = 2;  // clear turning cloudy
+  for (int t = 0; t < 10; ++t) {
+    const SafetyOutputs out = h.eval(60);
+    if (h.nowS - 100060 < 600) {
+      EXPECT_FALSE(h.state.Value_Unsafe) << t;
+      EXPECT_EQ(h.state.Vyk_CloudSafe, SafeCondSafe);
+      EXPECT_TRUE(hasLine(out, QStringLiteral("Clouds detected but delayed as configured")));
+      EXPECT_EQ(out.debugLines.count(QStringLiteral("Clouds detected but delayed as configured")), 1);
+      EXPECT_EQ(out.statusNotice.value_or(QString()), QStringLiteral("Cloud Alarm Delay 600s"));
+    } else {
+      EXPECT_TRUE(h.state.Value_Unsafe) << t;
+      EXPECT_EQ(h.state.Vyk_CloudSafe, SafeCondUnsafe);
+      EXPECT_TRUE(hasLine(out, QStringLiteral("Detected unsafe by clouds")));
+      EXPECT_FALSE(out.statusNotice.has_value());
+    }
+  }
+
+  // Overcast turning cloudy counts at once.
+  h.in.Vyk_CloudCondition = 3;
+  h.eval(60);
+  h.in.Vyk_CloudCondition = 2;
+  h.eval(60);
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_EQ(h.state.Vyk_CloudSafe, SafeCondUnsafe);
+
+  // An Unknown level in between neither restarts nor resets the wait.
+  h.in.Vyk_CloudCondition = 1;
+  h.eval(60);
+  h.in.Vyk_CloudCondition = 2;
+  h.eval(60);  // wait starts
+  EXPECT_FALSE(h.state.Value_Unsafe);
+  h.in.Vyk_CloudCondition = 0;
+  h.eval(300);
+  h.in.Vyk_CloudCondition = 2;
+  h.eval(300);  // 600 s since the wait began
+  EXPECT_TRUE(h.state.Value_Unsafe);
+}
+
+TEST(SafetyDecision, CloudySkyRightAfterStartCountsAtOnce) {
+  Harness h;
+  h.in.CheckCloud = {false, true, false};
+  h.in.CloudAlarmDelay = 600;
+  h.in.Vyk_CloudCondition = 2;
+  const SafetyOutputs out = h.eval();
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_FALSE(hasLine(out, QStringLiteral("Clouds detected but delayed as configured")));
+}
+
+TEST(SafetyDecision, UnknownLevels) {
+  struct Row {
+    const char* name;
+    long SafetyInputs::*level;
+    long SafetyDecision::*safe;
+    bool unknownUnsafe;
+    bool wantUnsafe;
+    long wantSafe;
+    const char* line;  // expected debug line, or nullptr
+  } rows[] = {
+      {"cloud, ticked", &SafetyInputs::Vyk_CloudCondition, &SafetyDecision::Vyk_CloudSafe, true, true, 0,
+       "Detected unsafe by unknown from IR sensor"},
+      {"cloud, unticked", &SafetyInputs::Vyk_CloudCondition, &SafetyDecision::Vyk_CloudSafe, false, false, 0, nullptr},
+      {"rain, ticked", &SafetyInputs::Vyk_RainCondition, &SafetyDecision::Vyk_RainSafe, true, true, 0,
+       "Detected unsafe by unknown from rain sensor"},
+      {"rain, unticked", &SafetyInputs::Vyk_RainCondition, &SafetyDecision::Vyk_RainSafe, false, false, 0, nullptr},
+      {"light, ticked", &SafetyInputs::Vyk_DayCondition, &SafetyDecision::Vyk_DaySafe, true, true, 0,
+       "Detected unsafe by unknown from light sensor"},
+      {"light, unticked", &SafetyInputs::Vyk_DayCondition, &SafetyDecision::Vyk_DaySafe, false, false, 0, nullptr},
+      {"wind", &SafetyInputs::Vyk_WindCondition, &SafetyDecision::Vyk_WindSafe, true, false, 1, nullptr},
+      {"humidity", &SafetyInputs::Vyk_HumidityCondition, &SafetyDecision::Vyk_HumiditySafe, true, false, 1, nullptr},
+      {"pressure", &SafetyInputs::Vyk_PressureCondition, &SafetyDecision::Vyk_PressureSafe, true, false, 1, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Harness h;
+    h.in.IsWindPresent = true;
+    // Every level box ticked except level 1's, so only an Unknown level can matter.
+    h.in.CheckCloud = h.in.CheckRain = h.in.CheckWind = h.in.CheckDay = {false, true, true};
+    h.in.CheckHumidity = h.in.CheckPressure = {false, true, true};
+    h.in.UnKnownUnsafe = r.unknownUnsafe;
+    h.in.*r.level = 0;
+    const SafetyOutputs out = h.eval();
+    EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
+    EXPECT_EQ(h.state.*r.safe, r.wantSafe);
+    if (r.line) {
+      EXPECT_TRUE(hasLine(out, QString::fromLatin1(r.line)));
+    }
+  }
+}
+
+TEST(SafetyDecision, EachMagnitudeMakesUnsafeThroughItsTickedLevel) {
+  struct Row {
+    LevelBoxes SafetyInputs::*boxes;
+    long SafetyInputs::*level;
+    long SafetyDecision::*safe;
+    const char* line;
+  } rows[] = {
+      {&SafetyInputs::CheckCloud, &SafetyInputs::Vyk_CloudCondition, &SafetyDecision::Vyk_CloudSafe,
+       "Detected unsafe by clouds"},
+      {&SafetyInputs::CheckRain, &SafetyInputs::Vyk_RainCondition, &SafetyDecision::Vyk_RainSafe,
+       "Detected unsafe by rain"},
+      {&SafetyInputs::CheckWind, &SafetyInputs::Vyk_WindCondition, &SafetyDecision::Vyk_WindSafe,
+       "Detected unsafe by wind"},
+      {&SafetyInputs::CheckDay, &SafetyInputs::Vyk_DayCondition, &SafetyDecision::Vyk_DaySafe,
+       "Detected unsafe by light"},
+      {&SafetyInputs::CheckHumidity, &SafetyInputs::Vyk_HumidityCondition, &SafetyDecision::Vyk_HumiditySafe,
+       "Detected unsafe by Humidity"},
+      {&SafetyInputs::CheckPressure, &SafetyInputs::Vyk_PressureCondition, &SafetyDecision::Vyk_PressureSafe,
+       "Detected unsafe by Pressure"},
+  };
+  for (const Row& r : rows) {
+    for (int element = 0; element < 3; ++element) {
+      for (long level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(QStringLiteral("%1 box %2 level %3").arg(QLatin1String(r.line)).arg(element).arg(level).toStdString());
+        Harness h;
+        h.in.IsWindPresent = true;
+        LevelBoxes boxes{};
+        boxes[static_cast<std::size_t>(element)] = true;
+        h.in.*r.boxes = boxes;
+        h.in.*r.level = level;
+        const SafetyOutputs out = h.eval();
+        const bool unsafe = level == element + 1;
+        EXPECT_EQ(h.state.Value_Unsafe, unsafe);
+        EXPECT_EQ(h.state.*r.safe, unsafe ? SafeCondUnsafe : SafeCondSafe);
+        EXPECT_EQ(hasLine(out, QString::fromLatin1(r.line)), unsafe);
+      }
+    }
+  }
+}
+
+TEST(SafetyDecision, WithoutAnemometerWindIsNeitherJudgedNorAlarmed) {
+  Harness h;
+  h.in.IsWindPresent = true;
+  h.in.CheckWind = {false, false, true};
+  h.in.AlarmWind[2] = box("/s/wind.wav");
+  h.in.Vyk_WindCondition = 3;
+  SafetyOutputs out = h.eval();
+  EXPECT_EQ(h.state.Vyk_WindSafe, SafeCondUnsafe);
+  EXPECT_EQ(out.sound, SoundAction::Start);
+  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("W2"));
+
+  h.in.IsWindPresent = false;
+  h.in.CheckRain = {false, false, true};
+  h.in.Vyk_RainCondition = 3;  // keeps the state UNSAFE
+  h.in.Vyk_WindCondition = 1;
+  out = h.eval(60);
+  EXPECT_EQ(h.state.Vyk_WindSafe, SafeCondUnsafe);  // keeps its earlier value
+  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("W2"));  // not released
+  EXPECT_EQ(out.sound, SoundAction::None);
+  EXPECT_FALSE(hasLine(out, QStringLiteral("Detected unsafe by wind")));
+
+  // A fresh start without anemometer: a wind level never picks a wind alarm.
+  Harness g;
+  g.in.IsWindPresent = false;
+  g.in.CheckWind = {false, false, true};
+  g.in.AlarmWind[2] = box("/s/wind.wav");
+  g.in.Vyk_WindCondition = 3;
+  out = g.eval();
+  EXPECT_FALSE(g.state.Value_Unsafe);
+  EXPECT_EQ(g.state.Vyk_WindSafe, SafeCondUnknown);
+  EXPECT_NE(out.sound, SoundAction::Start);
+}
+
+TEST(SafetyDecision, AlarmPriorityAndRelease) {
+  Harness h;
+  h.in.CheckCloud = {false, false, true};
+  h.in.CheckRain = {false, true, false};
+  h.in.AlarmCloud[2] = box("/s/cloud.wav|repeat");
+  h.in.AlarmRain[1] = box("/s/rain.wav");
+  h.in.Vyk_CloudCondition = 3;
+  h.in.Vyk_RainCondition = 2;
+
+  SafetyOutputs out = h.eval();
+  EXPECT_EQ(out.sound, SoundAction::Start);
+  EXPECT_EQ(out.soundRef, QStringLiteral("/s/cloud.wav|repeat"));
+  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("C2"));
+
+  out = h.eval(60);  // still the same alarm: no restart
+  EXPECT_EQ(out.sound, SoundAction::None);
+
+  h.in.AlarmCloud[2].ticked = false;  // the cloud alarm is switched off
+  out = h.eval(60);
+  EXPECT_EQ(out.sound, SoundAction::Start);
+  EXPECT_EQ(out.soundRef, QStringLiteral("/s/rain.wav"));
+  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("R1"));
+
+  // Rain stops while clouds keep it UNSAFE, and no alarm is left: silence.
+  h.in.Vyk_RainCondition = 1;
+  out = h.eval(60);
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_EQ(out.sound, SoundAction::Stop);
+  EXPECT_TRUE(h.state.SoundingAlarmCode.isEmpty());
+
+  // SAFE stops the sound and forgets the alarm.
+  h.in.Vyk_CloudCondition = 1;
+  out = h.eval(60);
+  EXPECT_FALSE(h.state.Value_Unsafe);
+  EXPECT_EQ(out.sound, SoundAction::Stop);
+}
+
+TEST(SafetyDecision, AlarmNeedsItsUnsafeLevelBoxTicked) {
+  Harness h;
+  h.in.CheckRain = {false, false, true};
+  h.in.CheckDay = {false, false, false};
+  h.in.AlarmDay[0] = box("/s/light.wav");
+  h.in.Vyk_RainCondition = 3;
+  h.in.Vyk_DayCondition = 1;
+  const SafetyOutputs out = h.eval();
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_EQ(out.sound, SoundAction::Stop);
+}
+
+TEST(SafetyDecision, DelayedCloudAlarmFollowsTheDelayAndDoesNotRestartEachCycle) {
+  Harness h;
+  h.in.CloudAlarmDelay = 600;
+  h.in.CheckCloud = {false, true, false};
+  h.in.CheckRain = {false, false, true};
+  h.in.AlarmCloud[1] = box("/s/cloud.wav|repeat");
+  h.in.AlarmRain[2] = box("/s/rain.wav|repeat");
+  h.in.Vyk_CloudCondition = 1;
+  h.in.Vyk_RainCondition = 3;
+  SafetyOutputs out = h.eval();
+  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("R2"));
+
+  h.in.Vyk_CloudCondition = 2;  // cloudy from clear: delayed
+  int starts = 0;
+  for (int t = 0; t < 10; ++t) {  // 0 to 540 s of cloud, within the delay
+    out = h.eval(60);
+    EXPECT_TRUE(h.state.Value_Unsafe);
+    if (out.sound == SoundAction::Start) ++starts;
+    EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("R2"));
+  }
+  EXPECT_EQ(starts, 0);  // the rain alarm keeps sounding, nothing restarts
+
+  out = h.eval(60);  // 600 s: the cloudy level counts, its alarm comes first
+  EXPECT_EQ(out.sound, SoundAction::Start);
+  EXPECT_EQ(out.soundRef, QStringLiteral("/s/cloud.wav|repeat"));
+  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("C1"));
+  out = h.eval(60);
+  EXPECT_EQ(out.sound, SoundAction::None);
+}
+
+TEST(SafetyDecision, SuspendAndChooserWindow) {
+  struct Row {
+    const char* name;
+    bool suspend;
+    bool chooser;
+    SoundAction onUnsafe;
+    SoundAction onSafe;
+  } rows[] = {
+      {"normal", false, false, SoundAction::Start, SoundAction::Stop},
+      {"suspended", true, false, SoundAction::Stop, SoundAction::Stop},
+      {"chooser open", false, true, SoundAction::None, SoundAction::None},
+      {"both", true, true, SoundAction::None, SoundAction::None},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Harness h;
+    h.in.CheckRain = {false, false, true};
+    h.in.AlarmRain[2] = box("/s/rain.wav");
+    h.in.SuspendSoundAlarm = r.suspend;
+    h.in.AlarmWindowON = r.chooser;
+    h.in.Vyk_RainCondition = 3;
+    EXPECT_EQ(h.eval().sound, r.onUnsafe);
+    h.in.Vyk_RainCondition = 1;
+    EXPECT_EQ(h.eval(60).sound, r.onSafe);
+  }
+}
+
+TEST(SafetyDecision, UnsuspendingSoundsTheChosenAlarmAgain) {
+  Harness h;
+  h.in.CheckRain = {false, false, true};
+  h.in.AlarmRain[2] = box("/s/rain.wav");
+  h.in.Vyk_RainCondition = 3;
+  EXPECT_EQ(h.eval().sound, SoundAction::Start);
+  // Stop Alarm keeps the code: no restart while the same alarm stays chosen.
+  EXPECT_EQ(h.eval(60).sound, SoundAction::None);
+  // Ticking suspend stops the sound; nothing starts while it is ticked.
+  EXPECT_TRUE(suspendSoundAlarmClicked(h.state, true));
+  h.in.SuspendSoundAlarm = true;
+  EXPECT_NE(h.eval(60).sound, SoundAction::Start);
+  // Unticking it empties the code; the next evaluation sounds again.
+  EXPECT_FALSE(suspendSoundAlarmClicked(h.state, false));
+  h.in.SuspendSoundAlarm = false;
+  EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
+  // A client taking control forgets the alarm; after release it sounds again.
+  EXPECT_TRUE(hasControl(h.state, true));
+  EXPECT_TRUE(h.state.SoundingAlarmCode.isEmpty());
+  EXPECT_FALSE(hasControl(h.state, false));
+  EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
+}
+
+TEST(SafetyDecision, CommunicationAlarmIsNotStoppedByTheDecision) {
+  Harness h;
+  h.in.CommAlarmSounding = true;
+  h.in.CheckRain = {false, false, true};
+  h.in.Vyk_RainCondition = 3;
+  EXPECT_EQ(h.eval().sound, SoundAction::None);
+  h.in.Vyk_RainCondition = 1;
+  EXPECT_EQ(h.eval(60).sound, SoundAction::None);
+}
+
+TEST(SafetyDecision, HumidityHasNoAlarm) {
+  Harness h;
+  h.in.CheckHumidity = {false, false, true};
+  h.in.Vyk_HumidityCondition = 3;
+  h.in.AlarmRain[2] = box("/s/rain.wav");
+  const SafetyOutputs out = h.eval();
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_TRUE(hasLine(out, QStringLiteral("Detected unsafe by Humidity")));
+  EXPECT_NE(out.sound, SoundAction::Start);
+}
+
+TEST(SafetyDecision, RelayCommandsByRoleAndRelayMode) {
+  struct Row {
+    bool running, master, enabled;
+    const char* whenUnsafe;
+    const char* whenSafe;
+  } rows[] = {
+      {true, true, true, "H", "G"},
+      {true, true, false, "", ""},
+      {true, false, true, "", ""},
+      {false, true, true, "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.running << r.master << r.enabled);
+    Harness h;
+    h.in.IsRunning = r.running;
+    h.in.masterRole = r.master;
+    h.in.relayEnabled = r.enabled;
+    h.in.CheckRain = {false, false, true};
+    h.in.Vyk_RainCondition = 3;
+    for (int i = 0; i < 2; ++i)  // in every such cycle
+      EXPECT_EQ(h.eval(60).relayCommand, QString::fromLatin1(r.whenUnsafe));
+    if (*r.whenUnsafe) {
+      EXPECT_EQ(h.state.Value_Switch, 2);
+    }
+    h.in.Vyk_RainCondition = 1;
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(h.eval(60).relayCommand, QString::fromLatin1(r.whenSafe));
+    if (*r.whenSafe) {
+      EXPECT_EQ(h.state.Value_Switch, 1);
+    }
+  }
+}
+
+TEST(SafetyDecision, SetSwitchOnlyWhenTheDecisionDoesNotDriveTheRelay) {
+  struct Row {
+    long value;
+    bool running, master, enabled;
+    const char* command;
+    long valueSwitch;
+  } rows[] = {
+      {2, true, true, false, "H", 2}, {1, true, true, false, "G", 1}, {0, true, true, false, "G", 1},
+      {2, true, true, true, "", 0},   {2, false, true, false, "", 0}, {2, true, false, false, "", 0},
+  };
+  for (const Row& r : rows) {
+    SafetyDecision s;
+    EXPECT_EQ(setSwitch(s, r.value, r.running, r.master, r.enabled), QString::fromLatin1(r.command));
+    EXPECT_EQ(s.Value_Switch, r.valueSwitch);
+  }
+}
+
+TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
+  Harness h;
+  h.in.SafeDelayVal = 300;
+  h.in.CheckRain = {false, false, true};
+  h.in.Vyk_RainCondition = 3;
+  h.eval();
+  h.in.LocalControl = true;
+  h.in.Vyk_RainCondition = 1;
+  const SafetyDecision before = h.state;
+  const SafetyOutputs out = h.eval(60);
+  EXPECT_FALSE(out.evaluated);
+  EXPECT_TRUE(out.relayCommand.isEmpty());
+  EXPECT_EQ(out.sound, SoundAction::None);
+  EXPECT_EQ(h.state.SafetyState, before.SafetyState);
+  EXPECT_EQ(h.state.LastSafetyChange, before.LastSafetyChange);
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  // Released: goes on from the state it had.
+  h.in.LocalControl = false;
+  EXPECT_TRUE(h.eval(60).evaluated);
+  EXPECT_EQ(h.state.SafeDelayWait, 300);
+}
+
+TEST(SafetyDecision, NotRunningDecidesButNeitherSoundsNorRunsScripts) {
+  Harness h;
+  h.in.IsRunning = false;
+  h.in.CheckRain = {false, false, true};
+  h.in.AlarmRain[2] = box("/s/rain.wav");
+  h.in.Vyk_RainCondition = 3;
+  const SafetyOutputs out = h.eval();
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_FALSE(out.runScript);
+  EXPECT_EQ(out.sound, SoundAction::None);
+  EXPECT_FALSE(unsafeDisplay(false, true).has_value());
+}
+
+TEST(SafetyDecision, DisplayAndNotices) {
+  EXPECT_EQ(unsafeDisplay(true, true)->caption, QStringLiteral("Unsafe"));
+  EXPECT_EQ(unsafeDisplay(true, true)->colour, 255);
+  EXPECT_EQ(unsafeDisplay(true, false)->caption, QStringLiteral("Safe"));
+  EXPECT_EQ(unsafeDisplay(true, false)->colour, 65280);
+  EXPECT_EQ(cloudAlarmDelayNotice(1).value_or(QString()), QStringLiteral("Cloud Alarm Delay 1s"));
+  EXPECT_FALSE(cloudAlarmDelayNotice(0).has_value());
+  EXPECT_FALSE(cloudAlarmDelayNotice(-5).has_value());
+}

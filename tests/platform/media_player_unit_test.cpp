@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cmath>
+
+#include "platform/media_player.h"
+#include "tests/support/test_env.h"
+
+using vyk::platform::MediaPlayer;
+
+namespace {
+
+// A mono 16-bit PCM WAV file with a sine tone.
+QString writeWav(const QString& name, double seconds) {
+  const int rate = 8000;
+  const int samples = static_cast<int>(rate * seconds);
+  QByteArray pcm;
+  QDataStream ps(&pcm, QIODevice::WriteOnly);
+  ps.setByteOrder(QDataStream::LittleEndian);
+  for (int i = 0; i < samples; ++i) ps << static_cast<qint16>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
+
+  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  QDataStream s(&f);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.writeRawData("RIFF", 4);
+  s << static_cast<quint32>(36 + pcm.size());
+  s.writeRawData("WAVEfmt ", 8);
+  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+  s.writeRawData("data", 4);
+  s << static_cast<quint32>(pcm.size());
+  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
+  return path;
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
+
+class MediaPlayerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { player().close(); }
+  static MediaPlayer& player() { return MediaPlayer::shared(); }
+};
+
+}  // namespace
+
+TEST_F(MediaPlayerTest, PlaysAWavAndReportsPlaying) {
+  const QString wav = writeWav(QStringLiteral("tone with blanks.wav"), 30);
+  ASSERT_EQ(player().open(wav), QString());
+  QString error;
+  EXPECT_EQ(player().statusMode(vyk::platform::kPlayerAlias, &error), QStringLiteral("stopped"));
+  EXPECT_TRUE(error.isEmpty());
+  ASSERT_EQ(player().play(vyk::platform::kPlayerAlias, true), QString());
+  EXPECT_EQ(player().statusMode(), QStringLiteral("playing"));
+  EXPECT_EQ(player().stop(), QString());
+  EXPECT_EQ(player().statusMode(), QStringLiteral("stopped"));
+  EXPECT_EQ(player().close(), QString());
+  EXPECT_TRUE(player().statusMode(vyk::platform::kPlayerAlias, &error).isEmpty());
+  EXPECT_FALSE(error.isEmpty());  // closed: status fails, the watcher stops
+}
+
+TEST_F(MediaPlayerTest, ASoundPlayedOnceEnds) {
+  const QString wav = writeWav(QStringLiteral("short.wav"), 0.05);
+  ASSERT_EQ(player().open(wav), QString());
+  ASSERT_EQ(player().play(), QString());
+  QString mode = player().statusMode();
+  for (int i = 0; i < 500 && mode == QLatin1String("playing"); ++i) {  // bounded poll
+    QThread::msleep(20);
+    mode = player().statusMode();
+  }
+  EXPECT_EQ(mode, QStringLiteral("stopped"));
+  EXPECT_TRUE(player().isOpen());  // stays open until stop or close
+}
+
+TEST_F(MediaPlayerTest, UnplayableFilesGiveAnErrorNamingTheFile) {
+  struct Row {
+    const char* name;
+    bool create;
+    QByteArray content;
+    const char* reason;
+  } rows[] = {
+      {"missing.wav", false, {}, "not found"},
+      {"garbage.wav", true, QByteArray("RIFF\x10\x00\x00\x00WAVEjunkjunkjunkjunk", 24), "cannot be played"},
+      {"noise.wav", true, QByteArray(1000, '\x5a'), "cannot be played"},
+      {"empty.wav", true, QByteArray(), "cannot be played"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QString path = QDir(vyk::test::tempRoot()).filePath(QString::fromLatin1(r.name));
+    if (r.create) path = writeFile(QString::fromLatin1(r.name), r.content);
+    const QString error = player().open(path);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(r.reason))) << error.toStdString();
+    EXPECT_FALSE(player().isOpen());
+    EXPECT_FALSE(player().play().isEmpty());
+  }
+  const QString folder = vyk::test::tempRoot();
+  EXPECT_FALSE(player().open(folder).isEmpty());
+}
+
+TEST_F(MediaPlayerTest, OneAliasOneSound) {
+  const QString a = writeWav(QStringLiteral("a.wav"), 30);
+  const QString b = writeWav(QStringLiteral("b.wav"), 30);
+  ASSERT_EQ(player().open(a), QString());
+  EXPECT_FALSE(player().open(b).isEmpty());  // the alias is in use
+  EXPECT_EQ(player().openedPath(), a);
+  EXPECT_FALSE(player().open(b, QStringLiteral("OtherAlias")).isEmpty());
+  EXPECT_FALSE(player().stop(QStringLiteral("OtherAlias")).isEmpty());
+  // Stop and close first, as the alarms and the chooser do.
+  player().stop();
+  player().close();
+  EXPECT_EQ(player().open(b), QString());
+}

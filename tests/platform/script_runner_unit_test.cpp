@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "platform/script_runner.h"
+#include "tests/support/test_env.h"
+
+using vyk::platform::ScriptRunner;
+
+namespace {
+
+QString writeScript(const QString& name, const QByteArray& body, bool executable) {
+  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(body);
+  f.close();
+  QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+  if (executable) p |= QFile::ExeOwner;
+  f.setPermissions(p);
+  return path;
+}
+
+bool waitForFile(const QString& path) {
+  for (int i = 0; i < 500; ++i) {  // bounded poll
+    if (QFile::exists(path)) return true;
+    QThread::msleep(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(ScriptRunner, StartsTheScriptFileItselfWithoutAShell) {
+  const QString marker = QDir(vyk::test::tempRoot()).filePath(QStringLiteral("marker"));
+  const QString pwned = QDir(vyk::test::tempRoot()).filePath(QStringLiteral("pwned"));
+  // A name that a shell would split and run as a second command.
+  const QString name = QStringLiteral("park scope; touch pwned.sh");
+  const QString script = writeScript(name, "#!/bin/sh\necho \"$PWD\" > marker.tmp && mv marker.tmp marker\n", true);
+  ASSERT_TRUE(ScriptRunner::fileExists(script));
+  ASSERT_TRUE(ScriptRunner::fileExistsIn(vyk::test::tempRoot(), name));
+  ASSERT_TRUE(ScriptRunner::fileExistsIn(vyk::test::tempRoot(), name.toUpper()));
+
+  const ScriptRunner::Result r = ScriptRunner::start(script);
+  ASSERT_TRUE(r.started) << r.error.toStdString();
+  EXPECT_GT(r.pid, 0);
+  ASSERT_TRUE(waitForFile(marker));
+  QFile f(marker);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLocal8Bit(f.readAll()).trimmed(), QDir(vyk::test::tempRoot()).canonicalPath());
+  EXPECT_FALSE(QFile::exists(pwned));
+}
+
+TEST(ScriptRunner, FailuresAreReportedWithTheFile) {
+  const QString notExec = writeScript(QStringLiteral("plain.sh"), "#!/bin/sh\n", false);
+  const QString missing = QDir(vyk::test::tempRoot()).filePath(QStringLiteral("gone.sh"));
+  const QString noInterpreter = writeScript(QStringLiteral("broken.sh"), "#!/nonexistent/interpreter\n", true);
+  struct Row {
+    QString path;
+    const char* reason;
+  } rows[] = {
+      {notExec, "not executable"},
+      {missing, "not found"},
+      {vyk::test::tempRoot(), "not a file"},
+      {noInterpreter, "cannot be started"},
+  };
+  for (const Row& r : rows) {
+    const ScriptRunner::Result res = ScriptRunner::start(r.path);
+    EXPECT_FALSE(res.started) << r.path.toStdString();
+    EXPECT_TRUE(res.error.contains(r.path)) << res.error.toStdString();
+    EXPECT_TRUE(res.error.contains(QLatin1String(r.reason))) << res.error.toStdString();
+  }
+  EXPECT_FALSE(ScriptRunner::fileExists(missing));
+  EXPECT_FALSE(ScriptRunner::fileExists(vyk::test::tempRoot()));
+  EXPECT_FALSE(ScriptRunner::fileExistsIn(vyk::test::tempRoot(), QStringLiteral("gone.sh")));
+}
