@@ -8,15 +8,6 @@ namespace vyk {
 
 QByteArray frameCommand(const QString& command) { return command.toLatin1() + '!'; }
 
-double roundHalfEven(double x) {
-  // std::nearbyint rounds in the current mode; make sure it is to-nearest.
-  const int saved = std::fegetround();
-  if (saved != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  if (saved != FE_TONEAREST) std::fesetround(saved);
-  return r;
-}
-
 QString heaterCommandForCount(double count) {
   double n = roundHalfEven(count);
   if (!(n >= 0)) n = 0;  // also NaN

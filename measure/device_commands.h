@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/number_separators.h"
+
 namespace vyk {
 
 namespace DeviceCommand {
@@ -32,9 +34,6 @@ inline const QStringList CycleTail = {QStringLiteral("Q"), QStringLiteral("D"), 
 // The bytes that go on the wire for a command: its text and "!".
 QByteArray frameCommand(const QString& command);
 
-// Nearest whole number, halves to the even neighbour (511.5 gives 512,
-// 510.5 gives 510).
-double roundHalfEven(double x);
 
 // "P" and four digits for a heater duty count on the unit's 0..1023 scale,
 // rounded halves to even and kept within 0..1023.

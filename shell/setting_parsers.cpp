@@ -24,7 +24,7 @@ NumberSeparators NumberSeparators::of(const QLocale& locale) {
   const QString decimal = locale.decimalPoint();
   const QString group = locale.groupSeparator();
   if (decimal.size() == 1) s.decimal = decimal.at(0);
-  s.group = group.size() == 1 ? group.at(0) : QChar();
+  s.thousands = group.size() == 1 ? group.at(0) : QChar();
   return s;
 }
 
@@ -41,7 +41,7 @@ std::optional<double> readRegionalNumber(const QString& text, NumberSeparators s
   const QString t = text.trimmed();
   const qsizetype n = t.size();
   if (n == 0) return std::nullopt;
-  const bool useGroup = !separators.group.isNull() && separators.group != separators.decimal;
+  const bool useGroup = !separators.thousands.isNull() && separators.thousands != separators.decimal;
 
   QString plain;  // the number rewritten for the locale-free conversion
   qsizetype i = 0;
@@ -58,7 +58,7 @@ std::optional<double> readRegionalNumber(const QString& text, NumberSeparators s
       plain += c;
       ++wholeDigits;
       if (sinceGroup >= 0) ++sinceGroup;
-    } else if (useGroup && c == separators.group) {
+    } else if (useGroup && c == separators.thousands) {
       if (wholeDigits == 0 || (sinceGroup >= 0 && sinceGroup != 3)) return std::nullopt;
       sinceGroup = 0;
     } else {

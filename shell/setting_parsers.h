@@ -13,24 +13,14 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "shell/number_separators.h"
+
 namespace vyk {
 
-// The regional decimal and digit-grouping separators.
-struct NumberSeparators {
-  QChar decimal = QLatin1Char('.');
-  QChar group = QLatin1Char(',');
-
-  static NumberSeparators of(const QLocale& locale);
-  static NumberSeparators point() { return {QLatin1Char('.'), QLatin1Char(',')}; }
-  static NumberSeparators comma() { return {QLatin1Char(','), QLatin1Char('.')}; }
-};
 
 // Width of a whole-number target.
 enum class WholeWidth { Bits16, Bits32 };
 
-// Rounds to the nearest whole number, a half going to the even neighbour
-// (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
-double roundHalfEven(double value);
 
 // A decimal number in the regional format: blanks around it, an optional sign,
 // digits with optional regional grouping (a group separator between digits of

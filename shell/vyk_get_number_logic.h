@@ -8,12 +8,10 @@
 #include <QChar>
 #include <QString>
 
+#include "shell/number_separators.h"
+
 namespace vyk {
 
-struct NumberSeparators {
-  QChar decimal{u'.'};
-  QChar thousands{u','};
-};
 
 // The limits of one field. Negative digit counts are taken as 0.
 struct NumberLimits {

@@ -1,0 +1,212 @@
+// The main window's controls and menus.
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "shell/helpers.h"
+#include "shell/number_field_specs.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+VykGetNumber* numberField(QWidget* parent, const char* name, int index = -1) {
+  auto* field = new VykGetNumber(parent);
+  const QString objectName = index < 0 ? QString::fromLatin1(name) : QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+  field->setObjectName(objectName);
+  if (!ConfigureNumberField(*field, QString::fromLatin1(kMainWindow), QString::fromLatin1(name), index))
+    qWarning("no field limits for %s", name);
+  return field;
+}
+
+template <typename W>
+W* named(W* w, const QString& name) {
+  w->setObjectName(name);
+  return w;
+}
+
+}  // namespace
+
+void VykNimbrelForm::buildControls() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  setCentralWidget(central);
+
+  // Run controls and status lines.
+  auto* runRow = new QHBoxLayout;
+  ButtSTART = named(new QPushButton(QStringLiteral("START"), central), QStringLiteral("ButtSTART"));
+  ButtStop = named(new QPushButton(QStringLiteral("STOP"), central), QStringLiteral("ButtStop"));
+  runRow->addWidget(ButtSTART);
+  runRow->addWidget(ButtStop);
+  for (int i = 0; i < 2; ++i) {
+    LEDCOM[i] = named(new QLabel(central), QStringLiteral("LEDCOM(%1)").arg(i));
+    LEDCOM[i]->setFixedSize(12, 12);
+    LEDCOM[i]->setAutoFillBackground(true);
+    QPalette p = LEDCOM[i]->palette();
+    p.setColor(QPalette::Window, colorFromRef(0xC0C0C0));
+    LEDCOM[i]->setPalette(p);
+    runRow->addWidget(LEDCOM[i]);
+  }
+  runRow->addStretch();
+  layout->addLayout(runRow);
+
+  WarningCOMPort = named(new QLabel(QStringLiteral("Checking the serial port..."), central), QStringLiteral("WarningCOMPort"));
+  WarningCOMPort->hide();
+  layout->addWidget(WarningCOMPort);
+
+  FrameCOM = named(new QGroupBox(QStringLiteral("Automation"), central), QStringLiteral("FrameCOM"));
+  auto* frameLayout = new QHBoxLayout(FrameCOM);
+  LblUsers = named(new QLabel(FrameCOM), QStringLiteral("LblUsers"));
+  COMCalls = named(new QLabel(FrameCOM), QStringLiteral("COMCalls"));
+  COMPeriod = named(new QLabel(FrameCOM), QStringLiteral("COMPeriod"));
+  frameLayout->addWidget(LblUsers);
+  frameLayout->addWidget(COMCalls);
+  frameLayout->addWidget(COMPeriod);
+  FrameCOM->hide();
+  layout->addWidget(FrameCOM);
+
+  // Settings panels.
+  auto* settings = new QGroupBox(QStringLiteral("Settings"), central);
+  auto* grid = new QGridLayout(settings);
+  int row = 0;
+  auto addRow = [&](const QString& caption, QWidget* w) {
+    grid->addWidget(new QLabel(caption, settings), row, 0);
+    grid->addWidget(w, row, 1);
+    ++row;
+  };
+
+  RefreshPeriod = numberField(settings, "RefreshPeriod");
+  addRow(QStringLiteral("Reading period (s)"), RefreshPeriod);
+  COMPort = named(new QComboBox(settings), QStringLiteral("COMPort"));
+  for (int n = 1; n <= 16; ++n) COMPort->addItem(QStringLiteral("COM%1").arg(n));
+  addRow(QStringLiteral("Serial port"), COMPort);
+  PORTTimeout = numberField(settings, "PORTTimeout");
+  addRow(QStringLiteral("Reply time-out (s)"), PORTTimeout);
+  COMTimeout = numberField(settings, "COMTimeout");
+  addRow(QStringLiteral("MASTER data age limit (s)"), COMTimeout);
+  for (int i = 0; i < 4; ++i) Label3[i] = named(new QLabel(settings), QStringLiteral("Label3(%1)").arg(i));
+  addRow(QStringLiteral("Line settings"), Label3[3]);
+
+  for (int i = 0; i < 2; ++i) {
+    HeatTemp[i] = numberField(settings, "HeatTemp", i);
+    addRow(QStringLiteral("Heater temperature %1").arg(i), HeatTemp[i]);
+    HeatDelta[i] = numberField(settings, "HeatDelta", i);
+    addRow(QStringLiteral("Heater delta %1").arg(i), HeatDelta[i]);
+  }
+  HeatImpTemp = numberField(settings, "HeatImpTemp");
+  addRow(QStringLiteral("Impulse temperature"), HeatImpTemp);
+  HeatImpDuration = numberField(settings, "HeatImpDuration");
+  addRow(QStringLiteral("Impulse duration (s)"), HeatImpDuration);
+  HeatImpCycle = numberField(settings, "HeatImpCycle");
+  addRow(QStringLiteral("Impulse cycle (s)"), HeatImpCycle);
+  HeatMinValue = numberField(settings, "HeatMinValue");
+  addRow(QStringLiteral("Minimum heating (%)"), HeatMinValue);
+  HeatOffValue = numberField(settings, "HeatOffValue");
+  addRow(QStringLiteral("Heating when stopped (%)"), HeatOffValue);
+
+  AlarmCom = named(new TaggedCheckBox(QStringLiteral("Communication alarm"), settings), QStringLiteral("AlarmCom"));
+  addRow(QString(), AlarmCom);
+  NBRole[0] = named(new QRadioButton(QStringLiteral("MASTER"), settings), QStringLiteral("NBRole(0)"));
+  NBRole[1] = named(new QRadioButton(QStringLiteral("REMOTE"), settings), QStringLiteral("NBRole(1)"));
+  auto* roles = new QWidget(settings);
+  auto* rolesLayout = new QHBoxLayout(roles);
+  rolesLayout->setContentsMargins(0, 0, 0, 0);
+  rolesLayout->addWidget(NBRole[0]);
+  rolesLayout->addWidget(NBRole[1]);
+  addRow(QStringLiteral("Role"), roles);
+  LblNetFileName = named(new QLabel(settings), QStringLiteral("LblNetFileName"));
+  addRow(QStringLiteral("Network data file"), LblNetFileName);
+  LblNetPath = named(new QLabel(settings), QStringLiteral("LblNetPath"));
+  addRow(QStringLiteral("Network data folder"), LblNetPath);
+  FileNameCCDAP4 = named(new QLineEdit(settings), QStringLiteral("FileNameCCDAP4"));
+  addRow(QStringLiteral("Single-line data file"), FileNameCCDAP4);
+  LblPathNameCCDAP4 = named(new QLabel(settings), QStringLiteral("LblPathNameCCDAP4"));
+  addRow(QStringLiteral("Data file folder"), LblPathNameCCDAP4);
+  SWRole[0] = named(new QRadioButton(QStringLiteral("Enabled"), settings), QStringLiteral("SWRole(0)"));
+  SWRole[1] = named(new QRadioButton(QStringLiteral("Disabled"), settings), QStringLiteral("SWRole(1)"));
+  auto* relay = new QWidget(settings);
+  auto* relayLayout = new QHBoxLayout(relay);
+  relayLayout->setContentsMargins(0, 0, 0, 0);
+  relayLayout->addWidget(SWRole[0]);
+  relayLayout->addWidget(SWRole[1]);
+  addRow(QStringLiteral("Relay"), relay);
+  DarkReference = numberField(settings, "DarkReference");
+  addRow(QStringLiteral("Sky quality dark reference"), DarkReference);
+
+  auto* images = new QWidget(settings);
+  auto* imagesLayout = new QGridLayout(images);
+  imagesLayout->setContentsMargins(0, 0, 0, 0);
+  int ic = 0;
+  for (auto [box, name] : {std::pair{&GraphCloudImage, "GraphCloudImage"}, {&GraphDayImage, "GraphDayImage"},
+                           {&GraphRainImage, "GraphRainImage"}, {&GraphWindImage, "GraphWindImage"},
+                           {&GraphTempImage, "GraphTempImage"}, {&GraphHumidityImage, "GraphHumidityImage"},
+                           {&GraphPressureImage, "GraphPressureImage"}}) {
+    *box = named(new QCheckBox(QString::fromLatin1(name).mid(5).chopped(5), images), QString::fromLatin1(name));
+    imagesLayout->addWidget(*box, ic / 4, ic % 4);
+    ++ic;
+  }
+  addRow(QStringLiteral("Graph images"), images);
+  GraphImagePath = named(new QLabel(settings), QStringLiteral("GraphImagePath"));
+  ButtGraphImagePath = named(new QPushButton(QStringLiteral("..."), settings), QStringLiteral("ButtGraphImagePath"));
+  addRow(QStringLiteral("Image folder"), GraphImagePath);
+  addRow(QString(), ButtGraphImagePath);
+  ImageType = named(new QComboBox(settings), QStringLiteral("ImageType"));
+  ImageType->addItems({QStringLiteral("JPG"), QStringLiteral("PNG")});
+  addRow(QStringLiteral("Image type"), ImageType);
+  for (int i = 0; i < 3; ++i) {
+    ImageQuality[i] = named(new QRadioButton(settings), QStringLiteral("ImageQuality(%1)").arg(i));
+    addRow(QString(), ImageQuality[i]);
+  }
+  for (int i = 0; i < 16; ++i) Label7[i] = named(new QLabel(settings), QStringLiteral("Label7(%1)").arg(i));
+  Label7[6]->setText(QStringLiteral("Image folder"));
+  Label7[15]->setText(QStringLiteral("Image quality"));
+  addRow(QString(), Label7[6]);
+  addRow(QString(), Label7[15]);
+
+  CheckStartApp = named(new QCheckBox(QStringLiteral("Start with the session"), settings), QStringLiteral("CheckStartApp"));
+  CheckStartRecording = named(new QCheckBox(QStringLiteral("Start recording"), settings), QStringLiteral("CheckStartRecording"));
+  addRow(QString(), CheckStartApp);
+  addRow(QString(), CheckStartRecording);
+
+  auto* scroll = new QScrollArea(central);
+  scroll->setWidget(settings);
+  scroll->setWidgetResizable(true);
+  layout->addWidget(scroll, 1);
+
+  // Status lines at the bottom.
+  LblHeating = named(new QLabel(central), QStringLiteral("LblHeating"));
+  StatusBar = named(new QLabel(central), QStringLiteral("StatusBar"));
+  StatusBar2 = named(new QLabel(central), QStringLiteral("StatusBar2"));
+  layout->addWidget(LblHeating);
+  layout->addWidget(StatusBar);
+  layout->addWidget(StatusBar2);
+
+  buildMenus();
+}
+
+void VykNimbrelForm::buildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  mnuStart = file->addAction(QStringLiteral("Start"));
+  mnuStart->setObjectName(QStringLiteral("mnuStart"));
+  mnuStop = file->addAction(QStringLiteral("Stop"));
+  mnuStop->setObjectName(QStringLiteral("mnuStop"));
+  file->addSeparator();
+  mnuExit = file->addAction(QStringLiteral("Exit"));
+  mnuExit->setObjectName(QStringLiteral("mnuExit"));
+  connect(mnuExit, &QAction::triggered, this, &VykNimbrelForm::mnuExit_Click);
+
+  mPop = new QMenu(this);
+  mPopRestore = mPop->addAction(QStringLiteral("Restore"));
+  mPopRestore->setObjectName(QStringLiteral("mPopRestore"));
+  connect(mPopRestore, &QAction::triggered, this, &VykNimbrelForm::mPopRestore_Click);
+  mPopExit = mPop->addAction(QStringLiteral("Exit"));
+  mPopExit->setObjectName(QStringLiteral("mPopExit"));
+  connect(mPopExit, &QAction::triggered, this, &VykNimbrelForm::mPopExit_Click);
+}
+
+}  // namespace vyk

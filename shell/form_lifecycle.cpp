@@ -1,0 +1,339 @@
+// The main window's load and close, attached automation clients and the
+// automation indicator.
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageWriter>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <cstdio>
+
+#include "measure/device_commands.h"
+#include "platform/folders.h"
+#include "platform/free_image.h"
+#include "platform/serial_port.h"
+#include "shell/helpers.h"
+#include "shell/settings_engine.h"
+#include "shell/settings_store.h"
+#include "shell/settings_tables.h"
+#include "shell/vyk_error.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_bas.h"
+#include "shell/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+QIcon programIcon() {
+  // A small cloud over a dark sky.
+  QPixmap pm(32, 32);
+  pm.fill(QColor(0, 0, 96));
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::white);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(5, 13, 12, 11));
+  p.drawEllipse(QRectF(11, 8, 14, 14));
+  p.drawEllipse(QRectF(18, 14, 10, 10));
+  p.drawRect(QRectF(10, 18, 14, 6));
+  return QIcon(pm);
+}
+
+}  // namespace
+
+VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("VykNimbrelForm"));
+  setWindowIcon(programIcon());
+  for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization, &TimerAlarmAjo})
+    t->setParent(this);
+  TimerGraph.setSingleShot(true);
+  TimerStop.setSingleShot(true);
+  TimerInitialization.setSingleShot(true);
+  connect(&TimerInitialization, &QTimer::timeout, this, &VykNimbrelForm::TimerInitialization_Timer);
+  buildControls();
+}
+
+VykNimbrelForm::~VykNimbrelForm() = default;
+
+QString VykNimbrelForm::GetMyDocumentsPath() { return platform::documentsFolder(); }
+
+// One step of the load: a step that fails is reported and the load goes on,
+// but the window then never saves its settings (they would be half loaded).
+void VykNimbrelForm::loadSettingsStep(const char* what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    loadProblems_ << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(e.what()));
+    loadCompleted_ = false;
+  }
+}
+
+void VykNimbrelForm::Form_Load() {
+  bool failed = false;
+  auto step = [&](const char* what, const std::function<void()>& body) {
+    const int before = loadProblems_.size();
+    loadSettingsStep(what, body);
+    if (loadProblems_.size() != before) failed = true;
+  };
+
+  LoadingSettings = true;
+  store_ = std::make_unique<SettingsStore>();
+  targets_ = std::make_unique<SettingsTargetRegistry>();
+  bindSettings();
+  SettingsEngine engine(*store_, *targets_);
+
+  step("FreeImageUse", [&] { engine.load(freeImageSettings()); });
+  WarningCOMPort->move(86, 0);
+  run.DeviceMode = QStringLiteral("MASTER");
+  step("Stats_Universe", [&] { engine.load(electricalSettings(), {QStringLiteral("Stats_Universe")}); });
+  readings.Value_DewPointT = 0;
+  readings.Value_HumSensTemp = 20;
+  readings.Value_HumidityRel = 50;
+  readings.Value_AbsPressure = 1000;
+  readings.Value_RelPressure = 1000;
+  run.StaleCount = 0;
+  MyDocumentsPath = GetMyDocumentsPath();
+  engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
+  // The help file is a desktop viewer's business here; nothing to register.
+  run.DeviceInitialized = 3;
+  step("Electrical", [&] {
+    engine.loadExcept(electricalSettings(), {QStringLiteral("Stats_Universe"), QStringLiteral("Initiliazed")});
+  });
+  step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
+  conditions = FormConditions{};
+  const QString generated = platform::generatedFilesFolder();
+  IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
+  TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
+  setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
+
+  step("File", [&] { engine.load(fileSettings()); });
+  step("Communication", [&] {
+    engine.load(communicationSettings());
+    Label3[3]->setText(device.RS232Settings);
+  });
+  step("Heater", [&] { engine.load(heaterSettings()); });
+  step("COMMFile", [&] {
+    engine.load(commFileSettings());
+    if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
+  });
+  step("SQM", [&] { engine.load(sqmSettings()); });
+  if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
+  device.LightIsFrequency = false;
+
+  for (const auto& p : engine.problems()) loadProblems_ << p.toString();
+  engine.clearProblems();
+
+  show();
+  repaint();
+  step("icon file", [&] { writeIconFile(); });
+  step("notification icon", [&] { addTrayIcon(); });
+  step("Initiliazed", [&] { engine.load(electricalSettings(), {QStringLiteral("Initiliazed")}); });
+  for (const auto& p : engine.problems()) loadProblems_ << p.toString();
+  LoadingSettings = false;
+
+  loadCompleted_ = !failed;
+  for (const QString& p : loadProblems_) std::fprintf(stderr, "Vyk_Nimbrel: settings: %s\n", qPrintable(p));
+  if (!loadProblems_.isEmpty())
+    ShowStatus(QStringLiteral("Some settings could not be read: defaults used"), kColorRed);
+
+  TimerInitialization.setInterval(10);
+  TimerInitialization.start();
+}
+
+void VykNimbrelForm::ApplyFreeImageOff() {
+  for (QCheckBox* box : {GraphCloudImage, GraphDayImage, GraphRainImage, GraphWindImage, GraphTempImage,
+                         GraphHumidityImage, GraphPressureImage}) {
+    box->setCheckState(Qt::Unchecked);
+    box->hide();
+  }
+  GraphImagePath->hide();
+  ImageType->hide();
+  for (auto* q : ImageQuality) q->hide();
+  ButtGraphImagePath->hide();
+  Label7[6]->setText(QString());
+  Label7[15]->setText(QString());
+}
+
+void VykNimbrelForm::writeIconFile() {
+  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
+  QImageWriter writer(IconFilePath, "ico");
+  if (!writer.write(windowIcon().pixmap(32, 32).toImage())) {
+    // Without an icon plug-in the file is a PNG image under the same name.
+    QImageWriter png(IconFilePath, "png");
+    if (!png.write(windowIcon().pixmap(32, 32).toImage()))
+      std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(IconFilePath), qPrintable(png.errorString()));
+  }
+}
+
+void VykNimbrelForm::addTrayIcon() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // minimising then keeps the window visible
+  TrayIcon = new QSystemTrayIcon(windowIcon(), this);
+  TrayIcon->setToolTip(windowTitle());
+  TrayIcon->setContextMenu(mPop);
+  TrayIcon->show();
+}
+
+void VykNimbrelForm::removeTrayIcon() {
+  if (!TrayIcon) return;
+  TrayIcon->hide();
+  delete TrayIcon;
+  TrayIcon = nullptr;
+}
+
+void VykNimbrelForm::ClearReadingsDisplay() {}
+
+void VykNimbrelForm::TimerInitialization_Timer() {
+  TimerInitialization.stop();
+  emit initialisationDue();
+}
+
+void VykNimbrelForm::closeEvent(QCloseEvent* event) {
+  if (Form_QueryUnload()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool VykNimbrelForm::Form_QueryUnload() {
+  // 1. A running device with no client attached stops at once.
+  if (run.IsRunning && run.COMNoUsers == 0) {
+    for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerAlarmAjo, &TimerGraph, &TimerInitialization}) {
+      t->setInterval(0);
+      t->stop();
+    }
+    if (port_ && port_->isOpen()) {
+      port_->setReceiveNotification(false);
+      if (!port_->write(frameCommand(heaterCommandForPercent(HeatOffValue->Value()))) || !port_->drain())
+        std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(port_->errorString()));
+    }
+    AlarmStop();
+    if (isMinimized()) mPopRestore_Click();
+  }
+  // 2. Attached clients keep the program open.
+  if (run.COMNoUsers != 0) {
+    if (isMinimized()) mPopRestore_Click();
+    ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
+    return false;
+  }
+  // 3. Save and release.
+  if (loadCompleted_) {
+    saveSettings();
+  } else if (store_) {
+    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
+  }
+  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
+  VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
+  ClosePort();
+  Record_Stop();
+  removeTrayIcon();
+  if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  return true;
+}
+
+void VykNimbrelForm::ClosePort() {
+  if (port_ && port_->isOpen() && run.DeviceMode == QLatin1String("MASTER")) port_->close();
+}
+
+void VykNimbrelForm::mnuExit_Click() { close(); }
+void VykNimbrelForm::mPopExit_Click() { close(); }
+
+void VykNimbrelForm::mPopRestore_Click() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void VykNimbrelForm::RegisterUsers(qint32 delta) {
+  // The count never goes below 0: a stray release does not unlock the close
+  // while a real client is still attached, nor lock it for good.
+  run.COMNoUsers = std::max<qint32>(0, run.COMNoUsers + delta);
+  LblUsers->setText(QStringLiteral("Attached Users: %1").arg(run.COMNoUsers));
+  if (run.COMNoUsers == 0) {
+    FrameCOM->hide();
+    ButtStop->show();
+    VykNimbrelBas::EnableCloseButton(this, true);
+  } else if (run.COMNoUsers == 1 && delta == 1) {
+    comIndicator.ComPeriodStart = NowMilliseconds();
+    comIndicator.ComCallCount = 0;
+    COMCalls->setText(QStringLiteral(" "));
+    COMPeriod->setText(QStringLiteral(" "));
+    ButtStop->hide();
+    FrameCOM->show();
+    VykNimbrelBas::EnableCloseButton(this, false);
+  }
+  UpdateMenus();
+}
+
+void VykNimbrelForm::UpdateMenus() {
+  const bool attached = run.COMNoUsers != 0;
+  mnuExit->setEnabled(!attached);
+  mPopExit->setEnabled(!attached);
+  mnuStart->setVisible(!attached);
+  mnuStop->setVisible(!attached);
+  mnuStart->setEnabled(!run.IsRunning);
+  mnuStop->setEnabled(run.IsRunning);
+}
+
+void VykNimbrelForm::BlinkLEDCOM(quint32 colour, bool showPeriod) {
+  comIndicator.ComCallCount += 1;
+  if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
+  COMCalls->setText(QString::number(comIndicator.ComCallCount));
+  const QColor grey = colorFromRef(0xC0C0C0);
+  auto setLamp = [](QLabel* lamp, const QColor& c) {
+    QPalette p = lamp->palette();
+    p.setColor(QPalette::Window, c);
+    lamp->setPalette(p);
+  };
+  if (LEDCOM[0]->palette().color(QPalette::Window) == grey) {
+    setLamp(LEDCOM[0], colorFromRef(colour));
+    setLamp(LEDCOM[1], grey);
+  } else {
+    setLamp(LEDCOM[0], grey);
+    setLamp(LEDCOM[1], colorFromRef(colour));
+  }
+  if (showPeriod) {
+    const double now = NowMilliseconds();
+    COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));
+    comIndicator.ComPeriodStart = now;
+  }
+}
+
+// ---- Helpers -----------------------------------------------------------
+
+int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString& title) {
+  return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
+}
+
+void VykNimbrelForm::ShowStatus(const QString& text, quint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
+void VykNimbrelForm::ShowStatus2(const QString& text, quint32 colour) { setLabelText(StatusBar2, text, colour); }
+void VykNimbrelForm::ShowHeatingMessage(const QString& text, quint32 colour) {
+  setLabelText(LblHeating, heatingLineText(text), colour);
+}
+void VykNimbrelForm::SOSTraza(const QString&) {}
+
+// ---- Members whose work arrives with the device link, the decision and the
+// outputs. Until then they do the least that is safe.
+
+qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const { return cloudAlarmDelay_; }
+void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { cloudAlarmDelay_ = std::max<qint32>(0, seconds); }
+void VykNimbrelForm::AlarmStart(const QString&) {}
+void VykNimbrelForm::AlarmStop() {}
+void VykNimbrelForm::DispUnsafeStat() {}
+void VykNimbrelForm::Record_DebugInfo(const QString&) {}
+void VykNimbrelForm::Record_Start(bool) {}
+void VykNimbrelForm::Record_Stop() {}
+qint32 VykNimbrelForm::SecondsSinceGoodData() { return 1000; }  // no good data yet
+void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox*, bool) {}
+void VykNimbrelForm::SetSwitch(qint32) {}
+void VykNimbrelForm::HasControl(bool flag, const QString&) { decision.LocalControl = flag; }
+void VykNimbrelForm::Start_Device() {}
+void VykNimbrelForm::Stop_Device() {}
+void VykNimbrelForm::CloudTempSet(bool show) { run.CloudTempFactor = show; }
+void VykNimbrelForm::ModifyField(QLabel*) {}
+
+}  // namespace vyk

@@ -1,0 +1,109 @@
+#pragma once
+// The main window's runtime state, grouped by topic. The names inside are the
+// names the whole program uses for them.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace vyk {
+
+// Public readings. Temperatures in the display unit (except Value_HumSensTemp,
+// always °C), speeds in the display speed unit.
+struct FormReadings {
+  double Value_Cloud = 0;
+  double Value_CloudRaw = 0;
+  double Value_CloudTemp = 0;
+  double Value_Cycle = 0;
+  double Value_Day = 0;
+  double Value_DewPointT = 0;
+  double Value_DewPointDelta = 0;
+  double Value_HumidityRel = 0;
+  double Value_HumSensTemp = 0;
+  double Value_Rain = 0;
+  double Value_RainHeat = 0;
+  double Value_RainTemp = 0;
+  qint32 Value_Switch = 0;
+  double Value_Temp = 0;
+  double Value_Wind = 0;
+  double Value_WindDir = 0;
+  double Value_Gust = 0;
+  double Value_AbsPressure = 0;
+  double Value_RelPressure = 0;
+  double Value_Altitude = 0;
+  double SupplyVoltage = 0;
+};
+
+// Condition levels (0 Unknown, 1..3) and safety values (0 unknown, 1 safe,
+// 2 unsafe), and the overall decision.
+struct FormConditions {
+  bool Value_Unsafe = false;
+  qint32 SafeDelayWait = 0;
+  qint32 Vyk_CloudCondition = 0, Vyk_RainCondition = 0, Vyk_DayCondition = 0, Vyk_WindCondition = 0;
+  qint32 Vyk_HumidityCondition = 0, Vyk_PressureCondition = 0;
+  qint32 Vyk_CloudSafe = 0, Vyk_RainSafe = 0, Vyk_WindSafe = 0, Vyk_DaySafe = 0;
+  qint32 Vyk_HumiditySafe = 0, Vyk_PressureSafe = 0;
+};
+
+// The decision's own memory between cycles.
+struct FormDecision {
+  double LastSafetyChange = 0;  // date number
+  qint32 SafetyState = 0;       // 0 just started, 1 unsafe, 2 safe
+  QString SoundingAlarmCode;
+  double CloudDelayStart = 0;
+  qint32 CloudDelayLevel = 0;
+  bool CommAlarmSounding = false;
+  bool LocalControl = false;
+};
+
+// The sensor unit: its constants, units and sample settings.
+struct FormDevice {
+  QString UnitSpeedStr = QStringLiteral("K");
+  QString UnitTempStr = QStringLiteral("C");
+  QString UnitTempText = QString::fromUtf8("\xC2\xBA" "C");
+  bool IsWindPresent = false;
+  double ZenerVoltage = 0;
+  double LDRMaxResistance = 0;
+  double LDRPullupResistance = 0;
+  double RainBeta = 0, RainResAt25 = 0, RainPullUpResistance = 0;
+  double AmbBeta = 0, AmbResAt25 = 0, AmbPullUpResistance = 0;
+  QString SerialNo;
+  QString RS232Settings;
+  qint32 StatsUniverse = 0;
+  double StatsSigma = 0;
+  double SqmGain = 0;
+  qint32 SqmPulsesIn1Hz = 0;
+  qint32 SkyQualityErrorValue = 0;
+  double UnknownSqvLimit = 0;
+  bool LightIsFrequency = false;
+};
+
+// Role, installation and run state.
+struct FormRun {
+  qint32 COMNoUsers = 0;
+  bool IsRunning = false;
+  qint32 DeviceInitialized = 0;  // 0 first use, 1 role chosen, 2 device found, 3 re-initialise
+  QString DeviceMode;
+  bool XFERFileErr = false;
+  bool CloudTempFactor = false;
+  double LastReading = 0;  // date number
+  bool Vyk_DataReady = false;
+  QString NetPathMaster, NetPathRemote;
+  QString LastUpdateMessage;
+  qint16 StaleCount = 0;
+};
+
+// Values the dialogs and the automation class exchange with the window.
+struct FormExchange {
+  qint32 VykMsgReply = 0;
+  QString LastMusicDir;
+  bool AlarmWindowON = false;
+  double GraphTempMax = 0, GraphTempMin = 0;
+};
+
+// The automation indicator.
+struct FormComIndicator {
+  qint32 ComCallCount = 0;
+  double ComPeriodStart = 0;
+};
+
+}  // namespace vyk

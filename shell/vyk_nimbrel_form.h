@@ -1,0 +1,206 @@
+#pragma once
+// The main window: it owns the program's runtime state and the controls that
+// hold the live settings. Its procedures are spread over several source files
+// by topic (life cycle, settings, device link, outputs, …).
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "shell/form_state.h"
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QSystemTrayIcon;
+class VykGetNumber;
+
+namespace vyk {
+class SettingsStore;
+class SettingsTargetRegistry;
+namespace platform {
+class SerialPort;
+}
+
+// A check box that carries a text tag (the alarm boxes keep their sound
+// reference there).
+class TaggedCheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  using QCheckBox::QCheckBox;
+  QString Tag;
+};
+
+class VykNimbrelForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit VykNimbrelForm(QWidget* parent = nullptr);
+  ~VykNimbrelForm() override;
+
+  // ---- State -------------------------------------------------------------
+  FormReadings readings;
+  FormConditions conditions;
+  FormDecision decision;
+  FormDevice device;
+  FormRun run;
+  FormExchange exchange;
+  FormComIndicator comIndicator;
+  bool LoadingSettings = false;
+  QString IconFilePath, TempIconFilePath;
+  QString MyDocumentsPath;  // taken once by the load
+
+  // ---- Public members ----------------------------------------------------
+  qint32 Vyk_CloudAlarmDelay() const;
+  void setVyk_CloudAlarmDelay(qint32 seconds);
+  void AlarmStart(const QString& soundReference);
+  void AlarmStop();
+  void BlinkLEDCOM(quint32 colour, bool showPeriod);
+  void DispUnsafeStat();
+  void Record_DebugInfo(const QString& text);
+  void Record_Start(bool append);
+  void Record_Stop();
+  void RegisterUsers(qint32 delta);
+  qint32 SecondsSinceGoodData();
+  void SetAlarmIcons(TaggedCheckBox* box, bool on);
+  void SetSwitch(qint32 value);
+  void HasControl(bool flag, const QString& text);
+  void Start_Device();
+  void Stop_Device();
+  void CloudTempSet(bool show);
+  void ModifyField(QLabel* label);
+  void SOSTraza(const QString& text);
+
+  // ---- Helpers other parts of the window call -----------------------------
+  int ShowMessageBox(const QString& text, int style, const QString& title);
+  void ShowStatus(const QString& text, quint32 colour);
+  void ShowStatus2(const QString& text, quint32 colour);
+  void ShowHeatingMessage(const QString& text, quint32 colour);
+  static QString GetMyDocumentsPath();
+
+  // ---- Life cycle --------------------------------------------------------
+  // Runs the load once; the start routine calls it before showing the window.
+  void Form_Load();
+  // The close request: false refuses it (the caller keeps the window open).
+  bool Form_QueryUnload();
+  void mnuExit_Click();
+  void mPopExit_Click();
+  void mPopRestore_Click();
+  // True once every step of the load has run; only then are settings saved.
+  bool loadCompleted() const { return loadCompleted_; }
+  // Problems met while loading (unreadable values, failed steps).
+  const QStringList& loadProblems() const { return loadProblems_; }
+
+  // The settings store this window reads and writes (created by the load).
+  SettingsStore* settingsStore() const { return store_.get(); }
+  // The serial port of the device link; null until the link opens one.
+  platform::SerialPort* serialPort() const { return port_; }
+  void setSerialPort(platform::SerialPort* port) { port_ = port; }
+
+  // ---- Controls ----------------------------------------------------------
+  // Status lines.
+  QLabel* StatusBar = nullptr;
+  QLabel* StatusBar2 = nullptr;
+  QLabel* LblHeating = nullptr;
+  // Automation clients.
+  QGroupBox* FrameCOM = nullptr;
+  QLabel* LblUsers = nullptr;
+  QLabel* COMCalls = nullptr;
+  QLabel* COMPeriod = nullptr;
+  std::array<QLabel*, 2> LEDCOM{};
+  QPushButton* ButtSTART = nullptr;
+  QPushButton* ButtStop = nullptr;
+  QWidget* WarningCOMPort = nullptr;
+  // Menus.
+  QAction* mnuStart = nullptr;
+  QAction* mnuStop = nullptr;
+  QAction* mnuExit = nullptr;
+  QAction* mPopRestore = nullptr;
+  QAction* mPopExit = nullptr;
+  QMenu* mPop = nullptr;
+  QSystemTrayIcon* TrayIcon = nullptr;
+  // Communication settings.
+  VykGetNumber* RefreshPeriod = nullptr;
+  VykGetNumber* PORTTimeout = nullptr;
+  VykGetNumber* COMTimeout = nullptr;
+  QComboBox* COMPort = nullptr;
+  std::array<QLabel*, 4> Label3{};
+  // Heater settings.
+  std::array<VykGetNumber*, 2> HeatTemp{};
+  std::array<VykGetNumber*, 2> HeatDelta{};
+  VykGetNumber* HeatImpTemp = nullptr;
+  VykGetNumber* HeatImpDuration = nullptr;
+  VykGetNumber* HeatImpCycle = nullptr;
+  VykGetNumber* HeatMinValue = nullptr;
+  VykGetNumber* HeatOffValue = nullptr;
+  // Role and files for other programs.
+  TaggedCheckBox* AlarmCom = nullptr;
+  std::array<QRadioButton*, 2> NBRole{};
+  QLabel* LblNetFileName = nullptr;
+  QLabel* LblNetPath = nullptr;
+  QLineEdit* FileNameCCDAP4 = nullptr;
+  QLabel* LblPathNameCCDAP4 = nullptr;
+  std::array<QRadioButton*, 2> SWRole{};
+  // Sky quality.
+  VykGetNumber* DarkReference = nullptr;
+  // Graph images (shown only while the image library is in use).
+  QCheckBox* GraphCloudImage = nullptr;
+  QCheckBox* GraphDayImage = nullptr;
+  QCheckBox* GraphRainImage = nullptr;
+  QCheckBox* GraphWindImage = nullptr;
+  QCheckBox* GraphTempImage = nullptr;
+  QCheckBox* GraphHumidityImage = nullptr;
+  QCheckBox* GraphPressureImage = nullptr;
+  QLabel* GraphImagePath = nullptr;
+  QComboBox* ImageType = nullptr;
+  std::array<QRadioButton*, 3> ImageQuality{};
+  QPushButton* ButtGraphImagePath = nullptr;
+  std::array<QLabel*, 16> Label7{};
+  // Start options.
+  QCheckBox* CheckStartApp = nullptr;
+  QCheckBox* CheckStartRecording = nullptr;
+
+  // ---- Timers ------------------------------------------------------------
+  QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
+
+ signals:
+  // The initialisation step is due (armed by the load).
+  void initialisationDue();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenus();
+  void bindSettings();
+  void loadSettingsStep(const char* what, const std::function<void()>& step);
+  void saveSettings();
+  void writeIconFile();
+  void addTrayIcon();
+  void removeTrayIcon();
+  void UpdateMenus();
+  void ClearReadingsDisplay();
+  void ApplyFreeImageOff();
+  void TimerInitialization_Timer();
+  void ClosePort();
+
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<SettingsTargetRegistry> targets_;
+  platform::SerialPort* port_ = nullptr;
+  bool loadCompleted_ = false;
+  QStringList loadProblems_;
+  qint32 cloudAlarmDelay_ = 0;
+};
+
+// The heater-off command written straight to the port at shut-down: "P", the
+// power on the unit's 0..1023 scale (halves to even) as four digits, "!".
+QByteArray heaterOffCommand(double heatOffPercent);
+
+}  // namespace vyk
