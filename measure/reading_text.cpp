@@ -1,0 +1,29 @@
+#include "measure/reading_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vyk {
+
+QString formatReading(double value, int decimals, int integerDigits) {
+  if (!std::isfinite(value)) return QString();
+  if (decimals < 0) decimals = 0;
+  if (decimals > 9) decimals = 9;
+  if (integerDigits < 1) integerDigits = 1;
+
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+  QString digits = QString::fromLatin1(buf);
+
+  bool allZero = true;
+  for (QChar c : digits)
+    if (c.isDigit() && c != QLatin1Char('0')) allZero = false;
+
+  const int point = digits.indexOf(QLatin1Char('.'));
+  const int intLen = point < 0 ? digits.size() : point;
+  if (intLen < integerDigits) digits.prepend(QString(integerDigits - intLen, QLatin1Char('0')));
+  if (value < 0 && !allZero) digits.prepend(QLatin1Char('-'));
+  return digits;
+}
+
+}  // namespace vyk
