@@ -11,8 +11,21 @@ QString formatReading(double value, int decimals, int integerDigits) {
   if (decimals > 9) decimals = 9;
   if (integerDigits < 1) integerDigits = 1;
 
+  const double magnitude = std::fabs(value);
+  const double scale = std::pow(10.0, decimals);
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+  if (magnitude * scale < 9e15) {
+    // Halves round away from zero, as the window's number formats always did.
+    const auto units = static_cast<long long>(std::round(magnitude * scale));
+    const long long whole = units / static_cast<long long>(scale);
+    const long long frac = units % static_cast<long long>(scale);
+    if (decimals > 0)
+      std::snprintf(buf, sizeof buf, "%lld.%0*lld", whole, decimals, frac);
+    else
+      std::snprintf(buf, sizeof buf, "%lld", whole);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
+  }
   QString digits = QString::fromLatin1(buf);
 
   bool allZero = true;
