@@ -67,11 +67,11 @@ double sampleErrorValue(SampleStore store, double skyQualityErrorValue) {
   return kNoSampleMean;
 }
 
-Reduction reduceCycleSamples(std::span<const double> slots, long long count, double sigma,
+Reduction reduceCycleSamples(std::span<const double> storeSlots, long long count, double sigma,
                              double errorValue, bool forcedUnknown) {
   if (forcedUnknown || count <= 0) return Reduction::error(errorValue);
-  const auto used = static_cast<std::size_t>(std::min<long long>(count, static_cast<long long>(slots.size())));
-  const auto mean = SigmaClippedMean(slots.first(used), sigma);
+  const auto used = static_cast<std::size_t>(std::min<long long>(count, static_cast<long long>(storeSlots.size())));
+  const auto mean = SigmaClippedMean(storeSlots.first(used), sigma);
   if (!mean) return Reduction::error(errorValue);
   return Reduction::ok(*mean);
 }

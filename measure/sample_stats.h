@@ -53,12 +53,12 @@ struct Reduction {
   static Reduction error(double errorValue) { return {errorValue, false}; }
 };
 
-// Reduces the samples received this cycle: `slots` are the store's slots 1 to
+// Reduces the samples received this cycle: `storeSlots` are the store's slots 1 to
 // StatsUniverse, `count` the number of samples the cycle delivered (it may
 // exceed the slots; the extra ones were dropped). Slots beyond `count` hold
 // samples of earlier cycles and are never used. `forcedUnknown` (the link was
 // declared dead) gives the error value whatever the slots hold.
-Reduction reduceCycleSamples(std::span<const double> slots, long long count, double sigma,
+Reduction reduceCycleSamples(std::span<const double> storeSlots, long long count, double sigma,
                              double errorValue, bool forcedUnknown = false);
 
 }  // namespace vyk

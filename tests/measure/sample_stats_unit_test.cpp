@@ -91,7 +91,7 @@ TEST(SampleErrorValue, Table) {
 
 struct CycleCase {
   const char* what;
-  std::vector<double> slots;
+  std::vector<double> storeSlots;
   long long count;
   bool forced;
   double sigma;
@@ -113,7 +113,7 @@ TEST(ReduceCycleSamples, OnlyThisCyclesSamples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Reduction r = vyk::reduceCycleSamples(c.slots, c.count, c.sigma, -1, c.forced);
+    const Reduction r = vyk::reduceCycleSamples(c.storeSlots, c.count, c.sigma, -1, c.forced);
     EXPECT_EQ(r.valid, c.expected.valid);
     EXPECT_DOUBLE_EQ(r.value, c.expected.value);
   }
