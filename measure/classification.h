@@ -114,7 +114,9 @@ struct LevelResult {
 };
 
 // Humidity (BarRH). Without an ambient temperature, or with the sensor off
-// (state not 1, or the reading exactly -1), the level is Unknown.
+// (state not 1, or the reading exactly -1), the level is Unknown. With an
+// ambient temperature the window then runs ComputeDewPoint and paints
+// dewPointBars(..., true); without one it leaves the dew-point bars alone.
 struct HumidityConditionInput {
   bool AmbientValid = false;
   int HumiditySensorState = -1;
