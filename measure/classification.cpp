@@ -1,0 +1,288 @@
+#include "measure/classification.h"
+
+#include <cmath>
+#include <limits>
+
+#include "measure/reading_text.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kUnknownText = QStringLiteral("Unknown");
+const QString kDisableText = QStringLiteral("Disable");
+
+std::int32_t countUp(std::int32_t n) {
+  return n < std::numeric_limits<std::int32_t>::max() ? n + 1 : n;
+}
+
+bool counterReached(std::int32_t count, double unknownNoReading) {
+  return static_cast<double>(count) >= unknownNoReading;
+}
+
+// A reading that is not a number is as implausible as one out of range.
+bool cloudImplausible(double v, const UnknownSettings& u) { return !std::isfinite(v) || v >= u.UnknowCloudGT; }
+bool rainImplausible(double v, const UnknownSettings& u) { return !std::isfinite(v) || v < u.UnknowRainLT; }
+bool dayImplausible(double v, const UnknownSettings& u) { return !std::isfinite(v) || v >= u.UnknownDayGT; }
+
+BarColour colourOfLevel(long level) {
+  switch (level) {
+    case 1: return BarColour::Level1;
+    case 2: return BarColour::Level2;
+    case 3: return BarColour::Level3;
+    default: return BarColour::Unknown;
+  }
+}
+
+// The frame that cloud, rain and light share.
+struct Frame {
+  bool implausible = false;  // the counting test
+  bool unknownTest = false;  // the Unknown test
+  bool disabled = false;     // the magnitude's Disable box is ticked
+  long band = 0;             // 1..3, or 0 when no band holds
+  QString readingText;
+};
+
+ConditionResult runFrame(const Frame& f, ConditionState state, double unknownNoReading,
+                         const LevelCaptions& captions) {
+  ConditionResult r;
+  r.state = state;
+  r.state.unknownCount = f.implausible ? countUp(state.unknownCount) : 0;
+
+  if (f.implausible && f.disabled) {
+    r.state.level = 1;
+    r.bar.caption[2] = kDisableText;
+    r.bar.colour = BarColour::Grey;
+  } else if (counterReached(r.state.unknownCount, unknownNoReading) && f.unknownTest && !f.disabled) {
+    r.state.level = kLevelUnknown;
+    r.bar.caption[2] = kUnknownText;
+    r.bar.colour = BarColour::Unknown;
+    r.state.unknownCount -= 1;
+  } else if (f.band >= 1 && f.band <= 3) {
+    r.state.level = f.band;
+    r.bar.caption[2] = captions[static_cast<std::size_t>(f.band - 1)];
+    r.bar.colour = colourOfLevel(f.band);
+  }
+  r.bar.element1CopiesElement2 = true;
+  r.bar.caption[0] = f.readingText;
+  return r;
+}
+
+}  // namespace
+
+BarColour levelColour(long level) { return colourOfLevel(level); }
+
+ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
+                                     const std::array<double, 3>& CloudLimit,
+                                     const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
+                                     const QString& unitTempText) {
+  Frame f;
+  f.implausible = cloudImplausible(Value_Cloud, unknown);
+  f.unknownTest = f.implausible;
+  f.band = Value_Cloud <= CloudLimit[0] ? 1 : Value_Cloud <= CloudLimit[1] ? 2 : 3;
+  f.readingText = formatReading(Value_Cloud, 1) + QLatin1Char(' ') + unitTempText;
+  return runFrame(f, state, unknown.UnknownNoReading, ColorCloud);
+}
+
+ConditionResult UpdateRainCondition(double Value_Rain, ConditionState state,
+                                    const std::array<double, 3>& RainLimit,
+                                    const UnknownSettings& unknown, const LevelCaptions& ColorRain) {
+  Frame f;
+  f.implausible = rainImplausible(Value_Rain, unknown);
+  f.unknownTest = f.implausible || Value_Rain > 8000;
+  f.disabled = unknown.DisableUnknownRain;
+  f.band = Value_Rain >= RainLimit[0] ? 1 : Value_Rain >= RainLimit[1] ? 2 : Value_Rain >= RainLimit[2] ? 3 : 0;
+  f.readingText = formatReading(Value_Rain, 0);
+  return runFrame(f, state, unknown.UnknownNoReading, ColorRain);
+}
+
+ConditionResult UpdateDayCondition(double Value_Day, bool LightIsFrequency, ConditionState state,
+                                   const std::array<double, 3>& DayLimit,
+                                   const UnknownSettings& unknown, const LevelCaptions& ColorDay) {
+  Frame f;
+  f.implausible = dayImplausible(Value_Day, unknown);
+  f.unknownTest = f.implausible;
+  f.disabled = unknown.DisableUnknownDay;
+  f.band = Value_Day >= DayLimit[0] ? 1 : Value_Day >= DayLimit[1] ? 2 : Value_Day >= DayLimit[2] ? 3 : 0;
+  f.readingText = formatReading(Value_Day, LightIsFrequency ? 2 : 0) + QStringLiteral("\n\r(K)");
+  return runFrame(f, state, unknown.UnknownNoReading, ColorDay);
+}
+
+WindResult UpdateWindCondition(double Value_Wind, double Value_Gust, ConditionState state,
+                               const std::array<double, 3>& WindLimit,
+                               const UnknownSettings& unknown, const LevelCaptions& ColorWind) {
+  const auto bandOf = [&](double v) -> long {
+    if (v <= WindLimit[0]) return 1;
+    if (v <= WindLimit[1]) return 2;
+    if (v <= WindLimit[2]) return 3;
+    return 0;
+  };
+
+  WindResult r;
+  r.state = state;
+  const bool implausible = !std::isfinite(Value_Wind) || Value_Wind > WindLimit[2];
+  r.state.unknownCount = implausible ? countUp(state.unknownCount) : 0;
+
+  if (const long band = bandOf(Value_Wind)) {
+    r.speedBar.caption[2] = ColorWind[static_cast<std::size_t>(band - 1)];
+    r.speedBar.colour = colourOfLevel(band);
+  }
+
+  r.Value_Gust = (Value_Gust < Value_Wind || std::isnan(Value_Gust)) ? Value_Wind : Value_Gust;
+
+  if (const long level = bandOf(r.Value_Gust)) {
+    r.state.level = level;
+    r.gustColour = colourOfLevel(level);
+  } else if (counterReached(r.state.unknownCount, unknown.UnknownNoReading)) {
+    r.state.level = kLevelUnknown;
+    r.gustColour = BarColour::Unknown;
+    r.speedBar.caption[2] = kUnknownText;
+    r.speedBar.colour = BarColour::Unknown;
+    r.state.unknownCount -= 1;
+  }
+
+  r.speedBar.element1CopiesElement2 = true;
+  r.speedBar.caption[0] = formatReading(Value_Wind, 1);
+  r.gustCaption = formatReading(r.Value_Gust, 1);
+  return r;
+}
+
+NoWindView windNotPresent() {
+  NoWindView v;
+  v.speedBar.caption = {QString(), QString(), QString()};
+  v.speedBar.colour = BarColour::Grey;
+  return v;
+}
+
+QString ConditionText(long level, const LevelCaptions& captions) {
+  if (level < 1 || level > 3) return kUnknownText;
+  return captions[static_cast<std::size_t>(level - 1)];
+}
+
+// ------------------------------------------------- humidity and pressure
+
+namespace {
+
+BarView blankBars() {
+  BarView b;
+  b.caption = {QString(), QString(), QString()};
+  b.colour = BarColour::Grey;
+  return b;
+}
+
+// Without an ambient temperature the reading could not be corrected or
+// reduced to sea level, so its value is not shown either.
+BarView unknownBars(const QString& levelPrefix) {
+  BarView b;
+  b.caption = {QString(), kUnknownText, levelPrefix + kUnknownText};
+  b.colour = BarColour::Unknown;
+  return b;
+}
+
+}  // namespace
+
+LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity) {
+  const QString prefix = QStringLiteral("RH ");
+  LevelResult r;
+  if (!in.AmbientValid) {
+    r.bar = unknownBars(prefix);
+    return r;
+  }
+  if (in.HumiditySensorState != 1 || in.Value_HumidityRel == -1) {
+    r.bar = blankBars();
+    return r;
+  }
+  const double rh = in.Value_HumidityRel;
+  QString caption;
+  if (rh <= 100) {
+    r.level = rh <= in.HumidityLimit[0] ? 1 : rh <= in.HumidityLimit[1] ? 2 : 3;
+    caption = ColorHumidity[static_cast<std::size_t>(r.level - 1)];
+  } else {
+    r.level = kLevelUnknown;
+    caption = kUnknownText;
+  }
+  r.bar.colour = colourOfLevel(r.level);
+  r.bar.caption[2] = prefix + caption;
+  r.bar.caption[1] = caption;
+  const QString value = formatReading(rh, 0);
+  r.bar.caption[0] = value.isEmpty() ? QString() : value + QLatin1Char('%');
+  return r;
+}
+
+LevelResult UpdatePressureCondition(const PressureConditionInput& in, const LevelCaptions& ColorPressure) {
+  LevelResult r;
+  if (!in.AmbientValid) {
+    r.bar = unknownBars(QString());
+    return r;
+  }
+  if (in.PressureSensorState != 1 || in.Value_RelPressure == -1) {
+    r.bar = blankBars();
+    return r;
+  }
+  const double p = in.Value_RelPressure;
+  if (p >= 800 && p < 1200) {
+    r.level = p <= in.PressureLimit[0] ? 1 : p <= in.PressureLimit[1] ? 2 : 3;
+    r.bar.caption[2] = ColorPressure[static_cast<std::size_t>(r.level - 1)];
+  } else {
+    r.level = kLevelUnknown;
+    r.bar.caption[2] = kUnknownText;
+  }
+  r.bar.colour = colourOfLevel(r.level);
+  r.bar.element1CopiesElement2 = true;
+  const QString value = formatReading(p, 1, 3);
+  r.bar.caption[0] = value.isEmpty() ? QString() : value + QStringLiteral(" HPa");
+  return r;
+}
+
+DewPointBarsView dewPointBars(bool HumidityDerivedValid, double Value_Temp, double Value_DewPointT,
+                              double Value_DewPointDelta, const QString& unitTempText,
+                              bool withTemperature) {
+  DewPointBarsView v;
+  if (!HumidityDerivedValid) {
+    v.blankGrey = true;
+    return v;
+  }
+  const auto text = [&](double x) { return formatReading(x, 1) + QLatin1Char(' ') + unitTempText; };
+  if (withTemperature) v.temperature = text(Value_Temp);
+  v.dewPoint = text(Value_DewPointT);
+  v.dewPointDelta = text(Value_DewPointDelta);
+  return v;
+}
+
+// ---------------------------------------------------- ambient temperature
+
+AmbientTemperatureResult UpdateAmbientTemperature(const AmbientTemperatureInput& in) {
+  AmbientTemperatureResult r;
+  const bool fahrenheit = in.UnitTempStr == QLatin1String("F");
+  if (in.RHTempValid && in.Value_HumSensTemp > -40 && in.Value_HumSensTemp < 70) {
+    const double t = fahrenheit ? in.Value_HumSensTemp * 9.0 / 5.0 + 32.0 : in.Value_HumSensTemp;
+    r.Value_Temp = t - in.AmbTempOffset;
+    r.AmbientValid = true;
+  } else if (in.SensorTempValid && in.Value_CloudTemp < 200) {
+    r.Value_Temp = in.Value_CloudTemp;  // the offset is already off this one
+    r.AmbientValid = true;
+  }
+  if (r.AmbientValid) {
+    r.BarTemperature0 = formatReading(r.Value_Temp, 1) + QLatin1Char(' ') + in.UnitTempText;
+  } else {
+    r.Value_Temp = 20;
+    r.BarTemperature0 = QStringLiteral("N.A.");
+  }
+  return r;
+}
+
+// ------------------------------------------------------- health figure
+
+long SecondsSinceGoodData(const GoodDataInput& in) {
+  const UnknownSettings& u = in.unknown;
+  const bool bad =
+      static_cast<double>(in.RS232ErrorCount) >= u.UnknownRS232NoError || in.XFERFileErr ||
+      (counterReached(in.CloudUnknownCount, u.UnknownNoReading) && cloudImplausible(in.Value_Cloud, u)) ||
+      (!u.DisableUnknownRain && counterReached(in.RainUnknownCount, u.UnknownNoReading) &&
+       rainImplausible(in.Value_Rain, u)) ||
+      (!u.DisableUnknownDay && counterReached(in.DayUnknownCount, u.UnknownNoReading) &&
+       dayImplausible(in.Value_Day, u));
+  return bad ? 1000 : 3;
+}
+
+}  // namespace vyk

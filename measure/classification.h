@@ -1,0 +1,188 @@
+#pragma once
+// Condition levels of the readings, their Unknown counters, the ambient
+// temperature from the best sensor, and what the reading bars show. The
+// window passes the state in, stores the state that comes out, and paints the
+// bars from the views.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace vyk {
+
+// Level 0 is Unknown; 1 to 3 the magnitude's three levels.
+inline constexpr long kLevelUnknown = 0;
+
+// Background of blank reading bars (red, green and blue 224).
+inline constexpr std::uint32_t kBlankBarColour = 14737632;
+
+// The colour a bar takes: Keep leaves it, LevelN is the back colour of level
+// label N (element N - 1 of ColorCloud and its sisters), Unknown the back
+// colour of LblUnknowColor(0), Grey kBlankBarColour.
+enum class BarColour { Keep, Level1, Level2, Level3, Unknown, Grey };
+BarColour levelColour(long level);  // 1..3 to Level1..Level3, anything else Unknown
+
+// What one bar array (elements 0, 1, 2) shows after an update.
+struct BarView {
+  std::array<std::optional<QString>, 3> caption;  // nullopt keeps the caption
+  bool element1CopiesElement2 = false;  // after element 2 got its caption
+  BarColour colour = BarColour::Keep;   // for all three elements
+};
+
+// Captions of a level label array: element i describes level i + 1.
+using LevelCaptions = std::array<QString, 3>;
+
+// A magnitude's level and its Unknown counter, kept by the window between cycles.
+struct ConditionState {
+  long level = kLevelUnknown;
+  std::int32_t unknownCount = 0;
+};
+
+// The Unknown settings, as their controls hold them.
+struct UnknownSettings {
+  double UnknowCloudGT = 30;
+  double UnknowRainLT = 0;
+  double UnknownDayGT = 60000;
+  double UnknownNoReading = 3;
+  double UnknownRS232NoError = 3;
+  bool DisableUnknownRain = false;
+  bool DisableUnknownDay = false;
+};
+
+struct ConditionResult {
+  ConditionState state;
+  BarView bar;
+};
+
+// Cloud: CloudLimit(0) and (1) rise with the level; readings at or above
+// UnknowCloudGT are implausible. `unitTempText` is "ºC" or "ºF".
+ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
+                                     const std::array<double, 3>& CloudLimit,
+                                     const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
+                                     const QString& unitTempText);
+
+// Rain: RainLimit falls with the level; readings below UnknowRainLT are
+// implausible. A reading in no band keeps level, caption and colour.
+ConditionResult UpdateRainCondition(double Value_Rain, ConditionState state,
+                                    const std::array<double, 3>& RainLimit,
+                                    const UnknownSettings& unknown, const LevelCaptions& ColorRain);
+
+// Light: DayLimit falls with the level; readings at or above UnknownDayGT are
+// implausible.
+ConditionResult UpdateDayCondition(double Value_Day, bool LightIsFrequency, ConditionState state,
+                                   const std::array<double, 3>& DayLimit,
+                                   const UnknownSettings& unknown, const LevelCaptions& ColorDay);
+
+// Wind: the speed bar shows the band of the average speed, the level and the
+// gust label follow the gust (raised to the speed when lower).
+struct WindResult {
+  ConditionState state;
+  double Value_Gust = 0;
+  BarView speedBar;                        // BarWindSpeed
+  BarColour gustColour = BarColour::Keep;  // BarWindGust's background
+  QString gustCaption;                     // BarWindGust's caption
+};
+WindResult UpdateWindCondition(double Value_Wind, double Value_Gust, ConditionState state,
+                               const std::array<double, 3>& WindLimit,
+                               const UnknownSettings& unknown, const LevelCaptions& ColorWind);
+
+// Without an anemometer: speed and gust 0, the wind level 1 (calm), blank grey
+// speed bars. The averaging window is to be zeroed by the caller. The Unknown
+// counter is left as it is.
+struct NoWindView {
+  double Value_Wind = 0;
+  double Value_Gust = 0;
+  long level = 1;
+  BarView speedBar;
+};
+NoWindView windNotPresent();
+
+// The record file's condition texts: the level's caption, "Unknown" for any
+// level outside 1..3.
+QString ConditionText(long level, const LevelCaptions& captions);
+inline QString CloudConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
+inline QString RainConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
+inline QString DayConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
+inline QString WindConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
+
+// ------------------------------------------------- humidity and pressure
+
+struct LevelResult {
+  long level = kLevelUnknown;
+  BarView bar;
+};
+
+// Humidity (BarRH). Without an ambient temperature, or with the sensor off
+// (state not 1, or the reading exactly -1), the level is Unknown. With an
+// ambient temperature the window then runs ComputeDewPoint and paints
+// dewPointBars(..., true); without one it leaves the dew-point bars alone.
+struct HumidityConditionInput {
+  bool AmbientValid = false;
+  int HumiditySensorState = -1;
+  double Value_HumidityRel = -1;
+  std::array<double, 2> HumidityLimit{50, 80};
+};
+LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity);
+
+// Pressure (BarAtmPres), the same rules; valid from 800 up to below 1200 hPa.
+struct PressureConditionInput {
+  bool AmbientValid = false;
+  int PressureSensorState = -1;
+  double Value_RelPressure = -1;
+  std::array<double, 2> PressureLimit{980, 1030};
+};
+LevelResult UpdatePressureCondition(const PressureConditionInput& in, const LevelCaptions& ColorPressure);
+
+// The dew-point bars (element 0 of BarTemperature, BarDewPoint and
+// BarDewPointDelta) after a dew-point computation.
+struct DewPointBarsView {
+  std::optional<QString> temperature;  // BarTemperature(0); nullopt keeps it
+  QString dewPoint;
+  QString dewPointDelta;
+  bool blankGrey = false;  // dew-point bars blank on grey
+};
+// `withTemperature`: the humidity update also rewrites the ambient bar.
+DewPointBarsView dewPointBars(bool HumidityDerivedValid, double Value_Temp, double Value_DewPointT,
+                              double Value_DewPointDelta, const QString& unitTempText,
+                              bool withTemperature);
+
+// ---------------------------------------------------- ambient temperature
+
+struct AmbientTemperatureInput {
+  bool RHTempValid = false;
+  double Value_HumSensTemp = 20;  // degrees Celsius
+  bool SensorTempValid = false;
+  double Value_CloudTemp = 0;  // display unit, AmbTempOffset already taken off
+  QString UnitTempStr = QStringLiteral("C");
+  QString UnitTempText = QStringLiteral("ºC");
+  double AmbTempOffset = 0;
+};
+struct AmbientTemperatureResult {
+  double Value_Temp = 20;
+  bool AmbientValid = false;  // a source was found
+  QString BarTemperature0;    // the value, or "N.A."
+};
+// The humidity sensor first (between -40 and 70 °C), then the infrared
+// sensor's body. Each value has AmbTempOffset taken off exactly once. With no
+// source the temperature is 20 and no ambient temperature is valid.
+AmbientTemperatureResult UpdateAmbientTemperature(const AmbientTemperatureInput& in);
+
+// ------------------------------------------------------- health figure
+
+struct GoodDataInput {
+  std::int32_t RS232ErrorCount = 0;
+  bool XFERFileErr = false;
+  std::int32_t CloudUnknownCount = 0;
+  std::int32_t RainUnknownCount = 0;
+  std::int32_t DayUnknownCount = 0;
+  double Value_Cloud = 0;
+  double Value_Rain = 0;
+  double Value_Day = 0;
+  UnknownSettings unknown;
+};
+// 1000 when the link failed or a cloud, rain or light reading is Unknown by
+// its counter; 3 otherwise.
+long SecondsSinceGoodData(const GoodDataInput& in);
+
+}  // namespace vyk

@@ -1,0 +1,13 @@
+#pragma once
+// Reading values as the window shows them ("0", "0.0", "0.00", "000.0").
+
+#include <QString>
+
+namespace vyk {
+
+// `value` with `decimals` digits after the point and at least `integerDigits`
+// digits before it (zero-padded). Rounds to nearest; never shows "-0.0".
+// A value that is not a finite number gives an empty text.
+QString formatReading(double value, int decimals, int integerDigits = 1);
+
+}  // namespace vyk
