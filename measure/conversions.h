@@ -6,31 +6,13 @@
 #include <QString>
 #include <optional>
 
+#include "measure/device_types.h"
 #include "measure/sample_stats.h"
 
 namespace vyk {
 
 // ---------------------------------------------------------------- constants
 
-// The unit's electrical constants, with their built-in values (resistances in
-// kilohms, voltage in volts).
-struct ElectricalConstants {
-  double ZenerVoltage = 2.54;
-  double LDRMaxResistance = 2000;
-  double LDRPullupResistance = 56;
-  double RainBeta = 3450;
-  double RainResAt25 = 1;
-  double RainPullUpResistance = 1;
-  double AmbBeta = 3811;
-  double AmbResAt25 = 10;
-  double AmbPullUpResistance = 9.9;
-};
-
-struct FirmwareVersion {
-  int FirmwareMajor = 0;
-  int FirmwareMinor = 0;
-  int FirmwarePatch = 0;
-};
 
 // Firmware before 3 has an ambient thermistor; later ones take the ambient
 // temperature from the humidity or infrared sensor.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "measure/device_types.h"
 #include "shell/number_separators.h"
 
 namespace vyk {
@@ -45,13 +46,6 @@ QString heaterCommandForDuty(double duty);
 QString heaterCommandForPercent(double percent);
 
 // Firmware gates of the read cycle.
-struct FirmwareVersion {
-  int FirmwareMajor = 0;
-  int FirmwareMinor = 0;
-  int FirmwarePatch = 0;
-  bool known() const { return FirmwareMajor != 0; }
-  int code() const { return FirmwareMajor * 100 + FirmwareMinor * 10 + FirmwarePatch; }
-};
 // "v" is asked from firmware 5 on.
 bool firmwareHasAnemometerQuery(const FirmwareVersion& v);
 // "h" and "t" from version 5.6 on.

@@ -75,19 +75,7 @@ struct ReplySamples {
   void AddSupplySample(QByteArrayView valueText);
 };
 
-// Electrical constants of the unit, with the built-in values that every
-// serial-number reply restores.
-struct ElectricalConstants {
-  double ZenerVoltage = 2.54;
-  double LDRMaxResistance = 2000;
-  double LDRPullupResistance = 56;
-  double RainBeta = 3450;
-  double RainResAt25 = 1;
-  double RainPullUpResistance = 1;
-  double AmbBeta = 3811;
-  double AmbResAt25 = 10;
-  double AmbPullUpResistance = 9.9;
-};
+// Restores the built-in values, as every serial-number reply does.
 void SetDefaultElectConstants(ElectricalConstants& c);
 
 // Everything the reply blocks write.
