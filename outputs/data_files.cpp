@@ -1,6 +1,5 @@
 #include "outputs/data_files.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "outputs/data_file_builder.h"
@@ -16,17 +15,7 @@ QByteArray fixedRecordBytes(const QString& record) {
 }
 
 bool writeRecordInPlace(const QString& path, const QByteArray& bytes, QString* error) {
-  auto fail = [&](const QString& cause) {
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, cause);
-    return false;
-  };
-  QFile file(path);
-  // ReadWrite neither truncates nor appends: the record goes over the start.
-  if (!file.open(QIODevice::ReadWrite)) return fail(file.errorString());
-  if (!file.seek(0)) return fail(file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.flush()) return fail(file.errorString());
-  file.close();
-  return true;
+  return platform::writeAtFileStart(path, bytes, error);
 }
 
 DataFilesResult writeDataFiles(const OutputSnapshot& s) {

@@ -1,7 +1,13 @@
 #include "outputs/record_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "outputs/output_format.h"
 #include "platform/atomic_file.h"
@@ -34,6 +40,22 @@ RecordFileStatus checkRecordFolder(const QString& folder, bool createMissing) {
 RecordFile::RecordFile() = default;
 RecordFile::~RecordFile() { close(); }
 
+bool RecordFile::openDescriptor(bool truncate, QString* cause) {
+  closeDescriptor();
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  fd_ = ::open(QFile::encodeName(path_).constData(), flags, 0666);
+  if (fd_ < 0) {
+    if (cause) *cause = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void RecordFile::closeDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 RecordFileStatus RecordFile::open(const QString& folder, const QString& fileName, RecordOpenMode mode,
                                   bool createMissingFolder) {
   close();
@@ -42,39 +64,31 @@ RecordFileStatus RecordFile::open(const QString& folder, const QString& fileName
   if (!status.ok()) return status;
   status = checkRecordFolder(folder, createMissingFolder);
   if (!status.ok()) return status;
+  if (QFileInfo(path).isDir())
+    return RecordFileStatus::failure("d13", QStringLiteral("Cannot open the record file %1: it is a folder").arg(path));
 
-  auto file = std::make_unique<QFile>(path);
-  const QIODevice::OpenMode how =
-      mode == RecordOpenMode::Append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
-  if (!file->open(how))
-    return RecordFileStatus::failure("d13", QStringLiteral("Cannot open the record file %1: %2").arg(path, file->errorString()));
-  file_ = std::move(file);
   path_ = path;
+  QString cause;
+  if (!openDescriptor(mode == RecordOpenMode::Replace, &cause)) {
+    path_.clear();
+    return RecordFileStatus::failure("d13", QStringLiteral("Cannot open the record file %1: %2").arg(path, cause));
+  }
   return RecordFileStatus::success();
 }
 
 RecordFileStatus RecordFile::append(const QString& text) {
-  if (!isOpen()) {
-    if (path_.isEmpty()) return RecordFileStatus::failure("d13", QStringLiteral("No record file is open"));
-    auto file = std::make_unique<QFile>(path_);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
-      return RecordFileStatus::failure("d13",
-                                       QStringLiteral("Cannot open the record file %1: %2").arg(path_, file->errorString()));
-    file_ = std::move(file);
-  }
-  const QByteArray bytes = text.toUtf8();
-  if (file_->write(bytes) != bytes.size() || !file_->flush()) {
-    const QString cause = file_->errorString();
+  if (path_.isEmpty()) return RecordFileStatus::failure("d13", QStringLiteral("No record file is open"));
+  QString cause;
+  if (fd_ < 0 && !openDescriptor(false, &cause))
+    return RecordFileStatus::failure("d13", QStringLiteral("Cannot open the record file %1: %2").arg(path_, cause));
+  // Unbuffered: the line is in the file when this returns.
+  if (!platform::writeAllToDescriptor(fd_, text.toUtf8(), &cause))
     return RecordFileStatus::failure("d13", QStringLiteral("Cannot write the record file %1: %2").arg(path_, cause));
-  }
   return RecordFileStatus::success();
 }
 
 RecordFileStatus RecordFile::replaceWith(const QString& text) {
-  if (file_) {
-    file_->close();
-    file_.reset();
-  }
+  closeDescriptor();
   if (path_.isEmpty()) return RecordFileStatus::failure("d13", QStringLiteral("No record file is open"));
   QString error;
   if (!platform::writeFileAtomically(path_, text.toUtf8(), &error)) return RecordFileStatus::failure("d13", error);
@@ -82,13 +96,10 @@ RecordFileStatus RecordFile::replaceWith(const QString& text) {
 }
 
 void RecordFile::close() {
-  if (file_) {
-    file_->close();
-    file_.reset();
-  }
+  closeDescriptor();
   path_.clear();
 }
 
-bool RecordFile::isOpen() const { return file_ && file_->isOpen(); }
+bool RecordFile::isOpen() const { return fd_ >= 0; }
 
 }  // namespace vyk

@@ -5,9 +5,7 @@
 // to the caller as the status codes of the second status line with a text
 // that names the file; nothing here shows anything.
 
-#include <QFile>
 #include <QString>
-#include <memory>
 
 namespace vyk {
 
@@ -72,7 +70,10 @@ class RecordFile {
   QString path() const { return path_; }
 
  private:
-  std::unique_ptr<QFile> file_;
+  bool openDescriptor(bool truncate, QString* cause);
+  void closeDescriptor();
+
+  int fd_ = -1;
   QString path_;
 };
 
