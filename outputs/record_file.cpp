@@ -81,9 +81,14 @@ RecordFileStatus RecordFile::append(const QString& text) {
   QString cause;
   if (fd_ < 0 && !openDescriptor(false, &cause))
     return RecordFileStatus::failure("d13", QStringLiteral("Cannot open the record file %1: %2").arg(path_, cause));
-  // Unbuffered: the line is in the file when this returns.
+  // Unbuffered and synced: the line is on the disk when this returns, so
+  // neither a crash nor a power cut loses it.
   if (!platform::writeAllToDescriptor(fd_, text.toUtf8(), &cause))
     return RecordFileStatus::failure("d13", QStringLiteral("Cannot write the record file %1: %2").arg(path_, cause));
+  if (::fdatasync(fd_) != 0) {
+    cause = QString::fromLocal8Bit(std::strerror(errno));
+    return RecordFileStatus::failure("d13", QStringLiteral("Cannot write the record file %1: %2").arg(path_, cause));
+  }
   return RecordFileStatus::success();
 }
 
