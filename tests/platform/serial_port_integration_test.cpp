@@ -128,6 +128,7 @@ TEST(SerialPortPty, VanishedPortIsReportedOnceAndClosed) {
   EXPECT_FALSE(port.isOpen());
   const QString reason = lost.at(0).at(0).toString();
   EXPECT_TRUE(reason.contains(QStringLiteral("COM1"))) << reason.toStdString();
+  EXPECT_TRUE(reason.contains(QStringLiteral("the device is gone"))) << reason.toStdString();
 }
 
 TEST(SerialPortPty, CloseDrainsWhatWasWritten) {
