@@ -209,7 +209,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
   // adapter, a closed pseudo-terminal); left open, the port would signal
   // readable again and again.
   if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
-  const QString reason = describe(port_->errorString());
+  const QString reason =
+      describe(QStringLiteral("the device is gone, the port was closed (%1)").arg(port_->errorString()));
   port_->clearError();
   port_->close();
   notify_ = false;

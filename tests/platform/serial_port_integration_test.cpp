@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include "platform/serial_port.h"
+#include "tests/platform/pseudo_terminal.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk::platform;
+using vyk::test::PseudoTerminal;
+
+namespace {
+
+// Waits for the port to announce data, then reads all of it.
+QByteArray receive(SerialPort& port, int expected) {
+  QByteArray got;
+  QElapsedTimer t;
+  t.start();
+  while (got.size() < expected && t.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QByteArray chunk;
+    if (port.readAll(&chunk)) got += chunk;
+  }
+  return got;
+}
+
+}  // namespace
+
+TEST(SerialPortPty, OpensThroughTheLinkAndWrites) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  ASSERT_TRUE(pty.linkAs(1));
+  SerialPort port;
+  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1"))) << port.errorString().toStdString();
+  EXPECT_TRUE(port.isOpen());
+  EXPECT_EQ(port.devicePath(), portsFolder() + QStringLiteral("/COM1"));
+  ASSERT_TRUE(port.write("z!"));
+  EXPECT_EQ(pty.read(2000), QByteArray("z!"));
+  port.close();
+  EXPECT_FALSE(port.isOpen());
+  QByteArray none;
+  EXPECT_FALSE(port.readAll(&none));
+  EXPECT_FALSE(port.write("z!"));
+  EXPECT_TRUE(port.errorString().contains(QStringLiteral("COM1")));
+}
+
+TEST(SerialPortPty, ControlCharactersArriveUnaltered) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(1));
+  SerialPort port;
+  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1")));
+  QSignalSpy spy(&port, &SerialPort::dataReceived);
+  port.setReceiveNotification(true);
+  // XON, XOFF, carriage return, line feed, NUL and a high byte.
+  const QByteArray bytes("!\x11\x13\r\n\0\xff!", 8);
+  ASSERT_TRUE(pty.write(bytes));
+  EXPECT_EQ(receive(port, bytes.size()), bytes);
+  EXPECT_GE(spy.count(), 1);
+  // And the other way: the port sends byte 17 too.
+  ASSERT_TRUE(port.write(QByteArray("\x11\x13", 2)));
+  EXPECT_EQ(pty.read(2000), QByteArray("\x11\x13", 2));
+}
+
+TEST(SerialPortPty, NotificationOnlyWhileOn) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(2));
+  SerialPort port;
+  ASSERT_TRUE(port.open(2, QStringLiteral("9600,n,8,1")));
+  QSignalSpy spy(&port, &SerialPort::dataReceived);
+  pty.write("abc");
+  QTest::qWait(200);
+  EXPECT_EQ(spy.count(), 0);
+  port.setReceiveNotification(true);  // what waits is announced
+  EXPECT_TRUE(spy.wait(2000));
+  QByteArray got;
+  ASSERT_TRUE(port.readAll(&got));
+  EXPECT_EQ(got, QByteArray("abc"));
+  // Discarding also drops what the system holds.
+  port.setReceiveNotification(false);
+  pty.write("old");
+  QTest::qWait(100);
+  ASSERT_TRUE(port.discardInput());
+  pty.write("new");
+  EXPECT_EQ(receive(port, 3), QByteArray("new"));
+}
+
+TEST(SerialPortPty, ErrorsNameTheDevice) {
+  SerialPort port;
+  EXPECT_FALSE(port.open(7, QStringLiteral("9600,n,8,1")));
+  EXPECT_TRUE(port.errorString().startsWith(QStringLiteral("/dev/ttyS6: "))) << port.errorString().toStdString();
+
+  QDir().mkpath(portsFolder());
+  ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/ttyUSB9"), portsFolder() + QStringLiteral("/COM4")));
+  EXPECT_FALSE(port.open(4, QStringLiteral("9600,n,8,1")));
+  EXPECT_TRUE(port.errorString().contains(QStringLiteral("/Vyk/ports/COM4 (-> /nonexistent/ttyUSB9): ")))
+      << port.errorString().toStdString();
+
+  // A file that is no terminal.
+  QFile plain(vyk::test::tempRoot() + QStringLiteral("/plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  ASSERT_TRUE(QFile::link(plain.fileName(), portsFolder() + QStringLiteral("/COM5")));
+  EXPECT_FALSE(port.open(5, QStringLiteral("9600,n,8,1")));
+  EXPECT_TRUE(port.errorString().contains(QStringLiteral("COM5"))) << port.errorString().toStdString();
+
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(6));
+  EXPECT_FALSE(port.open(6, QStringLiteral("9600,q,8,1")));
+  EXPECT_TRUE(port.errorString().contains(QStringLiteral("COM6"))) << port.errorString().toStdString();
+  EXPECT_TRUE(port.errorString().contains(QStringLiteral("parity"))) << port.errorString().toStdString();
+}
+
+TEST(SerialPortPty, VanishedPortIsReportedOnceAndClosed) {
+  auto pty = std::make_unique<PseudoTerminal>();
+  ASSERT_TRUE(pty->linkAs(1));
+  SerialPort port;
+  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1")));
+  port.setReceiveNotification(true);
+  QSignalSpy lost(&port, &SerialPort::portLost);
+  pty.reset();  // the other end goes away
+  ASSERT_TRUE(lost.wait(5000));
+  QTest::qWait(300);
+  EXPECT_EQ(lost.count(), 1);
+  EXPECT_FALSE(port.isOpen());
+  const QString reason = lost.at(0).at(0).toString();
+  EXPECT_TRUE(reason.contains(QStringLiteral("COM1"))) << reason.toStdString();
+  EXPECT_TRUE(reason.contains(QStringLiteral("the device is gone"))) << reason.toStdString();
+}
+
+TEST(SerialPortPty, CloseDrainsWhatWasWritten) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(1));
+  SerialPort port;
+  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1")));
+  const QByteArray off("P0512!");
+  ASSERT_TRUE(port.write(off));
+  port.close();
+  EXPECT_EQ(pty.read(2000), off);
+}
