@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "shell/helpers.h"
@@ -155,8 +156,7 @@ void VykNimbrelForm::buildControls() {
   ButtGraphImagePath = named(new QPushButton(QStringLiteral("..."), settings), QStringLiteral("ButtGraphImagePath"));
   addRow(QStringLiteral("Image folder"), GraphImagePath);
   addRow(QString(), ButtGraphImagePath);
-  ImageType = named(new QComboBox(settings), QStringLiteral("ImageType"));
-  ImageType->addItems({QStringLiteral("JPG"), QStringLiteral("PNG")});
+  ImageType = named(new QCheckBox(QStringLiteral("PNG"), settings), QStringLiteral("ImageType"));
   addRow(QStringLiteral("Image type"), ImageType);
   for (int i = 0; i < 3; ++i) {
     ImageQuality[i] = named(new QRadioButton(settings), QStringLiteral("ImageQuality(%1)").arg(i));
@@ -173,10 +173,21 @@ void VykNimbrelForm::buildControls() {
   addRow(QString(), CheckStartApp);
   addRow(QString(), CheckStartRecording);
 
-  auto* scroll = new QScrollArea(central);
-  scroll->setWidget(settings);
-  scroll->setWidgetResizable(true);
-  layout->addWidget(scroll, 1);
+  SSTab1 = named(new QTabWidget(central), QStringLiteral("SSTab1"));
+  auto addPage = [this](QWidget* page, const QString& caption) {
+    auto* scroll = new QScrollArea(SSTab1);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    SSTab1->addTab(scroll, caption);
+  };
+  addPage(settings, QStringLiteral("Device"));
+  addPage(buildConditionPanel(), QStringLiteral("Conditions"));
+  addPage(buildWindowPanel(), QStringLiteral("Records and graphs"));
+  SSTab2 = named(new QTabWidget(central), QStringLiteral("SSTab2"));
+  SSTab3 = named(new QTabWidget(central), QStringLiteral("SSTab3"));
+  SSTab2->hide();
+  SSTab3->hide();
+  layout->addWidget(SSTab1, 1);
 
   // Status lines at the bottom.
   LblHeating = named(new QLabel(central), QStringLiteral("LblHeating"));
@@ -187,6 +198,157 @@ void VykNimbrelForm::buildControls() {
   layout->addWidget(StatusBar2);
 
   buildMenus();
+}
+
+QWidget* VykNimbrelForm::buildConditionPanel() {
+  auto* panel = new QWidget(this);
+  auto* grid = new QGridLayout(panel);
+  struct Magnitude {
+    const char* name;
+    NumberTriple* limits;
+    LabelTriple* colours;
+    AlarmTriple* alarms;
+    CheckTriple* checks;
+  };
+  const Magnitude magnitudes[] = {
+      {"Cloud", &CloudLimit, &ColorCloud, &AlarmCloud, &CheckCloud},
+      {"Rain", &RainLimit, &ColorRain, &AlarmRain, &CheckRain},
+      {"Wind", &WindLimit, &ColorWind, &AlarmWind, &CheckWind},
+      {"Day", &DayLimit, &ColorDay, &AlarmDay, &CheckDay},
+      {"Humidity", &HumidityLimit, &ColorHumidity, &AlarmHumidity, &CheckHumidity},
+      {"Pressure", &PressureLimit, &ColorPressure, &AlarmPressure, &CheckPressure},
+  };
+  int row = 0;
+  for (const auto& m : magnitudes) {
+    const QString name = QString::fromLatin1(m.name);
+    grid->addWidget(new QLabel(name, panel), row, 0);
+    for (int i = 0; i < 3; ++i) {
+      (*m.limits)[i] = numberField(panel, qPrintable(name + QStringLiteral("Limit")), i);
+      (*m.colours)[i] = named(new QLabel(panel), QStringLiteral("Color%1(%2)").arg(name).arg(i));
+      (*m.colours)[i]->setAutoFillBackground(true);
+      (*m.alarms)[i] = named(new TaggedCheckBox(QStringLiteral("Alarm"), panel), QStringLiteral("Alarm%1(%2)").arg(name).arg(i));
+      (*m.checks)[i] = named(new QCheckBox(panel), QStringLiteral("Check%1(%2)").arg(name).arg(i));
+      grid->addWidget((*m.colours)[i], row, 1);
+      grid->addWidget((*m.limits)[i], row, 2);
+      grid->addWidget((*m.checks)[i], row, 3);
+      grid->addWidget((*m.alarms)[i], row, 4);
+      ++row;
+    }
+  }
+  LblUnknowColor[0] = named(new QLabel(QStringLiteral("Unknown"), panel), QStringLiteral("LblUnknowColor(0)"));
+  LblUnknowColor[0]->setAutoFillBackground(true);
+  grid->addWidget(LblUnknowColor[0], row++, 1);
+  auto addNumber = [&](VykGetNumber*& field, const char* controlName, const QString& caption) {
+    field = numberField(panel, controlName);
+    grid->addWidget(new QLabel(caption, panel), row, 0, 1, 2);
+    grid->addWidget(field, row++, 2);
+  };
+  addNumber(UnknowCloudGT, "UnknowCloudGT", QStringLiteral("Sky reading unknown above"));
+  addNumber(UnknowRainLT, "UnknowRainLT", QStringLiteral("Rain reading unknown below"));
+  addNumber(UnknownDayGT, "UnknownDayGT", QStringLiteral("Light reading unknown above"));
+  addNumber(UnknownRS232NoError, "UnknownRS232NoError", QStringLiteral("Unknown after link failures"));
+  addNumber(UnknownNoReading, "UnknownNoReading", QStringLiteral("Unknown after readings"));
+  auto addCheck = [&](QCheckBox*& box, const char* controlName, const QString& caption) {
+    box = named(new QCheckBox(caption, panel), QString::fromLatin1(controlName));
+    grid->addWidget(box, row++, 0, 1, 3);
+  };
+  addCheck(UnKnownUnsafe, "UnKnownUnsafe", QStringLiteral("Unknown is UNSAFE"));
+  addCheck(DisableUnknownRain, "DisableUnknownRain", QStringLiteral("No Unknown rain"));
+  addCheck(DisableUnknownDay, "DisableUnknownDay", QStringLiteral("No Unknown light"));
+  auto addOptions = [&](auto& options, const QStringList& captions, const char* controlName) {
+    auto* box = new QWidget(panel);
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+      options[i] = named(new QRadioButton(captions.value(i), box), QStringLiteral("%1(%2)").arg(QLatin1String(controlName)).arg(i));
+      l->addWidget(options[i]);
+    }
+    grid->addWidget(box, row++, 0, 1, 5);
+  };
+  addOptions(UnitsTemp, {QString::fromUtf8("\xC2\xBA" "C"), QString::fromUtf8("\xC2\xBA" "F")}, "UnitsTemp");
+  addOptions(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knots")}, "UnitsSpeed");
+  addOptions(SWAnemoModel, {QStringLiteral("Model 1"), QStringLiteral("Model 2"), QStringLiteral("Model 3")}, "SWAnemoModel");
+  // The window's design selection; the settings load moves it.
+  UnitsSpeed[3]->setChecked(true);
+  SWAnemoModel[2]->setChecked(true);
+  return panel;
+}
+
+QWidget* VykNimbrelForm::buildWindowPanel() {
+  auto* panel = new QWidget(this);
+  auto* grid = new QGridLayout(panel);
+  int row = 0;
+  auto addNumber = [&](VykGetNumber*& field, const char* controlName, const QString& caption) {
+    field = numberField(panel, controlName);
+    grid->addWidget(new QLabel(caption, panel), row, 0);
+    grid->addWidget(field, row++, 1);
+  };
+  auto addCheck = [&](QCheckBox*& box, const char* controlName, const QString& caption) {
+    box = named(new QCheckBox(caption, panel), QString::fromLatin1(controlName));
+    grid->addWidget(box, row++, 0, 1, 2);
+  };
+  auto addText = [&](QLineEdit*& edit, const char* controlName, const QString& caption) {
+    edit = named(new QLineEdit(panel), QString::fromLatin1(controlName));
+    grid->addWidget(new QLabel(caption, panel), row, 0);
+    grid->addWidget(edit, row++, 1);
+  };
+  auto addLabel = [&](QLabel*& label, const char* controlName, const QString& caption) {
+    label = named(new QLabel(panel), QString::fromLatin1(controlName));
+    grid->addWidget(new QLabel(caption, panel), row, 0);
+    grid->addWidget(label, row++, 1);
+  };
+  VykGetNumber** factors[] = {&CloudTempK1, &CloudTempK2, &CloudTempK3, &CloudTempK4, &CloudTempK5, &CloudTempK6, &CloudTempK7};
+  for (int k = 0; k < 7; ++k) {
+    const QByteArray name = "CloudTempK" + QByteArray::number(k + 1);
+    addNumber(*factors[k], name.constData(), QStringLiteral("K%1").arg(k + 1));
+  }
+  addNumber(AmbTempOffset, "AmbTempOffset", QStringLiteral("Ambient temperature offset"));
+  addNumber(IRTempOffset, "IRTempOffset", QStringLiteral("Infrared sensor offset"));
+  addNumber(SafeDelayVal, "SafeDelayVal", QStringLiteral("Delay before SAFE (s)"));
+  addNumber(CloudAlarmDelay, "CloudAlarmDelay", QStringLiteral("Cloud alarm delay (s)"));
+  addNumber(WindAlarmDelay, "WindAlarmDelay", QStringLiteral("Wind alarm delay (s)"));
+  addNumber(CalcWindAvg, "CalcWindAvg", QStringLiteral("Wind readings averaged"));
+  addNumber(AASL, "AASL", QStringLiteral("Altitude above sea level (m)"));
+  addCheck(SuspendSoundAlarm, "SuspendSoundAlarm", QStringLiteral("Suspend alarm sounds"));
+  addLabel(LblPECReading, "LblPECReading", QStringLiteral("Readings"));
+  addText(ScriptFileUNSAFE, "ScriptFileUNSAFE", QStringLiteral("UNSAFE script"));
+  addLabel(ScriptPathUNSAFE, "ScriptPathUNSAFE", QStringLiteral("UNSAFE script folder"));
+  addText(ScriptFileSAFE, "ScriptFileSAFE", QStringLiteral("SAFE script"));
+  addLabel(ScriptPathSAFE, "ScriptPathSAFE", QStringLiteral("SAFE script folder"));
+  addLabel(LblPathName, "LblPathName", QStringLiteral("Record folder"));
+  addText(FileName, "FileName", QStringLiteral("Record file"));
+  addNumber(SaveFreq, "SaveFreq", QStringLiteral("Record every n readings"));
+  addCheck(LastReadOnly, "LastReadOnly", QStringLiteral("Last reading only"));
+  addCheck(chkDebug, "chkDebug", QStringLiteral("Debug"));
+  for (int i = 0; i < 2; ++i) {
+    RecOption[i] = named(new QRadioButton(i == 0 ? QStringLiteral("Recording on") : QStringLiteral("Recording off"), panel),
+                         QStringLiteral("RecOption(%1)").arg(i));
+    grid->addWidget(RecOption[i], row++, 0, 1, 2);
+  }
+  RecOption[1]->setChecked(true);
+  addNumber(GraphFreq, "GraphFreq", QStringLiteral("Readings per graph point"));
+  addNumber(GraphNoPoints, "GraphNoPoints", QStringLiteral("Points per graph"));
+  for (auto [box, name] : {std::pair{&GraphCloudGenerate, "GraphCloudGenerate"}, {&GraphDayGenerate, "GraphDayGenerate"},
+                           {&GraphRainGenerate, "GraphRainGenerate"}, {&GraphWindGenerate, "GraphWindGenerate"},
+                           {&GraphTempGenerate, "GraphTempGenerate"}, {&GraphHumidityGenerate, "GraphHumidityGenerate"},
+                           {&GraphPressureGenerate, "GraphPressureGenerate"}})
+    addCheck(*box, name, QString::fromLatin1(name).mid(5).chopped(8) + QStringLiteral(" graph"));
+  auto colourPair = [&](auto& labels, const char* controlName) {
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+      labels[i] = named(new QLabel(panel), QStringLiteral("%1(%2)").arg(QLatin1String(controlName)).arg(i));
+      labels[i]->setAutoFillBackground(true);
+      grid->addWidget(labels[i], row, i + 1);
+    }
+    grid->addWidget(new QLabel(QString::fromLatin1(controlName).mid(10) + QStringLiteral(" graph colours"), panel), row++, 0);
+  };
+  colourPair(GraphColorCloud, "GraphColorCloud");
+  colourPair(GraphColorDay, "GraphColorDay");
+  colourPair(GraphColorRain, "GraphColorRain");
+  colourPair(GraphColorWind, "GraphColorWind");
+  colourPair(GraphColorTemp, "GraphColorTemp");
+  colourPair(GraphColorHumidity, "GraphColorHumidity");
+  colourPair(GraphColorPressure, "GraphColorPressure");
+  return panel;
 }
 
 void VykNimbrelForm::buildMenus() {

@@ -53,8 +53,9 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   TimerGraph.setSingleShot(true);
   TimerStop.setSingleShot(true);
   TimerInitialization.setSingleShot(true);
-  connect(&TimerInitialization, &QTimer::timeout, this, &VykNimbrelForm::TimerInitialization_Timer);
+  link_ = std::make_unique<DeviceLink>(*this);
   buildControls();
+  connectTimers();
 }
 
 VykNimbrelForm::~VykNimbrelForm() = default;
@@ -91,16 +92,19 @@ void VykNimbrelForm::Form_Load() {
   run.DeviceMode = QStringLiteral("MASTER");
   step("Stats_Universe", [&] { engine.load(electricalSettings(), {QStringLiteral("Stats_Universe")}); });
   readings.Value_DewPointT = 0;
-  readings.Value_HumSensTemp = 20;
-  readings.Value_HumidityRel = 50;
-  readings.Value_AbsPressure = 1000;
-  readings.Value_RelPressure = 1000;
+  unit().Value_HumSensTemp = 20;
+  unit().Value_HumidityRel = 50;
+  unit().Value_AbsPressure = 1000;
+  unit().Value_RelPressure = 1000;
+  unit().RHErrors = 0;
+  unit().AtmErrors = 0;
   run.StaleCount = 0;
   MyDocumentsPath = GetMyDocumentsPath();
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   // The help file is a desktop viewer's business here; nothing to register.
   run.DeviceInitialized = 3;
   step("Electrical", [&] {
+    unit().allocateWindAverageBuffer(1);
     engine.loadExcept(electricalSettings(), {QStringLiteral("Stats_Universe"), QStringLiteral("Initiliazed")});
   });
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
@@ -122,7 +126,7 @@ void VykNimbrelForm::Form_Load() {
   });
   step("SQM", [&] { engine.load(sqmSettings()); });
   if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
-  device.LightIsFrequency = false;
+  unit().LightIsFrequency = false;
 
   for (const auto& p : engine.problems()) loadProblems_ << p.toString();
   engine.clearProblems();
@@ -186,10 +190,6 @@ void VykNimbrelForm::removeTrayIcon() {
 
 void VykNimbrelForm::ClearReadingsDisplay() {}
 
-void VykNimbrelForm::TimerInitialization_Timer() {
-  TimerInitialization.stop();
-  emit initialisationDue();
-}
 
 void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   if (Form_QueryUnload()) {
@@ -206,11 +206,8 @@ bool VykNimbrelForm::Form_QueryUnload() {
       t->setInterval(0);
       t->stop();
     }
-    if (port_ && port_->isOpen()) {
-      port_->setReceiveNotification(false);
-      if (!port_->write(frameCommand(heaterCommandForPercent(HeatOffValue->Value()))) || !port_->drain())
-        std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(port_->errorString()));
-    }
+    if (link_->port().isOpen() && !link_->WriteCommandDirect(heaterCommandForPercent(HeatOffValue->Value())))
+      std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link_->port().errorString()));
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
   }
@@ -228,16 +225,13 @@ bool VykNimbrelForm::Form_QueryUnload() {
   }
   VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
   VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
-  ClosePort();
+  link_->ClosePort();
   Record_Stop();
   removeTrayIcon();
   if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   return true;
 }
 
-void VykNimbrelForm::ClosePort() {
-  if (port_ && port_->isOpen() && run.DeviceMode == QLatin1String("MASTER")) port_->close();
-}
 
 void VykNimbrelForm::mnuExit_Click() { close(); }
 void VykNimbrelForm::mPopExit_Click() { close(); }
@@ -309,31 +303,13 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
   return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
 }
 
-void VykNimbrelForm::ShowStatus(const QString& text, quint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
-void VykNimbrelForm::ShowStatus2(const QString& text, quint32 colour) { setLabelText(StatusBar2, text, colour); }
-void VykNimbrelForm::ShowHeatingMessage(const QString& text, quint32 colour) {
+void VykNimbrelForm::ShowStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
+void VykNimbrelForm::ShowStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
+void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
   setLabelText(LblHeating, heatingLineText(text), colour);
 }
 void VykNimbrelForm::SOSTraza(const QString&) {}
 
-// ---- Members whose work arrives with the device link, the decision and the
-// outputs. Until then they do the least that is safe.
-
-qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const { return cloudAlarmDelay_; }
-void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { cloudAlarmDelay_ = std::max<qint32>(0, seconds); }
-void VykNimbrelForm::AlarmStart(const QString&) {}
-void VykNimbrelForm::AlarmStop() {}
-void VykNimbrelForm::DispUnsafeStat() {}
-void VykNimbrelForm::Record_DebugInfo(const QString&) {}
-void VykNimbrelForm::Record_Start(bool) {}
-void VykNimbrelForm::Record_Stop() {}
-qint32 VykNimbrelForm::SecondsSinceGoodData() { return 1000; }  // no good data yet
-void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox*, bool) {}
-void VykNimbrelForm::SetSwitch(qint32) {}
-void VykNimbrelForm::HasControl(bool flag, const QString&) { decision.LocalControl = flag; }
-void VykNimbrelForm::Start_Device() {}
-void VykNimbrelForm::Stop_Device() {}
-void VykNimbrelForm::CloudTempSet(bool show) { run.CloudTempFactor = show; }
 void VykNimbrelForm::ModifyField(QLabel*) {}
 
 }  // namespace vyk

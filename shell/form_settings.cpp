@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "measure/device_link.h"
 #include "shell/settings_engine.h"
 #include "shell/settings_store.h"
 #include "shell/settings_tables.h"
@@ -42,16 +43,17 @@ void VykNimbrelForm::bindSettings() {
   // Electrical.
   r.bindVariable(QStringLiteral("StatsUniverse"), device.StatsUniverse);
   r.bindVariable(QStringLiteral("StatsSigma"), device.StatsSigma);
-  r.bindVariable(QStringLiteral("ZenerVoltage"), device.ZenerVoltage);
-  r.bindVariable(QStringLiteral("LDRMaxResistance"), device.LDRMaxResistance);
-  r.bindVariable(QStringLiteral("LDRPullupResistance"), device.LDRPullupResistance);
-  r.bindVariable(QStringLiteral("RainBeta"), device.RainBeta);
-  r.bindVariable(QStringLiteral("RainResAt25"), device.RainResAt25);
-  r.bindVariable(QStringLiteral("RainPullUpResistance"), device.RainPullUpResistance);
-  r.bindVariable(QStringLiteral("AmbBeta"), device.AmbBeta);
-  r.bindVariable(QStringLiteral("AmbResAt25"), device.AmbResAt25);
-  r.bindVariable(QStringLiteral("AmbPullUpResistance"), device.AmbPullUpResistance);
-  r.bindVariable(QStringLiteral("SerialNo"), device.SerialNo);
+  ReplyState& unit = link_->state();
+  r.bindVariable(QStringLiteral("ZenerVoltage"), unit.electrical.ZenerVoltage);
+  r.bindVariable(QStringLiteral("LDRMaxResistance"), unit.electrical.LDRMaxResistance);
+  r.bindVariable(QStringLiteral("LDRPullupResistance"), unit.electrical.LDRPullupResistance);
+  r.bindVariable(QStringLiteral("RainBeta"), unit.electrical.RainBeta);
+  r.bindVariable(QStringLiteral("RainResAt25"), unit.electrical.RainResAt25);
+  r.bindVariable(QStringLiteral("RainPullUpResistance"), unit.electrical.RainPullUpResistance);
+  r.bindVariable(QStringLiteral("AmbBeta"), unit.electrical.AmbBeta);
+  r.bindVariable(QStringLiteral("AmbResAt25"), unit.electrical.AmbResAt25);
+  r.bindVariable(QStringLiteral("AmbPullUpResistance"), unit.electrical.AmbPullUpResistance);
+  r.bindVariable(QStringLiteral("SerialNo"), unit.SerialNo);
   r.bindVariable(QStringLiteral("DeviceInitialized"), run.DeviceInitialized);
   // Communication.
   bindNumber(r, QStringLiteral("RefreshPeriod"), RefreshPeriod);

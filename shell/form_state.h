@@ -7,8 +7,11 @@
 
 namespace vyk {
 
-// Public readings. Temperatures in the display unit (except Value_HumSensTemp,
-// always °C), speeds in the display speed unit.
+// Public readings. Temperatures in the display unit, speeds in the display
+// speed unit. The readings that the unit's replies write directly (humidity
+// and its sensor temperature, pressures, wind and gust, heater duty, relay
+// state) live in the device link's ReplyState, with the firmware version,
+// serial number, electrical constants and sensor states.
 struct FormReadings {
   double Value_Cloud = 0;
   double Value_CloudRaw = 0;
@@ -17,18 +20,10 @@ struct FormReadings {
   double Value_Day = 0;
   double Value_DewPointT = 0;
   double Value_DewPointDelta = 0;
-  double Value_HumidityRel = 0;
-  double Value_HumSensTemp = 0;
   double Value_Rain = 0;
-  double Value_RainHeat = 0;
   double Value_RainTemp = 0;
-  qint32 Value_Switch = 0;
   double Value_Temp = 0;
-  double Value_Wind = 0;
   double Value_WindDir = 0;
-  double Value_Gust = 0;
-  double Value_AbsPressure = 0;
-  double Value_RelPressure = 0;
   double Value_Altitude = 0;
   double SupplyVoltage = 0;
 };
@@ -55,18 +50,11 @@ struct FormDecision {
   bool LocalControl = false;
 };
 
-// The sensor unit: its constants, units and sample settings.
+// Units and sample settings.
 struct FormDevice {
   QString UnitSpeedStr = QStringLiteral("K");
   QString UnitTempStr = QStringLiteral("C");
   QString UnitTempText = QString::fromUtf8("\xC2\xBA" "C");
-  bool IsWindPresent = false;
-  double ZenerVoltage = 0;
-  double LDRMaxResistance = 0;
-  double LDRPullupResistance = 0;
-  double RainBeta = 0, RainResAt25 = 0, RainPullUpResistance = 0;
-  double AmbBeta = 0, AmbResAt25 = 0, AmbPullUpResistance = 0;
-  QString SerialNo;
   QString RS232Settings;
   qint32 StatsUniverse = 0;
   double StatsSigma = 0;
@@ -74,7 +62,6 @@ struct FormDevice {
   qint32 SqmPulsesIn1Hz = 0;
   qint32 SkyQualityErrorValue = 0;
   double UnknownSqvLimit = 0;
-  bool LightIsFrequency = false;
 };
 
 // Role, installation and run state.

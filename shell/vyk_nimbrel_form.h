@@ -14,6 +14,8 @@
 #include <array>
 #include <memory>
 
+#include "measure/device_link.h"
+#include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
 
 class QAction;
@@ -25,20 +27,12 @@ class VykGetNumber;
 namespace vyk {
 class SettingsStore;
 class SettingsTargetRegistry;
-namespace platform {
-class SerialPort;
-}
 
-// A check box that carries a text tag (the alarm boxes keep their sound
-// reference there).
-class TaggedCheckBox : public QCheckBox {
-  Q_OBJECT
- public:
-  using QCheckBox::QCheckBox;
-  QString Tag;
-};
 
-class VykNimbrelForm : public QMainWindow {
+class VykNimbrelForm : public QMainWindow,
+                       public FormConditionControls,
+                       public FormWindowControls,
+                       public DeviceLinkHost {
   Q_OBJECT
  public:
   explicit VykNimbrelForm(QWidget* parent = nullptr);
@@ -63,7 +57,7 @@ class VykNimbrelForm : public QMainWindow {
   void AlarmStop();
   void BlinkLEDCOM(quint32 colour, bool showPeriod);
   void DispUnsafeStat();
-  void Record_DebugInfo(const QString& text);
+  void Record_DebugInfo(const QString& text) override;
   void Record_Start(bool append);
   void Record_Stop();
   void RegisterUsers(qint32 delta);
@@ -75,13 +69,13 @@ class VykNimbrelForm : public QMainWindow {
   void Stop_Device();
   void CloudTempSet(bool show);
   void ModifyField(QLabel* label);
-  void SOSTraza(const QString& text);
+  void SOSTraza(const QString& text) override;
 
   // ---- Helpers other parts of the window call -----------------------------
   int ShowMessageBox(const QString& text, int style, const QString& title);
-  void ShowStatus(const QString& text, quint32 colour);
-  void ShowStatus2(const QString& text, quint32 colour);
-  void ShowHeatingMessage(const QString& text, quint32 colour);
+  void ShowStatus(const QString& text, qint32 colour) override;
+  void ShowStatus2(const QString& text, qint32 colour);
+  void ShowHeatingMessage(const QString& text, qint32 colour);
   static QString GetMyDocumentsPath();
 
   // ---- Life cycle --------------------------------------------------------
@@ -99,9 +93,10 @@ class VykNimbrelForm : public QMainWindow {
 
   // The settings store this window reads and writes (created by the load).
   SettingsStore* settingsStore() const { return store_.get(); }
-  // The serial port of the device link; null until the link opens one.
-  platform::SerialPort* serialPort() const { return port_; }
-  void setSerialPort(platform::SerialPort* port) { port_ = port; }
+  // The device link: serial port, command queue, reply parser and what the
+  // replies write (ReplyState).
+  DeviceLink& deviceLink() { return *link_; }
+  ReplyState& unit() { return link_->state(); }
 
   // ---- Controls ----------------------------------------------------------
   // Status lines.
@@ -158,7 +153,7 @@ class VykNimbrelForm : public QMainWindow {
   QCheckBox* GraphHumidityImage = nullptr;
   QCheckBox* GraphPressureImage = nullptr;
   QLabel* GraphImagePath = nullptr;
-  QComboBox* ImageType = nullptr;
+  QCheckBox* ImageType = nullptr;  // ticked: PNG images, clear: JPEG
   std::array<QRadioButton*, 3> ImageQuality{};
   QPushButton* ButtGraphImagePath = nullptr;
   std::array<QLabel*, 16> Label7{};
@@ -166,12 +161,14 @@ class VykNimbrelForm : public QMainWindow {
   QCheckBox* CheckStartApp = nullptr;
   QCheckBox* CheckStartRecording = nullptr;
 
+  // ---- By topic: each of these files declares its members of this class --
+#include "measure/form_link_cycle_members.inc"
+#include "measure/form_measure_members.inc"
+#include "measure/form_safety_members.inc"
+#include "outputs/form_outputs_members.inc"
+
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
-
- signals:
-  // The initialisation step is due (armed by the load).
-  void initialisationDue();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -179,6 +176,8 @@ class VykNimbrelForm : public QMainWindow {
  private:
   void buildControls();
   void buildMenus();
+  QWidget* buildConditionPanel();
+  QWidget* buildWindowPanel();
   void bindSettings();
   void loadSettingsStep(const char* what, const std::function<void()>& step);
   void saveSettings();
@@ -188,12 +187,10 @@ class VykNimbrelForm : public QMainWindow {
   void UpdateMenus();
   void ClearReadingsDisplay();
   void ApplyFreeImageOff();
-  void TimerInitialization_Timer();
-  void ClosePort();
 
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SettingsTargetRegistry> targets_;
-  platform::SerialPort* port_ = nullptr;
+  std::unique_ptr<DeviceLink> link_;
   bool loadCompleted_ = false;
   QStringList loadProblems_;
   qint32 cloudAlarmDelay_ = 0;

@@ -1,0 +1,11 @@
+// The main window's record file and files for other programs.
+
+#include "shell/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+void VykNimbrelForm::Record_DebugInfo(const QString&) {}
+void VykNimbrelForm::Record_Start(bool) {}
+void VykNimbrelForm::Record_Stop() {}
+
+}  // namespace vyk
