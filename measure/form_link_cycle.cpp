@@ -34,3 +34,7 @@ void VykNimbrelForm::Start_Device() {}
 void VykNimbrelForm::Stop_Device() {}
 
 }  // namespace vyk
+
+namespace vyk {
+void VykNimbrelForm::buildLinkCycleControls() {}
+}  // namespace vyk

@@ -16,3 +16,9 @@ void VykNimbrelForm::SetSwitch(qint32) {}
 void VykNimbrelForm::HasControl(bool flag, const QString&) { decision.LocalControl = flag; }
 
 }  // namespace vyk
+
+namespace vyk {
+void VykNimbrelForm::EvaluateSafety() {}
+void VykNimbrelForm::ControlRainHeater() {}
+void VykNimbrelForm::buildSafetyControls() {}
+}  // namespace vyk

@@ -9,3 +9,9 @@ void VykNimbrelForm::Record_Start(bool) {}
 void VykNimbrelForm::Record_Stop() {}
 
 }  // namespace vyk
+
+namespace vyk {
+void VykNimbrelForm::WriteRecordLine() {}
+void VykNimbrelForm::WriteOutputFiles() {}
+void VykNimbrelForm::buildOutputsControls() {}
+}  // namespace vyk

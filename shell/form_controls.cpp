@@ -198,6 +198,10 @@ void VykNimbrelForm::buildControls() {
   layout->addWidget(StatusBar2);
 
   buildMenus();
+  buildLinkCycleControls();
+  buildMeasureControls();
+  buildSafetyControls();
+  buildOutputsControls();
 }
 
 QWidget* VykNimbrelForm::buildConditionPanel() {

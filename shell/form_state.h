@@ -87,6 +87,22 @@ struct FormExchange {
   double GraphTempMax = 0, GraphTempMin = 0;
 };
 
+// The read cycle and the health of the link as the cycle sees it.
+struct FormCycle {
+  qint32 CyclePeriodMs = 10000;
+  bool CycleBusy = false;
+  bool ReadCyclePending = false;
+  bool SamplesForcedUnknown = false;  // error values forced after too many failures
+  qint32 RS232ErrorCount = 0;         // consecutive reply time-outs
+  double CycleStartMs = 0;
+  qint32 GraphEveryCycles = 1, GraphCycleCount = 0;
+  bool GraphPointDue = false;
+  // Consecutive implausible readings per magnitude.
+  qint32 CloudUnknownCount = 0, RainUnknownCount = 0, WindUnknownCount = 0, DayUnknownCount = 0;
+  qint32 HeatImpulseRainCondition = 0;
+  bool HumidityDerivedValid = false;
+};
+
 // The automation indicator.
 struct FormComIndicator {
   qint32 ComCallCount = 0;

@@ -46,6 +46,7 @@ class VykNimbrelForm : public QMainWindow,
   FormRun run;
   FormExchange exchange;
   FormComIndicator comIndicator;
+  FormCycle cycle;
   bool LoadingSettings = false;
   QString IconFilePath, TempIconFilePath;
   QString MyDocumentsPath;  // taken once by the load
