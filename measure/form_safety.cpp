@@ -30,6 +30,7 @@ struct VykNimbrelForm::SafetyRuntime {
   HeaterControl heater;
   MediaPlayerSoundDevice device;
   AlarmSounder sounder{device};
+  QString soundProblem, scriptProblem;  // shown in LblSafetyProblem
 };
 
 void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
@@ -131,10 +132,15 @@ void VykNimbrelForm::buildSafetyControls() {
   LblLocalControl = new QLabel(QStringLiteral("Vyk_Climadesk has control"), row);
   LblLocalControl->setObjectName(QStringLiteral("LblLocalControl"));
   LblLocalControl->hide();
+  LblSafetyProblem = new QLabel(row);
+  LblSafetyProblem->setObjectName(QStringLiteral("LblSafetyProblem"));
+  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
+  LblSafetyProblem->hide();
   rowLayout->addWidget(LEDUnsafe);
   rowLayout->addWidget(LblStatus);
   rowLayout->addWidget(SafeDelayMsg, 1);
   rowLayout->addWidget(LblLocalControl);
+  rowLayout->addWidget(LblSafetyProblem);
   rowLayout->addWidget(ButtStopAlarm);
   if (auto* layout = central ? qobject_cast<QBoxLayout*>(central->layout()) : nullptr)
     layout->insertWidget(std::min(1, layout->count()), row);
@@ -349,12 +355,25 @@ void VykNimbrelForm::mirrorAlarmSounder() {
   ButtStopAlarm->setVisible(sounder.stopButtonVisible());
 }
 
+void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
+  (sound ? safety_->soundProblem : safety_->scriptProblem) = problem;
+  QStringList shown;
+  for (const QString* p : {&safety_->soundProblem, &safety_->scriptProblem})
+    if (!p->isEmpty()) shown << *p;
+  LblSafetyProblem->setText(shown.join(QStringLiteral("; ")));
+  LblSafetyProblem->setVisible(!shown.isEmpty());
+}
+
 void VykNimbrelForm::AlarmStart(const QString& soundReference) {
   const QString problem = safety_->sounder.start(soundReference);
   mirrorAlarmSounder();
-  if (problem.isEmpty()) return;
+  if (problem.isEmpty()) {
+    if (safety_->sounder.timerArmed()) showSafetyProblem(true, QString());
+    return;
+  }
   const QString detail = safety_->sounder.lastError();
   ShowStatus(problem, kColorRed);
+  showSafetyProblem(true, problem);
   Record_DebugInfo(problem + QStringLiteral(": ") + detail);
   std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
 }
@@ -442,6 +461,7 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {
     ShowStatus(problem, kColorRed);
+    showSafetyProblem(false, problem);
     Record_DebugInfo(problem);
     std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
   };
@@ -455,7 +475,11 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
   const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
   if (!platform::ScriptRunner::fileExistsIn(folder, file)) return;
   const auto result = platform::ScriptRunner::start(choice.path);
-  if (!result.started) report(result.error);
+  if (!result.started) {
+    report(result.error);
+    return;
+  }
+  showSafetyProblem(false, QString());
 }
 
 // ---- Rain-sensor heater ------------------------------------------------------
