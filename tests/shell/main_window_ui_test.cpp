@@ -59,8 +59,17 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_EQ(form->conditions.Vyk_CloudCondition, 0);
   EXPECT_TRUE(QFile::exists(form->IconFilePath));
   EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::programDir()));
+  EXPECT_TRUE(form->HelpFile.isEmpty());  // no help file in the program folder
   EXPECT_TRUE(form->close());
   EXPECT_FALSE(QFile::exists(form->IconFilePath));
+}
+
+TEST(MainWindow, HelpFileIsTakenFromTheProgramFolder) {
+  QFile help(vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  auto form = loadedForm();
+  EXPECT_EQ(form->HelpFile, vyk::test::programDir() + QStringLiteral("/Vyk_Nimbrel.chm"));
 }
 
 TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
@@ -96,6 +105,8 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
     EXPECT_EQ(form->mPopExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->mnuStart->isVisible(), s.exitEnabled);
     EXPECT_EQ(form->mnuStop->isVisible(), s.exitEnabled);
+    EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowCloseButtonHint), s.exitEnabled);
+    EXPECT_TRUE(form->isVisible());
   }
 }
 
