@@ -143,7 +143,9 @@ void VykNimbrelForm::Form_Load() {
   step("window position", [&] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = s ? s->geometry().size() : QSize();
-    const QSize size = testAttribute(Qt::WA_Resized) ? frameGeometry().size() : sizeHint();
+    // The size the window is shown with (showing sizes an unsized window the same way).
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    const QSize size = frameGeometry().size();
     engine.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
     engine.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
     engine.load(window, keys({"Left", "Top"}));

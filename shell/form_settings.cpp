@@ -27,9 +27,25 @@ void bindOption(SettingsTargetRegistry& r, const QString& name, QAbstractButton*
          });
 }
 
+// A check box's value: 0 clear, 1 ticked, 2 greyed (Qt counts the greyed
+// state 1 and the ticked one 2).
+int checkValue(const QCheckBox* box) {
+  switch (box->checkState()) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+void setCheckValue(QCheckBox* box, int value) {
+  box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
 void bindCheck(SettingsTargetRegistry& r, const QString& name, QCheckBox* box) {
-  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(static_cast<int>(box->checkState())); },
-         [box](const QVariant& v) { box->setCheckState(static_cast<Qt::CheckState>(std::clamp(v.toInt(), 0, 2))); });
+  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(checkValue(box)); },
+         [box](const QVariant& v) { setCheckValue(box, v.toInt()); });
 }
 
 void bindLabel(SettingsTargetRegistry& r, const QString& name, QLabel* label) {

@@ -1,6 +1,7 @@
 // The unit options of the main window and the rules that keep the Unknown
 // thresholds beyond the level thresholds.
 
+#include <QButtonGroup>
 #include <QRadioButton>
 
 #include "measure/conversions.h"
@@ -30,6 +31,21 @@ const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
 void VykNimbrelForm::connectConditionRules() {
   if (conditionRulesConnected_) return;
   conditionRulesConnected_ = true;
+  // Every option array is one group, whatever panel holds it: automatic
+  // exclusivity spans all the option buttons below one parent, so an image
+  // quality chosen in the settings panel would clear the role or the relay
+  // mode beside it.
+  auto group = [this](auto& options) {
+    auto* g = new QButtonGroup(this);
+    for (QAbstractButton* b : options) g->addButton(b);
+  };
+  group(UnitsTemp);
+  group(UnitsSpeed);
+  group(SWAnemoModel);
+  group(NBRole);
+  group(SWRole);
+  group(ImageQuality);
+  group(RecOption);
   for (int i = 0; i < static_cast<int>(UnitsTemp.size()); ++i)
     connect(UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsTemp_Click(i);
