@@ -97,6 +97,7 @@ void VykNimbrelForm::Form_Load() {
   const SettingTable descriptions = descriptionSettings();
   const SettingTable colours = colorSettings();
   const SettingTable switches = switchSettings();
+  QStringList loadNotes;  // reported, but the load is complete
   auto keys = [](std::initializer_list<const char*> names) {
     QStringList list;
     for (const char* n : names) list << QString::fromLatin1(n);
@@ -162,8 +163,8 @@ void VykNimbrelForm::Form_Load() {
       if (!UnitsTemp[0]->isChecked() && !UnitsTemp[1]->isChecked()) {
         // Neither stored as selected: the handler takes that as ºF; show it.
         UnitsTemp[1]->setChecked(true);
-        loadProblems_ << QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1F is used")
-                             .arg(QChar(0xBA));
+        loadNotes << QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1F is used")
+                         .arg(QChar(0xBA));
       }
     }
     UnitsTemp_Click(UnitsTemp[0]->isChecked() ? 0 : 1);
@@ -261,6 +262,7 @@ void VykNimbrelForm::Form_Load() {
   step("SQM", [&] { engine.load(sqmSettings()); });
   unit().LightIsFrequency = false;
 
+  loadProblems_ << loadNotes;
   for (const auto& p : engine.problems()) loadProblems_ << p.toString();
   engine.clearProblems();
 

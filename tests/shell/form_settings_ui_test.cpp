@@ -537,7 +537,9 @@ TEST_F(FormSettings, NoTemperatureUnitStoredShowsTheOneInUse) {
   EXPECT_TRUE(form->UnitsTemp[1]->isChecked());
   EXPECT_EQ(form->device.UnitTempStr, QStringLiteral("F"));
   EXPECT_EQ(form->loadProblems().size(), 1);
+  EXPECT_TRUE(form->loadCompleted());  // reported, and still saved at the close
   close(form);
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("UnitsTemp")), QStringLiteral("True"));
 }
 
 // After the load, a unit switch converts the values held in the old unit.
