@@ -71,9 +71,12 @@ void setBackColour(QLabel* label, quint32 ref) {
 
 quint32 backColour(const QLabel* label) { return colorToRef(label->palette().color(QPalette::Window)); }
 
+// A box counts as ticked with value 1 only; a greyed box (value 2) does not.
+bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
+
 LevelBoxes levelBoxes(const CheckTriple& boxes) {
   LevelBoxes r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = boxes[i] && boxes[i]->isChecked();
+  for (std::size_t i = 0; i < 3; ++i) r[i] = ticked(boxes[i]);
   return r;
 }
 
@@ -81,7 +84,7 @@ AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
   AlarmBoxes r;
   for (std::size_t i = 0; i < 3; ++i) {
     if (!boxes[i]) continue;
-    r[i].ticked = boxes[i]->isChecked();
+    r[i].ticked = ticked(boxes[i]);
     r[i].tag = boxes[i]->Tag;
   }
   return r;
@@ -170,9 +173,6 @@ void VykNimbrelForm::buildSafetyControls() {
     connect(box, &QCheckBox::clicked, this, [this, box] { AlarmBox_Click(box); });
     box->installEventFilter(new MouseUpFilter(box, [this, box](Qt::MouseButton b) { AlarmBox_MouseUp(box, b); }));
   }
-  for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
-    for (QCheckBox* box : *triple)
-      if (box) connect(box, &QCheckBox::toggled, this, [this, triple] { CheckLevels_Click(*triple); });
 }
 
 double VykNimbrelForm::safetyNow() const { return SafetyClock ? SafetyClock() : NowMilliseconds(); }
@@ -226,14 +226,14 @@ void VykNimbrelForm::EvaluateSafety() {
   in.CheckDay = levelBoxes(CheckDay);
   in.CheckHumidity = levelBoxes(CheckHumidity);
   in.CheckPressure = levelBoxes(CheckPressure);
-  in.UnKnownUnsafe = UnKnownUnsafe->isChecked();
+  in.UnKnownUnsafe = ticked(UnKnownUnsafe);
   in.SafeDelayVal = SafeDelayVal->Value();
   in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
   in.AlarmCloud = alarmBoxes(AlarmCloud);
   in.AlarmRain = alarmBoxes(AlarmRain);
   in.AlarmWind = alarmBoxes(AlarmWind);
   in.AlarmDay = alarmBoxes(AlarmDay);
-  in.SuspendSoundAlarm = SuspendSoundAlarm->isChecked();
+  in.SuspendSoundAlarm = ticked(SuspendSoundAlarm);
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
   in.IsWindPresent = unit().IsWindPresent;
@@ -326,21 +326,6 @@ void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
   LblLocalControl->setVisible(!visible);
 }
 
-void VykNimbrelForm::CheckLevels_Click(CheckTriple& boxes) {
-  if (boxes[1]->isChecked() && !boxes[2]->isChecked()) boxes[2]->setChecked(true);  // runs this once more
-  for (QCheckBox* box : boxes) {
-    if (box->isChecked()) {
-      QPalette p = box->palette();
-      p.setColor(QPalette::Window, colorFromRef(kColorRed));
-      box->setPalette(p);
-      box->setAutoFillBackground(true);
-    } else {
-      box->setAutoFillBackground(false);
-      box->setPalette(QPalette());
-    }
-  }
-}
-
 // ---- Alarms ------------------------------------------------------------------
 
 void VykNimbrelForm::mirrorAlarmSounder() {
@@ -396,7 +381,7 @@ void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
   SafetyDecision& s = safety_->state;
   s.SoundingAlarmCode = decision.SoundingAlarmCode;
-  if (suspendSoundAlarmClicked(s, SuspendSoundAlarm->isChecked())) {
+  if (suspendSoundAlarmClicked(s, ticked(SuspendSoundAlarm))) {
     AlarmStop();
     decision.CommAlarmSounding = false;
   }

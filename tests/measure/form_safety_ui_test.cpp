@@ -169,6 +169,16 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   EXPECT_EQ(count("H"), 2);  // in every cycle, not only on the change
 }
 
+TEST_F(FormSafety, OnlyATickedBoxMakesItsLevelUnsafe) {
+  setRain();
+  f().CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
+  evaluate();
+  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  f().CheckRain[2]->setCheckState(Qt::Checked);
+  evaluate();
+  EXPECT_TRUE(f().conditions.Value_Unsafe);
+}
+
 TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   f().SWRole[1]->setChecked(true);
   f().CheckRain[2]->setChecked(true);
@@ -382,7 +392,6 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   const QString wav = writeWav(QStringLiteral("cloud.wav"), 20);
   f().CheckRain[2]->setChecked(true);
   f().CheckCloud[1]->setChecked(true);
-  EXPECT_TRUE(f().CheckCloud[2]->isChecked());  // level 2 unsafe makes level 3 unsafe
   f().AlarmCloud[1]->Tag = wav + QStringLiteral("|repeat");
   f().AlarmCloud[1]->setChecked(true);
   f().setVyk_CloudAlarmDelay(600);
