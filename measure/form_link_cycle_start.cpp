@@ -181,6 +181,13 @@ void VykNimbrelForm::TimerStop_Timer() {
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
   link.ClosePort();
+  // Nothing is in flight on a closed port: a cycle cut short by the stop
+  // must not be finished by the next start's first answer.
+  if (NBRole[0]->isChecked()) {
+    link.ResetCommandQueue();
+    cycle.ReadCyclePending = false;
+    cycle.CycleBusy = false;
+  }
   if (TrayIcon) {
     TrayIcon->setIcon(windowIcon());
     TrayIcon->setToolTip(VykNimbrelBas::AppTitle.isEmpty() ? windowTitle() : VykNimbrelBas::AppTitle);
