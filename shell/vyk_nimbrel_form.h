@@ -50,6 +50,7 @@ class VykNimbrelForm : public QMainWindow,
   bool LoadingSettings = false;
   QString IconFilePath, TempIconFilePath;
   QString MyDocumentsPath;  // taken once by the load
+  QString HelpFile;         // the help file for F1, when the program folder has one
 
   // ---- Public members ----------------------------------------------------
   qint32 Vyk_CloudAlarmDelay() const;
@@ -167,6 +168,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_measure_members.inc"
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
+#include "shell/form_settings_members.inc"
 
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
