@@ -26,7 +26,8 @@ struct ReadCycle : LinkWindowTest {
     startUnit(std::move(scenario), port);
     storeQuickLink(port - 1);
     store("Electrical", "Initiliazed", QStringLiteral("2"));
-    loadWindow([](VykNimbrelForm& f) { f.CheckStartRecording->setChecked(true); });
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    loadWindow();
     form->finishStepObserver = [this](const QString& s) { steps << s; };
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
