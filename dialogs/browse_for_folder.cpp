@@ -1,6 +1,8 @@
 #include "dialogs/browse_for_folder.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "shell/vyk_nimbrel_bas.h"
 
@@ -8,7 +10,15 @@ namespace VykNimbrelBas {
 
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder) {
   BrowseStartFolder = startFolder;
-  QFileDialog dialog(owner, title, startFolder);
+  // A start folder that does not exist (yet) opens its nearest existing
+  // parent, with nothing chosen in it.
+  QString folder = QDir::cleanPath(startFolder);
+  while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+    const QString parent = QFileInfo(folder).path();
+    folder = parent == folder ? QString() : parent;
+  }
+  QFileDialog dialog(owner, title);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setObjectName(QStringLiteral("BrowseForFolder"));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);

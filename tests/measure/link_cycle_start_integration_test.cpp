@@ -110,7 +110,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   s.hasAnemometer = true;
   startUnit(s, 2);
   storeQuickLink(5);  // the window's own choice; the dialog picks COM2
-  const QString shared = QDir::tempPath() + QStringLiteral("/shared");
+  const QString shared = vyk::test::tempRoot() + QStringLiteral("/shared");
   QDir().mkpath(shared);
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
   driver.then([](QWidget* m) {
@@ -124,8 +124,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Select the shared folder to store the communication file."));
     chooser->setDirectory(shared);
-    chooser->selectFile(shared);
-    QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(chooser, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
   });
   driver.then([](QWidget* m) {
     auto* dialog = qobject_cast<VykInitialForm*>(m);
@@ -149,11 +148,15 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   EXPECT_TRUE(form->Label17->isHidden());
   EXPECT_TRUE(form->WarningCOMPort->isHidden());
   EXPECT_TRUE(form->ButtSTART->isEnabled());
+  // The serial number asked once more after the identification; its
+  // reply, like every serial-number reply, stores state 1.
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, 1000));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(form->run.DeviceInitialized, 1);
   EXPECT_FALSE(form->TimerCommOn.isActive()) << "no start option ticked";
 
   form->close();
-  EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("2"));
+  EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("1"));
   EXPECT_EQ(stored("COMMFile", "NetFilePath"), shared);
   EXPECT_EQ(stored("Communication", "Port"), QStringLiteral("1"));
 }
@@ -239,6 +242,26 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
   form->ButtStop_Click();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 2000));
   EXPECT_TRUE(unit->commands().empty());
+}
+
+TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
+  startUnit();
+  storeQuickLink();
+  driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
+  driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
+  loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->TimerCommOn.isActive(); }, 5000));
+  holdPeriodTimer();
+  ASSERT_TRUE(waitIdle());
+  // Start closed the identified port; the first cycle opens it afresh
+  // instead of writing into a closed port and waiting for a time-out.
+  const auto all = unit->commands();
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(Commands(all.end() - 3, all.end()), (Commands{"z", "B", "K"}));
+  EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
+  EXPECT_EQ(form->LblRS232Errors->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->run.DeviceInitialized, 1) << "every serial-number reply stores 1";
 }
 
 TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {

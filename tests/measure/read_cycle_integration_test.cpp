@@ -7,6 +7,7 @@
 
 #include "tests/measure/link_window_fixture.h"
 #include "shell/vyk_get_number.h"
+#include "tests/support/test_env.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;
@@ -225,7 +226,7 @@ TEST_F(ReadCycle, ReadingPeriodIsClampedAndRounded) {
 
 TEST_F(ReadCycle, ScriptFilesMissingAreReported) {
   loadWindow();
-  const QString folder = QDir::tempPath() + QStringLiteral("/scripts");
+  const QString folder = vyk::test::tempRoot() + QStringLiteral("/scripts");
   QDir().mkpath(folder);
   QFile f(folder + QStringLiteral("/Safe.SH"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
