@@ -124,14 +124,24 @@ struct LinkWindowTest : ::testing::Test {
     return QTest::qWaitFor([this] { return linkIdle(); }, ms);
   }
   // One reading period: its tick, then the cycle to its end. The commands
-  // the unit received in it.
+  // the unit received in it, without the relay ("H"/"G") and heater ("P…")
+  // commands that the finish of the cycle sends; those are kept in
+  // finishCommands.
+  std::vector<std::string> finishCommands;
   std::vector<std::string> runPeriod(int ms = 5000) {
     const std::size_t before = unit ? unit->commands().size() : 0;
     form->TimerCommOn_Timer();
     EXPECT_TRUE(waitIdle(ms)) << "the cycle did not end";
+    finishCommands.clear();
     if (!unit) return {};
     const auto all = unit->commands();
-    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+    std::vector<std::string> period(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
+    auto isFinishCommand = [](const std::string& c) { return c == "H" || c == "G" || (c.size() == 5 && c[0] == 'P'); };
+    while (!period.empty() && isFinishCommand(period.back())) {
+      finishCommands.insert(finishCommands.begin(), period.back());
+      period.pop_back();
+    }
+    return period;
   }
 
   // The commands of a full cycle with this many statistics rounds.

@@ -49,6 +49,10 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, false));
   steps.clear();
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
+  // The decision drives the relay and the heater gets its power, every cycle.
+  ASSERT_EQ(finishCommands.size(), 2u);
+  EXPECT_TRUE(finishCommands[0] == "H" || finishCommands[0] == "G");
+  EXPECT_EQ(finishCommands[1][0], 'P');
   EXPECT_EQ(steps, (QStringList{"UpdateSupplyVoltage", "conversions", "EvaluateSafety", "ControlRainHeater", "graphs",
                                 "counters", "WriteRecordLine", "WriteNetDataFile", "WriteOutputFiles"}));
   EXPECT_EQ(form->LblPECReading->text(), QStringLiteral("2"));
