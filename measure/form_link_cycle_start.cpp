@@ -28,14 +28,6 @@ QString notCommunicating(const QString& check) {
          QStringLiteral("Program will unload now.");
 }
 
-void setLampColour(QWidget* lamp, quint32 colour) {
-  if (!lamp) return;
-  lamp->setAutoFillBackground(true);
-  QPalette p = lamp->palette();
-  p.setColor(QPalette::Window, colorFromRef(colour));
-  lamp->setPalette(p);
-}
-
 }  // namespace
 
 // ---- Start ----------------------------------------------------------------
@@ -53,15 +45,9 @@ void VykNimbrelForm::ButtSTART_Click() {
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
-  decision.SafetyState = 0;
   decision.LastSafetyChange = dayNumberOf(QDateTime::currentDateTime());
-  if (auto* l = findChild<QLabel*>(QStringLiteral("SafeDelayMsg"))) l->setText(QString());
-  if (auto* l = findChild<QLabel*>(QStringLiteral("LblStatus"))) l->setText(QString());
-  setLampColour(findChild<QWidget*>(QStringLiteral("LEDUnsafe")), static_cast<quint32>(kColourGrey));
+  ResetSafetyForStart();
   u.Value_Wind = 0;
-  decision.CloudDelayStart = 0;
-  decision.CloudDelayLevel = 2;
-  cycle.HeatImpulseRainCondition = 0;
   ShowStatus(QStringLiteral(" "), kColorDarkBlue);
   ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
   u.PortFault = false;
@@ -74,16 +60,8 @@ void VykNimbrelForm::ButtSTART_Click() {
   cycle.CycleBusy = false;
   cycleOpenFailed_ = false;
 
-  // The single-line data file of the last run goes; only a plain file name
-  // from the settings is ever deleted.
-  const QString dataFile = FileNameCCDAP4->text();
-  if (!dataFile.trimmed().isEmpty()) {
-    if (fileNameProblem(dataFile).isEmpty())
-      QFile::remove(JoinPath(LblPathNameCCDAP4->text(), dataFile));
-    else
-      std::fprintf(stderr, "Vyk_Nimbrel: data file name \"%s\" not deleted: %s\n", qPrintable(dataFile),
-                   qPrintable(fileNameProblem(dataFile)));
-  }
+  // The single-line data file of the last run goes.
+  DeleteSldDataFile();
 
   QString codes;
   bool problem = false;
