@@ -359,11 +359,12 @@ void VykNimbrelForm::UpdateHumidityCondition() {
 void VykNimbrelForm::UpdateAmbientTemperature() {
   const MeasureInputs m = inputsOf(*this);
   AmbientTemperatureInput in;
-  // Once the link was declared dead, the humidity sensor's last temperature
-  // is as old as the link's last answer.
-  in.RHTempValid = unit().RHTempValid && !cycle.SamplesForcedUnknown;
+  // Once the link was declared dead, the sensors' last temperatures are as
+  // old as the link's last answer: no source.
+  const bool dead = cycle.SamplesForcedUnknown;
+  in.RHTempValid = unit().RHTempValid && !dead;
   in.Value_HumSensTemp = unit().Value_HumSensTemp;
-  in.SensorTempValid = VykNimbrelBas::SensorTempValid;
+  in.SensorTempValid = VykNimbrelBas::SensorTempValid && !dead;
   in.Value_CloudTemp = readings.Value_CloudTemp;
   in.UnitTempStr = m.unitTempStr;
   in.UnitTempText = m.unitTempText;
@@ -409,9 +410,15 @@ qint32 VykNimbrelForm::SecondsSinceGoodData() {
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   in.XFERFileErr = run.XFERFileErr;
-  in.CloudUnknownCount = cycle.CloudUnknownCount;
-  in.RainUnknownCount = cycle.RainUnknownCount;
-  in.DayUnknownCount = cycle.DayUnknownCount;
+  // Each Unknown report takes one off its counter, which would then read as
+  // good data while the level shows Unknown: judge an Unknown level by the
+  // count it was reported with.
+  auto reported = [](qint32 count, qint32 level) {
+    return level == kLevelUnknown && count < std::numeric_limits<qint32>::max() ? count + 1 : count;
+  };
+  in.CloudUnknownCount = reported(cycle.CloudUnknownCount, conditions.Vyk_CloudCondition);
+  in.RainUnknownCount = reported(cycle.RainUnknownCount, conditions.Vyk_RainCondition);
+  in.DayUnknownCount = reported(cycle.DayUnknownCount, conditions.Vyk_DayCondition);
   in.Value_Cloud = readings.Value_Cloud;
   in.Value_Rain = readings.Value_Rain;
   in.Value_Day = readings.Value_Day;
