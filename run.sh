@@ -10,11 +10,12 @@ vyk_build "$root"
 bin="$root/build/bin"
 ports="${XDG_CONFIG_HOME:-$HOME/.config}/Vyk/ports"
 sim_pid=""
-if [ -x "$bin/vyk_simunit" ] && [ ! -e "$ports/COM1" ] && [ ! -e /dev/ttyS0 -o -n "${VYK_SIMULATE:-}" ]; then
+if [ -x "$bin/vyk_simunit" ] && [ ! -e "$ports/COM1" ] && [ -z "${VYK_NO_SIMULATOR:-}" ]; then
   mkdir -p "$ports"
   "$bin/vyk_simunit" --link "$ports/COM1" &
   sim_pid=$!
-  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -f "$ports/COM1"' EXIT
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+  for _ in $(seq 50); do [ -e "$ports/COM1" ] && break; sleep 0.1; done
   echo "Simulated sensor unit on COM1 ($ports/COM1)"
 fi
 

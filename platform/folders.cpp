@@ -12,7 +12,12 @@ QString documentsFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString programFolder() { return QCoreApplication::applicationDirPath(); }
+QString programFolder() {
+  // VYK_PROGRAM_FOLDER stands in for the executable's folder (tests, and
+  // installations that keep the program's own files elsewhere).
+  const QString over = qEnvironmentVariable("VYK_PROGRAM_FOLDER");
+  return over.isEmpty() ? QCoreApplication::applicationDirPath() : over;
+}
 
 QString cacheFolder() {
   QString base = qEnvironmentVariable("XDG_CACHE_HOME");

@@ -8,7 +8,7 @@ namespace vyk::platform {
 // The user's documents folder; empty text when the desktop has none.
 QString documentsFolder();
 
-// The folder of the running executable.
+// The folder of the running executable (VYK_PROGRAM_FOLDER when set).
 QString programFolder();
 
 // $XDG_CACHE_HOME/Vyk (default ~/.cache/Vyk); created on demand.

@@ -101,7 +101,8 @@ void VykNimbrelForm::Form_Load() {
   run.StaleCount = 0;
   MyDocumentsPath = GetMyDocumentsPath();
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
-  // The help file is a desktop viewer's business here; nothing to register.
+  if (VykNimbrelBas::FileInAppFolder(QStringLiteral("Vyk_Nimbrel.chm")))
+    HelpFile = JoinPath(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
   run.DeviceInitialized = 3;
   step("Electrical", [&] {
     unit().allocateWindAverageBuffer(1);

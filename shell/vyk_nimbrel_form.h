@@ -50,6 +50,7 @@ class VykNimbrelForm : public QMainWindow,
   bool LoadingSettings = false;
   QString IconFilePath, TempIconFilePath;
   QString MyDocumentsPath;  // taken once by the load
+  QString HelpFile;         // the help file for F1, when the program folder has one
 
   // ---- Public members ----------------------------------------------------
   qint32 Vyk_CloudAlarmDelay() const;

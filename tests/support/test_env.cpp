@@ -24,17 +24,19 @@ QString homeDir() { return sub("home"); }
 QString configHome() { return sub("config"); }
 QString cacheHome() { return sub("cache"); }
 QString runtimeDir() { return sub("runtime"); }
+QString programDir() { return sub("program"); }
 
 void setUpTestEnvironment() {
   tearDownTestEnvironment();
   g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vyk-test-XXXXXX"));
   if (std::getenv("VYK_KEEP_TEST_DIRS")) g_root->setAutoRemove(false);
-  for (const char* name : {"home", "config", "cache", "runtime"}) QDir().mkpath(sub(name));
+  for (const char* name : {"home", "config", "cache", "runtime", "program"}) QDir().mkpath(sub(name));
   QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   setEnv("HOME", homeDir());
   setEnv("XDG_CONFIG_HOME", configHome());
   setEnv("XDG_CACHE_HOME", cacheHome());
   setEnv("XDG_RUNTIME_DIR", runtimeDir());
+  setEnv("VYK_PROGRAM_FOLDER", programDir());
 }
 
 void tearDownTestEnvironment() { g_root.reset(); }

@@ -1,6 +1,6 @@
 #pragma once
 // Every test runs in a fresh temporary folder with its own HOME,
-// XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR, so nothing touches the
+// XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and program folder, so nothing touches the
 // real user's files. The folder is made before the test and removed after it
 // (kept when VYK_KEEP_TEST_DIRS is set, for a look after a failure).
 
@@ -14,6 +14,7 @@ QString homeDir();
 QString configHome();   // $XDG_CONFIG_HOME
 QString cacheHome();    // $XDG_CACHE_HOME
 QString runtimeDir();   // $XDG_RUNTIME_DIR
+QString programDir();   // $VYK_PROGRAM_FOLDER: stands in for the program folder
 
 // Creates the folders and points the environment at them. Called by the test
 // main before each test; callable again to start afresh inside one test.
