@@ -2,6 +2,11 @@
 // automation indicator.
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
@@ -85,7 +90,19 @@ void VykNimbrelForm::Form_Load() {
   store_ = std::make_unique<SettingsStore>();
   targets_ = std::make_unique<SettingsTargetRegistry>();
   bindSettings();
+  connectConditionRules();
   SettingsEngine engine(*store_, *targets_);
+  const SettingTable window = windowSettings();
+  const SettingTable limits = limitSettings();
+  const SettingTable descriptions = descriptionSettings();
+  const SettingTable colours = colorSettings();
+  const SettingTable switches = switchSettings();
+  QStringList loadNotes;  // reported, but the load is complete
+  auto keys = [](std::initializer_list<const char*> names) {
+    QStringList list;
+    for (const char* n : names) list << QString::fromLatin1(n);
+    return list;
+  };
 
   step("FreeImageUse", [&] { engine.load(freeImageSettings()); });
   WarningCOMPort->move(86, 0);
@@ -103,11 +120,19 @@ void VykNimbrelForm::Form_Load() {
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   if (VykNimbrelBas::FileInAppFolder(QStringLiteral("Vyk_Nimbrel.chm")))
     HelpFile = JoinPath(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+
+  // From here until "Initiliazed" is read last, a restored role starts no
+  // initialisation.
   run.DeviceInitialized = 3;
   step("Electrical", [&] {
-    unit().allocateWindAverageBuffer(1);
     engine.loadExcept(electricalSettings(), {QStringLiteral("Stats_Universe"), QStringLiteral("Initiliazed")});
   });
+  step("AvgWindCalc", [&] { engine.load(window, keys({"AvgWindCalc"})); });
+  // The wind averaging window holds 1 to 30 readings, whatever was stored.
+  step("wind averaging window", [&] {
+    unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
+  });
+  step("SafeDelayVal", [&] { engine.load(window, keys({"SafeDelayVal", "AmbTempOffset", "IRTempOffset"})); });
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
   conditions = FormConditions{};
   const QString generated = platform::generatedFilesFolder();
@@ -115,20 +140,130 @@ void VykNimbrelForm::Form_Load() {
   TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
   setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
 
+  // ---- Every remaining setting. The units come before any value they
+  // convert; each magnitude's thresholds before its Unknown threshold.
+  step("window position", [&] {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = s ? s->geometry().size() : QSize();
+    // The size the window is shown with (showing sizes an unsized window the same way).
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    const QSize size = frameGeometry().size();
+    engine.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
+    engine.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
+    engine.load(window, keys({"Left", "Top"}));
+  });
+  step("LastUpdateMsg", [&] {
+    engine.load(window, keys({"LastUpdateMsg", "CloudTempFactor"}));
+    CloudTempSet(run.CloudTempFactor);
+  });
+  // Each unit handler runs exactly once, for the stored selection.
+  step("UnitsTemp", [&] {
+    {
+      const QSignalBlocker b0(UnitsTemp[0]), b1(UnitsTemp[1]);
+      engine.load(window, keys({"UnitsTemp0", "UnitsTemp"}));
+      if (!UnitsTemp[0]->isChecked() && !UnitsTemp[1]->isChecked()) {
+        // Neither stored as selected: the handler takes that as ºF; show it.
+        UnitsTemp[1]->setChecked(true);
+        loadNotes << QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1F is used")
+                         .arg(QChar(0xBA));
+      }
+    }
+    UnitsTemp_Click(UnitsTemp[0]->isChecked() ? 0 : 1);
+  });
+  step("UnitsSpeed", [&] {
+    {
+      const QSignalBlocker b0(UnitsSpeed[0]), b1(UnitsSpeed[1]), b2(UnitsSpeed[2]), b3(UnitsSpeed[3]);
+      engine.load(limits, keys({"UnitsSpeed0", "UnitsSpeed1", "UnitsSpeed2", "UnitsSpeed3"}));
+    }
+    int selected = 0;
+    while (selected < 3 && !UnitsSpeed[selected]->isChecked()) ++selected;
+    UnitsSpeed_Click(selected);
+  });
+  step("Window", [&] {
+    engine.load(window, keys({"CloudTempK1", "CloudTempK2", "CloudTempK3", "CloudTempK4", "CloudTempK5",
+                              "CloudTempK6", "CloudTempK7", "PathName", "FileName", "LastReadOnly", "Debug",
+                              "FreqSave", "SSTAB1", "SSTAB2", "SSTAB3", "VScrollPos0", "HScrollPos1",
+                              "SuspendSound", "UnknownNoReading", "UnknownRS232Error", "UnknownUnsafe",
+                              "LblPECReading"}));
+  });
+  const std::array<LabelTriple*, 6> levelLabels = {&ColorCloud, &ColorRain, &ColorWind, &ColorDay, &ColorHumidity, &ColorPressure};
+  const std::array<AlarmTriple*, 6> alarmBoxes = {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure};
+  const std::array<CheckTriple*, 6> unsafeBoxes = {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure};
+  const QList<ConditionMagnitude>& magnitudes = conditionMagnitudes();
+  for (int m = 0; m < magnitudes.size(); ++m) {
+    const ConditionMagnitude& mag = magnitudes[m];
+    step(qPrintable(mag.control), [&] {
+      QStringList limitKeys;
+      for (const QString& key : mag.limitKeys)
+        if (!key.isEmpty()) limitKeys << key;
+      engine.load(limits, limitKeys);  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
+      if (mag.control == QLatin1String("Humidity")) HumidityLimit[2]->setValue(100);
+      // The Unknown thresholds; their rules run even when the stored value
+      // was already shown, so the mirrors always follow.
+      if (mag.control == QLatin1String("Cloud")) {
+        engine.load(window, keys({"UnknownCloud", "UnknownColor"}));
+        UnknowCloudGT_Change();
+      } else if (mag.control == QLatin1String("Rain")) {
+        engine.load(window, keys({"UnknownRain", "DisableUnknownRain"}));
+        UnknowRainLT_Change();
+      } else if (mag.control == QLatin1String("Day")) {
+        engine.load(window, keys({"UnknownDay", "DisableUnknownDay"}));
+        UnknownDayGT_Change();
+      }
+      const QStringList levelKeys = {mag.levelKeys[0], mag.levelKeys[1], mag.levelKeys[2]};
+      engine.load(descriptions, levelKeys);
+      engine.load(colours, levelKeys);
+      for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText((*levelLabels[m])[i]->text());
+      const SettingTable alarms = alarmSettings(mag);
+      engine.load(alarms, levelKeys);
+      for (TaggedCheckBox* box : *alarmBoxes[m])
+        if (!box->Tag.isEmpty()) SetAlarmIcons(box, true);
+      engine.load(alarms, {levelKeys[0] + QStringLiteral("Stat"), levelKeys[1] + QStringLiteral("Stat"),
+                           levelKeys[2] + QStringLiteral("Stat")});
+    });
+  }
+  step("Switch", [&] {
+    QStringList unsafeKeys;
+    for (const ConditionMagnitude& mag : magnitudes)
+      for (int i = 0; i < 3; ++i) unsafeKeys << mag.switchPrefix + QString::number(i);
+    engine.load(switches, unsafeKeys);
+  });
   step("File", [&] { engine.load(fileSettings()); });
   step("Communication", [&] {
-    engine.load(communicationSettings());
+    const SettingTable communication = communicationSettings();
+    engine.load(communication, keys({"RefreshPeriod"}));
+    engine.load(window, keys({"AASL"}));
+    engine.load(communication, keys({"Port", "Timeout", "COMTimeout", "RS232Setup"}));
     Label3[3]->setText(device.RS232Settings);
   });
   step("Heater", [&] { engine.load(heaterSettings()); });
+  step("graphs", [&] {
+    QStringList graphKeys;
+    for (const SettingKey& row : window.rows)
+      if (row.key.startsWith(QLatin1String("Graph")) || windowImageKeys().contains(row.key)) graphKeys << row.key;
+    graphKeys.removeAll(QStringLiteral("GraphTempMax"));
+    graphKeys.removeAll(QStringLiteral("GraphTempMin"));
+    engine.load(window, graphKeys);  // the image keys only with the image library
+    if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
+    engine.load(window, keys({"GraphTempMax", "GraphTempMin", "LastMusicDir"}));
+  });
   step("COMMFile", [&] {
     engine.load(commFileSettings());
     if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
   });
+  step("SWRole", [&] { engine.load(switches, keys({"SWRole0", "SWRole1"})); });
+  step("scripts", [&] {
+    engine.load(window, keys({"ScriptFileUNSAFE", "ScriptPathUNSAFE", "ScriptFileSAFE", "ScriptPathSAFE"}));
+    engine.load(switches, keys({"SWAnemoModel0", "SWAnemoModel1", "SWAnemoModel2"}));
+    engine.load(window, keys({"CloudAlarmDelay"}));
+    // The start-at-log-on box keeps its clear state until the run-at-log-on
+    // value is looked up here.
+    engine.load(window, keys({"AutoStartRecording"}));
+  });
   step("SQM", [&] { engine.load(sqmSettings()); });
-  if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
   unit().LightIsFrequency = false;
 
+  loadProblems_ << loadNotes;
   for (const auto& p : engine.problems()) loadProblems_ << p.toString();
   engine.clearProblems();
 

@@ -1,8 +1,10 @@
 // Where each stored setting lives in the main window, and the save.
 
+#include <QTabWidget>
 #include <cstdio>
 
 #include "measure/device_link.h"
+#include "shell/helpers.h"
 #include "shell/settings_engine.h"
 #include "shell/settings_store.h"
 #include "shell/settings_tables.h"
@@ -25,14 +27,56 @@ void bindOption(SettingsTargetRegistry& r, const QString& name, QAbstractButton*
          });
 }
 
+// A check box's value: 0 clear, 1 ticked, 2 greyed (Qt counts the greyed
+// state 1 and the ticked one 2).
+int checkValue(const QCheckBox* box) {
+  switch (box->checkState()) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+void setCheckValue(QCheckBox* box, int value) {
+  box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
 void bindCheck(SettingsTargetRegistry& r, const QString& name, QCheckBox* box) {
-  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(static_cast<int>(box->checkState())); },
-         [box](const QVariant& v) { box->setCheckState(static_cast<Qt::CheckState>(std::clamp(v.toInt(), 0, 2))); });
+  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(checkValue(box)); },
+         [box](const QVariant& v) { setCheckValue(box, v.toInt()); });
 }
 
 void bindLabel(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
   r.bind(name + QStringLiteral(".Caption"), [label] { return QVariant(label->text()); },
          [label](const QVariant& v) { label->setText(v.toString()); });
+}
+
+void bindText(SettingsTargetRegistry& r, const QString& name, QLineEdit* edit) {
+  r.bind(name + QStringLiteral(".Text"), [edit] { return QVariant(edit->text()); },
+         [edit](const QVariant& v) { edit->setText(v.toString()); });
+}
+
+// A label's back colour is its palette's window colour, filled in.
+quint32 labelBackColour(const QLabel* label) { return colorToRef(label->palette().color(QPalette::Window)); }
+void setLabelBackColour(QLabel* label, quint32 colour) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, colorFromRef(colour));
+  label->setPalette(p);
+  label->setAutoFillBackground(true);
+}
+
+// A label's background as a colour reference (0x00BBGGRR).
+void bindBackColour(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
+  r.bind(name + QStringLiteral(".BackColor"),
+         [label] { return QVariant(static_cast<int>(labelBackColour(label))); },
+         [label](const QVariant& v) { setLabelBackColour(label, static_cast<quint32>(v.toInt())); });
+}
+
+void bindTag(SettingsTargetRegistry& r, const QString& name, TaggedCheckBox* box) {
+  r.bind(name + QStringLiteral(".Tag"), [box] { return QVariant(box->Tag); },
+         [box](const QVariant& v) { box->Tag = v.toString(); });
 }
 
 }  // namespace
@@ -73,8 +117,7 @@ void VykNimbrelForm::bindSettings() {
   bindNumber(r, QStringLiteral("HeatMinValue"), HeatMinValue);
   bindNumber(r, QStringLiteral("HeatOffValue"), HeatOffValue);
   // Communication alarm, role, network and data files.
-  r.bind(QStringLiteral("AlarmCom.Tag"), [this] { return QVariant(AlarmCom->Tag); },
-         [this](const QVariant& v) { AlarmCom->Tag = v.toString(); });
+  bindTag(r, QStringLiteral("AlarmCom"), AlarmCom);
   bindCheck(r, QStringLiteral("AlarmCom"), AlarmCom);
   bindOption(r, QStringLiteral("NBRole(0)"), NBRole[0]);
   bindOption(r, QStringLiteral("NBRole(1)"), NBRole[1]);
@@ -94,7 +137,127 @@ void VykNimbrelForm::bindSettings() {
   r.bindVariable(QStringLiteral("UnknownSqvLimit"), device.UnknownSqvLimit);
   // Record columns.
   bindDataFileColumns(r, VykNimbrelBas::DataFileColumns);
+
+  bindWindowSettings();
+  bindConditionSettings();
 }
+
+// Section "Window".
+void VykNimbrelForm::bindWindowSettings() {
+  auto& r = *targets_;
+  // Window and panels.
+  r.bind(QStringLiteral("Left"), [this] { return QVariant(windowLeftUnits()); },
+         [this](const QVariant& v) { setWindowLeftUnits(v.toInt()); });
+  r.bind(QStringLiteral("Top"), [this] { return QVariant(windowTopUnits()); },
+         [this](const QVariant& v) { setWindowTopUnits(v.toInt()); });
+  r.bind(kWindowNormalTarget, [this] { return QVariant(!isMinimized() && !isMaximized() && !isFullScreen()); },
+         [](const QVariant&) {});
+  QTabWidget* tabSets[3] = {SSTab1, SSTab2, SSTab3};
+  for (int k = 0; k < 3; ++k) {
+    QTabWidget* tabs = tabSets[k];
+    qint32* saved = &layout.SavedTab[k];
+    r.bind(QStringLiteral("SSTab%1.Tab").arg(k + 1),
+           [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
+           [tabs, saved](const QVariant& v) {
+             *saved = v.toInt();
+             if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
+           });
+  }
+  r.bindVariable(QStringLiteral("SavedVScrollPos"), layout.SavedVScrollPos);
+  r.bindVariable(QStringLiteral("SavedHScrollPos"), layout.SavedHScrollPos);
+  r.bindVariable(QStringLiteral("LastUpdateMessage"), run.LastUpdateMessage);
+  // Units, sky correction and offsets.
+  for (int i = 0; i < 2; ++i) bindOption(r, QStringLiteral("UnitsTemp(%1)").arg(i), UnitsTemp[i]);
+  r.bindVariable(QStringLiteral("CloudTempFactor"), run.CloudTempFactor);
+  VykGetNumber* factors[7] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
+  for (int k = 0; k < 7; ++k) bindNumber(r, QStringLiteral("CloudTempK%1").arg(k + 1), factors[k]);
+  bindNumber(r, QStringLiteral("AmbTempOffset"), AmbTempOffset);
+  bindNumber(r, QStringLiteral("IRTempOffset"), IRTempOffset);
+  // Safety, Unknown conditions, alarms and scripts.
+  bindNumber(r, QStringLiteral("SafeDelayVal"), SafeDelayVal);
+  bindNumber(r, QStringLiteral("CloudAlarmDelay"), CloudAlarmDelay);
+  bindCheck(r, QStringLiteral("SuspendSoundAlarm"), SuspendSoundAlarm);
+  bindNumber(r, QStringLiteral("UnknownNoReading"), UnknownNoReading);
+  bindNumber(r, QStringLiteral("UnknownRS232NoError"), UnknownRS232NoError);
+  bindCheck(r, QStringLiteral("UnKnownUnsafe"), UnKnownUnsafe);
+  bindNumber(r, QStringLiteral("UnknowCloudGT"), UnknowCloudGT);
+  bindNumber(r, QStringLiteral("UnknowRainLT"), UnknowRainLT);
+  bindCheck(r, QStringLiteral("DisableUnknownRain"), DisableUnknownRain);
+  bindNumber(r, QStringLiteral("UnknownDayGT"), UnknownDayGT);
+  bindCheck(r, QStringLiteral("DisableUnknownDay"), DisableUnknownDay);
+  bindBackColour(r, QStringLiteral("LblUnknowColor(0)"), LblUnknowColor[0]);
+  bindLabel(r, QStringLiteral("LblPECReading"), LblPECReading);
+  bindNumber(r, QStringLiteral("CalcWindAvg"), CalcWindAvg);
+  bindNumber(r, QStringLiteral("AASL"), AASL);
+  r.bindVariable(QStringLiteral("LastMusicDir"), exchange.LastMusicDir);
+  bindText(r, QStringLiteral("ScriptFileUNSAFE"), ScriptFileUNSAFE);
+  bindLabel(r, QStringLiteral("ScriptPathUNSAFE"), ScriptPathUNSAFE);
+  bindText(r, QStringLiteral("ScriptFileSAFE"), ScriptFileSAFE);
+  bindLabel(r, QStringLiteral("ScriptPathSAFE"), ScriptPathSAFE);
+  // Record file and start options.
+  bindLabel(r, QStringLiteral("LblPathName"), LblPathName);
+  bindText(r, QStringLiteral("FileName"), FileName);
+  bindNumber(r, QStringLiteral("SaveFreq"), SaveFreq);
+  bindCheck(r, QStringLiteral("LastReadOnly"), LastReadOnly);
+  bindCheck(r, QStringLiteral("chkDebug"), chkDebug);
+  bindCheck(r, QStringLiteral("CheckStartRecording"), CheckStartRecording);
+  // Graphs and graph images.
+  bindNumber(r, QStringLiteral("GraphFreq"), GraphFreq);
+  bindNumber(r, QStringLiteral("GraphNoPoints"), GraphNoPoints);
+  const std::pair<const char*, QCheckBox*> generate[] = {
+      {"GraphCloudGenerate", GraphCloudGenerate}, {"GraphDayGenerate", GraphDayGenerate},
+      {"GraphRainGenerate", GraphRainGenerate},   {"GraphWindGenerate", GraphWindGenerate},
+      {"GraphTempGenerate", GraphTempGenerate},   {"GraphHumidityGenerate", GraphHumidityGenerate},
+      {"GraphPressureGenerate", GraphPressureGenerate}, {"GraphCloudImage", GraphCloudImage},
+      {"GraphDayImage", GraphDayImage},           {"GraphRainImage", GraphRainImage},
+      {"GraphWindImage", GraphWindImage},         {"GraphTempImage", GraphTempImage},
+      {"GraphHumidityImage", GraphHumidityImage}, {"GraphPressureImage", GraphPressureImage},
+      {"ImageType", ImageType}};
+  for (const auto& [name, box] : generate) bindCheck(r, QString::fromLatin1(name), box);
+  bindLabel(r, QStringLiteral("GraphImagePath"), GraphImagePath);
+  for (int i = 0; i < 3; ++i) bindOption(r, QStringLiteral("ImageQuality(%1)").arg(i), ImageQuality[i]);
+  const std::pair<const char*, QLabel* const*> colours[] = {
+      {"GraphColorCloud", GraphColorCloud.data()}, {"GraphColorDay", GraphColorDay.data()},
+      {"GraphColorRain", GraphColorRain.data()},   {"GraphColorWind", GraphColorWind.data()},
+      {"GraphColorTemp", GraphColorTemp.data()},   {"GraphColorHumidity", GraphColorHumidity.data()},
+      {"GraphColorPressure", GraphColorPressure.data()}};
+  for (const auto& [name, labels] : colours)
+    for (int i = 0; i < 2; ++i) bindBackColour(r, QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i), labels[i]);
+  bindBackColour(r, QStringLiteral("GraphColorTemp(2)"), GraphColorTemp[2]);
+  r.bindVariable(QStringLiteral("GraphTempMax"), exchange.GraphTempMax);
+  r.bindVariable(QStringLiteral("GraphTempMin"), exchange.GraphTempMin);
+}
+
+// Sections "Limit", "Description", "Color", "AlarmCloud" … "AlarmPressure"
+// and "Switch".
+void VykNimbrelForm::bindConditionSettings() {
+  auto& r = *targets_;
+  for (int i = 0; i < 4; ++i) bindOption(r, QStringLiteral("UnitsSpeed(%1)").arg(i), UnitsSpeed[i]);
+  const std::array<NumberTriple*, 6> limits = {&CloudLimit, &RainLimit, &WindLimit, &DayLimit, &HumidityLimit, &PressureLimit};
+  const std::array<LabelTriple*, 6> labels = {&ColorCloud, &ColorRain, &ColorWind, &ColorDay, &ColorHumidity, &ColorPressure};
+  const std::array<AlarmTriple*, 6> alarms = {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure};
+  const std::array<CheckTriple*, 6> checks = {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure};
+  const QList<ConditionMagnitude>& magnitudes = conditionMagnitudes();
+  for (int m = 0; m < 6; ++m) {
+    const ConditionMagnitude& mag = magnitudes[m];
+    for (int i = 0; i < 3; ++i) {
+      bindNumber(r, mag.control + QStringLiteral("Limit(%1)").arg(i), (*limits[m])[i]);
+      bindLabel(r, mag.labelTarget(i), (*labels[m])[i]);
+      bindBackColour(r, mag.labelTarget(i), (*labels[m])[i]);
+      bindTag(r, mag.alarmTarget(i), (*alarms[m])[i]);
+      bindCheck(r, mag.alarmTarget(i), (*alarms[m])[i]);
+      bindCheck(r, mag.checkTarget(i), (*checks[m])[i]);
+    }
+  }
+  for (int i = 0; i < 3; ++i) bindOption(r, QStringLiteral("SWAnemoModel(%1)").arg(i), SWAnemoModel[i]);
+}
+
+// The window position in window units: 15 twips to the pixel.
+constexpr int kTwipsPerPixel = 15;
+qint32 VykNimbrelForm::windowLeftUnits() const { return x() * kTwipsPerPixel; }
+qint32 VykNimbrelForm::windowTopUnits() const { return y() * kTwipsPerPixel; }
+void VykNimbrelForm::setWindowLeftUnits(qint32 left) { move(qRound(left / double(kTwipsPerPixel)), y()); }
+void VykNimbrelForm::setWindowTopUnits(qint32 top) { move(x(), qRound(top / double(kTwipsPerPixel))); }
 
 void VykNimbrelForm::saveSettings() {
   if (!store_ || !targets_) return;

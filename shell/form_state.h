@@ -53,6 +53,7 @@ struct FormDecision {
 // Units and sample settings.
 struct FormDevice {
   QString UnitSpeedStr = QStringLiteral("K");
+  QString PrevUnitSpeedStr;  // the unit the stored speeds are held in; empty until the first switch
   QString UnitTempStr = QStringLiteral("C");
   QString UnitTempText = QString::fromUtf8("\xC2\xBA" "C");
   QString RS232Settings;
@@ -101,6 +102,15 @@ struct FormCycle {
   qint32 CloudUnknownCount = 0, RainUnknownCount = 0, WindUnknownCount = 0, DayUnknownCount = 0;
   qint32 HeatImpulseRainCondition = 0;
   bool HumidityDerivedValid = false;
+};
+
+// Panel state kept between runs: the scroll positions the first layout puts
+// into the panel scroll bars, and the selected tab of each tab set as stored
+// (kept for a tab set that has no such tab, so that it is written back as read).
+struct FormLayoutState {
+  qint32 SavedVScrollPos = 15;
+  qint32 SavedHScrollPos = 15;
+  qint32 SavedTab[3] = {0, 0, 0};
 };
 
 // The automation indicator.

@@ -3,8 +3,15 @@
 namespace vyk {
 
 QList<SettingTable> settingTables() {
-  return {freeImageSettings(), electricalSettings(), fileSettings(),     communicationSettings(),
-          heaterSettings(),    commFileSettings(),   sqmSettings()};
+  QList<SettingTable> tables = {freeImageSettings(), electricalSettings(), fileSettings(),     communicationSettings(),
+                                heaterSettings(),    commFileSettings(),   sqmSettings()};
+  tables << windowSettings();
+  tables << limitSettings();
+  tables << descriptionSettings();
+  tables << colorSettings();
+  for (const ConditionMagnitude& m : conditionMagnitudes()) tables << alarmSettings(m);
+  tables << switchSettings();
+  return tables;
 }
 
 void bindDataFileColumns(SettingsTargetRegistry& registry, DataFileColumnTable& table) {

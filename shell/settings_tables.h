@@ -8,6 +8,7 @@
 // line in settingTables().
 
 #include <QList>
+#include <QStringList>
 
 #include "outputs/data_file_columns.h"
 #include "shell/settings_engine.h"
@@ -17,6 +18,13 @@ namespace vyk {
 // Load parameters and conditions the tables refer to.
 inline const QString kDocumentsFolderParameter = QStringLiteral("DocumentsFolder");  // text, empty when unknown
 inline const QString kFreeImageAvailableTarget = QStringLiteral("FreeImageAvailable");
+// The centred window position, in window units (twips), computed by the load
+// from the screen and the window size.
+inline const QString kCentredLeftParameter = QStringLiteral("CentredLeft");
+inline const QString kCentredTopParameter = QStringLiteral("CentredTop");
+// True while the window is neither minimised nor maximised: only then is its
+// position written.
+inline const QString kWindowNormalTarget = QStringLiteral("WindowNormal");
 
 SettingTable freeImageSettings();     // "FreeImage"
 SettingTable electricalSettings();    // "Electrical"
@@ -25,6 +33,41 @@ SettingTable heaterSettings();        // "Heater"
 SettingTable commFileSettings();      // "COMMFile"
 SettingTable sqmSettings();           // "SQM"
 SettingTable fileSettings();          // "File": Hdr01..Hdr24, then Cal01..Cal24, then Prt01..Prt24
+
+// "Window": position and panels, units and sky correction, offsets, Unknown
+// rules, record file, graphs and images, scripts, start options.
+SettingTable windowSettings();
+// The image keys of "Window", read and written only while the image library
+// is in use.
+QStringList windowImageKeys();
+
+// The condition sections. Each magnitude has three levels; one level key
+// names the level in "Description", "Color" and the magnitude's alarm section.
+struct ConditionMagnitude {
+  QString control;        // "Cloud": CloudLimit, ColorCloud, AlarmCloud, CheckCloud
+  QString alarmSection;   // "AlarmCloud"
+  QString switchPrefix;   // "Cloud": "Switch" keys Cloud0..Cloud2
+  QString levelKeys[3];   // "Clear", "Cloudy", "Overcast"
+  QString levelNames[3];  // default names
+  QString limitKeys[3];   // "Limit" keys; empty where the threshold has no key
+  const char* limitDefaults[3];
+  QString limitTarget(int i) const;    // "CloudLimit(i).Value"
+  QString labelTarget(int i) const;    // "ColorCloud(i)"
+  QString alarmTarget(int i) const;    // "AlarmCloud(i)"
+  QString checkTarget(int i) const;    // "CheckCloud(i)"
+};
+// Cloud, rain, wind, light, humidity, pressure: the load order.
+const QList<ConditionMagnitude>& conditionMagnitudes();
+// Default level colours by element.
+inline constexpr qint32 kLevelColourDefaults[3] = {12648384, 12648447, 12640511};
+
+SettingTable limitSettings();        // "Limit": UnitsSpeed0..3, then the thresholds by magnitude
+SettingTable descriptionSettings();  // "Description": the level names
+SettingTable colorSettings();        // "Color": the level colours
+// "AlarmCloud" … "AlarmPressure": the three sound references, then the three
+// alarm states ("<level key>Stat").
+SettingTable alarmSettings(const ConditionMagnitude& magnitude);
+SettingTable switchSettings();       // "Switch": Cloud0..Pressure2, SWRole0..1, SWAnemoModel0..2
 
 // Every table, for the save.
 QList<SettingTable> settingTables();

@@ -168,6 +168,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_measure_members.inc"
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
+#include "shell/form_settings_members.inc"
 
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;

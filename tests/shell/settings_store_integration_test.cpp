@@ -56,8 +56,15 @@ void writeFile(const QString& text) {
   f.write(text.toUtf8());
 }
 
+// The device and file sections; the window and condition sections have tests
+// of their own, through the main window.
+QList<SettingTable> deviceTables() {
+  return {freeImageSettings(), electricalSettings(), fileSettings(),     communicationSettings(),
+          heaterSettings(),    commFileSettings(),   sqmSettings()};
+}
+
 void loadAll(SettingsEngine& engine) {
-  for (const SettingTable& t : settingTables()) engine.load(t);
+  for (const SettingTable& t : deviceTables()) engine.load(t);
 }
 
 QString problemsText(const SettingsEngine& e) {
@@ -201,7 +208,7 @@ TEST_P(SettingsStoreTest, EveryKeyRoundTripsThroughTheFile) {
   {
     SettingsStore store(GetParam());
     SettingsEngine engine(store, live);
-    ASSERT_TRUE(engine.save(settingTables())) << problemsText(engine).toStdString();
+    ASSERT_TRUE(engine.save(deviceTables())) << problemsText(engine).toStdString();
     EXPECT_TRUE(engine.problems().isEmpty()) << problemsText(engine).toStdString();
   }
 
@@ -227,7 +234,7 @@ TEST_P(SettingsStoreTest, EveryKeyRoundTripsThroughTheFile) {
   EXPECT_EQ(stored("File", "Cal03"), QStringLiteral("5"));
   EXPECT_EQ(stored("File", "Prt07"), QStringLiteral("False"));
   int writable = 0;
-  for (const SettingTable& t : settingTables())
+  for (const SettingTable& t : deviceTables())
     for (const SettingKey& k : t.rows) writable += (k.flags & SettingKey::NeverWritten) ? 0 : 1;
   int storedKeys = 0;
   for (const QString& s : tree.sections()) storedKeys += tree.keys(s).size();
