@@ -428,7 +428,9 @@ qint32 VykNimbrelForm::SecondsSinceGoodData() {
 
 // ------------------------------------------------------- sky correction UI
 
+// Every caller passes the correction's new state, so it is kept here too.
 void VykNimbrelForm::CloudTempSet(bool show) {
+  run.CloudTempFactor = show;
   const CloudTempSetView v = vyk::CloudTempSet(show);
   VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
   for (int k = 0; k < 7; ++k) {
@@ -438,10 +440,7 @@ void VykNimbrelForm::CloudTempSet(bool show) {
   if (Label8[24]) Label8[24]->setText(v.factorsCaption);
 }
 
-void VykNimbrelForm::ToggleCloudTempFactors() {
-  run.CloudTempFactor = !run.CloudTempFactor;
-  CloudTempSet(run.CloudTempFactor);
-}
+void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!run.CloudTempFactor); }
 
 // ------------------------------------------------------------------ display
 
