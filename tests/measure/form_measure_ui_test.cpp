@@ -14,6 +14,7 @@
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
+#include "tools/simunit/lib/conversions.h"
 
 namespace {
 
@@ -693,6 +694,72 @@ TEST_F(MeasureWindow, ClearedDisplayIsBlankOnGrey) {
     expectBar(*bar, QString(), QString(), kGrey);
   EXPECT_TRUE(f->LblSkyIRTemp->text().isEmpty());
   EXPECT_TRUE(f->BarTemperature[0]->text().isEmpty());
+}
+
+// ------------------------------------------ with the program's own defaults
+
+class DefaultSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
+    VykNimbrelBas::AmbientValid = false;
+    VykNimbrelBas::SensorTempValid = false;
+    f = std::make_unique<VykNimbrelForm>();
+    f->Form_Load();
+    f->TimerInitialization.stop();
+    f->NBRole[0]->setChecked(true);
+    auto& u = f->unit();
+    u.FirmwareMajor = 5;
+    u.FirmwareMinor = 8;
+    u.FirmwarePatch = 2;
+    vyk::SetDefaultElectConstants(u.electrical);  // as the unit's serial-number reply does
+    u.samples.allocate(5);
+    u.IsWindPresent = true;
+    u.Value_Wind = u.Value_Gust = 2;
+  }
+  void TearDown() override {
+    f.reset();
+    VykGetNumber::setSeparatorsOverrideForTests(std::nullopt);
+  }
+  // One cycle of the simulated unit's night: sky and ambient in degrees
+  // Celsius, rain frequency, light-dependent resistor in kilohms.
+  void night(double skyC, double ambientC, double rainHz, double ldrKilohms) {
+    auto& s = f->unit().samples;
+    s.ResetReplySamples();
+    for (int i = 0; i < 5; ++i) {
+      s.SkyIR.add(vyk::sim::hundredthsOfDegree(skyC));
+      s.SensorTemp.add(vyk::sim::hundredthsOfDegree(ambientC));
+      s.Light.add(vyk::sim::ldrCount(ldrKilohms));
+      s.RainTemp.add(vyk::sim::rainTempCount(ambientC));
+      s.RainFreq.add(rainHz);
+      s.Supply.add(vyk::sim::supplyCount(5));
+    }
+    for (auto step : {&VykNimbrelForm::UpdateSupplyVoltage, &VykNimbrelForm::UpdateAmbientNtc,
+                      &VykNimbrelForm::UpdateSkyTemp, &VykNimbrelForm::UpdateSensorTemp,
+                      &VykNimbrelForm::UpdateRainTemp, &VykNimbrelForm::UpdateLight,
+                      &VykNimbrelForm::UpdateRainFrequency, &VykNimbrelForm::UpdateWindReadings})
+      (f.get()->*step)();
+  }
+  QString conditions() const {
+    return QStringList{f->CloudConditionText(), f->RainConditionText(), f->DayConditionText(), f->WindConditionText()}
+        .join(QLatin1Char(' '));
+  }
+  std::unique_ptr<VykNimbrelForm> f;
+};
+
+TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
+  ASSERT_TRUE(f->run.CloudTempFactor);
+  night(-25, 10, 3400, 3000);  // the first cycle finds the infrared body temperature
+  night(-25, 10, 3400, 3000);
+  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
+  EXPECT_EQ(conditions(), QStringLiteral("Clear Dry Dark Calm"));
+  EXPECT_NEAR(f->readings.Value_RainTemp, 10, 0.5);
+  EXPECT_EQ(f->LblVref->text(), QStringLiteral("5.00"));
+  for (QLabel* l : f->BarCloud) EXPECT_EQ(back(l), back(f->ColorCloud[0]));
+  night(5, 10, 2000, 3000);
+  EXPECT_EQ(conditions(), QStringLiteral("Overcast Rain Dark Calm"));
+  for (QLabel* l : f->BarCloud) EXPECT_EQ(back(l), back(f->ColorCloud[2]));
+  for (QLabel* l : f->BarRain) EXPECT_EQ(back(l), back(f->ColorRain[2]));
 }
 
 }  // namespace
