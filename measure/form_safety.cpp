@@ -1,24 +1,499 @@
-// The main window's safety decision, alarms, scripts, relay and heater.
+// The main window's safety decision, alarms, scripts, relay and rain-sensor
+// heater. The decision, the heater law and the alarm choice are pure code
+// (safety_decision.h, heater_control.h, alarm_logic.h); this file gathers
+// their inputs from the controls and carries out what they ask.
 
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
+#include <cstdio>
 
+#include "measure/alarm_logic.h"
+#include "measure/alarm_sound_device.h"
+#include "measure/device_commands.h"
+#include "measure/heater_control.h"
+#include "measure/safety_decision.h"
+#include "platform/script_runner.h"
+#include "shell/helpers.h"
+#include "shell/setting_parsers.h"
+#include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_form.h"
 
 namespace vyk {
 
-qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const { return cloudAlarmDelay_; }
-void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { cloudAlarmDelay_ = std::max<qint32>(0, seconds); }
-void VykNimbrelForm::AlarmStart(const QString&) {}
-void VykNimbrelForm::AlarmStop() {}
-void VykNimbrelForm::DispUnsafeStat() {}
-void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox*, bool) {}
-void VykNimbrelForm::SetSwitch(qint32) {}
-void VykNimbrelForm::HasControl(bool flag, const QString&) { decision.LocalControl = flag; }
+struct VykNimbrelForm::SafetyRuntime {
+  SafetyDecision state;
+  HeaterControl heater;
+  MediaPlayerSoundDevice device;
+  AlarmSounder sounder{device};
+  QString soundProblem, scriptProblem;  // shown in LblSafetyProblem
+};
 
-}  // namespace vyk
+void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
+  if (!p) return;
+  // A sound this window started does not outlive it.
+  p->sounder.stop();
+  delete p;
+}
 
-namespace vyk {
-void VykNimbrelForm::EvaluateSafety() {}
-void VykNimbrelForm::ControlRainHeater() {}
-void VykNimbrelForm::buildSafetyControls() {}
+namespace {
+
+constexpr quint32 kLedStartedRef = static_cast<quint32>(kLedStartedColour);
+
+// Release of a mouse button over a widget, handed to a callback; the widget
+// still handles the event itself.
+class MouseUpFilter : public QObject {
+ public:
+  MouseUpFilter(QObject* parent, std::function<void(Qt::MouseButton)> onRelease)
+      : QObject(parent), onRelease_(std::move(onRelease)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease)
+      onRelease_(static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onRelease_;
+};
+
+void setBackColour(QLabel* label, quint32 ref) {
+  label->setAutoFillBackground(true);
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, colorFromRef(ref));
+  label->setPalette(p);
+}
+
+quint32 backColour(const QLabel* label) { return colorToRef(label->palette().color(QPalette::Window)); }
+
+// A box counts as ticked with value 1 only; a greyed box (value 2) does not.
+bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
+
+LevelBoxes levelBoxes(const CheckTriple& boxes) {
+  LevelBoxes r{};
+  for (std::size_t i = 0; i < 3; ++i) r[i] = ticked(boxes[i]);
+  return r;
+}
+
+AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
+  AlarmBoxes r;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!boxes[i]) continue;
+    r[i].ticked = ticked(boxes[i]);
+    r[i].tag = boxes[i]->Tag;
+  }
+  return r;
+}
+
+// A bell, drawn once for the alarm box pictures; the "off" picture is struck
+// through.
+QPixmap bellPicture(bool struck) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 60, 0), 1));
+  p.setBrush(QColor(240, 190, 40));
+  p.drawChord(QRectF(3, 2, 10, 14), 0, 180 * 16);
+  p.drawRect(QRectF(3, 8, 10, 4));
+  p.drawEllipse(QRectF(6.5, 12, 3, 3));
+  if (struck) {
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    p.drawLine(QPointF(2, 14), QPointF(14, 2));
+  }
+  return pm;
+}
+
+}  // namespace
+
+// ---- Controls --------------------------------------------------------------
+
+void VykNimbrelForm::buildSafetyControls() {
+  safety_.reset(new SafetyRuntime);
+
+  QWidget* central = centralWidget();
+  auto* row = new QWidget(central);
+  row->setObjectName(QStringLiteral("FrameDecision"));
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  LEDUnsafe = new QLabel(row);
+  LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
+  LEDUnsafe->setFixedSize(18, 18);
+  setBackColour(LEDUnsafe, kLedStartedRef);
+  LblStatus = new QLabel(row);
+  LblStatus->setObjectName(QStringLiteral("LblStatus"));
+  SafeDelayMsg = new QLabel(row);
+  SafeDelayMsg->setObjectName(QStringLiteral("SafeDelayMsg"));
+  ButtStopAlarm = new QPushButton(QStringLiteral("Stop Alarm"), row);
+  ButtStopAlarm->setObjectName(QStringLiteral("ButtStopAlarm"));
+  ButtStopAlarm->hide();
+  LblLocalControl = new QLabel(QStringLiteral("Vyk_Climadesk has control"), row);
+  LblLocalControl->setObjectName(QStringLiteral("LblLocalControl"));
+  LblLocalControl->hide();
+  LblSafetyProblem = new QLabel(row);
+  LblSafetyProblem->setObjectName(QStringLiteral("LblSafetyProblem"));
+  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
+  LblSafetyProblem->hide();
+  rowLayout->addWidget(LEDUnsafe);
+  rowLayout->addWidget(LblStatus);
+  rowLayout->addWidget(SafeDelayMsg, 1);
+  rowLayout->addWidget(LblLocalControl);
+  rowLayout->addWidget(LblSafetyProblem);
+  rowLayout->addWidget(ButtStopAlarm);
+  if (auto* layout = central ? qobject_cast<QBoxLayout*>(central->layout()) : nullptr)
+    layout->insertWidget(std::min(1, layout->count()), row);
+
+  AlarmONIcon = bellPicture(false);
+  AlarmOFFIcon = bellPicture(true);
+
+  TimerAlarmAjo.stop();
+  TimerAlarmAjo.setInterval(0);
+  connect(&TimerAlarmAjo, &QTimer::timeout, this, &VykNimbrelForm::TimerAlarmAjo_Timer);
+  connect(ButtStopAlarm, &QPushButton::clicked, this, &VykNimbrelForm::ButtStopAlarm_Click);
+  // Every change of the box, by the user or by code, as the settings load
+  // and the automation class write it.
+  connect(SuspendSoundAlarm, &QCheckBox::toggled, this, [this] { SuspendSoundAlarm_Click(); });
+  connect(CloudAlarmDelay, &VykGetNumber::Change, this, &VykNimbrelForm::ShowCloudAlarmDelayNotice);
+  connect(HeatMinValue, &VykGetNumber::Change, this, [this] {
+    const double v = HeatMinValue->Value();
+    if (clampHeatMinValue(v) != v) HeatMinValue->setValue(clampHeatMinValue(v));
+  });
+
+  std::vector<TaggedCheckBox*> alarmBoxesAll;
+  for (AlarmTriple* triple : {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure})
+    for (TaggedCheckBox* box : *triple) alarmBoxesAll.push_back(box);
+  alarmBoxesAll.push_back(AlarmCom);
+  for (TaggedCheckBox* box : alarmBoxesAll) {
+    if (!box) continue;
+    connect(box, &QCheckBox::clicked, this, [this, box] { AlarmBox_Click(box); });
+    box->installEventFilter(new MouseUpFilter(box, [this, box](Qt::MouseButton b) { AlarmBox_MouseUp(box, b); }));
+  }
+}
+
+double VykNimbrelForm::safetyNow() const { return SafetyClock ? SafetyClock() : NowMilliseconds(); }
+
+// ---- Decision ----------------------------------------------------------------
+
+void VykNimbrelForm::ResetSafetyForStart() {
+  SafetyDecision& s = safety_->state;
+  s.resetForStart(safetyNow());
+  decision.SafetyState = 0;
+  decision.CloudDelayStart = 0;
+  decision.CloudDelayLevel = 2;
+  conditions.SafeDelayWait = 0;
+  SafeDelayMsg->clear();
+  LblStatus->clear();
+  setBackColour(LEDUnsafe, kLedStartedRef);
+  safety_->heater.onStart();
+  cycle.HeatImpulseRainCondition = 0;
+}
+
+void VykNimbrelForm::EvaluateSafety() {
+  SafetyDecision& s = safety_->state;
+  const double now = safetyNow();
+
+  // What other parts of the window (Start, Stop, automation clients, the
+  // reply parser) may have written since the last evaluation.
+  if (decision.SafetyState == 0 && s.SafetyState != 0) s.resetForStart(now);
+  s.SafetyState = decision.SafetyState;
+  s.CloudDelayLevel = decision.CloudDelayLevel;
+  s.Value_Unsafe = conditions.Value_Unsafe;
+  s.SafeDelayWait = conditions.SafeDelayWait;
+  s.Vyk_CloudSafe = conditions.Vyk_CloudSafe;
+  s.Vyk_RainSafe = conditions.Vyk_RainSafe;
+  s.Vyk_WindSafe = conditions.Vyk_WindSafe;
+  s.Vyk_DaySafe = conditions.Vyk_DaySafe;
+  s.Vyk_HumiditySafe = conditions.Vyk_HumiditySafe;
+  s.Vyk_PressureSafe = conditions.Vyk_PressureSafe;
+  s.SoundingAlarmCode = decision.SoundingAlarmCode;
+  s.Value_Switch = unit().Value_Switch;
+
+  SafetyInputs in;
+  in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
+  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.Vyk_WindCondition = conditions.Vyk_WindCondition;
+  in.Vyk_DayCondition = conditions.Vyk_DayCondition;
+  in.Vyk_HumidityCondition = conditions.Vyk_HumidityCondition;
+  in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
+  in.CheckCloud = levelBoxes(CheckCloud);
+  in.CheckRain = levelBoxes(CheckRain);
+  in.CheckWind = levelBoxes(CheckWind);
+  in.CheckDay = levelBoxes(CheckDay);
+  in.CheckHumidity = levelBoxes(CheckHumidity);
+  in.CheckPressure = levelBoxes(CheckPressure);
+  in.UnKnownUnsafe = ticked(UnKnownUnsafe);
+  in.SafeDelayVal = SafeDelayVal->Value();
+  in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
+  in.AlarmCloud = alarmBoxes(AlarmCloud);
+  in.AlarmRain = alarmBoxes(AlarmRain);
+  in.AlarmWind = alarmBoxes(AlarmWind);
+  in.AlarmDay = alarmBoxes(AlarmDay);
+  in.SuspendSoundAlarm = ticked(SuspendSoundAlarm);
+  in.masterRole = NBRole[0]->isChecked();
+  in.relayEnabled = SWRole[0]->isChecked();
+  in.IsWindPresent = unit().IsWindPresent;
+  in.IsRunning = run.IsRunning;
+  in.LocalControl = decision.LocalControl;
+  in.AlarmWindowON = exchange.AlarmWindowON;
+  in.CommAlarmSounding = decision.CommAlarmSounding;
+  in.ledUnsafeColour = static_cast<long>(backColour(LEDUnsafe));
+
+  const SafetyOutputs out = evaluateSafety(s, in, now);
+  if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
+    DispUnsafeStat();
+    return;
+  }
+
+  decision.SafetyState = static_cast<qint32>(s.SafetyState);
+  decision.CloudDelayLevel = static_cast<qint32>(s.CloudDelayLevel);
+  decision.SoundingAlarmCode = s.SoundingAlarmCode;
+  conditions.Value_Unsafe = s.Value_Unsafe;
+  conditions.SafeDelayWait = static_cast<qint32>(s.SafeDelayWait);
+  conditions.Vyk_CloudSafe = static_cast<qint32>(s.Vyk_CloudSafe);
+  conditions.Vyk_RainSafe = static_cast<qint32>(s.Vyk_RainSafe);
+  conditions.Vyk_WindSafe = static_cast<qint32>(s.Vyk_WindSafe);
+  conditions.Vyk_DaySafe = static_cast<qint32>(s.Vyk_DaySafe);
+  conditions.Vyk_HumiditySafe = static_cast<qint32>(s.Vyk_HumiditySafe);
+  conditions.Vyk_PressureSafe = static_cast<qint32>(s.Vyk_PressureSafe);
+  unit().Value_Switch = static_cast<qint32>(s.Value_Switch);
+
+  for (const QString& line : out.debugLines) Record_DebugInfo(line);
+  if (out.statusNotice) ShowStatus(*out.statusNotice, kColorRed);
+  if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
+  DispUnsafeStat();
+  if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
+  if (out.sound == SoundAction::Start) {
+    AlarmStart(out.soundRef);
+  } else if (out.sound == SoundAction::Stop) {
+    AlarmStop();
+  }
+  if (out.runScript) RunSafetyScript(conditions.Value_Unsafe);
+}
+
+void VykNimbrelForm::DispUnsafeStat() {
+  const auto display = unsafeDisplay(run.IsRunning, conditions.Value_Unsafe);
+  if (!display) return;
+  LblStatus->setText(display->caption);
+  setBackColour(LEDUnsafe, static_cast<quint32>(display->colour));
+}
+
+qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
+  return ToLong(CloudAlarmDelay->Text(), 0, CloudAlarmDelay->Separators());
+}
+
+void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { CloudAlarmDelay->setValue(seconds); }
+
+void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
+  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColorRed);
+}
+
+void VykNimbrelForm::SetSwitch(qint32 value) {
+  SafetyDecision& s = safety_->state;
+  s.Value_Switch = unit().Value_Switch;
+  const QString command = setSwitch(s, value, run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
+  if (command.isEmpty()) return;
+  unit().Value_Switch = static_cast<qint32>(s.Value_Switch);
+  deviceLink().QueueCommand(command);
+}
+
+void VykNimbrelForm::HasControl(bool flag, const QString& text) {
+  decision.LocalControl = flag;
+  LblLocalControl->setText(text);
+  SafetyDecision& s = safety_->state;
+  s.SoundingAlarmCode = decision.SoundingAlarmCode;
+  if (hasControl(s, flag)) {
+    SafeDelayMsg->clear();
+    AlarmStop();
+    decision.SoundingAlarmCode = s.SoundingAlarmCode;
+    showUnsafeLevelFrame(false);
+  } else {
+    showUnsafeLevelFrame(true);
+  }
+}
+
+void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
+  for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
+    for (QCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  for (AlarmTriple* triple : {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure})
+    for (TaggedCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  LblLocalControl->setVisible(!visible);
+}
+
+// ---- Alarms ------------------------------------------------------------------
+
+void VykNimbrelForm::mirrorAlarmSounder() {
+  const AlarmSounder& sounder = safety_->sounder;
+  if (sounder.timerArmed()) {
+    TimerAlarmAjo.setInterval(1000);
+    if (!TimerAlarmAjo.isActive()) TimerAlarmAjo.start();
+  } else {
+    TimerAlarmAjo.stop();
+    TimerAlarmAjo.setInterval(0);
+  }
+  ButtStopAlarm->setVisible(sounder.stopButtonVisible());
+}
+
+void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
+  (sound ? safety_->soundProblem : safety_->scriptProblem) = problem;
+  QStringList shown;
+  for (const QString* p : {&safety_->soundProblem, &safety_->scriptProblem})
+    if (!p->isEmpty()) shown << *p;
+  LblSafetyProblem->setText(shown.join(QStringLiteral("; ")));
+  LblSafetyProblem->setVisible(!shown.isEmpty());
+}
+
+void VykNimbrelForm::AlarmStart(const QString& soundReference) {
+  const QString problem = safety_->sounder.start(soundReference);
+  mirrorAlarmSounder();
+  if (problem.isEmpty()) {
+    if (safety_->sounder.timerArmed()) showSafetyProblem(true, QString());
+    return;
+  }
+  const QString detail = safety_->sounder.lastError();
+  ShowStatus(problem, kColorRed);
+  showSafetyProblem(true, problem);
+  Record_DebugInfo(problem + QStringLiteral(": ") + detail);
+  std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
+}
+
+void VykNimbrelForm::AlarmStop() {
+  if (!safety_) return;
+  safety_->sounder.stop();
+  mirrorAlarmSounder();
+}
+
+void VykNimbrelForm::TimerAlarmAjo_Timer() {
+  safety_->sounder.tick();
+  mirrorAlarmSounder();
+}
+
+// The code is kept: the same alarm does not sound again while it stays the
+// chosen one.
+void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
+
+void VykNimbrelForm::SuspendSoundAlarm_Click() {
+  SafetyDecision& s = safety_->state;
+  s.SoundingAlarmCode = decision.SoundingAlarmCode;
+  if (suspendSoundAlarmClicked(s, ticked(SuspendSoundAlarm))) {
+    AlarmStop();
+    decision.CommAlarmSounding = false;
+  }
+  decision.SoundingAlarmCode = s.SoundingAlarmCode;
+}
+
+void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
+  if (!box) return;
+  if (on) {
+    QIcon icon;
+    icon.addPixmap(AlarmONIcon, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(AlarmOFFIcon, QIcon::Normal, QIcon::On);  // the pressed (ticked) picture
+    box->setIcon(icon);
+  } else {
+    box->setIcon(QIcon());
+  }
+  box->update();
+}
+
+void VykNimbrelForm::AlarmBox_Click(TaggedCheckBox* box) {
+  if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
+}
+
+void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button) {
+  if (button == Qt::RightButton) {
+    openSoundChooser(box);
+    decision.SoundingAlarmCode.clear();
+    decision.CommAlarmSounding = false;
+  }
+  if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
+}
+
+void VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
+  exchange.AlarmWindowON = true;
+  if (SoundChooserOpener) {
+    SoundChooserOpener(box);
+  } else {
+    // Until the chooser with its preview exists: pick a file. The box keeps
+    // its repeat choice; a box that had no sound gets a repeating one, so an
+    // alarm goes on until someone stops it.
+    const SoundReference current = parseSoundReference(box->Tag);
+    QString folder = exchange.LastMusicDir;
+    if (!current.path.isEmpty()) folder = QFileInfo(current.path).absolutePath();
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Alarm sound"), folder,
+        QStringLiteral("Sound files (*.wav *.mp3 *.ogg *.flac *.mid *.midi);;All files (*)"));
+    if (!file.isEmpty()) {
+      exchange.LastMusicDir = QFileInfo(file).absolutePath();
+      const bool repeat = current.path.isEmpty() || current.repeat;
+      box->Tag = repeat ? file + QStringLiteral("|repeat") : file;
+      SetAlarmIcons(box, true);
+    }
+  }
+  exchange.AlarmWindowON = false;
+}
+
+// ---- Scripts -----------------------------------------------------------------
+
+void VykNimbrelForm::RunSafetyScript(bool unsafe) {
+  const SafetyScriptSettings settings{ScriptFileUNSAFE->text(), ScriptPathUNSAFE->text(), ScriptFileSAFE->text(),
+                                      ScriptPathSAFE->text()};
+  const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
+  auto report = [this](const QString& problem) {
+    ShowStatus(problem, kColorRed);
+    showSafetyProblem(false, problem);
+    Record_DebugInfo(problem);
+    std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
+  };
+  if (!choice.error.isEmpty()) {
+    report(choice.error);
+    return;
+  }
+  if (choice.path.isEmpty()) return;
+  // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
+  const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
+  const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
+  if (!platform::ScriptRunner::fileExistsIn(folder, file)) return;
+  const auto result = platform::ScriptRunner::start(choice.path);
+  if (!result.started) {
+    report(result.error);
+    return;
+  }
+  showSafetyProblem(false, QString());
+}
+
+// ---- Rain-sensor heater ------------------------------------------------------
+
+void VykNimbrelForm::ControlRainHeater() {
+  HeaterInputs in;
+  in.remoteRole = NBRole[1]->isChecked();
+  in.fahrenheit = device.UnitTempStr == QLatin1String("F");
+  in.Value_RainTemp = readings.Value_RainTemp;
+  in.Value_Temp = readings.Value_Temp;
+  in.Value_RainHeat = unit().Value_RainHeat;
+  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.settings.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
+  in.settings.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
+  in.settings.HeatImpTemp = HeatImpTemp->Value();
+  in.settings.HeatImpDuration = HeatImpDuration->Value();
+  in.settings.HeatImpCycle = HeatImpCycle->Value();
+  in.settings.HeatMinValue = HeatMinValue->Value();
+
+  HeaterControl& heater = safety_->heater;
+  heater.HeatImpulseRainCondition = cycle.HeatImpulseRainCondition;
+  const HeaterResult r = heater.control(in, safetyNow());
+  cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
+  if (!r.acted) return;
+
+  const auto colour = static_cast<qint32>(r.colour);
+  if (!r.messageAfterCommand) ShowHeatingMessage(r.message, colour);
+  if (r.dutyCount) deviceLink().QueueCommand(heaterCommandForCount(*r.dutyCount));
+  if (r.messageAfterCommand) ShowHeatingMessage(r.message, colour);
+}
+
 }  // namespace vyk

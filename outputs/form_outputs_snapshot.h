@@ -1,0 +1,30 @@
+#pragma once
+// The main window's values at the end of a read cycle, copied into the
+// snapshot that the record file and the data files are built from.
+
+#include <QDateTime>
+
+class QCheckBox;
+
+#include "outputs/output_snapshot.h"
+
+namespace vyk {
+
+class VykNimbrelForm;
+
+// A check box's value as the settings and files know it: 0 clear, 1 ticked,
+// 2 greyed.
+qint32 CheckBoxValue(const QCheckBox* box);
+
+// The window's readings, conditions, identity, role and settings, with
+// `now` as the one clock reading of the files written from it.
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now);
+
+// The same with one reading of the window's output clock (OutputClockMs, or
+// the system clock), local time.
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form);
+
+// One reading of the window's output clock, local time.
+QDateTime OutputClockNow(const VykNimbrelForm& form);
+
+}  // namespace vyk

@@ -1,0 +1,569 @@
+// The main window's safety decision with its real controls: condition levels
+// and boxes in, decision, relay commands, scripts, alarm sounds and heater
+// commands out. The relay and heater commands go through the device link to
+// the simulated unit on COM1; sounds through the shared media player (dummy
+// audio driver); scripts are small executables writing a marker file.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/media_player.h"
+#include "shell/helpers.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_form.h"
+#include "tests/support/test_env.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+using namespace vyk;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Bounded poll with the event loop running; a guard against a hang, never a
+// measure of speed.
+bool waitUntil(const std::function<bool()>& done, int guardMs = 10000) {
+  for (int waited = 0; waited < guardMs; waited += 10) {
+    if (done()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+// A mono 16-bit PCM WAV file with a tone.
+QString writeWav(const QString& name, double seconds) {
+  const int rate = 8000;
+  const int samples = static_cast<int>(rate * seconds);
+  QByteArray pcm;
+  QDataStream ps(&pcm, QIODevice::WriteOnly);
+  ps.setByteOrder(QDataStream::LittleEndian);
+  for (int i = 0; i < samples; ++i) ps << static_cast<qint16>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
+  const QString path = QDir(test::tempRoot()).filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  QDataStream s(&f);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.writeRawData("RIFF", 4);
+  s << static_cast<quint32>(36 + pcm.size());
+  s.writeRawData("WAVEfmt ", 8);
+  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+  s.writeRawData("data", 4);
+  s << static_cast<quint32>(pcm.size());
+  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
+  return path;
+}
+
+// An executable script that appends its word to the marker file.
+void writeScript(const QString& folder, const QString& name, const QString& word, const QString& marker) {
+  QFile f(QDir(folder).filePath(name));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\n").arg(word, marker).toUtf8());
+  f.close();
+  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+QStringList markerLines(const QString& marker) {
+  QFile f(marker);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool playing() { return platform::MediaPlayer::shared().statusMode() == QLatin1String("playing"); }
+
+class FormSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(test::configHome() + QStringLiteral("/Vyk/ports"));
+    sim_ = std::make_unique<sim::SimulatedUnit>((test::configHome() + QStringLiteral("/Vyk/ports/COM1")).toStdString());
+    ASSERT_TRUE(sim_->start()) << sim_->error();
+
+    form_ = std::make_unique<VykNimbrelForm>();
+    f().SafetyClock = [this] { return nowMs_; };
+    f().device.RS232Settings = QStringLiteral("9600,n,8,1");
+    f().COMPort->setCurrentIndex(0);
+    f().PORTTimeout->setValue(2);
+    f().NBRole[0]->setChecked(true);
+    f().SWRole[0]->setChecked(true);
+    f().SafeDelayVal->setValue(0);
+    f().CloudAlarmDelay->setValue(0);
+    ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
+    f().run.IsRunning = true;
+    f().ResetSafetyForStart();
+    setClear();
+  }
+
+  void TearDown() override {
+    if (form_) {
+      f().AlarmStop();
+      f().deviceLink().ClosePort();
+    }
+    form_.reset();
+    sim_.reset();
+  }
+
+  VykNimbrelForm& f() { return *form_; }
+
+  void setClear() {
+    auto& c = f().conditions;
+    c.Vyk_CloudCondition = 1;
+    c.Vyk_RainCondition = 1;
+    c.Vyk_WindCondition = 1;
+    c.Vyk_DayCondition = 1;
+    c.Vyk_HumidityCondition = 1;
+    c.Vyk_PressureCondition = 1;
+  }
+  void setRain() { f().conditions.Vyk_RainCondition = 3; }
+
+  // Evaluates and waits until the link has sent everything it queued.
+  void evaluate() {
+    f().EvaluateSafety();
+    settleLink();
+  }
+  void settleLink() {
+    ASSERT_TRUE(waitUntil([this] { return f().deviceLink().queue().QueueActive == 0; }));
+  }
+  int count(const std::string& command) const {
+    int n = 0;
+    for (const auto& c : sim_->commands()) n += c == command;
+    return n;
+  }
+  std::vector<std::string> commandsLike(char first) const {
+    std::vector<std::string> r;
+    for (const auto& c : sim_->commands())
+      if (!c.empty() && c[0] == first) r.push_back(c);
+    return r;
+  }
+
+  double nowMs_ = 5'000'000;
+  std::unique_ptr<sim::SimulatedUnit> sim_;
+  std::unique_ptr<VykNimbrelForm> form_;
+};
+
+TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
+  f().CheckRain[2]->setChecked(true);
+  evaluate();  // first after Start: clear
+  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(count("G"), 1);
+
+  setRain();
+  nowMs_ += 10'000;
+  evaluate();
+  EXPECT_TRUE(f().conditions.Value_Unsafe);
+  EXPECT_EQ(f().conditions.Vyk_RainSafe, 2);
+  EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), 255u);
+  EXPECT_EQ(f().unit().Value_Switch, 2);
+  nowMs_ += 10'000;
+  evaluate();
+  EXPECT_EQ(count("H"), 2);  // in every cycle, not only on the change
+}
+
+TEST_F(FormSafety, OnlyATickedBoxMakesItsLevelUnsafe) {
+  setRain();
+  f().CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
+  evaluate();
+  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  f().CheckRain[2]->setCheckState(Qt::Checked);
+  evaluate();
+  EXPECT_TRUE(f().conditions.Value_Unsafe);
+}
+
+TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
+  f().SWRole[1]->setChecked(true);
+  f().CheckRain[2]->setChecked(true);
+  setRain();
+  evaluate();
+  EXPECT_TRUE(f().conditions.Value_Unsafe);
+  EXPECT_EQ(count("H") + count("G"), 0);
+
+  f().SetSwitch(2);
+  settleLink();
+  f().SetSwitch(0);
+  settleLink();
+  EXPECT_EQ(count("H"), 1);
+  EXPECT_EQ(count("G"), 1);
+  EXPECT_EQ(f().unit().Value_Switch, 1);
+
+  // With the decision driving the relay, SetSwitch does nothing.
+  f().SWRole[0]->setChecked(true);
+  f().SetSwitch(2);
+  settleLink();
+  EXPECT_EQ(count("H"), 1);
+}
+
+TEST_F(FormSafety, SafeComesOnlyAfterTheDelayWithACountdown) {
+  f().CheckRain[2]->setChecked(true);
+  f().SafeDelayVal->setValue(300);
+  setRain();
+  evaluate();
+  ASSERT_TRUE(f().conditions.Value_Unsafe);
+
+  setClear();
+  struct Step {
+    double advanceMs;
+    bool unsafe;
+    QString message;
+  };
+  const Step steps[] = {
+      {60'000, true, QStringLiteral("SAFE condition delayed by 300 s")},  // the wait starts here
+      {60'000, true, QStringLiteral("SAFE condition delayed by 240 s")},
+      {239'000, true, QStringLiteral("SAFE condition delayed by 1 s")},
+      {1'000, false, QString()},
+  };
+  for (const auto& s : steps) {
+    nowMs_ += s.advanceMs;
+    evaluate();
+    EXPECT_EQ(f().conditions.Value_Unsafe, s.unsafe) << qPrintable(s.message);
+    EXPECT_EQ(f().SafeDelayMsg->text(), s.message);
+  }
+  EXPECT_EQ(f().conditions.SafeDelayWait, 0);
+  EXPECT_EQ(count("G"), 1);  // H while waiting, G once SAFE is published
+}
+
+TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
+  const QString folder = test::tempRoot() + QStringLiteral("/scripts with blanks");
+  QDir().mkpath(folder);
+  const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
+  writeScript(folder, QStringLiteral("on unsafe.sh"), QStringLiteral("UNSAFE"), marker);
+  writeScript(folder, QStringLiteral("on safe.sh"), QStringLiteral("SAFE"), marker);
+  f().ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
+  f().ScriptPathUNSAFE->setText(folder);
+  f().ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
+  f().ScriptPathSAFE->setText(folder);
+  f().CheckRain[2]->setChecked(true);
+
+  setRain();
+  evaluate();  // grey indicator after Start: a change
+  evaluate();
+  evaluate();
+  ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= 1; }));
+  setClear();
+  evaluate();
+  evaluate();
+  ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= 2; }));
+  QThread::msleep(200);  // room for a wrongly started extra run to show
+  EXPECT_EQ(markerLines(marker), (QStringList{QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
+}
+
+TEST_F(FormSafety, ScriptProblemsAreReported) {
+  const QString folder = test::tempRoot();
+  struct Case {
+    QString file;
+    bool create, executable;
+    QString status;  // start of the first status line; empty: nothing said here
+  };
+  const Case cases[] = {
+      {QStringLiteral("   "), false, false, QString()},                          // not set
+      {QStringLiteral("gone.sh"), false, false, QString()},                      // the cycle's f51 tells
+      {QStringLiteral("plain.sh"), true, false, QStringLiteral("Script is not executable")},
+      {QStringLiteral("../up.sh"), false, false, QStringLiteral("UNSAFE script name is not a plain")},
+  };
+  for (const auto& c : cases) {
+    if (c.create) {
+      QFile file(QDir(folder).filePath(c.file));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\n");
+    }
+    f().StatusBar->clear();
+    f().ScriptFileUNSAFE->setText(c.file);
+    f().ScriptPathUNSAFE->setText(folder);
+    f().RunSafetyScript(true);
+    if (c.status.isEmpty()) {
+      EXPECT_TRUE(f().StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
+    } else {
+      EXPECT_TRUE(f().StatusBar->text().startsWith(c.status)) << qPrintable(f().StatusBar->text());
+      EXPECT_TRUE(f().LblSafetyProblem->text().startsWith(c.status));
+    }
+  }
+}
+
+TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
+  const QString wav = writeWav(QStringLiteral("rain alarm.wav"), 20);
+  f().CheckRain[2]->setChecked(true);
+  f().AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().AlarmRain[2]->setChecked(true);
+
+  evaluate();
+  EXPECT_FALSE(playing());
+  setRain();
+  evaluate();
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), wav);
+  EXPECT_FALSE(f().ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().TimerAlarmAjo.isActive());
+  EXPECT_EQ(f().decision.SoundingAlarmCode, QStringLiteral("R2"));
+
+  setClear();
+  evaluate();
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().TimerAlarmAjo.isActive());
+  EXPECT_TRUE(f().decision.SoundingAlarmCode.isEmpty());
+}
+
+TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
+  const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
+  f().CheckRain[2]->setChecked(true);
+  f().AlarmRain[2]->Tag = wav + QStringLiteral("|");
+  f().AlarmRain[2]->setChecked(true);
+  setRain();
+  evaluate();
+  ASSERT_TRUE(playing());
+
+  // Stop Alarm: silence while the same alarm stays the chosen one.
+  QTest::mouseClick(f().ButtStopAlarm, Qt::LeftButton);
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  evaluate();
+  EXPECT_FALSE(playing());
+
+  // Suspend, then release the suspension: the alarm sounds again at the next
+  // evaluation.
+  f().SuspendSoundAlarm->setChecked(true);
+  evaluate();
+  EXPECT_FALSE(playing());
+  f().SuspendSoundAlarm->setChecked(false);
+  evaluate();
+  EXPECT_TRUE(playing());
+
+  // Ticking the box stops the sound at once.
+  f().SuspendSoundAlarm->setChecked(true);
+  EXPECT_FALSE(playing());
+}
+
+TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
+  const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
+  f().AlarmStart(wav);
+  EXPECT_FALSE(f().ButtStopAlarm->isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !playing(); }));
+  f().TimerAlarmAjo_Timer();  // the watcher's tick, without waiting a second for it
+  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().TimerAlarmAjo.isActive());
+}
+
+TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
+  const QString bad = QDir(test::tempRoot()).filePath(QStringLiteral("not a sound.wav"));
+  {
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is no sound");
+  }
+  const QString good = writeWav(QStringLiteral("ok.wav"), 20);
+  f().AlarmStart(good);  // something plays before
+  ASSERT_TRUE(playing());
+
+  f().CheckRain[2]->setChecked(true);
+  f().AlarmRain[2]->Tag = bad;
+  f().AlarmRain[2]->setChecked(true);
+  setRain();
+  f().EvaluateSafety();
+  const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
+  EXPECT_EQ(f().StatusBar->text(), report);
+  settleLink();
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  // The link's replies rewrite the status line; the report stays in view.
+  EXPECT_EQ(f().LblSafetyProblem->text(), report);
+  EXPECT_FALSE(f().LblSafetyProblem->isHidden());
+
+  // Not repeated at every cycle.
+  f().StatusBar->clear();
+  f().EvaluateSafety();
+  EXPECT_TRUE(f().StatusBar->text().isEmpty());
+  settleLink();
+
+  // A sound that plays again clears the report.
+  f().AlarmStart(good);
+  EXPECT_TRUE(f().LblSafetyProblem->isHidden());
+}
+
+TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
+  const QString wav = writeWav(QStringLiteral("cloud.wav"), 20);
+  f().CheckRain[2]->setChecked(true);
+  f().CheckCloud[1]->setChecked(true);
+  f().AlarmCloud[1]->Tag = wav + QStringLiteral("|repeat");
+  f().AlarmCloud[1]->setChecked(true);
+  f().setVyk_CloudAlarmDelay(600);
+  EXPECT_EQ(f().Vyk_CloudAlarmDelay(), 600);
+
+  evaluate();  // clear after Start
+  setRain();
+  f().conditions.Vyk_CloudCondition = 2;
+  for (int i = 0; i < 3; ++i) {
+    nowMs_ += 60'000;
+    f().EvaluateSafety();
+    EXPECT_EQ(f().StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
+    settleLink();
+    EXPECT_TRUE(f().conditions.Value_Unsafe);
+    EXPECT_EQ(f().conditions.Vyk_CloudSafe, 1);
+    EXPECT_FALSE(playing()) << "evaluation " << i;
+  }
+  nowMs_ += 481'000;  // 601 s after the sky turned cloudy
+  evaluate();
+  EXPECT_EQ(f().conditions.Vyk_CloudSafe, 2);
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(f().decision.SoundingAlarmCode, QStringLiteral("C1"));
+}
+
+TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
+  TaggedCheckBox* box = f().AlarmCloud[0];
+  f().show();
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_FALSE(box->isChecked());
+
+  box->Tag = QStringLiteral("/sounds/x.wav");
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) {
+  const QString wav = writeWav(QStringLiteral("chosen.wav"), 20);
+  f().show();
+  f().CheckRain[2]->setChecked(true);
+  setRain();
+  f().decision.SoundingAlarmCode = QStringLiteral("R2");
+  f().decision.CommAlarmSounding = true;
+
+  TaggedCheckBox* box = f().AlarmRain[2];
+  int opened = 0;
+  bool flagWhileOpen = false;
+  f().SoundChooserOpener = [&](TaggedCheckBox* b) {
+    ++opened;
+    flagWhileOpen = f().exchange.AlarmWindowON;
+    b->Tag = wav + QStringLiteral("|repeat");
+    f().SetAlarmIcons(b, true);
+    b->setChecked(true);
+    f().EvaluateSafety();  // a cycle while the chooser is open starts no sound
+  };
+  QTest::mouseClick(box, Qt::RightButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(flagWhileOpen);
+  EXPECT_FALSE(f().exchange.AlarmWindowON);
+  EXPECT_FALSE(playing());
+  EXPECT_FALSE(box->icon().isNull());
+  EXPECT_TRUE(f().decision.SoundingAlarmCode.isEmpty());
+  EXPECT_FALSE(f().decision.CommAlarmSounding);
+  settleLink();
+  evaluate();
+  EXPECT_TRUE(playing());
+
+  // Cancel on a box without a sound leaves it unticked and without pictures.
+  f().SoundChooserOpener = [](TaggedCheckBox*) {};
+  TaggedCheckBox* other = f().AlarmDay[0];
+  other->setChecked(true);
+  f().SetAlarmIcons(other, false);
+  QTest::mouseClick(other, Qt::RightButton);
+  EXPECT_FALSE(other->isChecked());
+  EXPECT_TRUE(other->icon().isNull());
+}
+
+TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
+  const QString wav = writeWav(QStringLiteral("c.wav"), 20);
+  f().CheckRain[2]->setChecked(true);
+  f().AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().AlarmRain[2]->setChecked(true);
+  setRain();
+  evaluate();
+  ASSERT_TRUE(playing());
+
+  f().HasControl(true, QStringLiteral("Client has control"));
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(f().CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().LblLocalControl->isHidden());
+  EXPECT_EQ(f().LblLocalControl->text(), QStringLiteral("Client has control"));
+  f().conditions.Value_Unsafe = false;  // the client's decision
+  const int relayBefore = count("H") + count("G");
+  evaluate();
+  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(count("H") + count("G"), relayBefore);
+  EXPECT_FALSE(playing());
+
+  f().HasControl(false, QString());
+  EXPECT_FALSE(f().CheckRain[0]->isHidden());
+  evaluate();
+  EXPECT_TRUE(f().conditions.Value_Unsafe);
+}
+
+// The heater law in ºC and in ºF: the same physical state gives the same
+// duty command. 10 ºC ambient, target 5 ºC above, sensor at ambient, duty
+// 0.5: error -5 ºC, step 0.2, duty 0.7, "P0716". (Worked in ºF the error
+// would be -9 and the step 0.4.)
+TEST_F(FormSafety, HeaterCommandIsTheSameInCelsiusAndFahrenheit) {
+  struct Case {
+    const char* unit;
+    double heatTemp0, heatTemp1, heatDelta0, heatDelta1, impTemp, ambient, rainTemp;
+  };
+  const Case cases[] = {
+      {"C", 0, 20, 5, 5, 10, 10, 10},
+      {"F", 32, 68, 9, 9, 18, 50, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    form_.reset();
+    sim_->clearLog();
+    form_ = std::make_unique<VykNimbrelForm>();
+    f().SafetyClock = [this] { return nowMs_; };
+    f().device.RS232Settings = QStringLiteral("9600,n,8,1");
+    f().PORTTimeout->setValue(2);
+    f().NBRole[0]->setChecked(true);
+    ASSERT_TRUE(f().deviceLink().OpenPort());
+    f().run.IsRunning = true;
+    f().device.UnitTempStr = QString::fromLatin1(c.unit);
+    f().HeatTemp[0]->setValue(c.heatTemp0);
+    f().HeatTemp[1]->setValue(c.heatTemp1);
+    f().HeatDelta[0]->setValue(c.heatDelta0);
+    f().HeatDelta[1]->setValue(c.heatDelta1);
+    f().HeatImpTemp->setValue(c.impTemp);
+    f().HeatImpDuration->setValue(60);
+    f().HeatImpCycle->setValue(600);
+    f().HeatMinValue->setValue(10);
+    ASSERT_DOUBLE_EQ(f().HeatDelta[0]->Value(), c.heatDelta0);
+    f().readings.Value_Temp = c.ambient;
+    f().readings.Value_RainTemp = c.rainTemp;
+    f().unit().Value_RainHeat = 0.5;
+    f().conditions.Vyk_RainCondition = 1;
+
+    f().ControlRainHeater();
+    settleLink();
+    EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
+    EXPECT_EQ(f().LblHeating->text(), QStringLiteral(" Heating UP"));
+  }
+}
+
+TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
+  f().HeatTemp[0]->setValue(0);
+  f().HeatTemp[1]->setValue(20);
+  f().HeatDelta[0]->setValue(6);
+  f().HeatDelta[1]->setValue(4);
+  f().HeatMinValue->setValue(45);
+  EXPECT_EQ(f().HeatMinValue->Value(), 30);  // kept at 30 or below
+  f().readings.Value_Temp = 10;
+  f().readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
+  f().unit().Value_RainHeat = 0;
+  f().ControlRainHeater();
+  settleLink();
+  EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
+  EXPECT_EQ(f().LblHeating->text(), QStringLiteral("  "));
+
+  f().NBRole[1]->setChecked(true);
+  f().LblHeating->setText(QStringLiteral("untouched"));
+  nowMs_ += 10'000;
+  f().ControlRainHeater();
+  settleLink();
+  EXPECT_EQ(commandsLike('P').size(), 1u);
+  EXPECT_EQ(f().LblHeating->text(), QStringLiteral("untouched"));
+}
+
+}  // namespace
