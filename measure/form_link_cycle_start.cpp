@@ -1,0 +1,331 @@
+// Start, Stop and the initialisation of the device link.
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <cmath>
+#include <cstdio>
+
+#include "dialogs/vyk_initial_form.h"
+#include "measure/device_commands.h"
+#include "outputs/output_format.h"
+#include "shell/helpers.h"
+#include "shell/vyk_error.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_bas.h"
+#include "shell/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\n\r");
+
+QString notCommunicating(const QString& check) {
+  return QStringLiteral("Device is not communicating.") + kLineBreak + check + kLineBreak +
+         QStringLiteral("Program will unload now.");
+}
+
+void setLampColour(QWidget* lamp, quint32 colour) {
+  if (!lamp) return;
+  lamp->setAutoFillBackground(true);
+  QPalette p = lamp->palette();
+  p.setColor(QPalette::Window, colorFromRef(colour));
+  lamp->setPalette(p);
+}
+
+}  // namespace
+
+// ---- Start ----------------------------------------------------------------
+
+void VykNimbrelForm::ButtSTART_Click() {
+  if (initializing_ || stopping_) {
+    // Runs once the initialisation or the stop under way has ended.
+    deferred_ = DeferredRun::Start;
+    return;
+  }
+  DeviceLink& link = deviceLink();
+  ReplyState& u = unit();
+  u.HumiditySensorState = -1;
+  u.PressureSensorState = -1;
+  u.LightIsFrequency = false;
+  link.ClosePort();
+  u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
+  decision.SafetyState = 0;
+  decision.LastSafetyChange = dayNumberOf(QDateTime::currentDateTime());
+  if (auto* l = findChild<QLabel*>(QStringLiteral("SafeDelayMsg"))) l->setText(QString());
+  if (auto* l = findChild<QLabel*>(QStringLiteral("LblStatus"))) l->setText(QString());
+  setLampColour(findChild<QWidget*>(QStringLiteral("LEDUnsafe")), static_cast<quint32>(kColourGrey));
+  u.Value_Wind = 0;
+  decision.CloudDelayStart = 0;
+  decision.CloudDelayLevel = 2;
+  cycle.HeatImpulseRainCondition = 0;
+  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
+  u.PortFault = false;
+  ClearReadingsDisplay();
+  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  cycle.RS232ErrorCount = 0;
+  cycle.CloudUnknownCount = 0;
+  cycle.RainUnknownCount = 0;
+  cycle.DayUnknownCount = 0;
+  cycle.CycleBusy = false;
+  cycleOpenFailed_ = false;
+
+  // The single-line data file of the last run goes; only a plain file name
+  // from the settings is ever deleted.
+  const QString dataFile = FileNameCCDAP4->text();
+  if (!dataFile.trimmed().isEmpty()) {
+    if (fileNameProblem(dataFile).isEmpty())
+      QFile::remove(JoinPath(LblPathNameCCDAP4->text(), dataFile));
+    else
+      std::fprintf(stderr, "Vyk_Nimbrel: data file name \"%s\" not deleted: %s\n", qPrintable(dataFile),
+                   qPrintable(fileNameProblem(dataFile)));
+  }
+
+  QString codes;
+  bool problem = false;
+  auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
+    ShowStatus(caption + folder, kColorGreen);
+    StatusBar->repaint();
+    if (FolderExists(folder)) return;
+    CreateFolderPath(folder);
+    codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
+    problem = true;
+  };
+  if (GraphCloudImage->isChecked() || GraphRainImage->isChecked() || GraphWindImage->isChecked() ||
+      GraphDayImage->isChecked() || GraphTempImage->isChecked())
+    checkFolder(QStringLiteral("Checking Image File Path : "), GraphImagePath->text(), "i21 ", "i22 ");
+  checkFolder(QStringLiteral("Checking Data File Path : "), LblPathName->text(), "d11", "d12");
+  if (CheckScriptFiles(codes)) problem = true;
+  if (problem) ShowStatus2(codes, kColorRed);
+
+  // The port test would close the running port.
+  ButtCOMMTest->setEnabled(false);
+  link.BlinkLEDSensor(kColourGrey);
+
+  ButtSTART->hide();
+  ButtStop->show();
+  FrameRun->show();
+  FrameLEDSwitch->show();
+  TimerCommOn_Timer();
+  TimerCommOn.start(cycle.CyclePeriodMs);
+}
+
+// ---- Stop -----------------------------------------------------------------
+
+void VykNimbrelForm::ButtStop_Click() {
+  if (initializing_) {
+    deferred_ = DeferredRun::Stop;
+    return;
+  }
+  if (stopping_) {
+    // A Stop after a deferred Start cancels it.
+    deferred_ = DeferredRun::None;
+    return;
+  }
+  stopping_ = true;
+  ShowStatus(QStringLiteral("Stopping."), kColorDarkBlue);
+  ButtStop->setEnabled(false);
+  stopHeaterCommand_.clear();
+  stopHeaterSlot_ = 0;
+  if (NBRole[0]->isChecked()) {
+    DeviceLink& link = deviceLink();
+    const QString command = heaterCommandForPercent(HeatOffValue->Value());
+    auto& q = link.queue();
+    if (q.QueueActive >= 1 && q.QueueSentIndex >= 1 && q.QueueSentIndex <= q.QueueLastIndex &&
+        link.port().isOpen() && !unit().PortFault) {
+      // A command is waiting for its answer: the heater goes next, and the
+      // rest of the cycle is not sent.
+      q.QueueLastIndex = q.QueueSentIndex + 1;
+      q.CommandQueue[q.QueueLastIndex] = command;
+      stopHeaterCommand_ = command;
+      stopHeaterSlot_ = q.QueueLastIndex;
+      stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
+    } else {
+      link.QueueCommand(command);
+    }
+  }
+  run.IsRunning = false;
+  AlarmStop();
+  decision.CommAlarmSounding = false;
+  TimerStop.start(10);
+}
+
+void VykNimbrelForm::TimerStop_Timer() {
+  TimerGraph.stop();
+  TimerRS232Timeout.stop();
+  TimerCommOn.stop();
+  TimerStop.stop();
+  DeviceLink& link = deviceLink();
+  if (!stopHeaterCommand_.isEmpty()) {
+    const auto& q = link.queue();
+    const bool waiting = q.QueueActive >= 1 && q.QueueSentIndex < stopHeaterSlot_ && stopHeaterSlot_ <= q.QueueLastIndex;
+    if (waiting && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
+      // The command in flight is still being answered.
+      TimerStop.start(10);
+      return;
+    }
+    if (waiting && link.port().isOpen()) {
+      // No answer in time: the heater command goes out on its own.
+      link.ResetCommandQueue();
+      if (!link.WriteCommandDirect(stopHeaterCommand_))
+        std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
+    }
+    stopHeaterCommand_.clear();
+  }
+  AlarmStop();
+  decision.SoundingAlarmCode.clear();
+  // Closing sends what is still queued for writing and waits until it has
+  // left the line.
+  link.ClosePort();
+  // Nothing is in flight on a closed port: a cycle cut short by the stop
+  // must not be finished by the next start's first answer.
+  if (NBRole[0]->isChecked()) {
+    link.ResetCommandQueue();
+    cycle.ReadCyclePending = false;
+    cycle.CycleBusy = false;
+  }
+  if (TrayIcon) {
+    TrayIcon->setIcon(windowIcon());
+    TrayIcon->setToolTip(VykNimbrelBas::AppTitle.isEmpty() ? windowTitle() : VykNimbrelBas::AppTitle);
+  }
+  ButtSTART->show();
+  ButtStop->hide();
+  ButtStop->setEnabled(true);
+  FrameLEDSwitch->hide();
+  FrameRun->hide();
+  ButtCOMMTest->setEnabled(true);
+  UpdateMenus();
+  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  stopping_ = false;
+  runDeferred();
+}
+
+void VykNimbrelForm::Start_Device() {
+  if (run.IsRunning) return;
+  ButtSTART_Click();
+  if (run.COMNoUsers != 0) ButtStop->hide();
+}
+
+void VykNimbrelForm::Stop_Device() {
+  if (!run.IsRunning) return;
+  ButtStop_Click();
+  ButtStop->hide();
+}
+
+void VykNimbrelForm::runDeferred() {
+  const DeferredRun what = deferred_;
+  deferred_ = DeferredRun::None;
+  switch (what) {
+    case DeferredRun::Start:
+      if (!TimerCommOn.isActive()) ButtSTART_Click();
+      break;
+    case DeferredRun::Stop:
+      if (run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
+      break;
+    case DeferredRun::None: break;
+  }
+  if (run.COMNoUsers != 0) ButtStop->hide();
+}
+
+// ---- Initialisation -------------------------------------------------------
+
+void VykNimbrelForm::unloadWindow() { close(); }
+
+void VykNimbrelForm::TimerInitialization_Timer() {
+  TimerInitialization.stop();
+  if (initializing_) {
+    // Asked again (role switch, re-initialisation key) while this one waits
+    // for the user or the unit: the one under way answers for both.
+    std::fprintf(stderr, "Vyk_Nimbrel: initialisation already under way; request ignored\n");
+    return;
+  }
+  initializing_ = true;
+  runInitialization();
+  initializing_ = false;
+  runDeferred();
+}
+
+void VykNimbrelForm::runInitialization() {
+  DeviceLink& link = deviceLink();
+  const qint32 state = run.DeviceInitialized;
+  if (state == 0 || state == 3) {
+    const int answer = ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
+                                      state == 0 ? kStyleYesNoCancel : kStyleYesNo,
+                                      QStringLiteral("Initializing Device"));
+    if (answer == kAnswerNo) {
+      run.DeviceInitialized = 1;
+      NBRole[1]->setChecked(true);
+    } else if (answer == kAnswerYes) {
+      NBRole[0]->setChecked(true);
+      for (int i = 0; i < SSTab1->count(); ++i)
+        if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
+      {
+        VykInitialForm dialog(*this, link.port());
+        dialog.exec();
+      }
+      if (run.DeviceInitialized == 0) {
+        deferred_ = DeferredRun::None;
+        unloadWindow();
+        return;
+      }
+      auto enableControls = [this](bool enable) {
+        ButtSTART->setEnabled(enable);
+        SSTab1->setEnabled(enable);
+        RecOption[0]->setEnabled(enable);
+        RecOption[1]->setEnabled(enable);
+      };
+      auto giveUp = [&](const QString& check) {
+        link.ClosePort();
+        run.DeviceInitialized = 0;
+        enableControls(true);
+        WarningCOMPort->hide();
+        ShowMessageBox(notCommunicating(check), kStyleOk, QString());
+        deferred_ = DeferredRun::None;
+        unloadWindow();
+      };
+      enableControls(false);
+      if (!link.OpenPort()) {
+        giveUp(QStringLiteral("Check COM port number."));
+        return;
+      }
+      WarningCOMPort->show();
+      if (!link.IdentifyDevice()) {
+        giveUp(QStringLiteral("Check device Power and Serial cable."));
+        return;
+      }
+      if (unit().FirmwareMajor < 3) {
+        link.ClosePort();
+      } else {
+        run.DeviceInitialized = 2;
+        run.IsRunning = true;
+        link.QueueCommand(DeviceCommand::SerialNumber);
+      }
+      enableControls(true);
+      WarningCOMPort->hide();
+    } else {
+      deferred_ = DeferredRun::None;
+      unloadWindow();
+      return;
+    }
+  }
+  if (!run.LastUpdateMessage.trimmed().isEmpty()) {
+    ShowMessageBox(run.LastUpdateMessage, kStyleOk, QStringLiteral("Last Update Status"));
+    run.LastUpdateMessage.clear();
+  }
+  if (CheckStartApp->isChecked() || CheckStartRecording->isChecked()) {
+    // Started here: a Start asked for meanwhile is done with it.
+    if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::None;
+    initializing_ = false;
+    ButtSTART_Click();
+    initializing_ = true;
+  }
+  if (CheckStartRecording->isChecked()) Record_Start(true);
+}
+
+}  // namespace vyk

@@ -1,0 +1,279 @@
+// Start, Stop and the initialisation of the real main window against the
+// simulated unit: the heater-off command at Stop, the first use with its
+// question and first-run dialog, the failures that unload the program, the
+// identification, and requests that arrive while the initialisation waits.
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QTest>
+
+#include "dialogs/vyk_initial_form.h"
+#include "tests/measure/link_window_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+using vyk::test::ModalDriver;
+using Commands = std::vector<std::string>;
+
+namespace {
+
+const QString kMasterQuestion = QStringLiteral("Is this the MASTER installation ?");
+
+QString notCommunicating(const char* check) {
+  return QStringLiteral("Device is not communicating.\n\r") + QString::fromLatin1(check) +
+         QStringLiteral("\n\rProgram will unload now.");
+}
+
+struct StartStop : LinkWindowTest {
+  void startRunning() {
+    startUnit();
+    storeQuickLink();
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); },
+               [](VykNimbrelForm& f) { f.HeatOffValue->setValue(50); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000));
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+    runPeriod();
+  }
+  bool stopAndWait() {
+    form->ButtStop_Click();
+    return QTest::qWaitFor([this] { return !form->stopping(); }, 4000);
+  }
+};
+
+TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
+  startRunning();
+  ASSERT_TRUE(stopAndWait());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_FALSE(form->run.IsRunning);
+  EXPECT_FALSE(form->TimerCommOn.isActive());
+  EXPECT_FALSE(form->ButtSTART->isHidden());
+  EXPECT_TRUE(form->ButtStop->isHidden());
+  EXPECT_TRUE(form->ButtStop->isEnabled());
+}
+
+TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
+  startRunning();
+  sim::Faults slow;
+  slow.delay = std::chrono::milliseconds(300);
+  slow.onlyFor = "S";
+  slow.count = 1;
+  unit->setFaults(slow);
+  form->TimerCommOn_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  ASSERT_TRUE(stopAndWait());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  const auto all = unit->commands();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[all.size() - 2], "S") << "the heater command follows the answered command at once";
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_FALSE(form->cycle.CycleBusy);
+}
+
+TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
+  startRunning();
+  sim::Faults silent;
+  silent.silent = true;
+  silent.onlyFor = "S";
+  unit->setFaults(silent);
+  form->TimerCommOn_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  ASSERT_TRUE(stopAndWait());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
+}
+
+TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
+  startRunning();
+  form->ButtStop_Click();
+  form->Start_Device();  // not running any more: a Start, which waits
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
+  EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
+  holdPeriodTimer();
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_TRUE(form->deviceLink().port().isOpen());
+}
+
+struct Initialisation : LinkWindowTest {
+  ModalDriver driver;
+};
+
+TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheUnit) {
+  sim::Scenario s;
+  s.firmware = "5.71";
+  s.serial = "1234";
+  s.hasAnemometer = true;
+  startUnit(s, 2);
+  storeQuickLink(5);  // the window's own choice; the dialog picks COM2
+  const QString shared = vyk::test::tempRoot() + QStringLiteral("/shared");
+  QDir().mkpath(shared);
+  driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
+  driver.then([](QWidget* m) {
+    auto* dialog = qobject_cast<VykInitialForm*>(m);
+    ASSERT_NE(dialog, nullptr);
+    dialog->COMPort->setCurrentIndex(1);
+    ModalDriver::click(dialog->ButtPATH);
+  });
+  driver.then([&](QWidget* m) {
+    auto* chooser = qobject_cast<QFileDialog*>(m);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Select the shared folder to store the communication file."));
+    chooser->setDirectory(shared);
+    QMetaObject::invokeMethod(chooser, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+  });
+  driver.then([](QWidget* m) {
+    auto* dialog = qobject_cast<VykInitialForm*>(m);
+    ASSERT_NE(dialog, nullptr);
+    ModalDriver::click(dialog->ButtOK);
+  });
+  loadWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->run.DeviceInitialized == 2; }, 6000));
+  EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
+  EXPECT_TRUE(form->NBRole[0]->isChecked());
+  EXPECT_EQ(form->COMPort->currentText(), QStringLiteral("COM2"));
+  for (QLabel* l : {form->LblNetPath, form->LblPathName, form->GraphImagePath, form->LblPathNameCCDAP4})
+    EXPECT_EQ(l->text(), shared) << qPrintable(l->objectName());
+  EXPECT_EQ(form->run.NetPathMaster, shared);
+  // Identified: version, serial number, anemometer; the port stays open.
+  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_EQ(form->lblVersion->text(), QStringLiteral("5.71"));
+  EXPECT_EQ(form->lblSerial->text(), QStringLiteral("1234"));
+  EXPECT_TRUE(form->unit().IsWindPresent);
+  EXPECT_FALSE(form->WindLimit[0]->isHidden());
+  EXPECT_TRUE(form->Label17->isHidden());
+  EXPECT_TRUE(form->WarningCOMPort->isHidden());
+  EXPECT_TRUE(form->ButtSTART->isEnabled());
+  // The serial number asked once more after the identification; its
+  // reply, like every serial-number reply, stores state 1.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, 1000));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(form->run.DeviceInitialized, 1);
+  EXPECT_FALSE(form->TimerCommOn.isActive()) << "no start option ticked";
+
+  form->close();
+  EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("1"));
+  EXPECT_EQ(stored("COMMFile", "NetFilePath"), shared);
+  EXPECT_EQ(stored("Communication", "Port"), QStringLiteral("1"));
+}
+
+TEST_F(Initialisation, FirstUseEndsWithTheProgramUnloadedWhenNotCompleted) {
+  struct Case {
+    const char* name;
+    int portIndex;          // COM5 has no unit and no device
+    bool silent;
+    const char* question;   // the answer to the MASTER question
+    const char* dialogButton;  // "" when no dialog comes
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {"question cancelled", 0, false, "Cancel", "", {kMasterQuestion}},
+      {"dialog cancelled", 0, false, "Yes", "ButtCancel", {kMasterQuestion}},
+      {"port cannot be opened", 4, false, "Yes", "ButtOK", {kMasterQuestion, notCommunicating("Check COM port number.")}},
+      {"silent unit", 0, true, "Yes", "ButtOK",
+       {kMasterQuestion, notCommunicating("Check device Power and Serial cable.")}},
+  };
+  ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/dev/ttyS4")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vyk::test::setUpTestEnvironment();
+    startUnit();
+    if (c.silent) {
+      sim::Faults f;
+      f.silent = true;
+      unit->setFaults(f);
+    }
+    storeQuickLink(c.portIndex);
+    store("Communication", "Port", QString::number(c.portIndex));
+    ModalDriver d;
+    d.then([&](QWidget* m) { ModalDriver::answer(m, QString::fromLatin1(c.question)); });
+    if (*c.dialogButton) {
+      d.then([&](QWidget* m) {
+        ASSERT_NE(qobject_cast<VykInitialForm*>(m), nullptr);
+        ModalDriver::click(m->findChild<QPushButton*>(QString::fromLatin1(c.dialogButton)));
+      });
+    }
+    if (c.texts.size() > 1) d.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
+    loadWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->initializationRunning(); }, 6000));
+    EXPECT_FALSE(form->isVisible()) << "unloaded";
+    EXPECT_EQ(d.boxTexts, c.texts);
+    EXPECT_FALSE(form->TimerCommOn.isActive());
+    EXPECT_FALSE(form->deviceLink().port().isOpen());
+    EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("0")) << "asked again next time";
+    form.reset();
+    unit.reset();
+  }
+}
+
+TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhile) {
+  startUnit();
+  storeQuickLink();
+  int questions = 0;
+  driver.then([&](QWidget* m) {
+    ++questions;
+    // Arriving while the question waits: a second initialisation is
+    // refused, a Start waits for the end of this one.
+    form->TimerInitialization_Timer();
+    form->Start_Device();
+    EXPECT_FALSE(form->TimerCommOn.isActive()) << "Start must not run inside the initialisation";
+    ModalDriver::answer(m, QStringLiteral("No"));
+  });
+  loadWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, 4000));
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
+  EXPECT_EQ(form->run.DeviceInitialized, 1);
+  EXPECT_TRUE(form->NBRole[1]->isChecked());
+  ASSERT_TRUE(form->TimerCommOn.isActive()) << "the deferred Start ran";
+  holdPeriodTimer();
+  ASSERT_TRUE(waitIdle());
+  runPeriod();
+  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_TRUE(unit->commands().empty()) << "a REMOTE installation never talks to the unit";
+  EXPECT_TRUE(form->deviceLink().LEDSensor(0) == 33023 || form->deviceLink().LEDSensor(1) == 33023)
+      << "no MASTER data taken";
+  // Stop in the REMOTE role sends no heater command.
+  form->ButtStop_Click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 2000));
+  EXPECT_TRUE(unit->commands().empty());
+}
+
+TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
+  startUnit();
+  storeQuickLink();
+  driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
+  driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
+  loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->TimerCommOn.isActive(); }, 5000));
+  holdPeriodTimer();
+  ASSERT_TRUE(waitIdle());
+  // Start closed the identified port; the first cycle opens it afresh
+  // instead of writing into a closed port and waiting for a time-out.
+  const auto all = unit->commands();
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(Commands(all.end() - 3, all.end()), (Commands{"z", "B", "K"}));
+  EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
+  EXPECT_EQ(form->LblRS232Errors->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->run.DeviceInitialized, 1) << "every serial-number reply stores 1";
+}
+
+TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {
+  startUnit();
+  storeQuickLink();
+  store("Electrical", "Initiliazed", QStringLiteral("1"));
+  loadWindow();
+  QTest::qWait(100);
+  EXPECT_TRUE(driver.boxTexts.isEmpty());
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_FALSE(form->TimerCommOn.isActive());
+  EXPECT_TRUE(unit->commands().empty());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#pragma once
+// The real main window against the simulated sensor unit: settings written
+// before the load, the unit on a pseudo-terminal linked as a COM port, a
+// driver that answers the modal boxes and dialogs as they come, and helpers
+// that run one reading period at a time.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/serial_port.h"
+#include "shell/settings_store.h"
+#include "shell/vyk_error.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_form.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace vyk::test {
+
+// Answers modal windows in turn: each step gets the next modal window that
+// shows up and acts on it. Actions must be queued (the window's own event
+// loop has to return), which click() below does.
+class ModalDriver {
+ public:
+  using Step = std::function<void(QWidget* modal)>;
+
+  ModalDriver() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+  void then(Step step) { steps_.push_back(std::move(step)); }
+  bool done() const { return steps_.empty(); }
+  // Texts of the program's message boxes seen, in order.
+  QStringList boxTexts;
+
+  static void click(QAbstractButton* button) {
+    QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+  }
+  // The message box's button with this caption.
+  static void answer(QWidget* modal, const QString& caption) {
+    auto* box = qobject_cast<VykError*>(modal);
+    ASSERT_NE(box, nullptr) << "expected a message box, got " << qPrintable(modal->objectName());
+    for (QPushButton* b : box->Butt)
+      if (!b->isHidden() && b->text() == caption) return click(b);
+    ADD_FAILURE() << "no button " << qPrintable(caption);
+  }
+
+ private:
+  void poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == last_ || steps_.empty()) return;
+    last_ = modal;
+    if (auto* box = qobject_cast<VykError*>(modal)) boxTexts << box->ERR_Description->text();
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+  }
+
+  QTimer timer_;
+  std::deque<Step> steps_;
+  QPointer<QWidget> last_;
+};
+
+struct LinkWindowTest : ::testing::Test {
+  std::unique_ptr<sim::SimulatedUnit> unit;
+  std::unique_ptr<VykNimbrelForm> form;
+
+  static QString portLink(int n) { return platform::portsFolder() + QStringLiteral("/COM%1").arg(n); }
+
+  void startUnit(sim::Scenario scenario = {}, int port = 1) {
+    QDir().mkpath(platform::portsFolder());
+    unit = std::make_unique<sim::SimulatedUnit>(portLink(port).toStdString(), std::move(scenario));
+    ASSERT_TRUE(unit->start()) << unit->error();
+  }
+
+  static void store(const char* section, const char* key, const QString& value) {
+    SettingsStore s;
+    ASSERT_TRUE(s.WriteSetting(QString::fromLatin1(section), QString::fromLatin1(key), value)) << qPrintable(s.lastError());
+  }
+  static QString stored(const char* section, const char* key) {
+    const SettingsStore s;
+    return s.storedText(QString::fromLatin1(section), QString::fromLatin1(key)).value_or(QStringLiteral("<none>"));
+  }
+
+  // Short time-outs: one second per reply, two failures make Unknown.
+  static void storeQuickLink(int portIndex = 0) {
+    store("Communication", "Port", QString::number(portIndex));
+    store("Communication", "Timeout", QStringLiteral("1"));
+    store("Communication", "RefreshPeriod", QStringLiteral("10"));
+  }
+
+  // Builds and loads the window; `beforeInit` runs after the load and before
+  // the initialisation step gets its turn.
+  void loadWindow(const std::function<void(VykNimbrelForm&)>& beforeLoad = {},
+                  const std::function<void(VykNimbrelForm&)>& beforeInit = {}) {
+    form = std::make_unique<VykNimbrelForm>();
+    if (beforeLoad) beforeLoad(*form);
+    form->Form_Load();
+    form->UnknownRS232NoError->setValue(2);
+    form->UnknownNoReading->setValue(3);
+    form->WindLimit[2]->setValue(150);
+    if (beforeInit) beforeInit(*form);
+  }
+
+  // The periods are driven by the test, one at a time.
+  void holdPeriodTimer() { form->TimerCommOn.stop(); }
+
+  bool linkIdle() const {
+    return !form->TimerGraph.isActive() && !form->cycle.CycleBusy &&
+           form->deviceLink().queue().QueueActive == 0;
+  }
+  bool waitIdle(int ms = 5000) {
+    return QTest::qWaitFor([this] { return linkIdle(); }, ms);
+  }
+  // One reading period: its tick, then the cycle to its end. The commands
+  // the unit received in it.
+  std::vector<std::string> runPeriod(int ms = 5000) {
+    const std::size_t before = unit ? unit->commands().size() : 0;
+    form->TimerCommOn_Timer();
+    EXPECT_TRUE(waitIdle(ms)) << "the cycle did not end";
+    if (!unit) return {};
+    const auto all = unit->commands();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+  }
+
+  // The commands of a full cycle with this many statistics rounds.
+  static std::vector<std::string> fullCycle(int rounds, bool humidity, bool pressure, bool wind) {
+    std::vector<std::string> c = {"v"};
+    if (humidity) c.insert(c.end(), {"h", "t"});
+    if (pressure) c.push_back("p");
+    for (int i = 0; i < rounds; ++i) c.insert(c.end(), {"S", "T", "C", "E"});
+    if (wind) c.push_back("V");
+    c.insert(c.end(), {"Q", "D", "F"});
+    return c;
+  }
+
+  void TearDown() override {
+    if (form) {
+      for (QTimer* t : {&form->TimerCommOn, &form->TimerGraph, &form->TimerRS232Timeout, &form->TimerStop,
+                        &form->TimerInitialization})
+        t->stop();
+      form->hide();
+      form.reset();
+    }
+    unit.reset();
+  }
+};
+
+}  // namespace vyk::test
