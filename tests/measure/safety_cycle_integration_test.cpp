@@ -1,0 +1,288 @@
+// The safety decision and the rain-sensor heater of the running window,
+// driven by the read cycle against the simulated sensor unit: rain turns the
+// window UNSAFE within one cycle (relay, script, alarm sound), clear turns it
+// SAFE only after the delay; the heater's duty commands follow its law from
+// the unit's own rain-sensor temperature, the same digits in ºC and in ºF.
+// The decision's and the heater's clock is the test's, advanced by hand.
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <cmath>
+
+#include "platform/media_player.h"
+#include "tests/measure/link_window_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+using Commands = std::vector<std::string>;
+
+namespace {
+
+constexpr double kClear = 3400;  // rain-sensor frequency: dry
+constexpr double kRain = 1500;   // below the wet threshold: level "Rain"
+
+// A mono 16-bit PCM WAV file with a tone.
+QString writeWav(const QString& name, double seconds) {
+  const int rate = 8000;
+  const int samples = static_cast<int>(rate * seconds);
+  QByteArray pcm;
+  QDataStream ps(&pcm, QIODevice::WriteOnly);
+  ps.setByteOrder(QDataStream::LittleEndian);
+  for (int i = 0; i < samples; ++i) ps << static_cast<qint16>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
+  const QString path = QDir(test::tempRoot()).filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  QDataStream s(&f);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s.writeRawData("RIFF", 4);
+  s << static_cast<quint32>(36 + pcm.size());
+  s.writeRawData("WAVEfmt ", 8);
+  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+  s.writeRawData("data", 4);
+  s << static_cast<quint32>(pcm.size());
+  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
+  return path;
+}
+
+// An executable script that appends its word to the marker file.
+void writeScript(const QString& folder, const QString& name, const QString& word, const QString& marker) {
+  QFile f(QDir(folder).filePath(name));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\n").arg(word, marker).toUtf8());
+  f.close();
+  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+QStringList markerLines(const QString& marker) {
+  QFile f(marker);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool playing() { return platform::MediaPlayer::shared().statusMode() == QLatin1String("playing"); }
+
+struct SafetyCycle : LinkWindowTest {
+  double nowMs = 5'000'000;
+
+  // Stored state 2 and the recording start option: the window starts by
+  // itself on the decision's clock of the test; the periods are then driven
+  // by the test, the first (version) cycle already done.
+  void startRunning(sim::Scenario scenario, bool fahrenheit = false) {
+    startUnit(std::move(scenario));
+    storeQuickLink();
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
+    store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
+    loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
+               [this](VykNimbrelForm&) { setSafetyControls(); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(form->device.UnitTempStr, fahrenheit ? QStringLiteral("F") : QStringLiteral("C"));
+  }
+
+  // Nothing left to the defaults: Unknown cloud, rain or light is unsafe;
+  // overcast, rain, strong wind and daylight are unsafe; wet, cloudy, humidity
+  // and pressure levels are not. No cloud delay, no suspended sounds.
+  void setSafetyControls() {
+    form->UnKnownUnsafe->setChecked(true);
+    auto set = [](CheckTriple& boxes, bool l1, bool l2, bool l3) {
+      boxes[0]->setChecked(l1);
+      boxes[1]->setChecked(l2);
+      boxes[2]->setChecked(l3);
+    };
+    set(form->CheckCloud, false, false, true);
+    set(form->CheckRain, false, false, true);
+    set(form->CheckWind, false, false, true);
+    set(form->CheckDay, false, false, true);
+    set(form->CheckHumidity, false, false, false);
+    set(form->CheckPressure, false, false, false);
+    for (AlarmTriple* t : {&form->AlarmCloud, &form->AlarmRain, &form->AlarmWind, &form->AlarmDay,
+                           &form->AlarmHumidity, &form->AlarmPressure})
+      for (TaggedCheckBox* b : *t) b->setChecked(false);
+    form->SuspendSoundAlarm->setChecked(false);
+    form->CloudAlarmDelay->setValue(0);
+    form->SafeDelayVal->setValue(0);
+    form->NBRole[0]->setChecked(true);
+    form->SWRole[0]->setChecked(true);
+  }
+
+  // One period, the decision's clock advanced before it.
+  Commands period(double advanceMs) {
+    nowMs += advanceMs;
+    return runPeriod();
+  }
+  std::string relayCommand() const {
+    for (const auto& c : finishCommands)
+      if (c == "H" || c == "G") return c;
+    return "none";
+  }
+  std::string heaterCommand() const {
+    for (const auto& c : finishCommands)
+      if (!c.empty() && c[0] == 'P') return c;
+    return "none";
+  }
+};
+
+TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
+  const QString folder = test::tempRoot() + QStringLiteral("/scripts");
+  QDir().mkpath(folder);
+  const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
+  writeScript(folder, QStringLiteral("unsafe.sh"), QStringLiteral("UNSAFE"), marker);
+  writeScript(folder, QStringLiteral("safe.sh"), QStringLiteral("SAFE"), marker);
+  const QString wav = writeWav(QStringLiteral("rain alarm.wav"), 20);
+
+  sim::Scenario clear;
+  clear.skyTemp = -25;
+  clear.ambientTemp = 10;
+  clear.rainFrequency = kClear;
+  startRunning(clear);
+  form->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
+  form->ScriptPathUNSAFE->setText(folder);
+  form->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
+  form->ScriptPathSAFE->setText(folder);
+  form->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  form->AlarmRain[2]->setChecked(true);
+  form->SafeDelayVal->setValue(60);
+
+  // Clear: SAFE from the first decision after Start, relay opened.
+  period(10'000);
+  EXPECT_EQ(period(10'000), fullCycle(5, true, true, true));
+  ASSERT_EQ(form->conditions.Vyk_RainCondition, 1) << "dry sensor";
+  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1) << "clear sky";
+  EXPECT_FALSE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(relayCommand(), "G");
+  EXPECT_FALSE(playing());
+  // The SAFE script of the first decision after Start.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 1; }, 5000));
+  EXPECT_EQ(markerLines(marker), QStringList{QStringLiteral("SAFE")});
+
+  // Rain: UNSAFE in the cycle that reads it.
+  unit->updateScenario([](sim::Scenario& s) { s.rainFrequency = kRain; });
+  period(10'000);
+  EXPECT_EQ(form->conditions.Vyk_RainCondition, 3);
+  EXPECT_EQ(form->conditions.Vyk_RainSafe, 2);
+  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(relayCommand(), "H");
+  EXPECT_EQ(form->unit().Value_Switch, 2);
+  EXPECT_EQ(unit->scenario().relay, sim::kRelayClosed);
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), wav);
+  EXPECT_EQ(form->decision.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_FALSE(form->ButtStopAlarm->isHidden());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 2; }, 5000));
+
+  // Still raining: the relay is driven again, nothing else starts again.
+  period(10'000);
+  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(relayCommand(), "H");
+  EXPECT_TRUE(playing());
+
+  // Clear again: the wait starts; UNSAFE until 60 s have passed.
+  unit->updateScenario([](sim::Scenario& s) { s.rainFrequency = kClear; });
+  period(10'000);
+  EXPECT_EQ(form->conditions.Vyk_RainCondition, 1);
+  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
+  EXPECT_EQ(relayCommand(), "H");
+  EXPECT_FALSE(playing()) << "the rain alarm's cause has gone";
+  period(30'000);
+  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 30 s"));
+  EXPECT_EQ(form->conditions.SafeDelayWait, 30);
+  EXPECT_EQ(relayCommand(), "H");
+  EXPECT_EQ(markerLines(marker).size(), 2) << "no script while waiting";
+
+  period(30'000);
+  EXPECT_FALSE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_TRUE(form->SafeDelayMsg->text().isEmpty());
+  EXPECT_EQ(relayCommand(), "G");
+  EXPECT_EQ(form->unit().Value_Switch, 1);
+  EXPECT_FALSE(playing());
+  EXPECT_TRUE(form->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(form->decision.SoundingAlarmCode.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 3; }, 5000));
+
+  period(10'000);
+  EXPECT_EQ(relayCommand(), "G");
+  QThread::msleep(200);  // room for a wrongly started extra run to show
+  EXPECT_EQ(markerLines(marker),
+            (QStringList{QStringLiteral("SAFE"), QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
+  // The unit's relay follows.
+  EXPECT_EQ(unit->scenario().relay, sim::kRelayOpened);
+}
+
+// The heater law against the unit's rain-sensor temperature, ambient 10 ºC,
+// target 5 ºC above it (15 ºC). The same physical state gives the same duty
+// commands whatever the display unit.
+struct HeaterCycle : SafetyCycle, ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
+  const bool fahrenheit = GetParam();
+  sim::Scenario s;
+  s.ambientTemp = 10;
+  s.rainSensorTemp = 10;  // 5 ºC below the target
+  s.rainFrequency = kClear;
+  s.heaterDuty = 511;     // the unit reports 0.4995
+  startRunning(s, fahrenheit);
+  // 0 and 20 ºC breakpoints, 5 ºC above ambient at both.
+  form->HeatTemp[0]->setValue(fahrenheit ? 32 : 0);
+  form->HeatTemp[1]->setValue(fahrenheit ? 68 : 20);
+  form->HeatDelta[0]->setValue(fahrenheit ? 9 : 5);
+  form->HeatDelta[1]->setValue(fahrenheit ? 9 : 5);
+  form->HeatImpTemp->setValue(fahrenheit ? 18 : 10);
+  form->HeatImpDuration->setValue(60);
+  form->HeatImpCycle->setValue(600);
+  form->HeatMinValue->setValue(10);
+
+  struct Step {
+    double advanceMs;
+    double rainSensorTemp;
+    const char* command;
+    const char* message;
+  };
+  const Step steps[] = {
+      // Error -5: step 0.2 up from the reported duty.
+      {10'000, 10, "P0716", " Heating UP"},
+      {10'000, 10, "P0921", " Heating UP"},
+      {10'000, 10, "P1023", " "},  // full duty: no message
+      // Error +15 and warming: step 0.4 down.
+      {10'000, 30, "P0614", " Heating DOWN"},
+      {10'000, 30, "P0205", " Heating DOWN"},
+      {10'000, 30, "P0102", " "},  // below the minimum: the minimum duty
+      // Error -5 and cooling: up again; then a call only 4 s after that
+      // change makes no step and sends the minimum duty.
+      {10'000, 10, "P0307", " Heating UP"},
+      {4'000, 10, "P0102", "  "},  // the idle blank
+  };
+  period(10'000);  // the anemometer's cycle: a first heater call
+  ASSERT_NE(form->readings.Value_Temp, 0.0) << "the conversions gave no ambient temperature";
+  const double ambientShown = form->readings.Value_Temp;
+  EXPECT_NEAR(ambientShown, fahrenheit ? 50 : 10, 0.2);
+  // Back to the duty the steps start from.
+  unit->updateScenario([](sim::Scenario& sc) { sc.heaterDuty = 511; });
+  int i = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << i++ << (fahrenheit ? " in F" : " in C"));
+    unit->updateScenario([&](sim::Scenario& sc) { sc.rainSensorTemp = st.rainSensorTemp; });
+    period(st.advanceMs);
+    EXPECT_NEAR(form->readings.Value_RainTemp, fahrenheit ? st.rainSensorTemp * 9 / 5 + 32 : st.rainSensorTemp, 0.3);
+    EXPECT_EQ(heaterCommand(), st.command);
+    EXPECT_EQ(form->LblHeating->text(), QString::fromLatin1(st.message));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayUnit, HeaterCycle, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? std::string("Fahrenheit") : std::string("Celsius");
+                         });
+
+}  // namespace
