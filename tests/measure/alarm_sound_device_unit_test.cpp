@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "tests/support/wav_file.h"
 #include "measure/alarm_sound_device.h"
 #include "tests/support/test_env.h"
 
@@ -12,25 +13,7 @@ using namespace vyk;
 
 namespace {
 
-// A silent mono 16-bit PCM WAV file.
-QString writeWav(const QString& name, double seconds) {
-  const quint32 rate = 8000;
-  const quint32 bytes = static_cast<quint32>(rate * seconds) * 2;
-  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  QDataStream s(&f);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.writeRawData("RIFF", 4);
-  s << quint32(36 + bytes);
-  s.writeRawData("WAVEfmt ", 8);
-  s << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
-  s.writeRawData("data", 4);
-  s << bytes;
-  const QByteArray pcm(static_cast<int>(bytes), '\0');
-  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
-  return path;
-}
+using vyk::test::writeWav;
 
 }  // namespace
 

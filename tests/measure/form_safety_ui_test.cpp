@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/wav_file.h"
 #include "platform/media_player.h"
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
@@ -40,28 +41,7 @@ bool waitUntil(const std::function<bool()>& done, int guardMs = 10000) {
   return done();
 }
 
-// A mono 16-bit PCM WAV file with a tone.
-QString writeWav(const QString& name, double seconds) {
-  const int rate = 8000;
-  const int samples = static_cast<int>(rate * seconds);
-  QByteArray pcm;
-  QDataStream ps(&pcm, QIODevice::WriteOnly);
-  ps.setByteOrder(QDataStream::LittleEndian);
-  for (int i = 0; i < samples; ++i) ps << static_cast<qint16>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
-  const QString path = QDir(test::tempRoot()).filePath(name);
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  QDataStream s(&f);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.writeRawData("RIFF", 4);
-  s << static_cast<quint32>(36 + pcm.size());
-  s.writeRawData("WAVEfmt ", 8);
-  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-  s.writeRawData("data", 4);
-  s << static_cast<quint32>(pcm.size());
-  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
-  return path;
-}
+using vyk::test::writeWav;
 
 // An executable script that appends its word to the marker file.
 void writeScript(const QString& folder, const QString& name, const QString& word, const QString& marker) {

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cmath>
 
+#include "tests/support/wav_file.h"
 #include "platform/media_player.h"
 #include "tests/support/test_env.h"
 
@@ -13,29 +14,7 @@ using vyk::platform::MediaPlayer;
 
 namespace {
 
-// A mono 16-bit PCM WAV file with a sine tone.
-QString writeWav(const QString& name, double seconds) {
-  const int rate = 8000;
-  const int samples = static_cast<int>(rate * seconds);
-  QByteArray pcm;
-  QDataStream ps(&pcm, QIODevice::WriteOnly);
-  ps.setByteOrder(QDataStream::LittleEndian);
-  for (int i = 0; i < samples; ++i) ps << static_cast<qint16>(8000 * std::sin(i * 2 * M_PI * 440 / rate));
-
-  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  QDataStream s(&f);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.writeRawData("RIFF", 4);
-  s << static_cast<quint32>(36 + pcm.size());
-  s.writeRawData("WAVEfmt ", 8);
-  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-  s.writeRawData("data", 4);
-  s << static_cast<quint32>(pcm.size());
-  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
-  return path;
-}
+using vyk::test::writeWav;
 
 QString writeFile(const QString& name, const QByteArray& bytes) {
   const QString path = QDir(vyk::test::tempRoot()).filePath(name);
