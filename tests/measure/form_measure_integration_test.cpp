@@ -1,0 +1,98 @@
+// Readings and condition levels of the real main window against the
+// simulated unit: a clear night clouding over, rain arriving, the infrared
+// sensor losing its reading and the whole unit falling silent.
+
+#include <QTest>
+
+#include "shell/vyk_nimbrel_bas.h"
+#include "tests/measure/link_window_fixture.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+
+namespace {
+
+struct MeasureCycle : LinkWindowTest {
+  // Stored state 2 (device found before) and the recording start option:
+  // the window starts by itself; periods are then driven by the test.
+  void startRunning(sim::Scenario scenario = {}) {
+    startUnit(std::move(scenario));
+    storeQuickLink();
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    loadWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+    runPeriod();  // the first full cycle; the anemometer is learnt here
+  }
+  QString levels() const {
+    return QStringList{form->CloudConditionText(), form->RainConditionText(), form->DayConditionText(),
+                       form->WindConditionText()}
+        .join(QLatin1Char(' '));
+  }
+};
+
+TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
+  startRunning();
+  runPeriod();
+  EXPECT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
+  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
+  EXPECT_NEAR(form->readings.Value_Temp, 10, 0.1);
+  EXPECT_NEAR(form->readings.Value_CloudRaw, -25, 0.01);
+  EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Clear"));
+  EXPECT_EQ(form->BarCloud[2]->palette().color(QPalette::Window), form->ColorCloud[0]->palette().color(QPalette::Window));
+  EXPECT_EQ(form->conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
+  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+
+  unit->updateScenario([](sim::Scenario& s) {
+    s.skyTemp = 5;
+    s.rainFrequency = 2000;
+  });
+  runPeriod();
+  EXPECT_EQ(levels(), QStringLiteral("Overcast Rain Dark Calm"));
+  EXPECT_EQ(form->BarRain[0]->text(), QStringLiteral("2000"));
+  EXPECT_EQ(form->BarRain[2]->palette().color(QPalette::Window), form->ColorRain[2]->palette().color(QPalette::Window));
+}
+
+TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
+  startRunning();
+  runPeriod();
+  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  unit->updateScenario([](sim::Scenario& s) { s.skyTemp = 100; });  // the sensor's "no reading"
+  const qint32 expected[] = {3, 3, 0};  // UnknownNoReading is 3
+  for (qint32 level : expected) {
+    runPeriod();
+    EXPECT_GE(form->readings.Value_Cloud, 900);
+    EXPECT_EQ(form->conditions.Vyk_CloudCondition, level);
+  }
+  EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(form->conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
+
+  unit->updateScenario([](sim::Scenario& s) { s.skyTemp = -25; });
+  runPeriod();
+  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+}
+
+TEST_F(MeasureCycle, SilentUnitMakesEveryLevelUnknown) {
+  startRunning();
+  runPeriod();
+  ASSERT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
+  sim::Faults silent;
+  silent.silent = true;
+  unit->setFaults(silent);
+  form->TimerCommOn_Timer();
+  // UnknownRS232NoError is 2: the second failed cycle forces the error values.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.SamplesForcedUnknown; }, 5000));
+  EXPECT_EQ(levels(), QStringLiteral("Unknown Unknown Unknown Unknown"));
+  EXPECT_EQ(form->conditions.Vyk_HumidityCondition, 0);
+  EXPECT_EQ(form->conditions.Vyk_PressureCondition, 0);
+  EXPECT_FALSE(VykNimbrelBas::AmbientValid);
+  for (const LabelTriple* bar : {&form->BarCloud, &form->BarRain, &form->BarDay, &form->BarWindSpeed})
+    EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+}
+
+}  // namespace
