@@ -144,13 +144,10 @@ void VykNimbrelForm::ApplyReplyEffect(const ReplyEffect& effect) {
     case ReplyEffect::UpdateHumidityCondition: UpdateHumidityCondition(); break;
     case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
     case ReplyEffect::SetDeviceInitialized: run.DeviceInitialized = effect.number; break;
-    // The ambient display after a humidity-sensor temperature and the
-    // sea-level pressure are the measurement code's; it has no hook for
-    // them yet. The heater hook does nothing.
-    case ReplyEffect::UpdateAmbientTemperature:
-    case ReplyEffect::ComputeSeaLevelPressure:
-    case ReplyEffect::RainHeaterHook:
-      break;
+    case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
+    case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
+    // The heater is driven from the end of the cycle, not from its reply.
+    case ReplyEffect::RainHeaterHook: break;
     case ReplyEffect::BlinkLEDSensor: deviceLink().BlinkLEDSensor(effect.number); break;
     case ReplyEffect::Trace: SOSTraza(effect.text); break;
     case ReplyEffect::Rejected: SOSTraza(effect.text); break;

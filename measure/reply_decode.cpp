@@ -262,7 +262,9 @@ QString formatOneDecimal(double value) {
 
 void ReplySampleStore::add(std::optional<double> value) {
   ++count;
-  if (count >= 1 && count <= upperBound() && value) values[count] = *value;
+  // A value that is not a number marks its slot so that the reduction leaves
+  // it out, instead of counting an old sample of an earlier cycle again.
+  if (count >= 1 && count <= upperBound()) values[count] = value ? *value : std::numeric_limits<double>::quiet_NaN();
 }
 
 void ReplySamples::allocate(int statsUniverse) {

@@ -44,7 +44,8 @@ struct ReplySampleStore {
   int upperBound() const { return static_cast<int>(values.size()) - 1; }
   // Counts the sample and stores it in the slot numbered by the count when
   // there is one; samples past the upper bound are dropped but counted. A
-  // value that is not a number leaves the slot as it was.
+  // value that is not a number is counted and its slot holds NaN, which the
+  // reduction leaves out.
   void add(std::optional<double> value);
 };
 

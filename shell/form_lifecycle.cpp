@@ -324,7 +324,7 @@ void VykNimbrelForm::removeTrayIcon() {
   TrayIcon = nullptr;
 }
 
-void VykNimbrelForm::ClearReadingsDisplay() {}
+void VykNimbrelForm::ClearReadingsDisplay() { ClearMeasureDisplay(); }
 
 
 void VykNimbrelForm::closeEvent(QCloseEvent* event) {

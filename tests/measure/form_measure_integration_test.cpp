@@ -55,6 +55,22 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   EXPECT_EQ(form->BarRain[2]->palette().color(QPalette::Window), form->ColorRain[2]->palette().color(QPalette::Window));
 }
 
+// The sea-level pressure is worked out from each pressure reply, so the
+// pressure level follows the unit (default limits 980 and 1030 hPa).
+TEST_F(MeasureCycle, PressureLevelFollowsTheSeaLevelPressure) {
+  sim::Scenario low;
+  low.pressure = 960;
+  startRunning(low);
+  runPeriod();
+  EXPECT_NEAR(form->unit().Value_AbsPressure, 960, 0.5);
+  EXPECT_GT(form->unit().Value_RelPressure, form->unit().Value_AbsPressure);  // 100 m above the sea
+  EXPECT_EQ(form->conditions.Vyk_PressureCondition, 1);
+
+  unit->updateScenario([](sim::Scenario& s) { s.pressure = 1060; });
+  runPeriod();
+  EXPECT_EQ(form->conditions.Vyk_PressureCondition, 3);
+}
+
 TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
   startRunning();
   runPeriod();

@@ -104,13 +104,15 @@ TEST(ReplySamples, SixthSampleCountedButDropped) {
   EXPECT_EQ(s.values[1], 100);
 }
 
-TEST(ReplySamples, NonNumericSampleKeepsSlotAndCounts) {
+// A non-numeric sample is counted, but never stands in for an old sample of
+// an earlier cycle: its slot is marked as no value.
+TEST(ReplySamples, NonNumericSampleIsCountedAsNoValue) {
   Decoder d;
   d.feed('6', "800");
   d.state.samples.ResetReplySamples();
   d.feed('6', "8OO");
   EXPECT_EQ(d.state.samples.Supply.count, 1);
-  EXPECT_EQ(d.state.samples.Supply.values[1], 800);
+  EXPECT_TRUE(std::isnan(d.state.samples.Supply.values[1]));
 }
 
 TEST(ReplySamples, StoredOnlyWhileRunning) {
