@@ -1,0 +1,408 @@
+// The files the running window writes at the end of every read cycle, against
+// the simulated unit: the record file, the single-line data files, the JSON
+// status file and the debug dump, in the folders of the stored settings; the
+// status codes while a folder is gone, and the recovery when it is back.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "tests/measure/link_window_fixture.h"
+#include "tests/outputs/output_test_support.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+using vyk::test::readBytes;
+using vyk::test::tempRoot;
+
+namespace {
+
+constexpr int kSldLength = 104;
+constexpr int kSldExtLength = 111;
+
+struct OutputsCycle : LinkWindowTest {
+  QString recordDir, dataDir;
+  QStringList steps;
+
+  // Recording and the device started by the start option, files in the
+  // test's own folders; the periods are then driven by the test.
+  void startRunning(int saveEvery = 1, sim::Scenario scenario = {}, bool lastReadingOnly = false) {
+    recordDir = tempRoot() + QStringLiteral("/records");
+    dataDir = tempRoot() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(recordDir));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    startUnit(std::move(scenario));
+    storeQuickLink(0);
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    store("Window", "PathName", recordDir);
+    store("Window", "FileName", QStringLiteral("night"));
+    store("Window", "FreqSave", QString::number(saveEvery));
+    store("Window", "LastReadOnly", lastReadingOnly ? QStringLiteral("1") : QStringLiteral("0"));
+    // A single-line file left from an earlier run.
+    vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
+    store("COMMFile", "PathNameCCDAP4", dataDir);
+    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
+    loadWindow();
+    form->finishStepObserver = [this](const QString& s) { steps << s; };
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(form->RecordingOn) << "recording was not started by the start option";
+    ASSERT_EQ(form->LblPathName->text(), recordDir);
+    ASSERT_EQ(form->LblPathNameCCDAP4->text(), dataDir);
+  }
+
+  // A full reading cycle (the one after the version cycle learns the
+  // anemometer, so every one here is complete).
+  void runReading() {
+    steps.clear();
+    runPeriod();
+    ASSERT_TRUE(steps.contains(QStringLiteral("counters"))) << "the cycle did not finish as a reading: "
+                                                          << qPrintable(steps.join(QLatin1Char(',')));
+  }
+
+  QString recordPath() const { return recordDir + QStringLiteral("/night.csv"); }
+  QStringList recordLines() const {
+    QStringList lines = QString::fromLatin1(readBytes(recordPath())).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
+  QString dataPath(const char* name) const { return dataDir + QLatin1Char('/') + QLatin1String(name); }
+  QString status2() const { return form->StatusBar2->text().trimmed(); }
+  int readingsCount() const { return form->LblPECReading->text().toInt(); }
+
+  void removeDataFiles() {
+    for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"})
+      QFile::remove(dataPath(name));
+  }
+
+  // Every data file is there and whole; the JSON file is one JSON object.
+  void expectDataFiles() {
+    SCOPED_TRACE("data files");
+    const QByteArray sld = readBytes(dataPath("Vyk_SLD.dat"));
+    EXPECT_EQ(sld.size(), kSldLength);
+    const QByteArray ext = readBytes(dataPath("Vyk_SLDs.dat"));
+    EXPECT_EQ(ext.size(), kSldExtLength);
+    EXPECT_TRUE(ext.startsWith(sld.left(93))) << "the variant starts like the record";
+    const QByteArray comma = readBytes(dataPath("CS-Vyk_SLD.dat"));
+    EXPECT_EQ(comma.size(), kSldLength);
+    const QJsonObject json = jsonObject();
+    EXPECT_EQ(json.value(QStringLiteral("slddata")).toString().size(), kSldExtLength);
+    EXPECT_EQ(json.value(QStringLiteral("nbinfo")).toString(), QStringLiteral("Serial: 1234, FW: 5.82"));
+    const QString dump = QString::fromLatin1(readBytes(dataPath("DebugData.txt")));
+    EXPECT_TRUE(dump.startsWith(QStringLiteral("Vyk Nimbrel debug information"))) << qPrintable(dump.left(80));
+    EXPECT_TRUE(dump.contains(QStringLiteral("Serial num [1234] fw version [5.82]"))) << qPrintable(dump);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Output directory [") + dataDir + QLatin1Char(']')));
+    EXPECT_TRUE(dump.contains(QStringLiteral(" port [COM1]\r\n")));
+    EXPECT_TRUE(dump.trimmed().endsWith(QStringLiteral("debug information end ----------------------------")));
+  }
+
+  QJsonObject jsonObject() const {
+    QJsonParseError error{};
+    const QByteArray bytes = readBytes(dataPath("vyk_json.dat"));
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << qPrintable(error.errorString()) << " at " << error.offset << " in " << bytes.toStdString();
+    EXPECT_TRUE(doc.isObject());
+    return doc.object();
+  }
+};
+
+TEST_F(OutputsCycle, EveryReadingWritesTheRecordLineAndRewritesTheDataFiles) {
+  startRunning();
+  // The start wrote the header; the version cycle wrote no reading.
+  ASSERT_EQ(recordLines().size(), 1);
+  EXPECT_TRUE(recordLines().first().startsWith(QStringLiteral("\"Date\",")));
+  EXPECT_FALSE(QFileInfo::exists(dataPath("Vyk_SLD.dat"))) << "the start deletes the file of the last run";
+
+  for (int reading = 1; reading <= 3; ++reading) {
+    SCOPED_TRACE(reading);
+    removeDataFiles();
+    runReading();
+    const QStringList lines = recordLines();
+    ASSERT_EQ(lines.size(), 1 + reading);
+    // Header and lines have the same columns.
+    EXPECT_EQ(lines.last().count(QStringLiteral("\",")), lines.first().count(QStringLiteral("\",")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("\","))) << qPrintable(lines.last());
+    expectDataFiles();
+    EXPECT_EQ(status2(), QString());
+  }
+  EXPECT_EQ(readingsCount(), 3);
+  EXPECT_TRUE(QDir(dataDir).entryList(QDir::Files).size() == 5) << qPrintable(QDir(dataDir).entryList().join(' '));
+}
+
+// The scenario's night (sky -25, ambient 10, rain sensor 3400 Hz: clear, dry,
+// dark, calm, SAFE), then clouds and rain: the files say what the unit
+// measured and what was decided.
+TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
+  startRunning();
+  runReading();
+  runReading();
+  const double sky = form->readings.Value_Cloud;
+  ASSERT_LT(sky, -25) << "the sky temperature is corrected for the ambient one";
+  const QString skyText = QString::number(sky, 'f', 1);
+
+  QString sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
+  ASSERT_EQ(sld.size(), kSldLength);
+  EXPECT_EQ(sld.mid(23, 4), QStringLiteral("C K "));
+  EXPECT_EQ(sld.mid(27, 7), skyText.rightJustified(6) + QLatin1Char(' '));
+  EXPECT_EQ(sld.mid(34, 7), QStringLiteral("  10.0 "));  // ambient
+  EXPECT_EQ(sld.mid(41, 7), QStringLiteral("  10.0 "));  // infrared sensor
+  EXPECT_EQ(sld.mid(55, 4), QStringLiteral(" 60 "));     // humidity
+  EXPECT_EQ(sld.mid(70, 4), QStringLiteral("0 0 "));     // dry
+  EXPECT_EQ(sld.mid(74, 6), QStringLiteral("00003 "));   // good data of this cycle
+  EXPECT_EQ(sld.mid(93, 11), QStringLiteral("1 1 1 1 0 0")) << "clear, calm, dry, dark, SAFE";
+  EXPECT_EQ(QString::fromLatin1(readBytes(dataPath("CS-Vyk_SLD.dat"))).mid(34, 7), QStringLiteral("  10,0 "));
+
+  QJsonObject json = jsonObject();
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("clouds")).toDouble(), skyText.toDouble());
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("rawir")).toDouble(), -25.0);
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("temp")).toDouble(), 10.0);
+  EXPECT_EQ(json.value(QStringLiteral("rain")).toInt(), 3400);
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("hum")).toDouble(), 60.0);
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("abspress")).toDouble(), 1013.25);
+  for (const char* key : {"cloudsSafe", "rainSafe", "lightSafe", "windSafe", "humSafe"})
+    EXPECT_EQ(json.value(QLatin1String(key)).toString(), QStringLiteral("Safe")) << key;
+  EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(), 1);
+  EXPECT_EQ(json.value(QStringLiteral("switch")).toInt(), 1) << "the relay is opened";
+  EXPECT_EQ(json.value(QStringLiteral("slddata")).toString().left(kSldLength).mid(27, 20), sld.mid(27, 20));
+
+  const QString dump = QString::fromLatin1(readBytes(dataPath("DebugData.txt")));
+  EXPECT_TRUE(dump.contains(QStringLiteral("* Clouds:       -2500 -2500 -2500 -2500 -2500 [-25]-> adjusted sky temp: ["))) << qPrintable(dump);
+  EXPECT_TRUE(dump.contains(QStringLiteral("* Rain sensor:  3400 3400 3400 3400 3400 [3400]\r\n")));
+  EXPECT_TRUE(dump.contains(QStringLiteral("\r\nSafe [1]\r\n")));
+
+  QStringList header = recordLines().first().split(QStringLiteral("\","));
+  QStringList line = recordLines().last().split(QStringLiteral("\","));
+  auto column = [&](const char* name) {
+    const qsizetype i = header.indexOf(QLatin1Char('"') + QLatin1String(name));
+    return i < 0 || i >= line.size() ? QStringLiteral("<missing>") : line[i].mid(1);
+  };
+  EXPECT_EQ(column("Cloud Condition"), QStringLiteral("Clear"));
+  EXPECT_EQ(column("Rain Condition"), QStringLiteral("Dry"));
+  EXPECT_EQ(column("Brightness Condition"), QStringLiteral("Dark"));
+  EXPECT_EQ(column("Cloud Value"), skyText);
+  EXPECT_EQ(column("Ambient Temperature"), QStringLiteral("10.0"));
+  EXPECT_EQ(column("Rain Value"), QStringLiteral("3400"));
+  EXPECT_EQ(column("Raw IR Temperature"), QStringLiteral("-25.0"));
+  EXPECT_EQ(column("Safe Status"), QStringLiteral("Safe"));
+
+  // Clouds and rain arrive: UNSAFE at once, in every file.
+  unit->updateScenario([](sim::Scenario& s) {
+    s.skyTemp = 5;
+    s.rainFrequency = 2000;
+  });
+  runReading();
+  ASSERT_TRUE(form->conditions.Value_Unsafe);
+  sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
+  EXPECT_EQ(sld.mid(70, 4), QStringLiteral("2 2 "));
+  EXPECT_EQ(sld.mid(93, 11), QStringLiteral("3 1 3 1 1 1")) << "overcast, calm, rain, dark, UNSAFE";
+  json = jsonObject();
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("rawir")).toDouble(), 5.0);
+  EXPECT_EQ(json.value(QStringLiteral("rain")).toInt(), 2000);
+  EXPECT_EQ(json.value(QStringLiteral("rainSafe")).toString(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(), 0);
+  EXPECT_TRUE(QString::fromLatin1(readBytes(dataPath("DebugData.txt"))).contains(QStringLiteral("\r\nSafe [0]\r\n")));
+  header = recordLines().first().split(QStringLiteral("\","));
+  line = recordLines().last().split(QStringLiteral("\","));
+  EXPECT_EQ(column("Cloud Condition"), QStringLiteral("Overcast"));
+  EXPECT_EQ(column("Rain Condition"), QStringLiteral("Rain"));
+  EXPECT_EQ(column("Rain Value"), QStringLiteral("2000"));
+  EXPECT_EQ(column("Safe Status"), QStringLiteral("Unsafe"));
+}
+
+// A unit without humidity and pressure sensors but with a sky-quality
+// sensor: the members of the missing sensors are left out, the JSON file is
+// still one object, and the 111-character variant carries the sky quality.
+TEST_F(OutputsCycle, AUnitWithoutHumidityAndPressureButWithSkyQuality) {
+  sim::Scenario scenario;
+  scenario.humiditySensor = sim::HumiditySensor::None;
+  scenario.hasPressure = false;
+  scenario.hasSkyQuality = true;
+  startRunning(1, scenario);
+  runReading();
+  runReading();
+  ASSERT_TRUE(form->unit().LightIsFrequency);
+  const double mpsas = form->readings.Value_Day;
+  ASSERT_GT(mpsas, 15);
+  ASSERT_LT(mpsas, 25);
+
+  const QString sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
+  EXPECT_EQ(sld.mid(55, 11), QStringLiteral(" 50  -20.0 ")) << "humidity and dew point of an absent sensor";
+  const QString ext = QString::fromLatin1(readBytes(dataPath("Vyk_SLDs.dat")));
+  ASSERT_EQ(ext.size(), kSldExtLength);
+  EXPECT_EQ(ext.mid(104), QStringLiteral("+%1").arg(mpsas, 0, 'f', 2).rightJustified(7));
+
+  const QJsonObject json = jsonObject();
+  for (const char* key : {"hum", "humSafe", "dewp", "abspress", "relpress", "pressureSafe", "light"})
+    EXPECT_FALSE(json.contains(QLatin1String(key))) << key;
+  EXPECT_NEAR(json.value(QStringLiteral("lightmpsas")).toDouble(), mpsas, 0.006);
+  EXPECT_DOUBLE_EQ(json.value(QStringLiteral("rawir")).toDouble(), -25.0);
+  const QString dump = QString::fromLatin1(readBytes(dataPath("DebugData.txt")));
+  EXPECT_TRUE(dump.contains(QStringLiteral("\r\n* Humidity sensor not present\r\n")));
+  EXPECT_TRUE(dump.contains(QStringLiteral("\r\n* Pressure sensor not present\r\n")));
+  EXPECT_TRUE(dump.contains(QStringLiteral("\r\n* Sky Quality: ")));
+}
+
+// A unit that stops answering: the failed cycles that make the readings
+// Unknown still write every file, and the JSON file stays valid.
+TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
+  startRunning();
+  runReading();
+  const int linesBefore = int(recordLines().size());
+  removeDataFiles();
+  sim::Faults silent;
+  silent.silent = true;
+  unit->setFaults(silent);
+  steps.clear();
+  form->TimerCommOn_Timer();
+  // The second failure makes the samples Unknown and finishes the cycle.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return form->cycle.SamplesForcedUnknown && steps.contains(QStringLiteral("EvaluateSafety")) &&
+               steps.last() == QStringLiteral("WriteOutputFiles");
+      },
+      6000));
+  const QString sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
+  ASSERT_EQ(sld.size(), kSldLength);
+  EXPECT_EQ(sld.mid(74, 6), QStringLiteral("01000 ")) << "no good data";
+  EXPECT_EQ(sld.mid(93, 2), QStringLiteral("0 ")) << "cloud level Unknown";
+  EXPECT_EQ(sld.mid(97, 2), QStringLiteral("0 ")) << "rain level Unknown";
+  EXPECT_EQ(sld.mid(101, 3), QStringLiteral("1 1")) << "Unknown is unsafe by the default setting";
+  const QJsonObject json = jsonObject();
+  EXPECT_EQ(json.value(QStringLiteral("cloudsSafe")).toString(), QStringLiteral("Unknown"));
+  EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(), 0);
+  EXPECT_EQ(readBytes(dataPath("Vyk_SLDs.dat")).size(), kSldExtLength);
+  // Every finish of the running device writes a line, the failed ones too.
+  EXPECT_EQ(recordLines().size(), linesBefore + 2);
+  const QStringList header = recordLines().first().split(QStringLiteral("\","));
+  const QStringList line = recordLines().last().split(QStringLiteral("\","));
+  const qsizetype cloud = header.indexOf(QStringLiteral("\"Cloud Condition"));
+  const qsizetype safe = header.indexOf(QStringLiteral("\"Safe Status"));
+  ASSERT_TRUE(cloud >= 0 && safe >= 0 && line.size() == header.size());
+  EXPECT_EQ(line[cloud], QStringLiteral("\"Unknown"));
+  EXPECT_EQ(line[safe], QStringLiteral("\"Unsafe"));
+  unit->clearFaults();
+}
+
+TEST_F(OutputsCycle, SaveEveryThirdReadingWritesReadingsOneAndFour) {
+  startRunning(3);
+  ASSERT_EQ(form->RecordEvery, 3);
+  const int expected[] = {2, 2, 2, 3};
+  for (int reading = 1; reading <= 4; ++reading) {
+    runReading();
+    EXPECT_EQ(recordLines().size(), expected[reading - 1]) << reading;
+    // The data files are written at every reading all the same.
+    EXPECT_EQ(readBytes(dataPath("Vyk_SLD.dat")).size(), kSldLength) << reading;
+  }
+}
+
+TEST_F(OutputsCycle, LastReadingOnlyHoldsTheHeaderAndTheLatestLine) {
+  startRunning(1, {}, true);
+  EXPECT_TRUE(readBytes(recordPath()).isEmpty()) << "the start leaves an empty file";
+  for (int reading = 1; reading <= 2; ++reading) {
+    runReading();
+    const QStringList lines = recordLines();
+    ASSERT_EQ(lines.size(), 2) << reading;
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
+    EXPECT_EQ(lines[1].count(QStringLiteral("\",")), lines[0].count(QStringLiteral("\",")));
+  }
+  ASSERT_TRUE(QDir(recordDir).removeRecursively());
+  runReading();
+  const QString code = status2();
+  EXPECT_TRUE(code == QStringLiteral("d11") || code == QStringLiteral("d13")) << qPrintable(code);
+  EXPECT_FALSE(QFileInfo::exists(recordDir));
+  ASSERT_TRUE(QDir().mkpath(recordDir));
+  runReading();
+  EXPECT_EQ(status2(), QString());
+  EXPECT_EQ(recordLines().size(), 2);
+}
+
+TEST_F(OutputsCycle, DataFolderGoneShowsC51AndTheCycleGoesOnUntilItIsBack) {
+  startRunning();
+  runReading();
+  ASSERT_EQ(status2(), QString());
+
+  ASSERT_TRUE(QDir(dataDir).removeRecursively());
+  for (int i = 0; i < 2; ++i) {
+    runReading();
+    EXPECT_EQ(status2(), QStringLiteral("c51"));
+    EXPECT_TRUE(steps.contains(QStringLiteral("WriteOutputFiles")));
+  }
+  EXPECT_FALSE(QFileInfo::exists(dataDir)) << "nothing is made in place of a missing folder";
+  EXPECT_EQ(readingsCount(), 3);
+  EXPECT_EQ(recordLines().size(), 4) << "the record is written all the same";
+  EXPECT_TRUE(form->TimerCommOn.isActive() || form->run.IsRunning);
+
+  ASSERT_TRUE(QDir().mkpath(dataDir));
+  runReading();
+  EXPECT_EQ(status2(), QString());
+  expectDataFiles();
+  EXPECT_EQ(readingsCount(), 4);
+}
+
+TEST_F(OutputsCycle, RecordFolderGoneShowsD11AndANewFileGetsItsHeaderWhenItIsBack) {
+  startRunning();
+  runReading();
+  ASSERT_EQ(recordLines().size(), 2);
+
+  ASSERT_TRUE(QDir(recordDir).removeRecursively());
+  for (int i = 0; i < 2; ++i) {
+    runReading();
+    EXPECT_EQ(status2(), QStringLiteral("d11"));
+    EXPECT_TRUE(form->RecordingOn);
+  }
+  EXPECT_FALSE(QFileInfo::exists(recordDir));
+  EXPECT_EQ(readBytes(dataPath("Vyk_SLD.dat")).size(), kSldLength) << "the data files are written all the same";
+
+  // Both gone: both codes.
+  ASSERT_TRUE(QDir(dataDir).removeRecursively());
+  runReading();
+  EXPECT_EQ(status2(), QStringLiteral("d11 c51"));
+
+  ASSERT_TRUE(QDir().mkpath(recordDir));
+  ASSERT_TRUE(QDir().mkpath(dataDir));
+  runReading();
+  EXPECT_EQ(status2(), QString());
+  const QStringList lines = recordLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
+  expectDataFiles();
+  runReading();
+  EXPECT_EQ(recordLines().size(), 3);
+  EXPECT_EQ(readingsCount(), 6);
+}
+
+TEST_F(OutputsCycle, ARecordFileThatCannotBeOpenedShowsD13UntilItCan) {
+  startRunning();
+  runReading();
+  // A record file removed under the running recording starts again with
+  // its header.
+  ASSERT_TRUE(QFile::remove(recordPath()));
+  runReading();
+  EXPECT_EQ(status2(), QString());
+  ASSERT_EQ(recordLines().size(), 2);
+  EXPECT_TRUE(recordLines().first().startsWith(QStringLiteral("\"Date\",")));
+
+  // The record path taken by a folder.
+  ASSERT_TRUE(QFile::remove(recordPath()));
+  ASSERT_TRUE(QDir().mkpath(recordPath()));
+  for (int i = 0; i < 2; ++i) {
+    runReading();
+    EXPECT_EQ(status2(), QStringLiteral("d13"));
+  }
+  expectDataFiles();
+  ASSERT_TRUE(QDir(recordPath()).removeRecursively());
+  runReading();
+  EXPECT_EQ(status2(), QString());
+  const QStringList lines = recordLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
+}
+
+}  // namespace
