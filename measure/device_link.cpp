@@ -215,7 +215,9 @@ bool DeviceLink::IdentifyDevice() {
     QueueCommand(DeviceCommand::Probe);
     QueueCommand(DeviceCommand::Version);
     QueueCommand(DeviceCommand::SerialNumber);
-    waitFor([&s] { return s.FirmwareMajor != 0; }, timeoutMs());
+    // Wait for the whole exchange, not only the version: the serial number
+    // is asked last, and starting the next exchange early would drop it.
+    waitFor([this, &s] { return s.FirmwareMajor != 0 && queue_.QueueActive == 0; }, timeoutMs());
   }
   s.HumiditySensorState = -1;
   s.PressureSensorState = -1;

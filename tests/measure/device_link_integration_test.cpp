@@ -112,6 +112,26 @@ TEST_F(LinkOnPty, IdentifiesFirmware571WithAnemometer) {
   EXPECT_FALSE(link->identifying());
 }
 
+// The version block and its end block can arrive in separate reads; the
+// serial number asked after the version must still be asked and read.
+TEST_F(LinkOnPty, SerialNumberIsReadWhenTheVersionAnswerComesInPieces) {
+  ScriptedUnit* self = nullptr;
+  ScriptedUnit unit([&self](const QByteArray& c) -> QByteArray {
+    if (c == "B") {
+      QTimer::singleShot(80, [&self] { self->pty().write(endBlock()); });
+      return replyBlock('V', "5.71");
+    }
+    return unitWithFirmware("5.71")(c);
+  });
+  self = &unit;
+  ASSERT_TRUE(unit.pty().linkAs(1));
+  ASSERT_TRUE(link->OpenPort()) << host.lastStatus().toStdString();
+  ASSERT_TRUE(link->IdentifyDevice());
+  QTest::qWait(100);
+  EXPECT_EQ(unit.commands, (QList<QByteArray>{"z", "z", "B", "K", "z", "v"}));
+  EXPECT_EQ(link->state().SerialNo, QStringLiteral("1234"));
+}
+
 TEST_F(LinkOnPty, Firmware4ReturnsAfterOneExchange) {
   ScriptedUnit unit(unitWithFirmware("4.10"));
   ASSERT_TRUE(unit.pty().linkAs(1));
