@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/wav_file.h"
+#include "tests/measure/safety_test_support.h"
 #include "platform/media_player.h"
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
@@ -41,24 +41,10 @@ bool waitUntil(const std::function<bool()>& done, int guardMs = 10000) {
   return done();
 }
 
+using vyk::test::markerLines;
+using vyk::test::playing;
+using vyk::test::writeScript;
 using vyk::test::writeWav;
-
-// An executable script that appends its word to the marker file.
-void writeScript(const QString& folder, const QString& name, const QString& word, const QString& marker) {
-  QFile f(QDir(folder).filePath(name));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\n").arg(word, marker).toUtf8());
-  f.close();
-  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-QStringList markerLines(const QString& marker) {
-  QFile f(marker);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool playing() { return platform::MediaPlayer::shared().statusMode() == QLatin1String("playing"); }
 
 class FormSafety : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "tests/support/wav_file.h"
+#include "tests/measure/safety_test_support.h"
 #include "platform/media_player.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
@@ -26,24 +26,10 @@ namespace {
 constexpr double kClear = 3400;  // rain-sensor frequency: dry
 constexpr double kRain = 1500;   // below the wet threshold: level "Rain"
 
+using vyk::test::markerLines;
+using vyk::test::playing;
+using vyk::test::writeScript;
 using vyk::test::writeWav;
-
-// An executable script that appends its word to the marker file.
-void writeScript(const QString& folder, const QString& name, const QString& word, const QString& marker) {
-  QFile f(QDir(folder).filePath(name));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\n").arg(word, marker).toUtf8());
-  f.close();
-  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-QStringList markerLines(const QString& marker) {
-  QFile f(marker);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool playing() { return platform::MediaPlayer::shared().statusMode() == QLatin1String("playing"); }
 
 struct SafetyCycle : LinkWindowTest {
   double nowMs = 5'000'000;
