@@ -196,7 +196,6 @@ class VykNimbrelForm : public QMainWindow,
   std::unique_ptr<DeviceLink> link_;
   bool loadCompleted_ = false;
   QStringList loadProblems_;
-  qint32 cloudAlarmDelay_ = 0;
 };
 
 // The heater-off command written straight to the port at shut-down: "P", the
