@@ -49,10 +49,7 @@ QLabel* lamp(QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   l->setFixedSize(12, 12);
-  l->setAutoFillBackground(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::Window, colorFromRef(static_cast<quint32>(kColourGrey)));
-  l->setPalette(p);
+  setBackColourRef(l, static_cast<quint32>(kColourGrey));
   return l;
 }
 
@@ -75,11 +72,7 @@ LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
 
 void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
-  for (int i = 0; i < 2; ++i) {
-    QPalette p = LEDSensor[i]->palette();
-    p.setColor(QPalette::Window, colorFromRef(static_cast<quint32>(colours[i])));
-    LEDSensor[i]->setPalette(p);
-  }
+  for (int i = 0; i < 2; ++i) setBackColourRef(LEDSensor[i], static_cast<quint32>(colours[i]));
 }
 
 void VykNimbrelForm::ShowBufferLength(int length) {

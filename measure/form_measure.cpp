@@ -27,15 +27,6 @@ const QString kDegree = QString(QChar(0x00BA));
 
 bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
 
-QColor backColour(const QLabel* label) { return label->palette().color(QPalette::Window); }
-
-void setBackColour(QLabel* label, const QColor& colour) {
-  label->setAutoFillBackground(true);
-  QPalette p = label->palette();
-  p.setColor(QPalette::Window, colour);
-  label->setPalette(p);
-}
-
 std::array<double, 3> limitsOf(const NumberTriple& fields) {
   return {fields[0]->Value(), fields[1]->Value(), fields[2]->Value()};
 }

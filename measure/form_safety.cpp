@@ -62,14 +62,6 @@ class MouseUpFilter : public QObject {
   std::function<void(Qt::MouseButton)> onRelease_;
 };
 
-void setBackColour(QLabel* label, quint32 ref) {
-  label->setAutoFillBackground(true);
-  QPalette p = label->palette();
-  p.setColor(QPalette::Window, colorFromRef(ref));
-  label->setPalette(p);
-}
-
-quint32 backColour(const QLabel* label) { return colorToRef(label->palette().color(QPalette::Window)); }
 
 // A box counts as ticked with value 1 only; a greyed box (value 2) does not.
 bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
@@ -124,7 +116,7 @@ void VykNimbrelForm::buildSafetyControls() {
   LEDUnsafe = new QLabel(row);
   LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
   LEDUnsafe->setFixedSize(18, 18);
-  setBackColour(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kLedStartedRef);
   LblStatus = new QLabel(row);
   LblStatus->setObjectName(QStringLiteral("LblStatus"));
   SafeDelayMsg = new QLabel(row);
@@ -188,7 +180,7 @@ void VykNimbrelForm::ResetSafetyForStart() {
   conditions.SafeDelayWait = 0;
   SafeDelayMsg->clear();
   LblStatus->clear();
-  setBackColour(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kLedStartedRef);
   safety_->heater.onStart();
   cycle.HeatImpulseRainCondition = 0;
 }
@@ -241,7 +233,7 @@ void VykNimbrelForm::EvaluateSafety() {
   in.LocalControl = decision.LocalControl;
   in.AlarmWindowON = exchange.AlarmWindowON;
   in.CommAlarmSounding = decision.CommAlarmSounding;
-  in.ledUnsafeColour = static_cast<long>(backColour(LEDUnsafe));
+  in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
 
   const SafetyOutputs out = evaluateSafety(s, in, now);
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
@@ -279,7 +271,7 @@ void VykNimbrelForm::DispUnsafeStat() {
   const auto display = unsafeDisplay(run.IsRunning, conditions.Value_Unsafe);
   if (!display) return;
   LblStatus->setText(display->caption);
-  setBackColour(LEDUnsafe, static_cast<quint32>(display->colour));
+  setBackColourRef(LEDUnsafe, static_cast<quint32>(display->colour));
 }
 
 qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {

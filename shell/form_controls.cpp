@@ -47,10 +47,7 @@ void VykNimbrelForm::buildControls() {
   for (int i = 0; i < 2; ++i) {
     LEDCOM[i] = named(new QLabel(central), QStringLiteral("LEDCOM(%1)").arg(i));
     LEDCOM[i]->setFixedSize(12, 12);
-    LEDCOM[i]->setAutoFillBackground(true);
-    QPalette p = LEDCOM[i]->palette();
-    p.setColor(QPalette::Window, colorFromRef(0xC0C0C0));
-    LEDCOM[i]->setPalette(p);
+    setBackColourRef(LEDCOM[i], 0xC0C0C0);
     runRow->addWidget(LEDCOM[i]);
   }
   runRow->addStretch();

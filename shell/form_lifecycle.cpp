@@ -413,19 +413,10 @@ void VykNimbrelForm::BlinkLEDCOM(quint32 colour, bool showPeriod) {
   comIndicator.ComCallCount += 1;
   if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
   COMCalls->setText(QString::number(comIndicator.ComCallCount));
-  const QColor grey = colorFromRef(0xC0C0C0);
-  auto setLamp = [](QLabel* lamp, const QColor& c) {
-    QPalette p = lamp->palette();
-    p.setColor(QPalette::Window, c);
-    lamp->setPalette(p);
-  };
-  if (LEDCOM[0]->palette().color(QPalette::Window) == grey) {
-    setLamp(LEDCOM[0], colorFromRef(colour));
-    setLamp(LEDCOM[1], grey);
-  } else {
-    setLamp(LEDCOM[0], grey);
-    setLamp(LEDCOM[1], colorFromRef(colour));
-  }
+  constexpr quint32 grey = 0xC0C0C0;
+  const bool firstLit = backColourRef(LEDCOM[0]) == grey;
+  setBackColourRef(LEDCOM[0], firstLit ? colour : grey);
+  setBackColourRef(LEDCOM[1], firstLit ? grey : colour);
   if (showPeriod) {
     const double now = NowMilliseconds();
     COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));

@@ -58,20 +58,11 @@ void bindText(SettingsTargetRegistry& r, const QString& name, QLineEdit* edit) {
          [edit](const QVariant& v) { edit->setText(v.toString()); });
 }
 
-// A label's back colour is its palette's window colour, filled in.
-quint32 labelBackColour(const QLabel* label) { return colorToRef(label->palette().color(QPalette::Window)); }
-void setLabelBackColour(QLabel* label, quint32 colour) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::Window, colorFromRef(colour));
-  label->setPalette(p);
-  label->setAutoFillBackground(true);
-}
-
 // A label's background as a colour reference (0x00BBGGRR).
 void bindBackColour(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
   r.bind(name + QStringLiteral(".BackColor"),
-         [label] { return QVariant(static_cast<int>(labelBackColour(label))); },
-         [label](const QVariant& v) { setLabelBackColour(label, static_cast<quint32>(v.toInt())); });
+         [label] { return QVariant(static_cast<int>(backColourRef(label))); },
+         [label](const QVariant& v) { setBackColourRef(label, static_cast<quint32>(v.toInt())); });
 }
 
 void bindTag(SettingsTargetRegistry& r, const QString& name, TaggedCheckBox* box) {

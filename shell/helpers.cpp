@@ -53,6 +53,20 @@ quint32 colorToRef(const QColor& c) {
          65536u * static_cast<quint32>(c.blue());
 }
 
+QColor backColour(const QWidget* widget) { return widget->palette().color(QPalette::Window); }
+
+quint32 backColourRef(const QWidget* widget) { return colorToRef(backColour(widget)); }
+
+void setBackColour(QWidget* widget, const QColor& colour) {
+  if (!widget) return;
+  widget->setAutoFillBackground(true);
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, colour);
+  widget->setPalette(p);
+}
+
+void setBackColourRef(QWidget* widget, quint32 ref) { setBackColour(widget, colorFromRef(ref)); }
+
 QString statusLineText(const QString& text) { return text.left(60); }
 
 QString heatingLineText(const QString& text) { return QLatin1Char(' ') + text; }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 namespace vyk {
 
@@ -38,6 +39,13 @@ constexpr quint32 kColorGreen = 32768;
 constexpr quint32 kColorLightGrey = 14737632;
 QColor colorFromRef(quint32 ref);
 quint32 colorToRef(const QColor& color);
+
+// A widget's back colour (its palette's window colour, filled in), as a
+// colour or as a colour reference.
+QColor backColour(const QWidget* widget);
+quint32 backColourRef(const QWidget* widget);
+void setBackColour(QWidget* widget, const QColor& colour);
+void setBackColourRef(QWidget* widget, quint32 ref);
 
 // The status lines: the first shows at most 60 characters, the second its
 // text whole, the heater line its text after one blank.
