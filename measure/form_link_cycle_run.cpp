@@ -9,10 +9,10 @@
 #include "measure/device_commands.h"
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
+#include "platform/script_runner.h"
 #include "shell/helpers.h"
 #include "shell/vyk_error.h"
 #include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
 
 namespace vyk {
@@ -255,12 +255,7 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
 }
 
 bool VykNimbrelForm::FileExistsIn(const QString& folder, const QString& fileName) {
-  if (fileName.isEmpty()) return false;
-  const QString path = JoinPath(folder, fileName);
-  const int slash = path.lastIndexOf(QLatin1Char('/'));
-  const QString dir = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
-  const QString name = slash < 0 ? path : path.mid(slash + 1);
-  return !name.isEmpty() && !VykNimbrelBas::FindFileInFolder(dir, name).isEmpty();
+  return !platform::ScriptRunner::findInFolder(folder, fileName).isEmpty();
 }
 
 bool VykNimbrelForm::CheckScriptFiles(QString& status) {

@@ -450,8 +450,9 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
   // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
   const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
   const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
-  if (!platform::ScriptRunner::fileExistsIn(folder, file)) return;
-  const auto result = platform::ScriptRunner::start(choice.path);
+  const QString found = platform::ScriptRunner::findInFolder(folder, file);
+  if (found.isEmpty()) return;
+  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
   if (!result.started) {
     report(result.error);
     return;
