@@ -65,6 +65,12 @@ std::optional<int> portNumberFromEntry(const QString& entry) {
   return n;
 }
 
+QStringList portListEntries() {
+  QStringList entries;
+  for (int n = 1; n <= 32; ++n) entries << QStringLiteral("COM%1").arg(n);
+  return entries;
+}
+
 QString portsFolder() { return configHome() + QStringLiteral("/Vyk/ports"); }
 
 QString portDevicePath(int portNumber) {

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/serial_port.h"
 #include "shell/helpers.h"
 #include "shell/number_field_specs.h"
 #include "shell/vyk_get_number.h"
@@ -81,7 +82,7 @@ void VykNimbrelForm::buildControls() {
   RefreshPeriod = numberField(settings, "RefreshPeriod");
   addRow(QStringLiteral("Reading period (s)"), RefreshPeriod);
   COMPort = named(new QComboBox(settings), QStringLiteral("COMPort"));
-  for (int n = 1; n <= 16; ++n) COMPort->addItem(QStringLiteral("COM%1").arg(n));
+  COMPort->addItems(platform::portListEntries());
   addRow(QStringLiteral("Serial port"), COMPort);
   PORTTimeout = numberField(settings, "PORTTimeout");
   addRow(QStringLiteral("Reply time-out (s)"), PORTTimeout);

@@ -452,6 +452,27 @@ TEST_F(FormSettings, AutoStartRecordingIsReadTolerantly) {
   }
 }
 
+// The port list holds "COM1" to "COM32": a stored port anywhere in it comes
+// back selected and is written back unchanged; one beyond it selects nothing.
+TEST_F(FormSettings, EveryPortOfTheListComesBack) {
+  struct Case {
+    const char *stored, *shown, *written;
+  };
+  const Case cases[] = {
+      {"0", "COM1", "0"}, {"15", "COM16", "15"}, {"16", "COM17", "16"}, {"31", "COM32", "31"}, {"32", "", "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    test::setUpTestEnvironment();
+    writeFile(QStringLiteral("[Communication]\nPort=%1\n").arg(QLatin1String(c.stored)));
+    auto form = load();
+    ASSERT_EQ(form->COMPort->count(), 32);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(form->COMPort->currentText(), QLatin1String(c.shown));
+    close(form);
+    EXPECT_EQ(stored(QStringLiteral("Communication"), QStringLiteral("Port")), QLatin1String(c.written));
+  }
+}
+
 // The position is written only from the normal state.
 TEST_F(FormSettings, PositionIsKeptWhenClosedMinimisedOrMaximised) {
   enum State { Normal, Minimised, Maximised };
