@@ -95,7 +95,7 @@ bool VykInitialForm::OpenPort() {
     if (!port_.discardInput()) why = port_.errorString();
   }
   if (why.isEmpty()) return true;
-  setLabelText(StatMsg, QStringLiteral("Serial port ") + entry + QStringLiteral(" error: ") + why, kColorRed);
+  setLabelText(StatMsg, QStringLiteral("Serial port ") + entry + QStringLiteral(" error: ") + why, kColourRed);
   QApplication::beep();
   return false;
 }
@@ -107,7 +107,7 @@ void VykInitialForm::ClosePort() {
 void VykInitialForm::ButtCOMMTest_Click() {
   if (!OpenPort()) return;
   ClosePort();
-  setLabelText(StatMsg, QStringLiteral("Port can be opened, probably OK"), kColorDarkBlue);
+  setLabelText(StatMsg, QStringLiteral("Port can be opened, probably OK"), kColourDarkBlue);
 }
 
 void VykInitialForm::ButtPATH_Click() {

@@ -19,8 +19,6 @@ namespace vyk {
 
 namespace {
 
-constexpr qint32 kLampOrange = 33023;
-
 // The number a counter label shows (0 for no number).
 qint64 labelCount(const QLabel* label) {
   bool ok = false;
@@ -83,18 +81,18 @@ void VykNimbrelForm::TimerGraph_Timer() {
   }
   if (cycle.CycleBusy) {
     cycleOpenFailed_ = false;
-    link.BlinkLEDSensor(kLampOrange);
+    link.BlinkLEDSensor(kColourOrange);
     return;
   }
   QString status;
   if (CheckScriptFiles(status))
-    ShowStatus2(status, kColorRed);
+    ShowStatus2(status, kColourRed);
   else
-    ShowStatus2(QString(), kColorRed);
+    ShowStatus2(QString(), kColourRed);
   cycle.CycleBusy = true;
   advanceGraphPoint();
   if (NBRole[1]->isChecked()) {
-    if (!ReadMasterNetData()) link.BlinkLEDSensor(kLampOrange);
+    if (!ReadMasterNetData()) link.BlinkLEDSensor(kColourOrange);
   } else {
     StartReadCycle();
   }
@@ -230,7 +228,7 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
   }
   cycle.RS232ErrorCount += 1;
   cycle.ReadCyclePending = false;
-  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColorRed);
+  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColourRed);
   if (cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores();

@@ -48,11 +48,11 @@ void VykNimbrelForm::ButtSTART_Click() {
   decision.LastSafetyChange = dayNumberOf(QDateTime::currentDateTime());
   ResetSafetyForStart();
   u.Value_Wind = 0;
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
   ClearReadingsDisplay();
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
   cycle.RainUnknownCount = 0;
@@ -66,7 +66,7 @@ void VykNimbrelForm::ButtSTART_Click() {
   QString codes;
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    ShowStatus(caption + folder, kColorGreen);
+    ShowStatus(caption + folder, kColourGreen);
     StatusBar->repaint();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
@@ -78,7 +78,7 @@ void VykNimbrelForm::ButtSTART_Click() {
     checkFolder(QStringLiteral("Checking Image File Path : "), GraphImagePath->text(), "i21 ", "i22 ");
   checkFolder(QStringLiteral("Checking Data File Path : "), LblPathName->text(), "d11", "d12");
   if (CheckScriptFiles(codes)) problem = true;
-  if (problem) ShowStatus2(codes, kColorRed);
+  if (problem) ShowStatus2(codes, kColourRed);
 
   // The port test would close the running port.
   ButtCOMMTest->setEnabled(false);
@@ -105,7 +105,7 @@ void VykNimbrelForm::ButtStop_Click() {
     return;
   }
   stopping_ = true;
-  ShowStatus(QStringLiteral("Stopping."), kColorDarkBlue);
+  ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
   ButtStop->setEnabled(false);
   stopHeaterCommand_.clear();
   stopHeaterSlot_ = 0;
@@ -177,9 +177,9 @@ void VykNimbrelForm::TimerStop_Timer() {
   FrameRun->hide();
   ButtCOMMTest->setEnabled(true);
   UpdateMenus();
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   stopping_ = false;
   runDeferred();
 }

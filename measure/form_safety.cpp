@@ -42,8 +42,6 @@ void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
 
 namespace {
 
-constexpr quint32 kLedStartedRef = static_cast<quint32>(kLedStartedColour);
-
 // Release of a mouse button over a widget, handed to a callback; the widget
 // still handles the event itself.
 class MouseUpFilter : public QObject {
@@ -63,12 +61,9 @@ class MouseUpFilter : public QObject {
 };
 
 
-// A box counts as ticked with value 1 only; a greyed box (value 2) does not.
-bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
-
 LevelBoxes levelBoxes(const CheckTriple& boxes) {
   LevelBoxes r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = ticked(boxes[i]);
+  for (std::size_t i = 0; i < 3; ++i) r[i] = CheckBoxTicked(boxes[i]);
   return r;
 }
 
@@ -76,7 +71,7 @@ AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
   AlarmBoxes r;
   for (std::size_t i = 0; i < 3; ++i) {
     if (!boxes[i]) continue;
-    r[i].ticked = ticked(boxes[i]);
+    r[i].ticked = CheckBoxTicked(boxes[i]);
     r[i].tag = boxes[i]->Tag;
   }
   return r;
@@ -116,7 +111,7 @@ void VykNimbrelForm::buildSafetyControls() {
   LEDUnsafe = new QLabel(row);
   LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
   LEDUnsafe->setFixedSize(18, 18);
-  setBackColourRef(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kColourGrey);
   LblStatus = new QLabel(row);
   LblStatus->setObjectName(QStringLiteral("LblStatus"));
   SafeDelayMsg = new QLabel(row);
@@ -180,7 +175,7 @@ void VykNimbrelForm::ResetSafetyForStart() {
   conditions.SafeDelayWait = 0;
   SafeDelayMsg->clear();
   LblStatus->clear();
-  setBackColourRef(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kColourGrey);
   safety_->heater.onStart();
   cycle.HeatImpulseRainCondition = 0;
 }
@@ -218,14 +213,14 @@ void VykNimbrelForm::EvaluateSafety() {
   in.CheckDay = levelBoxes(CheckDay);
   in.CheckHumidity = levelBoxes(CheckHumidity);
   in.CheckPressure = levelBoxes(CheckPressure);
-  in.UnKnownUnsafe = ticked(UnKnownUnsafe);
+  in.UnKnownUnsafe = CheckBoxTicked(UnKnownUnsafe);
   in.SafeDelayVal = SafeDelayVal->Value();
   in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
   in.AlarmCloud = alarmBoxes(AlarmCloud);
   in.AlarmRain = alarmBoxes(AlarmRain);
   in.AlarmWind = alarmBoxes(AlarmWind);
   in.AlarmDay = alarmBoxes(AlarmDay);
-  in.SuspendSoundAlarm = ticked(SuspendSoundAlarm);
+  in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
   in.IsWindPresent = unit().IsWindPresent;
@@ -255,7 +250,7 @@ void VykNimbrelForm::EvaluateSafety() {
   unit().Value_Switch = static_cast<qint32>(s.Value_Switch);
 
   for (const QString& line : out.debugLines) Record_DebugInfo(line);
-  if (out.statusNotice) ShowStatus(*out.statusNotice, kColorRed);
+  if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
   if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
   DispUnsafeStat();
   if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
@@ -271,7 +266,7 @@ void VykNimbrelForm::DispUnsafeStat() {
   const auto display = unsafeDisplay(run.IsRunning, conditions.Value_Unsafe);
   if (!display) return;
   LblStatus->setText(display->caption);
-  setBackColourRef(LEDUnsafe, static_cast<quint32>(display->colour));
+  setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
 }
 
 qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
@@ -281,7 +276,7 @@ qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
 void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { CloudAlarmDelay->setValue(seconds); }
 
 void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
-  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColorRed);
+  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
@@ -349,7 +344,7 @@ void VykNimbrelForm::AlarmStart(const QString& soundReference) {
     return;
   }
   const QString detail = safety_->sounder.lastError();
-  ShowStatus(problem, kColorRed);
+  ShowStatus(problem, kColourRed);
   showSafetyProblem(true, problem);
   Record_DebugInfo(problem + QStringLiteral(": ") + detail);
   std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
@@ -373,7 +368,7 @@ void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
   SafetyDecision& s = safety_->state;
   s.SoundingAlarmCode = decision.SoundingAlarmCode;
-  if (suspendSoundAlarmClicked(s, ticked(SuspendSoundAlarm))) {
+  if (suspendSoundAlarmClicked(s, CheckBoxTicked(SuspendSoundAlarm))) {
     AlarmStop();
     decision.CommAlarmSounding = false;
   }
@@ -437,7 +432,7 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
                                       ScriptPathSAFE->text()};
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {
-    ShowStatus(problem, kColorRed);
+    ShowStatus(problem, kColourRed);
     showSafetyProblem(false, problem);
     Record_DebugInfo(problem);
     std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));

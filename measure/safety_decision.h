@@ -17,16 +17,12 @@
 #include <optional>
 
 #include "measure/alarm_logic.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
 // Safety value per magnitude (enum SafeCond).
 enum SafeCond : long { SafeCondUnknown = 0, SafeCondSafe = 1, SafeCondUnsafe = 2 };
-
-// Back colours of LEDUnsafe.
-inline constexpr long kLedUnsafeColour = 255;        // red
-inline constexpr long kLedSafeColour = 65280;        // green
-inline constexpr long kLedStartedColour = 12632256;  // grey, after Start
 
 struct SafetyInputs {
   // Levels: 0 Unknown, 1..3.
@@ -46,7 +42,7 @@ struct SafetyInputs {
   bool LocalControl = false;
   bool AlarmWindowON = false;
   bool CommAlarmSounding = false;
-  long ledUnsafeColour = kLedStartedColour;  // LEDUnsafe's back colour now
+  long ledUnsafeColour = kColourGrey;  // LEDUnsafe's back colour now (grey after Start)
 };
 
 // State kept between evaluations. Fields named as the window names them.

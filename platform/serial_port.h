@@ -49,6 +49,12 @@ std::optional<int> portNumberFromEntry(const QString& entry);
 // "COM32"; a position in it is the stored port choice.
 QStringList portListEntries();
 
+// Switches software flow control (XON/XOFF) and the input translations off
+// on an open terminal, so that byte 17 and carriage returns arrive as sent,
+// and reads the settings back to be sure they hold. False, with the
+// system's reason in why, when the terminal refuses or keeps them on.
+bool switchOffSoftwareFlowControl(int fd, QString* why);
+
 // $XDG_CONFIG_HOME/Vyk/ports (default ~/.config/Vyk/ports).
 QString portsFolder();
 

@@ -48,7 +48,7 @@ void VykNimbrelForm::buildControls() {
   for (int i = 0; i < 2; ++i) {
     LEDCOM[i] = named(new QLabel(central), QStringLiteral("LEDCOM(%1)").arg(i));
     LEDCOM[i]->setFixedSize(12, 12);
-    setBackColourRef(LEDCOM[i], 0xC0C0C0);
+    setBackColourRef(LEDCOM[i], kColourGrey);
     runRow->addWidget(LEDCOM[i]);
   }
   runRow->addStretch();

@@ -278,7 +278,7 @@ void VykNimbrelForm::Form_Load() {
   loadCompleted_ = !failed;
   for (const QString& p : loadProblems_) std::fprintf(stderr, "Vyk_Nimbrel: settings: %s\n", qPrintable(p));
   if (!loadProblems_.isEmpty())
-    ShowStatus(QStringLiteral("Some settings could not be read: defaults used"), kColorRed);
+    ShowStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
 
   TimerInitialization.setInterval(10);
   TimerInitialization.start();
@@ -409,14 +409,13 @@ void VykNimbrelForm::UpdateMenus() {
   mnuStop->setEnabled(run.IsRunning);
 }
 
-void VykNimbrelForm::BlinkLEDCOM(quint32 colour, bool showPeriod) {
+void VykNimbrelForm::BlinkLEDCOM(ColourRef colour, bool showPeriod) {
   comIndicator.ComCallCount += 1;
   if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
   COMCalls->setText(QString::number(comIndicator.ComCallCount));
-  constexpr quint32 grey = 0xC0C0C0;
-  const bool firstLit = backColourRef(LEDCOM[0]) == grey;
-  setBackColourRef(LEDCOM[0], firstLit ? colour : grey);
-  setBackColourRef(LEDCOM[1], firstLit ? grey : colour);
+  const bool firstLit = backColourRef(LEDCOM[0]) == kColourGrey;
+  setBackColourRef(LEDCOM[0], firstLit ? colour : kColourGrey);
+  setBackColourRef(LEDCOM[1], firstLit ? kColourGrey : colour);
   if (showPeriod) {
     const double now = NowMilliseconds();
     COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));

@@ -27,25 +27,9 @@ void bindOption(SettingsTargetRegistry& r, const QString& name, QAbstractButton*
          });
 }
 
-// A check box's value: 0 clear, 1 ticked, 2 greyed (Qt counts the greyed
-// state 1 and the ticked one 2).
-int checkValue(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
-void setCheckValue(QCheckBox* box, int value) {
-  box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
 void bindCheck(SettingsTargetRegistry& r, const QString& name, QCheckBox* box) {
-  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(checkValue(box)); },
-         [box](const QVariant& v) { setCheckValue(box, v.toInt()); });
+  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(CheckBoxValue(box)); },
+         [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
 }
 
 void bindLabel(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
@@ -61,8 +45,8 @@ void bindText(SettingsTargetRegistry& r, const QString& name, QLineEdit* edit) {
 // A label's background as a colour reference (0x00BBGGRR).
 void bindBackColour(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
   r.bind(name + QStringLiteral(".BackColor"),
-         [label] { return QVariant(static_cast<int>(backColourRef(label))); },
-         [label](const QVariant& v) { setBackColourRef(label, static_cast<quint32>(v.toInt())); });
+         [label] { return QVariant(backColourRef(label)); },
+         [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
 }
 
 void bindTag(SettingsTargetRegistry& r, const QString& name, TaggedCheckBox* box) {
@@ -146,7 +130,7 @@ void VykNimbrelForm::bindWindowSettings() {
   QTabWidget* tabSets[3] = {SSTab1, SSTab2, SSTab3};
   for (int k = 0; k < 3; ++k) {
     QTabWidget* tabs = tabSets[k];
-    qint32* saved = &layout.SavedTab[k];
+    qint32* saved = &layoutState.SavedTab[k];
     r.bind(QStringLiteral("SSTab%1.Tab").arg(k + 1),
            [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
            [tabs, saved](const QVariant& v) {
@@ -154,8 +138,8 @@ void VykNimbrelForm::bindWindowSettings() {
              if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
            });
   }
-  r.bindVariable(QStringLiteral("SavedVScrollPos"), layout.SavedVScrollPos);
-  r.bindVariable(QStringLiteral("SavedHScrollPos"), layout.SavedHScrollPos);
+  r.bindVariable(QStringLiteral("SavedVScrollPos"), layoutState.SavedVScrollPos);
+  r.bindVariable(QStringLiteral("SavedHScrollPos"), layoutState.SavedHScrollPos);
   r.bindVariable(QStringLiteral("LastUpdateMessage"), run.LastUpdateMessage);
   // Units, sky correction and offsets.
   for (int i = 0; i < 2; ++i) bindOption(r, QStringLiteral("UnitsTemp(%1)").arg(i), UnitsTemp[i]);

@@ -105,7 +105,7 @@ TEST_F(InitialForm, PortTestOpensAndClosesWithoutSendingAnything) {
   VykInitialForm dialog(main, port);
   dialog.ButtCOMMTest->click();
   EXPECT_EQ(dialog.StatMsg->text(), QStringLiteral("Port can be opened, probably OK"));
-  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColorDarkBlue));
+  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColourDarkBlue));
   EXPECT_FALSE(port.isOpen());
   QTest::qWait(50);
   EXPECT_TRUE(unit.commands().empty());
@@ -123,7 +123,7 @@ TEST_F(InitialForm, PortTestOpensAndClosesWithoutSendingAnything) {
   EXPECT_TRUE(dialog.StatMsg->text().startsWith(QStringLiteral("Serial port COM8 error: ")))
       << qPrintable(dialog.StatMsg->text());
   EXPECT_TRUE(dialog.StatMsg->text().contains(QStringLiteral("/dev/ttyS7")));
-  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColorRed));
+  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
 }
 
 }  // namespace

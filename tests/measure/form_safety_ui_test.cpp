@@ -128,7 +128,7 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   EXPECT_TRUE(f().conditions.Value_Unsafe);
   EXPECT_EQ(f().conditions.Vyk_RainSafe, 2);
   EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), 255u);
+  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), kColourRed);
   EXPECT_EQ(f().unit().Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();

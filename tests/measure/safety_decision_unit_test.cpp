@@ -25,7 +25,7 @@ struct Harness {
   }
   void start() {
     state.resetForStart(nowS * 1000.0);
-    in.ledUnsafeColour = kLedStartedColour;
+    in.ledUnsafeColour = kColourGrey;
   }
   SafetyOutputs eval(double advanceS = 0) {
     nowS += advanceS;

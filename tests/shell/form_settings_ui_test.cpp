@@ -112,8 +112,8 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_NEAR(f.x(), (screen.width() - f.frameGeometry().width()) / 2.0, 8.0);
   EXPECT_NEAR(f.y(), (screen.height() - f.frameGeometry().height()) / 2.0, 8.0);
   EXPECT_EQ(f.SSTab1->currentIndex(), 0);
-  EXPECT_EQ(f.layout.SavedVScrollPos, 15);
-  EXPECT_EQ(f.layout.SavedHScrollPos, 15);
+  EXPECT_EQ(f.layoutState.SavedVScrollPos, 15);
+  EXPECT_EQ(f.layoutState.SavedHScrollPos, 15);
 
   // Units and sky correction.
   EXPECT_TRUE(f.UnitsTemp[0]->isChecked());
@@ -237,10 +237,10 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   VykNimbrelForm& f = *form;
   f.move(40, 60);
   f.SSTab1->setCurrentIndex(2);
-  f.layout.SavedTab[1] = 1;
-  f.layout.SavedTab[2] = 3;
-  f.layout.SavedVScrollPos = 120;
-  f.layout.SavedHScrollPos = 80;
+  f.layoutState.SavedTab[1] = 1;
+  f.layoutState.SavedTab[2] = 3;
+  f.layoutState.SavedVScrollPos = 120;
+  f.layoutState.SavedHScrollPos = 80;
   f.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
   f.UnitsTemp[1]->setChecked(true);
   f.UnitsSpeed[2]->setChecked(true);
