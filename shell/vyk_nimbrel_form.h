@@ -26,6 +26,7 @@ class QSystemTrayIcon;
 class VykGetNumber;
 
 namespace vyk {
+class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
 
@@ -181,7 +182,6 @@ class VykNimbrelForm : public QMainWindow,
   QWidget* buildConditionPanel();
   QWidget* buildWindowPanel();
   void bindSettings();
-  void loadSettingsStep(const char* what, const std::function<void()>& step);
   void saveSettings();
   void writeIconFile();
   void addTrayIcon();
