@@ -187,7 +187,7 @@ void VykNimbrelForm::TimerStop_Timer() {
 void VykNimbrelForm::Start_Device() {
   if (run.IsRunning) return;
   ButtSTART_Click();
-  if (run.COMNoUsers != 0) ButtStop->hide();
+  ButtStop->hide();  // started from outside: an attached client keeps it hidden
 }
 
 void VykNimbrelForm::Stop_Device() {
