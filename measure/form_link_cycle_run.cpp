@@ -63,6 +63,9 @@ void VykNimbrelForm::advanceGraphPoint() {
 
 void VykNimbrelForm::TimerGraph_Timer() {
   TimerGraph.stop();
+  // A stop asked for since the period tick wins: no cycle, and the link is
+  // not opened again behind it.
+  if (stopping_) return;
   const bool master = NBRole[0]->isChecked();
   DeviceLink& link = deviceLink();
   if (!run.IsRunning) {

@@ -107,24 +107,12 @@ void VykNimbrelForm::ButtStop_Click() {
   stopping_ = true;
   ShowStatus(QStringLiteral("Stopping."), kColorDarkBlue);
   ButtStop->setEnabled(false);
-  stopHeaterCommand_.clear();
-  stopHeaterSlot_ = 0;
   if (NBRole[0]->isChecked()) {
-    DeviceLink& link = deviceLink();
-    const QString command = heaterCommandForPercent(HeatOffValue->Value());
-    auto& q = link.queue();
-    if (q.QueueActive >= 1 && q.QueueSentIndex >= 1 && q.QueueSentIndex <= q.QueueLastIndex &&
-        link.port().isOpen() && !unit().PortFault) {
-      // A command is waiting for its answer: the heater goes next, and the
-      // rest of the cycle is not sent.
-      q.QueueLastIndex = q.QueueSentIndex + 1;
-      q.CommandQueue[q.QueueLastIndex] = command;
-      stopHeaterCommand_ = command;
-      stopHeaterSlot_ = q.QueueLastIndex;
-      stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
-    } else {
-      link.QueueCommand(command);
-    }
+    // While a command waits for its answer the heater command goes next and
+    // the rest of the cycle is not sent; the deferred stop writes it itself
+    // when the queue has not sent it by then.
+    deviceLink().QueueStopCommand(heaterCommandForPercent(HeatOffValue->Value()));
+    stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   run.IsRunning = false;
   AlarmStop();
@@ -138,22 +126,16 @@ void VykNimbrelForm::TimerStop_Timer() {
   TimerCommOn.stop();
   TimerStop.stop();
   DeviceLink& link = deviceLink();
-  if (!stopHeaterCommand_.isEmpty()) {
-    const auto& q = link.queue();
-    const bool waiting = q.QueueActive >= 1 && q.QueueSentIndex < stopHeaterSlot_ && stopHeaterSlot_ <= q.QueueLastIndex;
-    if (waiting && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
-      // The command in flight is still being answered.
-      TimerStop.start(10);
-      return;
-    }
-    if (waiting && link.port().isOpen()) {
-      // No answer in time: the heater command goes out on its own.
-      link.ResetCommandQueue();
-      if (!link.WriteCommandDirect(stopHeaterCommand_))
-        std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
-    }
-    stopHeaterCommand_.clear();
+  if (link.StopCommandWaiting() && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
+    // The command in flight is still being answered; the heater command
+    // follows it.
+    TimerStop.start(10);
+    return;
   }
+  // Not sent by the queue (no answer in time, or the queue was reset
+  // meanwhile): the heater command goes out on its own.
+  if (!link.FinishStopCommand())
+    std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
   AlarmStop();
   decision.SoundingAlarmCode.clear();
   // Closing sends what is still queued for writing and waits until it has
