@@ -169,7 +169,10 @@ void VykNimbrelForm::TimerStop_Timer() {
 void VykNimbrelForm::Start_Device() {
   if (run.IsRunning) return;
   ButtSTART_Click();
-  if (run.COMNoUsers != 0) ButtStop->hide();
+  // A start that waits for a stop or the initialisation hides the button
+  // when it runs.
+  if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
+  ButtStop->hide();
 }
 
 void VykNimbrelForm::Stop_Device() {
@@ -183,7 +186,9 @@ void VykNimbrelForm::runDeferred() {
   deferred_ = DeferredRun::None;
   switch (what) {
     case DeferredRun::Start:
+    case DeferredRun::StartDevice:
       if (!TimerCommOn.isActive()) ButtSTART_Click();
+      if (what == DeferredRun::StartDevice) ButtStop->hide();
       break;
     case DeferredRun::Stop:
       if (run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
@@ -280,7 +285,7 @@ void VykNimbrelForm::runInitialization() {
   }
   if (CheckStartApp->isChecked() || CheckStartRecording->isChecked()) {
     // Started here: a Start asked for meanwhile is done with it.
-    if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::None;
+    if (deferred_ == DeferredRun::Start || deferred_ == DeferredRun::StartDevice) deferred_ = DeferredRun::None;
     initializing_ = false;
     ButtSTART_Click();
     initializing_ = true;

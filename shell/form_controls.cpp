@@ -53,7 +53,7 @@ void VykNimbrelForm::buildControls() {
   runRow->addStretch();
   layout->addLayout(runRow);
 
-  WarningCOMPort = named(new QLabel(QStringLiteral("Checking the serial port..."), central), QStringLiteral("WarningCOMPort"));
+  WarningCOMPort = named(new QLabel(QStringLiteral("Program checking COM port"), central), QStringLiteral("WarningCOMPort"));
   WarningCOMPort->hide();
   layout->addWidget(WarningCOMPort);
 
