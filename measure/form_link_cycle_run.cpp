@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "measure/cycle_finish.h"
 #include "measure/device_commands.h"
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
@@ -151,61 +152,69 @@ void VykNimbrelForm::notifyFinishStep(const char* step) {
 
 void VykNimbrelForm::FinishReadCycle() {
   if (!cycle.ReadCyclePending) return;
-  const bool portFault = unit().PortFault;
-  const bool forced = cycle.SamplesForcedUnknown;
-  const bool master = NBRole[0]->isChecked();
-  if (run.IsRunning) {
-    if (!portFault && !forced) {
-      notifyFinishStep("UpdateSupplyVoltage");
-      UpdateSupplyVoltage();
-    }
-    if (!portFault || forced) {
-      notifyFinishStep("conversions");
-      UpdateAmbientNtc();
-      UpdateSkyTemp();
-      UpdateSensorTemp();
-      UpdateRainTemp();
-      UpdateLight();
-      UpdateRainFrequency();
-      UpdateWindReadings();
-    }
-    if (!portFault || cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
-      notifyFinishStep("EvaluateSafety");
-      EvaluateSafety();
-    }
-    if (!portFault) {
-      notifyFinishStep("ControlRainHeater");
-      ControlRainHeater();
-    }
-    if (!portFault || forced) {
-      notifyFinishStep("graphs");
-      UpdateCloudGraph();
-      UpdateRainGraph();
-      UpdateWindGraph();
-      UpdateDayGraph();
-      UpdateTempGraph();
-      UpdateHumidityGraph();
-      UpdatePressureGraph();
-    }
-    if (!portFault) {
-      notifyFinishStep("counters");
-      LblPECReading->setText(QString::number(labelCount(LblPECReading) + 1));
-      LblPECTot4->setText(QString::number(labelCount(LblPECTot4) + labelCount(LblPECByte4)));
-      run.Vyk_DataReady = true;
-    }
-    if (master) {
-      readings.Value_Cycle = (NowMilliseconds() - cycle.CycleStartMs) / 1000.0;
-      const QLocale locale;
-      LblReadCycle->setText(readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
-                                                     : locale.toString(readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
-    }
-    LblRS232Errors->setText(QString::number(labelCount(LblRS232Errors)));
+  CycleFinishInput in;
+  in.IsRunning = run.IsRunning;
+  in.MasterRole = NBRole[0]->isChecked();
+  in.PortFault = unit().PortFault;
+  in.SamplesForcedUnknown = cycle.SamplesForcedUnknown;
+  in.RS232ErrorCount = cycle.RS232ErrorCount;
+  in.UnknownRS232NoError = static_cast<qint32>(std::lround(UnknownRS232NoError->Value()));
+  const CycleFinishSteps steps = cycleFinishSteps(in);
+  if (steps.UpdateSupplyVoltage) {
+    notifyFinishStep("UpdateSupplyVoltage");
+    UpdateSupplyVoltage();
+  }
+  if (steps.conversions) {
+    notifyFinishStep("conversions");
+    UpdateAmbientNtc();
+    UpdateSkyTemp();
+    UpdateSensorTemp();
+    UpdateRainTemp();
+    UpdateLight();
+    UpdateRainFrequency();
+    UpdateWindReadings();
+  }
+  if (steps.EvaluateSafety) {
+    notifyFinishStep("EvaluateSafety");
+    EvaluateSafety();
+    decidedSinceStart_ = true;
+  }
+  if (steps.ControlRainHeater) {
+    notifyFinishStep("ControlRainHeater");
+    ControlRainHeater();
+  }
+  if (steps.graphs) {
+    notifyFinishStep("graphs");
+    UpdateCloudGraph();
+    UpdateRainGraph();
+    UpdateWindGraph();
+    UpdateDayGraph();
+    UpdateTempGraph();
+    UpdateHumidityGraph();
+    UpdatePressureGraph();
+  }
+  if (steps.counters) {
+    notifyFinishStep("counters");
+    LblPECReading->setText(QString::number(labelCount(LblPECReading) + 1));
+    LblPECTot4->setText(QString::number(labelCount(LblPECTot4) + labelCount(LblPECByte4)));
+    run.Vyk_DataReady = true;
+  }
+  if (steps.cycleDuration) {
+    readings.Value_Cycle = (NowMilliseconds() - cycle.CycleStartMs) / 1000.0;
+    const QLocale locale;
+    LblReadCycle->setText(readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
+                                                   : locale.toString(readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
+  }
+  if (steps.errorCountLabel) LblRS232Errors->setText(QString::number(labelCount(LblRS232Errors)));
+  if (steps.WriteRecordLine) {
     notifyFinishStep("WriteRecordLine");
     WriteRecordLine();
-    if (master) {
-      notifyFinishStep("WriteNetDataFile");
-      WriteNetDataFile();
-    }
+  }
+  if (steps.WriteNetDataFile) {
+    notifyFinishStep("WriteNetDataFile");
+    WriteNetDataFile();
+  }
+  if (steps.WriteOutputFiles) {
     notifyFinishStep("WriteOutputFiles");
     WriteOutputFiles();
   }
@@ -234,7 +243,8 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
   cycle.RS232ErrorCount += 1;
   cycle.ReadCyclePending = false;
   ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColorRed);
-  if (cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
+  if (failureMakesReadingsUnknown(cycle.RS232ErrorCount, static_cast<qint32>(std::lround(UnknownRS232NoError->Value())),
+                                  decidedSinceStart_)) {
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores();
     ReplySamples& s = u.samples;

@@ -59,6 +59,7 @@ void VykNimbrelForm::ButtSTART_Click() {
   cycle.DayUnknownCount = 0;
   cycle.CycleBusy = false;
   cycleOpenFailed_ = false;
+  decidedSinceStart_ = false;
 
   // The single-line data file of the last run goes.
   DeleteSldDataFile();
