@@ -247,16 +247,7 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
                                   decidedSinceStart_)) {
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores();
-    ReplySamples& s = u.samples;
-    for (int i = 1; i <= device.StatsUniverse; ++i) {
-      s.RainTemp.values[i] = 999;
-      s.Ambient.values[i] = 99999;
-      s.SkyIR.values[i] = 99900;
-      s.SensorTemp.values[i] = 99900;
-      s.RainFreq.values[i] = -1;
-      s.Light.values[i] = 9999;
-      s.SkyQuality.values[i] = device.SkyQualityErrorValue;
-    }
+    u.samples.FillErrorValues(device.SkyQualityErrorValue);
     u.Value_Wind = WindLimit[2]->Value() + 9;
     advanceGraphPoint();
     const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
