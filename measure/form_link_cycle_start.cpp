@@ -38,6 +38,10 @@ void VykNimbrelForm::ButtSTART_Click() {
     deferred_ = DeferredRun::Start;
     return;
   }
+  startDevice();
+}
+
+void VykNimbrelForm::startDevice() {
   DeviceLink& link = deviceLink();
   ReplyState& u = unit();
   u.HumiditySensorState = -1;
@@ -218,7 +222,6 @@ void VykNimbrelForm::TimerInitialization_Timer() {
 }
 
 void VykNimbrelForm::runInitialization() {
-  DeviceLink& link = deviceLink();
   const qint32 state = run.DeviceInitialized;
   if (state == 0 || state == 3) {
     const int answer = ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
@@ -228,52 +231,7 @@ void VykNimbrelForm::runInitialization() {
       run.DeviceInitialized = 1;
       NBRole[1]->setChecked(true);
     } else if (answer == kAnswerYes) {
-      NBRole[0]->setChecked(true);
-      for (int i = 0; i < SSTab1->count(); ++i)
-        if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
-      {
-        VykInitialForm dialog(*this, link.port());
-        dialog.exec();
-      }
-      if (run.DeviceInitialized == 0) {
-        deferred_ = DeferredRun::None;
-        unloadWindow();
-        return;
-      }
-      auto enableControls = [this](bool enable) {
-        ButtSTART->setEnabled(enable);
-        SSTab1->setEnabled(enable);
-        RecOption[0]->setEnabled(enable);
-        RecOption[1]->setEnabled(enable);
-      };
-      auto giveUp = [&](const QString& check) {
-        link.ClosePort();
-        run.DeviceInitialized = 0;
-        enableControls(true);
-        WarningCOMPort->hide();
-        ShowMessageBox(notCommunicating(check), kStyleOk, QString());
-        deferred_ = DeferredRun::None;
-        unloadWindow();
-      };
-      enableControls(false);
-      if (!link.OpenPort()) {
-        giveUp(QStringLiteral("Check COM port number."));
-        return;
-      }
-      WarningCOMPort->show();
-      if (!link.IdentifyDevice()) {
-        giveUp(QStringLiteral("Check device Power and Serial cable."));
-        return;
-      }
-      if (unit().FirmwareMajor < 3) {
-        link.ClosePort();
-      } else {
-        run.DeviceInitialized = 2;
-        run.IsRunning = true;
-        link.QueueCommand(DeviceCommand::SerialNumber);
-      }
-      enableControls(true);
-      WarningCOMPort->hide();
+      if (!initializeMaster()) return;
     } else {
       deferred_ = DeferredRun::None;
       unloadWindow();
@@ -286,12 +244,58 @@ void VykNimbrelForm::runInitialization() {
   }
   if (CheckStartApp->isChecked() || CheckStartRecording->isChecked()) {
     // Started here: a Start asked for meanwhile is done with it.
-    if (deferred_ == DeferredRun::Start || deferred_ == DeferredRun::StartDevice) deferred_ = DeferredRun::None;
-    initializing_ = false;
-    ButtSTART_Click();
-    initializing_ = true;
+    const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
+    if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
+    startDevice();
+    if (byStartDevice) ButtStop->hide();
   }
   if (CheckStartRecording->isChecked()) Record_Start(true);
+}
+
+bool VykNimbrelForm::initializeMaster() {
+  DeviceLink& link = deviceLink();
+  NBRole[0]->setChecked(true);
+  for (int i = 0; i < SSTab1->count(); ++i)
+    if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
+  {
+    VykInitialForm dialog(*this, link.port());
+    dialog.exec();
+  }
+  if (run.DeviceInitialized == 0) {
+    deferred_ = DeferredRun::None;
+    unloadWindow();
+    return false;
+  }
+  auto enableControls = [this](bool enable) {
+    ButtSTART->setEnabled(enable);
+    SSTab1->setEnabled(enable);
+    RecOption[0]->setEnabled(enable);
+    RecOption[1]->setEnabled(enable);
+  };
+  auto giveUp = [&](const QString& check) {
+    link.ClosePort();
+    run.DeviceInitialized = 0;
+    enableControls(true);
+    WarningCOMPort->hide();
+    ShowMessageBox(notCommunicating(check), kStyleOk, QString());
+    deferred_ = DeferredRun::None;
+    unloadWindow();
+    return false;
+  };
+  enableControls(false);
+  if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
+  WarningCOMPort->show();
+  if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
+  if (unit().FirmwareMajor < 3) {
+    link.ClosePort();
+  } else {
+    run.DeviceInitialized = 2;
+    run.IsRunning = true;
+    link.QueueCommand(DeviceCommand::SerialNumber);
+  }
+  enableControls(true);
+  WarningCOMPort->hide();
+  return true;
 }
 
 }  // namespace vyk
