@@ -49,7 +49,6 @@ void VykNimbrelForm::startDevice() {
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
-  decision.LastSafetyChange = dayNumberOf(QDateTime::currentDateTime());
   ResetSafetyForStart();
   u.Value_Wind = 0;
   ShowStatus(QStringLiteral(" "), kColorDarkBlue);
@@ -120,8 +119,7 @@ void VykNimbrelForm::ButtStop_Click() {
     stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   run.IsRunning = false;
-  AlarmStop();
-  decision.CommAlarmSounding = false;
+  StopCommAlarm();
   TimerStop.start(10);
 }
 
@@ -141,8 +139,7 @@ void VykNimbrelForm::TimerStop_Timer() {
   // meanwhile): the heater command goes out on its own.
   if (!link.FinishStopCommand())
     std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
-  AlarmStop();
-  decision.SoundingAlarmCode.clear();
+  StopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
   link.ClosePort();

@@ -108,8 +108,8 @@ struct LinkFailure : LinkWindowTest {
         EXPECT_TRUE(level != QStringLiteral("0") && !level.contains(QStringLiteral("Unknown")))
             << qPrintable(s.output) << " shows " << qPrintable(s.levels.join(QLatin1Char(' '))) << " next to SAFE";
     }
-    for (const Shown& s : all) EXPECT_EQ(s.safe, form->conditions.Value_Unsafe == 0) << qPrintable(s.output);
-    return !form->conditions.Value_Unsafe;
+    for (const Shown& s : all) EXPECT_EQ(s.safe, !form->safetyDecision().Value_Unsafe) << qPrintable(s.output);
+    return !form->safetyDecision().Value_Unsafe;
   }
 };
 
