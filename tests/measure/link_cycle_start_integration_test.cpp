@@ -94,6 +94,7 @@ TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   form->Start_Device();  // not running any more: a Start, which waits
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
+  EXPECT_TRUE(form->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   EXPECT_TRUE(form->run.IsRunning);
