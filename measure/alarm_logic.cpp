@@ -2,19 +2,62 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <vector>
 
 namespace vyk {
 
 SoundReference parseSoundReference(const QString& reference) {
   SoundReference ref;
-  const qsizetype bar = reference.lastIndexOf(QLatin1Char('|'));
-  if (bar < 0) {
-    ref.path = reference;
-  } else {
-    ref.path = reference.left(bar);
+  const QLatin1String suffix(kRepeatSuffix);
+  if (reference.endsWith(suffix)) {
+    ref.path = reference.chopped(suffix.size());
     ref.repeat = true;
+  } else {
+    ref.path = reference;
   }
   return ref;
+}
+
+QString soundReferenceText(const QString& path, bool repeat) {
+  if (path.isEmpty()) return {};
+  return repeat ? path + QLatin1String(kRepeatSuffix) : path;
+}
+
+SoundChooserPreset soundChooserPreset(const QString& reference, const QString& lastMusicDir) {
+  const SoundReference ref = parseSoundReference(reference);
+  SoundChooserPreset preset;
+  preset.fileName = ref.path;
+  preset.repeat = ref.repeat;
+  const qsizetype slash = ref.path.lastIndexOf(QLatin1Char('/'));
+  if (slash >= 0) {
+    preset.folder = slash == 0 ? QStringLiteral("/") : ref.path.left(slash);
+    preset.select = ref.path.mid(slash + 1);
+  } else {
+    preset.folder = lastMusicDir;
+    preset.select = ref.path;
+  }
+  return preset;
+}
+
+QStringList filesMatchingPattern(const QStringList& names, const QString& patterns) {
+  std::vector<QRegularExpression> wildcards;
+  for (const QString& part : patterns.split(QLatin1Char(';'))) {
+    const QString pattern = part.trimmed();
+    if (pattern.isEmpty()) continue;
+    wildcards.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern),
+                           QRegularExpression::CaseInsensitiveOption);
+  }
+  QStringList matching;
+  for (const QString& name : names) {
+    for (const QRegularExpression& w : wildcards) {
+      if (w.match(name).hasMatch()) {
+        matching << name;
+        break;
+      }
+    }
+  }
+  return matching;
 }
 
 QString alarmCode(AlarmMagnitude magnitude, int element) {

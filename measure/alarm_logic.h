@@ -8,21 +8,47 @@
 // is given (the program gives it the shared media player).
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
 namespace vyk {
 
 // ---------------------------------------------------------------------------
-// Sound reference: a file path, or the path followed by "|" and a word
-// ("|repeat" from the sound chooser). Any "|" makes the sound repeat; the
-// path is the text before the last "|"; the word is not examined.
+// Sound reference: a file path, or the path followed by "|repeat" for a sound
+// that repeats until it is stopped. Only that trailing "|repeat" marks
+// repetition: a file name may hold "|" itself, so any other "|" is part of
+// the path. Every reader of a reference goes through parseSoundReference.
+inline constexpr char kRepeatSuffix[] = "|repeat";
+
 struct SoundReference {
   QString path;         // empty: no sound
   bool repeat = false;
 };
 
 SoundReference parseSoundReference(const QString& reference);
+
+// The reference the sound chooser writes: the path, followed by "|repeat"
+// when it repeats; empty when there is no path.
+QString soundReferenceText(const QString& path, bool repeat);
+
+// What the sound chooser opens with for a box's reference. The lists open at
+// the reference's folder; for a reference without a folder at the last
+// folder chosen (LastMusicDir); with neither, they stay where they are.
+struct SoundChooserPreset {
+  QString folder;    // empty: the lists stay where they are
+  QString fileName;  // the path field
+  bool repeat = false;
+  QString select;    // the file list entry to select (exact name); empty: none
+};
+SoundChooserPreset soundChooserPreset(const QString& reference, const QString& lastMusicDir);
+
+// The chooser's file list pattern: wildcard patterns separated by ";".
+inline constexpr char kSoundFilePattern[] = "*.wav;*.mp3;*.mid;*.wma";
+
+// The names that match one of the patterns, in their order. Letter case does
+// not count ("BELL.WAV" is a "*.wav").
+QStringList filesMatchingPattern(const QStringList& names, const QString& patterns);
 
 // A box whose Tag is empty cannot stay ticked (the Click / MouseUp handlers).
 inline bool alarmBoxMayStayTicked(const QString& tag) { return !tag.isEmpty(); }

@@ -15,15 +15,26 @@ TEST(SoundReference, PathIsTheTextBeforeTheLastBar) {
       {"", "", false},
       {"/snd/alarm.wav", "/snd/alarm.wav", false},
       {"/snd/alarm.wav|repeat", "/snd/alarm.wav", true},
-      {"/snd/alarm.wav|", "/snd/alarm.wav", true},
-      {"/snd/with blanks/a b.wav|anything", "/snd/with blanks/a b.wav", true},
+      // Only a trailing "|repeat" marks a repeating sound: a file name may
+      // hold "|" itself.
+      {"/snd/alarm.wav|", "/snd/alarm.wav|", false},
+      {"/snd/with blanks/a b.wav|anything", "/snd/with blanks/a b.wav|anything", false},
       {"/snd/a|b.wav|repeat", "/snd/a|b.wav", true},
+      {"/snd/a|b.wav", "/snd/a|b.wav", false},
+      {"/snd/a|repeat.wav", "/snd/a|repeat.wav", false},
+      {"/snd/a.wav|repeat|repeat", "/snd/a.wav|repeat", true},
+      {"/snd/a.wav|REPEAT", "/snd/a.wav|REPEAT", false},
       {"|repeat", "", true},
   };
   for (const Row& r : rows) {
     const SoundReference s = parseSoundReference(QString::fromUtf8(r.ref));
     EXPECT_EQ(s.path, QString::fromUtf8(r.path)) << r.ref;
     EXPECT_EQ(s.repeat, r.repeat) << r.ref;
+  }
+  for (const Row& r : rows) {
+    // Written back, a reference reads the same.
+    const SoundReference s = parseSoundReference(QString::fromUtf8(r.ref));
+    EXPECT_EQ(soundReferenceText(s.path, s.repeat), s.path.isEmpty() ? QString() : QString::fromUtf8(r.ref)) << r.ref;
   }
   EXPECT_FALSE(alarmBoxMayStayTicked(QString()));
   EXPECT_TRUE(alarmBoxMayStayTicked(QStringLiteral("/a.wav")));
@@ -184,4 +195,47 @@ TEST(SafetyScript, Choice) {
     EXPECT_TRUE(c.path.isEmpty()) << bad;
     EXPECT_TRUE(c.error.contains(QString::fromLatin1(bad))) << bad;
   }
+}
+
+// What the sound chooser opens with for a box's reference: the folder of the
+// lists (empty: they stay where they are), the path field, "Play
+// Continuously" and the file list entry to select.
+TEST(SoundChooserPreset, FromTheReferenceOrTheLastFolder) {
+  struct Row {
+    const char* tag;
+    const char* lastMusicDir;
+    const char* folder;
+    const char* fileName;
+    bool repeat;
+    const char* select;
+  } rows[] = {
+      {"/snd/bell.wav|repeat", "/media/alarms", "/snd", "/snd/bell.wav", true, "bell.wav"},
+      {"/snd/bell.wav", "", "/snd", "/snd/bell.wav", false, "bell.wav"},
+      {"", "/media/alarms", "/media/alarms", "", false, ""},
+      {"", "", "", "", false, ""},
+      {"/snd/a|b.wav", "", "/snd", "/snd/a|b.wav", false, "a|b.wav"},
+      {"/snd/a|b.wav|repeat", "", "/snd", "/snd/a|b.wav", true, "a|b.wav"},
+      {"/snd/x|y/bell.wav|", "", "/snd/x|y", "/snd/x|y/bell.wav|", false, "bell.wav|"},
+      {"/bell.wav", "/media", "/", "/bell.wav", false, "bell.wav"},
+      {"bell.wav", "/media", "/media", "bell.wav", false, "bell.wav"},
+      {"|repeat", "/media", "/media", "", true, ""},
+  };
+  for (const Row& r : rows) {
+    const SoundChooserPreset p = soundChooserPreset(QString::fromUtf8(r.tag), QString::fromUtf8(r.lastMusicDir));
+    EXPECT_EQ(p.folder, QString::fromUtf8(r.folder)) << r.tag;
+    EXPECT_EQ(p.fileName, QString::fromUtf8(r.fileName)) << r.tag;
+    EXPECT_EQ(p.repeat, r.repeat) << r.tag;
+    EXPECT_EQ(p.select, QString::fromUtf8(r.select)) << r.tag;
+  }
+}
+
+// The chooser's file list: the four patterns, extensions in any letter case.
+TEST(SoundFilePattern, ExtensionsInAnyCase) {
+  const QStringList names{"bell.wav", "BELL.WAV", "Siren.Mp3", "tune.mid", "old.wma", "a b|c.wav", "x.ogg",
+                          "wav",      "a.wav.txt", "notes.txt", "a[1].wav", "mp3"};
+  EXPECT_EQ(filesMatchingPattern(names, QString::fromLatin1(kSoundFilePattern)),
+            (QStringList{"bell.wav", "BELL.WAV", "Siren.Mp3", "tune.mid", "old.wma", "a b|c.wav", "a[1].wav"}));
+  EXPECT_EQ(QString::fromLatin1(kSoundFilePattern), QStringLiteral("*.wav;*.mp3;*.mid;*.wma"));
+  EXPECT_EQ(filesMatchingPattern(names, QStringLiteral(" *.OGG ; ;tune.*")), (QStringList{"tune.mid", "x.ogg"}));
+  EXPECT_TRUE(filesMatchingPattern(names, QString()).isEmpty());
 }

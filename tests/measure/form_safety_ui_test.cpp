@@ -316,7 +316,7 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
   f().CheckRain[2]->setChecked(true);
-  f().AlarmRain[2]->Tag = wav + QStringLiteral("|");
+  f().AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
   f().AlarmRain[2]->setChecked(true);
   setRain();
   evaluate();
