@@ -49,6 +49,9 @@ VykSoundForm::VykSoundForm(VykNimbrelForm& mainForm, AlarmSoundDevice& player)
   Drive1 = new QComboBox(this);
   Drive1->setObjectName(QStringLiteral("Drive1"));
   Drive1->setMinimumWidth(px(2865));
+  // A long mount path does not widen the dialog; the open list shows it whole.
+  Drive1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  Drive1->setMinimumContentsLength(8);
   Dir1 = new QListWidget(this);
   Dir1->setObjectName(QStringLiteral("Dir1"));
   Dir1->setMinimumSize(px(2865), px(2340));

@@ -5,13 +5,13 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
 
+#include "dialogs/vyk_sound_form.h"
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
 #include "measure/device_commands.h"
@@ -373,34 +373,33 @@ void VykNimbrelForm::AlarmBox_Click(TaggedCheckBox* box) {
 
 void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button) {
   if (button == Qt::RightButton) {
-    openSoundChooser(box);
+    const QPointer<TaggedCheckBox> held(box);
+    if (!openSoundChooser(box)) return;  // the window went away meanwhile
     soundChooserClosed(safety_->state);
+    if (!held) return;
   }
   if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
 }
 
-void VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
+bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
+  const QPointer<VykNimbrelForm> self(this);
   exchange.AlarmWindowON = true;
   if (SoundChooserOpener) {
     SoundChooserOpener(box);
   } else {
-    // Until the chooser with its preview exists: pick a file. The box keeps
-    // its repeat choice; a box that had no sound gets a repeating one, so an
-    // alarm goes on until someone stops it.
-    const SoundReference current = parseSoundReference(box->Tag);
-    QString folder = exchange.LastMusicDir;
-    if (!current.path.isEmpty()) folder = QFileInfo(current.path).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Alarm sound"), folder,
-        QStringLiteral("Sound files (*.wav *.mp3 *.ogg *.flac *.mid *.midi);;All files (*)"));
-    if (!file.isEmpty()) {
-      exchange.LastMusicDir = QFileInfo(file).absolutePath();
-      const bool repeat = current.path.isEmpty() || current.repeat;
-      box->Tag = repeat ? file + QStringLiteral("|repeat") : file;
-      SetAlarmIcons(box, true);
-    }
+    // Created afresh at each opening, centred over this window, and closed
+    // (which stops its sound) before it goes.
+    QPointer<VykSoundForm> chooser = new VykSoundForm(*this, safety_->device);
+    const QRect main = frameGeometry();
+    chooser->move(main.left() + (main.width() - chooser->width()) / 2,
+                  main.top() + (main.height() - chooser->height()) / 2);
+    chooser->Def_Label(box);
+    chooser->exec();
+    delete chooser.data();
   }
+  if (!self) return false;
   exchange.AlarmWindowON = false;
+  return true;
 }
 
 // ---- Scripts -----------------------------------------------------------------

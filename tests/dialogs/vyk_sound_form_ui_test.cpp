@@ -13,10 +13,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <SDL.h>
+
 #include "dialogs/vyk_sound_form.h"
 #include "measure/alarm_logic.h"
+#include "measure/alarm_sound_device.h"
+#include "platform/media_player.h"
 #include "shell/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wav_file.h"
 
 using namespace vyk;
 
@@ -301,6 +306,32 @@ TEST_F(SoundForm, EscapeDoesNothingAndEnterPressesOk) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
   }
   EXPECT_EQ(box->Tag, sound("bell.wav"));
+}
+
+// On a machine without an audio output the real player refuses to open the
+// file; Play and Stop are then silence, with nothing shown and no crash.
+TEST_F(SoundForm, WithoutAudioOutputPlayIsSilence) {
+  if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "the audio output is already open in this process";
+  const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+  qputenv("SDL_AUDIODRIVER", "vyk-no-such-audio-driver");
+  {
+    const QString wav = test::writeWav(QStringLiteral("tone.wav"), 1);
+    platform::MediaPlayer noAudio;
+    MediaPlayerSoundDevice device(noAudio);
+    EXPECT_TRUE(noAudio.open(wav).startsWith(QStringLiteral("Sound output not available")));
+    VykSoundForm d(main, device);
+    d.show();
+    d.FileName->setText(wav);
+    d.CheckPlay1->setChecked(true);
+    for (QPushButton* b : {d.ButtPlay, d.ButtPlay, d.ButtStop, d.ButtPlay}) {
+      b->click();
+      EXPECT_FALSE(noAudio.isOpen());
+      EXPECT_EQ(QApplication::activeModalWidget(), &d);
+    }
+    d.ButtOK->click();
+    EXPECT_FALSE(d.isVisible());
+  }
+  qputenv("SDL_AUDIODRIVER", driver);
 }
 
 }  // namespace

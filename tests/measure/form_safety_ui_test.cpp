@@ -6,18 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 
 #include "tests/measure/safety_test_support.h"
+#include "dialogs/vyk_sound_form.h"
 #include "platform/media_player.h"
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
@@ -475,6 +478,98 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   QTest::mouseClick(other, Qt::RightButton);
   EXPECT_FALSE(other->isChecked());
   EXPECT_TRUE(other->icon().isNull());
+}
+
+// The real chooser, opened by a right click on the box: `whileOpen` runs on
+// it once it is shown; then it is cancelled unless it has closed.
+static void rightClickWithChooser(VykNimbrelForm& form, TaggedCheckBox* box,
+                                  const std::function<void(VykSoundForm&)>& whileOpen) {
+  bool ran = false;
+  QTimer::singleShot(0, &form, [&] {
+    auto* chooser = form.findChild<VykSoundForm*>();
+    if (!chooser) return;
+    ran = true;
+    EXPECT_EQ(QApplication::activeModalWidget(), chooser);
+    whileOpen(*chooser);
+    if (chooser->isVisible()) chooser->ButtCancel->click();
+  });
+  QTest::mouseClick(box, Qt::RightButton);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(form.findChild<VykSoundForm*>(), nullptr);  // made afresh at each opening
+}
+
+TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
+  const QString wav = writeWav(QStringLiteral("box sound.wav"), 1);
+  f().resize(900, 700);
+  f().show();
+  for (TaggedCheckBox* box : {f().AlarmCloud[0], f().AlarmRain[1], f().AlarmWind[2], f().AlarmDay[0],
+                              f().AlarmHumidity[1], f().AlarmPressure[2], f().AlarmCom}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    box->Tag = wav + QStringLiteral("|repeat");
+    QString shown;
+    bool alarmWindowOn = false;
+    QPoint offCentre;
+    rightClickWithChooser(f(), box, [&](VykSoundForm& chooser) {
+      shown = chooser.FileName->text();
+      alarmWindowOn = f().exchange.AlarmWindowON;
+      offCentre = chooser.frameGeometry().center() - f().frameGeometry().center();
+    });
+    EXPECT_EQ(shown, wav);
+    EXPECT_TRUE(alarmWindowOn);
+    // Centred; the frame is not known before the chooser is shown.
+    EXPECT_LE(std::abs(offCentre.x()), 4);
+    EXPECT_LE(std::abs(offCentre.y()), 4);
+    EXPECT_FALSE(f().exchange.AlarmWindowON);
+    EXPECT_EQ(box->Tag, wav + QStringLiteral("|repeat"));  // cancelled
+  }
+}
+
+// While the chooser is open its previews own the player: the decision
+// neither restarts the alarm it stopped nor stops a preview. Once it has
+// closed, the applicable alarm sounds again.
+TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
+  const QString alarm = writeWav(QStringLiteral("rain alarm.wav"), 20);
+  const QString preview = writeWav(QStringLiteral("preview.wav"), 20);
+  f().show();
+  f().CheckRain[2]->setChecked(true);
+  TaggedCheckBox* box = f().AlarmRain[2];
+  box->Tag = alarm + QStringLiteral("|repeat");
+  box->setChecked(true);
+  setRain();
+  evaluate();
+  ASSERT_TRUE(playing());
+  ASSERT_EQ(platform::MediaPlayer::shared().openedPath(), alarm);
+
+  rightClickWithChooser(f(), f().AlarmCloud[0], [&](VykSoundForm& chooser) {
+    chooser.FileName->setText(preview);
+    chooser.ButtPlay->click();
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    nowMs_ += 10'000;
+    evaluate();
+    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    EXPECT_TRUE(playing());
+    chooser.ButtStop->click();
+    nowMs_ += 10'000;
+    evaluate();
+    EXPECT_FALSE(playing());
+    chooser.ButtPlay->click();
+    setClear();  // SAFE does not stop the preview either
+    nowMs_ += 10'000;
+    evaluate();
+    EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
+    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    EXPECT_TRUE(playing());
+    setRain();
+    nowMs_ += 10'000;
+    evaluate();
+    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+  });
+  EXPECT_FALSE(playing());  // closing stopped the preview
+  nowMs_ += 10'000;
+  evaluate();
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), alarm);
 }
 
 TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
