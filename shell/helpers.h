@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers the whole program calls: paths and folders, the millisecond
 // clock, a base-10 logarithm, the check-box test and the colour references.
+// The colour and widget helpers are defined in shell/window_helpers.cpp (the
+// window library); this header stays free of Gui and widget headers so that
+// the core can use the rest.
 
-#include <QColor>
 #include <QString>
 
+class QColor;
 class QLabel;
 class QWidget;
 
