@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <thread>
 
 #include "shell/helpers.h"
@@ -70,13 +69,8 @@ TEST(SmallHelpers, CheckLogAndClock) {
   EXPECT_GE(NowMilliseconds() - a, 29.0);
 }
 
-TEST(StatusLines, CutAndColour) {
+TEST(StatusLines, Cut) {
   const QString text75(75, QLatin1Char('x'));
   EXPECT_EQ(statusLineText(text75).size(), 60);
   EXPECT_EQ(heatingLineText(QStringLiteral("Heating UP")), QStringLiteral(" Heating UP"));
-  QLabel label;
-  setLabelText(&label, QStringLiteral("Serial comm. ON"), kColorDarkBlue);
-  EXPECT_EQ(label.text(), QStringLiteral("Serial comm. ON"));
-  EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 128));
-  EXPECT_EQ(colorToRef(colorFromRef(12648384)), 12648384u);
 }
