@@ -17,7 +17,9 @@
 namespace vyk::test {
 
 inline QString outputsFixtureDir() {
-  return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../fixtures/outputs"));
+  // The source tree's path comes from the build: __FILE__ may be relative to
+  // the build folder (compiler caches rewrite it), not to the working folder.
+  return QStringLiteral(VYK_TEST_FIXTURES_DIR "/outputs");
 }
 
 inline QByteArray readBytes(const QString& path) {
