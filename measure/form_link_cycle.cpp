@@ -83,12 +83,10 @@ void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
 
 void VykNimbrelForm::SetLinkConditionsUnknown() {
   auto& c = conditions;
-  c.Vyk_CloudCondition = c.Vyk_CloudSafe = 0;
-  c.Vyk_RainCondition = c.Vyk_RainSafe = 0;
-  c.Vyk_WindCondition = c.Vyk_WindSafe = 0;
-  c.Vyk_DayCondition = c.Vyk_DaySafe = 0;
-  c.Vyk_HumiditySafe = 0;
-  c.Vyk_PressureSafe = 0;
+  c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
+  for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
+                            SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
+    SetSafetyUnknown(m);
 }
 
 void VykNimbrelForm::ArmReplyTimeout(int milliseconds) {

@@ -45,7 +45,6 @@ void VykNimbrelForm::ButtSTART_Click() {
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
-  decision.LastSafetyChange = dayNumberOf(QDateTime::currentDateTime());
   ResetSafetyForStart();
   u.Value_Wind = 0;
   ShowStatus(QStringLiteral(" "), kColorDarkBlue);
@@ -127,8 +126,7 @@ void VykNimbrelForm::ButtStop_Click() {
     }
   }
   run.IsRunning = false;
-  AlarmStop();
-  decision.CommAlarmSounding = false;
+  StopCommAlarm();
   TimerStop.start(10);
 }
 
@@ -154,8 +152,7 @@ void VykNimbrelForm::TimerStop_Timer() {
     }
     stopHeaterCommand_.clear();
   }
-  AlarmStop();
-  decision.SoundingAlarmCode.clear();
+  StopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
   link.ClosePort();

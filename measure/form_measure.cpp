@@ -69,9 +69,9 @@ std::span<const double> slotsOf(const ReplySampleStore& store) {
 }
 
 // An Unknown level never keeps the safety value of an earlier known level.
-void setLevel(qint32& condition, qint32& safety, long level) {
+void setLevel(VykNimbrelForm& form, qint32& condition, SafetyMagnitude magnitude, long level) {
   condition = static_cast<qint32>(level);
-  if (level == kLevelUnknown) safety = 0;
+  if (level == kLevelUnknown) form.SetSafetyUnknown(magnitude);
 }
 
 }  // namespace
@@ -248,7 +248,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
                                            {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
                                            limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
                                            m.unitTempText);
-  setLevel(conditions.Vyk_CloudCondition, conditions.Vyk_CloudSafe, r.state.level);
+  setLevel(*this, conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   cycle.CloudUnknownCount = r.state.unknownCount;
   paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
 }
@@ -256,7 +256,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
 void VykNimbrelForm::UpdateRainCondition() {
   const auto r = vyk::UpdateRainCondition(readings.Value_Rain, {conditions.Vyk_RainCondition, cycle.RainUnknownCount},
                                           limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain));
-  setLevel(conditions.Vyk_RainCondition, conditions.Vyk_RainSafe, r.state.level);
+  setLevel(*this, conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
   cycle.RainUnknownCount = r.state.unknownCount;
   paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
 }
@@ -265,7 +265,7 @@ void VykNimbrelForm::UpdateDayCondition() {
   const auto r = vyk::UpdateDayCondition(readings.Value_Day, unit().LightIsFrequency,
                                          {conditions.Vyk_DayCondition, cycle.DayUnknownCount}, limitsOf(DayLimit),
                                          unknownSettingsOf(*this), captionsOf(ColorDay));
-  setLevel(conditions.Vyk_DayCondition, conditions.Vyk_DaySafe, r.state.level);
+  setLevel(*this, conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
   cycle.DayUnknownCount = r.state.unknownCount;
   paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
 }
@@ -275,7 +275,7 @@ void VykNimbrelForm::UpdateWindCondition() {
                                           {conditions.Vyk_WindCondition, cycle.WindUnknownCount}, limitsOf(WindLimit),
                                           unknownSettingsOf(*this), captionsOf(ColorWind));
   unit().Value_Gust = r.Value_Gust;
-  setLevel(conditions.Vyk_WindCondition, conditions.Vyk_WindSafe, r.state.level);
+  setLevel(*this, conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
   cycle.WindUnknownCount = r.state.unknownCount;
   paintBar(BarWindSpeed, r.speedBar, ColorWind, LblUnknowColor[0]);
   if (const auto colour = colourFor(r.gustColour, ColorWind, LblUnknowColor[0])) setBackColour(BarWindGust, *colour);
@@ -340,7 +340,7 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   in.Value_HumidityRel = unit().Value_HumidityRel;
   in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
-  setLevel(conditions.Vyk_HumidityCondition, conditions.Vyk_HumiditySafe, r.level);
+  setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
   if (!in.AmbientValid) return;
   ComputeDewPoint();
@@ -391,7 +391,7 @@ void VykNimbrelForm::UpdatePressureCondition() {
   in.Value_RelPressure = unit().Value_RelPressure;
   in.PressureLimit = {PressureLimit[0]->Value(), PressureLimit[1]->Value()};
   const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
-  setLevel(conditions.Vyk_PressureCondition, conditions.Vyk_PressureSafe, r.level);
+  setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, r.level);
   paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "measure/device_link.h"
+#include "measure/safety_decision.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
 
@@ -41,7 +42,6 @@ class VykNimbrelForm : public QMainWindow,
   // ---- State -------------------------------------------------------------
   FormReadings readings;
   FormConditions conditions;
-  FormDecision decision;
   FormDevice device;
   FormRun run;
   FormExchange exchange;
