@@ -47,11 +47,11 @@ void VykNimbrelForm::ButtSTART_Click() {
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
   ResetSafetyForStart();
   u.Value_Wind = 0;
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
   ClearReadingsDisplay();
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
   cycle.RainUnknownCount = 0;
@@ -65,7 +65,7 @@ void VykNimbrelForm::ButtSTART_Click() {
   QString codes;
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    ShowStatus(caption + folder, kColorGreen);
+    ShowStatus(caption + folder, kColourGreen);
     StatusBar->repaint();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
@@ -77,7 +77,7 @@ void VykNimbrelForm::ButtSTART_Click() {
     checkFolder(QStringLiteral("Checking Image File Path : "), GraphImagePath->text(), "i21 ", "i22 ");
   checkFolder(QStringLiteral("Checking Data File Path : "), LblPathName->text(), "d11", "d12");
   if (CheckScriptFiles(codes)) problem = true;
-  if (problem) ShowStatus2(codes, kColorRed);
+  if (problem) ShowStatus2(codes, kColourRed);
 
   // The port test would close the running port.
   ButtCOMMTest->setEnabled(false);
@@ -104,7 +104,7 @@ void VykNimbrelForm::ButtStop_Click() {
     return;
   }
   stopping_ = true;
-  ShowStatus(QStringLiteral("Stopping."), kColorDarkBlue);
+  ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
   ButtStop->setEnabled(false);
   stopHeaterCommand_.clear();
   stopHeaterSlot_ = 0;
@@ -174,9 +174,9 @@ void VykNimbrelForm::TimerStop_Timer() {
   FrameRun->hide();
   ButtCOMMTest->setEnabled(true);
   UpdateMenus();
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   stopping_ = false;
   runDeferred();
 }
@@ -184,7 +184,7 @@ void VykNimbrelForm::TimerStop_Timer() {
 void VykNimbrelForm::Start_Device() {
   if (run.IsRunning) return;
   ButtSTART_Click();
-  if (run.COMNoUsers != 0) ButtStop->hide();
+  ButtStop->hide();  // started from outside: an attached client keeps it hidden
 }
 
 void VykNimbrelForm::Stop_Device() {
