@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <SDL.h>
-
 #include "dialogs/vyk_sound_form.h"
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
@@ -309,9 +307,9 @@ TEST_F(SoundForm, EscapeDoesNothingAndEnterPressesOk) {
 }
 
 // On a machine without an audio output the real player refuses to open the
-// file; Play and Stop are then silence, with nothing shown and no crash.
+// file; Play and Stop are then silence, with nothing shown and no crash. (No
+// other test of this program opens the audio output, which would stay open.)
 TEST_F(SoundForm, WithoutAudioOutputPlayIsSilence) {
-  if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "the audio output is already open in this process";
   const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
   qputenv("SDL_AUDIODRIVER", "vyk-no-such-audio-driver");
   {
