@@ -158,13 +158,7 @@ void VykNimbrelForm::FinishReadCycle() {
     }
     if (!portFault || forced) {
       notifyFinishStep("conversions");
-      UpdateAmbientNtc();
-      UpdateSkyTemp();
-      UpdateSensorTemp();
-      UpdateRainTemp();
-      UpdateLight();
-      UpdateRainFrequency();
-      UpdateWindReadings();
+      convertReadings();
     }
     if (!portFault || cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
       notifyFinishStep("EvaluateSafety");

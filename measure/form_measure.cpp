@@ -136,6 +136,19 @@ HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& 
 
 // ------------------------------------------------------------- conversions
 
+void VykNimbrelForm::convertReadings() {
+  // Without a humidity sensor the ambient temperature is the infrared
+  // sensor's body: read it first, or the first cycle after a start has no
+  // ambient temperature and every later one the previous cycle's.
+  UpdateSensorTemp();
+  UpdateAmbientNtc();
+  UpdateSkyTemp();
+  UpdateRainTemp();
+  UpdateLight();
+  UpdateRainFrequency();
+  UpdateWindReadings();
+}
+
 void VykNimbrelForm::UpdateSupplyVoltage() {
   if (!inputsOf(*this).master) return;
   const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),

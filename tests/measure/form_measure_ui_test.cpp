@@ -142,13 +142,7 @@ class MeasureWindow : public ::testing::Test {
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {
     f->UpdateSupplyVoltage();
-    f->UpdateAmbientNtc();
-    f->UpdateSkyTemp();
-    f->UpdateSensorTemp();
-    f->UpdateRainTemp();
-    f->UpdateLight();
-    f->UpdateRainFrequency();
-    f->UpdateWindReadings();
+    f->convertReadings();
   }
 
   void cycle(const Cycle& c) {
@@ -229,18 +223,41 @@ TEST_F(MeasureWindow, SkyCorrectionUsesTheAmbientTemperature) {
   EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
 }
 
-TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
-  // No humidity sensor and, before the first cycle, no infrared body
-  // temperature: the correction has no ambient temperature to work with.
+// Without a humidity sensor the first cycle after a start corrects the sky
+// with the infrared sensor's body temperature of that same cycle, and each
+// later cycle with its own.
+TEST_F(MeasureWindow, AmbientWithoutHumiditySensorIsThisCyclesInfraredBody) {
   f->unit().RHTempValid = false;
   f->unit().HumiditySensorState = 0;
   f->run.CloudTempFactor = true;
+  ASSERT_FALSE(VykNimbrelBas::SensorTempValid);
   cycle(Cycle{});
+  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
+  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 10);
+  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("10.0 ") + kDegC);
+  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  Cycle warmer;
+  warmer.sensorC = 0;
+  cycle(warmer);
+  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 0);
+  EXPECT_NEAR(f->readings.Value_Cloud, -25 - 0.04, 1e-9);
+}
+
+TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
+  // No humidity sensor and an infrared body that gives no reading: the
+  // correction has no ambient temperature to work with.
+  f->unit().RHTempValid = false;
+  f->unit().HumiditySensorState = 0;
+  f->run.CloudTempFactor = true;
+  Cycle noBody;
+  noBody.sensorC = std::nullopt;  // no sample: the error value, 999 degrees
+  cycle(noBody);
   EXPECT_FALSE(VykNimbrelBas::AmbientValid);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
   EXPECT_GE(f->readings.Value_Cloud, 900);
   EXPECT_NE(f->conditions.Vyk_CloudCondition, 1);
-  // The next cycle has the infrared body temperature of the first.
+  // The next cycle reads the infrared body again.
   cycle(Cycle{});
   EXPECT_TRUE(VykNimbrelBas::AmbientValid);
   EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
