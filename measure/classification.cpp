@@ -170,6 +170,16 @@ BarView blankBars() {
   return b;
 }
 
+// A missing pressure sensor blanks value and level text; the colour bar
+// (element 2) keeps what it showed.
+BarView blankPressureBars() {
+  BarView b;
+  b.caption = {QString(), QString(), std::nullopt};
+  b.colour = BarColour::Grey;
+  b.element2Kept = true;
+  return b;
+}
+
 // Without an ambient temperature the reading could not be corrected or
 // reduced to sea level, so its value is not shown either.
 BarView unknownBars(const QString& levelPrefix) {
@@ -184,12 +194,14 @@ BarView unknownBars(const QString& levelPrefix) {
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity) {
   const QString prefix = QStringLiteral("RH ");
   LevelResult r;
-  if (!in.AmbientValid) {
-    r.bar = unknownBars(prefix);
-    return r;
-  }
+  // A sensor that is not there (or gave no reading) has blank bars, with or
+  // without an ambient temperature.
   if (in.HumiditySensorState != 1 || in.Value_HumidityRel == -1) {
     r.bar = blankBars();
+    return r;
+  }
+  if (!in.AmbientValid) {
+    r.bar = unknownBars(prefix);
     return r;
   }
   const double rh = in.Value_HumidityRel;
@@ -211,12 +223,12 @@ LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const Leve
 
 LevelResult UpdatePressureCondition(const PressureConditionInput& in, const LevelCaptions& ColorPressure) {
   LevelResult r;
-  if (!in.AmbientValid) {
-    r.bar = unknownBars(QString());
+  if (in.PressureSensorState != 1 || in.Value_RelPressure == -1) {
+    r.bar = blankPressureBars();
     return r;
   }
-  if (in.PressureSensorState != 1 || in.Value_RelPressure == -1) {
-    r.bar = blankBars();
+  if (!in.AmbientValid) {
+    r.bar = unknownBars(QString());
     return r;
   }
   const double p = in.Value_RelPressure;

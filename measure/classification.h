@@ -28,6 +28,7 @@ struct BarView {
   std::array<std::optional<QString>, 3> caption;  // nullopt keeps the caption
   bool element1CopiesElement2 = false;  // after element 2 got its caption
   BarColour colour = BarColour::Keep;   // for all three elements
+  bool element2Kept = false;            // element 2 keeps caption and colour
 };
 
 // Captions of a level label array: element i describes level i + 1.
@@ -113,8 +114,9 @@ struct LevelResult {
   BarView bar;
 };
 
-// Humidity (BarRH). Without an ambient temperature, or with the sensor off
-// (state not 1, or the reading exactly -1), the level is Unknown. With an
+// Humidity (BarRH). With the sensor off (state not 1, or the reading exactly
+// -1) the level is Unknown on blank grey bars; with a sensor but without an
+// ambient temperature the level is Unknown and the bars say so. With an
 // ambient temperature the window then runs ComputeDewPoint and paints
 // dewPointBars(..., true); without one it leaves the dew-point bars alone.
 struct HumidityConditionInput {
@@ -125,7 +127,8 @@ struct HumidityConditionInput {
 };
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity);
 
-// Pressure (BarAtmPres), the same rules; valid from 800 up to below 1200 hPa.
+// Pressure (BarAtmPres), the same rules, except that the sensor off blanks
+// elements 0 and 1 only; valid from 800 up to below 1200 hPa.
 struct PressureConditionInput {
   bool AmbientValid = false;
   int PressureSensorState = -1;

@@ -54,7 +54,7 @@ void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& le
   if (view.element1CopiesElement2) bar[1]->setText(bar[2]->text());
   if (view.caption[0]) bar[0]->setText(*view.caption[0]);
   if (const auto colour = colourFor(view.colour, levels, unknownLabel))
-    for (QLabel* l : bar) setBackColour(l, *colour);
+    for (int i = 0; i < (view.element2Kept ? 2 : 3); ++i) setBackColour(bar[i], *colour);
 }
 
 void blankLabel(QLabel* label) {

@@ -611,7 +611,30 @@ TEST_F(MeasureWindow, PressureSensorOffIsUnknown) {
   f->UpdatePressureCondition();
   EXPECT_EQ(f->conditions.Vyk_PressureCondition, 0);
   EXPECT_EQ(f->conditions.Vyk_PressureSafe, 0);
-  expectBar(f->BarAtmPres, QString(), QString(), kGrey);
+  // Value and level text go; the colour bar keeps what it showed.
+  for (QLabel* l : {f->BarAtmPres[0], f->BarAtmPres[1]}) {
+    EXPECT_EQ(l->text(), QString());
+    EXPECT_EQ(back(l), kGrey);
+  }
+  EXPECT_EQ(f->BarAtmPres[2]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(back(f->BarAtmPres[2]), 0xA0A001u);
+}
+
+// Cycles without an ambient temperature on a unit without humidity and
+// pressure sensors: nothing is there to be Unknown, the bars stay blank.
+TEST_F(MeasureWindow, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
+  auto& u = f->unit();
+  u.HumiditySensorState = 0;
+  u.PressureSensorState = 0;
+  u.RHTempValid = false;
+  Cycle noAmbient;
+  noAmbient.sensorC = std::nullopt;
+  for (int i = 0; i < 2; ++i) {
+    cycle(noAmbient);
+    ASSERT_FALSE(VykNimbrelBas::AmbientValid);
+    expectBar(f->BarRH, QString(), QString(), kGrey);
+    expectBar(f->BarAtmPres, QString(), QString(), kGrey);
+  }
 }
 
 // A cycle without any ambient temperature turns humidity and pressure
