@@ -485,6 +485,9 @@ void VykNimbrelForm::buildMeasureControls() {
   addBar(BarDay, "BarDay", QStringLiteral("Light"));
   addBar(BarWindSpeed, "BarWindSpeed", QStringLiteral("Wind"));
   addSingle(BarWindGust, "BarWindGust", QStringLiteral("Gust"));
+  Label16[2] = named(new QLabel(QStringLiteral("Wind sensor not available"), frame), QStringLiteral("Label16(2)"));
+  Label16[2]->hide();
+  grid->addWidget(Label16[2], row - 1, 2, 1, 2);
   addBar(BarRH, "BarRH", QStringLiteral("Humidity"));
   addBar(BarAtmPres, "BarAtmPres", QStringLiteral("Pressure"));
   addSingle(BarTemperature[0], "BarTemperature(0)", QStringLiteral("Ambient"));
