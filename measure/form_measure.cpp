@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLocale>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "measure/conversions.h"
 #include "measure/sample_stats.h"
 #include "shell/helpers.h"
+#include "shell/number_separators.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
@@ -84,6 +86,7 @@ struct MeasureInputs {
   QString unitTempStr;
   QString unitTempText;
   bool master = false;
+  QChar decimal{u'.'};  // the user's regional decimal separator
 };
 
 MeasureInputs inputsOf(const VykNimbrelForm& f) {
@@ -96,6 +99,7 @@ MeasureInputs inputsOf(const VykNimbrelForm& f) {
     in.unitTempStr = f.device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
   in.unitTempText = kDegree + in.unitTempStr;
   in.master = f.NBRole[0] && f.NBRole[0]->isChecked();
+  in.decimal = NumberSeparators::of(QLocale()).decimal;
   return in;
 }
 
@@ -150,9 +154,10 @@ void VykNimbrelForm::convertReadings() {
 }
 
 void VykNimbrelForm::UpdateSupplyVoltage() {
-  if (!inputsOf(*this).master) return;
+  const MeasureInputs m = inputsOf(*this);
+  if (!m.master) return;
   const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),
-                                          unit().electrical.ZenerVoltage);
+                                          unit().electrical.ZenerVoltage, m.decimal);
   readings.SupplyVoltage = r.SupplyVoltage;
   LblVref->setText(r.LblVref);
 }
@@ -181,7 +186,7 @@ void VykNimbrelForm::UpdateSkyTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = skyRawFromSamples(reduce(*this, unit().samples.SkyIR, SampleStore::SkyIR), m.unitTempStr,
-                                     IRTempOffset->Value());
+                                     IRTempOffset->Value(), m.decimal);
     readings.Value_CloudRaw = r.Value_CloudRaw;
     LblSkyIRTemp->setText(r.LblSkyIRTemp);
   }
@@ -196,7 +201,7 @@ void VykNimbrelForm::UpdateSensorTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = vyk::UpdateSensorTemp(reduce(*this, unit().samples.SensorTemp, SampleStore::SensorTemp),
-                                         m.unitTempStr, AmbTempOffset->Value());
+                                         m.unitTempStr, AmbTempOffset->Value(), m.decimal);
     readings.Value_CloudTemp = r.Value_CloudTemp;
     LblSkySensorTemp->setText(r.LblSkySensorTemp);
   }
@@ -207,7 +212,7 @@ void VykNimbrelForm::UpdateRainTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (!m.master) return;
   const auto r = vyk::UpdateRainTemp(reduce(*this, unit().samples.RainTemp, SampleStore::RainTemp),
-                                     unit().electrical, m.unitTempStr);
+                                     unit().electrical, m.unitTempStr, m.decimal);
   readings.Value_RainTemp = r.Value_RainTemp;
   LblRainT->setText(r.LblRainT);
 }
@@ -231,8 +236,9 @@ void VykNimbrelForm::UpdateLight() {
 }
 
 void VykNimbrelForm::UpdateRainFrequency() {
-  if (inputsOf(*this).master) {
-    const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq));
+  const MeasureInputs m = inputsOf(*this);
+  if (m.master) {
+    const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq), m.decimal);
     readings.Value_Rain = r.Value_Rain;
     LblRainF->setText(r.LblRainF);
   }
@@ -260,7 +266,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
   const auto r = vyk::UpdateCloudCondition(readings.Value_Cloud,
                                            {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
                                            limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
-                                           m.unitTempText);
+                                           m.unitTempText, m.decimal);
   setLevel(conditions.Vyk_CloudCondition, conditions.Vyk_CloudSafe, r.state.level);
   cycle.CloudUnknownCount = r.state.unknownCount;
   paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
@@ -268,7 +274,8 @@ void VykNimbrelForm::UpdateCloudCondition() {
 
 void VykNimbrelForm::UpdateRainCondition() {
   const auto r = vyk::UpdateRainCondition(readings.Value_Rain, {conditions.Vyk_RainCondition, cycle.RainUnknownCount},
-                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain));
+                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain),
+                                          inputsOf(*this).decimal);
   setLevel(conditions.Vyk_RainCondition, conditions.Vyk_RainSafe, r.state.level);
   cycle.RainUnknownCount = r.state.unknownCount;
   paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
@@ -277,7 +284,7 @@ void VykNimbrelForm::UpdateRainCondition() {
 void VykNimbrelForm::UpdateDayCondition() {
   const auto r = vyk::UpdateDayCondition(readings.Value_Day, unit().LightIsFrequency,
                                          {conditions.Vyk_DayCondition, cycle.DayUnknownCount}, limitsOf(DayLimit),
-                                         unknownSettingsOf(*this), captionsOf(ColorDay));
+                                         unknownSettingsOf(*this), captionsOf(ColorDay), inputsOf(*this).decimal);
   setLevel(conditions.Vyk_DayCondition, conditions.Vyk_DaySafe, r.state.level);
   cycle.DayUnknownCount = r.state.unknownCount;
   paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
@@ -286,7 +293,7 @@ void VykNimbrelForm::UpdateDayCondition() {
 void VykNimbrelForm::UpdateWindCondition() {
   const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
                                           {conditions.Vyk_WindCondition, cycle.WindUnknownCount}, limitsOf(WindLimit),
-                                          unknownSettingsOf(*this), captionsOf(ColorWind));
+                                          unknownSettingsOf(*this), captionsOf(ColorWind), inputsOf(*this).decimal);
   unit().Value_Gust = r.Value_Gust;
   setLevel(conditions.Vyk_WindCondition, conditions.Vyk_WindSafe, r.state.level);
   cycle.WindUnknownCount = r.state.unknownCount;
@@ -332,7 +339,7 @@ namespace {
 void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTemperature) {
   const DewPointBarsView v = dewPointBars(f.cycle.HumidityDerivedValid, f.readings.Value_Temp,
                                           f.readings.Value_DewPointT, f.readings.Value_DewPointDelta,
-                                          m.unitTempText, withTemperature);
+                                          m.unitTempText, withTemperature, m.decimal);
   if (v.blankGrey) {
     blankLabel(f.BarDewPoint[0]);
     blankLabel(f.BarDewPointDelta[0]);
@@ -352,6 +359,7 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   in.HumiditySensorState = unit().HumiditySensorState;
   in.Value_HumidityRel = unit().Value_HumidityRel;
   in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
+  in.decimal = m.decimal;
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
   setLevel(conditions.Vyk_HumidityCondition, conditions.Vyk_HumiditySafe, r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
@@ -373,6 +381,7 @@ void VykNimbrelForm::UpdateAmbientTemperature() {
   in.UnitTempStr = m.unitTempStr;
   in.UnitTempText = m.unitTempText;
   in.AmbTempOffset = AmbTempOffset->Value();
+  in.decimal = m.decimal;
   const AmbientTemperatureResult r = vyk::UpdateAmbientTemperature(in);
   readings.Value_Temp = r.Value_Temp;
   // The 20° shown without a source is a placeholder, never a valid ambient
@@ -399,6 +408,7 @@ void VykNimbrelForm::ComputeSeaLevelPressure() {
 
 void VykNimbrelForm::UpdatePressureCondition() {
   PressureConditionInput in;
+  in.decimal = inputsOf(*this).decimal;
   in.AmbientValid = VykNimbrelBas::AmbientValid;
   in.PressureSensorState = unit().PressureSensorState;
   in.Value_RelPressure = unit().Value_RelPressure;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -457,6 +458,46 @@ TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
     EXPECT_EQ(f->BarDay[2]->text(), QStringLiteral("Unknown"));
     for (QLabel* l : f->BarDay) EXPECT_EQ(back(l), kUnknown);
   }
+}
+
+// ------------------------------------------------------- regional numbers
+
+// The window's reading texts use the user's decimal separator (the files for
+// other programs keep their "." whatever the locale; their own tests show
+// it). The same cycle under "." and under ",": every text with a fraction
+// differs only in that character.
+TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
+  struct Guard {
+    ~Guard() { QLocale::setDefault(QLocale::c()); }
+  } guard;
+  auto texts = [this](const QLocale& locale) {
+    QLocale::setDefault(locale);
+    SetUp();
+    useMode(LightMode::SkyQuality);
+    f->unit().Value_Wind = 12.5;
+    f->unit().Value_Gust = 20.25;
+    lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
+    f->UpdateHumidityCondition();
+    f->unit().Value_AbsPressure = 1013.25;
+    f->ComputeSeaLevelPressure();
+    f->UpdatePressureCondition();
+    QStringList t;
+    for (QLabel* l : {f->BarCloud[0], f->BarDay[0], f->BarWindSpeed[0], f->BarWindGust, f->BarAtmPres[0],
+                      f->BarTemperature[0], f->BarDewPoint[0], f->BarDewPointDelta[0], f->LblSkyIRTemp,
+                      f->LblSkySensorTemp, f->LblRainT, f->LblRainF, f->LblVref})
+      t << l->objectName() + QLatin1Char('=') + l->text();
+    return t;
+  };
+  const QStringList point = texts(QLocale::c());
+  const QStringList comma = texts(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_EQ(point.size(), comma.size());
+  for (qsizetype i = 0; i < point.size(); ++i) {
+    SCOPED_TRACE(point[i].toStdString());
+    EXPECT_TRUE(point[i].contains(QLatin1Char('.'))) << "a text with a fraction";
+    EXPECT_FALSE(point[i].contains(QLatin1Char(',')));
+    EXPECT_EQ(comma[i], QString(point[i]).replace(QLatin1Char('.'), QLatin1Char(',')));
+  }
+  EXPECT_TRUE(point.contains(QStringLiteral("BarDay(0)=20.50\n\r(K)")));
 }
 
 // ------------------------------------------------------------------- wind
