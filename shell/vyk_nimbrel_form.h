@@ -21,6 +21,7 @@
 #include "shell/form_state.h"
 
 class QAction;
+class QFrame;
 class QGroupBox;
 class QMenu;
 class QSystemTrayIcon;
@@ -158,7 +159,7 @@ class VykNimbrelForm : public QMainWindow,
   QCheckBox* ImageType = nullptr;  // ticked: PNG images, clear: JPEG
   std::array<QRadioButton*, 3> ImageQuality{};
   QPushButton* ButtGraphImagePath = nullptr;
-  std::array<QLabel*, 16> Label7{};
+  std::array<QLabel*, 37> Label7{};  // 34..36: the wind rows' unit captions
   // Start options.
   QCheckBox* CheckStartApp = nullptr;
   QCheckBox* CheckStartRecording = nullptr;
