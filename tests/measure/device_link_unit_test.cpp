@@ -195,6 +195,28 @@ TEST_F(LinkFixture, ReceiveHandlerStatusBufferAndPortFault) {
   EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON - DATA is being recorded to file"));
 }
 
+// At the line's pace most receive events bring a character or two; such an
+// event shows the buffer length once and reads the window's settings only
+// when it has a block to apply.
+TEST_F(LinkFixture, ReceiveEventDoesOnlyWhatItsCharactersChange) {
+  ASSERT_TRUE(link.OpenPort());
+  const QByteArray block = replyBlock('v', "1");
+  const int reads = host.settingsReads;
+  const int shown = host.bufferLengthShown;
+  for (char c : block) port->arrive(QByteArray(1, c));
+  EXPECT_TRUE(link.state().IsWindPresent);
+  EXPECT_EQ(host.settingsReads - reads, 1);
+  EXPECT_EQ(host.bufferLengthShown - shown, block.size());
+  EXPECT_EQ(host.bufferLength, 0);
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON"));
+  // Two blocks and the start of a third in one event: the length is shown
+  // once, with what is left.
+  port->arrive(replyBlock('v', "0") + replyBlock('v', "1") + "!");
+  EXPECT_EQ(host.bufferLengthShown - shown, block.size() + 1);
+  EXPECT_EQ(host.bufferLength, 1);
+  EXPECT_EQ(host.count(ReplyEffect::ShowWindControls), 3);
+}
+
 TEST_F(LinkFixture, DamagedAndNonNumericBlocksGoToTheDebugLines) {
   host.settings.IsRunning = true;
   link.state().samples.allocate(5);
