@@ -15,6 +15,7 @@
 //   gui_ms_per_cycle  the same on the window's thread only
 //   wall_ms           the cycle's wall time
 //   events            receive events handled per cycle
+//   switches          context switches of the window's thread per cycle
 // BM_RunningLoad: the program left running with its 10 s period for three
 // periods; its average CPU over that time.
 //   cpu_percent       process CPU / wall time, percent of one core
@@ -24,6 +25,7 @@
 // written at once, the reference.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,6 +49,13 @@
 
 namespace {
 
+// Times the window's thread went to sleep and was woken again.
+double wakeups() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_nvcsw) + 1e6 * static_cast<double>(u.ru_nivcsw);
+}
+
 double cpuMs(clockid_t clock) {
   timespec ts{};
   ::clock_gettime(clock, &ts);
@@ -54,7 +63,7 @@ double cpuMs(clockid_t clock) {
 }
 
 // Runs the event loop until done() holds, checking after every handled reply
-// and every 100 ms; false after the time limit.
+// and every 500 ms; false after the time limit.
 bool waitFor(vyk::VykNimbrelForm& form, const std::function<bool()>& done, int ms) {
   if (done()) return true;
   QEventLoop loop;
@@ -66,7 +75,7 @@ bool waitFor(vyk::VykNimbrelForm& form, const std::function<bool()>& done, int m
   };
   QObject::connect(&poll, &QTimer::timeout, &loop, check);
   QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, &loop, check, Qt::QueuedConnection);
-  poll.start(100);
+  poll.start(500);
   loop.exec();
   return done();
 }
@@ -156,12 +165,13 @@ void BM_ReceiveCycle(benchmark::State& state) {
     return;
   }
   auto& form = *r->form;
-  double cpu = 0, gui = 0, wall = 0;
+  double cpu = 0, gui = 0, wall = 0, woken = 0;
   int events = 0, cycles = 0;
   for (auto _ : state) {
     QElapsedTimer t;
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID), gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     const int events0 = r->events;
+    const double woken0 = wakeups();
     t.start();
     form.TimerCommOn_Timer();
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
@@ -173,6 +183,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
     gui += cpuMs(CLOCK_THREAD_CPUTIME_ID) - gui0;
     wall += w;
     events += r->events - events0;
+    woken += wakeups() - woken0;
     ++cycles;
     state.SetIterationTime(w / 1e3);
   }
@@ -180,6 +191,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
   state.counters["gui_ms_per_cycle"] = gui / cycles;
   state.counters["wall_ms"] = wall / cycles;
   state.counters["events"] = static_cast<double>(events) / cycles;
+  state.counters["switches"] = woken / cycles;
 }
 BENCHMARK(BM_ReceiveCycle)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QtGlobal>
+#include <optional>
 
 #include "measure/device_commands.h"
 
@@ -106,6 +107,7 @@ void DeviceLink::SendNextCommand() {
   flushInput();
   host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
   parser_.clear();
+  awaitNextBlock();
   port_->setReceiveNotification(true);
   const QString& command = q.CommandQueue[q.QueueSentIndex];
   port_->write(frameCommand(command));
@@ -119,17 +121,21 @@ bool DeviceLink::WriteCommandDirect(const QString& command) {
 }
 
 void DeviceLink::VykComm_OnComm() {
+  // At the line's pace most events bring a character or two and complete no
+  // block: such an event only buffers them and shows the status line. The
+  // buffer length is shown once, with what the event leaves; the window
+  // settings are read only when a block is to be applied.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
   parser_.append(input);
-  host_.ShowBufferLength(parser_.size());
   if (!parser_.hasStart()) {
+    host_.ShowBufferLength(parser_.size());
+    awaitNextBlock();
     emit replyHandled();
     return;
   }
-  const LinkSettings ls = host_.CurrentLinkSettings();
-  const ReplyContext context{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+  std::optional<ReplyContext> context;
   bool endOfAnswer = false;
   for (;;) {
     const qint64 damagedBefore = parser_.damagedBlocks();
@@ -140,20 +146,34 @@ void DeviceLink::VykComm_OnComm() {
       host_.Record_DebugInfo(text);
     }
     if (!block) break;
-    host_.ShowBufferLength(parser_.size());
+    if (!context) {
+      const LinkSettings ls = host_.CurrentLinkSettings();
+      context = ReplyContext{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+    }
     host_.SOSTraza(QStringLiteral("Rx Complete: ") + QString::fromLatin1(block->text));
     ReplyEffects effects;
-    if (handleReplyBlock(*block, state_, context, effects)) endOfAnswer = true;
+    if (handleReplyBlock(*block, state_, *context, effects)) endOfAnswer = true;
     applyEffects(effects);
   }
-  host_.ShowStatus(ls.Recording ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
-                                : QStringLiteral("Serial comm. ON"),
+  host_.ShowBufferLength(parser_.size());
+  host_.ShowStatus(host_.RecordOptionOn() ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
+                                       : QStringLiteral("Serial comm. ON"),
                    kColourDarkBlue);
   if (endOfAnswer) {
     host_.DisarmReplyTimeout();
     SendNextCommand();
   }
+  awaitNextBlock();
   emit replyHandled();
+}
+
+void DeviceLink::awaitNextBlock() {
+  // Nothing is done with less than a block: the port announces the
+  // characters still missing from the block under way together, or a whole
+  // block when none is under way (what waits holds no "!").
+  const int missing =
+      parser_.hasStart() ? kReplyBlockLength - parser_.size() % kReplyBlockLength : kReplyBlockLength;
+  port_->setReceiveBatch(missing);
 }
 
 void DeviceLink::applyEffects(const ReplyEffects& effects) {

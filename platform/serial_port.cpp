@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <termios.h>
@@ -73,7 +74,10 @@ QString portDevicePath(int portNumber) {
   return QStringLiteral("/dev/ttyS") + QString::number(portNumber - 1);
 }
 
-SerialPort::SerialPort(QObject* parent) : QObject(parent) {}
+SerialPort::SerialPort(QObject* parent) : QObject(parent), quiet_(new QTimer(this)) {
+  quiet_->setSingleShot(true);
+  connect(quiet_, &QTimer::timeout, this, &SerialPort::onQuiet);
+}
 
 SerialPort::~SerialPort() {
   if (port_ && port_->isOpen()) port_->close();
@@ -127,6 +131,9 @@ bool SerialPort::open(int portNumber, const QString& lineSettings) {
   }
   notify_ = false;
   announcePending_ = false;
+  baud_ = settings->baud;
+  minimumRead_ = -1;
+  quiet_->stop();
   error_.clear();
   return true;
 }
@@ -138,6 +145,7 @@ void SerialPort::close() {
   drain();
   port_->close();
   notify_ = false;
+  quiet_->stop();
 }
 
 bool SerialPort::readAll(QByteArray* out) {
@@ -187,6 +195,10 @@ bool SerialPort::drain() {
 
 void SerialPort::setReceiveNotification(bool on) {
   notify_ = on;
+  if (on)
+    armBatch();
+  else
+    quiet_->stop();
   if (on && isOpen() && port_->bytesAvailable() > 0 && !announcePending_) {
     announcePending_ = true;
     QMetaObject::invokeMethod(
@@ -199,8 +211,51 @@ void SerialPort::setReceiveNotification(bool on) {
   }
 }
 
+void SerialPort::setReceiveBatch(int characters) {
+  batch_ = std::clamp(characters, 1, 255);
+  if (notify_) armBatch();
+}
+
+bool SerialPort::setMinimumRead(int characters) {
+  if (minimumRead_ == characters) return true;
+  termios tio{};
+  if (::tcgetattr(port_->handle(), &tio) != 0) return false;
+  tio.c_cc[VMIN] = static_cast<cc_t>(characters);
+  // No inter-character timer: with one, the system announces every character.
+  tio.c_cc[VTIME] = 0;
+  if (::tcsetattr(port_->handle(), TCSANOW, &tio) != 0) {
+    minimumRead_ = -1;
+    return false;
+  }
+  minimumRead_ = characters;
+  return true;
+}
+
+void SerialPort::armBatch() {
+  if (!port_ || !port_->isOpen()) return;
+  if (batch_ <= 1 || !setMinimumRead(batch_)) {
+    setMinimumRead(1);
+    quiet_->stop();
+    return;
+  }
+  // Twice the batch's time on the line (10 bits a character), and a margin
+  // for the scheduler.
+  const qint64 lineMs = (static_cast<qint64>(batch_) * 10 * 1000 + baud_ - 1) / std::max<qint32>(baud_, 1);
+  quiet_->start(static_cast<int>(std::min<qint64>(2 * lineMs + 10, 60000)));
+}
+
+void SerialPort::onQuiet() {
+  if (!notify_ || !port_ || !port_->isOpen()) return;
+  // Fewer than a batch are waiting, or none yet: announce the next character
+  // at once (and what already waits). Tried again later if refused.
+  if (!setMinimumRead(1)) quiet_->start();
+}
+
 void SerialPort::onReadyRead() {
-  if (notify_) emit dataReceived();
+  if (!notify_) return;
+  emit dataReceived();
+  // Back to whole batches after characters announced one by one.
+  if (notify_) armBatch();
 }
 
 void SerialPort::onError(QSerialPort::SerialPortError error) {

@@ -12,6 +12,14 @@
 // owns the port (the GUI thread), while receive notification is on. Every
 // error text names the device path and gives the system's reason.
 //
+// The unit answers in 15-character blocks, a character per millisecond at
+// 9600 baud. Waking the program for each character costs far more than the
+// character is worth, so a receiver can ask for a batch: the system then
+// announces arriving characters only once that many wait (the line's
+// minimum read count, VMIN), and when fewer than that have waited longer than
+// the batch takes on the line, the port goes back to announcing at once, so
+// no character is ever left waiting.
+//
 // A port that goes away while open (device unplugged, pseudo-terminal closed)
 // is closed and reported once through portLost(); it is never polled again.
 //
@@ -22,6 +30,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 namespace vyk::platform {
@@ -83,6 +92,11 @@ class SerialPort : public QObject {
   // announces them too.
   virtual void setReceiveNotification(bool on);
   bool receiveNotification() const { return notify_; }
+  // While notification is on, announce arriving characters once this many
+  // wait (1, the default: at once), or once the line has been quiet for
+  // longer than they take. Kept over closing and opening.
+  virtual void setReceiveBatch(int characters);
+  int receiveBatch() const { return batch_; }
 
   QString devicePath() const { return devicePath_; }
   QString errorString() const { return error_; }
@@ -100,11 +114,20 @@ class SerialPort : public QObject {
   void onReadyRead();
   void onError(QSerialPort::SerialPortError error);
   QString describe(const QString& reason) const;
+  // Sets the line's minimum read count; false when the system refuses.
+  bool setMinimumRead(int characters);
+  // Applies the batch and restarts the quiet time.
+  void armBatch();
+  void onQuiet();
 
   QSerialPort* port_ = nullptr;
   QString devicePath_;
   QString error_;
   bool announcePending_ = false;
+  int batch_ = 1;
+  int minimumRead_ = -1;  // as set on the open line; -1: not known
+  qint32 baud_ = 9600;
+  QTimer* quiet_ = nullptr;
 };
 
 }  // namespace vyk::platform

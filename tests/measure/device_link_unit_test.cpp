@@ -48,6 +48,8 @@ class ScriptedPort : public platform::SerialPort {
   }
   bool drain() override { return opened; }
   void setReceiveNotification(bool on) override { notify_ = on; }
+  int batch = 1;
+  void setReceiveBatch(int characters) override { batch = characters; }
 
   // The unit answers: the bytes arrive and the receive event runs.
   void arrive(const QByteArray& bytes) {
@@ -203,17 +205,25 @@ TEST_F(LinkFixture, ReceiveEventDoesOnlyWhatItsCharactersChange) {
   const QByteArray block = replyBlock('v', "1");
   const int reads = host.settingsReads;
   const int shown = host.bufferLengthShown;
-  for (char c : block) port->arrive(QByteArray(1, c));
+  // The port is asked for the characters that complete a block.
+  EXPECT_EQ(port->batch, 15);
+  port->arrive("xx");
+  EXPECT_EQ(port->batch, 15);
+  port->arrive(block.left(4));
+  EXPECT_EQ(port->batch, 11);
+  for (char c : block.mid(4)) port->arrive(QByteArray(1, c));
+  EXPECT_EQ(port->batch, 15);
   EXPECT_TRUE(link.state().IsWindPresent);
   EXPECT_EQ(host.settingsReads - reads, 1);
-  EXPECT_EQ(host.bufferLengthShown - shown, block.size());
+  EXPECT_EQ(host.bufferLengthShown - shown, block.size() - 2);
   EXPECT_EQ(host.bufferLength, 0);
   EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON"));
   // Two blocks and the start of a third in one event: the length is shown
   // once, with what is left.
   port->arrive(replyBlock('v', "0") + replyBlock('v', "1") + "!");
-  EXPECT_EQ(host.bufferLengthShown - shown, block.size() + 1);
+  EXPECT_EQ(host.bufferLengthShown - shown, block.size() - 1);
   EXPECT_EQ(host.bufferLength, 1);
+  EXPECT_EQ(port->batch, 14);
   EXPECT_EQ(host.count(ReplyEffect::ShowWindControls), 3);
 }
 

@@ -37,6 +37,7 @@ class FakeLinkHost : public DeviceLinkHost {
     ++settingsReads;
     return settings;
   }
+  bool RecordOptionOn() const override { return settings.Recording; }
   void ShowStatus(const QString& text, qint32 colour) override { statuses.append({text, colour}); }
   void ShowLEDSensor(qint32 c0, qint32 c1) override { lamps.append({c0, c1}); }
   void ShowBufferLength(int length) override {

@@ -49,12 +49,13 @@ class LinkDisplay : public ::testing::Test {
 };
 
 TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
-  // The unit's page in front, so that its labels are drawn.
-  f->SSTab1->setCurrentWidget(f->LblRH->parentWidget());
-  ASSERT_TRUE(f->LblRH->isVisible());
   const ReplyEffect set{ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("  56.5 "), 0};
   f->ApplyReplyEffect(set);
   EXPECT_EQ(f->LblRH->text(), QStringLiteral("56.5"));
+  // The unit's page in front, so that its labels are drawn, and drawn once.
+  EventCounter drawn(f->LblRH, QEvent::Paint);
+  f->SSTab1->setCurrentWidget(f->LblRH->parentWidget());
+  QTRY_VERIFY(drawn.count > 0);
   QCoreApplication::processEvents();
   EventCounter paints(f->LblRH, QEvent::Paint);
   for (int i = 0; i < 5; ++i) {
@@ -65,6 +66,7 @@ TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   EXPECT_EQ(f->LblRH->text(), QStringLiteral("56.5"));
   f->ApplyReplyEffect({ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("57.0"), 0});
   EXPECT_EQ(f->LblRH->text(), QStringLiteral("57.0"));
+  QTRY_VERIFY(paints.count > 0);
 }
 
 TEST_F(LinkDisplay, TheBufferLengthEndsWithTheLastLengthWithoutRedoingTheLayout) {

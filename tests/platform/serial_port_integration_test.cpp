@@ -88,6 +88,43 @@ TEST(SerialPortPty, NotificationOnlyWhileOn) {
   EXPECT_EQ(receive(port, 3), QByteArray("new"));
 }
 
+// The unit answers in blocks: the port announces a block once it is whole,
+// not each character, and characters that stay fewer than a block are
+// announced once the line has been quiet for longer than a block takes.
+TEST(SerialPortPty, ABatchIsAnnouncedWholeAndStragglersStillArrive) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(3));
+  SerialPort port;
+  // At 300 baud a block of 15 takes half a second.
+  ASSERT_TRUE(port.open(3, QStringLiteral("300,n,8,1")));
+  QSignalSpy spy(&port, &SerialPort::dataReceived);
+  port.setReceiveBatch(15);
+  port.setReceiveNotification(true);
+  const QByteArray block("!v           1", 14);
+  for (char c : block) {
+    ASSERT_TRUE(pty.write(QByteArray(1, c)));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(spy.count(), 0);
+  ASSERT_TRUE(pty.write("\n"));
+  ASSERT_TRUE(spy.wait(5000));
+  QByteArray got;
+  ASSERT_TRUE(port.readAll(&got));
+  EXPECT_EQ(got, block + "\n");
+  // Three characters and then silence.
+  ASSERT_TRUE(pty.write("!\x11 "));
+  EXPECT_EQ(receive(port, 3), QByteArray("!\x11 "));
+  // The batch goes back to whole blocks after the stragglers.
+  spy.clear();
+  for (char c : block) {
+    ASSERT_TRUE(pty.write(QByteArray(1, c)));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(spy.count(), 0);
+  ASSERT_TRUE(pty.write("\n"));
+  EXPECT_EQ(receive(port, 15), block + "\n");
+}
+
 TEST(SerialPortPty, ErrorsNameTheDevice) {
   SerialPort port;
   EXPECT_FALSE(port.open(7, QStringLiteral("9600,n,8,1")));
