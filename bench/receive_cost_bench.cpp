@@ -53,7 +53,7 @@ namespace {
 double wakeups() {
   rusage u{};
   ::getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_nvcsw) + 1e6 * static_cast<double>(u.ru_nivcsw);
+  return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
 }
 
 double cpuMs(clockid_t clock) {

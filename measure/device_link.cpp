@@ -107,6 +107,7 @@ void DeviceLink::SendNextCommand() {
   flushInput();
   host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
   parser_.clear();
+  answerBegun_ = false;
   awaitNextBlock();
   port_->setReceiveNotification(true);
   const QString& command = q.CommandQueue[q.QueueSentIndex];
@@ -146,6 +147,7 @@ void DeviceLink::VykComm_OnComm() {
       host_.Record_DebugInfo(text);
     }
     if (!block) break;
+    answerBegun_ = true;
     if (!context) {
       const LinkSettings ls = host_.CurrentLinkSettings();
       context = ReplyContext{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
@@ -168,12 +170,19 @@ void DeviceLink::VykComm_OnComm() {
 }
 
 void DeviceLink::awaitNextBlock() {
-  // Nothing is done with less than a block: the port announces the
-  // characters still missing from the block under way together, or a whole
-  // block when none is under way (what waits holds no "!").
-  const int missing =
-      parser_.hasStart() ? kReplyBlockLength - parser_.size() % kReplyBlockLength : kReplyBlockLength;
-  port_->setReceiveBatch(missing);
+  // Nothing is done with less than a block, so the port may gather what is
+  // still missing before it wakes the link. Every answer ends with an end
+  // block: a fresh answer is at least a block and its end block, a data
+  // block is followed by at least the end block, and after data blocks at
+  // least the end block is to come.
+  const QByteArray& rx = parser_.buffer();
+  int batch = answerBegun_ ? kReplyBlockLength : 2 * kReplyBlockLength;
+  if (parser_.hasStart()) {
+    // The block under way starts the buffer (next() left it there).
+    batch = kReplyBlockLength - static_cast<int>(rx.size()) % kReplyBlockLength;
+    if (rx.size() >= 2 && rx.at(1) != kEndBlockCode) batch += kReplyBlockLength;
+  }
+  port_->setReceiveBatch(batch);
 }
 
 void DeviceLink::applyEffects(const ReplyEffects& effects) {

@@ -138,6 +138,8 @@ class DeviceLink : public QObject {
   ReplyParser parser_;
   std::array<qint32, 2> led_{kColourGrey, kColourGrey};
   bool identifying_ = false;
+  // A block of the answer to the command in flight has been cut.
+  bool answerBegun_ = false;
 };
 
 }  // namespace vyk

@@ -231,6 +231,9 @@ void VykNimbrelForm::buildLinkCycleControls() {
   LblBuffer->setText(QStringLiteral("00000"));
   LblBuffer->setFixedSize(LblBuffer->sizeHint());
   LblBuffer->clear();
+  // Opaque, so that a new length redraws the label alone, not the panel
+  // and the window behind it.
+  LblBuffer->setAutoFillBackground(true);
   runLayout->addWidget(LblBuffer);
   bufferLengthRefresh_.setSingleShot(true);
   bufferLengthRefresh_.setInterval(100);

@@ -1,5 +1,6 @@
 #pragma once
-// The serial port of the device link, over QSerialPort.
+// The serial port of the device link, on the system's terminal interface
+// (termios) with a socket notifier on the window's event loop.
 //
 // Ports are named as the settings name them, "COM1" to "COM32". Port n is the
 // device that $XDG_CONFIG_HOME/Vyk/ports/COMn links to (default
@@ -8,17 +9,18 @@
 //
 // The line is opened raw with no flow control at all: the unit ends every
 // answer with byte 17, which must arrive as it is (no XON/XOFF handling).
-// Received characters are announced by dataReceived() on the thread that
-// owns the port (the GUI thread), while receive notification is on. Every
-// error text names the device path and gives the system's reason.
+// The device is locked (flock) while open, so two names of one device share
+// one lock. Received characters are announced by dataReceived() on the
+// thread that owns the port (the GUI thread), while receive notification is
+// on. Every error text names the device path and gives the system's reason.
 //
 // The unit answers in 15-character blocks, a character per millisecond at
-// 9600 baud. Waking the program for each character costs far more than the
-// character is worth, so a receiver can ask for a batch: the system then
-// announces arriving characters only once that many wait (the line's
-// minimum read count, VMIN), and when fewer than that have waited longer than
-// the batch takes on the line, the port goes back to announcing at once, so
-// no character is ever left waiting.
+// 9600 baud. Watching the line wakes the program for every character, which
+// costs far more than the character is worth, so a receiver can ask for a
+// batch: after a write, or once characters have come, the port stops
+// watching and reads again when the batch has had time to arrive at the
+// line's speed; what has come by then is announced. When nothing has come,
+// it watches the line again, so no character waits unannounced.
 //
 // A port that goes away while open (device unplugged, pseudo-terminal closed)
 // is closed and reported once through portLost(); it is never polled again.
@@ -30,6 +32,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <optional>
 
@@ -92,9 +95,9 @@ class SerialPort : public QObject {
   // announces them too.
   virtual void setReceiveNotification(bool on);
   bool receiveNotification() const { return notify_; }
-  // While notification is on, announce arriving characters once this many
-  // wait (1, the default: at once), or once the line has been quiet for
-  // longer than they take. Kept over closing and opening.
+  // While notification is on: after a write or an announcement, announce
+  // again once this many more characters have had time to arrive (1, the
+  // default: as soon as any arrives). Kept over closing and opening.
   virtual void setReceiveBatch(int characters);
   int receiveBatch() const { return batch_; }
 
@@ -111,23 +114,27 @@ class SerialPort : public QObject {
   bool notify_ = false;
 
  private:
-  void onReadyRead();
-  void onError(QSerialPort::SerialPortError error);
+  void onReadable();
+  void onPace();
+  // Reads what the line holds into the receive buffer. False when the device
+  // is gone (then closed and reported).
+  bool pull();
+  void lose(const QString& why);
+  void closeDevice();
+  // Stops watching the line until `characters` have had time to arrive.
+  void pace(int characters);
+  void watch();
   QString describe(const QString& reason) const;
-  // Sets the line's minimum read count; false when the system refuses.
-  bool setMinimumRead(int characters);
-  // Applies the batch and restarts the quiet time.
-  void armBatch();
-  void onQuiet();
 
-  QSerialPort* port_ = nullptr;
+  int fd_ = -1;
+  QSocketNotifier* readable_ = nullptr;
+  QTimer* pace_ = nullptr;
+  QByteArray received_;
   QString devicePath_;
   QString error_;
-  bool announcePending_ = false;
-  int batch_ = 1;
-  int minimumRead_ = -1;  // as set on the open line; -1: not known
   qint32 baud_ = 9600;
-  QTimer* quiet_ = nullptr;
+  int batch_ = 1;
+  bool announcePending_ = false;
 };
 
 }  // namespace vyk::platform

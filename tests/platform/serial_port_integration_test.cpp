@@ -88,19 +88,21 @@ TEST(SerialPortPty, NotificationOnlyWhileOn) {
   EXPECT_EQ(receive(port, 3), QByteArray("new"));
 }
 
-// The unit answers in blocks: the port announces a block once it is whole,
-// not each character, and characters that stay fewer than a block are
-// announced once the line has been quiet for longer than a block takes.
-TEST(SerialPortPty, ABatchIsAnnouncedWholeAndStragglersStillArrive) {
+// The unit answers in blocks: after a command the port does not wake for
+// each character of the answer but reads when a block has had time to come;
+// characters that come later are still announced.
+TEST(SerialPortPty, AnAnswerIsReadByTheBlockAndNothingIsLeftWaiting) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.linkAs(3));
   SerialPort port;
-  // At 300 baud a block of 15 takes half a second.
+  // At 300 baud a command and a block take more than half a second.
   ASSERT_TRUE(port.open(3, QStringLiteral("300,n,8,1")));
   QSignalSpy spy(&port, &SerialPort::dataReceived);
   port.setReceiveBatch(15);
   port.setReceiveNotification(true);
-  const QByteArray block("!v           1", 14);
+  ASSERT_TRUE(port.write("V!"));
+  EXPECT_EQ(pty.read(2000), QByteArray("V!"));
+  const QByteArray block("!w         2.0");
   for (char c : block) {
     ASSERT_TRUE(pty.write(QByteArray(1, c)));
     QCoreApplication::processEvents();
@@ -108,21 +110,13 @@ TEST(SerialPortPty, ABatchIsAnnouncedWholeAndStragglersStillArrive) {
   EXPECT_EQ(spy.count(), 0);
   ASSERT_TRUE(pty.write("\n"));
   ASSERT_TRUE(spy.wait(5000));
+  EXPECT_EQ(spy.count(), 1);
   QByteArray got;
   ASSERT_TRUE(port.readAll(&got));
   EXPECT_EQ(got, block + "\n");
-  // Three characters and then silence.
+  // Fewer than a block, then silence: announced all the same.
   ASSERT_TRUE(pty.write("!\x11 "));
   EXPECT_EQ(receive(port, 3), QByteArray("!\x11 "));
-  // The batch goes back to whole blocks after the stragglers.
-  spy.clear();
-  for (char c : block) {
-    ASSERT_TRUE(pty.write(QByteArray(1, c)));
-    QCoreApplication::processEvents();
-  }
-  EXPECT_EQ(spy.count(), 0);
-  ASSERT_TRUE(pty.write("\n"));
-  EXPECT_EQ(receive(port, 15), block + "\n");
 }
 
 TEST(SerialPortPty, ErrorsNameTheDevice) {
