@@ -49,7 +49,7 @@ QLabel* lamp(QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   l->setFixedSize(12, 12);
-  setBackColourRef(l, static_cast<quint32>(kColourGrey));
+  setBackColourRef(l, kColourGrey);
   return l;
 }
 
@@ -75,7 +75,7 @@ bool VykNimbrelForm::RecordOptionOn() const { return RecOption[0]->isChecked(); 
 void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
   for (int i = 0; i < 2; ++i) {
-    const QColor colour = colorFromRef(static_cast<quint32>(colours[i]));
+    const QColor colour = colorFromRef(colours[i]);
     // A lamp that keeps its colour is not touched.
     if (LEDSensor[i]->autoFillBackground() && LEDSensor[i]->palette().color(QPalette::Window) == colour) continue;
     setBackColour(LEDSensor[i], colour);
@@ -100,12 +100,10 @@ void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
 
 void VykNimbrelForm::SetLinkConditionsUnknown() {
   auto& c = conditions;
-  c.Vyk_CloudCondition = c.Vyk_CloudSafe = 0;
-  c.Vyk_RainCondition = c.Vyk_RainSafe = 0;
-  c.Vyk_WindCondition = c.Vyk_WindSafe = 0;
-  c.Vyk_DayCondition = c.Vyk_DaySafe = 0;
-  c.Vyk_HumiditySafe = 0;
-  c.Vyk_PressureSafe = 0;
+  c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
+  for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
+                            SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
+    SetSafetyUnknown(m);
 }
 
 void VykNimbrelForm::ArmReplyTimeout(int milliseconds) {
@@ -196,8 +194,8 @@ void VykNimbrelForm::ShowWindControls() {
 
 void VykNimbrelForm::ShowSwitchState(qint32 state) {
   switch (state) {
-    case 1: setLabelText(LblSwitch, QStringLiteral("Opened"), kColorGreen); break;
-    case 2: setLabelText(LblSwitch, QStringLiteral("Closed"), kColorRed); break;
+    case 1: setLabelText(LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(LblSwitch, QStringLiteral("Closed"), kColourRed); break;
     case 0: LblSwitch->setText(QStringLiteral(" ")); break;
     default: break;
   }

@@ -71,6 +71,32 @@ std::optional<int> portNumberFromEntry(const QString& entry) {
   return n;
 }
 
+bool switchOffSoftwareFlowControl(int fd, QString* why) {
+  constexpr tcflag_t kOff = IXON | IXOFF | IXANY | ISTRIP | INLCR | IGNCR | ICRNL;
+  auto fail = [why] {
+    if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  };
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return fail();
+  tio.c_iflag &= ~kOff;
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail();
+  // tcsetattr succeeds when any of the changes took; check that these did.
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return fail();
+  if ((now.c_iflag & kOff) != 0) {
+    if (why) *why = QStringLiteral("the terminal keeps software flow control on");
+    return false;
+  }
+  return true;
+}
+
+QStringList portListEntries() {
+  QStringList entries;
+  for (int n = 1; n <= 32; ++n) entries << QStringLiteral("COM%1").arg(n);
+  return entries;
+}
+
 QString portsFolder() { return configHome() + QStringLiteral("/Vyk/ports"); }
 
 QString portDevicePath(int portNumber) {
@@ -177,6 +203,13 @@ bool SerialPort::open(int portNumber, const QString& lineSettings) {
   if (!why.isEmpty()) {
     ::close(fd);
     error_ = describe(why);
+    return false;
+  }
+  // configureLine asked for no software flow control; a port that keeps it
+  // on would lose the end of every answer (byte 17): refuse it.
+  if (!switchOffSoftwareFlowControl(fd, &why)) {
+    ::close(fd);
+    error_ = describe(QStringLiteral("cannot switch software flow control off (%1)").arg(why));
     return false;
   }
   fd_ = fd;
