@@ -122,10 +122,11 @@ bool DeviceLink::WriteCommandDirect(const QString& command) {
 }
 
 void DeviceLink::VykComm_OnComm() {
-  // At the line's pace most events bring a character or two and complete no
-  // block: such an event only buffers them and shows the status line. The
-  // buffer length is shown once, with what the event leaves; the window
-  // settings are read only when a block is to be applied.
+  // The port gathers what the link still needs (awaitNextBlock) before it
+  // announces; an event that still completes no block only buffers and
+  // shows the status line. The buffer length is shown once, with what the
+  // event leaves; the window settings are read only when a block is to be
+  // applied.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
