@@ -28,7 +28,9 @@ VykError::VykError(int msgStyle, const QString& caption) : MsgStyle(msgStyle) {
     Butt[i] = new QPushButton(this);
     Butt[i]->setObjectName(QStringLiteral("Butt%1").arg(i));
     Butt[i]->setGeometry(px(lefts[i]), px(750), px(855), px(315));
-    Butt[i]->setAutoDefault(false);
+    // No button is the box's default; Enter presses the button that has
+    // the focus (an auto-default button acts as the default while focused).
+    Butt[i]->setAutoDefault(true);
     connect(Butt[i], &QPushButton::clicked, this, [this, i] { Butt_Click(i); });
   }
   // Butt(0) first in the tab order, so it has the focus and Enter presses it.
