@@ -365,6 +365,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   Record_Stop();
   removeTrayIcon();
   if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  emit unloaded();
   return true;
 }
 

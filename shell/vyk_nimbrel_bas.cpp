@@ -1,12 +1,17 @@
 #include "shell/vyk_nimbrel_bas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/folders.h"
 #include "platform/free_image.h"
@@ -18,9 +23,40 @@ namespace VykNimbrelBas {
 namespace {
 vyk::VykNimbrelForm* g_form = nullptr;
 std::unique_ptr<QLockFile> g_instanceLock;
+int g_signalPipe[2] = {-1, -1};
+
+void onCloseSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+}
 }  // namespace
 
 vyk::VykNimbrelForm* mainForm() { return g_form; }
+
+bool RequestClose() {
+  vyk::VykNimbrelForm* form = g_form;
+  return form && form->close();
+}
+
+void InstallCloseOnSignals() {
+  if (g_signalPipe[0] >= 0) return;  // installed already
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+    std::perror("Vyk_Nimbrel: SIGTERM handling");
+    return;
+  }
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char c;
+    [[maybe_unused]] auto n = ::read(g_signalPipe[0], &c, 1);
+    RequestClose();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onCloseSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
 
 QString FindFileInFolder(const QString& folder, const QString& fileName) {
   const QDir dir(folder);

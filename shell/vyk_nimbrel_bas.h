@@ -34,6 +34,14 @@ vyk::VykNimbrelForm* mainForm();
 // then ends at once, with no window and no file touched.
 bool Main();
 
+// Asks the main window to close, as its close button does. True when the
+// window has closed; false when the close was refused (automation clients
+// attached).
+bool RequestClose();
+// SIGTERM and SIGINT ask the main window to close (RequestClose). The signal
+// handler only wakes the event loop; the close runs from there.
+void InstallCloseOnSignals();
+
 // Renames a downloaded updater into place in the folder: "Vyk_Updater_net.exe"
 // becomes "Vyk_Updater.exe", the previous one "Vyk_Updater_exe.old".
 // Failures are skipped silently.

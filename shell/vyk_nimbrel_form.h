@@ -173,6 +173,10 @@ class VykNimbrelForm : public QMainWindow,
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
 
+ signals:
+  // A close was granted: the settings have been saved and the window unloads.
+  void unloaded();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
