@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdio>
+
+#include "platform/local_wait.h"
+#include "platform/modal_dialog.h"
 
 namespace vyk {
 namespace {
@@ -91,13 +95,19 @@ void VykError::reject() {
 
 int ShowMessageBox(QWidget* mainWindow, const QString& text, int style, const QString& title, int* lastReply) {
   const QString caption = title.isEmpty() && mainWindow ? mainWindow->windowTitle() : title;
+  if (platform::LocalWait::ending()) {
+    // The program is closing and nobody is left to answer: no box, no
+    // answer, and the text goes to standard error.
+    std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(caption), qPrintable(text));
+    return 0;
+  }
   VykError box(style, caption);
   box.ERR_Description->setText(text);
   if (mainWindow) {
     const QRect main = mainWindow->frameGeometry();
     box.move((main.width() - box.width()) / 2 + main.left(), (main.height() - box.height()) / 2 + main.top());
   }
-  box.exec();
+  platform::execModal(box);  // a close of the program ends it with no answer
   const int answer = box.answer();
   if (lastReply && answer != 0) *lastReply = answer;
   return answer;

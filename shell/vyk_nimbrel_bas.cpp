@@ -15,6 +15,7 @@
 
 #include "platform/folders.h"
 #include "platform/free_image.h"
+#include "platform/modal_dialog.h"
 #include "shell/app_title.h"
 #include "shell/helpers.h"
 #include "shell/vyk_nimbrel_form.h"
@@ -35,7 +36,8 @@ vyk::VykNimbrelForm* mainForm() { return g_form; }
 
 bool RequestClose() {
   vyk::VykNimbrelForm* form = g_form;
-  return form && form->close();
+  if (!form) return false;
+  return form->close() || form->closePending();
 }
 
 void InstallCloseOnSignals() {
@@ -129,7 +131,9 @@ bool Main() {
 
   if (FreeImageAvailable && !vyk::platform::FreeImageLibrary::initialise()) {
     std::fprintf(stderr, "Vyk_Nimbrel: FreeImage: %s\n", qPrintable(vyk::platform::FreeImageLibrary::error()));
-    QMessageBox::warning(nullptr, AppTitle, FreeImageMissingText(vyk::platform::programFolder()));
+    QMessageBox box(QMessageBox::Warning, AppTitle, FreeImageMissingText(vyk::platform::programFolder()),
+                    QMessageBox::Ok);
+    vyk::platform::execModal(box);
   }
   return true;
 }
