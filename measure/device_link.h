@@ -22,6 +22,7 @@
 #include "measure/reply_decode.h"
 #include "measure/reply_parser.h"
 #include "platform/serial_port.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
@@ -38,9 +39,6 @@ struct LinkSettings {
   int CalcWindAvg = 1;
   QString UnitSpeedStr = QStringLiteral("K");
 };
-
-constexpr qint32 kColourDarkBlue = 8388608;
-constexpr qint32 kColourRed = 255;
 
 class DeviceLinkHost {
  public:

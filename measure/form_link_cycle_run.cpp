@@ -9,17 +9,15 @@
 #include "measure/device_commands.h"
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
+#include "platform/script_runner.h"
 #include "shell/helpers.h"
 #include "shell/vyk_error.h"
 #include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
 
 namespace vyk {
 
 namespace {
-
-constexpr qint32 kLampOrange = 33023;
 
 // The number a counter label shows (0 for no number).
 qint64 labelCount(const QLabel* label) {
@@ -83,18 +81,18 @@ void VykNimbrelForm::TimerGraph_Timer() {
   }
   if (cycle.CycleBusy) {
     cycleOpenFailed_ = false;
-    link.BlinkLEDSensor(kLampOrange);
+    link.BlinkLEDSensor(kColourOrange);
     return;
   }
   QString status;
   if (CheckScriptFiles(status))
-    ShowStatus2(status, kColorRed);
+    ShowStatus2(status, kColourRed);
   else
-    ShowStatus2(QString(), kColorRed);
+    ShowStatus2(QString(), kColourRed);
   cycle.CycleBusy = true;
   advanceGraphPoint();
   if (NBRole[1]->isChecked()) {
-    if (!ReadMasterNetData()) link.BlinkLEDSensor(kLampOrange);
+    if (!ReadMasterNetData()) link.BlinkLEDSensor(kColourOrange);
   } else {
     StartReadCycle();
   }
@@ -230,7 +228,7 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
   }
   cycle.RS232ErrorCount += 1;
   cycle.ReadCyclePending = false;
-  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColorRed);
+  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColourRed);
   if (cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores();
@@ -255,12 +253,7 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
 }
 
 bool VykNimbrelForm::FileExistsIn(const QString& folder, const QString& fileName) {
-  if (fileName.isEmpty()) return false;
-  const QString path = JoinPath(folder, fileName);
-  const int slash = path.lastIndexOf(QLatin1Char('/'));
-  const QString dir = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
-  const QString name = slash < 0 ? path : path.mid(slash + 1);
-  return !name.isEmpty() && !VykNimbrelBas::FindFileInFolder(dir, name).isEmpty();
+  return !platform::ScriptRunner::findInFolder(folder, fileName).isEmpty();
 }
 
 bool VykNimbrelForm::CheckScriptFiles(QString& status) {

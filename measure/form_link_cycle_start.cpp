@@ -45,14 +45,13 @@ void VykNimbrelForm::ButtSTART_Click() {
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
-  decision.LastSafetyChange = dayNumberOf(QDateTime::currentDateTime());
   ResetSafetyForStart();
   u.Value_Wind = 0;
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
   ClearReadingsDisplay();
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
   cycle.RainUnknownCount = 0;
@@ -66,7 +65,7 @@ void VykNimbrelForm::ButtSTART_Click() {
   QString codes;
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    ShowStatus(caption + folder, kColorGreen);
+    ShowStatus(caption + folder, kColourGreen);
     StatusBar->repaint();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
@@ -78,7 +77,7 @@ void VykNimbrelForm::ButtSTART_Click() {
     checkFolder(QStringLiteral("Checking Image File Path : "), GraphImagePath->text(), "i21 ", "i22 ");
   checkFolder(QStringLiteral("Checking Data File Path : "), LblPathName->text(), "d11", "d12");
   if (CheckScriptFiles(codes)) problem = true;
-  if (problem) ShowStatus2(codes, kColorRed);
+  if (problem) ShowStatus2(codes, kColourRed);
 
   // The port test would close the running port.
   ButtCOMMTest->setEnabled(false);
@@ -105,7 +104,7 @@ void VykNimbrelForm::ButtStop_Click() {
     return;
   }
   stopping_ = true;
-  ShowStatus(QStringLiteral("Stopping."), kColorDarkBlue);
+  ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
   ButtStop->setEnabled(false);
   stopHeaterCommand_.clear();
   stopHeaterSlot_ = 0;
@@ -127,8 +126,7 @@ void VykNimbrelForm::ButtStop_Click() {
     }
   }
   run.IsRunning = false;
-  AlarmStop();
-  decision.CommAlarmSounding = false;
+  StopCommAlarm();
   TimerStop.start(10);
 }
 
@@ -154,8 +152,7 @@ void VykNimbrelForm::TimerStop_Timer() {
     }
     stopHeaterCommand_.clear();
   }
-  AlarmStop();
-  decision.SoundingAlarmCode.clear();
+  StopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
   link.ClosePort();
@@ -177,9 +174,9 @@ void VykNimbrelForm::TimerStop_Timer() {
   FrameRun->hide();
   ButtCOMMTest->setEnabled(true);
   UpdateMenus();
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   stopping_ = false;
   runDeferred();
 }
@@ -187,7 +184,7 @@ void VykNimbrelForm::TimerStop_Timer() {
 void VykNimbrelForm::Start_Device() {
   if (run.IsRunning) return;
   ButtSTART_Click();
-  if (run.COMNoUsers != 0) ButtStop->hide();
+  ButtStop->hide();  // started from outside: an attached client keeps it hidden
 }
 
 void VykNimbrelForm::Stop_Device() {

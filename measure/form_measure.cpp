@@ -25,8 +25,6 @@ namespace {
 
 const QString kDegree = QString(QChar(0x00BA));
 
-bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
-
 std::array<double, 3> limitsOf(const NumberTriple& fields) {
   return {fields[0]->Value(), fields[1]->Value(), fields[2]->Value()};
 }
@@ -43,7 +41,7 @@ std::optional<QColor> colourFor(BarColour c, const LabelTriple& levels, const QL
     case BarColour::Level2: return backColour(levels[1]);
     case BarColour::Level3: return backColour(levels[2]);
     case BarColour::Unknown: return backColour(unknownLabel);
-    case BarColour::Grey: return colorFromRef(kBlankBarColour);
+    case BarColour::Grey: return colorFromRef(kColourLightGrey);
   }
   return std::nullopt;
 }
@@ -59,7 +57,7 @@ void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& le
 
 void blankLabel(QLabel* label) {
   label->setText(QString());
-  setBackColour(label, colorFromRef(kBlankBarColour));
+  setBackColour(label, colorFromRef(kColourLightGrey));
 }
 
 // Slots 1 to the upper bound of a store (slot 0 is never a sample).
@@ -69,9 +67,9 @@ std::span<const double> slotsOf(const ReplySampleStore& store) {
 }
 
 // An Unknown level never keeps the safety value of an earlier known level.
-void setLevel(qint32& condition, qint32& safety, long level) {
+void setLevel(VykNimbrelForm& form, qint32& condition, SafetyMagnitude magnitude, long level) {
   condition = static_cast<qint32>(level);
-  if (level == kLevelUnknown) safety = 0;
+  if (level == kLevelUnknown) form.SetSafetyUnknown(magnitude);
 }
 
 }  // namespace
@@ -106,8 +104,8 @@ UnknownSettings unknownSettingsOf(const VykNimbrelForm& f) {
   u.UnknownDayGT = f.UnknownDayGT->Value();
   u.UnknownNoReading = f.UnknownNoReading->Value();
   u.UnknownRS232NoError = f.UnknownRS232NoError->Value();
-  u.DisableUnknownRain = ticked(f.DisableUnknownRain);
-  u.DisableUnknownDay = ticked(f.DisableUnknownDay);
+  u.DisableUnknownRain = CheckBoxTicked(f.DisableUnknownRain);
+  u.DisableUnknownDay = CheckBoxTicked(f.DisableUnknownDay);
   return u;
 }
 
@@ -248,7 +246,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
                                            {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
                                            limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
                                            m.unitTempText);
-  setLevel(conditions.Vyk_CloudCondition, conditions.Vyk_CloudSafe, r.state.level);
+  setLevel(*this, conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   cycle.CloudUnknownCount = r.state.unknownCount;
   paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
 }
@@ -256,7 +254,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
 void VykNimbrelForm::UpdateRainCondition() {
   const auto r = vyk::UpdateRainCondition(readings.Value_Rain, {conditions.Vyk_RainCondition, cycle.RainUnknownCount},
                                           limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain));
-  setLevel(conditions.Vyk_RainCondition, conditions.Vyk_RainSafe, r.state.level);
+  setLevel(*this, conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
   cycle.RainUnknownCount = r.state.unknownCount;
   paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
 }
@@ -265,7 +263,7 @@ void VykNimbrelForm::UpdateDayCondition() {
   const auto r = vyk::UpdateDayCondition(readings.Value_Day, unit().LightIsFrequency,
                                          {conditions.Vyk_DayCondition, cycle.DayUnknownCount}, limitsOf(DayLimit),
                                          unknownSettingsOf(*this), captionsOf(ColorDay));
-  setLevel(conditions.Vyk_DayCondition, conditions.Vyk_DaySafe, r.state.level);
+  setLevel(*this, conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
   cycle.DayUnknownCount = r.state.unknownCount;
   paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
 }
@@ -275,7 +273,7 @@ void VykNimbrelForm::UpdateWindCondition() {
                                           {conditions.Vyk_WindCondition, cycle.WindUnknownCount}, limitsOf(WindLimit),
                                           unknownSettingsOf(*this), captionsOf(ColorWind));
   unit().Value_Gust = r.Value_Gust;
-  setLevel(conditions.Vyk_WindCondition, conditions.Vyk_WindSafe, r.state.level);
+  setLevel(*this, conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
   cycle.WindUnknownCount = r.state.unknownCount;
   paintBar(BarWindSpeed, r.speedBar, ColorWind, LblUnknowColor[0]);
   if (const auto colour = colourFor(r.gustColour, ColorWind, LblUnknowColor[0])) setBackColour(BarWindGust, *colour);
@@ -340,7 +338,7 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   in.Value_HumidityRel = unit().Value_HumidityRel;
   in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
-  setLevel(conditions.Vyk_HumidityCondition, conditions.Vyk_HumiditySafe, r.level);
+  setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
   if (!in.AmbientValid) return;
   ComputeDewPoint();
@@ -391,7 +389,7 @@ void VykNimbrelForm::UpdatePressureCondition() {
   in.Value_RelPressure = unit().Value_RelPressure;
   in.PressureLimit = {PressureLimit[0]->Value(), PressureLimit[1]->Value()};
   const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
-  setLevel(conditions.Vyk_PressureCondition, conditions.Vyk_PressureSafe, r.level);
+  setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, r.level);
   paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
 }
 

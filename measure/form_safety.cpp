@@ -16,6 +16,7 @@
 #include "measure/device_commands.h"
 #include "measure/heater_control.h"
 #include "measure/safety_decision.h"
+#include "outputs/form_outputs_snapshot.h"
 #include "platform/modal_dialog.h"
 #include "platform/script_runner.h"
 #include "shell/helpers.h"
@@ -42,8 +43,6 @@ void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
 
 namespace {
 
-constexpr quint32 kLedStartedRef = static_cast<quint32>(kLedStartedColour);
-
 // Release of a mouse button over a widget, handed to a callback; the widget
 // still handles the event itself.
 class MouseUpFilter : public QObject {
@@ -63,12 +62,9 @@ class MouseUpFilter : public QObject {
 };
 
 
-// A box counts as ticked with value 1 only; a greyed box (value 2) does not.
-bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
-
 LevelBoxes levelBoxes(const CheckTriple& boxes) {
   LevelBoxes r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = ticked(boxes[i]);
+  for (std::size_t i = 0; i < 3; ++i) r[i] = CheckBoxTicked(boxes[i]);
   return r;
 }
 
@@ -76,7 +72,7 @@ AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
   AlarmBoxes r;
   for (std::size_t i = 0; i < 3; ++i) {
     if (!boxes[i]) continue;
-    r[i].ticked = ticked(boxes[i]);
+    r[i].ticked = CheckBoxTicked(boxes[i]);
     r[i].tag = boxes[i]->Tag;
   }
   return r;
@@ -116,7 +112,7 @@ void VykNimbrelForm::buildSafetyControls() {
   LEDUnsafe = new QLabel(row);
   LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
   LEDUnsafe->setFixedSize(18, 18);
-  setBackColourRef(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kColourGrey);
   LblStatus = new QLabel(row);
   LblStatus->setObjectName(QStringLiteral("LblStatus"));
   SafeDelayMsg = new QLabel(row);
@@ -167,44 +163,24 @@ void VykNimbrelForm::buildSafetyControls() {
   }
 }
 
-double VykNimbrelForm::safetyNow() const { return SafetyClock ? SafetyClock() : NowMilliseconds(); }
+double VykNimbrelForm::steadyNow() const { return SafetyClock ? SafetyClock() : NowMilliseconds(); }
+
+SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockNow(*this)}; }
+
+const SafetyDecision& VykNimbrelForm::safetyDecision() const { return safety_->state; }
 
 // ---- Decision ----------------------------------------------------------------
 
 void VykNimbrelForm::ResetSafetyForStart() {
-  SafetyDecision& s = safety_->state;
-  s.resetForStart(safetyNow());
-  decision.SafetyState = 0;
-  decision.CloudDelayStart = 0;
-  decision.CloudDelayLevel = 2;
-  conditions.SafeDelayWait = 0;
+  safety_->state.resetForStart(safetyNow());
   SafeDelayMsg->clear();
   LblStatus->clear();
-  setBackColourRef(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kColourGrey);
   safety_->heater.onStart();
   cycle.HeatImpulseRainCondition = 0;
 }
 
 void VykNimbrelForm::EvaluateSafety() {
-  SafetyDecision& s = safety_->state;
-  const double now = safetyNow();
-
-  // What other parts of the window (Start, Stop, automation clients, the
-  // reply parser) may have written since the last evaluation.
-  if (decision.SafetyState == 0 && s.SafetyState != 0) s.resetForStart(now);
-  s.SafetyState = decision.SafetyState;
-  s.CloudDelayLevel = decision.CloudDelayLevel;
-  s.Value_Unsafe = conditions.Value_Unsafe;
-  s.SafeDelayWait = conditions.SafeDelayWait;
-  s.Vyk_CloudSafe = conditions.Vyk_CloudSafe;
-  s.Vyk_RainSafe = conditions.Vyk_RainSafe;
-  s.Vyk_WindSafe = conditions.Vyk_WindSafe;
-  s.Vyk_DaySafe = conditions.Vyk_DaySafe;
-  s.Vyk_HumiditySafe = conditions.Vyk_HumiditySafe;
-  s.Vyk_PressureSafe = conditions.Vyk_PressureSafe;
-  s.SoundingAlarmCode = decision.SoundingAlarmCode;
-  s.Value_Switch = unit().Value_Switch;
-
   SafetyInputs in;
   in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
   in.Vyk_RainCondition = conditions.Vyk_RainCondition;
@@ -218,60 +194,48 @@ void VykNimbrelForm::EvaluateSafety() {
   in.CheckDay = levelBoxes(CheckDay);
   in.CheckHumidity = levelBoxes(CheckHumidity);
   in.CheckPressure = levelBoxes(CheckPressure);
-  in.UnKnownUnsafe = ticked(UnKnownUnsafe);
+  in.UnKnownUnsafe = CheckBoxTicked(UnKnownUnsafe);
   in.SafeDelayVal = SafeDelayVal->Value();
   in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
   in.AlarmCloud = alarmBoxes(AlarmCloud);
   in.AlarmRain = alarmBoxes(AlarmRain);
   in.AlarmWind = alarmBoxes(AlarmWind);
   in.AlarmDay = alarmBoxes(AlarmDay);
-  in.SuspendSoundAlarm = ticked(SuspendSoundAlarm);
+  in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
   in.IsWindPresent = unit().IsWindPresent;
   in.IsRunning = run.IsRunning;
-  in.LocalControl = decision.LocalControl;
   in.AlarmWindowON = exchange.AlarmWindowON;
-  in.CommAlarmSounding = decision.CommAlarmSounding;
   in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
 
-  const SafetyOutputs out = evaluateSafety(s, in, now);
+  const SafetyOutputs out = evaluateSafety(safety_->state, in, safetyNow());
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
     DispUnsafeStat();
     return;
   }
 
-  decision.SafetyState = static_cast<qint32>(s.SafetyState);
-  decision.CloudDelayLevel = static_cast<qint32>(s.CloudDelayLevel);
-  decision.SoundingAlarmCode = s.SoundingAlarmCode;
-  conditions.Value_Unsafe = s.Value_Unsafe;
-  conditions.SafeDelayWait = static_cast<qint32>(s.SafeDelayWait);
-  conditions.Vyk_CloudSafe = static_cast<qint32>(s.Vyk_CloudSafe);
-  conditions.Vyk_RainSafe = static_cast<qint32>(s.Vyk_RainSafe);
-  conditions.Vyk_WindSafe = static_cast<qint32>(s.Vyk_WindSafe);
-  conditions.Vyk_DaySafe = static_cast<qint32>(s.Vyk_DaySafe);
-  conditions.Vyk_HumiditySafe = static_cast<qint32>(s.Vyk_HumiditySafe);
-  conditions.Vyk_PressureSafe = static_cast<qint32>(s.Vyk_PressureSafe);
-  unit().Value_Switch = static_cast<qint32>(s.Value_Switch);
-
   for (const QString& line : out.debugLines) Record_DebugInfo(line);
-  if (out.statusNotice) ShowStatus(*out.statusNotice, kColorRed);
+  if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
   if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
   DispUnsafeStat();
-  if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
+  if (!out.relayCommand.isEmpty()) {
+    unit().Value_Switch = static_cast<qint32>(out.Value_Switch);
+    deviceLink().QueueCommand(out.relayCommand);
+  }
   if (out.sound == SoundAction::Start) {
     AlarmStart(out.soundRef);
   } else if (out.sound == SoundAction::Stop) {
     AlarmStop();
   }
-  if (out.runScript) RunSafetyScript(conditions.Value_Unsafe);
+  if (out.runScript) RunSafetyScript(safety_->state.Value_Unsafe);
 }
 
 void VykNimbrelForm::DispUnsafeStat() {
-  const auto display = unsafeDisplay(run.IsRunning, conditions.Value_Unsafe);
+  const auto display = unsafeDisplay(run.IsRunning, safety_->state.Value_Unsafe);
   if (!display) return;
   LblStatus->setText(display->caption);
-  setBackColourRef(LEDUnsafe, static_cast<quint32>(display->colour));
+  setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
 }
 
 qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
@@ -281,32 +245,33 @@ qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
 void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { CloudAlarmDelay->setValue(seconds); }
 
 void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
-  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColorRed);
+  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
-  SafetyDecision& s = safety_->state;
-  s.Value_Switch = unit().Value_Switch;
-  const QString command = setSwitch(s, value, run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
-  if (command.isEmpty()) return;
-  unit().Value_Switch = static_cast<qint32>(s.Value_Switch);
-  deviceLink().QueueCommand(command);
+  const RelayCommand relay = setSwitch(value, run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
+  if (relay.command.isEmpty()) return;
+  unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
+  deviceLink().QueueCommand(relay.command);
 }
 
 void VykNimbrelForm::HasControl(bool flag, const QString& text) {
-  decision.LocalControl = flag;
   LblLocalControl->setText(text);
-  SafetyDecision& s = safety_->state;
-  s.SoundingAlarmCode = decision.SoundingAlarmCode;
-  if (hasControl(s, flag)) {
+  if (hasControl(safety_->state, flag)) {
     SafeDelayMsg->clear();
     AlarmStop();
-    decision.SoundingAlarmCode = s.SoundingAlarmCode;
     showUnsafeLevelFrame(false);
   } else {
     showUnsafeLevelFrame(true);
   }
 }
+
+void VykNimbrelForm::SetUnSafe(bool unsafe) {
+  setClientDecision(safety_->state, unsafe);
+  DispUnsafeStat();
+}
+
+void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(safety_->state, magnitude); }
 
 void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
   for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
@@ -349,7 +314,7 @@ void VykNimbrelForm::AlarmStart(const QString& soundReference) {
     return;
   }
   const QString detail = safety_->sounder.lastError();
-  ShowStatus(problem, kColorRed);
+  ShowStatus(problem, kColourRed);
   showSafetyProblem(true, problem);
   Record_DebugInfo(problem + QStringLiteral(": ") + detail);
   std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
@@ -359,6 +324,21 @@ void VykNimbrelForm::AlarmStop() {
   if (!safety_) return;
   safety_->sounder.stop();
   mirrorAlarmSounder();
+}
+
+void VykNimbrelForm::StopSafetyAlarm() {
+  AlarmStop();
+  safety_->state.SoundingAlarmCode.clear();
+}
+
+void VykNimbrelForm::StartCommAlarm() {
+  AlarmStart(AlarmCom ? AlarmCom->Tag : QString());
+  safety_->state.CommAlarmSounding = true;
+}
+
+void VykNimbrelForm::StopCommAlarm() {
+  AlarmStop();
+  safety_->state.CommAlarmSounding = false;
 }
 
 void VykNimbrelForm::TimerAlarmAjo_Timer() {
@@ -371,13 +351,7 @@ void VykNimbrelForm::TimerAlarmAjo_Timer() {
 void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
-  SafetyDecision& s = safety_->state;
-  s.SoundingAlarmCode = decision.SoundingAlarmCode;
-  if (suspendSoundAlarmClicked(s, ticked(SuspendSoundAlarm))) {
-    AlarmStop();
-    decision.CommAlarmSounding = false;
-  }
-  decision.SoundingAlarmCode = s.SoundingAlarmCode;
+  if (suspendSoundAlarmClicked(safety_->state, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
 }
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
@@ -400,8 +374,7 @@ void VykNimbrelForm::AlarmBox_Click(TaggedCheckBox* box) {
 void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button) {
   if (button == Qt::RightButton) {
     openSoundChooser(box);
-    decision.SoundingAlarmCode.clear();
-    decision.CommAlarmSounding = false;
+    soundChooserClosed(safety_->state);
   }
   if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
 }
@@ -437,7 +410,7 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
                                       ScriptPathSAFE->text()};
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {
-    ShowStatus(problem, kColorRed);
+    ShowStatus(problem, kColourRed);
     showSafetyProblem(false, problem);
     Record_DebugInfo(problem);
     std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
@@ -450,8 +423,9 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
   // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
   const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
   const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
-  if (!platform::ScriptRunner::fileExistsIn(folder, file)) return;
-  const auto result = platform::ScriptRunner::start(choice.path);
+  const QString found = platform::ScriptRunner::findInFolder(folder, file);
+  if (found.isEmpty()) return;
+  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
   if (!result.started) {
     report(result.error);
     return;
@@ -478,7 +452,7 @@ void VykNimbrelForm::ControlRainHeater() {
 
   HeaterControl& heater = safety_->heater;
   heater.HeatImpulseRainCondition = cycle.HeatImpulseRainCondition;
-  const HeaterResult r = heater.control(in, safetyNow());
+  const HeaterResult r = heater.control(in, steadyNow());
   cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
   if (!r.acted) return;
 

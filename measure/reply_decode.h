@@ -19,6 +19,7 @@
 
 #include "measure/device_commands.h"
 #include "measure/reply_parser.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
@@ -150,9 +151,6 @@ struct ReplyEffect {
   qint32 number = 0;
 };
 using ReplyEffects = std::vector<ReplyEffect>;
-
-constexpr qint32 kColourGrey = 12632256;
-constexpr qint32 kColourBlue = 16711680;
 
 // Handles one block by its code character. Returns true for the end block.
 bool handleReplyBlock(const ReplyBlock& block, ReplyState& state, const ReplyContext& context,

@@ -60,18 +60,39 @@ long roundWhole(double v) {
 
 }  // namespace
 
-void SafetyDecision::resetForStart(double nowMs) {
-  SafetyState = 0;
-  LastSafetyChange = nowMs;
+void SafetyDecision::resetForStart(const SafetyTime& now) {
+  SafetyState = SafetyPhase::JustStarted;
+  LastSafetyChangeMs = now.steadyMs;
+  LastSafetyChange = now.local;
   SafeDelayWait = 0;
   CloudDelayStart.reset();
   CloudDelayLevel = 2;
 }
 
+namespace {
+
+long& safetyValueRef(SafetyDecision& s, SafetyMagnitude m) {
+  switch (m) {
+    case SafetyMagnitude::Cloud: return s.Vyk_CloudSafe;
+    case SafetyMagnitude::Rain: return s.Vyk_RainSafe;
+    case SafetyMagnitude::Wind: return s.Vyk_WindSafe;
+    case SafetyMagnitude::Day: return s.Vyk_DaySafe;
+    case SafetyMagnitude::Humidity: return s.Vyk_HumiditySafe;
+    case SafetyMagnitude::Pressure: break;
+  }
+  return s.Vyk_PressureSafe;
+}
+
+}  // namespace
+
+void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude) {
+  safetyValueRef(state, magnitude) = SafeCondUnknown;
+}
+
 std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe) {
   if (!isRunning) return std::nullopt;
-  if (valueUnsafe) return UnsafeDisplay{QStringLiteral("Unsafe"), kLedUnsafeColour};
-  return UnsafeDisplay{QStringLiteral("Safe"), kLedSafeColour};
+  if (valueUnsafe) return UnsafeDisplay{QStringLiteral("Unsafe"), kColourRed};
+  return UnsafeDisplay{QStringLiteral("Safe"), kColourBrightGreen};
 }
 
 std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
@@ -79,31 +100,45 @@ std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
   return QStringLiteral("Cloud Alarm Delay %1s").arg(cloudAlarmDelay);
 }
 
-QString setSwitch(SafetyDecision& state, long value, bool isRunning, bool masterRole,
-                  bool relayEnabled) {
+namespace {
+
+const RelayCommand kRelayClose{QStringLiteral("H"), 2};
+const RelayCommand kRelayOpen{QStringLiteral("G"), 1};
+
+}  // namespace
+
+RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEnabled) {
   if (!isRunning || !masterRole || relayEnabled) return {};
-  if (value == 2) {
-    state.Value_Switch = 2;
-    return QStringLiteral("H");
-  }
-  state.Value_Switch = 1;
-  return QStringLiteral("G");
+  return value == 2 ? kRelayClose : kRelayOpen;
 }
 
 bool hasControl(SafetyDecision& state, bool flag) {
+  state.LocalControl = flag;
   if (flag) state.SoundingAlarmCode.clear();
   return flag;
 }
 
+void setClientDecision(SafetyDecision& state, bool unsafe) { state.Value_Unsafe = unsafe; }
+
 bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked) {
-  if (!ticked) state.SoundingAlarmCode.clear();
+  if (ticked) {
+    state.CommAlarmSounding = false;
+  } else {
+    state.SoundingAlarmCode.clear();
+  }
   return ticked;
 }
 
-SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double nowMs) {
+void soundChooserClosed(SafetyDecision& state) {
+  state.SoundingAlarmCode.clear();
+  state.CommAlarmSounding = false;
+}
+
+SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
   SafetyOutputs out;
-  if (in.LocalControl) return out;  // the client's Value_Unsafe stands; the caller repaints
+  if (s.LocalControl) return out;  // the client's Value_Unsafe stands; the caller repaints
   out.evaluated = true;
+  const double nowMs = now.steadyMs;
 
   // Clouds, through the delay gate.
   const std::array<bool, 3> cloudCounts = cloudDelayGate(s, in, nowMs, out);
@@ -145,23 +180,28 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double n
 
   // State machine.
   const double delay = in.SafeDelayVal;
-  if (s.SafetyState == 0) {
+  auto changed = [&](double servedMs) {
+    s.LastSafetyChangeMs = nowMs - servedMs;
+    s.LastSafetyChange = now.local.addMSecs(-static_cast<qint64>(std::llround(servedMs)));
+  };
+  const SafetyPhase evaluated = u ? SafetyPhase::Unsafe : SafetyPhase::Safe;
+  if (s.SafetyState == SafetyPhase::JustStarted) {
     // The delay counts as already served after Start.
-    s.LastSafetyChange = nowMs - std::max(0.0, delay) * 1000.0;
-    s.SafetyState = u ? 1 : 2;
+    changed(std::max(0.0, delay) * 1000.0);
+    s.SafetyState = evaluated;
     s.Value_Unsafe = u;
     out.debugLines << (u ? QStringLiteral("Just started, setting UNSAFE")
                          : QStringLiteral("Just started, setting SAFE"));
   } else {
-    if ((s.SafetyState == 1 && !u) || (s.SafetyState == 2 && u)) {
-      s.LastSafetyChange = nowMs;
+    if (s.SafetyState != evaluated) {
+      changed(0);
       out.debugLines << QStringLiteral("Safety condition changed");
     }
-    const double elapsed = std::floor(std::fabs(nowMs - s.LastSafetyChange) / 1000.0);
+    const double elapsed = std::floor(std::fabs(nowMs - s.LastSafetyChangeMs) / 1000.0);
     if (delay > 0 && u) {
       s.SafeDelayWait = 0;
       out.SafeDelayMsg = QString();
-      s.SafetyState = 1;
+      s.SafetyState = SafetyPhase::Unsafe;
       if (!s.Value_Unsafe) out.debugLines << QStringLiteral("Setting UNSAFE");
       s.Value_Unsafe = true;
     } else if (delay > 0 && delay > elapsed) {
@@ -169,18 +209,18 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double n
       const QString msg = QStringLiteral("SAFE condition delayed by %1 s").arg(s.SafeDelayWait);
       out.SafeDelayMsg = msg;
       out.debugLines << msg;
-      s.SafetyState = 2;
+      s.SafetyState = SafetyPhase::Safe;
       s.Value_Unsafe = true;
     } else if (delay > 0) {
       s.SafeDelayWait = 0;
       out.SafeDelayMsg = QString();
-      s.SafetyState = 2;
+      s.SafetyState = SafetyPhase::Safe;
       if (s.Value_Unsafe) out.debugLines << QStringLiteral("Setting SAFE after delay");
       s.Value_Unsafe = false;
     } else {
       s.SafeDelayWait = 0;
       out.SafeDelayMsg = QString();
-      s.SafetyState = u ? 1 : 2;
+      s.SafetyState = evaluated;
       if (s.Value_Unsafe != u)
         out.debugLines << (u ? QStringLiteral("Setting UNSAFE") : QStringLiteral("Setting SAFE"));
       s.Value_Unsafe = u;
@@ -189,16 +229,16 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double n
 
   // Change against what the indicator shows.
   if (in.IsRunning) {
-    out.SafetyStateChanged = s.Value_Unsafe ? in.ledUnsafeColour != kLedUnsafeColour
-                                            : in.ledUnsafeColour != kLedSafeColour;
+    out.SafetyStateChanged = s.Value_Unsafe ? in.ledUnsafeColour != kColourRed
+                                            : in.ledUnsafeColour != kColourBrightGreen;
   }
   if (!in.IsRunning) return out;
 
   const bool driveRelay = in.masterRole && in.relayEnabled;
   if (s.Value_Unsafe) {
     if (driveRelay) {
-      out.relayCommand = QStringLiteral("H");
-      s.Value_Switch = 2;
+      out.relayCommand = kRelayClose.command;
+      out.Value_Switch = kRelayClose.Value_Switch;
     }
     AlarmChoiceInputs a;
     a.cloudLevel = in.Vyk_CloudCondition;
@@ -228,15 +268,15 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, double n
       out.sound = SoundAction::Start;
       out.soundRef = soundRef;
       s.SoundingAlarmCode = s.SelectedAlarmCode;
-    } else if (s.SoundingAlarmCode.isEmpty() && !in.AlarmWindowON && !in.CommAlarmSounding) {
+    } else if (s.SoundingAlarmCode.isEmpty() && !in.AlarmWindowON && !s.CommAlarmSounding) {
       out.sound = SoundAction::Stop;
     }
   } else {
     if (driveRelay) {
-      out.relayCommand = QStringLiteral("G");
-      s.Value_Switch = 1;
+      out.relayCommand = kRelayOpen.command;
+      out.Value_Switch = kRelayOpen.Value_Switch;
     }
-    if (!in.CommAlarmSounding && !in.AlarmWindowON) {
+    if (!s.CommAlarmSounding && !in.AlarmWindowON) {
       out.sound = SoundAction::Stop;
       s.SoundingAlarmCode.clear();
     }

@@ -6,27 +6,49 @@
 // evaluations. A cloudy sky can be held back from counting for the cloud
 // alarm delay.
 //
-// The window gathers SafetyInputs from its controls, keeps a SafetyDecision
-// (the state) and carries out the SafetyOutputs: display, relay command, alarm
-// sound, script, debug lines, captions. Times are milliseconds of the steady
-// program clock (NowMilliseconds), passed in by the caller.
+// SafetyDecision owns the decision's state: the published decision, the
+// safety values, the state machine, the time of the latest change, the cloud
+// delay gate and the alarm it sounds. The window keeps one and lets everyone
+// else read it; what Start, Stop, clients and the alarm controls change goes
+// through the named operations below. Once per cycle the window gathers
+// SafetyInputs from its controls, calls evaluateSafety and carries out the
+// SafetyOutputs: display, relay command, alarm sound, script, debug lines,
+// captions.
+//
+// Time comes from the caller as one SafetyTime: every wait is measured on the
+// steady program clock (NowMilliseconds), so a change of the wall clock never
+// shortens or lengthens the SAFE delay; the wall clock only dates the latest
+// change for the outputs.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
 
 #include "measure/alarm_logic.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
 // Safety value per magnitude (enum SafeCond).
 enum SafeCond : long { SafeCondUnknown = 0, SafeCondSafe = 1, SafeCondUnsafe = 2 };
 
-// Back colours of LEDUnsafe.
-inline constexpr long kLedUnsafeColour = 255;        // red
-inline constexpr long kLedSafeColour = 65280;        // green
-inline constexpr long kLedStartedColour = 12632256;  // grey, after Start
+// SafetyState: what the latest evaluation found.
+enum class SafetyPhase {
+  JustStarted,  // set by Start; the next evaluation decides at once
+  Unsafe,       // the latest evaluation was unsafe (UNSAFE published)
+  Safe,         // the latest evaluation was safe: SAFE published, or waiting for the delay
+};
+
+// The magnitudes that have a safety value.
+enum class SafetyMagnitude { Cloud, Rain, Wind, Day, Humidity, Pressure };
+
+// One reading of the clocks.
+struct SafetyTime {
+  double steadyMs = 0;  // the steady program clock
+  QDateTime local;      // the wall clock, local time
+};
 
 struct SafetyInputs {
   // Levels: 0 Unknown, 1..3.
@@ -43,30 +65,38 @@ struct SafetyInputs {
   bool relayEnabled = true;    // SWRole option 0 "Enabled"
   bool IsWindPresent = false;
   bool IsRunning = false;
-  bool LocalControl = false;
   bool AlarmWindowON = false;
-  bool CommAlarmSounding = false;
-  long ledUnsafeColour = kLedStartedColour;  // LEDUnsafe's back colour now
+  long ledUnsafeColour = kColourGrey;  // LEDUnsafe's back colour now (grey after Start)
 };
 
-// State kept between evaluations. Fields named as the window names them.
+// The decision's state, kept between evaluations. Fields named as the rest of
+// the program names them.
 struct SafetyDecision {
-  bool Value_Unsafe = false;
+  bool Value_Unsafe = false;     // the published decision, true = UNSAFE
   long Vyk_CloudSafe = SafeCondUnknown, Vyk_RainSafe = SafeCondUnknown, Vyk_WindSafe = SafeCondUnknown;
   long Vyk_DaySafe = SafeCondUnknown, Vyk_HumiditySafe = SafeCondUnknown, Vyk_PressureSafe = SafeCondUnknown;
-  long SafetyState = 0;          // 0 just started, 1 unsafe, 2 safe (published or waiting)
-  double LastSafetyChange = 0;   // ms
-  long SafeDelayWait = 0;        // seconds still to wait before SAFE
+  SafetyPhase SafetyState = SafetyPhase::JustStarted;
+  // The latest change between safe and unsafe evaluations: the steady time
+  // the SAFE delay counts from, and the local time the outputs show (invalid
+  // before the first Start).
+  double LastSafetyChangeMs = 0;
+  QDateTime LastSafetyChange;
+  long SafeDelayWait = 0;        // seconds still to wait before SAFE; 0 when not waiting
   long CloudDelayLevel = 2;
-  std::optional<double> CloudDelayStart;  // ms; none: the cloudy level counts at once
-  QString SoundingAlarmCode;
-  QString SelectedAlarmCode;
-  long Value_Switch = 0;         // 1 opened, 2 closed
+  std::optional<double> CloudDelayStart;  // steady ms; none: the cloudy level counts at once
+  QString SoundingAlarmCode;     // the alarm whose sound the decision started; empty: none
+  QString SelectedAlarmCode;     // the latest alarm chosen; never emptied
+  bool LocalControl = false;     // an automation client holds the decision
+  bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
 
   // What Start sets before the first evaluation (the window also empties the
   // SafeDelayMsg and LblStatus captions and paints LEDUnsafe grey).
-  void resetForStart(double nowMs);
+  void resetForStart(const SafetyTime& now);
 };
+
+// A magnitude whose level turned Unknown outside an evaluation (a failed
+// port, a sensor that went away) keeps no safety value of an earlier level.
+void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude);
 
 enum class SoundAction { None, Start, Stop };
 
@@ -75,6 +105,7 @@ struct SafetyOutputs {
   bool SafetyStateChanged = false; // the indicator showed something else: run the script
   bool runScript = false;          // RunSafetyScript(Value_Unsafe)
   QString relayCommand;            // "H", "G" or empty; queue it when set
+  long Value_Switch = 0;           // with a relay command: the relay state it makes, 2 or 1
   SoundAction sound = SoundAction::None;
   QString soundRef;                // for SoundAction::Start: AlarmStart(soundRef)
   QStringList debugLines;          // each through Record_DebugInfo, in order
@@ -94,29 +125,43 @@ std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe);
 // more, shown red on the first status line; nothing below 1.
 std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay);
 
-// SetSwitch(value): acts only while running in the MASTER role with the
-// decision's relay driving disabled. Returns the command to queue ("H" for
-// value 2, "G" otherwise) and sets Value_Switch; nothing otherwise.
-QString setSwitch(SafetyDecision& state, long value, bool isRunning, bool masterRole,
-                  bool relayEnabled);
+// A relay command and the relay state (Value_Switch) it makes: "H" 2
+// (closed), "G" 1 (opened). An empty command changes nothing.
+struct RelayCommand {
+  QString command;
+  long Value_Switch = 0;
+};
 
-// HasControl(flag): with flag true a client takes the decision over; the
-// window then empties SafeDelayMsg, calls AlarmStop and hides Frame3 (true
-// is returned for that), and this empties SoundingAlarmCode. With flag false
-// the window shows Frame3 again. The caller sets LocalControl and the label.
+// SetSwitch(value): acts only while running in the MASTER role with the
+// decision's relay driving disabled: "H" for value 2, "G" otherwise; nothing
+// otherwise.
+RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEnabled);
+
+// HasControl(flag): sets LocalControl. With flag true a client takes the
+// decision over; the window then empties SafeDelayMsg, calls AlarmStop and
+// hides Frame3 (true is returned for that), and this empties
+// SoundingAlarmCode. With flag false the window shows Frame3 again.
 bool hasControl(SafetyDecision& state, bool flag);
 
+// SetUnSafe: a client's own decision. It stands while the client holds the
+// decision; otherwise the next evaluation replaces it.
+void setClientDecision(SafetyDecision& state, bool unsafe);
+
 // SuspendSoundAlarm_Click: ticked, the sound stops (true is returned: call
-// AlarmStop and clear CommAlarmSounding); unticked, SoundingAlarmCode is
-// emptied so that the next UNSAFE evaluation sounds the chosen alarm again.
-// ButtStopAlarm_Click only stops the sound and keeps the code, so the same
-// alarm does not sound again while it stays the chosen one.
+// AlarmStop) and CommAlarmSounding is cleared; unticked, SoundingAlarmCode
+// is emptied so that the next UNSAFE evaluation sounds the chosen alarm
+// again. ButtStopAlarm_Click only stops the sound and keeps the code, so the
+// same alarm does not sound again while it stays the chosen one.
 bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked);
 
-// EvaluateSafety: one evaluation at nowMs. When the result asks to start a
+// The sound chooser has closed: the decision forgets the alarm it sounded
+// and the communication alarm, so the applicable alarm sounds again.
+void soundChooserClosed(SafetyDecision& state);
+
+// EvaluateSafety: one evaluation at `now`. When the result asks to start a
 // sound and AlarmStart reports that it cannot be played, the caller shows the
 // text on the first status line; the alarm counts as sounding, so the report
 // is not repeated at every cycle.
-SafetyOutputs evaluateSafety(SafetyDecision& state, const SafetyInputs& in, double nowMs);
+SafetyOutputs evaluateSafety(SafetyDecision& state, const SafetyInputs& in, const SafetyTime& now);
 
 }  // namespace vyk

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "measure/classification.h"
+#include "outputs/output_format.h"
+#include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_form.h"
 
@@ -36,15 +38,6 @@ std::array<double, N> valuesOf(const std::array<VykGetNumber*, N>& fields) {
 QString textOf(const QLabel* label) { return label ? label->text() : QString(); }
 
 }  // namespace
-
-qint32 CheckBoxValue(const QCheckBox* box) {
-  if (!box) return 0;
-  switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-  }
-}
 
 QDateTime OutputClockNow(const VykNimbrelForm& form) {
   if (form.OutputClockMs) return QDateTime::fromMSecsSinceEpoch(form.OutputClockMs());
@@ -87,13 +80,14 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.Vyk_WindCondition = c.Vyk_WindCondition;
   s.Vyk_HumidityCondition = c.Vyk_HumidityCondition;
   s.Vyk_PressureCondition = c.Vyk_PressureCondition;
-  s.Vyk_CloudSafe = c.Vyk_CloudSafe;
-  s.Vyk_RainSafe = c.Vyk_RainSafe;
-  s.Vyk_DaySafe = c.Vyk_DaySafe;
-  s.Vyk_WindSafe = c.Vyk_WindSafe;
-  s.Vyk_HumiditySafe = c.Vyk_HumiditySafe;
-  s.Vyk_PressureSafe = c.Vyk_PressureSafe;
-  s.Value_Unsafe = c.Value_Unsafe;
+  const SafetyDecision& d = form.safetyDecision();
+  s.Vyk_CloudSafe = static_cast<qint32>(d.Vyk_CloudSafe);
+  s.Vyk_RainSafe = static_cast<qint32>(d.Vyk_RainSafe);
+  s.Vyk_DaySafe = static_cast<qint32>(d.Vyk_DaySafe);
+  s.Vyk_WindSafe = static_cast<qint32>(d.Vyk_WindSafe);
+  s.Vyk_HumiditySafe = static_cast<qint32>(d.Vyk_HumiditySafe);
+  s.Vyk_PressureSafe = static_cast<qint32>(d.Vyk_PressureSafe);
+  s.Value_Unsafe = d.Value_Unsafe;
   s.SecondsSinceGoodData = form.SecondsSinceGoodData();
 
   s.CloudConditionText = CloudConditionText(c.Vyk_CloudCondition, captionsOf(form.ColorCloud));
@@ -124,9 +118,9 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.ProgramRevision = VYK_VERSION_REVISION;
   s.COMPortText = form.COMPort ? form.COMPort->currentText() : QString();
 
-  // Both are empty (0) before the first reading and the first decision.
+  // Both are empty before the first reading and the first Start.
   if (form.run.LastReading != 0) s.LastReading = form.run.LastReading;
-  if (form.decision.LastSafetyChange != 0) s.LastSafetyChange = form.decision.LastSafetyChange;
+  if (d.LastSafetyChange.isValid()) s.LastSafetyChange = dayNumberOf(d.LastSafetyChange);
 
   s.SkyIrSamples = samplesOf(u.samples.SkyIR);
   s.IrSensorSamples = samplesOf(u.samples.SensorTemp);

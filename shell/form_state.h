@@ -28,26 +28,11 @@ struct FormReadings {
   double SupplyVoltage = 0;
 };
 
-// Condition levels (0 Unknown, 1..3) and safety values (0 unknown, 1 safe,
-// 2 unsafe), and the overall decision.
+// Condition levels (0 Unknown, 1..3). The safety values and the published
+// decision belong to the safety decision (safetyDecision()).
 struct FormConditions {
-  bool Value_Unsafe = false;
-  qint32 SafeDelayWait = 0;
   qint32 Vyk_CloudCondition = 0, Vyk_RainCondition = 0, Vyk_DayCondition = 0, Vyk_WindCondition = 0;
   qint32 Vyk_HumidityCondition = 0, Vyk_PressureCondition = 0;
-  qint32 Vyk_CloudSafe = 0, Vyk_RainSafe = 0, Vyk_WindSafe = 0, Vyk_DaySafe = 0;
-  qint32 Vyk_HumiditySafe = 0, Vyk_PressureSafe = 0;
-};
-
-// The decision's own memory between cycles.
-struct FormDecision {
-  double LastSafetyChange = 0;  // date number
-  qint32 SafetyState = 0;       // 0 just started, 1 unsafe, 2 safe
-  QString SoundingAlarmCode;
-  double CloudDelayStart = 0;
-  qint32 CloudDelayLevel = 0;
-  bool CommAlarmSounding = false;
-  bool LocalControl = false;
 };
 
 // Units and sample settings.

@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "measure/device_link.h"
+#include "measure/safety_decision.h"
+#include "shell/colours.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
 
@@ -25,6 +27,7 @@ class QSystemTrayIcon;
 class VykGetNumber;
 
 namespace vyk {
+class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
 
@@ -41,7 +44,6 @@ class VykNimbrelForm : public QMainWindow,
   // ---- State -------------------------------------------------------------
   FormReadings readings;
   FormConditions conditions;
-  FormDecision decision;
   FormDevice device;
   FormRun run;
   FormExchange exchange;
@@ -57,7 +59,7 @@ class VykNimbrelForm : public QMainWindow,
   void setVyk_CloudAlarmDelay(qint32 seconds);
   void AlarmStart(const QString& soundReference);
   void AlarmStop();
-  void BlinkLEDCOM(quint32 colour, bool showPeriod);
+  void BlinkLEDCOM(ColourRef colour, bool showPeriod);
   void DispUnsafeStat();
   void Record_DebugInfo(const QString& text) override;
   void Record_Start(bool append);
@@ -96,8 +98,6 @@ class VykNimbrelForm : public QMainWindow,
   // Problems met while loading (unreadable values, failed steps).
   const QStringList& loadProblems() const { return loadProblems_; }
 
-  // The settings store this window reads and writes (created by the load).
-  SettingsStore* settingsStore() const { return store_.get(); }
   // The device link: serial port, command queue, reply parser and what the
   // replies write (ReplyState).
   DeviceLink& deviceLink() { return *link_; }
@@ -189,7 +189,6 @@ class VykNimbrelForm : public QMainWindow,
   QWidget* buildConditionPanel();
   QWidget* buildWindowPanel();
   void bindSettings();
-  void loadSettingsStep(const char* what, const std::function<void()>& step);
   void saveSettings();
   void writeIconFile();
   void addTrayIcon();
@@ -206,9 +205,5 @@ class VykNimbrelForm : public QMainWindow,
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned
   bool unloaded_ = false;      // a close was granted
 };
-
-// The heater-off command written straight to the port at shut-down: "P", the
-// power on the unit's 0..1023 scale (halves to even) as four digits, "!".
-QByteArray heaterOffCommand(double heatOffPercent);
 
 }  // namespace vyk

@@ -290,7 +290,8 @@ TEST_F(MeasureWindow, AmbientThermistorOfOldUnits) {
 TEST_F(MeasureWindow, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   cycle(Cycle{});
   ASSERT_EQ(f->conditions.Vyk_CloudCondition, 1);
-  f->conditions.Vyk_CloudSafe = 1;  // as the decision left it
+  f->EvaluateSafety();  // the decision's safety value of a known level
+  ASSERT_EQ(f->safetyDecision().Vyk_CloudSafe, 1);
   Cycle silent;
   silent.skyC = std::nullopt;
   const qint32 levels[] = {3, 3, 0, 0};
@@ -301,7 +302,7 @@ TEST_F(MeasureWindow, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
     EXPECT_EQ(f->conditions.Vyk_CloudCondition, levels[i]);
   }
   expectBar(f->BarCloud, f->BarCloud[0]->text(), QStringLiteral("Unknown"), kUnknown);
-  EXPECT_EQ(f->conditions.Vyk_CloudSafe, 0);
+  EXPECT_EQ(f->safetyDecision().Vyk_CloudSafe, 0);
   EXPECT_EQ(f->CloudConditionText(), QStringLiteral("Unknown"));
   EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
   // It answers again: classified at once.
@@ -522,22 +523,24 @@ TEST_F(MeasureWindow, HumidityWithoutSensorOrAmbientIsUnknown) {
   f->unit().Value_HumidityRel = 60;
   f->UpdateHumidityCondition();
   ASSERT_EQ(f->conditions.Vyk_HumidityCondition, 2);
-  f->conditions.Vyk_HumiditySafe = 1;
+  f->EvaluateSafety();
+  ASSERT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
   // The sensor is switched off: no last level stands for it.
   f->unit().HumiditySensorState = 0;
   f->UpdateHumidityCondition();
   EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_HumiditySafe, 0);
+  EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 0);
   expectBar(f->BarRH, QString(), QString(), kGrey);
   // A level again, then the ambient temperature goes missing.
   f->unit().HumiditySensorState = 1;
   f->UpdateHumidityCondition();
   ASSERT_EQ(f->conditions.Vyk_HumidityCondition, 2);
-  f->conditions.Vyk_HumiditySafe = 1;
+  f->EvaluateSafety();
+  ASSERT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
   VykNimbrelBas::AmbientValid = false;
   f->UpdateHumidityCondition();
   EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_HumiditySafe, 0);
+  EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 0);
   EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Unknown"));
 }
 
@@ -589,11 +592,12 @@ TEST_F(MeasureWindow, PressureSensorOffIsUnknown) {
   VykNimbrelBas::AmbientValid = true;
   f->UpdatePressureCondition();
   ASSERT_EQ(f->conditions.Vyk_PressureCondition, 2);
-  f->conditions.Vyk_PressureSafe = 1;
+  f->EvaluateSafety();
+  ASSERT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   f->unit().PressureSensorState = 0;
   f->UpdatePressureCondition();
   EXPECT_EQ(f->conditions.Vyk_PressureCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_PressureSafe, 0);
+  EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 0);
   expectBar(f->BarAtmPres, QString(), QString(), kGrey);
 }
 

@@ -118,17 +118,17 @@ class FormSafety : public ::testing::Test {
 TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   f().CheckRain[2]->setChecked(true);
   evaluate();  // first after Start: clear
-  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("G"), 1);
 
   setRain();
   nowMs_ += 10'000;
   evaluate();
-  EXPECT_TRUE(f().conditions.Value_Unsafe);
-  EXPECT_EQ(f().conditions.Vyk_RainSafe, 2);
+  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
+  EXPECT_EQ(f().safetyDecision().Vyk_RainSafe, 2);
   EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), 255u);
+  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), kColourRed);
   EXPECT_EQ(f().unit().Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();
@@ -139,10 +139,10 @@ TEST_F(FormSafety, OnlyATickedBoxMakesItsLevelUnsafe) {
   setRain();
   f().CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
   evaluate();
-  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
   f().CheckRain[2]->setCheckState(Qt::Checked);
   evaluate();
-  EXPECT_TRUE(f().conditions.Value_Unsafe);
+  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
 }
 
 TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
@@ -150,7 +150,7 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   f().CheckRain[2]->setChecked(true);
   setRain();
   evaluate();
-  EXPECT_TRUE(f().conditions.Value_Unsafe);
+  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(count("H") + count("G"), 0);
 
   f().SetSwitch(2);
@@ -173,7 +173,7 @@ TEST_F(FormSafety, SafeComesOnlyAfterTheDelayWithACountdown) {
   f().SafeDelayVal->setValue(300);
   setRain();
   evaluate();
-  ASSERT_TRUE(f().conditions.Value_Unsafe);
+  ASSERT_TRUE(f().safetyDecision().Value_Unsafe);
 
   setClear();
   struct Step {
@@ -190,10 +190,10 @@ TEST_F(FormSafety, SafeComesOnlyAfterTheDelayWithACountdown) {
   for (const auto& s : steps) {
     nowMs_ += s.advanceMs;
     evaluate();
-    EXPECT_EQ(f().conditions.Value_Unsafe, s.unsafe) << qPrintable(s.message);
+    EXPECT_EQ(f().safetyDecision().Value_Unsafe, s.unsafe) << qPrintable(s.message);
     EXPECT_EQ(f().SafeDelayMsg->text(), s.message);
   }
-  EXPECT_EQ(f().conditions.SafeDelayWait, 0);
+  EXPECT_EQ(f().safetyDecision().SafeDelayWait, 0);
   EXPECT_EQ(count("G"), 1);  // H while waiting, G once SAFE is published
 }
 
@@ -220,6 +220,41 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= 2; }));
   QThread::msleep(200);  // room for a wrongly started extra run to show
   EXPECT_EQ(markerLines(marker), (QStringList{QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
+}
+
+// The file the cycle's script check finds is the one that runs, whatever the
+// letter case of the setting and the blanks around it.
+TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
+  const QString folder = test::tempRoot() + QStringLiteral("/found scripts");
+  QDir().mkpath(folder);
+  const QString marker = test::tempRoot() + QStringLiteral("/found marker.txt");
+  writeScript(folder, QStringLiteral("Park Scope.SH"), QStringLiteral("UNSAFE"), marker);
+  writeScript(folder, QStringLiteral("open dome.sh"), QStringLiteral("SAFE"), marker);
+  struct Case {
+    QString setting;
+    bool unsafe;
+    QString word;
+  };
+  const Case cases[] = {
+      {QStringLiteral("park scope.sh"), true, QStringLiteral("UNSAFE")},
+      {QStringLiteral("  OPEN DOME.sh "), false, QStringLiteral("SAFE")},
+      {QStringLiteral(" Park Scope.SH"), true, QStringLiteral("UNSAFE")},
+  };
+  f().ScriptPathUNSAFE->setText(folder);
+  f().ScriptPathSAFE->setText(folder);
+  int runs = 0;
+  for (const auto& c : cases) {
+    f().ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
+    f().ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
+    QString codes;
+    EXPECT_FALSE(f().CheckScriptFiles(codes)) << qPrintable(c.setting);
+    EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
+    f().RunSafetyScript(c.unsafe);
+    ++runs;
+    ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
+    EXPECT_EQ(markerLines(marker).last(), c.word);
+    EXPECT_TRUE(f().LblSafetyProblem->text().isEmpty()) << qPrintable(f().LblSafetyProblem->text());
+  }
 }
 
 TEST_F(FormSafety, ScriptProblemsAreReported) {
@@ -268,14 +303,14 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), wav);
   EXPECT_FALSE(f().ButtStopAlarm->isHidden());
   EXPECT_TRUE(f().TimerAlarmAjo.isActive());
-  EXPECT_EQ(f().decision.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
 
   setClear();
   evaluate();
   EXPECT_FALSE(playing());
   EXPECT_TRUE(f().ButtStopAlarm->isHidden());
   EXPECT_FALSE(f().TimerAlarmAjo.isActive());
-  EXPECT_TRUE(f().decision.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
 }
 
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
@@ -371,15 +406,15 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
     f().EvaluateSafety();
     EXPECT_EQ(f().StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
-    EXPECT_TRUE(f().conditions.Value_Unsafe);
-    EXPECT_EQ(f().conditions.Vyk_CloudSafe, 1);
+    EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
+    EXPECT_EQ(f().safetyDecision().Vyk_CloudSafe, 1);
     EXPECT_FALSE(playing()) << "evaluation " << i;
   }
   nowMs_ += 481'000;  // 601 s after the sky turned cloudy
   evaluate();
-  EXPECT_EQ(f().conditions.Vyk_CloudSafe, 2);
+  EXPECT_EQ(f().safetyDecision().Vyk_CloudSafe, 2);
   EXPECT_TRUE(playing());
-  EXPECT_EQ(f().decision.SoundingAlarmCode, QStringLiteral("C1"));
+  EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("C1"));
 }
 
 TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
@@ -395,18 +430,26 @@ TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
 
 TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) {
   const QString wav = writeWav(QStringLiteral("chosen.wav"), 20);
+  const QString earlier = writeWav(QStringLiteral("earlier.wav"), 20);
   f().show();
   f().CheckRain[2]->setChecked(true);
   setRain();
-  f().decision.SoundingAlarmCode = QStringLiteral("R2");
-  f().decision.CommAlarmSounding = true;
-
+  // The decision sounded the rain alarm; then the communication alarm sounds.
   TaggedCheckBox* box = f().AlarmRain[2];
+  box->Tag = earlier + QStringLiteral("|repeat");
+  box->setChecked(true);
+  evaluate();
+  ASSERT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
+  f().AlarmCom->Tag = earlier + QStringLiteral("|repeat");
+  f().StartCommAlarm();
+  ASSERT_TRUE(f().safetyDecision().CommAlarmSounding);
+
   int opened = 0;
   bool flagWhileOpen = false;
   f().SoundChooserOpener = [&](TaggedCheckBox* b) {
     ++opened;
     flagWhileOpen = f().exchange.AlarmWindowON;
+    f().AlarmStop();  // the chooser's preview ends whatever sound played
     b->Tag = wav + QStringLiteral("|repeat");
     f().SetAlarmIcons(b, true);
     b->setChecked(true);
@@ -418,8 +461,8 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   EXPECT_FALSE(f().exchange.AlarmWindowON);
   EXPECT_FALSE(playing());
   EXPECT_FALSE(box->icon().isNull());
-  EXPECT_TRUE(f().decision.SoundingAlarmCode.isEmpty());
-  EXPECT_FALSE(f().decision.CommAlarmSounding);
+  EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
+  EXPECT_FALSE(f().safetyDecision().CommAlarmSounding);
   settleLink();
   evaluate();
   EXPECT_TRUE(playing());
@@ -448,10 +491,10 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   EXPECT_TRUE(f().CheckRain[0]->isHidden());
   EXPECT_FALSE(f().LblLocalControl->isHidden());
   EXPECT_EQ(f().LblLocalControl->text(), QStringLiteral("Client has control"));
-  f().conditions.Value_Unsafe = false;  // the client's decision
+  f().SetUnSafe(false);  // the client's decision
   const int relayBefore = count("H") + count("G");
   evaluate();
-  EXPECT_FALSE(f().conditions.Value_Unsafe);
+  EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("H") + count("G"), relayBefore);
   EXPECT_FALSE(playing());
@@ -459,7 +502,7 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   f().HasControl(false, QString());
   EXPECT_FALSE(f().CheckRain[0]->isHidden());
   evaluate();
-  EXPECT_TRUE(f().conditions.Value_Unsafe);
+  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
 }
 
 // The heater law in ºC and in ºF: the same physical state gives the same

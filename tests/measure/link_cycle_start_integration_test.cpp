@@ -87,6 +87,19 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
   EXPECT_EQ(form->cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
 }
 
+// A start by an automation client leaves no Stop button, whether or not a
+// client is still attached.
+TEST_F(StartStop, StartDeviceHidesTheStopButton) {
+  startRunning();
+  ASSERT_TRUE(stopAndWait());
+  ASSERT_EQ(form->run.COMNoUsers, 0);
+  form->Start_Device();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000));
+  EXPECT_TRUE(form->ButtStop->isHidden());
+  holdPeriodTimer();
+  ASSERT_TRUE(waitIdle());
+}
+
 TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   startRunning();
   form->ButtStop_Click();

@@ -121,7 +121,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   EXPECT_EQ(period(10'000), fullCycle(5, true, true, true));
   ASSERT_EQ(form->conditions.Vyk_RainCondition, 1) << "dry sensor";
   ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1) << "clear sky";
-  EXPECT_FALSE(form->conditions.Value_Unsafe);
+  EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(relayCommand(), "G");
   EXPECT_FALSE(playing());
@@ -133,21 +133,21 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   unit->updateScenario([](sim::Scenario& s) { s.rainFrequency = kRain; });
   period(10'000);
   EXPECT_EQ(form->conditions.Vyk_RainCondition, 3);
-  EXPECT_EQ(form->conditions.Vyk_RainSafe, 2);
-  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_EQ(form->safetyDecision().Vyk_RainSafe, 2);
+  EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Unsafe"));
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_EQ(form->unit().Value_Switch, 2);
   EXPECT_EQ(unit->scenario().relay, sim::kRelayClosed);
   EXPECT_TRUE(playing());
   EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), wav);
-  EXPECT_EQ(form->decision.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_EQ(form->safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
   EXPECT_FALSE(form->ButtStopAlarm->isHidden());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 2; }, 5000));
 
   // Still raining: the relay is driven again, nothing else starts again.
   period(10'000);
-  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_TRUE(playing());
 
@@ -155,26 +155,26 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   unit->updateScenario([](sim::Scenario& s) { s.rainFrequency = kClear; });
   period(10'000);
   EXPECT_EQ(form->conditions.Vyk_RainCondition, 1);
-  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_FALSE(playing()) << "the rain alarm's cause has gone";
   period(30'000);
-  EXPECT_TRUE(form->conditions.Value_Unsafe);
+  EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 30 s"));
-  EXPECT_EQ(form->conditions.SafeDelayWait, 30);
+  EXPECT_EQ(form->safetyDecision().SafeDelayWait, 30);
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_EQ(markerLines(marker).size(), 2) << "no script while waiting";
 
   period(30'000);
-  EXPECT_FALSE(form->conditions.Value_Unsafe);
+  EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_TRUE(form->SafeDelayMsg->text().isEmpty());
   EXPECT_EQ(relayCommand(), "G");
   EXPECT_EQ(form->unit().Value_Switch, 1);
   EXPECT_FALSE(playing());
   EXPECT_TRUE(form->ButtStopAlarm->isHidden());
-  EXPECT_TRUE(form->decision.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(form->safetyDecision().SoundingAlarmCode.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 3; }, 5000));
 
   period(10'000);

@@ -6,12 +6,18 @@ using namespace vyk;
 
 namespace {
 
-// One running MASTER installation with a fake clock in seconds. After each
-// evaluation the harness repaints the indicator as the window does.
+// One running MASTER installation with a fake clock in seconds, the wall
+// clock going with it. After each evaluation the harness repaints the
+// indicator as the window does.
+const QDateTime kWallAtZero(QDate(2024, 3, 5), QTime(0, 0));
+
 struct Harness {
   SafetyDecision state;
   SafetyInputs in;
   double nowS = 100000;
+
+  SafetyTime now() const { return {nowS * 1000.0, wallAt(nowS)}; }
+  static QDateTime wallAt(double s) { return kWallAtZero.addMSecs(static_cast<qint64>(s * 1000.0)); }
 
   Harness() {
     in.IsRunning = true;
@@ -24,12 +30,12 @@ struct Harness {
     start();
   }
   void start() {
-    state.resetForStart(nowS * 1000.0);
-    in.ledUnsafeColour = kLedStartedColour;
+    state.resetForStart(now());
+    in.ledUnsafeColour = kColourGrey;
   }
   SafetyOutputs eval(double advanceS = 0) {
     nowS += advanceS;
-    SafetyOutputs out = evaluateSafety(state, in, nowS * 1000.0);
+    SafetyOutputs out = evaluateSafety(state, in, now());
     if (auto d = unsafeDisplay(in.IsRunning, state.Value_Unsafe)) in.ledUnsafeColour = d->colour;
     return out;
   }
@@ -61,7 +67,7 @@ TEST(SafetyDecision, FirstEvaluationAfterStartDecidesAtOnceAndRunsTheScript) {
     h.in.Vyk_RainCondition = r.rainUnsafe ? 3 : 1;
     const SafetyOutputs out = h.eval();
     EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
-    EXPECT_EQ(h.state.SafetyState, r.wantUnsafe ? 1 : 2);
+    EXPECT_EQ(h.state.SafetyState, r.wantUnsafe ? SafetyPhase::Unsafe : SafetyPhase::Safe);
     EXPECT_TRUE(hasLine(out, QString::fromLatin1(r.line)));
     EXPECT_TRUE(out.SafetyStateChanged);  // the indicator was grey
     EXPECT_TRUE(out.runScript);
@@ -94,6 +100,32 @@ TEST(SafetyDecision, WithoutDelayTheDecisionFollowsEachEvaluation) {
   }
 }
 
+// The time the outputs show as the latest change: Start, then each change
+// between safe and unsafe evaluations, whatever is published.
+TEST(SafetyDecision, LastSafetyChangeIsTheTimeOfTheLatestChange) {
+  Harness h;
+  EXPECT_EQ(h.state.LastSafetyChange, Harness::wallAt(100000));
+  h.in.SafeDelayVal = 300;
+  h.in.CheckRain = {false, false, true};
+  struct Step {
+    const char* what;
+    long rainLevel;
+    double changedAtS;
+  } steps[] = {
+      {"first after Start: SAFE, the delay counted as served", 1, 100010 - 300},
+      {"UNSAFE", 3, 100020},
+      {"still UNSAFE", 3, 100020},
+      {"safe: the wait starts, UNSAFE still published", 1, 100040},
+      {"unsafe within the wait", 3, 100050},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    h.in.Vyk_RainCondition = step.rainLevel;
+    h.eval(10);
+    EXPECT_EQ(h.state.LastSafetyChange, Harness::wallAt(step.changedAtS));
+  }
+}
+
 TEST(SafetyDecision, SafeOnlyAfterTheDelayOfUnbrokenSafety) {
   Harness h;
   h.in.SafeDelayVal = 300;
@@ -108,7 +140,7 @@ TEST(SafetyDecision, SafeOnlyAfterTheDelayOfUnbrokenSafety) {
   for (long wait : countdown) {
     const SafetyOutputs out = h.eval(60);
     EXPECT_TRUE(h.state.Value_Unsafe);
-    EXPECT_EQ(h.state.SafetyState, 2);
+    EXPECT_EQ(h.state.SafetyState, SafetyPhase::Safe);
     EXPECT_EQ(h.state.SafeDelayWait, wait);
     const QString msg = QStringLiteral("SAFE condition delayed by %1 s").arg(wait);
     EXPECT_EQ(out.SafeDelayMsg.value_or(QString()), msg);
@@ -444,7 +476,7 @@ TEST(SafetyDecision, UnsuspendingSoundsTheChosenAlarmAgain) {
 
 TEST(SafetyDecision, CommunicationAlarmIsNotStoppedByTheDecision) {
   Harness h;
-  h.in.CommAlarmSounding = true;
+  h.state.CommAlarmSounding = true;
   h.in.CheckRain = {false, false, true};
   h.in.Vyk_RainCondition = 3;
   EXPECT_EQ(h.eval().sound, SoundAction::None);
@@ -482,16 +514,21 @@ TEST(SafetyDecision, RelayCommandsByRoleAndRelayMode) {
     h.in.relayEnabled = r.enabled;
     h.in.CheckRain = {false, false, true};
     h.in.Vyk_RainCondition = 3;
-    for (int i = 0; i < 2; ++i)  // in every such cycle
-      EXPECT_EQ(h.eval(60).relayCommand, QString::fromLatin1(r.whenUnsafe));
+    SafetyOutputs out;
+    for (int i = 0; i < 2; ++i) {  // in every such cycle
+      out = h.eval(60);
+      EXPECT_EQ(out.relayCommand, QString::fromLatin1(r.whenUnsafe));
+    }
     if (*r.whenUnsafe) {
-      EXPECT_EQ(h.state.Value_Switch, 2);
+      EXPECT_EQ(out.Value_Switch, 2);
     }
     h.in.Vyk_RainCondition = 1;
-    for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(h.eval(60).relayCommand, QString::fromLatin1(r.whenSafe));
+    for (int i = 0; i < 2; ++i) {
+      out = h.eval(60);
+      EXPECT_EQ(out.relayCommand, QString::fromLatin1(r.whenSafe));
+    }
     if (*r.whenSafe) {
-      EXPECT_EQ(h.state.Value_Switch, 1);
+      EXPECT_EQ(out.Value_Switch, 1);
     }
   }
 }
@@ -507,9 +544,9 @@ TEST(SafetyDecision, SetSwitchOnlyWhenTheDecisionDoesNotDriveTheRelay) {
       {2, true, true, true, "", 0},   {2, false, true, false, "", 0}, {2, true, false, false, "", 0},
   };
   for (const Row& r : rows) {
-    SafetyDecision s;
-    EXPECT_EQ(setSwitch(s, r.value, r.running, r.master, r.enabled), QString::fromLatin1(r.command));
-    EXPECT_EQ(s.Value_Switch, r.valueSwitch);
+    const RelayCommand relay = setSwitch(r.value, r.running, r.master, r.enabled);
+    EXPECT_EQ(relay.command, QString::fromLatin1(r.command));
+    EXPECT_EQ(relay.Value_Switch, r.valueSwitch);
   }
 }
 
@@ -519,7 +556,7 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
   h.in.CheckRain = {false, false, true};
   h.in.Vyk_RainCondition = 3;
   h.eval();
-  h.in.LocalControl = true;
+  hasControl(h.state, true);
   h.in.Vyk_RainCondition = 1;
   const SafetyDecision before = h.state;
   const SafetyOutputs out = h.eval(60);
@@ -530,7 +567,7 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
   EXPECT_EQ(h.state.LastSafetyChange, before.LastSafetyChange);
   EXPECT_TRUE(h.state.Value_Unsafe);
   // Released: goes on from the state it had.
-  h.in.LocalControl = false;
+  hasControl(h.state, false);
   EXPECT_TRUE(h.eval(60).evaluated);
   EXPECT_EQ(h.state.SafeDelayWait, 300);
 }

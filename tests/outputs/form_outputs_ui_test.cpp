@@ -41,6 +41,15 @@ DataFileColumnTable editedColumns() {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 
+// The window's own decision from the levels in place, as the cycle makes it,
+// without its debug lines in the record.
+void decide(VykNimbrelForm& f) {
+  const bool debug = f.chkDebug->isChecked();
+  f.chkDebug->setChecked(false);
+  f.EvaluateSafety();
+  f.chkDebug->setChecked(debug);
+}
+
 // The sample reading of the outputs golden files, put into the window: a
 // MASTER reading, all sensors present, dry, clear, SAFE. The REMOTE transfer
 // error flag is set so that the good-data age is 1000 by definition.
@@ -75,8 +84,12 @@ void fillClear(VykNimbrelForm& f) {
   FormConditions& c = f.conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
-  c.Vyk_CloudSafe = c.Vyk_RainSafe = c.Vyk_DaySafe = c.Vyk_WindSafe = c.Vyk_HumiditySafe = c.Vyk_PressureSafe = 1;
-  c.Value_Unsafe = false;
+  // Every safety value 1, SAFE: no level is ticked unsafe.
+  for (CheckTriple* boxes : {&f.CheckCloud, &f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure})
+    for (QCheckBox* box : *boxes) box->setChecked(false);
+  f.SafeDelayVal->setValue(0);
+  f.ResetSafetyForStart();
+  decide(f);
   f.run.XFERFileErr = true;
   const char* cloud[] = {"Clear", "Cloudy", "Overcast"};
   const char* rain[] = {"Dry", "Wet", "Rain"};
@@ -99,8 +112,10 @@ void fillWet(VykNimbrelForm& f) {
   fillClear(f);
   f.conditions.Vyk_RainCondition = 3;
   f.conditions.Vyk_CloudCondition = 3;
-  f.conditions.Vyk_RainSafe = f.conditions.Vyk_CloudSafe = 2;
-  f.conditions.Value_Unsafe = true;
+  // Rain and cloud safety values 2, UNSAFE.
+  f.CheckRain[2]->setChecked(true);
+  f.CheckCloud[2]->setChecked(true);
+  decide(f);
   f.readings.Value_Cloud = -1234.56;
   f.unit().Value_RainHeat = 0.6;
   f.unit().LightIsFrequency = true;

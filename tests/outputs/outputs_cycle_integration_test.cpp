@@ -3,12 +3,14 @@
 // status file and the debug dump, in the folders of the stored settings; the
 // status codes while a folder is gone, and the recovery when it is back.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <functional>
 
 #include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
@@ -27,6 +29,8 @@ constexpr int kSldExtLength = 111;
 struct OutputsCycle : LinkWindowTest {
   QString recordDir, dataDir;
   QStringList steps;
+  // Runs on the new window before its load (e.g. to give it the test's clocks).
+  std::function<void(VykNimbrelForm&)> beforeLoad;
 
   // Recording and the device started by the start option, files in the
   // test's own folders; the periods are then driven by the test.
@@ -47,7 +51,7 @@ struct OutputsCycle : LinkWindowTest {
     vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
-    loadWindow();
+    loadWindow(beforeLoad);
     form->finishStepObserver = [this](const QString& s) { steps << s; };
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
@@ -198,7 +202,7 @@ TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
     s.rainFrequency = 2000;
   });
   runReading();
-  ASSERT_TRUE(form->conditions.Value_Unsafe);
+  ASSERT_TRUE(form->safetyDecision().Value_Unsafe);
   sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
   EXPECT_EQ(sld.mid(70, 4), QStringLiteral("2 2 "));
   EXPECT_EQ(sld.mid(93, 11), QStringLiteral("3 1 3 1 1 1")) << "overcast, calm, rain, dark, UNSAFE";
@@ -214,6 +218,64 @@ TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
   EXPECT_EQ(column("Rain Condition"), QStringLiteral("Rain"));
   EXPECT_EQ(column("Rain Value"), QStringLiteral("2000"));
   EXPECT_EQ(column("Safe Status"), QStringLiteral("Unsafe"));
+}
+
+// Start, SAFE, UNSAFE, SAFE again, on the test's clocks: the debug dump's
+// "Last unsafe:" line always holds the time of the latest change, written in
+// the cycle that made it, while the decision flags of every file follow.
+TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
+  double steadyMs = 5'000'000;
+  qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
+  beforeLoad = [&](VykNimbrelForm& f) {
+    f.SafetyClock = [&] { return steadyMs; };
+    f.OutputClockMs = [&] { return wallMs; };
+  };
+  startRunning();
+  form->SafeDelayVal->setValue(0);
+  auto reading = [&](const char* trace) {
+    SCOPED_TRACE(trace);
+    steadyMs += 10'000;
+    wallMs += 10'000;
+    runReading();
+  };
+  auto dumpLine = [&](const QString& start) {
+    for (const QString& line : QString::fromLatin1(readBytes(dataPath("DebugData.txt"))).split(QStringLiteral("\r\n")))
+      if (line.startsWith(start)) return line.mid(start.size());
+    return QStringLiteral("<no line>");
+  };
+  auto expectDecision = [&](bool unsafe, const QString& changedAt) {
+    EXPECT_EQ(form->safetyDecision().Value_Unsafe, unsafe);
+    EXPECT_EQ(dumpLine(QStringLiteral("Last unsafe: ")), changedAt);
+    EXPECT_EQ(dumpLine(QStringLiteral("Safe [")), unsafe ? QStringLiteral("0]") : QStringLiteral("1]"));
+    EXPECT_EQ(jsonObject().value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1);
+    EXPECT_EQ(QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat"))).mid(101, 3),
+              unsafe ? QStringLiteral("1 1") : QStringLiteral("0 0"));
+  };
+
+  reading("the first decision after Start: SAFE, the delay counted as served");
+  const QString safeAt = dumpLine(QStringLiteral("Local Time : "));
+  EXPECT_TRUE(safeAt.endsWith(QStringLiteral("22:00:10"))) << qPrintable(safeAt);
+  expectDecision(false, safeAt);
+
+  unit->updateScenario([](sim::Scenario& s) {
+    s.skyTemp = 5;
+    s.rainFrequency = 2000;
+  });
+  reading("UNSAFE");
+  const QString unsafeAt = dumpLine(QStringLiteral("Local Time : "));
+  EXPECT_TRUE(unsafeAt.endsWith(QStringLiteral("22:00:20"))) << qPrintable(unsafeAt);
+  expectDecision(true, unsafeAt);
+  reading("still UNSAFE: no change");
+  expectDecision(true, unsafeAt);
+
+  unit->updateScenario([](sim::Scenario& s) {
+    s.skyTemp = -25;
+    s.rainFrequency = 3400;
+  });
+  reading("SAFE again");
+  const QString safeAgainAt = dumpLine(QStringLiteral("Local Time : "));
+  EXPECT_TRUE(safeAgainAt.endsWith(QStringLiteral("22:00:40"))) << qPrintable(safeAgainAt);
+  expectDecision(false, safeAgainAt);
 }
 
 // A unit without humidity and pressure sensors but with a sky-quality
