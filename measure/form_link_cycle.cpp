@@ -82,6 +82,10 @@ void VykNimbrelForm::ShowBufferLength(int length) {
 void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
 
 void VykNimbrelForm::SetLinkConditionsUnknown() {
+  // A failed opening within the read cycle leaves the levels of the decision
+  // that stands: the failed cycles make them Unknown, and decide on them,
+  // when they reach the setting's count.
+  if (run.IsRunning && decidedSinceStart_) return;
   auto& c = conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
   for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,

@@ -67,6 +67,12 @@ struct ReplySamples {
   // Sets the eight counts to 0; the slots keep their samples.
   void ResetReplySamples();
 
+  // The store filled by a reply code; nothing for another code.
+  ReplySampleStore* store(char code);
+  // A failed cycle: every slot of each store takes the store's error value
+  // (sampleErrorValue); the counts stay as they are.
+  void FillErrorValues(double skyQualityErrorValue);
+
   void AddSkyIRSample(QByteArrayView valueText);
   void AddSensorTempSample(QByteArrayView valueText);
   void AddAmbientSample(QByteArrayView valueText);
@@ -76,6 +82,12 @@ struct ReplySamples {
   void AddRainFreqSample(QByteArrayView valueText);
   void AddSupplySample(QByteArrayView valueText);
 };
+
+// The value that a cycle without answers writes into every slot of the store
+// of this reply code, so that the conversions read it as no reading. The
+// sky-quality store takes the setting's value; the reference-voltage store
+// has none and keeps its samples.
+std::optional<double> sampleErrorValue(char code, double skyQualityErrorValue);
 
 // Restores the built-in values, as every serial-number reply does.
 void SetDefaultElectConstants(ElectricalConstants& c);
