@@ -1,0 +1,63 @@
+#include "shell/start_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <memory>
+
+#include "platform/folders.h"
+#include "shell/helpers.h"
+
+namespace VykNimbrelBas {
+namespace {
+std::unique_ptr<QLockFile> g_instanceLock;
+}  // namespace
+
+QString FindFileInFolder(const QString& folder, const QString& fileName) {
+  const QDir dir(folder);
+  const QStringList found = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : found)
+    if (name.compare(fileName, Qt::CaseInsensitive) == 0) return name;
+  return {};
+}
+
+bool FileInAppFolder(const QString& fileName) {
+  return !FindFileInFolder(vyk::platform::programFolder(), fileName).isEmpty();
+}
+
+void DeleteFileIfPresent(const QString& folder, const QString& fileName) {
+  if (folder.isEmpty()) {
+    QFile::remove(fileName);
+    return;
+  }
+  const QString found = FindFileInFolder(folder, fileName);
+  if (!found.isEmpty()) QFile::remove(vyk::JoinPath(folder, found));
+}
+
+void InstallDownloadedUpdater(const QString& folder) {
+  const QString downloaded = FindFileInFolder(folder, QStringLiteral("Vyk_Updater_net.exe"));
+  if (downloaded.isEmpty()) return;
+  const QString installed = FindFileInFolder(folder, QStringLiteral("Vyk_Updater.exe"));
+  if (!installed.isEmpty()) {
+    DeleteFileIfPresent(folder, QStringLiteral("Vyk_Updater_exe.old"));
+    QFile::rename(vyk::JoinPath(folder, installed), vyk::JoinPath(folder, QStringLiteral("Vyk_Updater_exe.old")));
+  }
+  QFile::rename(vyk::JoinPath(folder, downloaded), vyk::JoinPath(folder, QStringLiteral("Vyk_Updater.exe")));
+}
+
+bool TakeSingleInstanceLock() {
+  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
+  const QString name = QStringLiteral("Vyk_Nimbrel-%1.lock").arg(QString::fromLocal8Bit(qgetenv("USER")));
+  g_instanceLock = std::make_unique<QLockFile>(vyk::JoinPath(folder, name));
+  g_instanceLock->setStaleLockTime(0);  // only a live process holds it
+  return g_instanceLock->tryLock(0);
+}
+
+QString FreeImageMissingText(const QString& programFolder) {
+  return QStringLiteral("FreeImage.dll file must be present in directory") + QLatin1Char('\n') + QLatin1Char('\r') +
+         programFolder;
+}
+
+}  // namespace VykNimbrelBas
