@@ -255,20 +255,6 @@ TEST_F(LoaderWindow, ClosingDuringALoadStopsTheTimeoutsAndSaves) {
             QStringLiteral("/images/other.kep"));
 }
 
-TEST_F(LoaderWindow, LooksTidy) {
-  open(QStringLiteral("/home/observer/firmware/Vyk_unit_firmware_v5_90_release.kep"));
-  form->ProgressBar1->setMin(1);
-  form->ProgressBar1->setMax(499);
-  form->ProgressBar1->setValue(210);
-  form->ProgressBar1->setCaption(QStringLiteral("42%    12.345s"));
-  form->ProgressBar1->show();
-  form->StatusBar->setText(QStringLiteral("RESET microprocessor to start loading."));
-  const QString png = qEnvironmentVariable("VYK_LOADER_PNG");
-  const QImage shot = form->grab().toImage();
-  EXPECT_GT(shot.width(), 0);
-  if (!png.isEmpty()) shot.save(png);
-}
-
 // The progress bar's picture: white background, blue bar.
 struct Bar {
   ProgressBar bar;
