@@ -3,13 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <memory>
 
 #include "platform/folders.h"
 #include "platform/free_image.h"
+#include "platform/single_instance.h"
 #include "shell/app_title.h"
 #include "shell/helpers.h"
 #include "shell/vyk_nimbrel_form.h"
@@ -17,7 +16,6 @@
 namespace VykNimbrelBas {
 namespace {
 vyk::VykNimbrelForm* g_form = nullptr;
-std::unique_ptr<QLockFile> g_instanceLock;
 }  // namespace
 
 vyk::VykNimbrelForm* mainForm() { return g_form; }
@@ -62,14 +60,7 @@ void EnableCloseButton(QWidget* window, bool enable) {
   if (visible) window->show();  // changing the flags hides a shown window
 }
 
-bool TakeSingleInstanceLock() {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
-  const QString name = QStringLiteral("Vyk_Nimbrel-%1.lock").arg(QString::fromLocal8Bit(qgetenv("USER")));
-  g_instanceLock = std::make_unique<QLockFile>(vyk::JoinPath(folder, name));
-  g_instanceLock->setStaleLockTime(0);  // only a live process holds it
-  return g_instanceLock->tryLock(0);
-}
+bool TakeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
 
 QString FreeImageMissingText(const QString& programFolder) {
   return QStringLiteral("FreeImage.dll file must be present in directory") + QLatin1Char('\n') + QLatin1Char('\r') +

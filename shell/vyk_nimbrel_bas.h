@@ -6,7 +6,6 @@
 #include "outputs/data_file_columns.h"
 
 class QWidget;
-class QLockFile;
 
 namespace vyk {
 class VykNimbrelForm;
