@@ -15,10 +15,6 @@
 
 namespace vyk {
 
-namespace {
-constexpr int kPortEntries = 16;
-}
-
 VykInitialForm::VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& port)
     : QDialog(&mainForm), main_(mainForm), port_(port) {
   setObjectName(QStringLiteral("VykInitialForm"));
@@ -31,7 +27,7 @@ VykInitialForm::VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& p
   grid->addWidget(new QLabel(QStringLiteral("Serial Port"), this), row, 0);
   COMPort = new QComboBox(this);
   COMPort->setObjectName(QStringLiteral("COMPort"));
-  for (int n = 1; n <= kPortEntries; ++n) COMPort->addItem(QStringLiteral("COM%1").arg(n));
+  COMPort->addItems(platform::portListEntries());
   grid->addWidget(COMPort, row, 1);
   LblLineSettings = new QLabel(this);
   LblLineSettings->setObjectName(QStringLiteral("LblLineSettings"));
@@ -76,8 +72,8 @@ void VykInitialForm::Form_Load() {
   const SettingsStore store;
   const qint16 index = ToInteger(store.ReadSetting(QStringLiteral("Communication"), QStringLiteral("Port"), "0"), 0,
                                  store.separators());
-  // A stored index beyond this list (the main window's reaches further)
-  // falls back to the first port, which the user sees and can change.
+  // A stored index beyond the list falls back to the first port, which the
+  // user sees and can change.
   COMPort->setCurrentIndex(index >= 0 && index < COMPort->count() ? index : 0);
   PortLineSettings =
       store.ReadSetting(QStringLiteral("Communication"), QStringLiteral("RS232Setup"), "9600,n,8,1");
@@ -99,7 +95,7 @@ bool VykInitialForm::OpenPort() {
     if (!port_.discardInput()) why = port_.errorString();
   }
   if (why.isEmpty()) return true;
-  setLabelText(StatMsg, QStringLiteral("Serial port ") + entry + QStringLiteral(" error: ") + why, kColorRed);
+  setLabelText(StatMsg, QStringLiteral("Serial port ") + entry + QStringLiteral(" error: ") + why, kColourRed);
   QApplication::beep();
   return false;
 }
@@ -111,7 +107,7 @@ void VykInitialForm::ClosePort() {
 void VykInitialForm::ButtCOMMTest_Click() {
   if (!OpenPort()) return;
   ClosePort();
-  setLabelText(StatMsg, QStringLiteral("Port can be opened, probably OK"), kColorDarkBlue);
+  setLabelText(StatMsg, QStringLiteral("Port can be opened, probably OK"), kColourDarkBlue);
 }
 
 void VykInitialForm::ButtPATH_Click() {

@@ -30,7 +30,7 @@ class VykInitialForm : public QDialog {
   VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& port);
   ~VykInitialForm() override;
 
-  QComboBox* COMPort = nullptr;       // "COM1" .. "COM16"
+  QComboBox* COMPort = nullptr;       // the main window's port list, "COM1" .. "COM32"
   QLabel* LblLineSettings = nullptr;  // the line settings the port test applies
   QPushButton* ButtCOMMTest = nullptr;
   QLabel* StatMsg = nullptr;

@@ -109,14 +109,15 @@ SafetyScriptChoice safetyScriptPath(bool unsafe, const SafetyScriptSettings& set
   const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
   const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
   SafetyScriptChoice choice;
-  if (file.trimmed().isEmpty()) return choice;
-  if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) || file == QLatin1String("..") ||
-      file == QLatin1String(".")) {
+  const QString name = file.trimmed();
+  if (name.isEmpty()) return choice;
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..") ||
+      name == QLatin1String(".")) {
     choice.error = QStringLiteral("%1 script name is not a plain file name: \"%2\"")
                        .arg(unsafe ? QStringLiteral("UNSAFE") : QStringLiteral("SAFE"), file);
     return choice;
   }
-  choice.path = folder.isEmpty() ? file : QDir(folder).filePath(file);
+  choice.path = folder.isEmpty() ? name : QDir(folder).filePath(name);
   return choice;
 }
 

@@ -134,8 +134,9 @@ struct SafetyScriptChoice {
 
 // Nothing to start when the name is blank. A name holding a folder separator
 // or "..", which would reach outside its folder, is refused with an error.
-// Whether the file exists is the caller's check (ScriptRunner::fileExists);
-// a missing script is skipped without a report here.
+// The blanks around the name are not part of it. Which file of the folder
+// runs is the caller's look-up (ScriptRunner::findInFolder, letter case
+// aside); a missing script is skipped without a report here.
 SafetyScriptChoice safetyScriptPath(bool unsafe, const SafetyScriptSettings& settings);
 
 }  // namespace vyk

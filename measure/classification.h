@@ -9,17 +9,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "shell/colours.h"
+
 namespace vyk {
 
 // Level 0 is Unknown; 1 to 3 the magnitude's three levels.
 inline constexpr long kLevelUnknown = 0;
 
-// Background of blank reading bars (red, green and blue 224).
-inline constexpr std::uint32_t kBlankBarColour = 14737632;
-
 // The colour a bar takes: Keep leaves it, LevelN is the back colour of level
 // label N (element N - 1 of ColorCloud and its sisters), Unknown the back
-// colour of LblUnknowColor(0), Grey kBlankBarColour.
+// colour of LblUnknowColor(0), Grey kColourLightGrey.
 enum class BarColour { Keep, Level1, Level2, Level3, Unknown, Grey };
 BarColour levelColour(long level);  // 1..3 to Level1..Level3, anything else Unknown
 

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
+#include <utility>
 
 #include "measure/device_commands.h"
 
@@ -108,8 +110,46 @@ void DeviceLink::SendNextCommand() {
   parser_.clear();
   port_->setReceiveNotification(true);
   const QString& command = q.CommandQueue[q.QueueSentIndex];
-  port_->write(frameCommand(command));
+  const bool written = port_->write(frameCommand(command));
+  if (written && !stopCommand_.isEmpty() && command == stopCommand_) stopCommandWritten_ = true;
   host_.SOSTraza(QStringLiteral("Tx: ") + command + QLatin1Char('!'));
+}
+
+bool DeviceLink::CommandWaiting() const {
+  const auto& q = queue_;
+  return q.QueueActive >= 1 && q.QueueSentIndex >= 1 && q.QueueSentIndex <= q.QueueLastIndex;
+}
+
+void DeviceLink::ReplaceRestOfRun(const QString& command) {
+  auto& q = queue_;
+  q.CommandQueue[1] = q.CommandQueue[q.QueueSentIndex];
+  q.QueueSentIndex = 1;
+  q.CommandQueue[2] = command;
+  q.QueueLastIndex = 2;
+}
+
+void DeviceLink::QueueStopCommand(const QString& command) {
+  stopCommand_ = command;
+  stopCommandWritten_ = false;
+  if (CommandWaiting() && !state_.PortFault)
+    ReplaceRestOfRun(command);
+  else
+    QueueCommand(command);
+}
+
+bool DeviceLink::StopCommandWaiting() const {
+  if (stopCommand_.isEmpty() || stopCommandWritten_ || queue_.QueueActive < 1) return false;
+  for (int i = queue_.QueueSentIndex + 1; i <= std::min(queue_.QueueLastIndex, kQueueSlots); ++i)
+    if (queue_.CommandQueue[i] == stopCommand_) return true;
+  return false;
+}
+
+bool DeviceLink::FinishStopCommand() {
+  const QString command = std::exchange(stopCommand_, QString());
+  if (command.isEmpty() || stopCommandWritten_) return true;
+  // Whatever the queue still holds is not sent any more.
+  ResetCommandQueue();
+  return WriteCommandDirect(command);
 }
 
 bool DeviceLink::WriteCommandDirect(const QString& command) {

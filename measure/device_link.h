@@ -21,6 +21,7 @@
 #include "measure/reply_decode.h"
 #include "measure/reply_parser.h"
 #include "platform/serial_port.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
@@ -37,9 +38,6 @@ struct LinkSettings {
   int CalcWindAvg = 1;
   QString UnitSpeedStr = QStringLiteral("K");
 };
-
-constexpr qint32 kColourDarkBlue = 8388608;
-constexpr qint32 kColourRed = 255;
 
 class DeviceLinkHost {
  public:
@@ -113,6 +111,20 @@ class DeviceLink : public QObject {
   // the write fails.
   bool WriteCommandDirect(const QString& command);
 
+  // A command has been written and waits for its answer.
+  bool CommandWaiting() const;
+  // The heater-off command of a stop. While a command waits for its answer
+  // (and the link has not failed), it goes next and the rest of the run is
+  // dropped; otherwise it is queued as any command. Either way the link
+  // remembers it until FinishStopCommand.
+  void QueueStopCommand(const QString& command);
+  // The stop command is still in the run, not written yet.
+  bool StopCommandWaiting() const;
+  // The end of a stop: a stop command that has not been written yet (the
+  // queue lost it, or it still waits) is written straight to the port and
+  // drained. False when it could not be written.
+  bool FinishStopCommand();
+
   bool identifying() const { return identifying_; }
 
  signals:
@@ -124,6 +136,9 @@ class DeviceLink : public QObject {
   void applyEffects(const ReplyEffects& effects);
   void onPortLost(const QString& reason);
   void flushInput();
+  // Keeps the command in flight and puts the command after it as the whole
+  // rest of the run, renumbered from slot 1 so that it always fits.
+  void ReplaceRestOfRun(const QString& command);
 
   DeviceLinkHost& host_;
   platform::SerialPort* port_;
@@ -132,6 +147,9 @@ class DeviceLink : public QObject {
   ReplyParser parser_;
   std::array<qint32, 2> led_{kColourGrey, kColourGrey};
   bool identifying_ = false;
+  // The stop command until the stop ends, and whether it has been written.
+  QString stopCommand_;
+  bool stopCommandWritten_ = false;
 };
 
 }  // namespace vyk

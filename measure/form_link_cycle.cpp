@@ -49,7 +49,7 @@ QLabel* lamp(QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   l->setFixedSize(12, 12);
-  setBackColourRef(l, static_cast<quint32>(kColourGrey));
+  setBackColourRef(l, kColourGrey);
   return l;
 }
 
@@ -72,7 +72,7 @@ LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
 
 void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
-  for (int i = 0; i < 2; ++i) setBackColourRef(LEDSensor[i], static_cast<quint32>(colours[i]));
+  for (int i = 0; i < 2; ++i) setBackColourRef(LEDSensor[i], colours[i]);
 }
 
 void VykNimbrelForm::ShowBufferLength(int length) {
@@ -82,6 +82,10 @@ void VykNimbrelForm::ShowBufferLength(int length) {
 void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
 
 void VykNimbrelForm::SetLinkConditionsUnknown() {
+  // A failed opening within the read cycle leaves the levels of the decision
+  // that stands: the failed cycles make them Unknown, and decide on them,
+  // when they reach the setting's count.
+  if (run.IsRunning && decidedSinceStart_) return;
   auto& c = conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
   for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
@@ -175,8 +179,8 @@ void VykNimbrelForm::ShowWindControls() {
 
 void VykNimbrelForm::ShowSwitchState(qint32 state) {
   switch (state) {
-    case 1: setLabelText(LblSwitch, QStringLiteral("Opened"), kColorGreen); break;
-    case 2: setLabelText(LblSwitch, QStringLiteral("Closed"), kColorRed); break;
+    case 1: setLabelText(LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(LblSwitch, QStringLiteral("Closed"), kColourRed); break;
     case 0: LblSwitch->setText(QStringLiteral(" ")); break;
     default: break;
   }

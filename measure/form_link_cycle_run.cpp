@@ -6,20 +6,19 @@
 #include <QLocale>
 #include <cmath>
 
+#include "measure/cycle_finish.h"
 #include "measure/device_commands.h"
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
+#include "platform/script_runner.h"
 #include "shell/helpers.h"
 #include "shell/vyk_error.h"
 #include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
 
 namespace vyk {
 
 namespace {
-
-constexpr qint32 kLampOrange = 33023;
 
 // The number a counter label shows (0 for no number).
 qint64 labelCount(const QLabel* label) {
@@ -63,6 +62,9 @@ void VykNimbrelForm::advanceGraphPoint() {
 
 void VykNimbrelForm::TimerGraph_Timer() {
   TimerGraph.stop();
+  // A stop asked for since the period tick wins: no cycle, and the link is
+  // not opened again behind it.
+  if (stopping_) return;
   const bool master = NBRole[0]->isChecked();
   DeviceLink& link = deviceLink();
   if (!run.IsRunning) {
@@ -83,18 +85,18 @@ void VykNimbrelForm::TimerGraph_Timer() {
   }
   if (cycle.CycleBusy) {
     cycleOpenFailed_ = false;
-    link.BlinkLEDSensor(kLampOrange);
+    link.BlinkLEDSensor(kColourOrange);
     return;
   }
   QString status;
   if (CheckScriptFiles(status))
-    ShowStatus2(status, kColorRed);
+    ShowStatus2(status, kColourRed);
   else
-    ShowStatus2(QString(), kColorRed);
+    ShowStatus2(QString(), kColourRed);
   cycle.CycleBusy = true;
   advanceGraphPoint();
   if (NBRole[1]->isChecked()) {
-    if (!ReadMasterNetData()) link.BlinkLEDSensor(kLampOrange);
+    if (!ReadMasterNetData()) link.BlinkLEDSensor(kColourOrange);
   } else {
     StartReadCycle();
   }
@@ -148,61 +150,69 @@ void VykNimbrelForm::notifyFinishStep(const char* step) {
 
 void VykNimbrelForm::FinishReadCycle() {
   if (!cycle.ReadCyclePending) return;
-  const bool portFault = unit().PortFault;
-  const bool forced = cycle.SamplesForcedUnknown;
-  const bool master = NBRole[0]->isChecked();
-  if (run.IsRunning) {
-    if (!portFault && !forced) {
-      notifyFinishStep("UpdateSupplyVoltage");
-      UpdateSupplyVoltage();
-    }
-    if (!portFault || forced) {
-      notifyFinishStep("conversions");
-      UpdateAmbientNtc();
-      UpdateSkyTemp();
-      UpdateSensorTemp();
-      UpdateRainTemp();
-      UpdateLight();
-      UpdateRainFrequency();
-      UpdateWindReadings();
-    }
-    if (!portFault || cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
-      notifyFinishStep("EvaluateSafety");
-      EvaluateSafety();
-    }
-    if (!portFault) {
-      notifyFinishStep("ControlRainHeater");
-      ControlRainHeater();
-    }
-    if (!portFault || forced) {
-      notifyFinishStep("graphs");
-      UpdateCloudGraph();
-      UpdateRainGraph();
-      UpdateWindGraph();
-      UpdateDayGraph();
-      UpdateTempGraph();
-      UpdateHumidityGraph();
-      UpdatePressureGraph();
-    }
-    if (!portFault) {
-      notifyFinishStep("counters");
-      LblPECReading->setText(QString::number(labelCount(LblPECReading) + 1));
-      LblPECTot4->setText(QString::number(labelCount(LblPECTot4) + labelCount(LblPECByte4)));
-      run.Vyk_DataReady = true;
-    }
-    if (master) {
-      readings.Value_Cycle = (NowMilliseconds() - cycle.CycleStartMs) / 1000.0;
-      const QLocale locale;
-      LblReadCycle->setText(readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
-                                                     : locale.toString(readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
-    }
-    LblRS232Errors->setText(QString::number(labelCount(LblRS232Errors)));
+  CycleFinishInput in;
+  in.IsRunning = run.IsRunning;
+  in.MasterRole = NBRole[0]->isChecked();
+  in.PortFault = unit().PortFault;
+  in.SamplesForcedUnknown = cycle.SamplesForcedUnknown;
+  in.RS232ErrorCount = cycle.RS232ErrorCount;
+  in.UnknownRS232NoError = static_cast<qint32>(std::lround(UnknownRS232NoError->Value()));
+  const CycleFinishSteps steps = cycleFinishSteps(in);
+  if (steps.UpdateSupplyVoltage) {
+    notifyFinishStep("UpdateSupplyVoltage");
+    UpdateSupplyVoltage();
+  }
+  if (steps.conversions) {
+    notifyFinishStep("conversions");
+    UpdateAmbientNtc();
+    UpdateSkyTemp();
+    UpdateSensorTemp();
+    UpdateRainTemp();
+    UpdateLight();
+    UpdateRainFrequency();
+    UpdateWindReadings();
+  }
+  if (steps.EvaluateSafety) {
+    notifyFinishStep("EvaluateSafety");
+    EvaluateSafety();
+    decidedSinceStart_ = true;
+  }
+  if (steps.ControlRainHeater) {
+    notifyFinishStep("ControlRainHeater");
+    ControlRainHeater();
+  }
+  if (steps.graphs) {
+    notifyFinishStep("graphs");
+    UpdateCloudGraph();
+    UpdateRainGraph();
+    UpdateWindGraph();
+    UpdateDayGraph();
+    UpdateTempGraph();
+    UpdateHumidityGraph();
+    UpdatePressureGraph();
+  }
+  if (steps.counters) {
+    notifyFinishStep("counters");
+    LblPECReading->setText(QString::number(labelCount(LblPECReading) + 1));
+    LblPECTot4->setText(QString::number(labelCount(LblPECTot4) + labelCount(LblPECByte4)));
+    run.Vyk_DataReady = true;
+  }
+  if (steps.cycleDuration) {
+    readings.Value_Cycle = (NowMilliseconds() - cycle.CycleStartMs) / 1000.0;
+    const QLocale locale;
+    LblReadCycle->setText(readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
+                                                   : locale.toString(readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
+  }
+  if (steps.errorCountLabel) LblRS232Errors->setText(QString::number(labelCount(LblRS232Errors)));
+  if (steps.WriteRecordLine) {
     notifyFinishStep("WriteRecordLine");
     WriteRecordLine();
-    if (master) {
-      notifyFinishStep("WriteNetDataFile");
-      WriteNetDataFile();
-    }
+  }
+  if (steps.WriteNetDataFile) {
+    notifyFinishStep("WriteNetDataFile");
+    WriteNetDataFile();
+  }
+  if (steps.WriteOutputFiles) {
     notifyFinishStep("WriteOutputFiles");
     WriteOutputFiles();
   }
@@ -230,20 +240,12 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
   }
   cycle.RS232ErrorCount += 1;
   cycle.ReadCyclePending = false;
-  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColorRed);
-  if (cycle.RS232ErrorCount >= std::lround(UnknownRS232NoError->Value())) {
+  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColourRed);
+  if (failureMakesReadingsUnknown(cycle.RS232ErrorCount, static_cast<qint32>(std::lround(UnknownRS232NoError->Value())),
+                                  decidedSinceStart_)) {
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores();
-    ReplySamples& s = u.samples;
-    for (int i = 1; i <= device.StatsUniverse; ++i) {
-      s.RainTemp.values[i] = 999;
-      s.Ambient.values[i] = 99999;
-      s.SkyIR.values[i] = 99900;
-      s.SensorTemp.values[i] = 99900;
-      s.RainFreq.values[i] = -1;
-      s.Light.values[i] = 9999;
-      s.SkyQuality.values[i] = device.SkyQualityErrorValue;
-    }
+    u.samples.FillErrorValues(device.SkyQualityErrorValue);
     u.Value_Wind = WindLimit[2]->Value() + 9;
     advanceGraphPoint();
     const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
@@ -255,12 +257,7 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
 }
 
 bool VykNimbrelForm::FileExistsIn(const QString& folder, const QString& fileName) {
-  if (fileName.isEmpty()) return false;
-  const QString path = JoinPath(folder, fileName);
-  const int slash = path.lastIndexOf(QLatin1Char('/'));
-  const QString dir = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
-  const QString name = slash < 0 ? path : path.mid(slash + 1);
-  return !name.isEmpty() && !VykNimbrelBas::FindFileInFolder(dir, name).isEmpty();
+  return !platform::ScriptRunner::findInFolder(folder, fileName).isEmpty();
 }
 
 bool VykNimbrelForm::CheckScriptFiles(QString& status) {

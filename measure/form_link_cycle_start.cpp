@@ -38,6 +38,10 @@ void VykNimbrelForm::ButtSTART_Click() {
     deferred_ = DeferredRun::Start;
     return;
   }
+  startDevice();
+}
+
+void VykNimbrelForm::startDevice() {
   DeviceLink& link = deviceLink();
   ReplyState& u = unit();
   u.HumiditySensorState = -1;
@@ -47,17 +51,18 @@ void VykNimbrelForm::ButtSTART_Click() {
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
   ResetSafetyForStart();
   u.Value_Wind = 0;
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
   ClearReadingsDisplay();
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
   cycle.RainUnknownCount = 0;
   cycle.DayUnknownCount = 0;
   cycle.CycleBusy = false;
   cycleOpenFailed_ = false;
+  decidedSinceStart_ = false;
 
   // The single-line data file of the last run goes.
   DeleteSldDataFile();
@@ -65,7 +70,7 @@ void VykNimbrelForm::ButtSTART_Click() {
   QString codes;
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    ShowStatus(caption + folder, kColorGreen);
+    ShowStatus(caption + folder, kColourGreen);
     StatusBar->repaint();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
@@ -77,7 +82,7 @@ void VykNimbrelForm::ButtSTART_Click() {
     checkFolder(QStringLiteral("Checking Image File Path : "), GraphImagePath->text(), "i21 ", "i22 ");
   checkFolder(QStringLiteral("Checking Data File Path : "), LblPathName->text(), "d11", "d12");
   if (CheckScriptFiles(codes)) problem = true;
-  if (problem) ShowStatus2(codes, kColorRed);
+  if (problem) ShowStatus2(codes, kColourRed);
 
   // The port test would close the running port.
   ButtCOMMTest->setEnabled(false);
@@ -104,26 +109,14 @@ void VykNimbrelForm::ButtStop_Click() {
     return;
   }
   stopping_ = true;
-  ShowStatus(QStringLiteral("Stopping."), kColorDarkBlue);
+  ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
   ButtStop->setEnabled(false);
-  stopHeaterCommand_.clear();
-  stopHeaterSlot_ = 0;
   if (NBRole[0]->isChecked()) {
-    DeviceLink& link = deviceLink();
-    const QString command = heaterCommandForPercent(HeatOffValue->Value());
-    auto& q = link.queue();
-    if (q.QueueActive >= 1 && q.QueueSentIndex >= 1 && q.QueueSentIndex <= q.QueueLastIndex &&
-        link.port().isOpen() && !unit().PortFault) {
-      // A command is waiting for its answer: the heater goes next, and the
-      // rest of the cycle is not sent.
-      q.QueueLastIndex = q.QueueSentIndex + 1;
-      q.CommandQueue[q.QueueLastIndex] = command;
-      stopHeaterCommand_ = command;
-      stopHeaterSlot_ = q.QueueLastIndex;
-      stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
-    } else {
-      link.QueueCommand(command);
-    }
+    // While a command waits for its answer the heater command goes next and
+    // the rest of the cycle is not sent; the deferred stop writes it itself
+    // when the queue has not sent it by then.
+    deviceLink().QueueStopCommand(heaterCommandForPercent(HeatOffValue->Value()));
+    stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   run.IsRunning = false;
   StopCommAlarm();
@@ -136,22 +129,16 @@ void VykNimbrelForm::TimerStop_Timer() {
   TimerCommOn.stop();
   TimerStop.stop();
   DeviceLink& link = deviceLink();
-  if (!stopHeaterCommand_.isEmpty()) {
-    const auto& q = link.queue();
-    const bool waiting = q.QueueActive >= 1 && q.QueueSentIndex < stopHeaterSlot_ && stopHeaterSlot_ <= q.QueueLastIndex;
-    if (waiting && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
-      // The command in flight is still being answered.
-      TimerStop.start(10);
-      return;
-    }
-    if (waiting && link.port().isOpen()) {
-      // No answer in time: the heater command goes out on its own.
-      link.ResetCommandQueue();
-      if (!link.WriteCommandDirect(stopHeaterCommand_))
-        std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
-    }
-    stopHeaterCommand_.clear();
+  if (link.StopCommandWaiting() && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
+    // The command in flight is still being answered; the heater command
+    // follows it.
+    TimerStop.start(10);
+    return;
   }
+  // Not sent by the queue (no answer in time, or the queue was reset
+  // meanwhile): the heater command goes out on its own.
+  if (!link.FinishStopCommand())
+    std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
   StopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
@@ -174,9 +161,9 @@ void VykNimbrelForm::TimerStop_Timer() {
   FrameRun->hide();
   ButtCOMMTest->setEnabled(true);
   UpdateMenus();
-  ShowStatus(QStringLiteral(" "), kColorDarkBlue);
-  ShowStatus2(QStringLiteral(" "), kColorDarkBlue);
-  ShowHeatingMessage(QStringLiteral(" "), kColorDarkBlue);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   stopping_ = false;
   runDeferred();
 }
@@ -184,7 +171,10 @@ void VykNimbrelForm::TimerStop_Timer() {
 void VykNimbrelForm::Start_Device() {
   if (run.IsRunning) return;
   ButtSTART_Click();
-  if (run.COMNoUsers != 0) ButtStop->hide();
+  // A start that waits for a stop or the initialisation hides the button
+  // when it runs.
+  if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
+  ButtStop->hide();
 }
 
 void VykNimbrelForm::Stop_Device() {
@@ -198,7 +188,9 @@ void VykNimbrelForm::runDeferred() {
   deferred_ = DeferredRun::None;
   switch (what) {
     case DeferredRun::Start:
+    case DeferredRun::StartDevice:
       if (!TimerCommOn.isActive()) ButtSTART_Click();
+      if (what == DeferredRun::StartDevice) ButtStop->hide();
       break;
     case DeferredRun::Stop:
       if (run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
@@ -227,7 +219,6 @@ void VykNimbrelForm::TimerInitialization_Timer() {
 }
 
 void VykNimbrelForm::runInitialization() {
-  DeviceLink& link = deviceLink();
   const qint32 state = run.DeviceInitialized;
   if (state == 0 || state == 3) {
     const int answer = ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
@@ -237,52 +228,7 @@ void VykNimbrelForm::runInitialization() {
       run.DeviceInitialized = 1;
       NBRole[1]->setChecked(true);
     } else if (answer == kAnswerYes) {
-      NBRole[0]->setChecked(true);
-      for (int i = 0; i < SSTab1->count(); ++i)
-        if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
-      {
-        VykInitialForm dialog(*this, link.port());
-        dialog.exec();
-      }
-      if (run.DeviceInitialized == 0) {
-        deferred_ = DeferredRun::None;
-        unloadWindow();
-        return;
-      }
-      auto enableControls = [this](bool enable) {
-        ButtSTART->setEnabled(enable);
-        SSTab1->setEnabled(enable);
-        RecOption[0]->setEnabled(enable);
-        RecOption[1]->setEnabled(enable);
-      };
-      auto giveUp = [&](const QString& check) {
-        link.ClosePort();
-        run.DeviceInitialized = 0;
-        enableControls(true);
-        WarningCOMPort->hide();
-        ShowMessageBox(notCommunicating(check), kStyleOk, QString());
-        deferred_ = DeferredRun::None;
-        unloadWindow();
-      };
-      enableControls(false);
-      if (!link.OpenPort()) {
-        giveUp(QStringLiteral("Check COM port number."));
-        return;
-      }
-      WarningCOMPort->show();
-      if (!link.IdentifyDevice()) {
-        giveUp(QStringLiteral("Check device Power and Serial cable."));
-        return;
-      }
-      if (unit().FirmwareMajor < 3) {
-        link.ClosePort();
-      } else {
-        run.DeviceInitialized = 2;
-        run.IsRunning = true;
-        link.QueueCommand(DeviceCommand::SerialNumber);
-      }
-      enableControls(true);
-      WarningCOMPort->hide();
+      if (!initializeMaster()) return;
     } else {
       deferred_ = DeferredRun::None;
       unloadWindow();
@@ -295,12 +241,58 @@ void VykNimbrelForm::runInitialization() {
   }
   if (CheckStartApp->isChecked() || CheckStartRecording->isChecked()) {
     // Started here: a Start asked for meanwhile is done with it.
-    if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::None;
-    initializing_ = false;
-    ButtSTART_Click();
-    initializing_ = true;
+    const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
+    if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
+    startDevice();
+    if (byStartDevice) ButtStop->hide();
   }
   if (CheckStartRecording->isChecked()) Record_Start(true);
+}
+
+bool VykNimbrelForm::initializeMaster() {
+  DeviceLink& link = deviceLink();
+  NBRole[0]->setChecked(true);
+  for (int i = 0; i < SSTab1->count(); ++i)
+    if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
+  {
+    VykInitialForm dialog(*this, link.port());
+    dialog.exec();
+  }
+  if (run.DeviceInitialized == 0) {
+    deferred_ = DeferredRun::None;
+    unloadWindow();
+    return false;
+  }
+  auto enableControls = [this](bool enable) {
+    ButtSTART->setEnabled(enable);
+    SSTab1->setEnabled(enable);
+    RecOption[0]->setEnabled(enable);
+    RecOption[1]->setEnabled(enable);
+  };
+  auto giveUp = [&](const QString& check) {
+    link.ClosePort();
+    run.DeviceInitialized = 0;
+    enableControls(true);
+    WarningCOMPort->hide();
+    ShowMessageBox(notCommunicating(check), kStyleOk, QString());
+    deferred_ = DeferredRun::None;
+    unloadWindow();
+    return false;
+  };
+  enableControls(false);
+  if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
+  WarningCOMPort->show();
+  if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
+  if (unit().FirmwareMajor < 3) {
+    link.ClosePort();
+  } else {
+    run.DeviceInitialized = 2;
+    run.IsRunning = true;
+    link.QueueCommand(DeviceCommand::SerialNumber);
+  }
+  enableControls(true);
+  WarningCOMPort->hide();
+  return true;
 }
 
 }  // namespace vyk

@@ -25,8 +25,6 @@ namespace {
 
 const QString kDegree = QString(QChar(0x00BA));
 
-bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
-
 std::array<double, 3> limitsOf(const NumberTriple& fields) {
   return {fields[0]->Value(), fields[1]->Value(), fields[2]->Value()};
 }
@@ -43,7 +41,7 @@ std::optional<QColor> colourFor(BarColour c, const LabelTriple& levels, const QL
     case BarColour::Level2: return backColour(levels[1]);
     case BarColour::Level3: return backColour(levels[2]);
     case BarColour::Unknown: return backColour(unknownLabel);
-    case BarColour::Grey: return colorFromRef(kBlankBarColour);
+    case BarColour::Grey: return colorFromRef(kColourLightGrey);
   }
   return std::nullopt;
 }
@@ -59,7 +57,7 @@ void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& le
 
 void blankLabel(QLabel* label) {
   label->setText(QString());
-  setBackColour(label, colorFromRef(kBlankBarColour));
+  setBackColour(label, colorFromRef(kColourLightGrey));
 }
 
 // Slots 1 to the upper bound of a store (slot 0 is never a sample).
@@ -106,8 +104,8 @@ UnknownSettings unknownSettingsOf(const VykNimbrelForm& f) {
   u.UnknownDayGT = f.UnknownDayGT->Value();
   u.UnknownNoReading = f.UnknownNoReading->Value();
   u.UnknownRS232NoError = f.UnknownRS232NoError->Value();
-  u.DisableUnknownRain = ticked(f.DisableUnknownRain);
-  u.DisableUnknownDay = ticked(f.DisableUnknownDay);
+  u.DisableUnknownRain = CheckBoxTicked(f.DisableUnknownRain);
+  u.DisableUnknownDay = CheckBoxTicked(f.DisableUnknownDay);
   return u;
 }
 

@@ -43,8 +43,6 @@ void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
 
 namespace {
 
-constexpr quint32 kLedStartedRef = static_cast<quint32>(kLedStartedColour);
-
 // Release of a mouse button over a widget, handed to a callback; the widget
 // still handles the event itself.
 class MouseUpFilter : public QObject {
@@ -64,12 +62,9 @@ class MouseUpFilter : public QObject {
 };
 
 
-// A box counts as ticked with value 1 only; a greyed box (value 2) does not.
-bool ticked(const QCheckBox* box) { return box && box->checkState() == Qt::Checked; }
-
 LevelBoxes levelBoxes(const CheckTriple& boxes) {
   LevelBoxes r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = ticked(boxes[i]);
+  for (std::size_t i = 0; i < 3; ++i) r[i] = CheckBoxTicked(boxes[i]);
   return r;
 }
 
@@ -77,7 +72,7 @@ AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
   AlarmBoxes r;
   for (std::size_t i = 0; i < 3; ++i) {
     if (!boxes[i]) continue;
-    r[i].ticked = ticked(boxes[i]);
+    r[i].ticked = CheckBoxTicked(boxes[i]);
     r[i].tag = boxes[i]->Tag;
   }
   return r;
@@ -117,7 +112,7 @@ void VykNimbrelForm::buildSafetyControls() {
   LEDUnsafe = new QLabel(row);
   LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
   LEDUnsafe->setFixedSize(18, 18);
-  setBackColourRef(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kColourGrey);
   LblStatus = new QLabel(row);
   LblStatus->setObjectName(QStringLiteral("LblStatus"));
   SafeDelayMsg = new QLabel(row);
@@ -180,7 +175,7 @@ void VykNimbrelForm::ResetSafetyForStart() {
   safety_->state.resetForStart(safetyNow());
   SafeDelayMsg->clear();
   LblStatus->clear();
-  setBackColourRef(LEDUnsafe, kLedStartedRef);
+  setBackColourRef(LEDUnsafe, kColourGrey);
   safety_->heater.onStart();
   cycle.HeatImpulseRainCondition = 0;
 }
@@ -199,14 +194,14 @@ void VykNimbrelForm::EvaluateSafety() {
   in.CheckDay = levelBoxes(CheckDay);
   in.CheckHumidity = levelBoxes(CheckHumidity);
   in.CheckPressure = levelBoxes(CheckPressure);
-  in.UnKnownUnsafe = ticked(UnKnownUnsafe);
+  in.UnKnownUnsafe = CheckBoxTicked(UnKnownUnsafe);
   in.SafeDelayVal = SafeDelayVal->Value();
   in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
   in.AlarmCloud = alarmBoxes(AlarmCloud);
   in.AlarmRain = alarmBoxes(AlarmRain);
   in.AlarmWind = alarmBoxes(AlarmWind);
   in.AlarmDay = alarmBoxes(AlarmDay);
-  in.SuspendSoundAlarm = ticked(SuspendSoundAlarm);
+  in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
   in.IsWindPresent = unit().IsWindPresent;
@@ -221,7 +216,7 @@ void VykNimbrelForm::EvaluateSafety() {
   }
 
   for (const QString& line : out.debugLines) Record_DebugInfo(line);
-  if (out.statusNotice) ShowStatus(*out.statusNotice, kColorRed);
+  if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
   if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
   DispUnsafeStat();
   if (!out.relayCommand.isEmpty()) {
@@ -240,7 +235,7 @@ void VykNimbrelForm::DispUnsafeStat() {
   const auto display = unsafeDisplay(run.IsRunning, safety_->state.Value_Unsafe);
   if (!display) return;
   LblStatus->setText(display->caption);
-  setBackColourRef(LEDUnsafe, static_cast<quint32>(display->colour));
+  setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
 }
 
 qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
@@ -250,7 +245,7 @@ qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
 void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { CloudAlarmDelay->setValue(seconds); }
 
 void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
-  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColorRed);
+  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
@@ -319,7 +314,7 @@ void VykNimbrelForm::AlarmStart(const QString& soundReference) {
     return;
   }
   const QString detail = safety_->sounder.lastError();
-  ShowStatus(problem, kColorRed);
+  ShowStatus(problem, kColourRed);
   showSafetyProblem(true, problem);
   Record_DebugInfo(problem + QStringLiteral(": ") + detail);
   std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
@@ -356,7 +351,7 @@ void VykNimbrelForm::TimerAlarmAjo_Timer() {
 void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
-  if (suspendSoundAlarmClicked(safety_->state, ticked(SuspendSoundAlarm))) AlarmStop();
+  if (suspendSoundAlarmClicked(safety_->state, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
 }
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
@@ -415,7 +410,7 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
                                       ScriptPathSAFE->text()};
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {
-    ShowStatus(problem, kColorRed);
+    ShowStatus(problem, kColourRed);
     showSafetyProblem(false, problem);
     Record_DebugInfo(problem);
     std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
@@ -428,8 +423,9 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
   // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
   const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
   const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
-  if (!platform::ScriptRunner::fileExistsIn(folder, file)) return;
-  const auto result = platform::ScriptRunner::start(choice.path);
+  const QString found = platform::ScriptRunner::findInFolder(folder, file);
+  if (found.isEmpty()) return;
+  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
   if (!result.started) {
     report(result.error);
     return;

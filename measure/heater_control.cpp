@@ -145,13 +145,13 @@ HeaterResult HeaterControl::control(const HeaterInputs& in, double nowMs) {
   const int command = belowMin ? wholeCount(in.settings.HeatMinValue * 1023.0 / 100.0) : dutyToCount(newDuty);
 
   if (HeatState == 2 || HeatState == 3) {
-    r.colour = kHeaterImpulseColour;
+    r.colour = kColourRed;
     r.message = HeatState == 2 ? QStringLiteral("Heat Impulse - Warming up")
                                : QStringLiteral("Heat Impulse - Holding for %1s")
                                      .arg(QString::number(in.settings.HeatImpDuration, 'g', 15));
     if (direction != 0) r.dutyCount = command;
   } else {
-    r.colour = kHeaterInfoColour;
+    r.colour = kColourDarkBlue;
     if (direction == +1) {
       r.message = newDuty < 1 ? QStringLiteral("Heating UP") : QString();
       r.dutyCount = command;

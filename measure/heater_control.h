@@ -19,10 +19,9 @@
 #include <array>
 #include <optional>
 
-namespace vyk {
+#include "shell/colours.h"
 
-inline constexpr long kHeaterInfoColour = 8388608;  // dark blue
-inline constexpr long kHeaterImpulseColour = 255;   // red
+namespace vyk {
 
 struct HeaterSettings {  // section Heater; values as the entries hold them
   std::array<double, 2> HeatTemp{0, 20};    // breakpoint ambient temperatures, display unit
@@ -47,7 +46,7 @@ struct HeaterResult {
   bool acted = false;               // false in the REMOTE role: send nothing, write nothing
   std::optional<int> dutyCount;     // duty to send, 0..1023
   QString message;                  // for LblHeating
-  long colour = kHeaterInfoColour;
+  long colour = kColourDarkBlue;
   bool messageAfterCommand = false; // the idle blank is shown after the command
   double newDuty = 0;               // duty the step chose (0 when no step ran)
   int direction = 0;                // +1 heating up, -1 cooling down, 0 no change

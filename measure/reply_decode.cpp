@@ -275,6 +275,57 @@ void ReplySamples::allocate(int statsUniverse) {
   }
 }
 
+namespace {
+// The stores by reply code, with their error values.
+enum class ErrorValue { Fixed, Setting, None };
+struct StoreRow {
+  char code;
+  ReplySampleStore ReplySamples::*store;
+  ErrorValue kind;
+  double value;
+};
+constexpr StoreRow kStores[] = {
+    {'1', &ReplySamples::SkyIR, ErrorValue::Fixed, 99900},
+    {'2', &ReplySamples::SensorTemp, ErrorValue::Fixed, 99900},
+    {'3', &ReplySamples::Ambient, ErrorValue::Fixed, 99999},
+    {'4', &ReplySamples::Light, ErrorValue::Fixed, 9999},
+    {'8', &ReplySamples::SkyQuality, ErrorValue::Setting, 0},
+    {'5', &ReplySamples::RainTemp, ErrorValue::Fixed, 999},
+    {'R', &ReplySamples::RainFreq, ErrorValue::Fixed, -1},
+    {'6', &ReplySamples::Supply, ErrorValue::None, 0},
+};
+const StoreRow* storeRow(char code) {
+  for (const StoreRow& r : kStores)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+}  // namespace
+
+std::optional<double> sampleErrorValue(char code, double skyQualityErrorValue) {
+  const StoreRow* r = storeRow(code);
+  if (!r) return std::nullopt;
+  switch (r->kind) {
+    case ErrorValue::Fixed: return r->value;
+    case ErrorValue::Setting: return skyQualityErrorValue;
+    case ErrorValue::None: break;
+  }
+  return std::nullopt;
+}
+
+ReplySampleStore* ReplySamples::store(char code) {
+  const StoreRow* r = storeRow(code);
+  return r ? &(this->*(r->store)) : nullptr;
+}
+
+void ReplySamples::FillErrorValues(double skyQualityErrorValue) {
+  for (const StoreRow& r : kStores) {
+    const auto value = sampleErrorValue(r.code, skyQualityErrorValue);
+    if (!value) continue;
+    ReplySampleStore& s = this->*(r.store);
+    for (int i = 1; i <= s.upperBound(); ++i) s.values[i] = *value;
+  }
+}
+
 void ReplySamples::ResetReplySamples() {
   for (ReplySampleStore* s : {&SkyIR, &SensorTemp, &Ambient, &Light, &SkyQuality, &RainTemp, &RainFreq, &Supply})
     s->count = 0;

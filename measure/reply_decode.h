@@ -19,6 +19,7 @@
 
 #include "measure/device_commands.h"
 #include "measure/reply_parser.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
@@ -66,6 +67,12 @@ struct ReplySamples {
   // Sets the eight counts to 0; the slots keep their samples.
   void ResetReplySamples();
 
+  // The store filled by a reply code; nothing for another code.
+  ReplySampleStore* store(char code);
+  // A failed cycle: every slot of each store takes the store's error value
+  // (sampleErrorValue); the counts stay as they are.
+  void FillErrorValues(double skyQualityErrorValue);
+
   void AddSkyIRSample(QByteArrayView valueText);
   void AddSensorTempSample(QByteArrayView valueText);
   void AddAmbientSample(QByteArrayView valueText);
@@ -75,6 +82,12 @@ struct ReplySamples {
   void AddRainFreqSample(QByteArrayView valueText);
   void AddSupplySample(QByteArrayView valueText);
 };
+
+// The value that a cycle without answers writes into every slot of the store
+// of this reply code, so that the conversions read it as no reading. The
+// sky-quality store takes the setting's value; the reference-voltage store
+// has none and keeps its samples.
+std::optional<double> sampleErrorValue(char code, double skyQualityErrorValue);
 
 // Restores the built-in values, as every serial-number reply does.
 void SetDefaultElectConstants(ElectricalConstants& c);
@@ -150,9 +163,6 @@ struct ReplyEffect {
   qint32 number = 0;
 };
 using ReplyEffects = std::vector<ReplyEffect>;
-
-constexpr qint32 kColourGrey = 12632256;
-constexpr qint32 kColourBlue = 16711680;
 
 // Handles one block by its code character. Returns true for the end block.
 bool handleReplyBlock(const ReplyBlock& block, ReplyState& state, const ReplyContext& context,

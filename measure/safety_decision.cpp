@@ -91,8 +91,8 @@ void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude) {
 
 std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe) {
   if (!isRunning) return std::nullopt;
-  if (valueUnsafe) return UnsafeDisplay{QStringLiteral("Unsafe"), kLedUnsafeColour};
-  return UnsafeDisplay{QStringLiteral("Safe"), kLedSafeColour};
+  if (valueUnsafe) return UnsafeDisplay{QStringLiteral("Unsafe"), kColourRed};
+  return UnsafeDisplay{QStringLiteral("Safe"), kColourBrightGreen};
 }
 
 std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
@@ -229,8 +229,8 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
 
   // Change against what the indicator shows.
   if (in.IsRunning) {
-    out.SafetyStateChanged = s.Value_Unsafe ? in.ledUnsafeColour != kLedUnsafeColour
-                                            : in.ledUnsafeColour != kLedSafeColour;
+    out.SafetyStateChanged = s.Value_Unsafe ? in.ledUnsafeColour != kColourRed
+                                            : in.ledUnsafeColour != kColourBrightGreen;
   }
   if (!in.IsRunning) return out;
 

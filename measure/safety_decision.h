@@ -27,16 +27,12 @@
 #include <optional>
 
 #include "measure/alarm_logic.h"
+#include "shell/colours.h"
 
 namespace vyk {
 
 // Safety value per magnitude (enum SafeCond).
 enum SafeCond : long { SafeCondUnknown = 0, SafeCondSafe = 1, SafeCondUnsafe = 2 };
-
-// Back colours of LEDUnsafe.
-inline constexpr long kLedUnsafeColour = 255;        // red
-inline constexpr long kLedSafeColour = 65280;        // green
-inline constexpr long kLedStartedColour = 12632256;  // grey, after Start
 
 // SafetyState: what the latest evaluation found.
 enum class SafetyPhase {
@@ -70,7 +66,7 @@ struct SafetyInputs {
   bool IsWindPresent = false;
   bool IsRunning = false;
   bool AlarmWindowON = false;
-  long ledUnsafeColour = kLedStartedColour;  // LEDUnsafe's back colour now
+  long ledUnsafeColour = kColourGrey;  // LEDUnsafe's back colour now (grey after Start)
 };
 
 // The decision's state, kept between evaluations. Fields named as the rest of

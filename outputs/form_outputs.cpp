@@ -155,7 +155,7 @@ void VykNimbrelForm::AddStatusCode(const QString& code) {
     if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
     text += code;
   }
-  ShowStatus2(text, qint32(kColorRed));
+  ShowStatus2(text, qint32(kColourRed));
 }
 
 void VykNimbrelForm::reportRecordProblem(const QString& code, const QString& error) {

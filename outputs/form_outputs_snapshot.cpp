@@ -6,6 +6,7 @@
 
 #include "measure/classification.h"
 #include "outputs/output_format.h"
+#include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_form.h"
 
@@ -37,15 +38,6 @@ std::array<double, N> valuesOf(const std::array<VykGetNumber*, N>& fields) {
 QString textOf(const QLabel* label) { return label ? label->text() : QString(); }
 
 }  // namespace
-
-qint32 CheckBoxValue(const QCheckBox* box) {
-  if (!box) return 0;
-  switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-  }
-}
 
 QDateTime OutputClockNow(const VykNimbrelForm& form) {
   if (form.OutputClockMs) return QDateTime::fromMSecsSinceEpoch(form.OutputClockMs());

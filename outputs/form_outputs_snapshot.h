@@ -4,17 +4,11 @@
 
 #include <QDateTime>
 
-class QCheckBox;
-
 #include "outputs/output_snapshot.h"
 
 namespace vyk {
 
 class VykNimbrelForm;
-
-// A check box's value as the settings and files know it: 0 clear, 1 ticked,
-// 2 greyed.
-qint32 CheckBoxValue(const QCheckBox* box);
 
 // The window's readings, conditions, identity, role and settings, with
 // `now` as the one clock reading of the files written from it.

@@ -11,13 +11,17 @@ bool ScriptRunner::fileExists(const QString& path) {
   return info.exists() && info.isFile();
 }
 
-bool ScriptRunner::fileExistsIn(const QString& folder, const QString& name) {
-  if (name.isEmpty() || name.contains(QLatin1Char('/'))) return false;
+QString ScriptRunner::findInFolder(const QString& folder, const QString& nameIn) {
+  const QString name = nameIn.trimmed();
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+      name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    return {};
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  if (entries.contains(name)) return name;
   for (const QString& entry : entries)
-    if (entry.compare(name, Qt::CaseInsensitive) == 0) return true;
-  return false;
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  return {};
 }
 
 ScriptRunner::Result ScriptRunner::start(const QString& path) {

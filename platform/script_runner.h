@@ -14,9 +14,15 @@ class ScriptRunner {
   // True when path names an existing regular file.
   static bool fileExists(const QString& path);
 
-  // True when the folder holds a file of that name (compared without regard
-  // to case, as the script check of the read cycle does).
-  static bool fileExistsIn(const QString& folder, const QString& name);
+  // Looks a script up in its folder: the name is taken without the blanks
+  // around it and compared without regard to letter case; a file of exactly
+  // that name wins over one that differs only in case. Returns the name as it
+  // is on disk, to be joined to the folder, or an empty text when there is no
+  // such file, the folder is missing, or the name is empty or not a plain file
+  // name (with "/" or "\", or "." or ".."). An empty folder means the current folder.
+  // The read cycle's script check and the script run both use this, so the
+  // file the check finds is the file that runs.
+  static QString findInFolder(const QString& folder, const QString& name);
 
   struct Result {
     bool started = false;

@@ -65,6 +65,32 @@ std::optional<int> portNumberFromEntry(const QString& entry) {
   return n;
 }
 
+bool switchOffSoftwareFlowControl(int fd, QString* why) {
+  constexpr tcflag_t kOff = IXON | IXOFF | IXANY | ISTRIP | INLCR | IGNCR | ICRNL;
+  auto fail = [why] {
+    if (why) *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  };
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return fail();
+  tio.c_iflag &= ~kOff;
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail();
+  // tcsetattr succeeds when any of the changes took; check that these did.
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return fail();
+  if ((now.c_iflag & kOff) != 0) {
+    if (why) *why = QStringLiteral("the terminal keeps software flow control on");
+    return false;
+  }
+  return true;
+}
+
+QStringList portListEntries() {
+  QStringList entries;
+  for (int n = 1; n <= 32; ++n) entries << QStringLiteral("COM%1").arg(n);
+  return entries;
+}
+
 QString portsFolder() { return configHome() + QStringLiteral("/Vyk/ports"); }
 
 QString portDevicePath(int portNumber) {
@@ -119,11 +145,12 @@ bool SerialPort::open(int portNumber, const QString& lineSettings) {
     return false;
   }
   // QSerialPort leaves the line raw (no echo, no line editing, no character
-  // translation); make sure no software flow control eats byte 17.
-  termios tio{};
-  if (::tcgetattr(port_->handle(), &tio) == 0) {
-    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ISTRIP | INLCR | IGNCR | ICRNL);
-    ::tcsetattr(port_->handle(), TCSANOW, &tio);
+  // translation); make sure no software flow control eats byte 17. A port
+  // that keeps it on would lose the end of every answer: refuse it.
+  if (!switchOffSoftwareFlowControl(port_->handle(), &why)) {
+    error_ = describe(QStringLiteral("cannot switch software flow control off (%1)").arg(why));
+    port_->close();
+    return false;
   }
   notify_ = false;
   announcePending_ = false;

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vyk::platform {
@@ -43,6 +44,16 @@ std::optional<LineSettings> parseLineSettings(const QString& text, QString* erro
 // on, trimmed, as a 16-bit integer ("COM12" gives 12). Nothing when that is
 // not a number of 1 or more.
 std::optional<int> portNumberFromEntry(const QString& entry);
+
+// The port list of the main window and of the first-run dialog, "COM1" to
+// "COM32"; a position in it is the stored port choice.
+QStringList portListEntries();
+
+// Switches software flow control (XON/XOFF) and the input translations off
+// on an open terminal, so that byte 17 and carriage returns arrive as sent,
+// and reads the settings back to be sure they hold. False, with the
+// system's reason in why, when the terminal refuses or keeps them on.
+bool switchOffSoftwareFlowControl(int fd, QString* why);
 
 // $XDG_CONFIG_HOME/Vyk/ports (default ~/.config/Vyk/ports).
 QString portsFolder();

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/serial_port.h"
 #include "shell/helpers.h"
 #include "shell/number_field_specs.h"
 #include "shell/vyk_get_number.h"
@@ -47,13 +48,13 @@ void VykNimbrelForm::buildControls() {
   for (int i = 0; i < 2; ++i) {
     LEDCOM[i] = named(new QLabel(central), QStringLiteral("LEDCOM(%1)").arg(i));
     LEDCOM[i]->setFixedSize(12, 12);
-    setBackColourRef(LEDCOM[i], 0xC0C0C0);
+    setBackColourRef(LEDCOM[i], kColourGrey);
     runRow->addWidget(LEDCOM[i]);
   }
   runRow->addStretch();
   layout->addLayout(runRow);
 
-  WarningCOMPort = named(new QLabel(QStringLiteral("Checking the serial port..."), central), QStringLiteral("WarningCOMPort"));
+  WarningCOMPort = named(new QLabel(QStringLiteral("Program checking COM port"), central), QStringLiteral("WarningCOMPort"));
   WarningCOMPort->hide();
   layout->addWidget(WarningCOMPort);
 
@@ -81,7 +82,7 @@ void VykNimbrelForm::buildControls() {
   RefreshPeriod = numberField(settings, "RefreshPeriod");
   addRow(QStringLiteral("Reading period (s)"), RefreshPeriod);
   COMPort = named(new QComboBox(settings), QStringLiteral("COMPort"));
-  for (int n = 1; n <= 16; ++n) COMPort->addItem(QStringLiteral("COM%1").arg(n));
+  COMPort->addItems(platform::portListEntries());
   addRow(QStringLiteral("Serial port"), COMPort);
   PORTTimeout = numberField(settings, "PORTTimeout");
   addRow(QStringLiteral("Reply time-out (s)"), PORTTimeout);

@@ -67,37 +67,18 @@ VykNimbrelForm::~VykNimbrelForm() = default;
 
 QString VykNimbrelForm::GetMyDocumentsPath() { return platform::documentsFolder(); }
 
-// One step of the load: a step that fails is reported and the load goes on,
-// but the window then never saves its settings (they would be half loaded).
-void VykNimbrelForm::loadSettingsStep(const char* what, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    loadProblems_ << QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(e.what()));
-    loadCompleted_ = false;
-  }
-}
-
 void VykNimbrelForm::Form_Load() {
-  bool failed = false;
-  auto step = [&](const char* what, const std::function<void()>& body) {
-    const int before = loadProblems_.size();
-    loadSettingsStep(what, body);
-    if (loadProblems_.size() != before) failed = true;
-  };
+  auto step = [this](const char* what, const std::function<void()>& body) { loadSettingsStep(what, body); };
 
   LoadingSettings = true;
+  loadFailed_ = false;
   store_ = std::make_unique<SettingsStore>();
   targets_ = std::make_unique<SettingsTargetRegistry>();
   bindSettings();
   connectConditionRules();
   SettingsEngine engine(*store_, *targets_);
   const SettingTable window = windowSettings();
-  const SettingTable limits = limitSettings();
-  const SettingTable descriptions = descriptionSettings();
-  const SettingTable colours = colorSettings();
   const SettingTable switches = switchSettings();
-  QStringList loadNotes;  // reported, but the load is complete
   auto keys = [](std::initializer_list<const char*> names) {
     QStringList list;
     for (const char* n : names) list << QString::fromLatin1(n);
@@ -156,29 +137,7 @@ void VykNimbrelForm::Form_Load() {
     engine.load(window, keys({"LastUpdateMsg", "CloudTempFactor"}));
     CloudTempSet(run.CloudTempFactor);
   });
-  // Each unit handler runs exactly once, for the stored selection.
-  step("UnitsTemp", [&] {
-    {
-      const QSignalBlocker b0(UnitsTemp[0]), b1(UnitsTemp[1]);
-      engine.load(window, keys({"UnitsTemp0", "UnitsTemp"}));
-      if (!UnitsTemp[0]->isChecked() && !UnitsTemp[1]->isChecked()) {
-        // Neither stored as selected: the handler takes that as ºF; show it.
-        UnitsTemp[1]->setChecked(true);
-        loadNotes << QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1F is used")
-                         .arg(QChar(0xBA));
-      }
-    }
-    UnitsTemp_Click(UnitsTemp[0]->isChecked() ? 0 : 1);
-  });
-  step("UnitsSpeed", [&] {
-    {
-      const QSignalBlocker b0(UnitsSpeed[0]), b1(UnitsSpeed[1]), b2(UnitsSpeed[2]), b3(UnitsSpeed[3]);
-      engine.load(limits, keys({"UnitsSpeed0", "UnitsSpeed1", "UnitsSpeed2", "UnitsSpeed3"}));
-    }
-    int selected = 0;
-    while (selected < 3 && !UnitsSpeed[selected]->isChecked()) ++selected;
-    UnitsSpeed_Click(selected);
-  });
+  loadUnitSettings(engine);
   step("Window", [&] {
     engine.load(window, keys({"CloudTempK1", "CloudTempK2", "CloudTempK3", "CloudTempK4", "CloudTempK5",
                               "CloudTempK6", "CloudTempK7", "PathName", "FileName", "LastReadOnly", "Debug",
@@ -186,45 +145,10 @@ void VykNimbrelForm::Form_Load() {
                               "SuspendSound", "UnknownNoReading", "UnknownRS232Error", "UnknownUnsafe",
                               "LblPECReading"}));
   });
-  const std::array<LabelTriple*, 6> levelLabels = {&ColorCloud, &ColorRain, &ColorWind, &ColorDay, &ColorHumidity, &ColorPressure};
-  const std::array<AlarmTriple*, 6> alarmBoxes = {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure};
-  const std::array<CheckTriple*, 6> unsafeBoxes = {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure};
-  const QList<ConditionMagnitude>& magnitudes = conditionMagnitudes();
-  for (int m = 0; m < magnitudes.size(); ++m) {
-    const ConditionMagnitude& mag = magnitudes[m];
-    step(qPrintable(mag.control), [&] {
-      QStringList limitKeys;
-      for (const QString& key : mag.limitKeys)
-        if (!key.isEmpty()) limitKeys << key;
-      engine.load(limits, limitKeys);  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
-      if (mag.control == QLatin1String("Humidity")) HumidityLimit[2]->setValue(100);
-      // The Unknown thresholds; their rules run even when the stored value
-      // was already shown, so the mirrors always follow.
-      if (mag.control == QLatin1String("Cloud")) {
-        engine.load(window, keys({"UnknownCloud", "UnknownColor"}));
-        UnknowCloudGT_Change();
-      } else if (mag.control == QLatin1String("Rain")) {
-        engine.load(window, keys({"UnknownRain", "DisableUnknownRain"}));
-        UnknowRainLT_Change();
-      } else if (mag.control == QLatin1String("Day")) {
-        engine.load(window, keys({"UnknownDay", "DisableUnknownDay"}));
-        UnknownDayGT_Change();
-      }
-      const QStringList levelKeys = {mag.levelKeys[0], mag.levelKeys[1], mag.levelKeys[2]};
-      engine.load(descriptions, levelKeys);
-      engine.load(colours, levelKeys);
-      for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText((*levelLabels[m])[i]->text());
-      const SettingTable alarms = alarmSettings(mag);
-      engine.load(alarms, levelKeys);
-      for (TaggedCheckBox* box : *alarmBoxes[m])
-        if (!box->Tag.isEmpty()) SetAlarmIcons(box, true);
-      engine.load(alarms, {levelKeys[0] + QStringLiteral("Stat"), levelKeys[1] + QStringLiteral("Stat"),
-                           levelKeys[2] + QStringLiteral("Stat")});
-    });
-  }
+  for (int m = 0; m < conditionMagnitudes().size(); ++m) loadConditionSettings(engine, m);
   step("Switch", [&] {
     QStringList unsafeKeys;
-    for (const ConditionMagnitude& mag : magnitudes)
+    for (const ConditionMagnitude& mag : conditionMagnitudes())
       for (int i = 0; i < 3; ++i) unsafeKeys << mag.switchPrefix + QString::number(i);
     engine.load(switches, unsafeKeys);
   });
@@ -237,16 +161,7 @@ void VykNimbrelForm::Form_Load() {
     Label3[3]->setText(device.RS232Settings);
   });
   step("Heater", [&] { engine.load(heaterSettings()); });
-  step("graphs", [&] {
-    QStringList graphKeys;
-    for (const SettingKey& row : window.rows)
-      if (row.key.startsWith(QLatin1String("Graph")) || windowImageKeys().contains(row.key)) graphKeys << row.key;
-    graphKeys.removeAll(QStringLiteral("GraphTempMax"));
-    graphKeys.removeAll(QStringLiteral("GraphTempMin"));
-    engine.load(window, graphKeys);  // the image keys only with the image library
-    if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
-    engine.load(window, keys({"GraphTempMax", "GraphTempMin", "LastMusicDir"}));
-  });
+  loadGraphSettings(engine);
   step("COMMFile", [&] {
     engine.load(commFileSettings());
     if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
@@ -263,22 +178,13 @@ void VykNimbrelForm::Form_Load() {
   step("SQM", [&] { engine.load(sqmSettings()); });
   unit().LightIsFrequency = false;
 
-  loadProblems_ << loadNotes;
-  for (const auto& p : engine.problems()) loadProblems_ << p.toString();
-  engine.clearProblems();
-
   show();
   repaint();
   step("icon file", [&] { writeIconFile(); });
   step("notification icon", [&] { addTrayIcon(); });
   step("Initiliazed", [&] { engine.load(electricalSettings(), {QStringLiteral("Initiliazed")}); });
-  for (const auto& p : engine.problems()) loadProblems_ << p.toString();
   LoadingSettings = false;
-
-  loadCompleted_ = !failed;
-  for (const QString& p : loadProblems_) std::fprintf(stderr, "Vyk_Nimbrel: settings: %s\n", qPrintable(p));
-  if (!loadProblems_.isEmpty())
-    ShowStatus(QStringLiteral("Some settings could not be read: defaults used"), kColorRed);
+  finishSettingsLoad(engine);
 
   TimerInitialization.setInterval(10);
   TimerInitialization.start();
@@ -409,14 +315,13 @@ void VykNimbrelForm::UpdateMenus() {
   mnuStop->setEnabled(run.IsRunning);
 }
 
-void VykNimbrelForm::BlinkLEDCOM(quint32 colour, bool showPeriod) {
+void VykNimbrelForm::BlinkLEDCOM(ColourRef colour, bool showPeriod) {
   comIndicator.ComCallCount += 1;
   if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
   COMCalls->setText(QString::number(comIndicator.ComCallCount));
-  constexpr quint32 grey = 0xC0C0C0;
-  const bool firstLit = backColourRef(LEDCOM[0]) == grey;
-  setBackColourRef(LEDCOM[0], firstLit ? colour : grey);
-  setBackColourRef(LEDCOM[1], firstLit ? grey : colour);
+  const bool firstLit = backColourRef(LEDCOM[0]) == kColourGrey;
+  setBackColourRef(LEDCOM[0], firstLit ? colour : kColourGrey);
+  setBackColourRef(LEDCOM[1], firstLit ? kColourGrey : colour);
   if (showPeriod) {
     const double now = NowMilliseconds();
     COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));

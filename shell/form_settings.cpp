@@ -1,6 +1,9 @@
 // Where each stored setting lives in the main window, and the save.
 
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <array>
+#include <exception>
 #include <cstdio>
 
 #include "measure/device_link.h"
@@ -27,25 +30,9 @@ void bindOption(SettingsTargetRegistry& r, const QString& name, QAbstractButton*
          });
 }
 
-// A check box's value: 0 clear, 1 ticked, 2 greyed (Qt counts the greyed
-// state 1 and the ticked one 2).
-int checkValue(const QCheckBox* box) {
-  switch (box->checkState()) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
-void setCheckValue(QCheckBox* box, int value) {
-  box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
 void bindCheck(SettingsTargetRegistry& r, const QString& name, QCheckBox* box) {
-  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(checkValue(box)); },
-         [box](const QVariant& v) { setCheckValue(box, v.toInt()); });
+  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(CheckBoxValue(box)); },
+         [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
 }
 
 void bindLabel(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
@@ -61,8 +48,8 @@ void bindText(SettingsTargetRegistry& r, const QString& name, QLineEdit* edit) {
 // A label's background as a colour reference (0x00BBGGRR).
 void bindBackColour(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
   r.bind(name + QStringLiteral(".BackColor"),
-         [label] { return QVariant(static_cast<int>(backColourRef(label))); },
-         [label](const QVariant& v) { setBackColourRef(label, static_cast<quint32>(v.toInt())); });
+         [label] { return QVariant(backColourRef(label)); },
+         [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
 }
 
 void bindTag(SettingsTargetRegistry& r, const QString& name, TaggedCheckBox* box) {
@@ -146,7 +133,7 @@ void VykNimbrelForm::bindWindowSettings() {
   QTabWidget* tabSets[3] = {SSTab1, SSTab2, SSTab3};
   for (int k = 0; k < 3; ++k) {
     QTabWidget* tabs = tabSets[k];
-    qint32* saved = &layout.SavedTab[k];
+    qint32* saved = &layoutState.SavedTab[k];
     r.bind(QStringLiteral("SSTab%1.Tab").arg(k + 1),
            [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
            [tabs, saved](const QVariant& v) {
@@ -154,8 +141,8 @@ void VykNimbrelForm::bindWindowSettings() {
              if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
            });
   }
-  r.bindVariable(QStringLiteral("SavedVScrollPos"), layout.SavedVScrollPos);
-  r.bindVariable(QStringLiteral("SavedHScrollPos"), layout.SavedHScrollPos);
+  r.bindVariable(QStringLiteral("SavedVScrollPos"), layoutState.SavedVScrollPos);
+  r.bindVariable(QStringLiteral("SavedHScrollPos"), layoutState.SavedHScrollPos);
   r.bindVariable(QStringLiteral("LastUpdateMessage"), run.LastUpdateMessage);
   // Units, sky correction and offsets.
   for (int i = 0; i < 2; ++i) bindOption(r, QStringLiteral("UnitsTemp(%1)").arg(i), UnitsTemp[i]);
@@ -249,6 +236,113 @@ qint32 VykNimbrelForm::windowLeftUnits() const { return x() * kTwipsPerPixel; }
 qint32 VykNimbrelForm::windowTopUnits() const { return y() * kTwipsPerPixel; }
 void VykNimbrelForm::setWindowLeftUnits(qint32 left) { move(qRound(left / double(kTwipsPerPixel)), y()); }
 void VykNimbrelForm::setWindowTopUnits(qint32 top) { move(x(), qRound(top / double(kTwipsPerPixel))); }
+
+// ---- The load's steps --------------------------------------------------------
+
+// One step of the load. A step that fails is the load failing: it is
+// reported, the load goes on, but the window then never saves its settings
+// (they would be half loaded).
+void VykNimbrelForm::loadSettingsStep(const char* what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    noteLoadProblem(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(e.what())));
+    loadFailed_ = true;
+  }
+}
+
+// A problem the load reports without failing (a value read as its default,
+// a missing selection).
+void VykNimbrelForm::noteLoadProblem(const QString& text) { loadProblems_ << text; }
+
+// The end of the load: the engine's problems join the others, and the load
+// is complete unless a step failed.
+void VykNimbrelForm::finishSettingsLoad(SettingsEngine& engine) {
+  for (const auto& p : engine.problems()) noteLoadProblem(p.toString());
+  engine.clearProblems();
+  loadCompleted_ = !loadFailed_;
+  for (const QString& p : loadProblems_) std::fprintf(stderr, "Vyk_Nimbrel: settings: %s\n", qPrintable(p));
+  if (!loadProblems_.isEmpty())
+    ShowStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
+}
+
+// The temperature unit, then the speed unit: each unit handler runs exactly
+// once, for the stored selection, before any value it converts is read.
+void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
+  loadSettingsStep("UnitsTemp", [&] {
+    {
+      const QSignalBlocker b0(UnitsTemp[0]), b1(UnitsTemp[1]);
+      engine.load(windowSettings(), {QStringLiteral("UnitsTemp0"), QStringLiteral("UnitsTemp")});
+      if (!UnitsTemp[0]->isChecked() && !UnitsTemp[1]->isChecked()) {
+        // Neither stored as selected: the handler takes that as ºF; show it.
+        UnitsTemp[1]->setChecked(true);
+        noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1F is used")
+                            .arg(QChar(0xBA)));
+      }
+    }
+    UnitsTemp_Click(UnitsTemp[0]->isChecked() ? 0 : 1);
+  });
+  loadSettingsStep("UnitsSpeed", [&] {
+    {
+      const QSignalBlocker b0(UnitsSpeed[0]), b1(UnitsSpeed[1]), b2(UnitsSpeed[2]), b3(UnitsSpeed[3]);
+      engine.load(limitSettings(), {QStringLiteral("UnitsSpeed0"), QStringLiteral("UnitsSpeed1"),
+                                    QStringLiteral("UnitsSpeed2"), QStringLiteral("UnitsSpeed3")});
+    }
+    int selected = 0;
+    while (selected < 3 && !UnitsSpeed[selected]->isChecked()) ++selected;
+    UnitsSpeed_Click(selected);
+  });
+}
+
+// One magnitude: thresholds, Unknown keys and rule, level names and colours,
+// the unsafe boxes' captions, alarm sounds with their pictures, alarm states.
+void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
+  const ConditionMagnitude& mag = conditionMagnitudes()[m];
+  loadSettingsStep(qPrintable(mag.control), [&] {
+    const std::array<NumberTriple*, 6> limits = {&CloudLimit, &RainLimit, &WindLimit, &DayLimit, &HumidityLimit, &PressureLimit};
+    const std::array<LabelTriple*, 6> levelLabels = {&ColorCloud, &ColorRain, &ColorWind, &ColorDay, &ColorHumidity, &ColorPressure};
+    const std::array<AlarmTriple*, 6> alarmBoxes = {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure};
+    const std::array<CheckTriple*, 6> unsafeBoxes = {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure};
+    QStringList limitKeys;
+    for (const QString& key : mag.limitKeys)
+      if (!key.isEmpty()) limitKeys << key;
+    engine.load(limitSettings(), limitKeys);  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
+    if (mag.fixedLimit2 >= 0) (*limits[m])[2]->setValue(mag.fixedLimit2);
+    if (!mag.unknownKeys.isEmpty()) engine.load(windowSettings(), mag.unknownKeys);
+    switch (mag.unknownRule) {
+      case UnknownRule::Cloud: UnknowCloudGT_Change(); break;
+      case UnknownRule::Rain: UnknowRainLT_Change(); break;
+      case UnknownRule::Day: UnknownDayGT_Change(); break;
+      case UnknownRule::None: break;
+    }
+    const QStringList levelKeys = {mag.levelKeys[0], mag.levelKeys[1], mag.levelKeys[2]};
+    engine.load(descriptionSettings(), levelKeys);
+    engine.load(colorSettings(), levelKeys);
+    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText((*levelLabels[m])[i]->text());
+    const SettingTable alarms = alarmSettings(mag);
+    engine.load(alarms, levelKeys);
+    for (TaggedCheckBox* box : *alarmBoxes[m])
+      if (!box->Tag.isEmpty()) SetAlarmIcons(box, true);
+    engine.load(alarms, {levelKeys[0] + QStringLiteral("Stat"), levelKeys[1] + QStringLiteral("Stat"),
+                         levelKeys[2] + QStringLiteral("Stat")});
+  });
+}
+
+// The graph and image keys of "Window" (the image keys only with the image
+// library), then the temperature graph's axis and the sound chooser's folder.
+void VykNimbrelForm::loadGraphSettings(SettingsEngine& engine) {
+  loadSettingsStep("graphs", [&] {
+    const SettingTable window = windowSettings();
+    QStringList graphKeys;
+    for (const SettingKey& row : window.rows)
+      if (row.key.startsWith(QLatin1String("Graph")) || windowImageKeys().contains(row.key)) graphKeys << row.key;
+    graphKeys.removeAll(QStringLiteral("GraphTempMax"));
+    graphKeys.removeAll(QStringLiteral("GraphTempMin"));
+    engine.load(window, graphKeys);
+    if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
+    engine.load(window, {QStringLiteral("GraphTempMax"), QStringLiteral("GraphTempMin"), QStringLiteral("LastMusicDir")});
+  });
+}
 
 void VykNimbrelForm::saveSettings() {
   if (!store_ || !targets_) return;

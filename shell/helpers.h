@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QString>
 
+#include "shell/colours.h"
+
+class QCheckBox;
 class QLabel;
 class QWidget;
 
@@ -26,31 +29,36 @@ void CreateFolderPath(const QString& path);
 // True exactly when a check box's value is 1 (ticked).
 bool CheckValueToBool(int value);
 
+// A check box's value as the settings, the files and the automation members
+// know it: 0 clear, 1 ticked, 2 greyed (Qt orders the last two the other
+// way). A missing box counts as clear. Setting takes 1 as ticked, 2 as
+// greyed and anything else as clear.
+qint32 CheckBoxValue(const QCheckBox* box);
+void setCheckBoxValue(QCheckBox* box, qint32 value);
+// CheckValueToBool of the box's value: a greyed box does not count.
+bool CheckBoxTicked(const QCheckBox* box);
+
 // The steady millisecond clock: only differences mean anything.
 double NowMilliseconds();
 
 // ln(x) / ln(10). x must be above 0; the caller guards.
 double Log10(double x);
 
-// Colour references: red + 256 * green + 65536 * blue.
-constexpr quint32 kColorDarkBlue = 8388608;
-constexpr quint32 kColorRed = 255;
-constexpr quint32 kColorGreen = 32768;
-constexpr quint32 kColorLightGrey = 14737632;
-QColor colorFromRef(quint32 ref);
-quint32 colorToRef(const QColor& color);
+// Colour references (shell/colours.h) to colours and back.
+QColor colorFromRef(ColourRef ref);
+ColourRef colorToRef(const QColor& color);
 
 // A widget's back colour (its palette's window colour, filled in), as a
 // colour or as a colour reference.
 QColor backColour(const QWidget* widget);
-quint32 backColourRef(const QWidget* widget);
+ColourRef backColourRef(const QWidget* widget);
 void setBackColour(QWidget* widget, const QColor& colour);
-void setBackColourRef(QWidget* widget, quint32 ref);
+void setBackColourRef(QWidget* widget, ColourRef ref);
 
 // The status lines: the first shows at most 60 characters, the second its
 // text whole, the heater line its text after one blank.
 QString statusLineText(const QString& text);
 QString heatingLineText(const QString& text);
-void setLabelText(QLabel* label, const QString& text, quint32 colour);
+void setLabelText(QLabel* label, const QString& text, ColourRef colour);
 
 }  // namespace vyk

@@ -8,6 +8,8 @@
 #include <QtGlobal>
 #include <span>
 
+#include "shell/colours.h"
+
 class VykGetNumber;
 
 namespace vyk {
@@ -17,10 +19,8 @@ inline constexpr const char* kTempLimWindow = "VykTempLimForm";
 inline constexpr const char* kElectConstWindow = "VykElectConst";
 inline constexpr const char* kTempFactorGraphWindow = "VykTempFactorGraph";
 
-// Text colours in use (colour references: red + 256 * green + 65536 * blue;
-// window text is the system colour).
-inline constexpr quint32 kDarkBlue = 8388608u;
-inline constexpr quint32 kRed = 255u;
+// The window-text system colour; the other text colours are colour
+// references (shell/colours.h).
 inline constexpr quint32 kWindowText = 0x80000008u;
 
 struct NumberFieldSpec {

@@ -42,6 +42,11 @@ SettingTable windowSettings();
 // is in use.
 QStringList windowImageKeys();
 
+// The rule that keeps a magnitude's Unknown threshold beyond its level
+// thresholds (and mirrors it into the third threshold for cloud and rain):
+// UnknowCloudGT_Change, UnknowRainLT_Change, UnknownDayGT_Change.
+enum class UnknownRule { None, Cloud, Rain, Day };
+
 // The condition sections. Each magnitude has three levels; one level key
 // names the level in "Description", "Color" and the magnitude's alarm section.
 struct ConditionMagnitude {
@@ -52,6 +57,14 @@ struct ConditionMagnitude {
   QString levelNames[3];  // default names
   QString limitKeys[3];   // "Limit" keys; empty where the threshold has no key
   const char* limitDefaults[3];
+  // Section "Window" keys read right after the thresholds: the Unknown
+  // threshold and what goes with it; then the rule runs, even when the stored
+  // value was already shown, so that the mirror always follows.
+  QStringList unknownKeys;
+  UnknownRule unknownRule;
+  // A third threshold without a key that the load sets after the others
+  // (HumidityLimit(2) is always 100); negative for none.
+  double fixedLimit2;
   QString limitTarget(int i) const;    // "CloudLimit(i).Value"
   QString labelTarget(int i) const;    // "ColorCloud(i)"
   QString alarmTarget(int i) const;    // "AlarmCloud(i)"

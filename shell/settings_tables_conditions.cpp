@@ -26,38 +26,42 @@ QString ConditionMagnitude::checkTarget(int i) const { return QStringLiteral("Ch
 const QList<ConditionMagnitude>& conditionMagnitudes() {
   // CloudLimit(2) and HumidityLimit(2) have no key: the first follows the
   // cloud Unknown threshold, the second is always 100. "Rain" is written but
-  // never read: RainLimit(2) follows the rain Unknown threshold.
+  // never read: RainLimit(2) follows the rain Unknown threshold. Each Unknown
+  // threshold is read after its magnitude's thresholds.
   static const QList<ConditionMagnitude> magnitudes = {
       {QStringLiteral("Cloud"), QString::fromLatin1(kSectionAlarmCloud), QStringLiteral("Cloud"),
        {QStringLiteral("Clear"), QStringLiteral("Cloudy"), QStringLiteral("Overcast")},
        {QStringLiteral("Clear"), QStringLiteral("Cloudy"), QStringLiteral("Overcast")},
        {QStringLiteral("Clear"), QStringLiteral("Cloudy"), QString()},
-       {"-5", "0", nullptr}},
+       {"-5", "0", nullptr},
+       {QStringLiteral("UnknownCloud"), QStringLiteral("UnknownColor")}, UnknownRule::Cloud, -1},
       {QStringLiteral("Rain"), QString::fromLatin1(kSectionAlarmRain), QStringLiteral("Rain"),
        {QStringLiteral("Dry"), QStringLiteral("Wet"), QStringLiteral("Rain")},
        {QStringLiteral("Dry"), QStringLiteral("Wet"), QStringLiteral("Rain")},
        {QStringLiteral("Dry"), QStringLiteral("Wet"), QStringLiteral("Rain")},
-       {"3200", "2800", "0"}},
+       {"3200", "2800", "0"},
+       {QStringLiteral("UnknownRain"), QStringLiteral("DisableUnknownRain")}, UnknownRule::Rain, -1},
       {QStringLiteral("Wind"), QString::fromLatin1(kSectionAlarmWind), QStringLiteral("Wind"),
        {QStringLiteral("Calm"), QStringLiteral("Windy"), QStringLiteral("VWindy")},
        {QStringLiteral("Calm"), QStringLiteral("Windy"), QStringLiteral("Very Windy")},
        {QStringLiteral("Calm"), QStringLiteral("Windy"), QStringLiteral("VWindy")},
-       {"5", "10", "999"}},
+       {"5", "10", "999"}, {}, UnknownRule::None, -1},
       {QStringLiteral("Day"), QString::fromLatin1(kSectionAlarmDay), QStringLiteral("Day"),
        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("VLight")},
        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("Very Light")},
        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("VLight")},
-       {"2100", "6", "0"}},
+       {"2100", "6", "0"},
+       {QStringLiteral("UnknownDay"), QStringLiteral("DisableUnknownDay")}, UnknownRule::Day, -1},
       {QStringLiteral("Humidity"), QString::fromLatin1(kSectionAlarmHumidity), QStringLiteral("Humidity"),
        {QStringLiteral("RHDry"), QStringLiteral("RHNormal"), QStringLiteral("RHHumid")},
        {QStringLiteral("Dry"), QStringLiteral("Normal"), QStringLiteral("Humid")},
        {QStringLiteral("RHDry"), QStringLiteral("RHNormal"), QString()},
-       {"50", "80", nullptr}},
+       {"50", "80", nullptr}, {}, UnknownRule::None, 100},
       {QStringLiteral("Pressure"), QString::fromLatin1(kSectionAlarmPressure), QStringLiteral("Pressure"),
        {QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")},
        {QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")},
        {QStringLiteral("PresLow"), QStringLiteral("PresNormal"), QStringLiteral("PresHigh")},
-       {"980", "1030", "1200"}},
+       {"980", "1030", "1200"}, {}, UnknownRule::None, -1},
   };
   return magnitudes;
 }

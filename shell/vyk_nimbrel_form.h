@@ -16,6 +16,7 @@
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
+#include "shell/colours.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
 
@@ -26,6 +27,7 @@ class QSystemTrayIcon;
 class VykGetNumber;
 
 namespace vyk {
+class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
 
@@ -57,7 +59,7 @@ class VykNimbrelForm : public QMainWindow,
   void setVyk_CloudAlarmDelay(qint32 seconds);
   void AlarmStart(const QString& soundReference);
   void AlarmStop();
-  void BlinkLEDCOM(quint32 colour, bool showPeriod);
+  void BlinkLEDCOM(ColourRef colour, bool showPeriod);
   void DispUnsafeStat();
   void Record_DebugInfo(const QString& text) override;
   void Record_Start(bool append);
@@ -93,8 +95,6 @@ class VykNimbrelForm : public QMainWindow,
   // Problems met while loading (unreadable values, failed steps).
   const QStringList& loadProblems() const { return loadProblems_; }
 
-  // The settings store this window reads and writes (created by the load).
-  SettingsStore* settingsStore() const { return store_.get(); }
   // The device link: serial port, command queue, reply parser and what the
   // replies write (ReplyState).
   DeviceLink& deviceLink() { return *link_; }
@@ -182,7 +182,6 @@ class VykNimbrelForm : public QMainWindow,
   QWidget* buildConditionPanel();
   QWidget* buildWindowPanel();
   void bindSettings();
-  void loadSettingsStep(const char* what, const std::function<void()>& step);
   void saveSettings();
   void writeIconFile();
   void addTrayIcon();
@@ -197,9 +196,5 @@ class VykNimbrelForm : public QMainWindow,
   bool loadCompleted_ = false;
   QStringList loadProblems_;
 };
-
-// The heater-off command written straight to the port at shut-down: "P", the
-// power on the unit's 0..1023 scale (halves to even) as four digits, "!".
-QByteArray heaterOffCommand(double heatOffPercent);
 
 }  // namespace vyk

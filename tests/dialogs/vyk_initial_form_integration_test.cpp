@@ -43,7 +43,9 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
       {"0", nullptr, "COM1", "9600,n,8,1"},
       {"11", "19200,e,7,2", "COM12", "19200,e,7,2"},
       // The line settings stored above stay.
-      {"20", nullptr, "COM1", "19200,e,7,2"},  // beyond this list
+      {"20", nullptr, "COM21", "19200,e,7,2"},  // the window's list reaches COM32 too
+      {"31", nullptr, "COM32", "19200,e,7,2"},
+      {"32", nullptr, "COM1", "19200,e,7,2"},  // beyond the list
       {"x", nullptr, "COM1", "19200,e,7,2"},
   };
   main.run.NetPathMaster = QStringLiteral("/srv/shared");
@@ -53,7 +55,9 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
     main.COMPort->setCurrentIndex(5);  // the window's own choice is not what the dialog shows
     VykInitialForm dialog(main, port);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select COM  port"));
-    EXPECT_EQ(dialog.COMPort->count(), 16);
+    ASSERT_EQ(dialog.COMPort->count(), main.COMPort->count());  // the window's list
+    for (int i = 0; i < main.COMPort->count(); ++i)
+      EXPECT_EQ(dialog.COMPort->itemText(i), main.COMPort->itemText(i));
     EXPECT_EQ(dialog.COMPort->currentText(), QString::fromLatin1(c.shownPort)) << (c.port ? c.port : "none");
     EXPECT_EQ(dialog.PortLineSettings, QString::fromLatin1(c.shownSettings));
     EXPECT_EQ(dialog.LblLineSettings->text(), QString::fromLatin1(c.shownSettings));
@@ -83,13 +87,13 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
   {
     // Initialize without choosing a folder: the folder shown, the old one.
     VykInitialForm dialog(main, port);
-    dialog.COMPort->setCurrentIndex(2);
+    dialog.COMPort->setCurrentIndex(22);
     dialog.ButtOK->click();
     EXPECT_EQ(main.run.DeviceInitialized, 1);
     for (QLabel* l : {main.LblNetPath, main.LblPathName, main.GraphImagePath, main.LblPathNameCCDAP4})
       EXPECT_EQ(l->text(), QStringLiteral("/srv/old")) << qPrintable(l->objectName());
     EXPECT_EQ(main.run.NetPathMaster, QStringLiteral("/srv/old"));
-    EXPECT_EQ(main.COMPort->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(main.COMPort->currentText(), QStringLiteral("COM23"));
   }
 }
 
@@ -101,7 +105,7 @@ TEST_F(InitialForm, PortTestOpensAndClosesWithoutSendingAnything) {
   VykInitialForm dialog(main, port);
   dialog.ButtCOMMTest->click();
   EXPECT_EQ(dialog.StatMsg->text(), QStringLiteral("Port can be opened, probably OK"));
-  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColorDarkBlue));
+  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColourDarkBlue));
   EXPECT_FALSE(port.isOpen());
   QTest::qWait(50);
   EXPECT_TRUE(unit.commands().empty());
@@ -119,7 +123,7 @@ TEST_F(InitialForm, PortTestOpensAndClosesWithoutSendingAnything) {
   EXPECT_TRUE(dialog.StatMsg->text().startsWith(QStringLiteral("Serial port COM8 error: ")))
       << qPrintable(dialog.StatMsg->text());
   EXPECT_TRUE(dialog.StatMsg->text().contains(QStringLiteral("/dev/ttyS7")));
-  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColorRed));
+  EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
 }
 
 }  // namespace

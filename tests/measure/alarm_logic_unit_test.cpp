@@ -178,7 +178,7 @@ TEST(SafetyScript, Choice) {
   EXPECT_TRUE(safetyScriptPath(true, s).path.isEmpty());
   EXPECT_TRUE(safetyScriptPath(true, s).error.isEmpty());
 
-  for (const char* bad : {"../evil.sh", "sub/park.sh", "..", "a\\b.sh"}) {
+  for (const char* bad : {"../evil.sh", "sub/park.sh", "..", "a\\b.sh", " .. "}) {
     s.fileUnsafe = QString::fromLatin1(bad);
     const SafetyScriptChoice c = safetyScriptPath(true, s);
     EXPECT_TRUE(c.path.isEmpty()) << bad;

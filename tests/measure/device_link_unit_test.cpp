@@ -165,6 +165,75 @@ TEST_F(LinkFixture, HundredCommandsFitAndTheNextIsDropped) {
   EXPECT_EQ(host.finishes, 1);
 }
 
+// The stop's heater command, for each state of the queue: it goes after the
+// answer of the command in flight and the rest of the run is dropped, or at
+// once when nothing waits; the run never grows past its last slot.
+TEST_F(LinkFixture, StopCommandReplacesTheRestOfTheRun) {
+  struct Row {
+    const char* name;
+    int queued;      // commands of the run ("z" included)
+    int answered;    // end blocks received before the stop
+    bool portFault;
+    bool waiting;    // a command waits for its answer at the stop
+    const char* atOnce;
+    const char* afterNextAnswer;
+  };
+  const Row rows[] = {
+      {"first in flight", 3, 0, false, true, "", "P0000!"},
+      {"middle in flight", 3, 1, false, true, "", "P0000!"},
+      {"last in flight", 3, 2, false, true, "", "P0000!"},
+      {"last slot of a full run", 100, 99, false, true, "", "P0000!"},
+      {"run ended", 3, 3, false, false, "P0000!", ""},
+      {"port fault", 3, 1, true, true, "P0000!", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeLinkHost h;
+    auto* p = new ScriptedPort;
+    DeviceLink l{h, p};
+    p->setParent(&l);
+    ASSERT_TRUE(l.OpenPort());
+    for (int i = 2; i <= row.queued; ++i) l.QueueCommand(QStringLiteral("S"));
+    for (int i = 0; i < row.answered; ++i) p->arrive(endBlock());
+    p->take();
+    l.state().PortFault = row.portFault;
+    EXPECT_EQ(l.CommandWaiting(), row.waiting);
+
+    l.QueueStopCommand(QStringLiteral("P0000"));
+    EXPECT_LE(l.queue().QueueLastIndex, DeviceLink::kQueueSlots);
+    EXPECT_EQ(p->take(), QByteArray(row.atOnce));
+    EXPECT_EQ(l.StopCommandWaiting(), *row.afterNextAnswer != 0);
+    l.state().PortFault = false;
+    p->arrive(endBlock());
+    EXPECT_EQ(p->take(), QByteArray(row.afterNextAnswer)) << "nothing else of the run goes out";
+    EXPECT_FALSE(l.StopCommandWaiting());
+    p->arrive(endBlock());
+    EXPECT_EQ(l.queue().QueueActive, 0);
+    EXPECT_TRUE(l.FinishStopCommand());
+    EXPECT_EQ(p->take(), QByteArray()) << "written once";
+  }
+}
+
+// A stop command that the queue lost (reset by a reply time-out, or never
+// reached) is written straight to the port at the end of the stop.
+TEST_F(LinkFixture, StopCommandLostByTheQueueIsWrittenDirectly) {
+  ASSERT_TRUE(link.OpenPort());
+  link.QueueCommand(QStringLiteral("S"));
+  port->take();
+  link.QueueStopCommand(QStringLiteral("P0512"));
+  EXPECT_TRUE(link.StopCommandWaiting());
+  link.ResetCommandQueue();
+  EXPECT_FALSE(link.StopCommandWaiting());
+  EXPECT_TRUE(link.FinishStopCommand());
+  EXPECT_EQ(port->take(), QByteArray("P0512!"));
+  EXPECT_TRUE(link.FinishStopCommand()) << "nothing left to write";
+  EXPECT_EQ(port->take(), QByteArray());
+  // With the port closed it cannot be written, and says so.
+  port->close();
+  link.QueueStopCommand(QStringLiteral("P0512"));
+  EXPECT_FALSE(link.FinishStopCommand());
+}
+
 TEST_F(LinkFixture, PortFaultSendsEachCommandAtOnce) {
   ASSERT_TRUE(link.OpenPort());
   port->take();

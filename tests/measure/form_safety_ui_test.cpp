@@ -128,7 +128,7 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(f().safetyDecision().Vyk_RainSafe, 2);
   EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), 255u);
+  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), kColourRed);
   EXPECT_EQ(f().unit().Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();
@@ -220,6 +220,41 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= 2; }));
   QThread::msleep(200);  // room for a wrongly started extra run to show
   EXPECT_EQ(markerLines(marker), (QStringList{QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
+}
+
+// The file the cycle's script check finds is the one that runs, whatever the
+// letter case of the setting and the blanks around it.
+TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
+  const QString folder = test::tempRoot() + QStringLiteral("/found scripts");
+  QDir().mkpath(folder);
+  const QString marker = test::tempRoot() + QStringLiteral("/found marker.txt");
+  writeScript(folder, QStringLiteral("Park Scope.SH"), QStringLiteral("UNSAFE"), marker);
+  writeScript(folder, QStringLiteral("open dome.sh"), QStringLiteral("SAFE"), marker);
+  struct Case {
+    QString setting;
+    bool unsafe;
+    QString word;
+  };
+  const Case cases[] = {
+      {QStringLiteral("park scope.sh"), true, QStringLiteral("UNSAFE")},
+      {QStringLiteral("  OPEN DOME.sh "), false, QStringLiteral("SAFE")},
+      {QStringLiteral(" Park Scope.SH"), true, QStringLiteral("UNSAFE")},
+  };
+  f().ScriptPathUNSAFE->setText(folder);
+  f().ScriptPathSAFE->setText(folder);
+  int runs = 0;
+  for (const auto& c : cases) {
+    f().ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
+    f().ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
+    QString codes;
+    EXPECT_FALSE(f().CheckScriptFiles(codes)) << qPrintable(c.setting);
+    EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
+    f().RunSafetyScript(c.unsafe);
+    ++runs;
+    ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
+    EXPECT_EQ(markerLines(marker).last(), c.word);
+    EXPECT_TRUE(f().LblSafetyProblem->text().isEmpty()) << qPrintable(f().LblSafetyProblem->text());
+  }
 }
 
 TEST_F(FormSafety, ScriptProblemsAreReported) {

@@ -108,7 +108,7 @@ TEST(HeaterControl, StepDirectionAndCommands) {
     EXPECT_EQ(out.direction, r.direction);
     EXPECT_EQ(out.dutyCount, r.count);
     EXPECT_EQ(out.message, QString::fromLatin1(r.message));
-    EXPECT_EQ(out.colour, kHeaterInfoColour);
+    EXPECT_EQ(out.colour, kColourDarkBlue);
     EXPECT_EQ(out.messageAfterCommand, r.direction == 0);
   }
 }
@@ -166,7 +166,7 @@ TEST(HeaterControl, HeatImpulseCycle) {
   HeaterResult out = h.control(inputs(15, 10, 0.3, 2), t);
   EXPECT_EQ(h.HeatState, 2);
   EXPECT_EQ(out.message, QStringLiteral("Heat Impulse - Warming up"));
-  EXPECT_EQ(out.colour, kHeaterImpulseColour);
+  EXPECT_EQ(out.colour, kColourRed);
   EXPECT_EQ(out.dutyCount, 1023);
   // Nothing is sent during the impulse when the duty does not change.
   out = h.control(inputs(17, 10, 1.0, 1), t + 1000);  // dried meanwhile: the impulse goes on

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTest>
 
 #include "dialogs/vyk_initial_form.h"
@@ -87,16 +88,92 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
   EXPECT_EQ(form->cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
 }
 
+// A start by an automation client leaves no Stop button, whether or not a
+// client is still attached.
+TEST_F(StartStop, StartDeviceHidesTheStopButton) {
+  startRunning();
+  ASSERT_TRUE(stopAndWait());
+  ASSERT_EQ(form->run.COMNoUsers, 0);
+  form->Start_Device();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000));
+  EXPECT_TRUE(form->ButtStop->isHidden());
+  holdPeriodTimer();
+  ASSERT_TRUE(waitIdle());
+}
+
 TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   startRunning();
   form->ButtStop_Click();
   form->Start_Device();  // not running any more: a Start, which waits
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
+  EXPECT_TRUE(form->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   EXPECT_TRUE(form->run.IsRunning);
   EXPECT_TRUE(form->deviceLink().port().isOpen());
+}
+
+TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterIt) {
+  startRunning();
+  // 23 rounds with every sensor: a run of exactly 100 commands, the last
+  // one "F" answered late.
+  form->setStatsUniverse(23);
+  sim::Faults slow;
+  slow.delay = std::chrono::milliseconds(300);
+  slow.onlyFor = "F";
+  slow.count = 1;
+  unit->setFaults(slow);
+  form->TimerCommOn_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, 5000));
+  const auto& q = form->deviceLink().queue();
+  ASSERT_EQ(q.QueueSentIndex, 100);
+  ASSERT_TRUE(stopAndWait());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  const auto all = unit->commands();
+  EXPECT_EQ(all[all.size() - 2], "F");
+  EXPECT_LE(q.QueueLastIndex, DeviceLink::kQueueSlots);
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+}
+
+TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
+  startRunning();
+  sim::Faults silent;
+  silent.silent = true;
+  silent.onlyFor = "S";
+  unit->setFaults(silent);
+  form->TimerCommOn_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  form->ButtStop_Click();
+  // The reply time-out of the unanswered "S" fires before the deferred stop.
+  form->TimerRS232Timeout_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 4000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_FALSE(form->run.IsRunning);
+}
+
+TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
+  startRunning();
+  form->TimerCommOn_Timer();  // the cycle starts 10 ms later
+  form->ButtStop_Click();
+  form->TimerGraph_Timer();   // ... and its tick comes before the deferred stop
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 4000));
+  EXPECT_FALSE(form->run.IsRunning);
+  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_FALSE(form->cycle.CycleBusy);
+  form->Start_Device();
+  EXPECT_TRUE(form->TimerCommOn.isActive()) << "a later start runs";
+}
+
+TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
+  startRunning();
+  ASSERT_TRUE(stopAndWait());
+  ASSERT_EQ(form->run.COMNoUsers, 0);
+  form->Start_Device();
+  ASSERT_TRUE(form->TimerCommOn.isActive());
+  EXPECT_TRUE(form->ButtStop->isHidden());
+  EXPECT_TRUE(form->ButtSTART->isHidden());
 }
 
 struct Initialisation : LinkWindowTest {
@@ -147,6 +224,9 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   EXPECT_FALSE(form->WindLimit[0]->isHidden());
   EXPECT_TRUE(form->Label17->isHidden());
   EXPECT_TRUE(form->WarningCOMPort->isHidden());
+  auto* warning = qobject_cast<QLabel*>(form->WarningCOMPort);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->ButtSTART->isEnabled());
   // The serial number asked once more after the identification; its
   // reply, like every serial-number reply, stores state 1.

@@ -136,6 +136,37 @@ TEST(ReplySamples, LightLabelsAndSkyQualityFlag) {
   EXPECT_EQ(d.state.samples.SkyQuality.values[1], 250000);
 }
 
+// The value a failed cycle gives every slot of a store, by reply code; the
+// reference store keeps its samples.
+TEST(ReplySamples, ErrorValuesOfAFailedCycle) {
+  const double skyQuality = 123456;
+  const struct {
+    char code;
+    std::optional<double> value;
+  } rows[] = {{'5', 999}, {'3', 99999}, {'1', 99900}, {'2', 99900}, {'R', -1},
+              {'4', 9999}, {'8', skyQuality}, {'6', std::nullopt}, {'x', std::nullopt}};
+  for (const auto& r : rows) EXPECT_EQ(sampleErrorValue(r.code, skyQuality), r.value) << r.code;
+
+  ReplySamples s;
+  s.allocate(3);
+  s.AddSupplySample("512");
+  s.AddSkyIRSample("-1800");
+  s.FillErrorValues(skyQuality);
+  for (const auto& r : rows) {
+    const ReplySampleStore* store = s.store(r.code);
+    if (r.code == 'x') {
+      EXPECT_EQ(store, nullptr);
+      continue;
+    }
+    ASSERT_NE(store, nullptr) << r.code;
+    for (int i = 1; i <= 3; ++i) {
+      const double expected = r.value ? *r.value : (i == 1 ? 512 : 0);
+      EXPECT_EQ(store->values[i], expected) << r.code << " slot " << i;
+    }
+  }
+  EXPECT_EQ(s.SkyIR.count, 1) << "the counts are left as they are";
+}
+
 TEST(ReplyDecode, EndBlock) {
   Decoder d;
   EXPECT_TRUE(handleReplyBlock(ReplyBlock{vyk::test::endBlock()}, d.state, d.context, d.effects));

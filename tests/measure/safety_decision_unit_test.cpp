@@ -31,7 +31,7 @@ struct Harness {
   }
   void start() {
     state.resetForStart(now());
-    in.ledUnsafeColour = kLedStartedColour;
+    in.ledUnsafeColour = kColourGrey;
   }
   SafetyOutputs eval(double advanceS = 0) {
     nowS += advanceS;

@@ -40,8 +40,8 @@ TEST(ScriptRunner, StartsTheScriptFileItselfWithoutAShell) {
   const QString name = QStringLiteral("park scope; touch pwned.sh");
   const QString script = writeScript(name, "#!/bin/sh\necho \"$PWD\" > marker.tmp && mv marker.tmp marker\n", true);
   ASSERT_TRUE(ScriptRunner::fileExists(script));
-  ASSERT_TRUE(ScriptRunner::fileExistsIn(vyk::test::tempRoot(), name));
-  ASSERT_TRUE(ScriptRunner::fileExistsIn(vyk::test::tempRoot(), name.toUpper()));
+  ASSERT_EQ(ScriptRunner::findInFolder(vyk::test::tempRoot(), name), name);
+  ASSERT_EQ(ScriptRunner::findInFolder(vyk::test::tempRoot(), name.toUpper()), name);
 
   const ScriptRunner::Result r = ScriptRunner::start(script);
   ASSERT_TRUE(r.started) << r.error.toStdString();
@@ -74,5 +74,46 @@ TEST(ScriptRunner, FailuresAreReportedWithTheFile) {
   }
   EXPECT_FALSE(ScriptRunner::fileExists(missing));
   EXPECT_FALSE(ScriptRunner::fileExists(vyk::test::tempRoot()));
-  EXPECT_FALSE(ScriptRunner::fileExistsIn(vyk::test::tempRoot(), QStringLiteral("gone.sh")));
+  EXPECT_TRUE(ScriptRunner::findInFolder(vyk::test::tempRoot(), QStringLiteral("gone.sh")).isEmpty());
+}
+
+// The one look-up of a script in its folder, shared by the read cycle's check
+// and the run: the name found on disk, or nothing.
+TEST(ScriptRunner, FindsTheScriptInItsFolder) {
+  const QString root = vyk::test::tempRoot() + QStringLiteral("/lookup");
+  const QString folder = root + QStringLiteral("/scripts");
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+  for (const char* name : {"Park.SH", "open dome.sh", "both.sh", "Both.sh", "sub/inner.sh"}) {
+    QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+  }
+  QFile outside(QDir(root).filePath(QStringLiteral("outside.sh")));
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+
+  struct Row {
+    QString folder, name, found;
+  };
+  const QString missingFolder = root + QStringLiteral("/nowhere");
+  const Row rows[] = {
+      {folder, QStringLiteral("Park.SH"), QStringLiteral("Park.SH")},            // exact name
+      {folder + QStringLiteral("/"), QStringLiteral("Park.SH"), QStringLiteral("Park.SH")},
+      {folder, QStringLiteral("park.sh"), QStringLiteral("Park.SH")},            // other case
+      {folder, QStringLiteral("OPEN DOME.SH"), QStringLiteral("open dome.sh")},
+      {folder, QStringLiteral("  park.sh \t"), QStringLiteral("Park.SH")},       // blanks around
+      {folder, QStringLiteral("Both.sh"), QStringLiteral("Both.sh")},            // exact wins
+      {folder, QStringLiteral("both.sh"), QStringLiteral("both.sh")},
+      {folder, QStringLiteral("gone.sh"), QString()},                            // missing
+      {folder, QStringLiteral("sub"), QString()},                                // a folder
+      {missingFolder, QStringLiteral("Park.SH"), QString()},                     // folder missing
+      {folder, QStringLiteral("sub/inner.sh"), QString()},                       // not a plain name
+      {folder, QStringLiteral("sub\\inner.sh"), QString()},
+      {folder, QStringLiteral("../outside.sh"), QString()},
+      {folder, QStringLiteral(".."), QString()},
+      {folder, QStringLiteral(" . "), QString()},
+      {folder, QString(), QString()},                                            // empty
+      {folder, QStringLiteral("   "), QString()},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(ScriptRunner::findInFolder(r.folder, r.name), r.found)
+        << qPrintable(r.folder) << " | " << qPrintable(r.name);
 }

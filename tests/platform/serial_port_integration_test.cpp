@@ -141,3 +141,32 @@ TEST(SerialPortPty, CloseDrainsWhatWasWritten) {
   port.close();
   EXPECT_EQ(pty.read(2000), off);
 }
+
+// The step of the open that switches software flow control off: it checks
+// what the terminal kept. A terminal cannot be made to refuse it after
+// QSerialPort's own set-up has succeeded on the same descriptor, so the step
+// is shown here on its own: a terminal with XON/XOFF on, and descriptors that
+// are no terminal.
+TEST(SerialPortPty, SoftwareFlowControlIsSwitchedOffOrTheOpenFails) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const int slave = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  tio.c_iflag |= IXON | IXOFF | ICRNL;
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &tio), 0);
+  QString why;
+  EXPECT_TRUE(switchOffSoftwareFlowControl(slave, &why)) << why.toStdString();
+  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
+  EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | IXANY | ICRNL), 0u);
+  ::close(slave);
+
+  QFile plain(vyk::test::tempRoot() + QStringLiteral("/not a terminal"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  for (const int fd : {plain.handle(), -1}) {
+    why.clear();
+    EXPECT_FALSE(switchOffSoftwareFlowControl(fd, &why)) << fd;
+    EXPECT_FALSE(why.isEmpty()) << fd;
+  }
+}

@@ -112,8 +112,8 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_NEAR(f.x(), (screen.width() - f.frameGeometry().width()) / 2.0, 8.0);
   EXPECT_NEAR(f.y(), (screen.height() - f.frameGeometry().height()) / 2.0, 8.0);
   EXPECT_EQ(f.SSTab1->currentIndex(), 0);
-  EXPECT_EQ(f.layout.SavedVScrollPos, 15);
-  EXPECT_EQ(f.layout.SavedHScrollPos, 15);
+  EXPECT_EQ(f.layoutState.SavedVScrollPos, 15);
+  EXPECT_EQ(f.layoutState.SavedHScrollPos, 15);
 
   // Units and sky correction.
   EXPECT_TRUE(f.UnitsTemp[0]->isChecked());
@@ -237,10 +237,10 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   VykNimbrelForm& f = *form;
   f.move(40, 60);
   f.SSTab1->setCurrentIndex(2);
-  f.layout.SavedTab[1] = 1;
-  f.layout.SavedTab[2] = 3;
-  f.layout.SavedVScrollPos = 120;
-  f.layout.SavedHScrollPos = 80;
+  f.layoutState.SavedTab[1] = 1;
+  f.layoutState.SavedTab[2] = 3;
+  f.layoutState.SavedVScrollPos = 120;
+  f.layoutState.SavedHScrollPos = 80;
   f.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
   f.UnitsTemp[1]->setChecked(true);
   f.UnitsSpeed[2]->setChecked(true);
@@ -449,6 +449,27 @@ TEST_F(FormSettings, AutoStartRecordingIsReadTolerantly) {
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("AutoStartRecording")),
               expected == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+}
+
+// The port list holds "COM1" to "COM32": a stored port anywhere in it comes
+// back selected and is written back unchanged; one beyond it selects nothing.
+TEST_F(FormSettings, EveryPortOfTheListComesBack) {
+  struct Case {
+    const char *stored, *shown, *written;
+  };
+  const Case cases[] = {
+      {"0", "COM1", "0"}, {"15", "COM16", "15"}, {"16", "COM17", "16"}, {"31", "COM32", "31"}, {"32", "", "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    test::setUpTestEnvironment();
+    writeFile(QStringLiteral("[Communication]\nPort=%1\n").arg(QLatin1String(c.stored)));
+    auto form = load();
+    ASSERT_EQ(form->COMPort->count(), 32);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(form->COMPort->currentText(), QLatin1String(c.shown));
+    close(form);
+    EXPECT_EQ(stored(QStringLiteral("Communication"), QStringLiteral("Port")), QLatin1String(c.written));
   }
 }
 

@@ -60,6 +60,9 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_TRUE(QFile::exists(form->IconFilePath));
   EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::programDir()));
   EXPECT_TRUE(form->HelpFile.isEmpty());  // no help file in the program folder
+  auto* portCheck = qobject_cast<QLabel*>(form->WarningCOMPort);
+  ASSERT_NE(portCheck, nullptr);
+  EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->close());
   EXPECT_FALSE(QFile::exists(form->IconFilePath));
 }

@@ -43,20 +43,20 @@ struct Expected {
 
 TEST(NumberFieldSpecs, Lookups) {
   const Expected cases[] = {
-      {u"VykNimbrelForm", u"UnknowCloudGT", -1, 2, 0, false, true, vyk::kDarkBlue, 1, 0},
+      {u"VykNimbrelForm", u"UnknowCloudGT", -1, 2, 0, false, true, vyk::kColourDarkBlue, 1, 0},
       {u"VykNimbrelForm", u"WindAlarmDelay", -1, 2, 0, false, false, vyk::kWindowText, 1, 0},
       {u"VykNimbrelForm", u"DarkReference", -1, 2, 2, false, true, vyk::kWindowText, 0, 0},
-      {u"VykNimbrelForm", u"CloudTempK3", -1, 2, 0, true, true, vyk::kDarkBlue, 1, 0},
-      {u"VykNimbrelForm", u"CloudLimit", 1, 2, 1, true, true, vyk::kDarkBlue, 1, 0},
-      {u"VykNimbrelForm", u"WindLimit", 2, 3, 0, false, false, vyk::kDarkBlue, 1, 0},
-      {u"VykNimbrelForm", u"DayLimit", 2, 5, 2, false, true, vyk::kDarkBlue, 1, 0},
-      {u"VykNimbrelForm", u"PressureLimit", 2, 5, 0, false, false, vyk::kDarkBlue, 1, 0},
-      {u"VykNimbrelForm", u"HeatTemp", 0, 3, 0, true, true, vyk::kRed, 1, 0},
-      {u"VykNimbrelForm", u"HeatTemp", 1, 3, 0, false, true, vyk::kRed, 1, 0},
-      {u"VykNimbrelForm", u"HeatOffValue", -1, 2, 0, false, true, vyk::kRed, 1, 0},
+      {u"VykNimbrelForm", u"CloudTempK3", -1, 2, 0, true, true, vyk::kColourDarkBlue, 1, 0},
+      {u"VykNimbrelForm", u"CloudLimit", 1, 2, 1, true, true, vyk::kColourDarkBlue, 1, 0},
+      {u"VykNimbrelForm", u"WindLimit", 2, 3, 0, false, false, vyk::kColourDarkBlue, 1, 0},
+      {u"VykNimbrelForm", u"DayLimit", 2, 5, 2, false, true, vyk::kColourDarkBlue, 1, 0},
+      {u"VykNimbrelForm", u"PressureLimit", 2, 5, 0, false, false, vyk::kColourDarkBlue, 1, 0},
+      {u"VykNimbrelForm", u"HeatTemp", 0, 3, 0, true, true, vyk::kColourRed, 1, 0},
+      {u"VykNimbrelForm", u"HeatTemp", 1, 3, 0, false, true, vyk::kColourRed, 1, 0},
+      {u"VykNimbrelForm", u"HeatOffValue", -1, 2, 0, false, true, vyk::kColourRed, 1, 0},
       {u"VykTempLimForm", u"TempMin", -1, 3, 0, true, true, vyk::kWindowText, 1, 1},
       {u"VykElectConst", u"NewValue", -1, 4, 2, false, true, vyk::kWindowText, 0, 1},
-      {u"VykTempFactorGraph", u"CloudTempK6", -1, 3, 0, false, true, vyk::kRed, 1, 0},
+      {u"VykTempFactorGraph", u"CloudTempK6", -1, 3, 0, false, true, vyk::kColourRed, 1, 0},
   };
   for (const Expected& c : cases) {
     const auto* s = vyk::FindNumberFieldSpec(c.window, c.control, c.index);

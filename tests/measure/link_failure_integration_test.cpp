@@ -1,0 +1,163 @@
+// The outputs of the running window while its link fails, against the
+// simulated unit whose port vanishes for a while and comes back: the failed
+// cycles below the setting's count keep the last levels with the last
+// decision, the count turns the decision UNSAFE on Unknown readings, and the
+// unit's return makes it SAFE again after the delay.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "tests/measure/link_window_fixture.h"
+#include "tests/outputs/output_test_support.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+using vyk::test::readBytes;
+using vyk::test::tempRoot;
+
+namespace {
+
+struct LinkFailure : LinkWindowTest {
+  QString recordDir, dataDir;
+  double nowMs = 5'000'000;
+
+  // Recording and the device started by the start option, on COM5 (with its
+  // link gone the port falls back to /dev/ttyS4, absent here); Unknown is
+  // unsafe, three failed cycles make Unknown, SAFE waits 15 s.
+  void startRunning(bool unplugged = false) {
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/dev/ttyS4")));
+    recordDir = tempRoot() + QStringLiteral("/records");
+    dataDir = tempRoot() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(recordDir));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    sim::Scenario clear;
+    clear.skyTemp = -25;
+    clear.ambientTemp = 10;
+    clear.rainFrequency = 3400;
+    startUnit(clear, 5);
+    if (unplugged) unit->vanish();
+    storeQuickLink(4);
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    store("Window", "PathName", recordDir);
+    store("Window", "FileName", QStringLiteral("night"));
+    store("COMMFile", "PathNameCCDAP4", dataDir);
+    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
+    loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
+               [](VykNimbrelForm& f) {
+                 f.UnKnownUnsafe->setChecked(true);
+                 f.UnknownRS232NoError->setValue(3);
+                 f.SafeDelayVal->setValue(15);
+               });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+  }
+
+  void period() {
+    nowMs += 10'000;
+    runPeriod();
+  }
+
+  // What the latest finish wrote: per output, whether it says SAFE and the
+  // cloud, rain and light levels it shows.
+  struct Shown {
+    QString output;
+    bool safe;
+    QStringList levels;
+  };
+  std::vector<Shown> shown() const {
+    std::vector<Shown> out;
+    QStringList lines = QString::fromLatin1(readBytes(recordDir + QStringLiteral("/night.csv"))).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    if (lines.size() >= 2) {
+      const QStringList header = lines.first().split(QLatin1Char(','));
+      const QStringList line = lines.last().split(QLatin1Char(','));
+      auto column = [&](const char* name) {
+        const qsizetype i = header.indexOf(QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'));
+        return i >= 0 && i < line.size() ? line[i] : QStringLiteral("<missing>");
+      };
+      out.push_back({QStringLiteral("record line"), column("Safe Status") == QStringLiteral("\"Safe\""),
+                     {column("Cloud Condition"), column("Rain Condition"), column("Brightness Condition")}});
+    }
+    const QString sld = QString::fromLatin1(readBytes(dataDir + QStringLiteral("/Vyk_SLD.dat")));
+    if (sld.size() == 104)
+      out.push_back({QStringLiteral("single-line record"), sld.mid(101, 3) == QStringLiteral("0 0"),
+                     {sld.mid(93, 1), sld.mid(97, 1), sld.mid(99, 1)}});
+    const QJsonObject json = QJsonDocument::fromJson(readBytes(dataDir + QStringLiteral("/vyk_json.dat"))).object();
+    if (!json.isEmpty())
+      out.push_back({QStringLiteral("status file"), json.value(QStringLiteral("safe")).toInt() == 1,
+                     {json.value(QStringLiteral("cloudsSafe")).toString(), json.value(QStringLiteral("rainSafe")).toString(),
+                      json.value(QStringLiteral("lightSafe")).toString()}});
+    return out;
+  }
+
+  // No output shows an Unknown level next to SAFE; true when every output
+  // says SAFE (false when every one says UNSAFE).
+  bool expectConsistent(const char* when) {
+    SCOPED_TRACE(when);
+    const auto all = shown();
+    EXPECT_EQ(all.size(), 3u) << "every output written";
+    for (const Shown& s : all) {
+      if (!s.safe) continue;
+      for (const QString& level : s.levels)
+        EXPECT_TRUE(level != QStringLiteral("0") && !level.contains(QStringLiteral("Unknown")))
+            << qPrintable(s.output) << " shows " << qPrintable(s.levels.join(QLatin1Char(' '))) << " next to SAFE";
+    }
+    for (const Shown& s : all) EXPECT_EQ(s.safe, !form->safetyDecision().Value_Unsafe) << qPrintable(s.output);
+    return !form->safetyDecision().Value_Unsafe;
+  }
+};
+
+TEST_F(LinkFailure, UnknownIsNeverShownNextToSafeWhileThePortIsGone) {
+  startRunning();
+  for (int i = 0; i < 4; ++i) period();
+  ASSERT_TRUE(expectConsistent("clear sky")) << "SAFE before the unit goes";
+
+  unit->vanish();
+  period();
+  ASSERT_EQ(form->cycle.RS232ErrorCount, 1);
+  EXPECT_TRUE(expectConsistent("first failed cycle")) << "the last decision stands";
+  period();
+  ASSERT_EQ(form->cycle.RS232ErrorCount, 2);
+  EXPECT_TRUE(expectConsistent("second failed cycle"));
+  period();
+  ASSERT_EQ(form->cycle.RS232ErrorCount, 3);
+  EXPECT_FALSE(expectConsistent("the setting's count of failed cycles")) << "UNSAFE on Unknown";
+  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 0);
+  period();
+  EXPECT_FALSE(expectConsistent("still gone"));
+
+  ASSERT_TRUE(unit->restore()) << unit->error();
+  bool safeAgain = false;
+  for (int i = 0; i < 8 && !safeAgain; ++i) {
+    period();
+    safeAgain = expectConsistent("the unit is back");
+  }
+  EXPECT_TRUE(safeAgain) << "SAFE again after the delay";
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+}
+
+TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
+  startRunning(true);
+  // No decision since Start could stand: the first failed cycle is decided
+  // on Unknown readings.
+  EXPECT_FALSE(expectConsistent("first cycle"));
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 1);
+  period();
+  EXPECT_FALSE(expectConsistent("second cycle"));
+
+  ASSERT_TRUE(unit->restore()) << unit->error();
+  bool safe = false;
+  for (int i = 0; i < 8 && !safe; ++i) {
+    period();
+    safe = expectConsistent("the unit is plugged in");
+  }
+  EXPECT_TRUE(safe);
+}
+
+}  // namespace
