@@ -12,11 +12,16 @@ function(vyk_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# vyk_add_test_files(<folder> LIBS <libs...>)
+# vyk_add_test_files(<folder> LIBS <libs...> UNIT_PIECES <regex> <libs> ...)
 # Every tests/<folder>/*_test.cpp becomes one test program. Its label comes
 # from its name: *_unit_test.cpp, *_ui_test.cpp, *_integration_test.cpp.
+# A unit test links the Qt Core test support and vyk_core only, plus the
+# libraries of each UNIT_PIECES pair whose regex matches its name (pieces
+# without widgets, such as the device link); a widget include in a unit test
+# therefore fails the build. The other tests link the widget test support and
+# LIBS.
 function(vyk_add_test_files folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;UNIT_PIECES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
@@ -32,7 +37,19 @@ function(vyk_add_test_files folder)
     set(target ${folder}_${name})
     add_executable(${target} ${src})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${target} PRIVATE vyk_test_support ${ARG_LIBS})
+    if(label STREQUAL "unit")
+      set(libs vyk_test_support_core vyk_core)
+      set(pieces ${ARG_UNIT_PIECES})
+      while(pieces)
+        list(POP_FRONT pieces regex piece)
+        if(name MATCHES "${regex}")
+          list(APPEND libs ${piece})
+        endif()
+      endwhile()
+    else()
+      set(libs vyk_test_support ${ARG_LIBS})
+    endif()
+    target_link_libraries(${target} PRIVATE ${libs})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -22,8 +22,13 @@ vyk_install_missing() {
 vyk_build() {
   local root="$1"
   local build="$root/build"
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # CI builds with warnings as errors. A build folder configured before (or
+  # without the option) is configured again so that it picks the option up.
+  local options=()
+  [ "${CI:-}" = "true" ] && options+=(-DVYK_WERROR=ON)
+  if [ ! -f "$build/build.ninja" ] ||
+     { [ ${#options[@]} -gt 0 ] && ! grep -qx 'VYK_WERROR:BOOL=ON' "$build/CMakeCache.txt"; }; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
   fi
   cmake --build "$build" -j "$(nproc)"
 }

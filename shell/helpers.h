@@ -1,13 +1,16 @@
 #pragma once
 // Small helpers the whole program calls: paths and folders, the millisecond
 // clock, a base-10 logarithm, the check-box test and the colour references.
+// The colour, check-box and widget helpers are defined in
+// shell/window_helpers.cpp (the window library); this header stays free of
+// Gui and widget headers so that the core can use the rest.
 
-#include <QColor>
 #include <QString>
 
 #include "shell/colours.h"
 
 class QCheckBox;
+class QColor;
 class QLabel;
 class QWidget;
 

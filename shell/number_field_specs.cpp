@@ -3,8 +3,6 @@
 #include <QString>
 #include <array>
 
-#include "shell/vyk_get_number.h"
-
 namespace vyk {
 
 namespace {
@@ -104,23 +102,6 @@ const NumberFieldSpec* FindNumberFieldSpec(QStringView window, QStringView contr
       return &spec;
   }
   return nullptr;
-}
-
-void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec) {
-  field.setDigitsMostSignificant(spec.digitsMostSignificant);
-  field.setDigitsDecimal(spec.digitsDecimal);
-  field.setAllowNegative(spec.allowNegative);
-  field.setEnabled(spec.enabled);
-  field.setForeColor(spec.foreColor);
-  field.setAlignment(spec.alignment);
-  field.setAppearance(spec.appearance);
-}
-
-bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control, int index) {
-  const NumberFieldSpec* spec = FindNumberFieldSpec(window, control, index);
-  if (!spec) return false;
-  ApplyNumberFieldSpec(field, *spec);
-  return true;
 }
 
 }  // namespace vyk

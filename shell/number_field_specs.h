@@ -1,16 +1,15 @@
 #pragma once
 // The design of every numeric entry field of the program: the main window's
 // and those of the temperature-limit, electrical-constant and correction-graph
-// dialogs. A window builds its field and calls ConfigureNumberField with its
-// own name, the field's name and, for an element of a control array, the index.
+// dialogs. A window builds its field and calls ConfigureNumberField (in
+// shell/vyk_get_number.h) with its own name, the field's name and, for an
+// element of a control array, the index.
 
 #include <QStringView>
 #include <QtGlobal>
 #include <span>
 
 #include "shell/colours.h"
-
-class VykGetNumber;
 
 namespace vyk {
 
@@ -42,13 +41,5 @@ std::span<const NumberFieldSpec> NumberFieldSpecs();
 // The field of that window, name and index (-1 for a single control), or
 // nullptr when there is none.
 const NumberFieldSpec* FindNumberFieldSpec(QStringView window, QStringView control, int index = -1);
-
-// Sets the field's digit limits, sign rule, enabled state, text colour,
-// alignment and appearance from the entry.
-void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec);
-
-// Looks the entry up and applies it; false (field untouched) when there is none.
-bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control,
-                          int index = -1);
 
 }  // namespace vyk

@@ -354,3 +354,24 @@ void VykGetNumber::Txt_LostFocus() {
   if (displayFormat_.trimmed().isEmpty()) return;
   Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
 }
+
+namespace vyk {
+
+void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec) {
+  field.setDigitsMostSignificant(spec.digitsMostSignificant);
+  field.setDigitsDecimal(spec.digitsDecimal);
+  field.setAllowNegative(spec.allowNegative);
+  field.setEnabled(spec.enabled);
+  field.setForeColor(spec.foreColor);
+  field.setAlignment(spec.alignment);
+  field.setAppearance(spec.appearance);
+}
+
+bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control, int index) {
+  const NumberFieldSpec* spec = FindNumberFieldSpec(window, control, index);
+  if (!spec) return false;
+  ApplyNumberFieldSpec(field, *spec);
+  return true;
+}
+
+}  // namespace vyk

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "shell/number_field_specs.h"
 #include "shell/vyk_get_number_logic.h"
 
 class VykGetNumberText;
@@ -136,3 +137,15 @@ class VykGetNumber : public QWidget {
   quint32 foreColor_ = kSystemWindowText;
   bool inChange_ = false;  // the change handler's own rewrite re-enters it
 };
+
+namespace vyk {
+
+// Sets the field's digit limits, sign rule, enabled state, text colour,
+// alignment and appearance from the entry.
+void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec);
+
+// Looks the entry up and applies it; false (field untouched) when there is none.
+bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control,
+                          int index = -1);
+
+}  // namespace vyk

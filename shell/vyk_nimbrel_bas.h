@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "outputs/data_file_columns.h"
+#include "shell/start_files.h"
 
 class QWidget;
 
@@ -33,26 +34,7 @@ vyk::VykNimbrelForm* mainForm();
 // then ends at once, with no window and no file touched.
 bool Main();
 
-// Renames a downloaded updater into place in the folder: "Vyk_Updater_net.exe"
-// becomes "Vyk_Updater.exe", the previous one "Vyk_Updater_exe.old".
-// Failures are skipped silently.
-void InstallDownloadedUpdater(const QString& folder);
-
-// A file of that name (any letter case) is in the program folder.
-bool FileInAppFolder(const QString& fileName);
-// The same test in any folder: the name as found there, or empty text.
-QString FindFileInFolder(const QString& folder, const QString& fileName);
-// Deletes folder/name when present (the named file itself when the folder is
-// empty). Failures are ignored.
-void DeleteFileIfPresent(const QString& folder, const QString& fileName);
 // Enables or disables the window's close button.
 void EnableCloseButton(QWidget* window, bool enable);
-
-// The single-instance lock of this user's session; true when this process
-// now holds it. The lock is kept until the process ends.
-bool TakeSingleInstanceLock();
-
-// Shown when the graph image library cannot be loaded at start.
-QString FreeImageMissingText(const QString& programFolder);
 
 }  // namespace VykNimbrelBas

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <thread>
 
 #include "shell/helpers.h"
@@ -71,36 +69,8 @@ TEST(SmallHelpers, CheckLogAndClock) {
   EXPECT_GE(NowMilliseconds() - a, 29.0);
 }
 
-TEST(StatusLines, CutAndColour) {
+TEST(StatusLines, Cut) {
   const QString text75(75, QLatin1Char('x'));
   EXPECT_EQ(statusLineText(text75).size(), 60);
   EXPECT_EQ(heatingLineText(QStringLiteral("Heating UP")), QStringLiteral(" Heating UP"));
-  QLabel label;
-  setLabelText(&label, QStringLiteral("Serial comm. ON"), kColourDarkBlue);
-  EXPECT_EQ(label.text(), QStringLiteral("Serial comm. ON"));
-  EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 0, 128));
-  EXPECT_EQ(colorToRef(colorFromRef(12648384)), 12648384);
-}
-
-// The one check-box value of the settings, the files and the decision.
-TEST(SmallHelpers, CheckBoxValue) {
-  struct Case {
-    qint32 set;
-    Qt::CheckState state;
-    qint32 value;
-    bool ticked;
-  };
-  const Case cases[] = {{0, Qt::Unchecked, 0, false}, {1, Qt::Checked, 1, true},
-                        {2, Qt::PartiallyChecked, 2, false}, {7, Qt::Unchecked, 0, false}};
-  QCheckBox box;
-  box.setTristate(true);
-  for (const Case& c : cases) {
-    box.setCheckState(Qt::Checked);
-    setCheckBoxValue(&box, c.set);
-    EXPECT_EQ(box.checkState(), c.state) << c.set;
-    EXPECT_EQ(CheckBoxValue(&box), c.value) << c.set;
-    EXPECT_EQ(CheckBoxTicked(&box), c.ticked) << c.set;
-  }
-  EXPECT_EQ(CheckBoxValue(nullptr), 0);
-  EXPECT_FALSE(CheckBoxTicked(nullptr));
 }

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QLockFile>
 
-#include "shell/vyk_nimbrel_bas.h"
+#include "shell/start_files.h"
 #include "tests/support/test_env.h"
 
 namespace {

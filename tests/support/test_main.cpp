@@ -1,10 +1,18 @@
 // The test programs' main(): windows on the offscreen platform, sounds on the
 // dummy audio driver, and a fresh temporary HOME and XDG folders per test.
+// Built twice: with VYK_TEST_WIDGETS for the window tests (a QApplication),
+// without it for the unit tests (a QCoreApplication, no widgets linked).
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <cstdlib>
+#ifdef VYK_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include "tests/support/test_env.h"
 
@@ -22,7 +30,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Qt's own folders of this process must not reach the real HOME either.
   vyk::test::setUpTestEnvironment();
-  QApplication app(argc, argv);
+  TestApplication app(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEnvironment);
   return RUN_ALL_TESTS();
 }
