@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "dialogs/browse_for_folder.h"
+#include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
 #include "shell/helpers.h"
 #include "shell/setting_parsers.h"
@@ -62,6 +63,8 @@ VykInitialForm::VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& p
 }
 
 VykInitialForm::~VykInitialForm() = default;
+
+int VykInitialForm::exec() { return platform::execModal(*this); }
 
 void VykInitialForm::Form_Load() {
   adjustSize();

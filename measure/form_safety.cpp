@@ -5,7 +5,6 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include "measure/heater_control.h"
 #include "measure/safety_decision.h"
 #include "outputs/form_outputs_snapshot.h"
+#include "platform/modal_dialog.h"
 #include "platform/script_runner.h"
 #include "shell/helpers.h"
 #include "shell/setting_parsers.h"
@@ -390,7 +390,7 @@ void VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
     const SoundReference current = parseSoundReference(box->Tag);
     QString folder = exchange.LastMusicDir;
     if (!current.path.isEmpty()) folder = QFileInfo(current.path).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(
+    const QString file = platform::chooseFileToOpen(
         this, QStringLiteral("Alarm sound"), folder,
         QStringLiteral("Sound files (*.wav *.mp3 *.ogg *.flac *.mid *.midi);;All files (*)"));
     if (!file.isEmpty()) {

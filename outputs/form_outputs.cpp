@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QRegularExpressionValidator>
 #include <cstdio>
 
+#include "dialogs/browse_for_folder.h"
 #include "outputs/data_file_builder.h"
 #include "outputs/data_files.h"
 #include "outputs/form_outputs_snapshot.h"
@@ -112,7 +112,7 @@ void VykNimbrelForm::buildOutputsControls() {
   placeBeside(LblPathNameCCDAP4, ButtCCDAP4);
 
   auto chooseFolder = [this](QLabel* label, const QString& title) {
-    const QString folder = QFileDialog::getExistingDirectory(this, title, label->text());
+    const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
     if (!folder.isEmpty()) label->setText(folder);
   };
   connect(ButtPATH, &QPushButton::clicked, this,
