@@ -9,7 +9,6 @@
 #include "shell/helpers.h"
 
 namespace VykNimbrelBas {
-
 QString FindFileInFolder(const QString& folder, const QString& fileName) {
   const QDir dir(folder);
   const QStringList found = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
