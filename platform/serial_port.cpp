@@ -1,5 +1,4 @@
 #include "platform/serial_port.h"
-#include "platform/serial_line_speed.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,19 +164,15 @@ QString configureLine(int fd, const LineSettings& s) {
   }
   if (s.stopBits == QSerialPort::TwoStop) tio.c_cflag |= CSTOPB;
   else if (s.stopBits == QSerialPort::OneAndHalfStop) return QStringLiteral("1.5 stop bits are not supported here");
-  // A rate without a B constant (56000) is set afterwards through termios2.
   const auto speed = speedOf(s.baud);
-  ::cfsetispeed(&tio, speed ? *speed : B38400);
-  ::cfsetospeed(&tio, speed ? *speed : B38400);
+  if (!speed) return QStringLiteral("the baud rate %1 is not supported").arg(s.baud);
+  ::cfsetispeed(&tio, *speed);
+  ::cfsetospeed(&tio, *speed);
   // Reads never wait (the descriptor does not block); with a minimum of one
   // character, "nothing yet" reads as EAGAIN and a hung-up line as 0.
   tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   if (::tcsetattr(fd, TCSANOW, &tio) != 0) return systemError(errno);
-  if (!speed) {
-    if (const int e = setAnyLineSpeed(fd, s.baud); e != 0)
-      return QStringLiteral("the baud rate %1 cannot be set (%2)").arg(s.baud).arg(systemError(e));
-  }
   return QString();
 }
 
