@@ -5,6 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$root/scripts/common.sh"
 vyk_install_missing
+vyk_generate_locale
 vyk_build "$root"
 
 bin="$root/build/bin"

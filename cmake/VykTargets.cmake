@@ -20,6 +20,7 @@ endfunction()
 # without widgets, such as the device link); a widget include in a unit test
 # therefore fails the build. The other tests link the widget test support and
 # LIBS.
+# Programs named in VYK_ASAN_TESTS also get the label "asan".
 function(vyk_add_test_files folder)
   cmake_parse_arguments(ARG "" "" "LIBS;UNIT_PIECES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
@@ -54,5 +55,18 @@ function(vyk_add_test_files folder)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${label} TIMEOUT 300)
+    if(target IN_LIST VYK_ASAN_TESTS)
+      # gtest_discover_tests passes one label only; ctest reads this file
+      # after the discovered tests and gives them both. A program that was
+      # not built is one failing test, <target>_NOT_BUILT, in the asan run.
+      set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+      file(WRITE ${labels_file}
+        "if(DEFINED ${target}_TESTS)\n"
+        "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${label};asan\")\n"
+        "else()\n"
+        "  set_tests_properties(${target}_NOT_BUILT PROPERTIES LABELS asan)\n"
+        "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    endif()
   endforeach()
 endfunction()

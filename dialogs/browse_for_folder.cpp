@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/modal_dialog.h"
 #include "shell/vyk_nimbrel_bas.h"
 
 namespace VykNimbrelBas {
@@ -24,7 +25,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& sta
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (dialog.exec() != QDialog::Accepted) return {};
+  if (vyk::platform::execModal(dialog) != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.first();
 }

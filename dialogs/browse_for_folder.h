@@ -11,7 +11,7 @@ namespace VykNimbrelBas {
 // title and start folder. Returns the chosen folder, or empty text when the
 // dialog was cancelled. The dialog is Qt's own (never the desktop's), named
 // "BrowseForFolder", so that it works the same everywhere and can be driven
-// without a screen.
+// without a screen. A close of the program ends it as a cancel.
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder);
 
 }  // namespace VykNimbrelBas

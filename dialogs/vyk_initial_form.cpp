@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "dialogs/browse_for_folder.h"
+#include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
 #include "shell/helpers.h"
 #include "shell/setting_parsers.h"
@@ -63,6 +64,8 @@ VykInitialForm::VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& p
 
 VykInitialForm::~VykInitialForm() = default;
 
+int VykInitialForm::exec() { return platform::execModal(*this); }
+
 void VykInitialForm::Form_Load() {
   adjustSize();
   const QRect mainRect = main_.frameGeometry();
@@ -70,13 +73,13 @@ void VykInitialForm::Form_Load() {
   LBLPath->setText(main_.run.NetPathMaster);
   // The stored choices, not the window's current ones.
   const SettingsStore store;
-  const qint16 index = ToInteger(store.ReadSetting(QStringLiteral("Communication"), QStringLiteral("Port"), "0"), 0,
+  const QString communication = QString::fromLatin1(kSectionCommunication);
+  const qint16 index = ToInteger(store.ReadSetting(communication, QStringLiteral("Port"), "0"), 0,
                                  store.separators());
   // A stored index beyond the list falls back to the first port, which the
   // user sees and can change.
   COMPort->setCurrentIndex(index >= 0 && index < COMPort->count() ? index : 0);
-  PortLineSettings =
-      store.ReadSetting(QStringLiteral("Communication"), QStringLiteral("RS232Setup"), "9600,n,8,1");
+  PortLineSettings = store.ReadSetting(communication, QStringLiteral("RS232Setup"), "9600,n,8,1");
   LblLineSettings->setText(PortLineSettings);
 }
 

@@ -46,6 +46,10 @@ class VykInitialForm : public QDialog {
   void ButtOK_Click();
   void ButtCancel_Click();
 
+  // Modal, as a wait that a close of the program ends; the dialog then
+  // closes as by its frame and changes nothing.
+  int exec() override;
+
  private:
   void Form_Load();
   bool OpenPort();

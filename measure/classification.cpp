@@ -75,42 +75,45 @@ BarColour levelColour(long level) { return colourOfLevel(level); }
 ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
                                      const std::array<double, 3>& CloudLimit,
                                      const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
-                                     const QString& unitTempText) {
+                                     const QString& unitTempText, QChar decimal) {
   Frame f;
   f.implausible = cloudImplausible(Value_Cloud, unknown);
   f.unknownTest = f.implausible;
   f.band = Value_Cloud <= CloudLimit[0] ? 1 : Value_Cloud <= CloudLimit[1] ? 2 : 3;
-  f.readingText = formatReading(Value_Cloud, 1) + QLatin1Char(' ') + unitTempText;
+  f.readingText = formatReading(Value_Cloud, 1, 1, decimal) + QLatin1Char(' ') + unitTempText;
   return runFrame(f, state, unknown.UnknownNoReading, ColorCloud);
 }
 
 ConditionResult UpdateRainCondition(double Value_Rain, ConditionState state,
                                     const std::array<double, 3>& RainLimit,
-                                    const UnknownSettings& unknown, const LevelCaptions& ColorRain) {
+                                    const UnknownSettings& unknown, const LevelCaptions& ColorRain,
+                                    QChar decimal) {
   Frame f;
   f.implausible = rainImplausible(Value_Rain, unknown);
   f.unknownTest = f.implausible || Value_Rain > 8000;
   f.disabled = unknown.DisableUnknownRain;
   f.band = Value_Rain >= RainLimit[0] ? 1 : Value_Rain >= RainLimit[1] ? 2 : Value_Rain >= RainLimit[2] ? 3 : 0;
-  f.readingText = formatReading(Value_Rain, 0);
+  f.readingText = formatReading(Value_Rain, 0, 1, decimal);
   return runFrame(f, state, unknown.UnknownNoReading, ColorRain);
 }
 
 ConditionResult UpdateDayCondition(double Value_Day, bool LightIsFrequency, ConditionState state,
                                    const std::array<double, 3>& DayLimit,
-                                   const UnknownSettings& unknown, const LevelCaptions& ColorDay) {
+                                   const UnknownSettings& unknown, const LevelCaptions& ColorDay,
+                                   QChar decimal) {
   Frame f;
   f.implausible = dayImplausible(Value_Day, unknown);
   f.unknownTest = f.implausible;
   f.disabled = unknown.DisableUnknownDay;
   f.band = Value_Day >= DayLimit[0] ? 1 : Value_Day >= DayLimit[1] ? 2 : Value_Day >= DayLimit[2] ? 3 : 0;
-  f.readingText = formatReading(Value_Day, LightIsFrequency ? 2 : 0) + QStringLiteral("\n\r(K)");
+  f.readingText = formatReading(Value_Day, LightIsFrequency ? 2 : 0, 1, decimal) + QStringLiteral("\n\r(K)");
   return runFrame(f, state, unknown.UnknownNoReading, ColorDay);
 }
 
 WindResult UpdateWindCondition(double Value_Wind, double Value_Gust, ConditionState state,
                                const std::array<double, 3>& WindLimit,
-                               const UnknownSettings& unknown, const LevelCaptions& ColorWind) {
+                               const UnknownSettings& unknown, const LevelCaptions& ColorWind,
+                               QChar decimal) {
   const auto bandOf = [&](double v) -> long {
     if (v <= WindLimit[0]) return 1;
     if (v <= WindLimit[1]) return 2;
@@ -142,8 +145,8 @@ WindResult UpdateWindCondition(double Value_Wind, double Value_Gust, ConditionSt
   }
 
   r.speedBar.element1CopiesElement2 = true;
-  r.speedBar.caption[0] = formatReading(Value_Wind, 1);
-  r.gustCaption = formatReading(r.Value_Gust, 1);
+  r.speedBar.caption[0] = formatReading(Value_Wind, 1, 1, decimal);
+  r.gustCaption = formatReading(r.Value_Gust, 1, 1, decimal);
   return r;
 }
 
@@ -170,6 +173,16 @@ BarView blankBars() {
   return b;
 }
 
+// A missing pressure sensor blanks value and level text; the colour bar
+// (element 2) keeps what it showed.
+BarView blankPressureBars() {
+  BarView b;
+  b.caption = {QString(), QString(), std::nullopt};
+  b.colour = BarColour::Grey;
+  b.element2Kept = true;
+  return b;
+}
+
 // Without an ambient temperature the reading could not be corrected or
 // reduced to sea level, so its value is not shown either.
 BarView unknownBars(const QString& levelPrefix) {
@@ -184,12 +197,14 @@ BarView unknownBars(const QString& levelPrefix) {
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity) {
   const QString prefix = QStringLiteral("RH ");
   LevelResult r;
-  if (!in.AmbientValid) {
-    r.bar = unknownBars(prefix);
-    return r;
-  }
+  // A sensor that is not there (or gave no reading) has blank bars, with or
+  // without an ambient temperature.
   if (in.HumiditySensorState != 1 || in.Value_HumidityRel == -1) {
     r.bar = blankBars();
+    return r;
+  }
+  if (!in.AmbientValid) {
+    r.bar = unknownBars(prefix);
     return r;
   }
   const double rh = in.Value_HumidityRel;
@@ -204,19 +219,19 @@ LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const Leve
   r.bar.colour = colourOfLevel(r.level);
   r.bar.caption[2] = prefix + caption;
   r.bar.caption[1] = caption;
-  const QString value = formatReading(rh, 0);
+  const QString value = formatReading(rh, 0, 1, in.decimal);
   r.bar.caption[0] = value.isEmpty() ? QString() : value + QLatin1Char('%');
   return r;
 }
 
 LevelResult UpdatePressureCondition(const PressureConditionInput& in, const LevelCaptions& ColorPressure) {
   LevelResult r;
-  if (!in.AmbientValid) {
-    r.bar = unknownBars(QString());
+  if (in.PressureSensorState != 1 || in.Value_RelPressure == -1) {
+    r.bar = blankPressureBars();
     return r;
   }
-  if (in.PressureSensorState != 1 || in.Value_RelPressure == -1) {
-    r.bar = blankBars();
+  if (!in.AmbientValid) {
+    r.bar = unknownBars(QString());
     return r;
   }
   const double p = in.Value_RelPressure;
@@ -229,20 +244,20 @@ LevelResult UpdatePressureCondition(const PressureConditionInput& in, const Leve
   }
   r.bar.colour = colourOfLevel(r.level);
   r.bar.element1CopiesElement2 = true;
-  const QString value = formatReading(p, 1, 3);
+  const QString value = formatReading(p, 1, 3, in.decimal);
   r.bar.caption[0] = value.isEmpty() ? QString() : value + QStringLiteral(" HPa");
   return r;
 }
 
 DewPointBarsView dewPointBars(bool HumidityDerivedValid, double Value_Temp, double Value_DewPointT,
                               double Value_DewPointDelta, const QString& unitTempText,
-                              bool withTemperature) {
+                              bool withTemperature, QChar decimal) {
   DewPointBarsView v;
   if (!HumidityDerivedValid) {
     v.blankGrey = true;
     return v;
   }
-  const auto text = [&](double x) { return formatReading(x, 1) + QLatin1Char(' ') + unitTempText; };
+  const auto text = [&](double x) { return formatReading(x, 1, 1, decimal) + QLatin1Char(' ') + unitTempText; };
   if (withTemperature) v.temperature = text(Value_Temp);
   v.dewPoint = text(Value_DewPointT);
   v.dewPointDelta = text(Value_DewPointDelta);
@@ -263,7 +278,7 @@ AmbientTemperatureResult UpdateAmbientTemperature(const AmbientTemperatureInput&
     r.AmbientValid = true;
   }
   if (r.AmbientValid) {
-    r.BarTemperature0 = formatReading(r.Value_Temp, 1) + QLatin1Char(' ') + in.UnitTempText;
+    r.BarTemperature0 = formatReading(r.Value_Temp, 1, 1, in.decimal) + QLatin1Char(' ') + in.UnitTempText;
   } else {
     r.Value_Temp = 20;
     r.BarTemperature0 = QStringLiteral("N.A.");

@@ -2,7 +2,8 @@
 // Condition levels of the readings, their Unknown counters, the ambient
 // temperature from the best sensor, and what the reading bars show. The
 // window passes the state in, stores the state that comes out, and paints the
-// bars from the views.
+// bars from the views. Numbers in the views use the decimal separator passed
+// in (`decimal`: the user's regional one in the window).
 
 #include <QString>
 #include <array>
@@ -27,6 +28,7 @@ struct BarView {
   std::array<std::optional<QString>, 3> caption;  // nullopt keeps the caption
   bool element1CopiesElement2 = false;  // after element 2 got its caption
   BarColour colour = BarColour::Keep;   // for all three elements
+  bool element2Kept = false;            // element 2 keeps caption and colour
 };
 
 // Captions of a level label array: element i describes level i + 1.
@@ -59,19 +61,19 @@ struct ConditionResult {
 ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
                                      const std::array<double, 3>& CloudLimit,
                                      const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
-                                     const QString& unitTempText);
+                                     const QString& unitTempText, QChar decimal = QLatin1Char('.'));
 
 // Rain: RainLimit falls with the level; readings below UnknowRainLT are
 // implausible. A reading in no band keeps level, caption and colour.
 ConditionResult UpdateRainCondition(double Value_Rain, ConditionState state,
                                     const std::array<double, 3>& RainLimit,
-                                    const UnknownSettings& unknown, const LevelCaptions& ColorRain);
+                                    const UnknownSettings& unknown, const LevelCaptions& ColorRain, QChar decimal = QLatin1Char('.'));
 
 // Light: DayLimit falls with the level; readings at or above UnknownDayGT are
 // implausible.
 ConditionResult UpdateDayCondition(double Value_Day, bool LightIsFrequency, ConditionState state,
                                    const std::array<double, 3>& DayLimit,
-                                   const UnknownSettings& unknown, const LevelCaptions& ColorDay);
+                                   const UnknownSettings& unknown, const LevelCaptions& ColorDay, QChar decimal = QLatin1Char('.'));
 
 // Wind: the speed bar shows the band of the average speed, the level and the
 // gust label follow the gust (raised to the speed when lower).
@@ -84,7 +86,7 @@ struct WindResult {
 };
 WindResult UpdateWindCondition(double Value_Wind, double Value_Gust, ConditionState state,
                                const std::array<double, 3>& WindLimit,
-                               const UnknownSettings& unknown, const LevelCaptions& ColorWind);
+                               const UnknownSettings& unknown, const LevelCaptions& ColorWind, QChar decimal = QLatin1Char('.'));
 
 // Without an anemometer: speed and gust 0, the wind level 1 (calm), blank grey
 // speed bars. The averaging window is to be zeroed by the caller. The Unknown
@@ -112,8 +114,9 @@ struct LevelResult {
   BarView bar;
 };
 
-// Humidity (BarRH). Without an ambient temperature, or with the sensor off
-// (state not 1, or the reading exactly -1), the level is Unknown. With an
+// Humidity (BarRH). With the sensor off (state not 1, or the reading exactly
+// -1) the level is Unknown on blank grey bars; with a sensor but without an
+// ambient temperature the level is Unknown and the bars say so. With an
 // ambient temperature the window then runs ComputeDewPoint and paints
 // dewPointBars(..., true); without one it leaves the dew-point bars alone.
 struct HumidityConditionInput {
@@ -121,15 +124,18 @@ struct HumidityConditionInput {
   int HumiditySensorState = -1;
   double Value_HumidityRel = -1;
   std::array<double, 2> HumidityLimit{50, 80};
+  QChar decimal{u'.'};
 };
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity);
 
-// Pressure (BarAtmPres), the same rules; valid from 800 up to below 1200 hPa.
+// Pressure (BarAtmPres), the same rules, except that the sensor off blanks
+// elements 0 and 1 only; valid from 800 up to below 1200 hPa.
 struct PressureConditionInput {
   bool AmbientValid = false;
   int PressureSensorState = -1;
   double Value_RelPressure = -1;
   std::array<double, 2> PressureLimit{980, 1030};
+  QChar decimal{u'.'};
 };
 LevelResult UpdatePressureCondition(const PressureConditionInput& in, const LevelCaptions& ColorPressure);
 
@@ -144,7 +150,7 @@ struct DewPointBarsView {
 // `withTemperature`: the humidity update also rewrites the ambient bar.
 DewPointBarsView dewPointBars(bool HumidityDerivedValid, double Value_Temp, double Value_DewPointT,
                               double Value_DewPointDelta, const QString& unitTempText,
-                              bool withTemperature);
+                              bool withTemperature, QChar decimal = QLatin1Char('.'));
 
 // ---------------------------------------------------- ambient temperature
 
@@ -156,6 +162,7 @@ struct AmbientTemperatureInput {
   QString UnitTempStr = QStringLiteral("C");
   QString UnitTempText = QStringLiteral("ºC");
   double AmbTempOffset = 0;
+  QChar decimal{u'.'};
 };
 struct AmbientTemperatureResult {
   double Value_Temp = 20;

@@ -59,15 +59,15 @@ AmbientNtcResult UpdateAmbientNtc(const Reduction& count, const ElectricalConsta
 }
 
 SensorTempResult UpdateSensorTemp(const Reduction& hundredths, const QString& unitTempStr,
-                                  double ambTempOffset) {
+                                  double ambTempOffset, QChar decimal) {
   const double t = hundredths.value / 100.0;
-  return {fromCelsius(t, unitTempStr) - ambTempOffset, formatReading(t, 1)};
+  return {fromCelsius(t, unitTempStr) - ambTempOffset, formatReading(t, 1, 1, decimal)};
 }
 
 SkyRawResult skyRawFromSamples(const Reduction& hundredths, const QString& unitTempStr,
-                               double irTempOffset) {
+                               double irTempOffset, QChar decimal) {
   const double t = hundredths.value / 100.0;
-  return {fromCelsius(t, unitTempStr) - irTempOffset, formatReading(t, 1)};
+  return {fromCelsius(t, unitTempStr) - irTempOffset, formatReading(t, 1, 1, decimal)};
 }
 
 double CloudTempCorrection(double ta, const QString& unitTempStr, bool cloudTempFactor,
@@ -105,7 +105,7 @@ CloudTempSetView CloudTempSet(bool show) {
 }
 
 RainTempResult UpdateRainTemp(const Reduction& count, const ElectricalConstants& k,
-                              const QString& unitTempStr) {
+                              const QString& unitTempStr, QChar decimal) {
   double value;
   if (count.value > 990.0) {
     value = count.value;  // no thermistor reading: the count itself
@@ -114,7 +114,7 @@ RainTempResult UpdateRainTemp(const Reduction& count, const ElectricalConstants&
     const auto t = thermistorCelsius(raw, k.RainPullUpResistance, k.RainResAt25, k.RainBeta);
     value = fromCelsius(t ? *t : kRainTempFallbackC, unitTempStr);
   }
-  return {value, formatReading(value, 1)};
+  return {value, formatReading(value, 1, 1, decimal)};
 }
 
 // ------------------------------------------------------------------ light
@@ -146,15 +146,15 @@ double UpdateLight(const LightInput& in) {
 
 // -------------------------------------------------------- rain, supply
 
-RainFrequencyResult UpdateRainFrequency(const Reduction& frequency) {
-  return {frequency.value, formatReading(frequency.value, 1)};
+RainFrequencyResult UpdateRainFrequency(const Reduction& frequency, QChar decimal) {
+  return {frequency.value, formatReading(frequency.value, 1, 1, decimal)};
 }
 
-SupplyVoltageResult UpdateSupplyVoltage(const Reduction& count, double zenerVoltage) {
+SupplyVoltageResult UpdateSupplyVoltage(const Reduction& count, double zenerVoltage, QChar decimal) {
   if (!count.valid || count.value == 0.0) return {kSupplyFallbackVolts, QStringLiteral("Error")};
   const double v = 1023.0 * zenerVoltage / count.value;
   if (!std::isfinite(v)) return {kSupplyFallbackVolts, QStringLiteral("Error")};
-  return {v, formatReading(v, 2)};
+  return {v, formatReading(v, 2, 1, decimal)};
 }
 
 // ------------------------------------------------------------------- speed

@@ -66,7 +66,7 @@ struct SensorTempResult {
   QString LblSkySensorTemp;    // degrees Celsius, "0.0"
 };
 SensorTempResult UpdateSensorTemp(const Reduction& hundredths, const QString& unitTempStr,
-                                  double ambTempOffset);
+                                  double ambTempOffset, QChar decimal = QLatin1Char('.'));
 
 // Sky infrared (hundredths of a degree Celsius), before the correction.
 struct SkyRawResult {
@@ -74,7 +74,7 @@ struct SkyRawResult {
   QString LblSkyIRTemp;       // degrees Celsius, "0.0"
 };
 SkyRawResult skyRawFromSamples(const Reduction& hundredths, const QString& unitTempStr,
-                               double irTempOffset);
+                               double irTempOffset, QChar decimal = QLatin1Char('.'));
 
 // The seven sky-correction factors, with their default values.
 struct CloudTempFactors {
@@ -109,7 +109,7 @@ struct RainTempResult {
   QString LblRainT;           // "0.0"
 };
 RainTempResult UpdateRainTemp(const Reduction& count, const ElectricalConstants& k,
-                              const QString& unitTempStr);
+                              const QString& unitTempStr, QChar decimal = QLatin1Char('.'));
 
 // ------------------------------------------------------------------ light
 
@@ -144,13 +144,13 @@ struct RainFrequencyResult {
   double Value_Rain = 0;
   QString LblRainF;  // "0.0"
 };
-RainFrequencyResult UpdateRainFrequency(const Reduction& frequency);
+RainFrequencyResult UpdateRainFrequency(const Reduction& frequency, QChar decimal = QLatin1Char('.'));
 
 struct SupplyVoltageResult {
   double SupplyVoltage = kSupplyFallbackVolts;
   QString LblVref;  // "0.00" or "Error"
 };
-SupplyVoltageResult UpdateSupplyVoltage(const Reduction& count, double zenerVoltage);
+SupplyVoltageResult UpdateSupplyVoltage(const Reduction& count, double zenerVoltage, QChar decimal = QLatin1Char('.'));
 
 // ------------------------------------------------------------------- speed
 

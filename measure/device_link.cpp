@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "measure/device_commands.h"
+#include "platform/local_wait.h"
 
 namespace vyk {
 
@@ -223,6 +224,8 @@ void DeviceLink::BlinkLEDSensor(qint32 colour) {
 
 bool DeviceLink::waitFor(const std::function<bool()>& done, int milliseconds) {
   if (done()) return true;
+  // The program is closing: nothing more is awaited.
+  if (platform::LocalWait::ending()) return false;
   QEventLoop loop;
   QTimer deadline;
   deadline.setSingleShot(true);
@@ -233,6 +236,7 @@ bool DeviceLink::waitFor(const std::function<bool()>& done, int milliseconds) {
   });
   // A port that went away will not answer.
   connect(port_, &platform::SerialPort::portLost, &loop, &QEventLoop::quit);
+  const platform::LocalWait wait([&loop] { loop.quit(); });
   deadline.start(std::max(0, milliseconds));
   loop.exec();
   return done();

@@ -11,7 +11,8 @@
 //
 // One thread: the receive notification, the window's timers and automation
 // calls all arrive on the GUI thread. IdentifyDevice() is the only member
-// that waits while other events run; it refuses to run inside itself.
+// that waits while other events run; it refuses to run inside itself, and a
+// close of the program ends its wait (platform/local_wait.h).
 
 #include <QObject>
 #include <QString>

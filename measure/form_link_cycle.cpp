@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -154,18 +155,17 @@ void VykNimbrelForm::ShowWindControls() {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
   };
-  auto named = [this](const QString& name) { return findChild<QWidget*>(name); };
   for (int i = 0; i < 3; ++i) {
     setShown(ColorWind[i], wind);
     setShown(WindLimit[i], wind);
     setShown(CheckWind[i], wind);
     setShown(AlarmWind[i], wind);
-    setShown(named(QStringLiteral("Label2(%1)").arg(14 + i)), wind);
-    setShown(named(QStringLiteral("Label7(%1)").arg(34 + i)), wind);
-    setShown(named(QStringLiteral("Shape7(%1)").arg(9 + i)), wind);
-    setShown(named(QStringLiteral("Label16(%1)").arg(i)), !wind);
+    setShown(Label2[14 + i], wind);
+    setShown(Label7[34 + i], wind);
+    setShown(Shape7[9 + i], wind);
+    setShown(Label16[i], !wind);
   }
-  setShown(named(QStringLiteral("GraphWind")), wind);
+  setShown(GraphWind, wind);
   setShown(GraphWindGenerate, wind);
   // The image option exists only while the image library is in use.
   setShown(GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
@@ -173,8 +173,8 @@ void VykNimbrelForm::ShowWindControls() {
   setShown(Label17, !wind);
   const bool average = NBRole[0]->isChecked() && wind;
   setShown(CalcWindAvg, average);
-  setShown(named(QStringLiteral("Label13")), average);
-  setShown(named(QStringLiteral("Label8(36)")), average);
+  setShown(Label13, average);
+  setShown(Label8[36], average);
 }
 
 void VykNimbrelForm::ShowSwitchState(qint32 state) {
@@ -262,6 +262,7 @@ void VykNimbrelForm::buildLinkCycleControls() {
   addLabel(LblRS232Errors, "LblRS232Errors", QStringLiteral("Serial time-outs"), QStringLiteral("0"));
   Label17 = new QLabel(QStringLiteral("Wind Sensor not available"), page);
   Label17->setObjectName(QStringLiteral("Label17"));
+  Label17->hide();  // until the unit says it has no anemometer
   grid->addWidget(Label17, row++, 0, 1, 2);
   grid->setRowStretch(row, 1);
   SSTab1->addTab(page, QStringLiteral("Sensor unit"));

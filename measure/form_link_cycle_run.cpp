@@ -164,13 +164,7 @@ void VykNimbrelForm::FinishReadCycle() {
   }
   if (steps.conversions) {
     notifyFinishStep("conversions");
-    UpdateAmbientNtc();
-    UpdateSkyTemp();
-    UpdateSensorTemp();
-    UpdateRainTemp();
-    UpdateLight();
-    UpdateRainFrequency();
-    UpdateWindReadings();
+    convertReadings();
   }
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");

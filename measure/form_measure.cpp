@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLocale>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "measure/conversions.h"
 #include "measure/sample_stats.h"
 #include "shell/helpers.h"
+#include "shell/number_separators.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
@@ -52,7 +54,7 @@ void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& le
   if (view.element1CopiesElement2) bar[1]->setText(bar[2]->text());
   if (view.caption[0]) bar[0]->setText(*view.caption[0]);
   if (const auto colour = colourFor(view.colour, levels, unknownLabel))
-    for (QLabel* l : bar) setBackColour(l, *colour);
+    for (int i = 0; i < (view.element2Kept ? 2 : 3); ++i) setBackColour(bar[i], *colour);
 }
 
 void blankLabel(QLabel* label) {
@@ -82,6 +84,7 @@ struct MeasureInputs {
   QString unitTempStr;
   QString unitTempText;
   bool master = false;
+  QChar decimal{u'.'};  // the user's regional decimal separator
 };
 
 MeasureInputs inputsOf(const VykNimbrelForm& f) {
@@ -94,6 +97,7 @@ MeasureInputs inputsOf(const VykNimbrelForm& f) {
     in.unitTempStr = f.device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
   in.unitTempText = kDegree + in.unitTempStr;
   in.master = f.NBRole[0] && f.NBRole[0]->isChecked();
+  in.decimal = NumberSeparators::of(QLocale()).decimal;
   return in;
 }
 
@@ -134,10 +138,24 @@ HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& 
 
 // ------------------------------------------------------------- conversions
 
+void VykNimbrelForm::convertReadings() {
+  // Without a humidity sensor the ambient temperature is the infrared
+  // sensor's body: read it first, or the first cycle after a start has no
+  // ambient temperature and every later one the previous cycle's.
+  UpdateSensorTemp();
+  UpdateAmbientNtc();
+  UpdateSkyTemp();
+  UpdateRainTemp();
+  UpdateLight();
+  UpdateRainFrequency();
+  UpdateWindReadings();
+}
+
 void VykNimbrelForm::UpdateSupplyVoltage() {
-  if (!inputsOf(*this).master) return;
+  const MeasureInputs m = inputsOf(*this);
+  if (!m.master) return;
   const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),
-                                          unit().electrical.ZenerVoltage);
+                                          unit().electrical.ZenerVoltage, m.decimal);
   readings.SupplyVoltage = r.SupplyVoltage;
   LblVref->setText(r.LblVref);
 }
@@ -166,7 +184,7 @@ void VykNimbrelForm::UpdateSkyTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = skyRawFromSamples(reduce(*this, unit().samples.SkyIR, SampleStore::SkyIR), m.unitTempStr,
-                                     IRTempOffset->Value());
+                                     IRTempOffset->Value(), m.decimal);
     readings.Value_CloudRaw = r.Value_CloudRaw;
     LblSkyIRTemp->setText(r.LblSkyIRTemp);
   }
@@ -181,7 +199,7 @@ void VykNimbrelForm::UpdateSensorTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = vyk::UpdateSensorTemp(reduce(*this, unit().samples.SensorTemp, SampleStore::SensorTemp),
-                                         m.unitTempStr, AmbTempOffset->Value());
+                                         m.unitTempStr, AmbTempOffset->Value(), m.decimal);
     readings.Value_CloudTemp = r.Value_CloudTemp;
     LblSkySensorTemp->setText(r.LblSkySensorTemp);
   }
@@ -192,7 +210,7 @@ void VykNimbrelForm::UpdateRainTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (!m.master) return;
   const auto r = vyk::UpdateRainTemp(reduce(*this, unit().samples.RainTemp, SampleStore::RainTemp),
-                                     unit().electrical, m.unitTempStr);
+                                     unit().electrical, m.unitTempStr, m.decimal);
   readings.Value_RainTemp = r.Value_RainTemp;
   LblRainT->setText(r.LblRainT);
 }
@@ -216,8 +234,9 @@ void VykNimbrelForm::UpdateLight() {
 }
 
 void VykNimbrelForm::UpdateRainFrequency() {
-  if (inputsOf(*this).master) {
-    const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq));
+  const MeasureInputs m = inputsOf(*this);
+  if (m.master) {
+    const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq), m.decimal);
     readings.Value_Rain = r.Value_Rain;
     LblRainF->setText(r.LblRainF);
   }
@@ -245,7 +264,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
   const auto r = vyk::UpdateCloudCondition(readings.Value_Cloud,
                                            {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
                                            limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
-                                           m.unitTempText);
+                                           m.unitTempText, m.decimal);
   setLevel(*this, conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   cycle.CloudUnknownCount = r.state.unknownCount;
   paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
@@ -253,7 +272,8 @@ void VykNimbrelForm::UpdateCloudCondition() {
 
 void VykNimbrelForm::UpdateRainCondition() {
   const auto r = vyk::UpdateRainCondition(readings.Value_Rain, {conditions.Vyk_RainCondition, cycle.RainUnknownCount},
-                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain));
+                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain),
+                                          inputsOf(*this).decimal);
   setLevel(*this, conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
   cycle.RainUnknownCount = r.state.unknownCount;
   paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
@@ -262,7 +282,7 @@ void VykNimbrelForm::UpdateRainCondition() {
 void VykNimbrelForm::UpdateDayCondition() {
   const auto r = vyk::UpdateDayCondition(readings.Value_Day, unit().LightIsFrequency,
                                          {conditions.Vyk_DayCondition, cycle.DayUnknownCount}, limitsOf(DayLimit),
-                                         unknownSettingsOf(*this), captionsOf(ColorDay));
+                                         unknownSettingsOf(*this), captionsOf(ColorDay), inputsOf(*this).decimal);
   setLevel(*this, conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
   cycle.DayUnknownCount = r.state.unknownCount;
   paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
@@ -271,7 +291,7 @@ void VykNimbrelForm::UpdateDayCondition() {
 void VykNimbrelForm::UpdateWindCondition() {
   const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
                                           {conditions.Vyk_WindCondition, cycle.WindUnknownCount}, limitsOf(WindLimit),
-                                          unknownSettingsOf(*this), captionsOf(ColorWind));
+                                          unknownSettingsOf(*this), captionsOf(ColorWind), inputsOf(*this).decimal);
   unit().Value_Gust = r.Value_Gust;
   setLevel(*this, conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
   cycle.WindUnknownCount = r.state.unknownCount;
@@ -317,7 +337,7 @@ namespace {
 void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTemperature) {
   const DewPointBarsView v = dewPointBars(f.cycle.HumidityDerivedValid, f.readings.Value_Temp,
                                           f.readings.Value_DewPointT, f.readings.Value_DewPointDelta,
-                                          m.unitTempText, withTemperature);
+                                          m.unitTempText, withTemperature, m.decimal);
   if (v.blankGrey) {
     blankLabel(f.BarDewPoint[0]);
     blankLabel(f.BarDewPointDelta[0]);
@@ -337,6 +357,7 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   in.HumiditySensorState = unit().HumiditySensorState;
   in.Value_HumidityRel = unit().Value_HumidityRel;
   in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
+  in.decimal = m.decimal;
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
   setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
@@ -358,6 +379,7 @@ void VykNimbrelForm::UpdateAmbientTemperature() {
   in.UnitTempStr = m.unitTempStr;
   in.UnitTempText = m.unitTempText;
   in.AmbTempOffset = AmbTempOffset->Value();
+  in.decimal = m.decimal;
   const AmbientTemperatureResult r = vyk::UpdateAmbientTemperature(in);
   readings.Value_Temp = r.Value_Temp;
   // The 20° shown without a source is a placeholder, never a valid ambient
@@ -384,6 +406,7 @@ void VykNimbrelForm::ComputeSeaLevelPressure() {
 
 void VykNimbrelForm::UpdatePressureCondition() {
   PressureConditionInput in;
+  in.decimal = inputsOf(*this).decimal;
   in.AmbientValid = VykNimbrelBas::AmbientValid;
   in.PressureSensorState = unit().PressureSensorState;
   in.Value_RelPressure = unit().Value_RelPressure;
@@ -470,6 +493,9 @@ void VykNimbrelForm::buildMeasureControls() {
   addBar(BarDay, "BarDay", QStringLiteral("Light"));
   addBar(BarWindSpeed, "BarWindSpeed", QStringLiteral("Wind"));
   addSingle(BarWindGust, "BarWindGust", QStringLiteral("Gust"));
+  Label16[2] = named(new QLabel(QStringLiteral("Wind sensor not available"), frame), QStringLiteral("Label16(2)"));
+  Label16[2]->hide();
+  grid->addWidget(Label16[2], row - 1, 2, 1, 2);
   addBar(BarRH, "BarRH", QStringLiteral("Humidity"));
   addBar(BarAtmPres, "BarAtmPres", QStringLiteral("Pressure"));
   addSingle(BarTemperature[0], "BarTemperature(0)", QStringLiteral("Ambient"));

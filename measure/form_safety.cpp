@@ -18,6 +18,7 @@
 #include "measure/heater_control.h"
 #include "measure/safety_decision.h"
 #include "outputs/form_outputs_snapshot.h"
+#include "platform/modal_dialog.h"
 #include "platform/script_runner.h"
 #include "shell/helpers.h"
 #include "shell/setting_parsers.h"
@@ -394,7 +395,7 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);
     chooser->Def_Label(box);
-    chooser->exec();
+    platform::execModal(*chooser);
     delete chooser.data();
   }
   if (!self) return false;

@@ -5,7 +5,7 @@
 
 namespace vyk {
 
-QString formatReading(double value, int decimals, int integerDigits) {
+QString formatReading(double value, int decimals, int integerDigits, QChar decimal) {
   if (!std::isfinite(value)) return QString();
   if (decimals < 0) decimals = 0;
   if (decimals > 9) decimals = 9;
@@ -36,6 +36,7 @@ QString formatReading(double value, int decimals, int integerDigits) {
   const int intLen = point < 0 ? digits.size() : point;
   if (intLen < integerDigits) digits.prepend(QString(integerDigits - intLen, QLatin1Char('0')));
   if (value < 0 && !allZero) digits.prepend(QLatin1Char('-'));
+  if (point >= 0) digits[digits.size() - decimals - 1] = decimal;
   return digits;
 }
 

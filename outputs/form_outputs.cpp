@@ -13,12 +13,14 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QRegularExpressionValidator>
 #include <cstdio>
 
+#include "dialogs/browse_for_folder.h"
+#include "dialogs/vyk_file_struct_form.h"
+#include "platform/modal_dialog.h"
 #include "outputs/data_file_builder.h"
 #include "outputs/data_files.h"
 #include "outputs/form_outputs_snapshot.h"
@@ -100,8 +102,8 @@ void VykNimbrelForm::buildOutputsControls() {
   ButtPATH->setObjectName(QStringLiteral("ButtPATH"));
   ButtPATH->setToolTip(QStringLiteral("Choose the record folder"));
   placeBeside(LblPathName, ButtPATH);
-  // The column editor opens from here once it exists; the button is locked
-  // with the other record controls.
+  // The column editor; the button is locked with the other record controls,
+  // so the columns never change under an open record file.
   ButtFileStructure = new QPushButton(QStringLiteral("Columns..."), recordPanel);
   ButtFileStructure->setObjectName(QStringLiteral("ButtFileStructure"));
   placeBeside(FileName, ButtFileStructure);
@@ -112,11 +114,16 @@ void VykNimbrelForm::buildOutputsControls() {
   placeBeside(LblPathNameCCDAP4, ButtCCDAP4);
 
   auto chooseFolder = [this](QLabel* label, const QString& title) {
-    const QString folder = QFileDialog::getExistingDirectory(this, title, label->text());
+    const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
     if (!folder.isEmpty()) label->setText(folder);
   };
   connect(ButtPATH, &QPushButton::clicked, this,
           [this, chooseFolder] { chooseFolder(LblPathName, QStringLiteral("Record folder")); });
+  connect(ButtFileStructure, &QPushButton::clicked, this, [this] {
+    if (RecordingOn) return;
+    VykFileStructForm dialog(VykNimbrelBas::DataFileColumns, this);
+    platform::execModal(dialog);
+  });
   connect(ButtCCDAP4, &QPushButton::clicked, this,
           [this, chooseFolder] { chooseFolder(LblPathNameCCDAP4, QStringLiteral("Data file folder")); });
 

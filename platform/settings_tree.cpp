@@ -4,9 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/atomic_file.h"
 
 namespace vyk::platform {
 
@@ -231,7 +236,8 @@ QStringList SettingsTree::keys(const QString& section) const {
 
 namespace {
 // Runs change on a freshly read tree under the application's lock file, then
-// writes the result atomically. Used by every change.
+// writes the result atomically when change reports that it changed anything.
+// Used by every change.
 template <typename Change>
 bool lockedChange(SettingsTree& tree, QString& lastError, Change&& change, bool deleteFile = false) {
   const QString path = tree.filePath();
@@ -248,23 +254,40 @@ bool lockedChange(SettingsTree& tree, QString& lastError, Change&& change, bool 
   }
   tree.reload();
   if (deleteFile) {
-    if (QFile::exists(path) && !QFile::remove(path)) {
-      lastError = QStringLiteral("%1: cannot be deleted").arg(path);
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+      lastError = QStringLiteral("%1: cannot be deleted: %2").arg(path, file.errorString());
       return false;
     }
     tree.reload();
     lastError.clear();
     return true;
   }
-  change();
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(SettingsTreeFile::serialise(tree)) < 0 || !out.commit()) {
-    lastError = QStringLiteral("%1: cannot be written: %2").arg(path, out.errorString());
+  if (!change()) {
+    lastError.clear();
+    return true;
+  }
+  QString error;
+  if (!writeFileAtomically(path, SettingsTreeFile::serialise(tree), &error)) {
+    lastError = error;
     tree.reload();
     return false;
   }
   lastError.clear();
   return true;
+}
+
+// For a removal: whether the settings file is there to remove from. A file
+// that is simply missing holds nothing (and nothing is made); a path that
+// cannot be followed (a plain file where a folder should be, no right to
+// look) is an error, so that a caller never takes it for "removed".
+enum class Stored { Yes, No, Unknown };
+Stored storedFile(const QString& path, QString& lastError) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) == 0) return Stored::Yes;
+  if (errno == ENOENT) return Stored::No;
+  lastError = QStringLiteral("%1: cannot be reached: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+  return Stored::Unknown;
 }
 }  // namespace
 
@@ -281,23 +304,46 @@ bool SettingsTree::setValues(const QList<Entry>& entries) {
   }
   return lockedChange(*this, lastError_, [&] {
     for (const auto& e : entries) SettingsTreeFile::put(*SettingsTreeFile::findOrAdd(*this, e.section), e.key, e.value);
+    return true;
   });
 }
 
 bool SettingsTree::removeValue(const QString& section, const QString& key) {
+  switch (storedFile(filePath(), lastError_)) {
+    case Stored::Unknown: return false;
+    case Stored::No: tree_.clear(); lastError_.clear(); return true;
+    case Stored::Yes: break;
+  }
   return lockedChange(*this, lastError_, [&] {
-    if (auto* s = SettingsTreeFile::find(*this, section)) {
-      s->values.removeIf([&](const auto& kv) { return kv.first.compare(key, Qt::CaseInsensitive) == 0; });
-    }
+    auto* s = SettingsTreeFile::find(*this, section);
+    if (!s) return false;
+    return s->values.removeIf([&](const auto& kv) { return kv.first.compare(key, Qt::CaseInsensitive) == 0; }) > 0;
   });
 }
 
-bool SettingsTree::removeSection(const QString& section) {
+bool SettingsTree::removeSection(const QString& section) { return removeSections({section}); }
+
+bool SettingsTree::removeSections(const QStringList& sections) {
+  switch (storedFile(filePath(), lastError_)) {
+    case Stored::Unknown: return false;
+    case Stored::No: tree_.clear(); lastError_.clear(); return true;
+    case Stored::Yes: break;
+  }
   return lockedChange(*this, lastError_, [&] {
-    tree_.removeIf([&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    return tree_.removeIf([&](const Section& s) {
+      return std::any_of(sections.begin(), sections.end(),
+                         [&](const QString& name) { return s.name.compare(name, Qt::CaseInsensitive) == 0; });
+    }) > 0;
   });
 }
 
-bool SettingsTree::removeApplication() { return lockedChange(*this, lastError_, [] {}, true); }
+bool SettingsTree::removeApplication() {
+  switch (storedFile(filePath(), lastError_)) {
+    case Stored::Unknown: return false;
+    case Stored::No: tree_.clear(); lastError_.clear(); return true;
+    case Stored::Yes: break;
+  }
+  return lockedChange(*this, lastError_, [] { return true; }, true);
+}
 
 }  // namespace vyk::platform

@@ -47,11 +47,15 @@ class SettingsTree {
   QStringList keys(const QString& section) const;
 
   // Changes. Each returns false and sets lastError() when the file cannot be
-  // written; the tree in memory then holds what the file holds.
+  // written; the file then stays as it was and the tree in memory holds what
+  // the file holds. Removing what is not stored writes nothing and makes no
+  // file or folder; a settings folder that cannot be reached is an error for
+  // a removal too.
   bool setValue(const QString& section, const QString& key, const QString& value);
   bool setValues(const QList<Entry>& entries);  // one locked write for many keys
   bool removeValue(const QString& section, const QString& key);
   bool removeSection(const QString& section);
+  bool removeSections(const QStringList& sections);  // one locked write for many sections
   bool removeApplication();  // deletes the whole file
 
   QString lastError() const { return lastError_; }

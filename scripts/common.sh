@@ -4,7 +4,11 @@
 VYK_PACKAGES="build-essential cmake ninja-build pkg-config git \
   qt6-base-dev qt6-serialport-dev libqt6dbus6 libfreeimage-dev libsdl2-mixer-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  dbus-daemon xvfb xauth fonts-dejavu-core"
+  dbus-daemon xvfb xauth fonts-dejavu-core locales"
+
+# A locale whose decimal separator is a comma, for the tests of regional
+# number formats.
+VYK_COMMA_LOCALE="de_DE.UTF-8"
 
 vyk_install_missing() {
   local missing=()
@@ -19,6 +23,26 @@ vyk_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Generates VYK_COMMA_LOCALE when it is missing (needs the package locales).
+vyk_generate_locale() {
+  # "locale -a" lists it as de_DE.utf8.
+  grep -qix "${VYK_COMMA_LOCALE%%.*}\.utf-*8" <(locale -a 2>/dev/null) && return 0
+  echo "Generating the locale $VYK_COMMA_LOCALE"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  # Listed in /etc/locale.gen, so that a later locale-gen (an upgrade of the
+  # package) keeps it.
+  local entry="$VYK_COMMA_LOCALE UTF-8"
+  if ! grep -qx "$entry" /etc/locale.gen 2>/dev/null; then
+    if grep -qx "# *$entry" /etc/locale.gen 2>/dev/null; then
+      $sudo sed -i "s/^# *$entry\$/$entry/" /etc/locale.gen
+    else
+      echo "$entry" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  fi
+  $sudo locale-gen --keep-existing >/dev/null
+}
+
 vyk_build() {
   local root="$1"
   local build="$root/build"
@@ -31,4 +55,15 @@ vyk_build() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
   fi
   cmake --build "$build" -j "$(nproc)"
+}
+
+# The crash tests (target vyk_asan_tests) built with AddressSanitizer in
+# build-asan: only their programs, unoptimised, to keep the build short.
+vyk_build_asan() {
+  local root="$1"
+  local build="$root/build-asan"
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYK_SANITIZE=address
+  fi
+  cmake --build "$build" -j "$(nproc)" --target vyk_asan_tests
 }

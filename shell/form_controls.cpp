@@ -1,5 +1,6 @@
 // The main window's controls and menus.
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QMenu>
@@ -223,6 +224,8 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
   int row = 0;
   for (const auto& m : magnitudes) {
     const QString name = QString::fromLatin1(m.name);
+    const bool wind = m.limits == &WindLimit;
+    const int firstRow = row;
     grid->addWidget(new QLabel(name, panel), row, 0);
     for (int i = 0; i < 3; ++i) {
       (*m.limits)[i] = numberField(panel, qPrintable(name + QStringLiteral("Limit")), i);
@@ -231,10 +234,28 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
       (*m.alarms)[i] = named(new TaggedCheckBox(QStringLiteral("Alarm"), panel), QStringLiteral("Alarm%1(%2)").arg(name).arg(i));
       (*m.checks)[i] = named(new QCheckBox(panel), QStringLiteral("Check%1(%2)").arg(name).arg(i));
       grid->addWidget((*m.colours)[i], row, 1);
-      grid->addWidget((*m.limits)[i], row, 2);
-      grid->addWidget((*m.checks)[i], row, 3);
-      grid->addWidget((*m.alarms)[i], row, 4);
+      grid->addWidget((*m.limits)[i], row, 3);
+      grid->addWidget((*m.checks)[i], row, 5);
+      grid->addWidget((*m.alarms)[i], row, 6);
+      if (wind) {
+        // A wind threshold reads "up to <speed> <unit>", in a frame round
+        // the row; ShowWindControls hides the row without an anemometer.
+        Label2[14 + i] = named(new QLabel(QStringLiteral("up to"), panel), QStringLiteral("Label2(%1)").arg(14 + i));
+        Label7[34 + i] = named(new QLabel(panel), QStringLiteral("Label7(%1)").arg(34 + i));
+        grid->addWidget(Label2[14 + i], row, 2);
+        grid->addWidget(Label7[34 + i], row, 4);
+        Shape7[9 + i] = named(new QFrame(panel), QStringLiteral("Shape7(%1)").arg(9 + i));
+        Shape7[9 + i]->setFrameShape(QFrame::Box);
+        Shape7[9 + i]->setFrameShadow(QFrame::Plain);
+        grid->addWidget(Shape7[9 + i], row, 1, 1, 6);
+        Shape7[9 + i]->lower();
+      }
       ++row;
+    }
+    if (wind) {
+      Label16[0] = named(new QLabel(QStringLiteral("Wind sensor not available"), panel), QStringLiteral("Label16(0)"));
+      Label16[0]->hide();
+      grid->addWidget(Label16[0], firstRow, 1, 1, 6);
     }
   }
   LblUnknowColor[0] = named(new QLabel(QStringLiteral("Unknown"), panel), QStringLiteral("LblUnknowColor(0)"));
@@ -242,8 +263,8 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
   grid->addWidget(LblUnknowColor[0], row++, 1);
   auto addNumber = [&](VykGetNumber*& field, const char* controlName, const QString& caption) {
     field = numberField(panel, controlName);
-    grid->addWidget(new QLabel(caption, panel), row, 0, 1, 2);
-    grid->addWidget(field, row++, 2);
+    grid->addWidget(new QLabel(caption, panel), row, 0, 1, 3);
+    grid->addWidget(field, row++, 3);
   };
   addNumber(UnknowCloudGT, "UnknowCloudGT", QStringLiteral("Sky reading unknown above"));
   addNumber(UnknowRainLT, "UnknowRainLT", QStringLiteral("Rain reading unknown below"));
@@ -252,7 +273,7 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
   addNumber(UnknownNoReading, "UnknownNoReading", QStringLiteral("Unknown after readings"));
   auto addCheck = [&](QCheckBox*& box, const char* controlName, const QString& caption) {
     box = named(new QCheckBox(caption, panel), QString::fromLatin1(controlName));
-    grid->addWidget(box, row++, 0, 1, 3);
+    grid->addWidget(box, row++, 0, 1, 4);
   };
   addCheck(UnKnownUnsafe, "UnKnownUnsafe", QStringLiteral("Unknown is UNSAFE"));
   addCheck(DisableUnknownRain, "DisableUnknownRain", QStringLiteral("No Unknown rain"));
@@ -265,11 +286,17 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
       options[i] = named(new QRadioButton(captions.value(i), box), QStringLiteral("%1(%2)").arg(QLatin1String(controlName)).arg(i));
       l->addWidget(options[i]);
     }
-    grid->addWidget(box, row++, 0, 1, 5);
+    grid->addWidget(box, row++, 0, 1, 7);
   };
   addOptions(UnitsTemp, {QString::fromUtf8("\xC2\xBA" "C"), QString::fromUtf8("\xC2\xBA" "F")}, "UnitsTemp");
   addOptions(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knots")}, "UnitsSpeed");
   addOptions(SWAnemoModel, {QStringLiteral("Model 1"), QStringLiteral("Model 2"), QStringLiteral("Model 3")}, "SWAnemoModel");
+  // The wind thresholds' unit captions follow the speed unit.
+  for (QRadioButton* unit : UnitsSpeed)
+    connect(unit, &QRadioButton::toggled, this, [this, unit](bool on) {
+      if (!on) return;
+      for (int i = 34; i <= 36; ++i) Label7[i]->setText(unit->text());
+    });
   // The window's design selection; the settings load moves it.
   UnitsSpeed[3]->setChecked(true);
   SWAnemoModel[2]->setChecked(true);
@@ -309,7 +336,13 @@ QWidget* VykNimbrelForm::buildWindowPanel() {
   addNumber(SafeDelayVal, "SafeDelayVal", QStringLiteral("Delay before SAFE (s)"));
   addNumber(CloudAlarmDelay, "CloudAlarmDelay", QStringLiteral("Cloud alarm delay (s)"));
   addNumber(WindAlarmDelay, "WindAlarmDelay", QStringLiteral("Wind alarm delay (s)"));
-  addNumber(CalcWindAvg, "CalcWindAvg", QStringLiteral("Wind readings averaged"));
+  // "Average of the last <n> readings" of the wind speed.
+  Label8[36] = named(new QLabel(QStringLiteral("Average of the last "), panel), QStringLiteral("Label8(36)"));
+  CalcWindAvg = numberField(panel, "CalcWindAvg");
+  Label13 = named(new QLabel(QStringLiteral("readings"), panel), QStringLiteral("Label13"));
+  grid->addWidget(Label8[36], row, 0);
+  grid->addWidget(CalcWindAvg, row, 1);
+  grid->addWidget(Label13, row++, 2);
   addNumber(AASL, "AASL", QStringLiteral("Altitude above sea level (m)"));
   addCheck(SuspendSoundAlarm, "SuspendSoundAlarm", QStringLiteral("Suspend alarm sounds"));
   addLabel(LblPECReading, "LblPECReading", QStringLiteral("Readings"));
@@ -347,6 +380,16 @@ QWidget* VykNimbrelForm::buildWindowPanel() {
   colourPair(GraphColorDay, "GraphColorDay");
   colourPair(GraphColorRain, "GraphColorRain");
   colourPair(GraphColorWind, "GraphColorWind");
+  // The wind graph's picture, and the notice in its place without an
+  // anemometer.
+  GraphWind = named(new QFrame(panel), QStringLiteral("GraphWind"));
+  GraphWind->setFrameShape(QFrame::StyledPanel);
+  GraphWind->setMinimumHeight(80);
+  Label16[1] = named(new QLabel(QStringLiteral("Wind sensor not available"), panel), QStringLiteral("Label16(1)"));
+  Label16[1]->setAlignment(Qt::AlignCenter);
+  Label16[1]->hide();
+  grid->addWidget(GraphWind, row, 0, 1, 3);
+  grid->addWidget(Label16[1], row++, 0, 1, 3);
   colourPair(GraphColorTemp, "GraphColorTemp");
   colourPair(GraphColorHumidity, "GraphColorHumidity");
   colourPair(GraphColorPressure, "GraphColorPressure");

@@ -20,6 +20,7 @@
 #include "measure/device_commands.h"
 #include "platform/folders.h"
 #include "platform/free_image.h"
+#include "platform/local_wait.h"
 #include "platform/serial_port.h"
 #include "shell/helpers.h"
 #include "shell/settings_engine.h"
@@ -63,7 +64,9 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   connectTimers();
 }
 
-VykNimbrelForm::~VykNimbrelForm() = default;
+VykNimbrelForm::~VykNimbrelForm() {
+  if (closePending_) platform::LocalWait::release();
+}
 
 QString VykNimbrelForm::GetMyDocumentsPath() { return platform::documentsFolder(); }
 
@@ -233,8 +236,34 @@ void VykNimbrelForm::removeTrayIcon() {
 void VykNimbrelForm::ClearReadingsDisplay() { ClearMeasureDisplay(); }
 
 
+// Every close request comes here: the close button, the Exit menus, the
+// unloads of the initialisation, SIGTERM and the session's end.
 void VykNimbrelForm::closeEvent(QCloseEvent* event) {
+  if (unloaded_) {  // shut down already: nothing runs or is saved twice
+    event->accept();
+    return;
+  }
+  if (platform::LocalWait::active()) {
+    // Code under this request is waiting (for a person or the unit) and
+    // uses this window when its wait returns. End every wait, and close
+    // from the event loop once the last one has returned.
+    event->ignore();
+    if (!closePending_) {
+      closePending_ = true;
+      platform::LocalWait::afterLastWait(this, [this] {
+        if (closePending_) close();
+      });
+    }
+    platform::LocalWait::endAll();
+    return;
+  }
+  // The close asked for during a wait is this one (or this one comes first).
+  if (closePending_) {
+    closePending_ = false;
+    platform::LocalWait::release();
+  }
   if (Form_QueryUnload()) {
+    unloaded_ = true;
     event->accept();
   } else {
     event->ignore();
@@ -271,6 +300,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   Record_Stop();
   removeTrayIcon();
   if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  emit unloaded();
   return true;
 }
 

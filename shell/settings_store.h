@@ -13,11 +13,10 @@
 #include <variant>
 
 #include "platform/settings_tree.h"
+#include "shell/settings_sections.h"
 #include "shell/setting_parsers.h"
 
 namespace vyk {
-
-inline constexpr const char* kSettingsApplication = "Vyk_Nimbrel";
 
 // The default of a key: a text, a number, a Boolean, or a load parameter (a
 // value known only when the load runs, such as the documents folder; the

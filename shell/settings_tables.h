@@ -12,6 +12,7 @@
 
 #include "outputs/data_file_columns.h"
 #include "shell/settings_engine.h"
+#include "shell/settings_sections.h"
 
 namespace vyk {
 

@@ -13,8 +13,8 @@ SettingKey row(const QString& section, const QString& key, SettingKind kind, con
   return settingKey(section, key, kind, d, target);
 }
 
-const QString kLimit = QStringLiteral("Limit");
-const QString kSwitch = QStringLiteral("Switch");
+const QString kLimit = QString::fromLatin1(kSectionLimit);
+const QString kSwitch = QString::fromLatin1(kSectionSwitch);
 
 }  // namespace
 
@@ -29,35 +29,35 @@ const QList<ConditionMagnitude>& conditionMagnitudes() {
   // never read: RainLimit(2) follows the rain Unknown threshold. Each Unknown
   // threshold is read after its magnitude's thresholds.
   static const QList<ConditionMagnitude> magnitudes = {
-      {QStringLiteral("Cloud"), QStringLiteral("AlarmCloud"), QStringLiteral("Cloud"),
+      {QStringLiteral("Cloud"), QString::fromLatin1(kSectionAlarmCloud), QStringLiteral("Cloud"),
        {QStringLiteral("Clear"), QStringLiteral("Cloudy"), QStringLiteral("Overcast")},
        {QStringLiteral("Clear"), QStringLiteral("Cloudy"), QStringLiteral("Overcast")},
        {QStringLiteral("Clear"), QStringLiteral("Cloudy"), QString()},
        {"-5", "0", nullptr},
        {QStringLiteral("UnknownCloud"), QStringLiteral("UnknownColor")}, UnknownRule::Cloud, -1},
-      {QStringLiteral("Rain"), QStringLiteral("AlarmRain"), QStringLiteral("Rain"),
+      {QStringLiteral("Rain"), QString::fromLatin1(kSectionAlarmRain), QStringLiteral("Rain"),
        {QStringLiteral("Dry"), QStringLiteral("Wet"), QStringLiteral("Rain")},
        {QStringLiteral("Dry"), QStringLiteral("Wet"), QStringLiteral("Rain")},
        {QStringLiteral("Dry"), QStringLiteral("Wet"), QStringLiteral("Rain")},
        {"3200", "2800", "0"},
        {QStringLiteral("UnknownRain"), QStringLiteral("DisableUnknownRain")}, UnknownRule::Rain, -1},
-      {QStringLiteral("Wind"), QStringLiteral("AlarmWind"), QStringLiteral("Wind"),
+      {QStringLiteral("Wind"), QString::fromLatin1(kSectionAlarmWind), QStringLiteral("Wind"),
        {QStringLiteral("Calm"), QStringLiteral("Windy"), QStringLiteral("VWindy")},
        {QStringLiteral("Calm"), QStringLiteral("Windy"), QStringLiteral("Very Windy")},
        {QStringLiteral("Calm"), QStringLiteral("Windy"), QStringLiteral("VWindy")},
        {"5", "10", "999"}, {}, UnknownRule::None, -1},
-      {QStringLiteral("Day"), QStringLiteral("AlarmDay"), QStringLiteral("Day"),
+      {QStringLiteral("Day"), QString::fromLatin1(kSectionAlarmDay), QStringLiteral("Day"),
        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("VLight")},
        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("Very Light")},
        {QStringLiteral("Dark"), QStringLiteral("Light"), QStringLiteral("VLight")},
        {"2100", "6", "0"},
        {QStringLiteral("UnknownDay"), QStringLiteral("DisableUnknownDay")}, UnknownRule::Day, -1},
-      {QStringLiteral("Humidity"), QStringLiteral("AlarmHumidity"), QStringLiteral("Humidity"),
+      {QStringLiteral("Humidity"), QString::fromLatin1(kSectionAlarmHumidity), QStringLiteral("Humidity"),
        {QStringLiteral("RHDry"), QStringLiteral("RHNormal"), QStringLiteral("RHHumid")},
        {QStringLiteral("Dry"), QStringLiteral("Normal"), QStringLiteral("Humid")},
        {QStringLiteral("RHDry"), QStringLiteral("RHNormal"), QString()},
        {"50", "80", nullptr}, {}, UnknownRule::None, 100},
-      {QStringLiteral("Pressure"), QStringLiteral("AlarmPressure"), QStringLiteral("Pressure"),
+      {QStringLiteral("Pressure"), QString::fromLatin1(kSectionAlarmPressure), QStringLiteral("Pressure"),
        {QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")},
        {QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")},
        {QStringLiteral("PresLow"), QStringLiteral("PresNormal"), QStringLiteral("PresHigh")},
@@ -85,7 +85,7 @@ SettingTable limitSettings() {
 }
 
 SettingTable descriptionSettings() {
-  const QString s = QStringLiteral("Description");
+  const QString s = QString::fromLatin1(kSectionDescription);
   SettingTable t{s, {}};
   for (const ConditionMagnitude& m : conditionMagnitudes())
     for (int i = 0; i < 3; ++i)
@@ -94,7 +94,7 @@ SettingTable descriptionSettings() {
 }
 
 SettingTable colorSettings() {
-  const QString s = QStringLiteral("Color");
+  const QString s = QString::fromLatin1(kSectionColor);
   SettingTable t{s, {}};
   for (const ConditionMagnitude& m : conditionMagnitudes())
     for (int i = 0; i < 3; ++i)

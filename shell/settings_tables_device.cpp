@@ -19,13 +19,13 @@ SettingTable table(const char* name, QList<SettingKey> rows) { return {QString::
 SettingTable freeImageSettings() {
   // Only ever put into the store by hand or by another tool: "False" switches
   // the image library off for the whole run.
-  return table("FreeImage", {
-      row("FreeImage", "FreeImageUse", K::StrictBoolean, true, "FreeImageAvailable").neverWritten(),
+  return table(kSectionFreeImage, {
+      row(kSectionFreeImage, "FreeImageUse", K::StrictBoolean, true, "FreeImageAvailable").neverWritten(),
   });
 }
 
 SettingTable electricalSettings() {
-  const char* s = "Electrical";
+  const char* s = kSectionElectrical;
   return table(s, {
       row(s, "Stats_Universe", K::TolerantLong, 5, "StatsUniverse").clampedTo(kStatsUniverseMin, kStatsUniverseMax),
       row(s, "Stats_Sigma", K::Number, "1", "StatsSigma"),
@@ -44,7 +44,7 @@ SettingTable electricalSettings() {
 }
 
 SettingTable communicationSettings() {
-  const char* s = "Communication";
+  const char* s = kSectionCommunication;
   return table(s, {
       row(s, "RefreshPeriod", K::NumberReadWhole, "10", "RefreshPeriod.Value"),
       row(s, "Port", K::WholeNumber16, "0", "COMPort.ListIndex"),
@@ -55,7 +55,7 @@ SettingTable communicationSettings() {
 }
 
 SettingTable heaterSettings() {
-  const char* s = "Heater";
+  const char* s = kSectionHeater;
   return table(s, {
       row(s, "Temp0", K::NumberReadWhole, "0", "HeatTemp(0).Value"),
       row(s, "Temp1", K::NumberReadWhole, "20", "HeatTemp(1).Value"),
@@ -70,7 +70,7 @@ SettingTable heaterSettings() {
 }
 
 SettingTable commFileSettings() {
-  const char* s = "COMMFile";
+  const char* s = kSectionCOMMFile;
   const SettingDefault documents = SettingDefault::parameter(kDocumentsFolderParameter);
   return table(s, {
       row(s, "Alarm", K::Text, "", "AlarmCom.Tag"),
@@ -86,7 +86,7 @@ SettingTable commFileSettings() {
 }
 
 SettingTable sqmSettings() {
-  const char* s = "SQM";
+  const char* s = kSectionSQM;
   // Read with the locale-free ToDouble, so a value written under another
   // decimal separator still reads back.
   return table(s, {
@@ -99,7 +99,7 @@ SettingTable sqmSettings() {
 }
 
 SettingTable fileSettings() {
-  const QString s = QStringLiteral("File");
+  const QString s = QString::fromLatin1(kSectionFile);
   SettingTable t{s, {}};
   auto nn = [](int i) { return QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); };
   auto target = [](int i, const char* field) { return QStringLiteral("DataFileColumns(%1).%2").arg(i).arg(QLatin1String(field)); };

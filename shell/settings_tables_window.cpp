@@ -7,7 +7,7 @@ namespace {
 
 using K = SettingKind;
 
-constexpr const char* kWindow = "Window";
+constexpr const char* kWindow = kSectionWindow;
 
 SettingKey row(const QString& key, SettingKind kind, const SettingDefault& d, const QString& target) {
   return settingKey(QString::fromLatin1(kWindow), key, kind, d, target);

@@ -3,17 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <memory>
 
 #include "platform/folders.h"
+#include "platform/single_instance.h"
 #include "shell/helpers.h"
 
 namespace VykNimbrelBas {
-namespace {
-std::unique_ptr<QLockFile> g_instanceLock;
-}  // namespace
-
 QString FindFileInFolder(const QString& folder, const QString& fileName) {
   const QDir dir(folder);
   const QStringList found = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -46,14 +41,7 @@ void InstallDownloadedUpdater(const QString& folder) {
   QFile::rename(vyk::JoinPath(folder, downloaded), vyk::JoinPath(folder, QStringLiteral("Vyk_Updater.exe")));
 }
 
-bool TakeSingleInstanceLock() {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
-  const QString name = QStringLiteral("Vyk_Nimbrel-%1.lock").arg(QString::fromLocal8Bit(qgetenv("USER")));
-  g_instanceLock = std::make_unique<QLockFile>(vyk::JoinPath(folder, name));
-  g_instanceLock->setStaleLockTime(0);  // only a live process holds it
-  return g_instanceLock->tryLock(0);
-}
+bool TakeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
 
 QString FreeImageMissingText(const QString& programFolder) {
   return QStringLiteral("FreeImage.dll file must be present in directory") + QLatin1Char('\n') + QLatin1Char('\r') +

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdio>
+
+#include "platform/local_wait.h"
+#include "platform/modal_dialog.h"
 
 namespace vyk {
 namespace {
@@ -28,7 +32,9 @@ VykError::VykError(int msgStyle, const QString& caption) : MsgStyle(msgStyle) {
     Butt[i] = new QPushButton(this);
     Butt[i]->setObjectName(QStringLiteral("Butt%1").arg(i));
     Butt[i]->setGeometry(px(lefts[i]), px(750), px(855), px(315));
-    Butt[i]->setAutoDefault(false);
+    // No button is the box's default; Enter presses the button that has
+    // the focus (an auto-default button acts as the default while focused).
+    Butt[i]->setAutoDefault(true);
     connect(Butt[i], &QPushButton::clicked, this, [this, i] { Butt_Click(i); });
   }
   // Butt(0) first in the tab order, so it has the focus and Enter presses it.
@@ -89,13 +95,19 @@ void VykError::reject() {
 
 int ShowMessageBox(QWidget* mainWindow, const QString& text, int style, const QString& title, int* lastReply) {
   const QString caption = title.isEmpty() && mainWindow ? mainWindow->windowTitle() : title;
+  if (platform::LocalWait::ending()) {
+    // The program is closing and nobody is left to answer: no box, no
+    // answer, and the text goes to standard error.
+    std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(caption), qPrintable(text));
+    return 0;
+  }
   VykError box(style, caption);
   box.ERR_Description->setText(text);
   if (mainWindow) {
     const QRect main = mainWindow->frameGeometry();
     box.move((main.width() - box.width()) / 2 + main.left(), (main.height() - box.height()) / 2 + main.top());
   }
-  box.exec();
+  platform::execModal(box);  // a close of the program ends it with no answer
   const int answer = box.answer();
   if (lastReply && answer != 0) *lastReply = answer;
   return answer;

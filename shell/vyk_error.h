@@ -40,6 +40,8 @@ class VykError : public QDialog {
 // Shows the box centred on `mainWindow` (its caption stands in for an empty
 // title), waits for an answer and returns it. Timers and serial events keep
 // running meanwhile. `lastReply` (the window's VykMsgReply) is updated too.
+// A close of the program ends the box, or finds the program closing before
+// it opens: then the answer is 0 (none) and `lastReply` is left alone.
 int ShowMessageBox(QWidget* mainWindow, const QString& text, int style, const QString& title, int* lastReply);
 
 }  // namespace vyk

@@ -1,19 +1,57 @@
 #include "shell/vyk_nimbrel_bas.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/folders.h"
 #include "platform/free_image.h"
+#include "platform/modal_dialog.h"
 #include "shell/app_title.h"
 #include "shell/vyk_nimbrel_form.h"
 
 namespace VykNimbrelBas {
 namespace {
 vyk::VykNimbrelForm* g_form = nullptr;
+int g_signalPipe[2] = {-1, -1};
+
+void onCloseSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+}
 }  // namespace
 
 vyk::VykNimbrelForm* mainForm() { return g_form; }
+
+bool RequestClose() {
+  vyk::VykNimbrelForm* form = g_form;
+  if (!form) return false;
+  return form->close() || form->closePending();
+}
+
+void InstallCloseOnSignals() {
+  if (g_signalPipe[0] >= 0) return;  // installed already
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+    std::perror("Vyk_Nimbrel: SIGTERM handling");
+    return;
+  }
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char c;
+    [[maybe_unused]] auto n = ::read(g_signalPipe[0], &c, 1);
+    RequestClose();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onCloseSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
 
 void EnableCloseButton(QWidget* window, bool enable) {
   if (!window || window->testAttribute(Qt::WA_DontShowOnScreen)) return;
@@ -40,7 +78,9 @@ bool Main() {
 
   if (FreeImageAvailable && !vyk::platform::FreeImageLibrary::initialise()) {
     std::fprintf(stderr, "Vyk_Nimbrel: FreeImage: %s\n", qPrintable(vyk::platform::FreeImageLibrary::error()));
-    QMessageBox::warning(nullptr, AppTitle, FreeImageMissingText(vyk::platform::programFolder()));
+    QMessageBox box(QMessageBox::Warning, AppTitle, FreeImageMissingText(vyk::platform::programFolder()),
+                    QMessageBox::Ok);
+    vyk::platform::execModal(box);
   }
   return true;
 }

@@ -34,6 +34,15 @@ vyk::VykNimbrelForm* mainForm();
 // then ends at once, with no window and no file touched.
 bool Main();
 
+// Asks the main window to close, as its close button does. True when the
+// window has closed, or will close as soon as the wait under way (a box, a
+// dialog, the unit's answer) has ended; false when the close was refused
+// (automation clients attached).
+bool RequestClose();
+// SIGTERM and SIGINT ask the main window to close (RequestClose). The signal
+// handler only wakes the event loop; the close runs from there.
+void InstallCloseOnSignals();
+
 // Enables or disables the window's close button.
 void EnableCloseButton(QWidget* window, bool enable);
 

@@ -21,6 +21,7 @@
 #include "shell/form_state.h"
 
 class QAction;
+class QFrame;
 class QGroupBox;
 class QMenu;
 class QSystemTrayIcon;
@@ -87,6 +88,9 @@ class VykNimbrelForm : public QMainWindow,
   void Form_Load();
   // The close request: false refuses it (the caller keeps the window open).
   bool Form_QueryUnload();
+  // A close asked for while something waited: it ended the waits and runs
+  // once the last one has returned.
+  bool closePending() const { return closePending_; }
   void mnuExit_Click();
   void mPopExit_Click();
   void mPopRestore_Click();
@@ -158,7 +162,7 @@ class VykNimbrelForm : public QMainWindow,
   QCheckBox* ImageType = nullptr;  // ticked: PNG images, clear: JPEG
   std::array<QRadioButton*, 3> ImageQuality{};
   QPushButton* ButtGraphImagePath = nullptr;
-  std::array<QLabel*, 16> Label7{};
+  std::array<QLabel*, 37> Label7{};  // 34..36: the wind rows' unit captions
   // Start options.
   QCheckBox* CheckStartApp = nullptr;
   QCheckBox* CheckStartRecording = nullptr;
@@ -172,6 +176,10 @@ class VykNimbrelForm : public QMainWindow,
 
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
+
+ signals:
+  // A close was granted: the settings have been saved and the window unloads.
+  void unloaded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -195,6 +203,8 @@ class VykNimbrelForm : public QMainWindow,
   std::unique_ptr<DeviceLink> link_;
   bool loadCompleted_ = false;
   QStringList loadProblems_;
+  bool closePending_ = false;  // asked during a wait; closes once the waits have returned
+  bool unloaded_ = false;      // a close was granted
 };
 
 }  // namespace vyk

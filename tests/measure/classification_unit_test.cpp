@@ -283,6 +283,8 @@ TEST(UpdateHumidityCondition, Table) {
       {"sensor off: Unknown on blank bars", in(50, 0), 0, BarColour::Grey, "", "", ""},
       {"no reading (-1): Unknown on blank bars", in(-1), 0, BarColour::Grey, "", "", ""},
       {"no ambient temperature: Unknown", in(65, 1, false), 0, BarColour::Unknown, "", "Unknown", "RH Unknown"},
+      {"sensor off, no ambient temperature: blank", in(50, 0, false), 0, BarColour::Grey, "", "", ""},
+      {"no reading, no ambient temperature: blank", in(-1, 1, false), 0, BarColour::Grey, "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -310,6 +312,7 @@ TEST(UpdatePressureCondition, Table) {
     BarColour colour;
     std::optional<QString> c0, c2;
     bool copy;
+    bool element2Kept = false;  // element 2 keeps its caption and colour
   } cases[] = {
       {"800 has a level", in(800), 1, BarColour::Level1, QStringLiteral("800.0 HPa"), kPres[0], true},
       {"799.9 is Unknown", in(799.9), 0, BarColour::Unknown, QStringLiteral("799.9 HPa"), QStringLiteral("Unknown"), true},
@@ -318,9 +321,10 @@ TEST(UpdatePressureCondition, Table) {
       {"at PressureLimit(0)", in(980), 1, BarColour::Level1, QStringLiteral("980.0 HPa"), kPres[0], true},
       {"at PressureLimit(1)", in(1030), 2, BarColour::Level2, QStringLiteral("1030.0 HPa"), kPres[1], true},
       {"above PressureLimit(1)", in(1030.1), 3, BarColour::Level3, QStringLiteral("1030.1 HPa"), kPres[2], true},
-      {"sensor off: Unknown on blank bars", in(1000, 0), 0, BarColour::Grey, QString(), QString(), false},
-      {"no reading (-1)", in(-1), 0, BarColour::Grey, QString(), QString(), false},
+      {"sensor off: Unknown, elements 0 and 1 blank", in(1000, 0), 0, BarColour::Grey, QString(), std::nullopt, false, true},
+      {"no reading (-1)", in(-1), 0, BarColour::Grey, QString(), std::nullopt, false, true},
       {"no ambient temperature", in(1013, 1, false), 0, BarColour::Unknown, QString(), QStringLiteral("Unknown"), false},
+      {"sensor off, no ambient temperature", in(1000, 0, false), 0, BarColour::Grey, QString(), std::nullopt, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -330,6 +334,10 @@ TEST(UpdatePressureCondition, Table) {
     EXPECT_EQ(r.bar.caption[0], c.c0);
     EXPECT_EQ(r.bar.caption[2], c.c2);
     EXPECT_EQ(r.bar.element1CopiesElement2, c.copy);
+    EXPECT_EQ(r.bar.element2Kept, c.element2Kept);
+    if (c.element2Kept) {
+      EXPECT_EQ(r.bar.caption[1], QString());
+    }
   }
 }
 

@@ -372,9 +372,16 @@ TEST(FormatReading, Table) {
       {0.5, 0, 1, "1"},             {-0.5, 0, 1, "-1"},     {1013.25, 1, 3, "1013.3"}, {900, 1, 3, "900.0"},
       {12.3, 1, 3, "012.3"},        {-5, 1, 3, "-005.0"},   {kNaN, 1, 1, ""},
       {std::numeric_limits<double>::infinity(), 0, 1, ""},
+      {1e16, 1, 1, "10000000000000000.0"}, {-2.5e15, 2, 1, "-2500000000000000.00"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(vyk::formatReading(c.value, c.decimals, c.integerDigits), QString::fromLatin1(c.text)) << c.value;
+  // The window passes the user's decimal separator; nothing else changes.
+  for (const QChar decimal : {QLatin1Char('.'), QLatin1Char(',')})
+    for (const auto& c : cases)
+      EXPECT_EQ(vyk::formatReading(c.value, c.decimals, c.integerDigits, decimal),
+                QString::fromLatin1(c.text).replace(QLatin1Char('.'), decimal))
+          << c.value << " with " << decimal.toLatin1();
 }
 
 }  // namespace

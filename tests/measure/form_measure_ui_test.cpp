@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -142,13 +143,7 @@ class MeasureWindow : public ::testing::Test {
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {
     f->UpdateSupplyVoltage();
-    f->UpdateAmbientNtc();
-    f->UpdateSkyTemp();
-    f->UpdateSensorTemp();
-    f->UpdateRainTemp();
-    f->UpdateLight();
-    f->UpdateRainFrequency();
-    f->UpdateWindReadings();
+    f->convertReadings();
   }
 
   void cycle(const Cycle& c) {
@@ -229,18 +224,41 @@ TEST_F(MeasureWindow, SkyCorrectionUsesTheAmbientTemperature) {
   EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
 }
 
-TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
-  // No humidity sensor and, before the first cycle, no infrared body
-  // temperature: the correction has no ambient temperature to work with.
+// Without a humidity sensor the first cycle after a start corrects the sky
+// with the infrared sensor's body temperature of that same cycle, and each
+// later cycle with its own.
+TEST_F(MeasureWindow, AmbientWithoutHumiditySensorIsThisCyclesInfraredBody) {
   f->unit().RHTempValid = false;
   f->unit().HumiditySensorState = 0;
   f->run.CloudTempFactor = true;
+  ASSERT_FALSE(VykNimbrelBas::SensorTempValid);
   cycle(Cycle{});
+  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
+  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 10);
+  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("10.0 ") + kDegC);
+  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  Cycle warmer;
+  warmer.sensorC = 0;
+  cycle(warmer);
+  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 0);
+  EXPECT_NEAR(f->readings.Value_Cloud, -25 - 0.04, 1e-9);
+}
+
+TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
+  // No humidity sensor and an infrared body that gives no reading: the
+  // correction has no ambient temperature to work with.
+  f->unit().RHTempValid = false;
+  f->unit().HumiditySensorState = 0;
+  f->run.CloudTempFactor = true;
+  Cycle noBody;
+  noBody.sensorC = std::nullopt;  // no sample: the error value, 999 degrees
+  cycle(noBody);
   EXPECT_FALSE(VykNimbrelBas::AmbientValid);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
   EXPECT_GE(f->readings.Value_Cloud, 900);
   EXPECT_NE(f->conditions.Vyk_CloudCondition, 1);
-  // The next cycle has the infrared body temperature of the first.
+  // The next cycle reads the infrared body again.
   cycle(Cycle{});
   EXPECT_TRUE(VykNimbrelBas::AmbientValid);
   EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
@@ -443,6 +461,46 @@ TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
   }
 }
 
+// ------------------------------------------------------- regional numbers
+
+// The window's reading texts use the user's decimal separator (the files for
+// other programs keep their "." whatever the locale; their own tests show
+// it). The same cycle under "." and under ",": every text with a fraction
+// differs only in that character.
+TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
+  struct Guard {
+    ~Guard() { QLocale::setDefault(QLocale::c()); }
+  } guard;
+  auto texts = [this](const QLocale& locale) {
+    QLocale::setDefault(locale);
+    SetUp();
+    useMode(LightMode::SkyQuality);
+    f->unit().Value_Wind = 12.5;
+    f->unit().Value_Gust = 20.25;
+    lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
+    f->UpdateHumidityCondition();
+    f->unit().Value_AbsPressure = 1013.25;
+    f->ComputeSeaLevelPressure();
+    f->UpdatePressureCondition();
+    QStringList t;
+    for (QLabel* l : {f->BarCloud[0], f->BarDay[0], f->BarWindSpeed[0], f->BarWindGust, f->BarAtmPres[0],
+                      f->BarTemperature[0], f->BarDewPoint[0], f->BarDewPointDelta[0], f->LblSkyIRTemp,
+                      f->LblSkySensorTemp, f->LblRainT, f->LblRainF, f->LblVref})
+      t << l->objectName() + QLatin1Char('=') + l->text();
+    return t;
+  };
+  const QStringList point = texts(QLocale::c());
+  const QStringList comma = texts(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_EQ(point.size(), comma.size());
+  for (qsizetype i = 0; i < point.size(); ++i) {
+    SCOPED_TRACE(point[i].toStdString());
+    EXPECT_TRUE(point[i].contains(QLatin1Char('.'))) << "a text with a fraction";
+    EXPECT_FALSE(point[i].contains(QLatin1Char(',')));
+    EXPECT_EQ(comma[i], QString(point[i]).replace(QLatin1Char('.'), QLatin1Char(',')));
+  }
+  EXPECT_TRUE(point.contains(QStringLiteral("BarDay(0)=20.50\n\r(K)")));
+}
+
 // ------------------------------------------------------------------- wind
 
 TEST_F(MeasureWindow, WindLevels) {
@@ -598,7 +656,30 @@ TEST_F(MeasureWindow, PressureSensorOffIsUnknown) {
   f->UpdatePressureCondition();
   EXPECT_EQ(f->conditions.Vyk_PressureCondition, 0);
   EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 0);
-  expectBar(f->BarAtmPres, QString(), QString(), kGrey);
+  // Value and level text go; the colour bar keeps what it showed.
+  for (QLabel* l : {f->BarAtmPres[0], f->BarAtmPres[1]}) {
+    EXPECT_EQ(l->text(), QString());
+    EXPECT_EQ(back(l), kGrey);
+  }
+  EXPECT_EQ(f->BarAtmPres[2]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(back(f->BarAtmPres[2]), 0xA0A001u);
+}
+
+// Cycles without an ambient temperature on a unit without humidity and
+// pressure sensors: nothing is there to be Unknown, the bars stay blank.
+TEST_F(MeasureWindow, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
+  auto& u = f->unit();
+  u.HumiditySensorState = 0;
+  u.PressureSensorState = 0;
+  u.RHTempValid = false;
+  Cycle noAmbient;
+  noAmbient.sensorC = std::nullopt;
+  for (int i = 0; i < 2; ++i) {
+    cycle(noAmbient);
+    ASSERT_FALSE(VykNimbrelBas::AmbientValid);
+    expectBar(f->BarRH, QString(), QString(), kGrey);
+    expectBar(f->BarAtmPres, QString(), QString(), kGrey);
+  }
 }
 
 // A cycle without any ambient temperature turns humidity and pressure

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 #include "tests/measure/safety_test_support.h"
+#include "shell/colours.h"
 #include "platform/media_player.h"
+#include "shell/helpers.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -37,7 +40,9 @@ struct SafetyCycle : LinkWindowTest {
   // Stored state 2 and the recording start option: the window starts by
   // itself on the decision's clock of the test; the periods are then driven
   // by the test, the first (version) cycle already done.
-  void startRunning(sim::Scenario scenario, bool fahrenheit = false) {
+  // `beforeStart` runs on the loaded window before the device starts.
+  void startRunning(sim::Scenario scenario, bool fahrenheit = false,
+                    const std::function<void(VykNimbrelForm&)>& beforeStart = {}) {
     startUnit(std::move(scenario));
     storeQuickLink();
     store("Electrical", "Initiliazed", QStringLiteral("2"));
@@ -45,7 +50,10 @@ struct SafetyCycle : LinkWindowTest {
     store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
     store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
     loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
-               [this](VykNimbrelForm&) { setSafetyControls(); });
+               [this, &beforeStart](VykNimbrelForm& f) {
+                 setSafetyControls();
+                 if (beforeStart) beforeStart(f);
+               });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -184,6 +192,63 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
             (QStringList{QStringLiteral("SAFE"), QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
   // The unit's relay follows.
   EXPECT_EQ(unit->scenario().relay, sim::kRelayOpened);
+}
+
+// A unit without humidity and pressure sensors (firmware 5.10) and the sky
+// correction on: the first cycle takes its ambient temperature from that
+// cycle's own infrared-sensor reading, so a clear sky is SAFE from the start:
+// relay "G" only, the SAFE script once, no overcast alarm, and the bars of
+// the sensors that are not fitted stay blank.
+TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) {
+  const QString folder = test::tempRoot() + QStringLiteral("/scripts");
+  QDir().mkpath(folder);
+  const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
+  writeScript(folder, QStringLiteral("unsafe.sh"), QStringLiteral("UNSAFE"), marker);
+  writeScript(folder, QStringLiteral("safe.sh"), QStringLiteral("SAFE"), marker);
+  const QString wav = writeWav(QStringLiteral("overcast.wav"), 20);
+
+  sim::Scenario s;
+  s.firmware = "5.10";
+  s.humiditySensor = sim::HumiditySensor::None;
+  s.hasPressure = false;
+  s.skyTemp = -25;
+  s.ambientTemp = 10;
+  s.rainFrequency = kClear;
+  store("Window", "CloudTempFactor", QStringLiteral("True"));
+  startRunning(s, false, [&](VykNimbrelForm& f) {
+    f.ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
+    f.ScriptPathUNSAFE->setText(folder);
+    f.ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
+    f.ScriptPathSAFE->setText(folder);
+    f.AlarmCloud[2]->Tag = wav;
+    f.AlarmCloud[2]->setChecked(true);
+  });
+  ASSERT_TRUE(form->run.CloudTempFactor);
+
+  auto expectBlank = [&](const LabelTriple& bar, const char* what) {
+    for (QLabel* l : bar) {
+      EXPECT_TRUE(l->text().isEmpty()) << what << " shows " << qPrintable(l->text());
+      EXPECT_EQ(backColourRef(l), kColourLightGrey) << what;
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "period " << i);
+    period(10'000);
+    EXPECT_EQ(form->conditions.Vyk_CloudCondition, 1) << "sky " << form->readings.Value_Cloud;
+    EXPECT_LT(form->readings.Value_Cloud, -25) << "corrected with this cycle's ambient temperature";
+    EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
+    EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
+    EXPECT_FALSE(playing());
+    EXPECT_TRUE(platform::MediaPlayer::shared().openedPath().isEmpty()) << "an alarm was started";
+    expectBlank(form->BarRH, "BarRH");
+    expectBlank(form->BarAtmPres, "BarAtmPres");
+  }
+  const auto all = unit->commands();
+  EXPECT_EQ(std::count(all.begin(), all.end(), std::string("H")), 0) << "the relay was closed";
+  EXPECT_GE(std::count(all.begin(), all.end(), std::string("G")), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !markerLines(marker).isEmpty(); }, 5000));
+  QThread::msleep(200);  // room for a wrongly started extra run to show
+  EXPECT_EQ(markerLines(marker), QStringList{QStringLiteral("SAFE")});
 }
 
 // The heater law against the unit's rain-sensor temperature, ambient 10 ºC,

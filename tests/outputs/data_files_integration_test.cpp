@@ -10,6 +10,7 @@
 #include "tests/outputs/file_limit_guard.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
+#include "tests/support/unwritable_folder.h"
 
 using namespace vyk;
 using namespace vyk::test;
@@ -116,11 +117,10 @@ TEST(DataFiles, BadFolderOrNameGivesC51AndWritesNothing) {
 }
 
 TEST(DataFiles, ReadOnlyFolderGivesC51) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const QString dir = makeFolder("readonly");
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+  const vyk::test::UnwritableFolder readOnly(makeFolder("readonly"));
+  ASSERT_TRUE(readOnly.refusesWrites());
+  const QString& dir = readOnly.path();
   const DataFilesResult r = writeDataFiles(inFolder(sampleSnapshot(), dir));
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(r.StatusCode, QStringLiteral("c51"));
   EXPECT_TRUE(r.Error.contains(dir)) << r.Error.toStdString();
 }

@@ -10,6 +10,7 @@
 #include "tests/outputs/file_limit_guard.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
+#include "tests/support/unwritable_folder.h"
 
 using namespace vyk;
 using namespace vyk::test;
@@ -100,13 +101,11 @@ TEST(RecordFile, MissingFolderIsMadeWhenAsked) {
 }
 
 TEST(RecordFile, ReadOnlyFolderGivesD13) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const QString dir = folder("readonly");
-  QDir().mkpath(dir);
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+  const vyk::test::UnwritableFolder readOnly(folder("readonly"));
+  ASSERT_TRUE(readOnly.refusesWrites());
+  const QString& dir = readOnly.path();
   RecordFile file;
   const RecordFileStatus st = file.open(dir, QStringLiteral("log"), RecordOpenMode::Append);
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(st.StatusCode, QStringLiteral("d13"));
   EXPECT_TRUE(st.Error.contains(dir)) << st.Error.toStdString();
 }

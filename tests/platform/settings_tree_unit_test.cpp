@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/settings_tree.h"
+#include "tests/outputs/file_limit_guard.h"
 #include "tests/support/test_env.h"
 
 using vyk::platform::SettingsTree;
@@ -99,6 +101,47 @@ TEST(SettingsTree, DeletesValuesSectionsAndTheApplication) {
   EXPECT_TRUE(t.sections().isEmpty());
 }
 
+TEST(SettingsTree, RemovesSeveralSectionsInOneWrite) {
+  SettingsTree t(QStringLiteral("App"));
+  ASSERT_TRUE(t.setValues({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")},
+                           {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("2")},
+                           {QStringLiteral("C"), QStringLiteral("z"), QStringLiteral("3")}}));
+  ASSERT_TRUE(t.removeSections({QStringLiteral("c"), QStringLiteral("Missing"), QStringLiteral("A")}));
+  EXPECT_EQ(t.sections(), QStringList{QStringLiteral("B")});
+  EXPECT_EQ(SettingsTree(QStringLiteral("App")).sections(), QStringList{QStringLiteral("B")});
+}
+
+// Removing what is not there touches nothing: no file or folder is made, and
+// a hand-written file keeps its comments and layout.
+TEST(SettingsTree, RemovingWhatIsNotStoredChangesNothing) {
+  SettingsTree fresh(QStringLiteral("App"));
+  EXPECT_TRUE(fresh.removeSection(QStringLiteral("A"))) << qPrintable(fresh.lastError());
+  EXPECT_TRUE(fresh.removeValue(QStringLiteral("A"), QStringLiteral("k"))) << qPrintable(fresh.lastError());
+  EXPECT_TRUE(fresh.removeApplication()) << qPrintable(fresh.lastError());
+  EXPECT_FALSE(QFileInfo::exists(SettingsTree::configFolder()));
+
+  const QByteArray text = "; kept by hand\n[A]\nk = 1\n";
+  writeFile(fresh.filePath(), text);
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_TRUE(t.removeSections({QStringLiteral("Missing"), QStringLiteral("Other")}));
+  EXPECT_TRUE(t.removeValue(QStringLiteral("A"), QStringLiteral("missing")));
+  QFile f(t.filePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), text);
+}
+
+// A settings folder that cannot be reached is an error for a removal too: the
+// caller must not take "nothing there" for "removed".
+TEST(SettingsTree, RemovingFromAFolderThatCannotBeReachedIsAnError) {
+  writeFile(vyk::test::tempRoot() + QStringLiteral("/blocker"), "x");
+  ::setenv("XDG_CONFIG_HOME", qPrintable(vyk::test::tempRoot() + QStringLiteral("/blocker/config")), 1);
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_FALSE(t.removeSections({QStringLiteral("A")}));
+  EXPECT_TRUE(t.lastError().contains(QStringLiteral("/blocker/config/Vyk"))) << qPrintable(t.lastError());
+  EXPECT_FALSE(t.removeApplication());
+  EXPECT_TRUE(t.lastError().contains(QStringLiteral("/blocker/config/Vyk"))) << qPrintable(t.lastError());
+}
+
 TEST(SettingsTree, RefusesNamesThatCannotBeStored) {
   SettingsTree t(QStringLiteral("App"));
   EXPECT_FALSE(t.setValue(QStringLiteral("A]"), QStringLiteral("k"), QStringLiteral("v")));
@@ -114,6 +157,29 @@ TEST(SettingsTree, AFolderThatCannotBeMadeIsAClearError) {
   EXPECT_FALSE(t.setValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new")));
   EXPECT_TRUE(t.lastError().contains(QStringLiteral("/blocker/config/Vyk"))) << qPrintable(t.lastError());
   EXPECT_FALSE(t.value(QStringLiteral("A"), QStringLiteral("k")).has_value());
+}
+
+// A write that stops short (disk full, file size limit) fails and keeps the
+// last good file whole; it is never cut off and passed as success.
+TEST(SettingsTree, AShortWriteFailsAndKeepsTheFile) {
+  SettingsTree t(QStringLiteral("App"));
+  QList<SettingsTree::Entry> entries;
+  for (int i = 0; i < 20; ++i) entries.append({QStringLiteral("S%1").arg(i), QStringLiteral("k"), QString(200, QLatin1Char('x'))});
+  ASSERT_TRUE(t.setValues(entries));
+  QFile f(t.filePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  bool changed = false;
+  {
+    vyk::test::FileSizeLimit limit(512);
+    changed = t.setValue(QStringLiteral("S0"), QStringLiteral("k"), QStringLiteral("short"));
+  }
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(t.lastError().contains(t.filePath())) << qPrintable(t.lastError());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(t.value(QStringLiteral("S0"), QStringLiteral("k")), QString(200, QLatin1Char('x')));
 }
 
 TEST(SettingsTree, TwoProcessesWritingDifferentSectionsLoseNothing) {

@@ -215,6 +215,10 @@ TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
 }
 
 TEST(MainWindow, FreeImageThatCannotLoadShowsItsMessageAndTheProgramGoesOn) {
+  // An installation that asks nothing at start: the initialisation may run
+  // while the message is open (a slow start lets its timer come first).
+  ASSERT_TRUE(vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel"))
+                  .setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
   qputenv("VYK_FREEIMAGE_LIBRARY", "libnot-there.so");
   std::shared_ptr<QString> text = std::make_shared<QString>();
   QTimer::singleShot(0, [text] {

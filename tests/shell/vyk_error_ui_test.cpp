@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "shell/vyk_error.h"
@@ -64,5 +65,30 @@ TEST(MessageBox, CloseBoxAnswersByStyleNotWithThePreviousAnswer) {
   for (auto [style, expected] : closes) {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(ShowMessageBox(&main, QStringLiteral("b"), style, QStringLiteral("Warning"), &reply), expected) << style;
+  }
+}
+
+TEST(MessageBox, EnterAndReturnPressTheFirstButtonWhichHasTheFocus) {
+  QMainWindow main;
+  struct Case { int style; int answer; };
+  const Case cases[] = {{kStyleOk, kAnswerOk}, {kStyleYesNoCancel, kAnswerYes}, {kStyleYesNo, kAnswerYes}};
+  for (const auto& c : cases) {
+    for (const Qt::Key key : {Qt::Key_Enter, Qt::Key_Return}) {
+      SCOPED_TRACE(testing::Message() << "style " << c.style << ", key " << key);
+      bool focused = false;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<VykError*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        // The key goes where the keyboard sends it: to the box's focus widget.
+        QWidget* focus = box->focusWidget();
+        focused = focus == box->Butt[0];
+        QTest::keyClick(focus ? focus : box, key);
+        // Unanswered, the test must still end: the close box answers.
+        if (box->isVisible()) box->close();
+      });
+      int reply = 0;
+      EXPECT_EQ(ShowMessageBox(&main, QStringLiteral("Go on?"), c.style, QString(), &reply), c.answer);
+      EXPECT_TRUE(focused);
+    }
   }
 }

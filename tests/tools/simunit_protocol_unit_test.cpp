@@ -182,9 +182,9 @@ TEST(SimUnitProtocol, HeaterModelWarmsTheRainSensor) {
 TEST(SimUnitProtocol, NumbersUseAPointWhateverTheLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
+  // ./test.sh and ./run.sh generate de_DE.UTF-8 when it is missing.
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+      << "no locale with a decimal comma installed (generate de_DE.UTF-8, as scripts/common.sh does)";
   Scenario s;
   s.windKmh = 12.25;
   ProtocolUnit unit(s);

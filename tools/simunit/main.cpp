@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/simunit/lib/boot_loader.h"
 #include "tools/simunit/lib/conversions.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
@@ -53,6 +54,16 @@ link. Defaults: a clear, dry, dark and calm night, firmware 5.82, all sensors.
   --baud N                pace answers at N baud (default 9600; 0: no pacing)
   --delay MS              answer every command MS milliseconds late
   --log FILE              append every command and answer to FILE
+
+The boot loader (for the firmware loader):
+  --boot-loader           have one: firmware above 5.71 restarts into it after
+                          "O!", "O!", "T!"; SIGUSR1 presses the reset button
+  --boot-baud N           line speed it waits for (default 56000)
+  --boot-image FILE       write each image it receives to FILE
+  --boot-requests-before N  send N requests before the handshake
+  --boot-duplicate-handshake  send one more "c" after the "d"
+  --boot-duplicate-request K  send request K (0: high count byte) twice
+  --boot-stall-after K    go silent after K requests
   --help                  this text
 )";
 
@@ -95,6 +106,13 @@ int main(int argc, char** argv) {
   double baudValue = baud;
   numbers["--heater-duty"] = &duty;
   numbers["--baud"] = &baudValue;
+  vyk::sim::BootLoaderOptions boot;
+  std::string bootImage;
+  double bootBaud = boot.bootBaud, bootBefore = 0, bootDuplicate = -1, bootStall = -1;
+  numbers["--boot-baud"] = &bootBaud;
+  numbers["--boot-requests-before"] = &bootBefore;
+  numbers["--boot-duplicate-request"] = &bootDuplicate;
+  numbers["--boot-stall-after"] = &bootStall;
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto bad = [](const std::string& message) {
@@ -110,10 +128,13 @@ int main(int argc, char** argv) {
     if (a == "--no-anemometer") { s.hasAnemometer = false; continue; }
     if (a == "--no-pressure") { s.hasPressure = false; continue; }
     if (a == "--heater-model") { s.heaterModel = true; continue; }
+    if (a == "--boot-loader") { boot.enabled = true; continue; }
+    if (a == "--boot-duplicate-handshake") { boot.duplicateHandshake = true; continue; }
     if (i + 1 >= args.size()) return bad("option " + a + " needs a value");
     const std::string& v = args[++i];
     if (a == "--link") { link = v; continue; }
     if (a == "--log") { logFile = v; continue; }
+    if (a == "--boot-image") { bootImage = v; continue; }
     if (a == "--firmware") { s.firmware = v; continue; }
     if (a == "--serial") { s.serial = v; continue; }
     if (a == "--humidity-sensor") {
@@ -146,6 +167,15 @@ int main(int argc, char** argv) {
       baudValue > 4000000 || delayMs < 0 || delayMs > 3600000) {
     return bad("--heater-duty and --baud take whole numbers, --delay 0 to 3600000");
   }
+  for (double v : {bootBaud, bootBefore, bootDuplicate, bootStall}) {
+    if (v != static_cast<int>(v) || v < -1 || v > 4000000) return bad("the --boot-... options take whole numbers");
+  }
+  if (bootBaud <= 0 || bootBefore < 0) return bad("--boot-baud takes a rate above 0, --boot-requests-before 0 or more");
+  boot.bootBaud = static_cast<int>(bootBaud);
+  boot.requestsBeforeHandshake = static_cast<int>(bootBefore);
+  boot.duplicateRequestAt = static_cast<int>(bootDuplicate);
+  boot.stallAfterRequests = static_cast<int>(bootStall);
+  boot.resetsOnCommand = vyk::sim::firmwareResetsItself(s.firmware);
   s.heaterDuty = static_cast<int>(duty);
   baud = static_cast<int>(baudValue);
   if (const auto problems = vyk::sim::validate(s); !problems.empty()) {
@@ -165,10 +195,12 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGHUP);
+  sigaddset(&signals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   vyk::sim::SimulatedUnit unit(link, s);
   unit.setBaud(baud);
+  unit.setBootLoader(boot);
   unit.setLogLimit(1000);  // runs all night; the --log file keeps the full record
   if (delayMs > 0) {
     vyk::sim::Faults f;
@@ -189,7 +221,30 @@ int main(int argc, char** argv) {
             << " -> " << unit.devicePath() << std::endl;
 
   int sig = 0;
-  sigwait(&signals, &sig);
+  int imagesWritten = 0;
+  for (;;) {
+    const timespec tick{0, 200 * 1000 * 1000};
+    sig = sigtimedwait(&signals, nullptr, &tick);
+    if (sig == SIGUSR1) {
+      std::cout << "vyk_simunit: reset button pressed" << std::endl;
+      unit.pressReset();
+      continue;
+    }
+    if (sig > 0) break;
+    const auto report = unit.bootLoaderReport();
+    if (report.state == vyk::sim::BootLoaderReport::State::Done && report.resets > imagesWritten) {
+      imagesWritten = report.resets;
+      std::cout << "vyk_simunit: boot loader received an image of " << report.image.size() << " bytes" << std::endl;
+      if (!bootImage.empty()) {
+        std::ofstream out(bootImage, std::ios::binary | std::ios::trunc);
+        out.write(report.image.data(), static_cast<std::streamsize>(report.image.size()));
+        if (!out) std::cerr << "vyk_simunit: cannot write " << bootImage << "\n";
+      }
+    } else if (report.state == vyk::sim::BootLoaderReport::State::Failed && report.resets > imagesWritten) {
+      imagesWritten = report.resets;
+      std::cout << "vyk_simunit: boot loader failed: " << report.error << std::endl;
+    }
+  }
   unit.stop();
   std::cout << "vyk_simunit: stopped (signal " << sig << "), link removed" << std::endl;
   return 0;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/simunit/lib/line_speed.h"
+
 namespace vyk::sim {
 
 namespace fs = std::filesystem;
@@ -310,13 +312,27 @@ bool SimulatedUnit::deliver(const std::string& bytes, const Faults& f) {
   return true;
 }
 
-void SimulatedUnit::handleCommand(std::string command) {
+bool SimulatedUnit::handleCommand(std::string command) {
   const auto arrived = Clock::now();
+  const int baud = lineSpeed(master_);
   Answer answer;
   Faults applied;
+  bool reset = false;
   {
     std::lock_guard lock(mutex_);
-    answer = protocol_.answer(command);
+    // The reset commands: "O!", "O!", "T!" restart a unit that can reset
+    // itself into its boot loader; "T" then gets no answer.
+    if (boot_.enabled && boot_.resetsOnCommand) {
+      resetCommands_ += command.size() == 1 ? command[0] : '-';
+      if (resetCommands_.size() > 3) resetCommands_.erase(0, resetCommands_.size() - 3);
+      reset = resetCommands_ == "OOT";
+    }
+    if (reset) {
+      resetCommands_.clear();
+      answer.note = "reset into the boot loader";
+    } else {
+      answer = protocol_.answer(command);
+    }
     if (faults_.any() && faults_.appliesTo(command)) {
       applied = faults_;
       if (faults_.count > 0 && --faults_.count == 0) faults_ = Faults{};
@@ -324,11 +340,15 @@ void SimulatedUnit::handleCommand(std::string command) {
   }
   {
     std::lock_guard lock(logMutex_);
-    log_.push_back({command, answer.known, answer.note, describe(applied), arrived});
+    log_.push_back({command, answer.known, answer.note, describe(applied), arrived, baud});
     if (logLimit_ > 0 && log_.size() > logLimit_) log_.erase(log_.begin(), log_.begin() + log_.size() / 2);
   }
   logChanged_.notify_all();
 
+  if (reset) {
+    if (trace_) trace_("rx \"" + printable(command) + "!\" (reset into the boot loader)");
+    return true;
+  }
   std::string bytes = applyContentFaults(answer.bytes, applied);
   if (trace_) {
     std::string line = "rx \"" + printable(command) + "!\"";
@@ -337,9 +357,10 @@ void SimulatedUnit::handleCommand(std::string command) {
     line += applied.silent ? " -> no answer" : " -> \"" + printable(bytes) + "\"";
     trace_(line);
   }
-  if (applied.silent) return;
-  if (applied.delay.count() > 0 && !waitUntil(arrived + applied.delay)) return;
+  if (applied.silent) return false;
+  if (applied.delay.count() > 0 && !waitUntil(arrived + applied.delay)) return false;
   deliver(bytes, applied);
+  return false;
 }
 
 void SimulatedUnit::serve() {
@@ -353,6 +374,10 @@ void SimulatedUnit::serve() {
     }
     if (p[1].revents & POLLIN) {
       while (::read(wakeRead_, buf, sizeof buf) > 0) {
+      }
+      if (resetPressed_.exchange(false) && bootLoader().enabled) {
+        pending.clear();
+        runBootLoader();
       }
       continue;
     }
@@ -372,12 +397,180 @@ void SimulatedUnit::serve() {
           if (c > ' ' && c != 127) command += c;
         }
         pending.clear();
-        handleCommand(std::move(command));
+        if (handleCommand(std::move(command))) {
+          runBootLoader();
+          break;  // what followed the reset commands went to the firmware that is gone
+        }
       }
     } else if (p[0].revents & (POLLHUP | POLLERR)) {
       waitUntil(Clock::now() + std::chrono::milliseconds(20));
     }
   }
+}
+
+void SimulatedUnit::setBootLoader(BootLoaderOptions options) {
+  std::lock_guard lock(mutex_);
+  boot_ = options;
+}
+
+BootLoaderOptions SimulatedUnit::bootLoader() const {
+  std::lock_guard lock(mutex_);
+  return boot_;
+}
+
+BootLoaderReport SimulatedUnit::bootLoaderReport() const {
+  std::lock_guard lock(mutex_);
+  return bootReport_;
+}
+
+void SimulatedUnit::pressReset() {
+  std::lock_guard life(lifeMutex_);
+  if (wakeWrite_ < 0) return;
+  resetPressed_ = true;
+  const char c = 'r';
+  [[maybe_unused]] auto r = ::write(wakeWrite_, &c, 1);
+}
+
+bool SimulatedUnit::waitForBootState(BootLoaderReport::State state, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return bootChanged_.wait_for(lock, timeout, [&] { return bootReport_.state == state; });
+}
+
+void SimulatedUnit::updateBootReport(const std::function<void(BootLoaderReport&)>& change) {
+  {
+    std::lock_guard lock(mutex_);
+    change(bootReport_);
+  }
+  bootChanged_.notify_all();
+}
+
+void SimulatedUnit::setBootState(BootLoaderReport::State state, const std::string& error) {
+  updateBootReport([&](BootLoaderReport& r) {
+    r.state = state;
+    if (!error.empty()) r.error = error;
+  });
+  if (trace_) trace_(std::string("boot loader: ") + stateName(state) + (error.empty() ? "" : ": " + error));
+}
+
+int SimulatedUnit::readByte(Clock::time_point deadline) {
+  for (;;) {
+    if (stopping_) return -2;
+    unsigned char c;
+    const ssize_t n = ::read(master_, &c, 1);
+    if (n == 1) return c;
+    const auto now = Clock::now();
+    if (now >= deadline) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    ::poll(p, 2, static_cast<int>(std::max<long long>(left, 1)));
+    if (p[1].revents & POLLIN) {
+      char buf[64];
+      while (::read(wakeRead_, buf, sizeof buf) > 0) {
+      }
+      resetPressed_ = false;  // the boot loader runs already
+    }
+    if (!(p[0].revents & POLLIN) && (p[0].revents & (POLLHUP | POLLERR))) {
+      // Nobody has the port open: wait for the host without spinning.
+      waitUntil(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
+    }
+  }
+}
+
+void SimulatedUnit::runBootLoader() {
+  using State = BootLoaderReport::State;
+  const BootLoaderOptions opt = bootLoader();
+  updateBootReport([](BootLoaderReport& r) {
+    const int resets = r.resets;
+    r = BootLoaderReport{};
+    r.resets = resets + 1;
+  });
+  setBootState(State::WaitingForSpeed);
+  auto send = [this](char c) { return writeAll(&c, 1); };
+
+  // Until the host runs the line at the boot speed, nothing it sends makes
+  // sense to the boot loader.
+  while (lineSpeed(master_) != opt.bootBaud) {
+    if (!waitUntil(Clock::now() + std::chrono::milliseconds(5))) return;
+  }
+  while (readByte(Clock::now()) >= 0) {
+  }
+
+  // Early requests are repeated until answered: the host may not be
+  // listening yet, and it answers a repeated request only once.
+  for (int i = 0; i < opt.requestsBeforeHandshake; ++i) {
+    const auto giveUp = Clock::now() + opt.answerWait;
+    int b = -1;
+    while (b == -1 && Clock::now() < giveUp) {
+      if (!send(i % 2 == 0 ? '0' : '1')) return;
+      b = readByte(std::min(giveUp, Clock::now() + std::chrono::milliseconds(100)));
+    }
+    if (b == -2) return;
+    if (b >= 0) updateBootReport([b](BootLoaderReport& r) { r.answersBeforeHandshake += static_cast<char>(b); });
+  }
+
+  setBootState(State::Handshake);
+  for (;;) {
+    if (!send('c')) return;
+    const auto until = Clock::now() + opt.handshakeEvery;
+    int b;
+    while ((b = readByte(until)) >= 0 && b != 'd') {
+    }
+    if (b == -2) return;
+    if (b == 'd') break;
+  }
+  const int baud = lineSpeed(master_);
+  updateBootReport([baud](BootLoaderReport& r) {
+    r.handshakes = 1;
+    r.transferBaud = baud;
+  });
+  setBootState(State::Loading);
+  if (opt.duplicateHandshake && !send('c')) return;
+
+  int requests = 0;
+  // One request and its byte; false when the load cannot go on.
+  auto ask = [&](char request, unsigned char* out) {
+    if (opt.stallAfterRequests >= 0 && requests >= opt.stallAfterRequests) {
+      setBootState(State::Stalled);
+      while (waitUntil(Clock::now() + std::chrono::milliseconds(50))) {
+      }
+      return false;
+    }
+    if (!send(request)) return false;
+    if (requests == opt.duplicateRequestAt && !send(request)) return false;
+    ++requests;
+    updateBootReport([requests](BootLoaderReport& r) { r.requests = requests; });
+    const int b = readByte(Clock::now() + opt.answerWait);
+    if (b < 0) {
+      if (b == -1)
+        setBootState(State::Failed, "no answer to request " + std::to_string(requests) + " (\"" + request + "\")");
+      return false;
+    }
+    *out = static_cast<unsigned char>(b);
+    updateBootReport([](BootLoaderReport& r) { ++r.bytesAfterHandshake; });
+    return true;
+  };
+
+  unsigned char high = 0, low = 0;
+  if (!ask('0', &high) || !ask('1', &low)) return;
+  updateBootReport([&](BootLoaderReport& r) {
+    r.countHigh = high;
+    r.countLow = low;
+  });
+  const int n = high * 256 + low;
+  std::string halfA(static_cast<std::size_t>(n), '\0');
+  std::string halfB(static_cast<std::size_t>(n), '\0');
+  for (int i = 0; i < n; ++i) {
+    unsigned char a = 0, b = 0;
+    if (!ask('0', &a) || !ask('1', &b)) return;
+    halfA[static_cast<std::size_t>(i)] = static_cast<char>(a);
+    halfB[static_cast<std::size_t>(i)] = static_cast<char>(b);
+  }
+  // Bytes that follow the load (a second "d", say) are counted too.
+  int extra;
+  while ((extra = readByte(Clock::now() + std::chrono::milliseconds(100))) >= 0)
+    updateBootReport([](BootLoaderReport& r) { ++r.bytesAfterHandshake; });
+  updateBootReport([&](BootLoaderReport& r) { r.image = halfA + halfB; });
+  setBootState(State::Done);
 }
 
 }  // namespace vyk::sim

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/simunit/lib/boot_loader.h"
 #include "tools/simunit/lib/faults.h"
 #include "tools/simunit/lib/protocol_unit.h"
 #include "tools/simunit/lib/scenario.h"
@@ -33,6 +34,7 @@ struct CommandRecord {
   std::string note;      // why it was not taken, or "" when it was
   std::string faults;    // faults applied to its answer, "" for none
   std::chrono::steady_clock::time_point at;
+  int baud = 0;          // the line speed the host had set when it arrived
 };
 
 class SimulatedUnit {
@@ -88,11 +90,28 @@ class SimulatedUnit {
   // unit's thread; set it before start().
   void setTrace(std::function<void(const std::string&)> sink);
 
+  // The boot loader (see boot_loader.h). Set the options before the reset.
+  void setBootLoader(BootLoaderOptions options);
+  BootLoaderOptions bootLoader() const;
+  BootLoaderReport bootLoaderReport() const;
+  // The user presses the unit's reset button: the boot loader starts (when
+  // it is on and not running already).
+  void pressReset();
+  // Waits until the boot loader is in that state; false after the timeout.
+  bool waitForBootState(BootLoaderReport::State state, std::chrono::milliseconds timeout) const;
+
  private:
   bool openTerminal();
   void closeTerminal();
   void serve();
-  void handleCommand(std::string command);
+  // True when the command restarted the unit into its boot loader.
+  bool handleCommand(std::string command);
+  void runBootLoader();
+  // The next byte the host sends: 0..255, -1 after the deadline, -2 when
+  // stopping.
+  int readByte(std::chrono::steady_clock::time_point deadline);
+  void setBootState(BootLoaderReport::State state, const std::string& error = {});
+  void updateBootReport(const std::function<void(BootLoaderReport&)>& change);
   bool deliver(const std::string& bytes, const Faults& f);
   bool waitUntil(std::chrono::steady_clock::time_point deadline);  // false when stopping
   bool writeAll(const char* data, std::size_t n);
@@ -106,6 +125,10 @@ class SimulatedUnit {
   int baud_ = 0;
   std::string error_;
   std::string devicePath_;
+  BootLoaderOptions boot_;
+  BootLoaderReport bootReport_;
+  mutable std::condition_variable bootChanged_;
+  std::string resetCommands_;  // the last commands, for the reset sequence
 
   mutable std::mutex logMutex_;
   mutable std::condition_variable logChanged_;
@@ -120,6 +143,7 @@ class SimulatedUnit {
   int wakeWrite_ = -1;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> resetPressed_{false};
 };
 
 }  // namespace vyk::sim

@@ -1,0 +1,22 @@
+#pragma once
+// One running instance of a program per user session: a lock file
+// "<program>-<user>.lock" in $XDG_RUNTIME_DIR (the temporary folder when that
+// is not set). Only a live process holds the lock; one that died leaves
+// nothing that blocks the next start.
+
+#include <QString>
+
+namespace vyk::platform {
+
+// The lock file of a program for this user.
+QString singleInstanceLockPath(const QString& program);
+
+// Takes the program's lock for this process; false when another live process
+// holds it. A taken lock is kept until the process ends.
+bool takeSingleInstanceLock(const QString& program);
+
+// True when a live process holds the program's lock. Only looks: the lock is
+// not taken, so a start of that program at the same moment is not disturbed.
+bool singleInstanceRuns(const QString& program);
+
+}  // namespace vyk::platform

@@ -1,0 +1,107 @@
+// The wind widgets of the main window: with an anemometer the wind rows,
+// graph and averaging field; without one the notices in their place.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <memory>
+
+#include "shell/vyk_nimbrel_bas.h"
+#include "shell/vyk_nimbrel_form.h"
+
+using vyk::VykNimbrelForm;
+
+namespace {
+
+class WindControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VykNimbrelBas::FreeImageAvailable = true;
+    f = std::make_unique<VykNimbrelForm>();
+    f->NBRole[0]->setChecked(true);
+  }
+  void TearDown() override {
+    f.reset();
+    VykNimbrelBas::FreeImageAvailable = false;
+  }
+  void showWind(bool wind) {
+    f->unit().IsWindPresent = wind;
+    f->ShowWindControls();
+  }
+  QWidget* named(const QString& name) const { return f->findChild<QWidget*>(name); }
+  std::unique_ptr<VykNimbrelForm> f;
+};
+
+// Each widget by its name, and whether it is shown with an anemometer (the
+// notices are shown without one).
+struct Switched {
+  QString name;
+  bool withWind;
+};
+
+std::vector<Switched> switchedWidgets() {
+  std::vector<Switched> w;
+  auto add = [&](const QString& name, bool withWind) { w.push_back({name, withWind}); };
+  add(QStringLiteral("GraphWind"), true);
+  add(QStringLiteral("GraphWindGenerate"), true);
+  add(QStringLiteral("GraphWindImage"), true);
+  for (int i = 0; i < 2; ++i) add(QStringLiteral("GraphColorWind(%1)").arg(i), true);
+  for (int i = 0; i < 3; ++i) {
+    add(QStringLiteral("ColorWind(%1)").arg(i), true);
+    add(QStringLiteral("WindLimit(%1)").arg(i), true);
+    add(QStringLiteral("CheckWind(%1)").arg(i), true);
+    add(QStringLiteral("AlarmWind(%1)").arg(i), true);
+    add(QStringLiteral("Label2(%1)").arg(14 + i), true);
+    add(QStringLiteral("Label7(%1)").arg(34 + i), true);
+    add(QStringLiteral("Shape7(%1)").arg(9 + i), true);
+    add(QStringLiteral("Label16(%1)").arg(i), false);
+  }
+  add(QStringLiteral("Label17"), false);
+  add(QStringLiteral("CalcWindAvg"), true);
+  add(QStringLiteral("Label13"), true);
+  add(QStringLiteral("Label8(36)"), true);
+  return w;
+}
+
+TEST_F(WindControls, AnemometerShowsTheWindWidgetsAndItsAbsenceTheNotices) {
+  for (bool wind : {true, false, true}) {
+    showWind(wind);
+    for (const Switched& s : switchedWidgets()) {
+      SCOPED_TRACE(::testing::Message() << qPrintable(s.name) << (wind ? " with" : " without") << " anemometer");
+      QWidget* w = named(s.name);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->isHidden(), s.withWind != wind);
+    }
+  }
+}
+
+TEST_F(WindControls, NoticeAndCaptionTexts) {
+  const struct {
+    const char* name;
+    const char* text;
+  } texts[] = {
+      {"Label16(0)", "Wind sensor not available"}, {"Label16(1)", "Wind sensor not available"},
+      {"Label16(2)", "Wind sensor not available"}, {"Label17", "Wind Sensor not available"},
+      {"Label13", "readings"},                     {"Label8(36)", "Average of the last "},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    auto* label = f->findChild<QLabel*>(QString::fromLatin1(t.name));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::fromLatin1(t.text));
+  }
+}
+
+// The averaging field belongs to the installation that reads the unit.
+TEST_F(WindControls, RemoteRoleHidesTheAveragingField) {
+  f->NBRole[1]->setChecked(true);
+  showWind(true);
+  for (const char* name : {"CalcWindAvg", "Label13", "Label8(36)"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(named(QString::fromLatin1(name)), nullptr);
+    EXPECT_TRUE(named(QString::fromLatin1(name))->isHidden());
+  }
+  EXPECT_FALSE(named(QStringLiteral("GraphWind"))->isHidden());
+}
+
+}  // namespace
