@@ -31,6 +31,7 @@ namespace vyk {
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
+class TrayHost;
 
 
 class VykNimbrelForm : public QMainWindow,
@@ -125,7 +126,6 @@ class VykNimbrelForm : public QMainWindow,
   QAction* mPopRestore = nullptr;
   QAction* mPopExit = nullptr;
   QMenu* mPop = nullptr;
-  QSystemTrayIcon* TrayIcon = nullptr;
   // Communication settings.
   VykGetNumber* RefreshPeriod = nullptr;
   VykGetNumber* PORTTimeout = nullptr;
@@ -173,6 +173,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
 #include "shell/form_settings_members.inc"
+#include "shell/form_shell_members.inc"
 
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
