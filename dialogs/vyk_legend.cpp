@@ -43,6 +43,7 @@ VykLegend::VykLegend(QWidget* parent) : QDialog(parent) {
   p.setColor(QPalette::Text, colorFromRef(kColourRed));
   List1->setPalette(p);
   List1->setSelectionMode(QAbstractItemView::NoSelection);
+  List1->setFocusPolicy(Qt::NoFocus);
   const QFontMetrics fm(List1->font());
   int width = 0;
   for (const QString& line : legendLines()) width = std::max(width, fm.horizontalAdvance(line));

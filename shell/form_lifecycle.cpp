@@ -240,7 +240,17 @@ void VykNimbrelForm::removeTrayIcon() {
   tray_.reset();
 }
 
-void VykNimbrelForm::ClearReadingsDisplay() { ClearMeasureDisplay(); }
+void VykNimbrelForm::ClearReadingsDisplay() {
+  ClearMeasureDisplay();
+  // The unit's own values on its page; the serial number stays.
+  for (QLabel* l : {LblVref, lblVersion, LblSkyIRTemp, LblSkySensorTemp, LblRainF, LblRainH, LblRainT, LblAtmPres,
+                    LblRH, lblRHTemp, LblLDR, LblSQMFreq, LblBuffer, LblPECByte1, LblPECByte2, LblPECByte3,
+                    LblPECByte4, LblPECTot4, LblRS232Errors, LblReadCycle})
+    if (l) l->setText(QString());
+  ShowSwitchState(0);
+  run.XFERFileErr = false;
+  repaint();
+}
 
 
 // Every close request comes here: the close button, the Exit menus, the

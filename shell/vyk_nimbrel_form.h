@@ -196,7 +196,6 @@ class VykNimbrelForm : public QMainWindow,
   void addTrayIcon();
   void removeTrayIcon();
   void UpdateMenus();
-  void ClearReadingsDisplay();
   void ApplyFreeImageOff();
 
   std::unique_ptr<SettingsStore> store_;

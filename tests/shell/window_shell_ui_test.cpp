@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,7 @@
 #include "dialogs/vyk_temp_limits.h"
 #include "shell/helpers.h"
 #include "shell/run_at_logon.h"
+#include "shell/settings_store.h"
 #include "shell/vyk_error.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
@@ -359,4 +362,48 @@ TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
   form->CheckStartApp->setChecked(true);
   EXPECT_EQ(messages, QStringList{QStringLiteral("Could not register the program to start automatically")});
   EXPECT_FALSE(form->CheckStartApp->isChecked());
+}
+
+TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) {
+  auto form = loadedForm();
+  const std::vector<QLabel*> device = {
+      form->LblVref, form->lblVersion, form->LblSkyIRTemp, form->LblSkySensorTemp, form->LblRainF,
+      form->LblRainH, form->LblRainT, form->LblAtmPres, form->LblRH, form->lblRHTemp, form->LblLDR,
+      form->LblSQMFreq, form->LblBuffer, form->LblPECByte1, form->LblPECByte2, form->LblPECByte3,
+      form->LblPECByte4, form->LblPECTot4, form->LblRS232Errors, form->LblReadCycle};
+  for (QLabel* l : device) l->setText(QStringLiteral("12.3"));
+  form->lblSerial->setText(QStringLiteral("SN 4711"));
+  for (QLabel* l : form->BarCloud) {
+    l->setText(QStringLiteral("Clear"));
+    setBackColourRef(l, kColourGreen);
+  }
+  form->run.XFERFileErr = true;
+  form->ClearReadingsDisplay();
+  for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
+  for (QLabel* l : form->BarCloud) {
+    EXPECT_TRUE(l->text().trimmed().isEmpty());
+    EXPECT_EQ(backColourRef(l), kColourLightGrey);
+  }
+  EXPECT_EQ(form->lblSerial->text(), QStringLiteral("SN 4711"));
+  EXPECT_FALSE(form->run.XFERFileErr);
+}
+
+TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
+  struct Case {
+    const char* stored;  // window units, 15 to the pixel; empty: none stored
+    int pixels;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"315", 20}}) {
+    vyk::test::setUpTestEnvironment();
+    if (*c.stored) {
+      ASSERT_TRUE(SettingsStore().WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"),
+                                               QString::fromLatin1(c.stored)));
+    }
+    auto form = loadedForm();
+    auto* page = qobject_cast<QScrollArea*>(form->SSTab1->widget(tabWithCaption(form->SSTab1, "Device")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->verticalScrollBar()->value(), c.pixels) << c.stored;
+    page->verticalScrollBar()->setValue(5);
+    EXPECT_EQ(form->layoutState.SavedVScrollPos, 90);  // kept for the save at close
+  }
 }
