@@ -61,6 +61,38 @@ TEST(MemberValues, UnitReadsAndWrites) {
   EXPECT_EQ(temperatureUnitRead(false, false), QString());
 }
 
+TEST(MemberValues, CheckBoxStatesFromClients) {
+  const struct {
+    const char* what;
+    Variant value;
+    int want;        // when code is 0
+    quint32 code;
+  } cases[] = {
+      {"0", Variant::fromI4(0), 0, 0},
+      {"1", Variant::fromI4(1), 1, 0},
+      {"2 greyed", Variant::fromI4(2), 2, 0},
+      {"text 1", Variant::fromBStr(QStringLiteral("1")), 1, 0},
+      {"1.5 rounds to 2", Variant::fromR8(1.5), 2, 0},
+      {"2.5 rounds to 2", Variant::fromR8(2.5), 2, 0},
+      {"3", Variant::fromI4(3), 0, 0x800A017Cu},
+      {"-1", Variant::fromI4(-1), 0, 0x800A017Cu},
+      {"true is -1", Variant::fromBool(true), 0, 0x800A017Cu},
+      {"70000 fails at the conversion", Variant::fromI4(70000), 0, 0x800A0006u},
+      {"a word", Variant::fromBStr(QStringLiteral("on")), 0, 0x800A000Du},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result<int> got = checkBoxStateOf(c.value);
+    if (c.code == 0) {
+      ASSERT_TRUE(got.ok()) << got.error().text().toStdString();
+      EXPECT_EQ(*got, c.want);
+    } else {
+      ASSERT_FALSE(got.ok());
+      EXPECT_EQ(got.error().code, c.code);
+    }
+  }
+}
+
 TEST(MemberValues, VersionAndSafeDelayTexts) {
   EXPECT_EQ(versionText(2, 5, 7), QStringLiteral("2.05.007"));
   EXPECT_EQ(versionText(1, 12, 345), QStringLiteral("1.12.345"));
