@@ -407,3 +407,22 @@ TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
     EXPECT_EQ(form->layoutState.SavedVScrollPos, 90);  // kept for the save at close
   }
 }
+
+TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
+  TrayInPlace tray(true);
+  auto form = loadedForm();
+  FakeTray* icon = fakeTray(*form);
+  ASSERT_NE(icon, nullptr);
+  form->mPopMinimize_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
+  const QString title = icon->tip;
+  form->readings.Value_Cloud = -30;  // a clear sky
+  form->UpdateCloudCondition();
+  EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
+  EXPECT_EQ(form->TrayIconColour, backColourRef(form->BarCloud[2]));
+  form->mPopRestore_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
+  EXPECT_EQ(icon->tip, title);
+  form->UpdatePressureCondition();  // not minimised: the program's icon stays
+  EXPECT_EQ(icon->tip, title);
+}
