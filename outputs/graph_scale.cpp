@@ -73,12 +73,12 @@ QString graphTickLabel(double tickTime, double stepDays) {
   return two(h) + QLatin1Char(':') + two(m);
 }
 
-std::vector<bool> graphLabelsShown(const std::vector<double>& centres, const std::vector<int>& widths) {
+std::vector<bool> graphLabelsShown(const std::vector<double>& centres, const std::vector<int>& widths, double rightEdge) {
   std::vector<bool> shown(centres.size(), false);
   double lastRight = 0;
   for (size_t i = 0; i < centres.size() && i < widths.size(); ++i) {
     const double left = std::nearbyint(centres[i] - widths[i] / 2.0);
-    if (left >= lastRight) {
+    if (left >= lastRight && left + widths[i] <= rightEdge) {
       shown[i] = true;
       lastRight = left + widths[i] + 10;
     }

@@ -49,8 +49,9 @@ QString graphTickLabel(double tickTime, double stepDays);
 
 // Which labels are written: a label whose left edge (nearest whole number to
 // x - width / 2) comes before the previous written label's right edge plus
-// 10 pixels is left out.
-std::vector<bool> graphLabelsShown(const std::vector<double>& centres, const std::vector<int>& widths);
+// 10 pixels is left out, and so is one that would reach past the right edge
+// of the picture (it would show cut in half).
+std::vector<bool> graphLabelsShown(const std::vector<double>& centres, const std::vector<int>& widths, double rightEdge);
 
 // ------------------------------------------------------- vertical scales
 

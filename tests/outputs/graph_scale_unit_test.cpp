@@ -98,12 +98,13 @@ TEST(GraphTicks, Labels) {
 
 TEST(GraphTicks, LabelsSkippedWhenCrowded) {
   // Labels 40 wide, centres 30 apart: every second one fits.
-  EXPECT_EQ(graphLabelsShown({30, 60, 90, 120, 150}, {40, 40, 40, 40, 40}),
+  EXPECT_EQ(graphLabelsShown({30, 60, 90, 120, 150}, {40, 40, 40, 40, 40}, 480),
             (std::vector<bool>{true, false, true, false, true}));
   // A label cut by the left edge (left < 0) is not written.
-  EXPECT_EQ(graphLabelsShown({10, 100}, {40, 40}), (std::vector<bool>{false, true}));
-  // Wide apart: all.
-  EXPECT_EQ(graphLabelsShown({40, 100, 160}, {40, 40, 40}), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(graphLabelsShown({10, 100}, {40, 40}, 480), (std::vector<bool>{false, true}));
+  // Wide apart: all, but the one the right edge would cut in half.
+  EXPECT_EQ(graphLabelsShown({40, 100, 160, 480}, {40, 40, 40, 40}, 480), (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(graphLabelsShown({40, 460}, {40, 40}, 480), (std::vector<bool>{true, true})) << "ends on the edge";
 }
 
 struct YCase {
