@@ -91,6 +91,23 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     vyk::setCheckBoxValue(form->graphImageBox(kind), 1);
     form->graphStore(kind) = fullStore(10, 5);
   }
+  // Colours and captions as a loaded window has them (a bare window paints
+  // everything in its own grey).
+  const QColor levels[3] = {QColor(192, 255, 192), QColor(255, 255, 192), QColor(255, 224, 192)};
+  for (auto* triple : {&form->ColorCloud, &form->ColorRain, &form->ColorWind, &form->ColorDay, &form->ColorHumidity,
+                       &form->ColorPressure})
+    for (int i = 0; i < 3; ++i) {
+      vyk::setBackColour((*triple)[i], levels[i]);
+      (*triple)[i]->setText(QStringLiteral("Level %1").arg(i + 1));
+    }
+  for (vyk::GraphKind kind : vyk::kGraphKinds) {
+    const QList<QLabel*> colours = form->graphColourLabels(kind);
+    vyk::setBackColour(colours[0], Qt::black);
+    vyk::setBackColour(colours[1], Qt::blue);
+    if (colours.size() > 2) vyk::setBackColour(colours[2], QColor(192, 255, 255));
+  }
+  form->exchange.GraphTempMax = 30;
+  form->exchange.GraphTempMin = -30;
   form->unit().HumiditySensorState = 1;
   form->unit().PressureSensorState = 1;
   form->cycle.GraphPointDue = true;
