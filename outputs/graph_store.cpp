@@ -43,12 +43,12 @@ bool GraphStore::append(int capacity, double time, double value) {
 }
 
 double GraphStore::timeAt(int column) const {
-  if (column < 1 || column > capacity_ || !written_[column]) return std::numeric_limits<double>::quiet_NaN();
+  if (!hasPoint(column)) return std::numeric_limits<double>::quiet_NaN();
   return times_[column];
 }
 
 double GraphStore::valueAt(int column) const {
-  if (column < 1 || column > capacity_ || !written_[column]) return std::numeric_limits<double>::quiet_NaN();
+  if (!hasPoint(column)) return std::numeric_limits<double>::quiet_NaN();
   return values_[column];
 }
 

@@ -35,6 +35,9 @@ class GraphStore {
   // refused (false, nothing changes).
   bool append(int capacity, double time, double value);
 
+  // Whether a point was ever written into column 1..N since the last resize
+  // (the automation copy leaves the other columns empty).
+  bool hasPoint(int column) const { return column >= 1 && column <= capacity_ && written_[column]; }
   // Column 1..N. Outside that, or in a column never written: NaN.
   double timeAt(int column) const;
   double valueAt(int column) const;

@@ -136,6 +136,9 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
   VykNimbrelBas::FreeImageAvailable = true;
   for (GraphKind kind : kGraphKinds) setCheckBoxValue(form->graphImageBox(kind), 1);
+  // The images are drawn off screen: a minimised (or never shown) window
+  // writes them all the same.
+  form->showMinimized();
   updateAll();
   for (GraphKind kind : kGraphKinds) {
     const QString path = imageDir + QLatin1Char('/') + graphImageBaseName(kind) + QStringLiteral(".png");

@@ -67,6 +67,10 @@ TEST(GraphStore, FirstAppendWritesThePointTwice) {
   EXPECT_EQ(store.valueAt(1), -12.5);
   EXPECT_EQ(store.valueAt(2), -12.5);
   EXPECT_TRUE(std::isnan(store.valueAt(3))) << "a column never written holds no value";
+  EXPECT_TRUE(store.hasPoint(2));
+  EXPECT_FALSE(store.hasPoint(3));
+  EXPECT_FALSE(store.hasPoint(0));
+  EXPECT_FALSE(store.hasPoint(121));
 }
 
 TEST(GraphStore, NewCapacityDropsThePointsAndNeverGrowsPast) {
