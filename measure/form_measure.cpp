@@ -549,6 +549,8 @@ void VykNimbrelForm::buildMeasureControls() {
     }
   }
 
+  installFactorsCaptionOpener();
+
   ClearMeasureDisplay();
   CloudTempSet(run.CloudTempFactor);
 }

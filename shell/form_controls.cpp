@@ -203,6 +203,7 @@ void VykNimbrelForm::buildControls() {
   buildMeasureControls();
   buildSafetyControls();
   buildOutputsControls();
+  buildGraphsControls();
   buildShellControls();
 }
 
