@@ -426,3 +426,20 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   form->UpdatePressureCondition();  // not minimised: the program's icon stays
   EXPECT_EQ(icon->tip, title);
 }
+
+TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
+  auto form = loadedForm();
+  form->exchange.GraphTempMax = 30;
+  form->exchange.GraphTempMin = -30;
+  auto seen = onNextModal([](QWidget* modal) {
+    auto* d = qobject_cast<VykTempLimForm*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->TempMax->setText(QStringLiteral("25"));
+    d->TempMin->setText(QStringLiteral("-5"));
+    d->ButtOK->click();
+  });
+  form->LblMore_Click();
+  EXPECT_EQ(*seen, QStringLiteral("VykTempLimForm"));
+  EXPECT_EQ(form->exchange.GraphTempMax, 25);
+  EXPECT_EQ(form->exchange.GraphTempMin, -5);
+}
