@@ -12,14 +12,17 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <sys/types.h>
 
 #include "automation/bus_create_object.h"
+#include "automation/bus_service_file.h"
 #include "automation/bus_value.h"
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
@@ -174,6 +177,14 @@ struct ObjectRef {
   explicit ObjectRef(automation::DispatchInterface* o) : p(o) {}
   ObjectRef(const ObjectRef&) = delete;
   ObjectRef& operator=(const ObjectRef&) = delete;
+  ObjectRef(ObjectRef&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
+  ObjectRef& operator=(ObjectRef&& o) noexcept {
+    if (this != &o) {
+      reset();
+      p = std::exchange(o.p, nullptr);
+    }
+    return *this;
+  }
   ~ObjectRef() { reset(); }
   void reset() {
     if (p) p->Release();
@@ -183,6 +194,14 @@ struct ObjectRef {
   automation::DispatchInterface* operator->() const { return p; }
   explicit operator bool() const { return p != nullptr; }
 };
+
+// The activation file as the program writes it at each start (so a test can
+// have the bus start the program without a first run).
+inline void installNimbrelActivation() {
+  QString error;
+  ASSERT_TRUE(automation::writeBusServiceFile(kNimbrelBus, QFileInfo(nimbrelProgram()).canonicalFilePath(), &error))
+      << qPrintable(error);
+}
 
 inline ObjectRef createNimbrel(const QDBusConnection& c) {
   auto made = automation::CreateObject(kNimbrelBus, c);
