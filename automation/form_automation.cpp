@@ -311,6 +311,7 @@ const MemberEntry kFormEntries[] = {
     {"Vyk_CloudAlarmDelay", kFormBase + 17, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
     {"Vyk_CloudAlarmDelay", kFormBase + 17, K::PropertyPut, ParamType::None, 1, {{{"value", ParamType::I4}}}, FlashRule::NoFlash},
     {"Visible", kFormBase + 18, K::PropertyGet, ParamType::Bool, 0, {}, FlashRule::NoFlash},
+    {"Value_Cycle", kFormBase + 19, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
     {"Start_Device", kFormBase + 40, K::Method, ParamType::None, 0, {}, FlashRule::NoFlash},
     {"Stop_Device", kFormBase + 41, K::Method, ParamType::None, 0, {}, FlashRule::NoFlash},
     {"SecondsSinceGoodData", kFormBase + 42, K::Method, ParamType::I4, 0, {}, FlashRule::NoFlash},
@@ -426,6 +427,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
     return kNothing;
   });
   bindRead(*d, form, "Visible", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.isVisible()); });
+  bindRead(*d, form, "Value_Cycle", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Cycle); });
   bindForm(*d, form, "Start_Device", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
     f.Start_Device();
     return kNothing;
