@@ -99,10 +99,10 @@ std::vector<const MemberEntry*> MemberTable::entriesOf(qint32 dispid) const {
   return out;
 }
 
-Result<qint32> MemberTable::dispIdOf(QStringView name) const {
+Result<qint32> MemberTable::dispIdOf(QAnyStringView name) const {
   for (const MemberEntry& e : entries_)
-    if (QLatin1String(e.name).compare(name, Qt::CaseInsensitive) == 0) return e.dispid;
-  return DispatchError{errc::UnknownName, QStringLiteral("Unknown name: %1").arg(name)};
+    if (QAnyStringView::compare(QLatin1String(e.name), name, Qt::CaseInsensitive) == 0) return e.dispid;
+  return DispatchError{errc::UnknownName, QStringLiteral("Unknown name: %1").arg(name.toString())};
 }
 
 Result<std::vector<qint32>> MemberTable::GetIDsOfNames(const QStringList& names) const {
@@ -147,7 +147,7 @@ QString MemberTable::dump() const {
 MemberDispatcher::MemberDispatcher(const MemberTable& table)
     : table_(table), handlers_(table.entries().size()) {}
 
-bool MemberDispatcher::bind(QStringView name, MemberKind kind, Handler handler) {
+bool MemberDispatcher::bind(QAnyStringView name, MemberKind kind, Handler handler) {
   const Result<qint32> id = table_.dispIdOf(name);
   if (!id) return false;
   return bind(*id, kind, std::move(handler));

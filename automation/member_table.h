@@ -9,7 +9,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
+#include <QAnyStringView>
 
 #include <array>
 #include <functional>
@@ -111,7 +111,7 @@ class MemberTable {
 
   // A member's dispatch id by its name, letter case ignored; UnknownName
   // (0x80020006) for a name that is not a member.
-  Result<qint32> dispIdOf(QStringView name) const;
+  Result<qint32> dispIdOf(QAnyStringView name) const;
 
   // The first name is the member, any further names are names of its
   // arguments (answered with their positions 0, 1, ...). An unknown name
@@ -145,7 +145,7 @@ class MemberDispatcher {
   // Bind the action of one entry (found by name, letter case ignored, and
   // kind, or by id and kind). Returns false when the table has no such
   // entry, so a typo shows at start, not at the client.
-  bool bind(QStringView name, MemberKind kind, Handler handler);
+  bool bind(QAnyStringView name, MemberKind kind, Handler handler);
   bool bind(qint32 dispid, MemberKind kind, Handler handler);
   bool isBound(qint32 dispid, MemberKind kind) const;
 

@@ -49,6 +49,15 @@ std::optional<int> temperatureUnitOption(const QString& text) {
   return std::nullopt;
 }
 
+Result<int> checkBoxStateOf(const Variant& value) {
+  const Result<qint16> state = value.toI2();
+  if (!state) return state.error();
+  if (*state < 0 || *state > 2)
+    return DispatchError::classic(
+        380, QStringLiteral("Invalid property value: a check box takes 0, 1 or 2, not %1").arg(*state));
+  return int(*state);
+}
+
 QString versionText(int major, int minor, int revision) {
   return QStringLiteral("%1.%2.%3")
       .arg(major)

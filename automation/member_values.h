@@ -41,6 +41,12 @@ QString temperatureUnitRead(bool celsiusSelected, bool fahrenheitSelected);
 // Write: 0 for exactly "C", 1 for exactly "F", nullopt otherwise.
 std::optional<int> temperatureUnitOption(const QString& text);
 
+// A check-box state written by a client: the value as a 16-bit integer
+// (Overflow outside -32768..32767, Type mismatch for no number), then 0, 1
+// or 2 (unchecked, checked, greyed); any other state fails with Invalid
+// property value (380).
+Result<int> checkBoxStateOf(const Variant& value);
+
 // "2.05.007": major, minor with two digits, revision with three.
 QString versionText(int major, int minor, int revision);
 // The version text of this build.
