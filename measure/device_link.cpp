@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "measure/device_commands.h"
@@ -109,6 +110,8 @@ void DeviceLink::SendNextCommand() {
   flushInput();
   host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
   parser_.clear();
+  answerBegun_ = false;
+  awaitNextBlock();
   port_->setReceiveNotification(true);
   const QString& command = q.CommandQueue[q.QueueSentIndex];
   const bool written = port_->write(frameCommand(command));
@@ -160,17 +163,22 @@ bool DeviceLink::WriteCommandDirect(const QString& command) {
 }
 
 void DeviceLink::VykComm_OnComm() {
+  // The port gathers what the link still needs (awaitNextBlock) before it
+  // announces; an event that still completes no block only buffers and
+  // shows the status line. The buffer length is shown once, with what the
+  // event leaves; the window settings are read only when a block is to be
+  // applied.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
   parser_.append(input);
-  host_.ShowBufferLength(parser_.size());
   if (!parser_.hasStart()) {
+    host_.ShowBufferLength(parser_.size());
+    awaitNextBlock();
     emit replyHandled();
     return;
   }
-  const LinkSettings ls = host_.CurrentLinkSettings();
-  const ReplyContext context{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+  std::optional<ReplyContext> context;
   bool endOfAnswer = false;
   for (;;) {
     const qint64 damagedBefore = parser_.damagedBlocks();
@@ -181,20 +189,42 @@ void DeviceLink::VykComm_OnComm() {
       host_.Record_DebugInfo(text);
     }
     if (!block) break;
-    host_.ShowBufferLength(parser_.size());
+    answerBegun_ = true;
+    if (!context) {
+      const LinkSettings ls = host_.CurrentLinkSettings();
+      context = ReplyContext{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+    }
     host_.SOSTraza(QStringLiteral("Rx Complete: ") + QString::fromLatin1(block->text));
     ReplyEffects effects;
-    if (handleReplyBlock(*block, state_, context, effects)) endOfAnswer = true;
+    if (handleReplyBlock(*block, state_, *context, effects)) endOfAnswer = true;
     applyEffects(effects);
   }
-  host_.ShowStatus(ls.Recording ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
-                                : QStringLiteral("Serial comm. ON"),
+  host_.ShowBufferLength(parser_.size());
+  host_.ShowStatus(host_.RecordOptionOn() ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
+                                       : QStringLiteral("Serial comm. ON"),
                    kColourDarkBlue);
   if (endOfAnswer) {
     host_.DisarmReplyTimeout();
     SendNextCommand();
   }
+  awaitNextBlock();
   emit replyHandled();
+}
+
+void DeviceLink::awaitNextBlock() {
+  // Nothing is done with less than a block, so the port may gather what is
+  // still missing before it wakes the link. Every answer ends with an end
+  // block: a fresh answer is at least a block and its end block, a data
+  // block is followed by at least the end block, and after data blocks at
+  // least the end block is to come.
+  const QByteArray& rx = parser_.buffer();
+  int batch = answerBegun_ ? kReplyBlockLength : 2 * kReplyBlockLength;
+  if (parser_.hasStart()) {
+    // The block under way starts the buffer (next() left it there).
+    batch = kReplyBlockLength - static_cast<int>(rx.size()) % kReplyBlockLength;
+    if (rx.size() >= 2 && rx.at(1) != kEndBlockCode) batch += kReplyBlockLength;
+  }
+  port_->setReceiveBatch(batch);
 }
 
 void DeviceLink::applyEffects(const ReplyEffects& effects) {

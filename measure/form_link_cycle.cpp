@@ -71,13 +71,30 @@ LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
   return s;
 }
 
+bool VykNimbrelForm::RecordOptionOn() const { return RecOption[0]->isChecked(); }
+
 void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
-  for (int i = 0; i < 2; ++i) setBackColourRef(LEDSensor[i], colours[i]);
+  for (int i = 0; i < 2; ++i) {
+    const QColor colour = colorFromRef(colours[i]);
+    // A lamp that keeps its colour is not touched.
+    if (LEDSensor[i]->autoFillBackground() && LEDSensor[i]->palette().color(QPalette::Window) == colour) continue;
+    setBackColour(LEDSensor[i], colour);
+  }
 }
 
 void VykNimbrelForm::ShowBufferLength(int length) {
-  LblBuffer->setText(length == 0 ? QString() : QString::number(length));
+  bufferLengthPending_ = length;
+  // Within a refresh of the last redraw the new length waits for its end.
+  if (bufferLengthRefresh_.isActive()) return;
+  showBufferLengthNow();
+}
+
+void VykNimbrelForm::showBufferLengthNow() {
+  const QString text = bufferLengthPending_ == 0 ? QString() : QString::number(bufferLengthPending_);
+  if (LblBuffer->text() == text) return;
+  LblBuffer->setText(text);
+  bufferLengthRefresh_.start();
 }
 
 void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
@@ -128,9 +145,11 @@ QLabel* VykNimbrelForm::replyLabel(ReplyLabel label) const {
 void VykNimbrelForm::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::SetLabel:
+      // Qt draws a changed label with the rest of the window; an unchanged
+      // text is left alone.
       if (QLabel* l = replyLabel(effect.label)) {
-        l->setText(effect.text.trimmed());
-        l->repaint();
+        const QString text = effect.text.trimmed();
+        if (l->text() != text) l->setText(text);
       }
       break;
     case ReplyEffect::ShowWindControls: ShowWindControls(); break;
@@ -209,7 +228,18 @@ void VykNimbrelForm::buildLinkCycleControls() {
   }
   LblBuffer = new QLabel(FrameRun);
   LblBuffer->setObjectName(QStringLiteral("LblBuffer"));
+  // Room for five digits, fixed, so that a new length never lays the panel
+  // out again.
+  LblBuffer->setText(QStringLiteral("00000"));
+  LblBuffer->setFixedSize(LblBuffer->sizeHint());
+  LblBuffer->clear();
+  // Opaque, so that a new length redraws the label alone, not the panel
+  // and the window behind it.
+  LblBuffer->setAutoFillBackground(true);
   runLayout->addWidget(LblBuffer);
+  bufferLengthRefresh_.setSingleShot(true);
+  bufferLengthRefresh_.setInterval(100);
+  connect(&bufferLengthRefresh_, &QTimer::timeout, this, [this] { showBufferLengthNow(); });
   runLayout->addStretch();
   FrameLEDSwitch = new QWidget(FrameRun);
   FrameLEDSwitch->setObjectName(QStringLiteral("FrameLEDSwitch"));
