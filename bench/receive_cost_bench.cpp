@@ -6,7 +6,7 @@
 // The simulated unit runs as its own program (vyk_simunit) in a child
 // process, so this process's CPU clock (CLOCK_PROCESS_CPUTIME_ID) counts the
 // program alone: the window, its timers and the serial port, plus the
-// benchmark's own waiting, which sleeps in the event loop and wakes on each
+// benchmark's own waiting, which sleeps in the event loop and checks at the end of each
 // handled reply. The window's thread is also given on its own
 // (CLOCK_THREAD_CPUTIME_ID).
 //
@@ -74,7 +74,10 @@ bool waitFor(vyk::VykNimbrelForm& form, const std::function<bool()>& done, int m
     if (done() || clock.elapsed() > ms) loop.quit();
   };
   QObject::connect(&poll, &QTimer::timeout, &loop, check);
-  QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, &loop, check, Qt::QueuedConnection);
+  // Checked directly at the end of each handled reply: a queued check would
+  // post an event, and wake the loop, for every reply, which is the
+  // benchmark's cost and not the program's.
+  QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, &loop, check);
   poll.start(500);
   loop.exec();
   return done();

@@ -110,10 +110,11 @@ void DeviceLink::SendNextCommand() {
   flushInput();
   host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
   parser_.clear();
-  answerBegun_ = false;
+  const QString& command = q.CommandQueue[q.QueueSentIndex];
+  answerCommand_ = command;
+  answerLength_ = 0;
   awaitNextBlock();
   port_->setReceiveNotification(true);
-  const QString& command = q.CommandQueue[q.QueueSentIndex];
   const bool written = port_->write(frameCommand(command));
   if (written && !stopCommand_.isEmpty() && command == stopCommand_) stopCommandWritten_ = true;
   host_.SOSTraza(QStringLiteral("Tx: ") + command + QLatin1Char('!'));
@@ -189,7 +190,8 @@ void DeviceLink::VykComm_OnComm() {
       host_.Record_DebugInfo(text);
     }
     if (!block) break;
-    answerBegun_ = true;
+    answerLength_ += kReplyBlockLength;
+    if (block->isEnd()) lastAnswerLength_.insert(answerCommand_, answerLength_);
     if (!context) {
       const LinkSettings ls = host_.CurrentLinkSettings();
       context = ReplyContext{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
@@ -214,17 +216,22 @@ void DeviceLink::VykComm_OnComm() {
 void DeviceLink::awaitNextBlock() {
   // Nothing is done with less than a block, so the port may gather what is
   // still missing before it wakes the link. Every answer ends with an end
-  // block: a fresh answer is at least a block and its end block, a data
-  // block is followed by at least the end block, and after data blocks at
-  // least the end block is to come.
+  // block, so at least the rest of the block under way is to come, and the
+  // end block after it when it is a data block. The unit answers a command
+  // as it answered it the last time, so the port gathers the rest of that
+  // length at once (a block and the end block for a command not answered
+  // yet); a shorter answer is read all the same when the time for the
+  // expected one is up.
   const QByteArray& rx = parser_.buffer();
-  int batch = answerBegun_ ? kReplyBlockLength : 2 * kReplyBlockLength;
-  if (parser_.hasStart()) {
+  const int buffered = parser_.hasStart() ? static_cast<int>(rx.size()) : 0;
+  int batch = kReplyBlockLength;
+  if (buffered > 0) {
     // The block under way starts the buffer (next() left it there).
-    batch = kReplyBlockLength - static_cast<int>(rx.size()) % kReplyBlockLength;
-    if (rx.size() >= 2 && rx.at(1) != kEndBlockCode) batch += kReplyBlockLength;
+    batch = kReplyBlockLength - buffered % kReplyBlockLength;
+    if (buffered >= 2 && rx.at(1) != kEndBlockCode) batch += kReplyBlockLength;
   }
-  port_->setReceiveBatch(batch);
+  const int expected = lastAnswerLength_.value(answerCommand_, 2 * kReplyBlockLength);
+  port_->setReceiveBatch(std::max(batch, expected - answerLength_ - buffered));
 }
 
 void DeviceLink::applyEffects(const ReplyEffects& effects) {

@@ -14,6 +14,7 @@
 // that waits while other events run; it refuses to run inside itself, and a
 // close of the program ends its wait (platform/local_wait.h).
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -154,8 +155,11 @@ class DeviceLink : public QObject {
   ReplyParser parser_;
   std::array<qint32, 2> led_{kColourGrey, kColourGrey};
   bool identifying_ = false;
-  // A block of the answer to the command in flight has been cut.
-  bool answerBegun_ = false;
+  // The command in flight, the characters of its answer cut so far, and the
+  // length of the last whole answer to each command.
+  QString answerCommand_;
+  int answerLength_ = 0;
+  QHash<QString, int> lastAnswerLength_;
   // The stop command until the stop ends, and whether it has been written.
   QString stopCommand_;
   bool stopCommandWritten_ = false;

@@ -84,17 +84,9 @@ void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
 }
 
 void VykNimbrelForm::ShowBufferLength(int length) {
-  bufferLengthPending_ = length;
-  // Within a refresh of the last redraw the new length waits for its end.
-  if (bufferLengthRefresh_.isActive()) return;
-  showBufferLengthNow();
-}
-
-void VykNimbrelForm::showBufferLengthNow() {
-  const QString text = bufferLengthPending_ == 0 ? QString() : QString::number(bufferLengthPending_);
-  if (LblBuffer->text() == text) return;
-  LblBuffer->setText(text);
-  bufferLengthRefresh_.start();
+  // Set only when it changes: an unchanged text is not drawn again.
+  const QString text = length == 0 ? QString() : QString::number(length);
+  if (LblBuffer->text() != text) LblBuffer->setText(text);
 }
 
 void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
@@ -237,9 +229,6 @@ void VykNimbrelForm::buildLinkCycleControls() {
   // and the window behind it.
   LblBuffer->setAutoFillBackground(true);
   runLayout->addWidget(LblBuffer);
-  bufferLengthRefresh_.setSingleShot(true);
-  bufferLengthRefresh_.setInterval(100);
-  connect(&bufferLengthRefresh_, &QTimer::timeout, this, [this] { showBufferLengthNow(); });
   runLayout->addStretch();
   FrameLEDSwitch = new QWidget(FrameRun);
   FrameLEDSwitch->setObjectName(QStringLiteral("FrameLEDSwitch"));

@@ -253,6 +253,8 @@ bool SerialPort::pull() {
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       received_.append(buffer, n);
+      // A short read took all there was; no second call to hear so.
+      if (n < static_cast<ssize_t>(sizeof buffer)) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -301,6 +301,31 @@ TEST_F(LinkFixture, ReceiveEventDoesOnlyWhatItsCharactersChange) {
   EXPECT_EQ(host.count(ReplyEffect::ShowWindControls), 3);
 }
 
+// A command's answer is awaited whole, as long as its last answer was: the
+// port then wakes the link once per answer, not once per block.
+TEST_F(LinkFixture, AnAnswerIsAwaitedAsLongAsTheLastAnswerToTheSameCommand) {
+  ASSERT_TRUE(link.OpenPort());
+  port->arrive(endBlock());
+  struct Case {
+    const char* command;
+    int batch;
+  };
+  const QByteArray samples = replyBlock('1', "10") + replyBlock('2', "20") + endBlock();
+  // Unknown yet: a block and the end block; then what came the last time.
+  for (const Case& c : {Case{"S", 30}, Case{"S", 45}, Case{"z", 15}}) {
+    link.QueueCommand(QString::fromLatin1(c.command));
+    EXPECT_EQ(port->batch, c.batch) << c.command;
+    port->arrive(c.command[0] == 'S' ? samples : endBlock());
+    EXPECT_EQ(link.queue().QueueActive, 0) << c.command;
+  }
+  // A shorter answer than the last is still taken when it is complete.
+  link.QueueCommand(QStringLiteral("S"));
+  port->arrive(replyBlock('1', "10").left(7));
+  EXPECT_EQ(port->batch, 38);
+  port->arrive(replyBlock('1', "10").mid(7) + endBlock());
+  EXPECT_EQ(link.queue().QueueActive, 0);
+}
+
 TEST_F(LinkFixture, DamagedAndNonNumericBlocksGoToTheDebugLines) {
   host.settings.IsRunning = true;
   link.state().samples.allocate(5);
