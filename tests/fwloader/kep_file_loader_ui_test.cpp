@@ -15,6 +15,7 @@
 #include "fwloader/progress_bar.h"
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 using namespace vyk;
 using namespace vyk::fwloader;
@@ -71,10 +72,7 @@ class ScriptedPort : public platform::SerialPort {
 
 QString writeImage(const QByteArray& bytes) {
   const QString path = test::tempRoot() + QStringLiteral("/fw.kep");
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(bytes);
-  f.close();
+  test::writeFile(path, bytes);
   return path;
 }
 
