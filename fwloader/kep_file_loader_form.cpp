@@ -287,19 +287,23 @@ void KEPFileLoaderForm1::ButtLoad_Click() {
 }
 
 void KEPFileLoaderForm1::resetStep() {
-  const QByteArray command = resetStep_ < 3 ? QByteArrayLiteral("O!") : QByteArrayLiteral("T!");
-  if (!port_->write(command)) {
-    portFailed();
-    return;
-  }
-  if (resetStep_ < 3) {
+  if (resetStep_ <= 3) {
+    const QByteArray command = resetStep_ < 3 ? QByteArrayLiteral("O!") : QByteArrayLiteral("T!");
+    if (!port_->write(command)) {
+      portFailed();
+      return;
+    }
+    // "T!" must reach the unit before the port closes.
+    if (resetStep_ == 3 && !port_->drain()) {
+      portFailed();
+      return;
+    }
+    // A unit that does not reset itself answers "T!" as a reading, which
+    // takes some 30 ms at 9600 baud: the port stays open at the reset speed
+    // for one more spacing, so that the answer is read here and not taken
+    // for requests of the boot loader after the switch.
     ++resetStep_;
     resetTimer_->start(kResetCommandSpacingMs);
-    return;
-  }
-  // "T!" must reach the unit before the port closes.
-  if (!port_->drain()) {
-    portFailed();
     return;
   }
   port_->close();

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "measure/device_commands.h"
@@ -109,8 +110,11 @@ void DeviceLink::SendNextCommand() {
   flushInput();
   host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
   parser_.clear();
-  port_->setReceiveNotification(true);
   const QString& command = q.CommandQueue[q.QueueSentIndex];
+  answerCommand_ = command;
+  answerLength_ = 0;
+  awaitNextBlock();
+  port_->setReceiveNotification(true);
   const bool written = port_->write(frameCommand(command));
   if (written && !stopCommand_.isEmpty() && command == stopCommand_) stopCommandWritten_ = true;
   host_.SOSTraza(QStringLiteral("Tx: ") + command + QLatin1Char('!'));
@@ -160,17 +164,22 @@ bool DeviceLink::WriteCommandDirect(const QString& command) {
 }
 
 void DeviceLink::VykComm_OnComm() {
+  // The port gathers what the link still needs (awaitNextBlock) before it
+  // announces; an event that still completes no block only buffers and
+  // shows the status line. The buffer length is shown once, with what the
+  // event leaves; the window settings are read only when a block is to be
+  // applied.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
   parser_.append(input);
-  host_.ShowBufferLength(parser_.size());
   if (!parser_.hasStart()) {
+    host_.ShowBufferLength(parser_.size());
+    awaitNextBlock();
     emit replyHandled();
     return;
   }
-  const LinkSettings ls = host_.CurrentLinkSettings();
-  const ReplyContext context{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+  std::optional<ReplyContext> context;
   bool endOfAnswer = false;
   for (;;) {
     const qint64 damagedBefore = parser_.damagedBlocks();
@@ -181,20 +190,48 @@ void DeviceLink::VykComm_OnComm() {
       host_.Record_DebugInfo(text);
     }
     if (!block) break;
-    host_.ShowBufferLength(parser_.size());
+    answerLength_ += kReplyBlockLength;
+    if (block->isEnd()) lastAnswerLength_.insert(answerCommand_, answerLength_);
+    if (!context) {
+      const LinkSettings ls = host_.CurrentLinkSettings();
+      context = ReplyContext{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+    }
     host_.SOSTraza(QStringLiteral("Rx Complete: ") + QString::fromLatin1(block->text));
     ReplyEffects effects;
-    if (handleReplyBlock(*block, state_, context, effects)) endOfAnswer = true;
+    if (handleReplyBlock(*block, state_, *context, effects)) endOfAnswer = true;
     applyEffects(effects);
   }
-  host_.ShowStatus(ls.Recording ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
-                                : QStringLiteral("Serial comm. ON"),
+  host_.ShowBufferLength(parser_.size());
+  host_.ShowStatus(host_.RecordOptionOn() ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
+                                       : QStringLiteral("Serial comm. ON"),
                    kColourDarkBlue);
   if (endOfAnswer) {
     host_.DisarmReplyTimeout();
     SendNextCommand();
   }
+  awaitNextBlock();
   emit replyHandled();
+}
+
+void DeviceLink::awaitNextBlock() {
+  // Nothing is done with less than a block, so the port may gather what is
+  // still missing before it wakes the link. Every answer ends with an end
+  // block, so at least the rest of the block under way is to come, and the
+  // end block after it when it is a data block. The unit answers a command
+  // as it answered it the last time, so the port gathers the rest of that
+  // length at once (a block and the end block for a command not answered
+  // yet); a shorter answer is read all the same when the time for the
+  // expected one is up.
+  const QByteArray& rx = parser_.buffer();
+  const int buffered = parser_.hasStart() ? static_cast<int>(rx.size()) : 0;
+  int batch = kReplyBlockLength;
+  if (buffered > 0) {
+    // The block under way starts the buffer (next() left it there).
+    batch = kReplyBlockLength - buffered % kReplyBlockLength;
+    if (buffered >= 2 && rx.at(1) != kEndBlockCode) batch += kReplyBlockLength;
+  }
+  const int expected = lastAnswerLength_.value(answerCommand_, 2 * kReplyBlockLength);
+  port_->setReceiveBatch(std::max(batch, expected - answerLength_ - buffered));
 }
 
 void DeviceLink::applyEffects(const ReplyEffects& effects) {

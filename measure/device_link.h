@@ -14,6 +14,7 @@
 // that waits while other events run; it refuses to run inside itself, and a
 // close of the program ends its wait (platform/local_wait.h).
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -44,11 +45,16 @@ class DeviceLinkHost {
  public:
   virtual ~DeviceLinkHost() = default;
   virtual LinkSettings CurrentLinkSettings() const = 0;
+  // Option RecOption(0): the data is being recorded. Asked at every receive
+  // event, so it must be cheap; the full settings are read only for events
+  // that bring a whole block.
+  virtual bool RecordOptionOn() const = 0;
   // The first status line.
   virtual void ShowStatus(const QString& text, qint32 colour) = 0;
   // The activity lamp pair LEDSensor(0), LEDSensor(1).
   virtual void ShowLEDSensor(qint32 colour0, qint32 colour1) = 0;
-  // LblBuffer: characters waiting in the receive buffer.
+  // LblBuffer: characters waiting in the receive buffer. Shown once per
+  // receive event, with what the event leaves.
   virtual void ShowBufferLength(int length) = 0;
   virtual void SOSTraza(const QString& text) = 0;
   virtual void Record_DebugInfo(const QString& text) = 0;
@@ -137,6 +143,7 @@ class DeviceLink : public QObject {
   void applyEffects(const ReplyEffects& effects);
   void onPortLost(const QString& reason);
   void flushInput();
+  void awaitNextBlock();
   // Keeps the command in flight and puts the command after it as the whole
   // rest of the run, renumbered from slot 1 so that it always fits.
   void ReplaceRestOfRun(const QString& command);
@@ -148,6 +155,11 @@ class DeviceLink : public QObject {
   ReplyParser parser_;
   std::array<qint32, 2> led_{kColourGrey, kColourGrey};
   bool identifying_ = false;
+  // The command in flight, the characters of its answer cut so far, and the
+  // length of the last whole answer to each command.
+  QString answerCommand_;
+  int answerLength_ = 0;
+  QHash<QString, int> lastAnswerLength_;
   // The stop command until the stop ends, and whether it has been written.
   QString stopCommand_;
   bool stopCommandWritten_ = false;

@@ -71,13 +71,22 @@ LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
   return s;
 }
 
+bool VykNimbrelForm::RecordOptionOn() const { return RecOption[0]->isChecked(); }
+
 void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
-  for (int i = 0; i < 2; ++i) setBackColourRef(LEDSensor[i], colours[i]);
+  for (int i = 0; i < 2; ++i) {
+    const QColor colour = colorFromRef(colours[i]);
+    // A lamp that keeps its colour is not touched.
+    if (LEDSensor[i]->autoFillBackground() && LEDSensor[i]->palette().color(QPalette::Window) == colour) continue;
+    setBackColour(LEDSensor[i], colour);
+  }
 }
 
 void VykNimbrelForm::ShowBufferLength(int length) {
-  LblBuffer->setText(length == 0 ? QString() : QString::number(length));
+  // Set only when it changes: an unchanged text is not drawn again.
+  const QString text = length == 0 ? QString() : QString::number(length);
+  if (LblBuffer->text() != text) LblBuffer->setText(text);
 }
 
 void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
@@ -128,9 +137,11 @@ QLabel* VykNimbrelForm::replyLabel(ReplyLabel label) const {
 void VykNimbrelForm::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::SetLabel:
+      // Qt draws a changed label with the rest of the window; an unchanged
+      // text is left alone.
       if (QLabel* l = replyLabel(effect.label)) {
-        l->setText(effect.text.trimmed());
-        l->repaint();
+        const QString text = effect.text.trimmed();
+        if (l->text() != text) l->setText(text);
       }
       break;
     case ReplyEffect::ShowWindControls: ShowWindControls(); break;
@@ -209,6 +220,14 @@ void VykNimbrelForm::buildLinkCycleControls() {
   }
   LblBuffer = new QLabel(FrameRun);
   LblBuffer->setObjectName(QStringLiteral("LblBuffer"));
+  // Room for five digits, fixed, so that a new length never lays the panel
+  // out again.
+  LblBuffer->setText(QStringLiteral("00000"));
+  LblBuffer->setFixedSize(LblBuffer->sizeHint());
+  LblBuffer->clear();
+  // Opaque, so that a new length redraws the label alone, not the panel
+  // and the window behind it.
+  LblBuffer->setAutoFillBackground(true);
   runLayout->addWidget(LblBuffer);
   runLayout->addStretch();
   FrameLEDSwitch = new QWidget(FrameRun);

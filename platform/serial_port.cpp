@@ -1,12 +1,19 @@
 #include "platform/serial_port.h"
+#include "platform/serial_line_speed.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <termios.h>
+#include <unistd.h>
+#include <utility>
 
 namespace vyk::platform {
 
@@ -99,11 +106,13 @@ QString portDevicePath(int portNumber) {
   return QStringLiteral("/dev/ttyS") + QString::number(portNumber - 1);
 }
 
-SerialPort::SerialPort(QObject* parent) : QObject(parent) {}
-
-SerialPort::~SerialPort() {
-  if (port_ && port_->isOpen()) port_->close();
+SerialPort::SerialPort(QObject* parent) : QObject(parent), pace_(new QTimer(this)) {
+  pace_->setSingleShot(true);
+  pace_->setTimerType(Qt::PreciseTimer);
+  connect(pace_, &QTimer::timeout, this, &SerialPort::onPace);
 }
+
+SerialPort::~SerialPort() { closeDevice(); }
 
 QString SerialPort::describe(const QString& reason) const {
   QString where = devicePath_;
@@ -111,6 +120,68 @@ QString SerialPort::describe(const QString& reason) const {
   if (info.isSymLink()) where += QStringLiteral(" (-> %1)").arg(info.symLinkTarget());
   return where + QStringLiteral(": ") + reason;
 }
+
+namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+std::optional<speed_t> speedOf(qint32 baud) {
+  static const std::pair<qint32, speed_t> speeds[] = {
+      {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+      {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+      {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+      {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+      {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+      {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+  };
+  for (const auto& [rate, speed] : speeds)
+    if (rate == baud) return speed;
+  return std::nullopt;
+}
+
+// Raw line, no flow control, the given speed and framing. An empty text when
+// done, else why not.
+QString configureLine(int fd, const LineSettings& s) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0)
+    return errno == ENOTTY ? QStringLiteral("not a serial device") : systemError(errno);
+  ::cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+  // No software flow control either: byte 17 ends every answer.
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
+  switch (s.dataBits) {
+    case QSerialPort::Data5: tio.c_cflag |= CS5; break;
+    case QSerialPort::Data6: tio.c_cflag |= CS6; break;
+    case QSerialPort::Data7: tio.c_cflag |= CS7; break;
+    default: tio.c_cflag |= CS8; break;
+  }
+  switch (s.parity) {
+    case QSerialPort::EvenParity: tio.c_cflag |= PARENB; break;
+    case QSerialPort::OddParity: tio.c_cflag |= PARENB | PARODD; break;
+    case QSerialPort::MarkParity: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case QSerialPort::SpaceParity: tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  if (s.stopBits == QSerialPort::TwoStop) tio.c_cflag |= CSTOPB;
+  else if (s.stopBits == QSerialPort::OneAndHalfStop) return QStringLiteral("1.5 stop bits are not supported here");
+  // A rate without a B constant (56000) is set afterwards through termios2.
+  const auto speed = speedOf(s.baud);
+  ::cfsetispeed(&tio, speed ? *speed : B38400);
+  ::cfsetospeed(&tio, speed ? *speed : B38400);
+  // Reads never wait (the descriptor does not block); with a minimum of one
+  // character, "nothing yet" reads as EAGAIN and a hung-up line as 0.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return systemError(errno);
+  if (!speed) {
+    if (const int e = setAnyLineSpeed(fd, s.baud); e != 0)
+      return QStringLiteral("the baud rate %1 cannot be set (%2)").arg(s.baud).arg(systemError(e));
+  }
+  return QString();
+}
+
+}  // namespace
 
 bool SerialPort::open(int portNumber, const QString& lineSettings) {
   if (isOpen()) close();
@@ -121,50 +192,87 @@ bool SerialPort::open(int portNumber, const QString& lineSettings) {
     error_ = describe(why);
     return false;
   }
-  if (!port_) {
-    port_ = new QSerialPort(this);
-    connect(port_, &QSerialPort::readyRead, this, &SerialPort::onReadyRead);
-    connect(port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
-  }
-  // Open the device the link points to, so that two names of one device
-  // share one lock.
-  QString target = devicePath_;
-  const QFileInfo info(devicePath_);
-  if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) target = info.canonicalFilePath();
-  port_->setPortName(target);
-  if (!port_->open(QIODevice::ReadWrite)) {
-    error_ = describe(port_->errorString());
+  const int fd = ::open(QFile::encodeName(devicePath_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = describe(systemError(errno));
     return false;
   }
-  const bool configured = port_->setBaudRate(settings->baud) && port_->setParity(settings->parity) &&
-                          port_->setDataBits(settings->dataBits) && port_->setStopBits(settings->stopBits) &&
-                          port_->setFlowControl(QSerialPort::NoFlowControl);
-  if (!configured) {
-    error_ = describe(port_->errorString());
-    port_->close();
+  // The lock belongs to the device itself, whatever name opened it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    error_ = describe(e == EWOULDBLOCK ? QStringLiteral("the port is in use by another program") : systemError(e));
     return false;
   }
-  // QSerialPort leaves the line raw (no echo, no line editing, no character
-  // translation); make sure no software flow control eats byte 17. A port
-  // that keeps it on would lose the end of every answer: refuse it.
-  if (!switchOffSoftwareFlowControl(port_->handle(), &why)) {
+  why = configureLine(fd, *settings);
+  if (!why.isEmpty()) {
+    ::close(fd);
+    error_ = describe(why);
+    return false;
+  }
+  // configureLine asked for no software flow control; a port that keeps it
+  // on would lose the end of every answer (byte 17): refuse it.
+  if (!switchOffSoftwareFlowControl(fd, &why)) {
+    ::close(fd);
     error_ = describe(QStringLiteral("cannot switch software flow control off (%1)").arg(why));
-    port_->close();
     return false;
   }
+  fd_ = fd;
+  baud_ = settings->baud;
+  received_.clear();
+  readable_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(readable_, &QSocketNotifier::activated, this, &SerialPort::onReadable);
   notify_ = false;
   announcePending_ = false;
   error_.clear();
   return true;
 }
 
-bool SerialPort::isOpen() const { return port_ && port_->isOpen(); }
+bool SerialPort::isOpen() const { return fd_ >= 0; }
+
+void SerialPort::closeDevice() {
+  pace_->stop();
+  notify_ = false;
+  received_.clear();
+  if (fd_ < 0) return;
+  delete readable_;
+  readable_ = nullptr;
+  ::close(fd_);
+  fd_ = -1;
+}
 
 void SerialPort::close() {
   if (!isOpen()) return;
   drain();
-  port_->close();
-  notify_ = false;
+  closeDevice();
+}
+
+bool SerialPort::pull() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      received_.append(buffer, n);
+      // A short read took all there was; no second call to hear so.
+      if (n < static_cast<ssize_t>(sizeof buffer)) return true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    lose(n == 0 ? QStringLiteral("the line was hung up") : systemError(errno));
+    return false;
+  }
+}
+
+void SerialPort::lose(const QString& why) {
+  // A read that fails on an open port means the device is gone (a removed
+  // adapter, a closed pseudo-terminal); left open, the port would signal
+  // readable again and again.
+  const QString reason = describe(QStringLiteral("the device is gone, the port was closed (%1)").arg(why));
+  closeDevice();
+  error_ = reason;
+  // Reported from the event loop: the loss may be found inside a read.
+  QMetaObject::invokeMethod(this, [this, reason] { emit portLost(reason); }, Qt::QueuedConnection);
 }
 
 bool SerialPort::readAll(QByteArray* out) {
@@ -173,14 +281,15 @@ bool SerialPort::readAll(QByteArray* out) {
     error_ = describe(QStringLiteral("the port is not open"));
     return false;
   }
-  *out = port_->readAll();
+  if (!pull()) return false;
+  out->swap(received_);
   return true;
 }
 
 bool SerialPort::discardInput() {
   QByteArray dropped;
   if (!readAll(&dropped)) return false;
-  port_->clear(QSerialPort::Input);
+  ::tcflush(fd_, TCIFLUSH);
   return true;
 }
 
@@ -189,60 +298,97 @@ bool SerialPort::write(const QByteArray& bytes) {
     error_ = describe(QStringLiteral("the port is not open"));
     return false;
   }
-  if (port_->write(bytes) != bytes.size()) {
-    error_ = describe(port_->errorString());
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The output buffer is full: wait for the line to take more.
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, 2000) > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+      error_ = describe(QStringLiteral("the line takes no more characters"));
+      return false;
+    }
+    error_ = describe(systemError(n < 0 ? errno : EIO));
     return false;
   }
-  port_->flush();
+  // The answer cannot be complete before the command and a batch have
+  // crossed the line.
+  if (notify_ && batch_ > 1) pace(static_cast<int>(bytes.size()) + batch_);
   return true;
 }
 
 bool SerialPort::drain() {
   if (!isOpen()) return false;
-  while (port_->bytesToWrite() > 0) {
-    if (!port_->waitForBytesWritten(2000)) {
-      error_ = describe(port_->errorString());
-      return false;
-    }
-  }
-  if (::tcdrain(port_->handle()) != 0) {
-    error_ = describe(QString::fromLocal8Bit(std::strerror(errno)));
+  if (::tcdrain(fd_) != 0) {
+    error_ = describe(systemError(errno));
     return false;
   }
   return true;
 }
 
+void SerialPort::pace(int characters) {
+  if (!isOpen()) return;
+  readable_->setEnabled(false);
+  // 10 bits a character, and one character more for the scheduler.
+  const qint64 ms = (static_cast<qint64>(characters + 1) * 10 * 1000 + baud_ - 1) / std::max<qint32>(baud_, 1);
+  pace_->start(static_cast<int>(std::clamp<qint64>(ms, 1, 60000)));
+}
+
+void SerialPort::watch() {
+  pace_->stop();
+  if (readable_) readable_->setEnabled(true);
+}
+
 void SerialPort::setReceiveNotification(bool on) {
   notify_ = on;
-  if (on && isOpen() && port_->bytesAvailable() > 0 && !announcePending_) {
+  // Off: the line is still watched, so that a device that goes away is
+  // noticed and what arrives is kept.
+  watch();
+  if (on && isOpen() && !announcePending_) {
+    if (!pull()) return;
+    if (received_.isEmpty()) return;
     announcePending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
           announcePending_ = false;
-          if (notify_ && isOpen() && port_->bytesAvailable() > 0) emit dataReceived();
+          if (notify_ && isOpen() && !received_.isEmpty()) emit dataReceived();
         },
         Qt::QueuedConnection);
   }
 }
 
-void SerialPort::onReadyRead() {
-  if (notify_) emit dataReceived();
+void SerialPort::setReceiveBatch(int characters) {
+  batch_ = std::clamp(characters, 1, 4096);
+  if (batch_ == 1 && pace_->isActive()) watch();
 }
 
-void SerialPort::onError(QSerialPort::SerialPortError error) {
-  if (!isOpen()) return;
-  // A read that fails on an open port means the device is gone (a removed
-  // adapter, a closed pseudo-terminal); left open, the port would signal
-  // readable again and again.
-  if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
-  const QString reason =
-      describe(QStringLiteral("the device is gone, the port was closed (%1)").arg(port_->errorString()));
-  port_->clearError();
-  port_->close();
-  notify_ = false;
-  error_ = reason;
-  emit portLost(reason);
+void SerialPort::onReadable() {
+  if (!pull()) return;
+  if (!notify_ || received_.isEmpty()) return;
+  emit dataReceived();
+  // The rest of the batch is read by the clock, unless the receiver has
+  // already set the pace (with a write) or turned notification off.
+  if (notify_ && batch_ > 1 && isOpen() && !pace_->isActive()) pace(batch_);
+}
+
+void SerialPort::onPace() {
+  if (!isOpen() || !pull()) return;
+  if (!notify_) return watch();
+  if (received_.isEmpty()) {
+    // Nothing yet (a slow answer, or none): the first character will wake
+    // the receiver.
+    watch();
+    return;
+  }
+  emit dataReceived();
+  if (notify_ && batch_ > 1 && isOpen() && !pace_->isActive()) pace(batch_);
+  else if (!pace_->isActive()) watch();
 }
 
 }  // namespace vyk::platform

@@ -1,5 +1,6 @@
 #pragma once
-// The serial port of the device link, over QSerialPort.
+// The serial port of the device link, on the system's terminal interface
+// (termios) with a socket notifier on the window's event loop.
 //
 // Ports are named as the settings name them, "COM1" to "COM32". Port n is the
 // device that $XDG_CONFIG_HOME/Vyk/ports/COMn links to (default
@@ -8,9 +9,18 @@
 //
 // The line is opened raw with no flow control at all: the unit ends every
 // answer with byte 17, which must arrive as it is (no XON/XOFF handling).
-// Received characters are announced by dataReceived() on the thread that
-// owns the port (the GUI thread), while receive notification is on. Every
-// error text names the device path and gives the system's reason.
+// The device is locked (flock) while open, so two names of one device share
+// one lock. Received characters are announced by dataReceived() on the
+// thread that owns the port (the GUI thread), while receive notification is
+// on. Every error text names the device path and gives the system's reason.
+//
+// The unit answers in 15-character blocks, a character per millisecond at
+// 9600 baud. Watching the line wakes the program for every character, which
+// costs far more than the character is worth, so a receiver can ask for a
+// batch: after a write, or once characters have come, the port stops
+// watching and reads again when the batch has had time to arrive at the
+// line's speed; what has come by then is announced. When nothing has come,
+// it watches the line again, so no character waits unannounced.
 //
 // A port that goes away while open (device unplugged, pseudo-terminal closed)
 // is closed and reported once through portLost(); it is never polled again.
@@ -22,7 +32,9 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
 
 namespace vyk::platform {
@@ -94,6 +106,11 @@ class SerialPort : public QObject {
   // announces them too.
   virtual void setReceiveNotification(bool on);
   bool receiveNotification() const { return notify_; }
+  // While notification is on: after a write or an announcement, announce
+  // again once this many more characters have had time to arrive (1, the
+  // default: as soon as any arrives). Kept over closing and opening.
+  virtual void setReceiveBatch(int characters);
+  int receiveBatch() const { return batch_; }
 
   QString devicePath() const { return devicePath_; }
   QString errorString() const { return error_; }
@@ -108,13 +125,26 @@ class SerialPort : public QObject {
   bool notify_ = false;
 
  private:
-  void onReadyRead();
-  void onError(QSerialPort::SerialPortError error);
+  void onReadable();
+  void onPace();
+  // Reads what the line holds into the receive buffer. False when the device
+  // is gone (then closed and reported).
+  bool pull();
+  void lose(const QString& why);
+  void closeDevice();
+  // Stops watching the line until `characters` have had time to arrive.
+  void pace(int characters);
+  void watch();
   QString describe(const QString& reason) const;
 
-  QSerialPort* port_ = nullptr;
+  int fd_ = -1;
+  QSocketNotifier* readable_ = nullptr;
+  QTimer* pace_ = nullptr;
+  QByteArray received_;
   QString devicePath_;
   QString error_;
+  qint32 baud_ = 9600;
+  int batch_ = 1;
   bool announcePending_ = false;
 };
 

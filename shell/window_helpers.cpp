@@ -49,10 +49,16 @@ void setBackColourRef(QWidget* widget, ColourRef ref) { setBackColour(widget, co
 
 void setLabelText(QLabel* label, const QString& text, ColourRef colour) {
   if (!label) return;
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colorFromRef(colour));
-  label->setPalette(p);
-  label->setText(text);
+  // Status lines are shown again with every character received: what is
+  // already shown is not set again.
+  const QColor c = colorFromRef(colour);
+  const QPalette& shown = label->palette();
+  if (!shown.isBrushSet(QPalette::Active, QPalette::WindowText) || shown.color(QPalette::WindowText) != c) {
+    QPalette p = shown;
+    p.setColor(QPalette::WindowText, c);
+    label->setPalette(p);
+  }
+  if (label->text() != text) label->setText(text);
 }
 
 }  // namespace vyk

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "fwloader/kep_file_loader_form.h"
 #include "fwloader/progress_bar.h"
@@ -48,10 +50,12 @@ class ScriptedPort : public platform::SerialPort {
     pending.clear();
     return opened;
   }
+  std::function<void(const QByteArray&)> onWrite;
   bool write(const QByteArray& bytes) override {
     if (!opened) return false;
     calls << QStringLiteral("write");
     written += bytes;
+    if (onWrite) onWrite(bytes);
     return true;
   }
   bool drain() override {
@@ -182,6 +186,30 @@ TEST_F(LoaderWindow, RequestsThatArriveTogetherEachGetTheirAnswer) {
   EXPECT_FALSE(form->Timer1->isActive());
   EXPECT_EQ(form->ProgressBar1->Value(), 0);
   EXPECT_TRUE(form->ProgressBar1->Caption().startsWith(QStringLiteral("0%    "))) << qPrintable(form->ProgressBar1->Caption());
+}
+
+// A unit that does not reset itself answers "T!" as a reading, and at 9600
+// baud the answer takes some 30 ms to come: it belongs to the reset, and no
+// byte of it may be taken for a request of the boot loader.
+TEST_F(LoaderWindow, TheAnswerToTheResetCommandIsNotTakenForRequests) {
+  QByteArray image(1000, '\0');
+  for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i);
+  open(writeImage(image));
+  bool answered = false;
+  port.onWrite = [&](const QByteArray& bytes) {
+    if (bytes != "T!") return;
+    QTimer::singleShot(30, form.get(), [&] {
+      port.arrive("!2         1000!\x11             ");
+      answered = true;
+    });
+  };
+  form->ButtLoad->click();
+  QTRY_VERIFY(answered && !form->resetting());
+  EXPECT_EQ(port.written, QByteArray("B!O!O!T!"));
+  EXPECT_EQ(form->StatusBar->text(), QStringLiteral("RESET microprocessor to start loading."));
+  port.written.clear();
+  port.arrive("c0");
+  EXPECT_EQ(port.written, QByteArray("d\x01"));
 }
 
 TEST_F(LoaderWindow, TheLastByteIsDrainedBeforeTheEndIsReported) {

@@ -48,6 +48,8 @@ class ScriptedPort : public platform::SerialPort {
   }
   bool drain() override { return opened; }
   void setReceiveNotification(bool on) override { notify_ = on; }
+  int batch = 1;
+  void setReceiveBatch(int characters) override { batch = characters; }
 
   // The unit answers: the bytes arrive and the receive event runs.
   void arrive(const QByteArray& bytes) {
@@ -262,6 +264,66 @@ TEST_F(LinkFixture, ReceiveHandlerStatusBufferAndPortFault) {
   host.settings.Recording = true;
   port->arrive(QByteArray(14, ' '));
   EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON - DATA is being recorded to file"));
+}
+
+// At the line's pace most receive events bring a character or two; such an
+// event shows the buffer length once and reads the window's settings only
+// when it has a block to apply.
+TEST_F(LinkFixture, ReceiveEventDoesOnlyWhatItsCharactersChange) {
+  ASSERT_TRUE(link.OpenPort());
+  const QByteArray block = replyBlock('v', "1");
+  const int reads = host.settingsReads;
+  const int shown = host.bufferLengthShown;
+  // The port is asked for what must still come before there is something
+  // to do: after a command a block and the end block, then the rest of a
+  // data block and the end block after it, then at least the end block.
+  EXPECT_EQ(port->batch, 30);
+  port->arrive("xx");
+  EXPECT_EQ(port->batch, 30);
+  port->arrive(block.left(4));
+  EXPECT_EQ(port->batch, 26);
+  for (char c : block.mid(4)) port->arrive(QByteArray(1, c));
+  EXPECT_EQ(port->batch, 15);
+  port->arrive(endBlock().left(3));
+  EXPECT_EQ(port->batch, 12);
+  EXPECT_EQ(link.queue().QueueActive, 1);
+  EXPECT_TRUE(link.state().IsWindPresent);
+  EXPECT_EQ(host.settingsReads - reads, 1);
+  EXPECT_EQ(host.bufferLengthShown - shown, block.size() - 1);
+  EXPECT_EQ(host.bufferLength, 3);
+  EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON"));
+  // Two blocks and the start of a third in one event: the length is shown
+  // once, with what is left.
+  port->arrive(endBlock().mid(3) + replyBlock('v', "0") + replyBlock('v', "1") + "!");
+  EXPECT_EQ(host.bufferLengthShown - shown, block.size());
+  EXPECT_EQ(host.bufferLength, 1);
+  EXPECT_EQ(port->batch, 14);
+  EXPECT_EQ(host.count(ReplyEffect::ShowWindControls), 3);
+}
+
+// A command's answer is awaited whole, as long as its last answer was: the
+// port then wakes the link once per answer, not once per block.
+TEST_F(LinkFixture, AnAnswerIsAwaitedAsLongAsTheLastAnswerToTheSameCommand) {
+  ASSERT_TRUE(link.OpenPort());
+  port->arrive(endBlock());
+  struct Case {
+    const char* command;
+    int batch;
+  };
+  const QByteArray samples = replyBlock('1', "10") + replyBlock('2', "20") + endBlock();
+  // Unknown yet: a block and the end block; then what came the last time.
+  for (const Case& c : {Case{"S", 30}, Case{"S", 45}, Case{"z", 15}}) {
+    link.QueueCommand(QString::fromLatin1(c.command));
+    EXPECT_EQ(port->batch, c.batch) << c.command;
+    port->arrive(c.command[0] == 'S' ? samples : endBlock());
+    EXPECT_EQ(link.queue().QueueActive, 0) << c.command;
+  }
+  // A shorter answer than the last is still taken when it is complete.
+  link.QueueCommand(QStringLiteral("S"));
+  port->arrive(replyBlock('1', "10").left(7));
+  EXPECT_EQ(port->batch, 38);
+  port->arrive(replyBlock('1', "10").mid(7) + endBlock());
+  EXPECT_EQ(link.queue().QueueActive, 0);
 }
 
 TEST_F(LinkFixture, DamagedAndNonNumericBlocksGoToTheDebugLines) {

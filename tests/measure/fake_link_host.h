@@ -28,13 +28,22 @@ class FakeLinkHost : public DeviceLinkHost {
   bool timeoutArmed = false;
   int lastTimeoutMs = 0;
   int bufferLength = 0;
+  int bufferLengthShown = 0;  // calls of ShowBufferLength
+  mutable int settingsReads = 0;
   int humidityDerivedCleared = 0;
   std::function<void()> onFinish;
 
-  LinkSettings CurrentLinkSettings() const override { return settings; }
+  LinkSettings CurrentLinkSettings() const override {
+    ++settingsReads;
+    return settings;
+  }
+  bool RecordOptionOn() const override { return settings.Recording; }
   void ShowStatus(const QString& text, qint32 colour) override { statuses.append({text, colour}); }
   void ShowLEDSensor(qint32 c0, qint32 c1) override { lamps.append({c0, c1}); }
-  void ShowBufferLength(int length) override { bufferLength = length; }
+  void ShowBufferLength(int length) override {
+    bufferLength = length;
+    ++bufferLengthShown;
+  }
   void SOSTraza(const QString& text) override { traces << text; }
   void Record_DebugInfo(const QString& text) override { debugLines << text; }
   void MessageBeep(int) override { ++beeps; }

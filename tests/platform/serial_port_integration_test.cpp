@@ -91,6 +91,37 @@ TEST(SerialPortPty, NotificationOnlyWhileOn) {
   EXPECT_EQ(receive(port, 3), QByteArray("new"));
 }
 
+// The unit answers in blocks: after a command the port does not wake for
+// each character of the answer but reads when a block has had time to come;
+// characters that come later are still announced.
+TEST(SerialPortPty, AnAnswerIsReadByTheBlockAndNothingIsLeftWaiting) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(3));
+  SerialPort port;
+  // At 300 baud a command and a block take more than half a second.
+  ASSERT_TRUE(port.open(3, QStringLiteral("300,n,8,1")));
+  QSignalSpy spy(&port, &SerialPort::dataReceived);
+  port.setReceiveBatch(15);
+  port.setReceiveNotification(true);
+  ASSERT_TRUE(port.write("V!"));
+  EXPECT_EQ(pty.read(2000), QByteArray("V!"));
+  const QByteArray block("!w         2.0");
+  for (char c : block) {
+    ASSERT_TRUE(pty.write(QByteArray(1, c)));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(spy.count(), 0);
+  ASSERT_TRUE(pty.write("\n"));
+  ASSERT_TRUE(spy.wait(5000));
+  EXPECT_EQ(spy.count(), 1);
+  QByteArray got;
+  ASSERT_TRUE(port.readAll(&got));
+  EXPECT_EQ(got, block + "\n");
+  // Fewer than a block, then silence: announced all the same.
+  ASSERT_TRUE(pty.write("!\x11 "));
+  EXPECT_EQ(receive(port, 3), QByteArray("!\x11 "));
+}
+
 TEST(SerialPortPty, ErrorsNameTheDevice) {
   SerialPort port;
   EXPECT_FALSE(port.open(7, QStringLiteral("9600,n,8,1")));
@@ -148,7 +179,7 @@ TEST(SerialPortPty, CloseDrainsWhatWasWritten) {
 
 // The step of the open that switches software flow control off: it checks
 // what the terminal kept. A terminal cannot be made to refuse it after
-// QSerialPort's own set-up has succeeded on the same descriptor, so the step
+// the port's own set-up has succeeded on the same descriptor, so the step
 // is shown here on its own: a terminal with XON/XOFF on, and descriptors that
 // are no terminal.
 TEST(SerialPortPty, SoftwareFlowControlIsSwitchedOffOrTheOpenFails) {

@@ -1,0 +1,251 @@
+// What receiving costs the program when the unit answers at the line's real
+// pace: the real main window (offscreen) reads the simulated unit, which
+// writes its answers one character per 1/960 s (9600 baud, 10 bits a
+// character), so most receive events bring one or two characters.
+//
+// The simulated unit runs as its own program (vyk_simunit) in a child
+// process, so this process's CPU clock (CLOCK_PROCESS_CPUTIME_ID) counts the
+// program alone: the window, its timers and the serial port, plus the
+// benchmark's own waiting, which sleeps in the event loop and checks at the end of each
+// handled reply. The window's thread is also given on its own
+// (CLOCK_THREAD_CPUTIME_ID).
+//
+// BM_ReceiveCycle: one read cycle per iteration, started by hand.
+//   cpu_ms_per_cycle  process CPU from the period tick to the idle queue
+//   gui_ms_per_cycle  the same on the window's thread only
+//   wall_ms           the cycle's wall time
+//   events            receive events handled per cycle
+//   switches          context switches of the window's thread per cycle
+// BM_RunningLoad: the program left running with its 10 s period for three
+// periods; its average CPU over that time.
+//   cpu_percent       process CPU / wall time, percent of one core
+//   cpu_ms_per_period the same per 10 s period
+//
+// Both take the unit's pace as argument: 9600 baud, and 0 for whole answers
+// written at once, the reference.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/serial_port.h"
+#include "shell/settings_store.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_form.h"
+
+namespace {
+
+// Times the window's thread went to sleep and was woken again.
+double wakeups() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+}
+
+double cpuMs(clockid_t clock) {
+  timespec ts{};
+  ::clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until done() holds, checking after every handled reply
+// and every 500 ms; false after the time limit.
+bool waitFor(vyk::VykNimbrelForm& form, const std::function<bool()>& done, int ms) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  auto check = [&] {
+    if (done() || clock.elapsed() > ms) loop.quit();
+  };
+  QObject::connect(&poll, &QTimer::timeout, &loop, check);
+  // Checked directly at the end of each handled reply: a queued check would
+  // post an event, and wake the loop, for every reply, which is the
+  // benchmark's cost and not the program's.
+  QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, &loop, check);
+  poll.start(500);
+  loop.exec();
+  return done();
+}
+
+void pause(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The simulated unit as its own process, linked as COM1.
+class UnitProcess {
+ public:
+  explicit UnitProcess(int baud) {
+    link_ = vyk::platform::portsFolder() + QStringLiteral("/COM1");
+    QDir().mkpath(vyk::platform::portsFolder());
+    process_.setProgram(QStringLiteral(VYK_SIMUNIT_PROGRAM));
+    process_.setArguments({QStringLiteral("--link"), link_, QStringLiteral("--baud"), QString::number(baud)});
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start();
+    ok_ = process_.waitForStarted(5000) && process_.waitForReadyRead(5000) && QFileInfo(link_).isSymLink();
+  }
+  ~UnitProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  QString link_;
+  QProcess process_;
+  bool ok_ = false;
+};
+
+struct Running {
+  std::unique_ptr<UnitProcess> unit;
+  std::unique_ptr<vyk::VykNimbrelForm> form;
+  int events = 0;
+
+  bool idle() const {
+    return !form->TimerGraph.isActive() && !form->cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+  }
+};
+
+// The window started against the unit, past the cycles that learn the
+// firmware and the anemometer; nullptr with the reason in why.
+std::unique_ptr<Running> startRunning(int baud, std::string& why) {
+  auto r = std::make_unique<Running>();
+  r->unit = std::make_unique<UnitProcess>(baud);
+  if (!r->unit->ok()) {
+    why = "the simulated unit did not start (" VYK_SIMUNIT_PROGRAM ")";
+    return nullptr;
+  }
+  {
+    vyk::SettingsStore s;
+    s.WriteSetting(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("2"));
+    s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0"));
+    s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("5"));
+    s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("10"));
+  }
+  r->form = std::make_unique<vyk::VykNimbrelForm>();
+  auto& form = *r->form;
+  form.CheckStartApp->setChecked(true);
+  form.Form_Load();
+  form.UnknownRS232NoError->setValue(3);
+  QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, [raw = r.get()] { ++raw->events; });
+  if (!waitFor(form, [&] { return form.TimerCommOn.isActive(); }, 20000)) {
+    why = "the window did not start";
+    return nullptr;
+  }
+  form.TimerCommOn.stop();
+  for (int i = 0; i < 3; ++i) {
+    if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
+      why = "a cycle did not end";
+      return nullptr;
+    }
+    if (i < 2) form.TimerCommOn_Timer();
+  }
+  return r;
+}
+
+void BM_ReceiveCycle(benchmark::State& state) {
+  std::string why;
+  auto r = startRunning(static_cast<int>(state.range(0)), why);
+  if (!r) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  auto& form = *r->form;
+  double cpu = 0, gui = 0, wall = 0, woken = 0;
+  int events = 0, cycles = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID), gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const int events0 = r->events;
+    const double woken0 = wakeups();
+    t.start();
+    form.TimerCommOn_Timer();
+    if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
+      state.SkipWithError("a cycle did not end");
+      return;
+    }
+    const double w = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    cpu += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    gui += cpuMs(CLOCK_THREAD_CPUTIME_ID) - gui0;
+    wall += w;
+    events += r->events - events0;
+    woken += wakeups() - woken0;
+    ++cycles;
+    state.SetIterationTime(w / 1e3);
+  }
+  state.counters["cpu_ms_per_cycle"] = cpu / cycles;
+  state.counters["gui_ms_per_cycle"] = gui / cycles;
+  state.counters["wall_ms"] = wall / cycles;
+  state.counters["events"] = static_cast<double>(events) / cycles;
+  state.counters["switches"] = woken / cycles;
+}
+BENCHMARK(BM_ReceiveCycle)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_RunningLoad(benchmark::State& state) {
+  std::string why;
+  auto r = startRunning(static_cast<int>(state.range(0)), why);
+  if (!r) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  auto& form = *r->form;
+  constexpr int kPeriods = 3;
+  double percent = 0, perPeriod = 0;
+  for (auto _ : state) {
+    form.TimerCommOn.start(form.cycle.CyclePeriodMs);
+    QElapsedTimer t;
+    const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    t.start();
+    pause(kPeriods * form.cycle.CyclePeriodMs);
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double w = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    form.TimerCommOn.stop();
+    state.SetIterationTime(w / 1e3);
+    percent = 100.0 * cpu / w;
+    perPeriod = cpu / kPeriods;
+    waitFor(form, [&] { return r->idle(); }, 20000);
+  }
+  state.counters["cpu_percent"] = percent;
+  state.counters["cpu_ms_per_period"] = perPeriod;
+}
+BENCHMARK(BM_RunningLoad)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Windows without a screen, and folders of our own: no real user's
+  // settings or ports are touched.
+  char root[] = "/tmp/vyk_receive_cost_benchXXXXXX";
+  if (!::mkdtemp(root)) return 1;
+  const std::string base(root);
+  for (const char* sub : {"/home", "/config", "/cache", "/runtime"}) ::mkdir((base + sub).c_str(), 0700);
+  ::setenv("HOME", (base + "/home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  QDir(QString::fromStdString(base)).removeRecursively();
+  return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Line speeds that have no B constant (56000 for the boot loader, for one):
+// set through the kernel's termios2 interface, which takes any rate. Kept in
+// a file of its own because its header clashes with <termios.h>.
+
+namespace vyk::platform {
+
+// Sets the input and output speed of the open terminal fd to baud. 0 when
+// done, otherwise the errno of the failed call.
+int setAnyLineSpeed(int fd, int baud);
+
+}  // namespace vyk::platform
