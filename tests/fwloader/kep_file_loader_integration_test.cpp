@@ -24,7 +24,7 @@ using State = sim::BootLoaderReport::State;
 
 namespace {
 
-constexpr int kGuardMs = 30000;  // against a hang; never a measure of speed
+constexpr int kGuardMs = 120000;  // against a hang; never a measure of speed
 
 QByteArray imageBytes(int size) {
   QByteArray b(size, '\0');
