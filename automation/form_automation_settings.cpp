@@ -101,15 +101,15 @@ void bindChecks(MemberDispatcher& d, const FormGetter& form, std::span<const Che
   }
 }
 
+void bindColour(MemberDispatcher& d, const FormGetter& form, const char* name, LabelOf label) {
+  bindWindow(d, form, name, K::PropertyGet, [label](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    return Variant::fromI4(qint32(backColourRef(label(f))));
+  });
+  bindWindow(d, form, name, K::PropertyPut, [label](VykNimbrelForm& f, Arguments& a) { return colourWrite(label(f), a[0].i4()); });
+}
+
 void bindColours(MemberDispatcher& d, const FormGetter& form, std::span<const LabelRow> rows) {
-  for (const LabelRow& row : rows) {
-    const LabelOf label = row.label;
-    bindWindow(d, form, row.name, K::PropertyGet, [label](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-      return Variant::fromI4(qint32(backColourRef(label(f))));
-    });
-    bindWindow(d, form, row.name, K::PropertyPut,
-               [label](VykNimbrelForm& f, Arguments& a) { return colourWrite(label(f), a[0].i4()); });
-  }
+  for (const LabelRow& row : rows) bindColour(d, form, row.name, row.label);
 }
 
 // A folder caption (record folder, image folder): any folder the client
@@ -276,9 +276,172 @@ void bindDeviceSettings(MemberDispatcher& d, const FormGetter& form) {
   });
 }
 
+// ---- Alarms, sounds and unsafe levels ------------------------------------------
+
+// One level of a magnitude: its box in a triple.
+using AlarmOf = TaggedCheckBox* (*)(VykNimbrelForm&);
+using LevelsOf = CheckTriple& (*)(VykNimbrelForm&);
+struct AlarmRow {
+  const char* alarm;
+  const char* sound;
+  AlarmOf box;
+};
+struct UnsafeRow {
+  const char* name;
+  LevelsOf boxes;
+  int level;  // 0, 1, 2
+};
+
+const AlarmRow kAlarms[] = {
+    {"AlarmClear", "SoundClear", [](VykNimbrelForm& f) { return f.AlarmCloud[0]; }},
+    {"AlarmCloudy", "SoundCloudy", [](VykNimbrelForm& f) { return f.AlarmCloud[1]; }},
+    {"AlarmOvercast", "SoundOvercast", [](VykNimbrelForm& f) { return f.AlarmCloud[2]; }},
+    {"AlarmDry", "SoundDry", [](VykNimbrelForm& f) { return f.AlarmRain[0]; }},
+    {"AlarmWet", "SoundWet", [](VykNimbrelForm& f) { return f.AlarmRain[1]; }},
+    {"AlarmRain", "SoundRain", [](VykNimbrelForm& f) { return f.AlarmRain[2]; }},
+    {"AlarmDark", "SoundDark", [](VykNimbrelForm& f) { return f.AlarmDay[0]; }},
+    {"AlarmLight", "SoundLight", [](VykNimbrelForm& f) { return f.AlarmDay[1]; }},
+    {"AlarmVLight", "SoundVLight", [](VykNimbrelForm& f) { return f.AlarmDay[2]; }},
+};
+
+constexpr LevelsOf kCloudLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckCloud; };
+constexpr LevelsOf kRainLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckRain; };
+constexpr LevelsOf kDayLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckDay; };
+constexpr LevelsOf kWindLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckWind; };
+const UnsafeRow kUnsafeLevels[] = {
+    {"SafeClear", kCloudLevels, 0},    {"SafeCloudy", kCloudLevels, 1},    {"SafeOvercast", kCloudLevels, 2},
+    {"SafeDry", kRainLevels, 0},       {"SafeWet", kRainLevels, 1},        {"SafeRain", kRainLevels, 2},
+    {"SafeDark", kDayLevels, 0},       {"SafeLight", kDayLevels, 1},       {"SafeVLight", kDayLevels, 2},
+    {"SafeWindCalm", kWindLevels, 0},  {"SafeWindWindy", kWindLevels, 1},  {"SafeWindVWindy", kWindLevels, 2},
+};
+
+// The alarm pictures follow the sound; a level without a sound never stays
+// switched on.
+void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
+  const bool sound = !box->Tag.isEmpty();
+  f.SetAlarmIcons(box, sound);
+  if (!sound) setCheckBoxValue(box, 0);
+}
+
+void bindAlarms(MemberDispatcher& d, const FormGetter& form) {
+  for (const AlarmRow& row : kAlarms) {
+    const AlarmOf box = row.box;
+    bindWindow(d, form, row.alarm, K::PropertyGet,
+               [box](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(box(f))); });
+    bindWindow(d, form, row.alarm, K::PropertyPut, [box](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+      const Result<Variant> written = checkWrite(box(f), a[0]);
+      if (!written) return written;
+      followSound(f, box(f));
+      return kNothing;
+    });
+    bindWindow(d, form, row.sound, K::PropertyGet,
+               [box](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(box(f)->Tag); });
+    bindWindow(d, form, row.sound, K::PropertyPut, [box](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+      box(f)->Tag = a[0].bstr();
+      followSound(f, box(f));
+      return kNothing;
+    });
+  }
+  for (const UnsafeRow& row : kUnsafeLevels) {
+    const LevelsOf boxes = row.boxes;
+    const int level = row.level;
+    bindWindow(d, form, row.name, K::PropertyGet, [boxes, level](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+      return Variant::fromI4(CheckBoxValue(boxes(f)[size_t(level)]));
+    });
+    bindWindow(d, form, row.name, K::PropertyPut, [boxes, level](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+      CheckTriple& triple = boxes(f);
+      const Result<Variant> written = checkWrite(triple[size_t(level)], a[0]);
+      if (!written) return written;
+      // An unsafe level 2 makes level 3 unsafe too (a greyed box counts as clear).
+      if (CheckBoxValue(triple[1]) == 1 && CheckBoxValue(triple[2]) != 1) setCheckBoxValue(triple[2], 1);
+      return kNothing;
+    });
+  }
+}
+
+// ---- Thresholds, Unknown limits, level colours and descriptions -----------
+
+// A threshold member writes its fields in the order given (a coupled pair
+// writes both, each running its change handler) and reads the first.
+using FieldOf = VykGetNumber* (*)(VykNimbrelForm&);
+struct ThresholdRow {
+  const char* name;
+  bool whole;  // an Unknown limit: a whole number, rounded on reading
+  std::array<FieldOf, 2> fields;
+};
+constexpr FieldOf kCloudGT = [](VykNimbrelForm& f) { return f.UnknowCloudGT; };
+constexpr FieldOf kRainLT = [](VykNimbrelForm& f) { return f.UnknowRainLT; };
+constexpr FieldOf kCloud2 = [](VykNimbrelForm& f) { return f.CloudLimit[2]; };
+constexpr FieldOf kRain2 = [](VykNimbrelForm& f) { return f.RainLimit[2]; };
+const ThresholdRow kThresholds[] = {
+    {"ThreshBrightnessDark", false, {[](VykNimbrelForm& f) { return f.DayLimit[0]; }}},
+    {"ThreshBrightnessLigth", false, {[](VykNimbrelForm& f) { return f.DayLimit[1]; }}},
+    {"ThreshBrightnessVLigth", false, {[](VykNimbrelForm& f) { return f.DayLimit[2]; }}},
+    {"BrightnessUnknowConditionValue", true, {[](VykNimbrelForm& f) { return f.UnknownDayGT; }}},
+    {"ThreshRainDry", false, {[](VykNimbrelForm& f) { return f.RainLimit[0]; }}},
+    {"ThreshRainWet", false, {[](VykNimbrelForm& f) { return f.RainLimit[1]; }}},
+    {"ThreshRainRain", false, {kRain2, kRainLT}},
+    {"RainUnknowConditionValue", true, {kRainLT, kRain2}},
+    {"ThreshTempClear", false, {[](VykNimbrelForm& f) { return f.CloudLimit[0]; }}},
+    {"ThreshTempCloudy", false, {[](VykNimbrelForm& f) { return f.CloudLimit[1]; }}},
+    {"ThreshTempVCloudy", false, {kCloud2, kCloudGT}},
+    {"CloudUnknowConditionValue", true, {kCloudGT, kCloud2}},
+    {"ThreshWindCalm", false, {[](VykNimbrelForm& f) { return f.WindLimit[0]; }}},
+    {"ThreshWindWindy", false, {[](VykNimbrelForm& f) { return f.WindLimit[1]; }}},
+    {"ThreshWindVWindy", false, {[](VykNimbrelForm& f) { return f.WindLimit[2]; }}},
+};
+
+struct LevelRow {
+  const char* colour;
+  const char* description;
+  LabelOf label;
+};
+const LevelRow kLevels[] = {
+    {"ColorClear", "DescriptionClear", [](VykNimbrelForm& f) { return f.ColorCloud[0]; }},
+    {"ColorCloudy", "DescriptionCloudy", [](VykNimbrelForm& f) { return f.ColorCloud[1]; }},
+    {"ColorVCloudy", "DescriptionVCloudy", [](VykNimbrelForm& f) { return f.ColorCloud[2]; }},
+    {"ColorDry", "DescriptionDry", [](VykNimbrelForm& f) { return f.ColorRain[0]; }},
+    {"ColorWet", "DescriptionWet", [](VykNimbrelForm& f) { return f.ColorRain[1]; }},
+    {"ColorRain", "DescriptionRain", [](VykNimbrelForm& f) { return f.ColorRain[2]; }},
+    {"ColorDark", "DescriptionDark", [](VykNimbrelForm& f) { return f.ColorDay[0]; }},
+    {"ColorLight", "DescriptionLight", [](VykNimbrelForm& f) { return f.ColorDay[1]; }},
+    {"ColorVLight", "DescriptionVLight", [](VykNimbrelForm& f) { return f.ColorDay[2]; }},
+    {"ColorCalm", "DescWindCalm", [](VykNimbrelForm& f) { return f.ColorWind[0]; }},
+    {"ColorWindy", "DescWindWindy", [](VykNimbrelForm& f) { return f.ColorWind[1]; }},
+    {"ColorVWindy", "DescWindVWindy", [](VykNimbrelForm& f) { return f.ColorWind[2]; }},
+};
+
+void bindThresholds(MemberDispatcher& d, const FormGetter& form) {
+  for (const ThresholdRow& row : kThresholds) {
+    const ThresholdRow r = row;
+    bindWindow(d, form, r.name, K::PropertyGet, [r](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+      if (r.whole) return numberRead(r.fields[0](f));
+      return Variant::fromR8(r.fields[0](f)->Value());
+    });
+    bindWindow(d, form, r.name, K::PropertyPut, [r](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+      const double v = r.whole ? double(a[0].i4()) : a[0].r8();
+      for (const FieldOf field : r.fields)
+        if (field) field(f)->setValue(v);
+      return kNothing;
+    });
+  }
+  for (const LevelRow& row : kLevels) {
+    const LabelOf label = row.label;
+    bindColour(d, form, row.colour, label);
+    bindWindow(d, form, row.description, K::PropertyGet,
+               [label](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(label(f)->text()); });
+    bindWindow(d, form, row.description, K::PropertyPut, [label](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+      label(f)->setText(a[0].bstr());
+      return kNothing;
+    });
+  }
+}
+
 }  // namespace
 
 void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
+  bindThresholds(d, form);
+  bindAlarms(d, form);
   bindDeviceSettings(d, form);
   bindGraphs(d, form);
 }
