@@ -82,13 +82,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   });
   bindRead(d, form, "Vyk_SafeDelayWait", K::PropertyGet,
            [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
-  // The graph stores are empty until the graphs keep them.
-  for (const char* name : {"Vyk_GraphArrayFirstElem", "Vyk_GraphArrayLastElem"})
-    bindForm(d, form, name, K::Method, [](VykNimbrelForm&, Arguments& a) -> Result<Variant> {
-      return whole(graphArrayIndex(a[0].i4(), {0, 0, 0, 0}));
-    });
-  for (const char* name : {"Vyk_GraphArrayCloud", "Vyk_GraphArrayRain", "Vyk_GraphArrayDay", "Vyk_GraphArrayTemp"})
-    bindRead(d, form, name, K::Method, [](VykNimbrelForm&) { return Variant::fromArray(graphStoreCopy(0, {})); });
+  // The graph store copies are bound with the graph members.
 
   bindForm(d, form, "Vyk_AlarmStart", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     f.AlarmStart(a[0].bstr());
