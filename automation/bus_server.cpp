@@ -27,6 +27,33 @@ const MemberEntry* entryByName(const MemberTable& table, const QString& name, Me
   return nullptr;
 }
 
+// The argument signatures of the fixed interfaces' methods, by
+// "<interface's last part>.<member>".
+QString expectedSignature(const QString& iface, const QString& member) {
+  static const QHash<QString, QString> signatures = {
+      {QStringLiteral("ClassFactory.CreateInstance"), QString()},
+      {QStringLiteral("Dispatch.GetIDsOfNames"), QStringLiteral("as")},
+      {QStringLiteral("Dispatch.Invoke"), QStringLiteral("iua(qv)")},
+      {QStringLiteral("Dispatch.Release"), QString()},
+      {QStringLiteral("ObjectSafety.GetInterfaceSafetyOptions"), QStringLiteral("s")},
+      {QStringLiteral("ObjectSafety.SetInterfaceSafetyOptions"), QStringLiteral("suu")},
+      {QStringLiteral("Properties.Get"), QStringLiteral("ss")},
+      {QStringLiteral("Properties.Set"), QStringLiteral("ssv")},
+      {QStringLiteral("Properties.GetAll"), QStringLiteral("s")},
+  };
+  return signatures.value(iface.mid(iface.lastIndexOf(QLatin1Char('.')) + 1) + QLatin1Char('.') + member,
+                          QStringLiteral("?"));
+}
+
+// A call of a fixed method with other arguments is refused before it acts.
+bool refuseBadSignature(const QDBusMessage& m, const QDBusConnection& c) {
+  const QString expected = expectedSignature(m.interface(), m.member());
+  if (expected == QStringLiteral("?") || m.signature() == expected) return false;
+  c.send(m.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("%1.%2 takes (%3), not (%4)")
+                                                         .arg(m.interface(), m.member(), expected, m.signature())));
+  return true;
+}
+
 QString standardInterfacesXml() {
   return QStringLiteral(
       "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
@@ -146,6 +173,9 @@ bool BusClassServer::handleMessage(const QDBusMessage& m, const QDBusConnection&
     c.send(m.createReply(xml));
     return true;
   }
+  const bool known = m.interface() == kProperties ||
+                     m.interface().startsWith(info_.interfacePrefix + QLatin1Char('.'));
+  if (known && m.interface() != info_.typedInterface && refuseBadSignature(m, c)) return true;
   if (path == info_.classPath) return handleClassObject(m, c);
   const auto it = objects_.find(path);
   if (it == objects_.end()) {
@@ -264,7 +294,8 @@ bool BusClassServer::handleObject(const QString& path, Served& s, const QDBusMes
         for (const MemberEntry& e : s.table->entries()) {
           if (e.kind != MemberKind::PropertyGet || e.argCount != 0) continue;
           const Result<Variant> r = object->Invoke(e.dispid, invoke_flags::PropertyGet, {});
-          if (r) all.insert(e.qName(), QVariant::fromValue(QDBusVariant(toTypedBusValue(r.value(), e.result, pathOf))));
+          // Each map value travels as a variant already: the typed value itself.
+          if (r) all.insert(e.qName(), toTypedBusValue(r.value(), e.result, pathOf));
         }
       }
       c.send(m.createReply(QVariant::fromValue(all)));
@@ -277,6 +308,13 @@ bool BusClassServer::handleObject(const QString& path, Served& s, const QDBusMes
       for (const MemberArg& a : declared) required += a.optional ? 0 : 1;
       if (static_cast<std::size_t>(args.size()) < required || static_cast<std::size_t>(args.size()) > declared.size())
         return replyError(m, c, badArguments(QStringLiteral("%1 takes %2").arg(member).arg(declared.size()))), true;
+      QString signature;
+      for (int i = 0; i < args.size(); ++i) signature += dbusSignature(declared[static_cast<std::size_t>(i)].type);
+      if (m.signature() != signature) {
+        c.send(m.createErrorReply(QDBusError::InvalidArgs,
+                                  QStringLiteral("%1 takes (%2), not (%3)").arg(member, signature, m.signature())));
+        return true;
+      }
       Arguments in;
       for (int i = 0; i < args.size(); ++i) {
         Result<Variant> v = fromTypedBusValue(args[i], declared[static_cast<std::size_t>(i)].type);

@@ -10,6 +10,8 @@
 #include "automation/bus_service_file.h"
 #include "automation/member_values.h"
 #include "automation/object_safety.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
 #include "platform/settings_tree.h"
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
@@ -82,7 +84,32 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   });
   bindRead(d, form, "Vyk_SafeDelayWait", K::PropertyGet,
            [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
-  // The graph store copies are bound with the graph members.
+  // The cloud, rain, light and temperature graph stores: indices and copies.
+  static constexpr GraphKind kStores[] = {GraphKind::Cloud, GraphKind::Rain, GraphKind::Day, GraphKind::Temp};
+  bindForm(d, form, "Vyk_GraphArrayFirstElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    std::array<qint32, 4> first{};
+    for (size_t i = 0; i < 4; ++i) first[i] = f.graphStore(kStores[i]).first();
+    return whole(graphArrayIndex(a[0].i4(), first));
+  });
+  bindForm(d, form, "Vyk_GraphArrayLastElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    std::array<qint32, 4> last{};
+    for (size_t i = 0; i < 4; ++i) last[i] = f.graphStore(kStores[i]).last();
+    return whole(graphArrayIndex(a[0].i4(), last));
+  });
+  const char* copies[] = {"Vyk_GraphArrayCloud", "Vyk_GraphArrayRain", "Vyk_GraphArrayDay", "Vyk_GraphArrayTemp"};
+  for (size_t i = 0; i < 4; ++i) {
+    const GraphKind kind = kStores[i];
+    bindRead(d, form, copies[i], K::Method, [kind](VykNimbrelForm& f) {
+      const GraphStore& store = f.graphStore(kind);
+      // Times as the cycle's reading time was held: a date in the MASTER role.
+      const TimeStampKind timeKind = f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
+      std::vector<GraphStorePoint> points;
+      for (int column = 1; column <= store.capacity(); ++column)
+        if (store.hasPoint(column))
+          points.push_back({column, lastReadingValue(store.timeAt(column), timeKind), store.valueAt(column)});
+      return Variant::fromArray(graphStoreCopy(store.capacity(), points));
+    });
+  }
 
   bindForm(d, form, "Vyk_AlarmStart", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     f.AlarmStart(a[0].bstr());

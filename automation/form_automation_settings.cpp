@@ -196,32 +196,6 @@ void bindGraphs(MemberDispatcher& d, const FormGetter& form) {
   // argument is not used.
   bindWindow(d, form, "GetGraphCycle", K::Method, [](VykNimbrelForm& f, Arguments&) { return numberRead(f.RefreshPeriod); });
   bindWindow(d, form, "GetGraphFreq", K::Method, [](VykNimbrelForm& f, Arguments&) { return numberRead(f.GraphFreq); });
-
-  // The copies of the graph stores and their first and last columns.
-  static constexpr GraphKind kStoreOf[] = {GraphKind::Cloud, GraphKind::Rain, GraphKind::Day, GraphKind::Temp};
-  bindWindow(d, form, "Vyk_GraphArrayFirstElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    std::array<qint32, 4> first{};
-    for (size_t i = 0; i < 4; ++i) first[i] = f.graphStore(kStoreOf[i]).first();
-    return Variant::fromI4(graphArrayIndex(a[0].i4(), first));
-  });
-  bindWindow(d, form, "Vyk_GraphArrayLastElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    std::array<qint32, 4> last{};
-    for (size_t i = 0; i < 4; ++i) last[i] = f.graphStore(kStoreOf[i]).last();
-    return Variant::fromI4(graphArrayIndex(a[0].i4(), last));
-  });
-  const char* copies[] = {"Vyk_GraphArrayCloud", "Vyk_GraphArrayRain", "Vyk_GraphArrayDay", "Vyk_GraphArrayTemp"};
-  for (size_t i = 0; i < 4; ++i) {
-    const GraphKind kind = kStoreOf[i];
-    bindWindow(d, form, copies[i], K::Method, [kind](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-      const GraphStore& store = f.graphStore(kind);
-      const TimeStampKind stamp = f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
-      std::vector<GraphStorePoint> points;
-      for (int column = 1; column <= store.capacity(); ++column)
-        if (store.hasPoint(column))
-          points.push_back({column, lastReadingValue(store.timeAt(column), stamp), store.valueAt(column)});
-      return Variant::fromArray(graphStoreCopy(store.capacity(), points));
-    });
-  }
 }
 
 // ---- Sky correction, Unknown counts, record file, read period, heater -----

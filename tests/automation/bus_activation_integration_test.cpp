@@ -125,6 +125,8 @@ TEST(BusActivation, IntrospectionListsEveryMemberAndFailuresCarryTheirCode) {
                                             : QStringLiteral("\\b%1\\(").arg(name);
     EXPECT_TRUE(out.contains(QRegularExpression(pattern))) << qPrintable(m->qName());
   }
+  // Property values as plain typed values.
+  EXPECT_TRUE(out.contains(QStringLiteral("readonly s Name = 'Vyk_Nimbrel';"))) << qPrintable(out);
   for (const char* iface : {"Vyk_Nimbrel._Nimbrel", "Vyk_Nimbrel.Dispatch", "Vyk_Nimbrel.ObjectSafety"})
     EXPECT_TRUE(out.contains(QLatin1String(iface))) << iface;
 
@@ -137,4 +139,36 @@ TEST(BusActivation, IntrospectionListsEveryMemberAndFailuresCarryTheirCode) {
                                                                  QStringLiteral("Vyk_GraphArrayFirstElem")));
   EXPECT_EQ(bad.errorName(), QStringLiteral("Vyk_Nimbrel.Error"));
   EXPECT_TRUE(bad.errorMessage().startsWith(QStringLiteral("0x8002000E: "))) << qPrintable(bad.errorMessage());
+}
+
+TEST(BusActivation, CallsWithArgumentsOfTheWrongBusTypesAreRefusedAndChangeNothing) {
+  storeInstalledMaster();
+  SessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  QDBusConnection c = bus.connect(QStringLiteral("c"));
+  startServing(bus, c);
+  ObjectRef a = createNimbrel(c);
+  ASSERT_TRUE(a);
+  const QString path = QStringLiteral("/Nimbrel/1");
+  struct Case {
+    const char* iface;
+    const char* member;
+    QVariantList args;
+  };
+  const Case cases[] = {
+      {"Vyk_Nimbrel.Dispatch", "Invoke", {QStringLiteral("0x6003009B"), 1u, QVariant::fromValue(BusValueList{})}},
+      {"Vyk_Nimbrel.Dispatch", "GetIDsOfNames", {QStringLiteral("Safe")}},
+      {"Vyk_Nimbrel.Dispatch", "Release", {1}},
+      {"Vyk_Nimbrel.ObjectSafety", "SetInterfaceSafetyOptions", {QStringLiteral(""), -1, -1}},
+      {"org.freedesktop.DBus.Properties", "Get", {QStringLiteral("Vyk_Nimbrel._Nimbrel")}},
+      {"Vyk_Nimbrel.ClassFactory", "CreateInstance", {1}},
+  };
+  for (const Case& k : cases) {
+    QDBusMessage m = QDBusMessage::createMethodCall(kNimbrelBus, QLatin1String(k.member) == "CreateInstance" ? QStringLiteral("/Nimbrel") : path,
+                                                    QLatin1String(k.iface), QLatin1String(k.member));
+    m.setArguments(k.args);
+    const QDBusMessage reply = c.call(m);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << k.iface << "." << k.member;
+  }
+  EXPECT_EQ(totalUsers(*a), 1);  // nothing made, nothing released
 }

@@ -27,6 +27,8 @@
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace vyk::test {
 
 inline QString nimbrelProgram() { return binDir() + QStringLiteral("/Vyk_Nimbrel"); }

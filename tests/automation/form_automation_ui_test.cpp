@@ -10,6 +10,8 @@
 
 #include "automation/form_automation.h"
 #include "automation/member_values.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
@@ -238,4 +240,40 @@ TEST_F(NimbrelMembers, ASoundPathFromAClientIsPlayedAsAFileNeverRunAsACommand) {
     get("Vyk_AlarmStop");
     EXPECT_FALSE(QFile::exists(marker)) << qPrintable(path);
   }
+}
+
+TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
+  struct Case {
+    const char* member;
+    GraphKind kind;
+    qint32 graphNo;
+  };
+  const Case cases[] = {{"Vyk_GraphArrayCloud", GraphKind::Cloud, 1},
+                        {"Vyk_GraphArrayRain", GraphKind::Rain, 2},
+                        {"Vyk_GraphArrayDay", GraphKind::Day, 3},
+                        {"Vyk_GraphArrayTemp", GraphKind::Temp, 4}};
+  form->NBRole[0]->setChecked(true);
+  for (const Case& c : cases) {
+    GraphStore& store = form->graphStore(c.kind);
+    store.clear();
+    // Capacity 3, four points: the ring wraps and column 1 holds the newest.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(store.append(3, 46000.0 + i, 10.0 * c.graphNo + i));
+    const Variant copy = get(c.member);
+    ASSERT_EQ(copy.type(), VarType::VariantArray) << c.member;
+    const VariantArray& a = copy.array();
+    EXPECT_EQ(a.highRow(), 2) << c.member;
+    EXPECT_EQ(a.highColumn(), 3) << c.member;
+    for (int column = 1; column <= 3; ++column) {
+      EXPECT_EQ(a.at(1, column).value(), Variant::fromDate(store.timeAt(column))) << c.member << " " << column;
+      EXPECT_EQ(a.at(2, column).value(), Variant::fromR8(store.valueAt(column))) << c.member << " " << column;
+    }
+    EXPECT_TRUE(a.at(0, 0).value().isEmpty());
+    EXPECT_EQ(get("Vyk_GraphArrayFirstElem", {Variant::fromI4(c.graphNo)}), Variant::fromI4(store.first())) << c.member;
+    EXPECT_EQ(get("Vyk_GraphArrayLastElem", {Variant::fromI4(c.graphNo)}), Variant::fromI4(store.last())) << c.member;
+    // A copy is a copy: later points do not reach it.
+    ASSERT_TRUE(store.append(3, 47000.0, -1.0));
+    EXPECT_EQ(copy.array(), a);
+  }
+  EXPECT_EQ(get("Vyk_GraphArrayFirstElem", {Variant::fromI4(5)}), Variant::fromI4(0));
+  EXPECT_EQ(get("Vyk_GraphArrayLastElem", {Variant::fromI4(0)}), Variant::fromI4(0));
 }
