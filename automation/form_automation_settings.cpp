@@ -37,7 +37,8 @@ void bindWindow(MemberDispatcher& d, const FormGetter& form, const char* name, M
 
 // A numeric field: the read rounds the value to a whole number (halves to
 // even); the write hands the number to the field, whose change handler sees
-// it as written before the field keeps its leading digits.
+// it as written before the field applies its digit limits (a number too long
+// for the field becomes the largest one that fits).
 Result<Variant> numberRead(const VykGetNumber* field) {
   const Result<qint32> v = roundToI4(field->Value());
   if (!v) return v.error();
