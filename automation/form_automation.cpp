@@ -416,6 +416,7 @@ std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form) {
     return Variant::fromDispatch(DispatchRef{QString(), object});
   });
   bindReadings(*d, form);
+  bindSettingMembers(*d, form);
   return d;
 }
 

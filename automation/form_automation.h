@@ -27,6 +27,9 @@ using FormGetter = std::function<VykNimbrelForm*()>;
 // window is gone, and members that need it fail with "Object variable not
 // set", 91). Members not built yet answer "not available".
 std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form);
+// The setting members (thresholds to graphs), bound onto `d`; part of
+// makeNimbrelDispatcher.
+void bindSettingMembers(MemberDispatcher& d, const FormGetter& form);
 
 // The table of the window object that MForm hands out: the window's public
 // procedures and variables.

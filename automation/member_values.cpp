@@ -165,4 +165,15 @@ Result<QString> Vyk_DataDisplayed(const QString& info, const QString& ref, const
   return QString();
 }
 
+std::optional<QString> plainFileNameProblem(const QString& name) {
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    return QStringLiteral("a file name holds no folder separator (\"/\" or \"\\\")");
+  if (name.contains(QLatin1String("..")))
+    return QStringLiteral("a file name holds no \"..\"");
+  for (const QChar c : name)
+    if (c.category() == QChar::Other_Control)
+      return QStringLiteral("a file name holds no control character (code %1)").arg(c.unicode());
+  return std::nullopt;
+}
+
 }  // namespace vyk::automation

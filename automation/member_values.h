@@ -115,4 +115,9 @@ inline constexpr ColourRef kDisplayedNotAvailableColour = 0xFFFF80;
 // Fails only where ColorToHex fails.
 Result<QString> Vyk_DataDisplayed(const QString& info, const QString& ref, const DisplayedPanel& panel);
 
+// Why a file name a client writes is not a plain name in its folder: a
+// separator ("/" or a backslash), "..", or a control character; nullopt for a
+// plain name (the empty name included).
+std::optional<QString> plainFileNameProblem(const QString& name);
+
 }  // namespace vyk::automation
