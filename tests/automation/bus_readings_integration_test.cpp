@@ -123,7 +123,15 @@ TEST_F(ProgramOnUnit, DeviceStopAndDeviceStartStopAndStartTheCycle) {
 
   get(*nimbrel, QStringLiteral("Device_Stop"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, 15000));
-  // A stopped program sends nothing more for longer than one period.
+  // The stop's heater-off command follows the answer to the command in
+  // flight; after it a stopped program sends nothing more for longer than
+  // one period.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto commands = unit->commands();
+        return !commands.empty() && commands.back().rfind('P', 0) == 0;
+      },
+      15000));
   const std::size_t sent = unit->commands().size();
   const QByteArray last = readFile(files->Json);
   QTest::qWait(12000);
