@@ -58,12 +58,15 @@ TEST(RingWalk, UnitConversionThereAndBack) {
     std::vector<bool> inRange(6, false);
     walkRing(c.first, c.last, 5, [&](int i) { inRange[i] = true; });
     for (int i = 1; i <= 5; ++i) {
-      if (inRange[i])
+      if (inRange[i]) {
         EXPECT_NE(values[i], original[i]) << i;
-      else
+      } else {
         EXPECT_EQ(values[i], original[i]) << i;
+      }
     }
-    if (!c.speed && inRange[3]) EXPECT_DOUBLE_EQ(values[3], 86);  // 30 ºC
+    if (!c.speed && inRange[3]) {
+      EXPECT_DOUBLE_EQ(values[3], 86);  // 30 ºC
+    }
     convert(b, a);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(values[i], original[i], 1e-9) << i;
   }

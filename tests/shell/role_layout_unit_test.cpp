@@ -100,8 +100,10 @@ TEST(RoleLayout, SettingsLockInBothRoles) {
     SCOPED_TRACE(c.control);
     const QString name = QString::fromLatin1(c.control);
     for (bool enable : {true, false}) {
-      const ControlChange* m = find(settingsEnabledChanges(enable, true), name, ControlChange::Enabled);
-      const ControlChange* r = find(settingsEnabledChanges(enable, false), name, ControlChange::Enabled);
+      const QList<ControlChange> master = settingsEnabledChanges(enable, true);
+      const QList<ControlChange> remote = settingsEnabledChanges(enable, false);
+      const ControlChange* m = find(master, name, ControlChange::Enabled);
+      const ControlChange* r = find(remote, name, ControlChange::Enabled);
       ASSERT_TRUE(m && r);
       EXPECT_EQ(m->flag, enable && c.masterOn);
       EXPECT_EQ(r->flag, enable && c.remoteOn);
@@ -109,9 +111,11 @@ TEST(RoleLayout, SettingsLockInBothRoles) {
   }
   // The relay mode keeps what the role gave it in the REMOTE role.
   for (bool enable : {true, false}) {
-    EXPECT_EQ(find(settingsEnabledChanges(enable, false), QStringLiteral("SWRole(0)"), ControlChange::Enabled), nullptr);
-    EXPECT_EQ(find(settingsEnabledChanges(enable, true), QStringLiteral("SWRole(1)"), ControlChange::Enabled)->flag,
-              enable);
+    const QList<ControlChange> master = settingsEnabledChanges(enable, true);
+    const QList<ControlChange> remote = settingsEnabledChanges(enable, false);
+    EXPECT_EQ(find(remote, QStringLiteral("SWRole(0)"), ControlChange::Enabled), nullptr);
+    ASSERT_NE(find(master, QStringLiteral("SWRole(1)"), ControlChange::Enabled), nullptr);
+    EXPECT_EQ(find(master, QStringLiteral("SWRole(1)"), ControlChange::Enabled)->flag, enable);
   }
 }
 
@@ -154,15 +158,16 @@ TEST(SettingsPanelRules, WindowKeptOnAScreen) {
     QPoint shown;
   };
   const Case cases[] = {
-      {{100, 50}, {100, 50}},      // on the first screen
-      {{2000, 100}, {2000, 100}},  // on the second
-      {{5000, 3000}, {1120, 480}},  // nowhere: the first screen, inside its edge
+      {{100, 50}, {100, 50}},       // on the first screen
+      {{2000, 100}, {2000, 100}},   // on the second
+      {{1800, 1000}, {1800, 1000}},  // partly off, its corner within reach
+      {{5000, 3000}, {1820, 1050}},  // nowhere: the first screen, its corner within reach
       {{-400, -30}, {0, 0}},
-      {{1800, 1000}, {1120, 480}},  // partly off the first screen
+      {{1900, 1070}, {1820, 1050}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(keepOnScreen(c.stored, QSize(800, 600), screens), c.shown) << c.stored.x() << "," << c.stored.y();
-  EXPECT_EQ(keepOnScreen(QPoint(10, 10), QSize(3000, 2000), screens), QPoint(0, 0));  // larger than the screen
+  EXPECT_EQ(keepOnScreen(QPoint(10, 10), QSize(3000, 2000), screens), QPoint(10, 10));  // larger than the screen
   EXPECT_EQ(keepOnScreen(QPoint(-5, 7), QSize(10, 10), {}), QPoint(-5, 7));
 }
 
