@@ -68,11 +68,14 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
   device.UnitTempStr = unit;
   device.UnitTempText = QString(kOrdinalIndicator) + unit;
   auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
+  // A converted value the field cannot hold becomes the largest it holds.
   for (VykGetNumber* field : CloudLimit) field->setValue(convert(field->Value()));
   // Its change rule mirrors it into CloudLimit(2) once more.
   UnknowCloudGT->setValue(convert(UnknowCloudGT->Value()));
   exchange.GraphTempMax = convert(exchange.GraphTempMax);
   exchange.GraphTempMin = convert(exchange.GraphTempMin);
+  if (Label8[13]) Label8[13]->setText(device.UnitTempText);
+  ConvertGraphStoresTemp(old, unit);
 }
 
 // The first selected option gives the unit; none selected keeps it. While the
@@ -97,35 +100,36 @@ void VykNimbrelForm::UnitsSpeed_Click(int) {
   for (int i = 0; i < 2; ++i) WindLimit[i]->setValue(ConvertSpeed(from, to, WindLimit[i]->Value()));
   std::vector<double>& window = unit().WindAverageBuffer;
   for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
+  ConvertGraphStoresSpeed(from, to);
   device.PrevUnitSpeedStr = to;
 }
 
-// Kept above CloudLimit(1); mirrored into CloudLimit(2). The correcting write
-// comes back here; that nested run only mirrors, so a value the field cannot
-// hold (cut to its digits) never makes the rule chase itself.
+// The couplings of the Unknown thresholds. The correcting write comes back
+// here and is ignored, so one change runs each coupling once; the mirror
+// takes the value the field holds (a value too large for it is held as the
+// largest it can show).
 void VykNimbrelForm::UnknowCloudGT_Change() {
-  if (!unknownRuleRunning_ && CloudLimit[1]->Value() >= UnknowCloudGT->Value()) {
-    FlagScope running(unknownRuleRunning_);
-    UnknowCloudGT->setValue(CloudLimit[1]->Value() + 1);
-  }
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = cloudUnknownCoupling(CloudLimit[1]->Value(), UnknowCloudGT->Value());
+  if (c.correctedUnknown) UnknowCloudGT->setValue(*c.correctedUnknown);
   CloudLimit[2]->setValue(UnknowCloudGT->Value());
 }
 
-// Kept below RainLimit(1); mirrored into RainLimit(2).
 void VykNimbrelForm::UnknowRainLT_Change() {
-  if (!unknownRuleRunning_ && RainLimit[1]->Value() <= UnknowRainLT->Value()) {
-    FlagScope running(unknownRuleRunning_);
-    UnknowRainLT->setValue(RainLimit[1]->Value() - 1);
-  }
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = rainUnknownCoupling(RainLimit[1]->Value(), UnknowRainLT->Value());
+  if (c.correctedUnknown) UnknowRainLT->setValue(*c.correctedUnknown);
   RainLimit[2]->setValue(UnknowRainLT->Value());
 }
 
-// Kept above DayLimit(0). DayLimit(2) is a threshold of its own: no mirror.
+// DayLimit(2) is a threshold of its own: no mirror.
 void VykNimbrelForm::UnknownDayGT_Change() {
-  if (!unknownRuleRunning_ && DayLimit[0]->Value() >= UnknownDayGT->Value()) {
-    FlagScope running(unknownRuleRunning_);
-    UnknownDayGT->setValue(DayLimit[0]->Value() + 1000);
-  }
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = dayUnknownCoupling(DayLimit[0]->Value(), UnknownDayGT->Value());
+  if (c.correctedUnknown) UnknownDayGT->setValue(*c.correctedUnknown);
 }
 
 }  // namespace vyk
