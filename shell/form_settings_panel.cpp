@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QValidator>
+#include <algorithm>
 #include <cstdio>
 
 #include "dialogs/browse_for_folder.h"
@@ -60,11 +61,6 @@ class RecordFileNameValidator : public QValidator {
 }  // namespace
 
 void VykNimbrelForm::buildSettingsPanelControls() {
-  for (int i = 0; i < 2; ++i)
-    connect(NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      // The settings load applies the stored role once, after the relay mode.
-      if (on && !LoadingSettings) NBRole_Click(i);
-    });
   connect(ButtNetPath, &QPushButton::clicked, this, &VykNimbrelForm::ButtNetPath_Click);
   connect(ButtScriptPathSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathSAFE_Click);
   connect(ButtScriptPathUNSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathUNSAFE_Click);
@@ -99,8 +95,9 @@ void VykNimbrelForm::buildSettingsPanelControls() {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
   FileName->setValidator(new RecordFileNameValidator(FileName));
 
-  connectThresholdRules();
 }
+
+std::optional<double> VykNimbrelForm::ReplyTimeoutFloorForTests;
 
 // ---- Role ------------------------------------------------------------------
 
@@ -211,7 +208,9 @@ void VykNimbrelForm::connectThresholdRules() {
   for (const auto& [setting, field] : clamped) {
     auto clamp = [setting = setting, field = field] {
       const double v = field->Value();
-      const double c = clampSetting(setting, v);
+      double c = clampSetting(setting, v);
+      if (setting == ClampedSetting::PORTTimeout && ReplyTimeoutFloorForTests)
+        c = std::max(v, *ReplyTimeoutFloorForTests);
       if (c != v) field->setValue(c);
     };
     connect(field, &VykGetNumber::Change, this, [field = field, clamp] {

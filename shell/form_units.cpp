@@ -54,6 +54,13 @@ void VykNimbrelForm::connectConditionRules() {
     connect(UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsSpeed_Click(i);
     });
+  // The role switch acts from the load on (the load applies the stored role
+  // once, after the relay mode).
+  for (int i = 0; i < static_cast<int>(NBRole.size()); ++i)
+    connect(NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !LoadingSettings) NBRole_Click(i);
+    });
+  connectThresholdRules();
   connect(UnknowCloudGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowCloudGT_Change);
   connect(UnknowRainLT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowRainLT_Change);
   connect(UnknownDayGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknownDayGT_Change);

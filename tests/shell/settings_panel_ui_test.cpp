@@ -299,6 +299,29 @@ TEST_F(SettingsPanel, DataFileNameMustBeAPlainName) {
   EXPECT_EQ(driver.boxTexts.size(), 4);
 }
 
+// A role switch to MASTER while the initialisation waits for its answer
+// starts no second one and asks for none.
+TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
+  VykNimbrelForm& f = load();
+  ModalDriver driver;
+  qint32 stateSeen = -1;
+  driver.then([&](QWidget* m) {
+    EXPECT_TRUE(f.initializationRunning());
+    f.run.DeviceInitialized = 1;
+    f.NBRole[1]->setChecked(true);
+    f.NBRole[0]->setChecked(true);
+    stateSeen = f.run.DeviceInitialized;
+    ModalDriver::answer(m, QStringLiteral("No"));
+  });
+  f.run.DeviceInitialized = 3;
+  f.TimerInitialization_Timer();
+  ASSERT_TRUE(driver.done());
+  EXPECT_EQ(stateSeen, 1);
+  EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
+  EXPECT_FALSE(f.initializationRunning());
+  EXPECT_TRUE(f.NBRole[1]->isChecked());  // the answer No
+}
+
 // The panel and the two dialogs, grabbed for a look.
 TEST_F(SettingsPanel, Pictures) {
   VykNimbrelForm& f = load();
