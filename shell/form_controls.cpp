@@ -250,6 +250,7 @@ void VykNimbrelForm::buildControls() {
   buildMeasureControls();
   buildSafetyControls();
   buildOutputsControls();
+  buildGraphsControls();
   buildSettingsPanelControls();
 }
 

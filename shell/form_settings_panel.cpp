@@ -310,11 +310,4 @@ void VykNimbrelForm::ModifyField(QLabel* label) {
   runPanelDialog(editor);
 }
 
-// ---- Graph stores ------------------------------------------------------------------
-
-// The stores keep their points in the display unit; the graph code walks
-// each store's stored range (walkRing in ring_walk.h) here.
-void VykNimbrelForm::ConvertGraphStoresTemp(const QString&, const QString&) {}
-void VykNimbrelForm::ConvertGraphStoresSpeed(const QString&, const QString&) {}
-
 }  // namespace vyk

@@ -16,6 +16,9 @@
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
+#include "outputs/form_graph_picture.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
 #include "shell/colours.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
@@ -175,6 +178,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_measure_members.inc"
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
+#include "outputs/form_graphs_members.inc"
 #include "shell/form_settings_members.inc"
 
   // ---- Timers ------------------------------------------------------------
