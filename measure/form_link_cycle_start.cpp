@@ -83,6 +83,7 @@ void VykNimbrelForm::startDevice() {
   if (CheckScriptFiles(codes)) problem = true;
   if (problem) ShowStatus2(codes, kColourRed);
 
+  SetSettingsEnabled(false);
   // The port test would close the running port.
   ButtCOMMTest->setEnabled(false);
   link.BlinkLEDSensor(kColourGrey);
@@ -155,6 +156,7 @@ void VykNimbrelForm::TimerStop_Timer() {
   ButtStop->setEnabled(true);
   FrameLEDSwitch->hide();
   FrameRun->hide();
+  SetSettingsEnabled(true);
   ButtCOMMTest->setEnabled(true);
   UpdateMenus();
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QRegularExpressionValidator>
 #include <cstdio>
 
 #include "dialogs/browse_for_folder.h"
@@ -118,20 +117,17 @@ void VykNimbrelForm::buildOutputsControls() {
     if (!folder.isEmpty()) label->setText(folder);
   };
   connect(ButtPATH, &QPushButton::clicked, this,
-          [this, chooseFolder] { chooseFolder(LblPathName, QStringLiteral("Record folder")); });
+          [this, chooseFolder] { chooseFolder(LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
   connect(ButtFileStructure, &QPushButton::clicked, this, [this] {
     if (RecordingOn) return;
     VykFileStructForm dialog(VykNimbrelBas::DataFileColumns, this);
     platform::execModal(dialog);
   });
   connect(ButtCCDAP4, &QPushButton::clicked, this,
-          [this, chooseFolder] { chooseFolder(LblPathNameCCDAP4, QStringLiteral("Data file folder")); });
+          [this, chooseFolder] { chooseFolder(LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });
 
-  // Typed names hold letters, digits and "_"; a name set by the program is
-  // taken as it is (and checked when the file is opened).
-  if (FileName)
-    FileName->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_]*")), FileName));
+  // Typed and pasted names are filtered by the settings panel; a name set by
+  // the program is taken as it is (and checked when the file is opened).
 
   for (QRadioButton* option : RecOption) {
     if (!option) continue;

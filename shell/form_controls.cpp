@@ -85,34 +85,80 @@ void VykNimbrelForm::buildControls() {
   COMPort = named(new QComboBox(settings), QStringLiteral("COMPort"));
   COMPort->addItems(platform::portListEntries());
   addRow(QStringLiteral("Serial port"), COMPort);
-  PORTTimeout = numberField(settings, "PORTTimeout");
-  addRow(QStringLiteral("Reply time-out (s)"), PORTTimeout);
-  COMTimeout = numberField(settings, "COMTimeout");
-  addRow(QStringLiteral("MASTER data age limit (s)"), COMTimeout);
-  for (int i = 0; i < 4; ++i) Label3[i] = named(new QLabel(settings), QStringLiteral("Label3(%1)").arg(i));
+  // The time-out reads "RS232 Timeout (sec)" in the MASTER role and
+  // "Timeout (sec)" before the age limit of the REMOTE role.
+  for (int i : {0, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 33, 34})
+    Label3[i] = named(new QLabel(settings), QStringLiteral("Label3(%1)").arg(i));
+  Label3[0]->setText(QStringLiteral("RS232"));
+  auto* timeoutCaption = new QWidget(settings);
+  auto* timeoutLayout = new QHBoxLayout(timeoutCaption);
+  timeoutLayout->setContentsMargins(0, 0, 0, 0);
+  timeoutLayout->addWidget(Label3[0]);
+  timeoutLayout->addWidget(new QLabel(QStringLiteral("Timeout (sec)"), timeoutCaption));
+  timeoutLayout->addStretch();
+  auto* timeouts = new QWidget(settings);
+  auto* timeoutsLayout = new QHBoxLayout(timeouts);
+  timeoutsLayout->setContentsMargins(0, 0, 0, 0);
+  PORTTimeout = numberField(timeouts, "PORTTimeout");
+  COMTimeout = numberField(timeouts, "COMTimeout");
+  COMTimeout->hide();  // the REMOTE role's
+  timeoutsLayout->addWidget(PORTTimeout);
+  timeoutsLayout->addWidget(COMTimeout);
+  grid->addWidget(timeoutCaption, row, 0);
+  grid->addWidget(timeouts, row++, 1);
   addRow(QStringLiteral("Line settings"), Label3[3]);
 
-  for (int i = 0; i < 2; ++i) {
-    HeatTemp[i] = numberField(settings, "HeatTemp", i);
-    addRow(QStringLiteral("Heater temperature %1").arg(i), HeatTemp[i]);
-    HeatDelta[i] = numberField(settings, "HeatDelta", i);
-    addRow(QStringLiteral("Heater delta %1").arg(i), HeatDelta[i]);
+  // The rain sensor heater: breakpoints (low 0, high 1), impulse, limits.
+  Label8[25] = named(new QLabel(QStringLiteral("Rain sensor heater control parameters"), settings), QStringLiteral("Label8(25)"));
+  grid->addWidget(Label8[25], row++, 0, 1, 2);
+  auto* heater = new QWidget(settings);
+  auto* heaterGrid = new QGridLayout(heater);
+  heaterGrid->setContentsMargins(0, 0, 0, 0);
+  const std::pair<int, const char*> heaterCaptions[] = {{8, "High"}, {9, "Low"}, {10, "Temp."}, {11, "Delta"},
+                                                        {12, "Heat Impulse"}, {13, "Temp."}, {14, "Heater"},
+                                                        {15, "Durat."}, {16, "Cycle"}, {33, "Min."}, {34, "Off value "}};
+  for (const auto& [i, caption] : heaterCaptions) {
+    Label3[i]->setParent(heater);
+    Label3[i]->setText(QString::fromLatin1(caption));
   }
-  HeatImpTemp = numberField(settings, "HeatImpTemp");
-  addRow(QStringLiteral("Impulse temperature"), HeatImpTemp);
-  HeatImpDuration = numberField(settings, "HeatImpDuration");
-  addRow(QStringLiteral("Impulse duration (s)"), HeatImpDuration);
-  HeatImpCycle = numberField(settings, "HeatImpCycle");
-  addRow(QStringLiteral("Impulse cycle (s)"), HeatImpCycle);
-  HeatMinValue = numberField(settings, "HeatMinValue");
-  addRow(QStringLiteral("Minimum heating (%)"), HeatMinValue);
-  HeatOffValue = numberField(settings, "HeatOffValue");
-  addRow(QStringLiteral("Heating when stopped (%)"), HeatOffValue);
+  for (int i = 0; i < 2; ++i) {
+    HeatTemp[i] = numberField(heater, "HeatTemp", i);
+    HeatDelta[i] = numberField(heater, "HeatDelta", i);
+  }
+  HeatImpTemp = numberField(heater, "HeatImpTemp");
+  HeatImpDuration = numberField(heater, "HeatImpDuration");
+  HeatImpCycle = numberField(heater, "HeatImpCycle");
+  HeatMinValue = numberField(heater, "HeatMinValue");
+  HeatOffValue = numberField(heater, "HeatOffValue");
+  heaterGrid->addWidget(Label3[10], 0, 1);
+  heaterGrid->addWidget(Label3[11], 0, 2);
+  heaterGrid->addWidget(Label3[8], 1, 0);
+  heaterGrid->addWidget(HeatTemp[1], 1, 1);
+  heaterGrid->addWidget(HeatDelta[1], 1, 2);
+  heaterGrid->addWidget(Label3[9], 2, 0);
+  heaterGrid->addWidget(HeatTemp[0], 2, 1);
+  heaterGrid->addWidget(HeatDelta[0], 2, 2);
+  heaterGrid->addWidget(Label3[13], 3, 1);
+  heaterGrid->addWidget(Label3[15], 3, 2);
+  heaterGrid->addWidget(Label3[16], 3, 3);
+  heaterGrid->addWidget(Label3[12], 4, 0);
+  heaterGrid->addWidget(HeatImpTemp, 4, 1);
+  heaterGrid->addWidget(HeatImpDuration, 4, 2);
+  heaterGrid->addWidget(HeatImpCycle, 4, 3);
+  heaterGrid->addWidget(Label3[33], 5, 1);
+  heaterGrid->addWidget(Label3[34], 5, 2);
+  heaterGrid->addWidget(Label3[14], 6, 0);
+  heaterGrid->addWidget(HeatMinValue, 6, 1);
+  heaterGrid->addWidget(HeatOffValue, 6, 2);
+  grid->addWidget(heater, row++, 0, 1, 2);
 
   AlarmCom = named(new TaggedCheckBox(QStringLiteral("Communication alarm"), settings), QStringLiteral("AlarmCom"));
-  addRow(QString(), AlarmCom);
-  NBRole[0] = named(new QRadioButton(QStringLiteral("MASTER"), settings), QStringLiteral("NBRole(0)"));
-  NBRole[1] = named(new QRadioButton(QStringLiteral("REMOTE"), settings), QStringLiteral("NBRole(1)"));
+  Label9[4] = named(new QLabel(settings), QStringLiteral("Label9(4)"));
+  AlarmCom->hide();  // the REMOTE role's
+  grid->addWidget(Label9[4], row, 0);
+  grid->addWidget(AlarmCom, row++, 1);
+  NBRole[0] = named(new QRadioButton(QStringLiteral("Master"), settings), QStringLiteral("NBRole(0)"));
+  NBRole[1] = named(new QRadioButton(QStringLiteral("Remote"), settings), QStringLiteral("NBRole(1)"));
   auto* roles = new QWidget(settings);
   auto* rolesLayout = new QHBoxLayout(roles);
   rolesLayout->setContentsMargins(0, 0, 0, 0);
@@ -123,6 +169,9 @@ void VykNimbrelForm::buildControls() {
   addRow(QStringLiteral("Network data file"), LblNetFileName);
   LblNetPath = named(new QLabel(settings), QStringLiteral("LblNetPath"));
   addRow(QStringLiteral("Network data folder"), LblNetPath);
+  ButtNetPath = named(new QPushButton(QStringLiteral("..."), settings), QStringLiteral("ButtNetPath"));
+  ButtNetPath->setToolTip(QStringLiteral("Choose the network data folder"));
+  grid->addWidget(ButtNetPath, row - 1, 2);
   FileNameCCDAP4 = named(new QLineEdit(settings), QStringLiteral("FileNameCCDAP4"));
   addRow(QStringLiteral("Single-line data file"), FileNameCCDAP4);
   LblPathNameCCDAP4 = named(new QLabel(settings), QStringLiteral("LblPathNameCCDAP4"));
@@ -205,6 +254,7 @@ void VykNimbrelForm::buildControls() {
   buildOutputsControls();
   buildGraphsControls();
   buildShellControls();
+  buildSettingsPanelControls();
 }
 
 QWidget* VykNimbrelForm::buildConditionPanel() {
@@ -270,11 +320,41 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
     grid->addWidget(new QLabel(caption, panel), row, 0, 1, 3);
     grid->addWidget(field, row++, 3);
   };
-  addNumber(UnknowCloudGT, "UnknowCloudGT", QStringLiteral("Sky reading unknown above"));
-  addNumber(UnknowRainLT, "UnknowRainLT", QStringLiteral("Rain reading unknown below"));
-  addNumber(UnknownDayGT, "UnknownDayGT", QStringLiteral("Light reading unknown above"));
-  addNumber(UnknownRS232NoError, "UnknownRS232NoError", QStringLiteral("Unknown after link failures"));
-  addNumber(UnknownNoReading, "UnknownNoReading", QStringLiteral("Unknown after readings"));
+  addNumber(UnknowCloudGT, "UnknowCloudGT", QStringLiteral("Cloud Greater than "));
+  Label8[13] = named(new QLabel(QString::fromUtf8("\xC2\xBA" "C"), panel), QStringLiteral("Label8(13)"));
+  grid->addWidget(Label8[13], row - 1, 4);
+  addNumber(UnknowRainLT, "UnknowRainLT", QStringLiteral("Rain Less than "));
+  grid->addWidget(new QLabel(QStringLiteral(" (cycles)"), panel), row - 1, 4);
+  addNumber(UnknownDayGT, "UnknownDayGT", QStringLiteral("Brightness Greater than "));
+  grid->addWidget(new QLabel(QStringLiteral(" (K)"), panel), row - 1, 4);
+  // "Unknown condition due to RS232 errors" / "Unknow" "occurs after " <n> " RS232 errors".
+  for (int i : {18, 19, 21, 22}) Label8[i] = named(new QLabel(panel), QStringLiteral("Label8(%1)").arg(i));
+  Label8[18]->setText(QStringLiteral("Unknown condition due to RS232 errors"));
+  Label8[19]->setText(QStringLiteral("occurs after "));
+  Label8[21]->setText(QStringLiteral("Unknow"));
+  Label8[22]->setText(QStringLiteral(" RS232 errors"));
+  grid->addWidget(Label8[18], row++, 0, 1, 5);
+  auto* rs232Caption = new QWidget(panel);
+  auto* rs232Layout = new QHBoxLayout(rs232Caption);
+  rs232Layout->setContentsMargins(0, 0, 0, 0);
+  rs232Layout->addWidget(Label8[21]);
+  rs232Layout->addWidget(Label8[19]);
+  rs232Layout->addStretch();
+  UnknownRS232NoError = numberField(panel, "UnknownRS232NoError");
+  grid->addWidget(rs232Caption, row, 0, 1, 3);
+  grid->addWidget(UnknownRS232NoError, row, 3);
+  grid->addWidget(Label8[22], row++, 4);
+  addNumber(UnknownNoReading, "UnknownNoReading", QStringLiteral("Unknown occurs after "));
+  grid->addWidget(new QLabel(QStringLiteral("consecutive reads"), panel), row - 1, 4);
+  // The marks the colour chooser draws round the level label it edits.
+  FocRect = named(new QFrame(panel), QStringLiteral("FocRect"));
+  FocRect2 = named(new QFrame(panel), QStringLiteral("FocRect2"));
+  for (QFrame* mark : {FocRect, FocRect2}) {
+    mark->setFrameShape(QFrame::Box);
+    mark->setLineWidth(2);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->hide();
+  }
   auto addCheck = [&](QCheckBox*& box, const char* controlName, const QString& caption) {
     box = named(new QCheckBox(caption, panel), QString::fromLatin1(controlName));
     grid->addWidget(box, row++, 0, 1, 4);
@@ -352,8 +432,12 @@ QWidget* VykNimbrelForm::buildWindowPanel() {
   addLabel(LblPECReading, "LblPECReading", QStringLiteral("Readings"));
   addText(ScriptFileUNSAFE, "ScriptFileUNSAFE", QStringLiteral("UNSAFE script"));
   addLabel(ScriptPathUNSAFE, "ScriptPathUNSAFE", QStringLiteral("UNSAFE script folder"));
+  ButtScriptPathUNSAFE = named(new QPushButton(QStringLiteral("..."), panel), QStringLiteral("ButtScriptPathUNSAFE"));
+  grid->addWidget(ButtScriptPathUNSAFE, row - 1, 2);
   addText(ScriptFileSAFE, "ScriptFileSAFE", QStringLiteral("SAFE script"));
   addLabel(ScriptPathSAFE, "ScriptPathSAFE", QStringLiteral("SAFE script folder"));
+  ButtScriptPathSAFE = named(new QPushButton(QStringLiteral("..."), panel), QStringLiteral("ButtScriptPathSAFE"));
+  grid->addWidget(ButtScriptPathSAFE, row - 1, 2);
   addLabel(LblPathName, "LblPathName", QStringLiteral("Record folder"));
   addText(FileName, "FileName", QStringLiteral("Record file"));
   addNumber(SaveFreq, "SaveFreq", QStringLiteral("Record every n readings"));

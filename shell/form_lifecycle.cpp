@@ -26,6 +26,7 @@
 #include "shell/helpers.h"
 #include "shell/run_at_logon.h"
 #include "shell/settings_engine.h"
+#include "shell/settings_panel_rules.h"
 #include "shell/settings_store.h"
 #include "shell/settings_tables.h"
 #include "shell/vyk_error.h"
@@ -137,6 +138,11 @@ void VykNimbrelForm::Form_Load() {
     engine.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
     engine.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
     engine.load(window, keys({"Left", "Top"}));
+    // Kept on a screen that exists: a position stored on another screen
+    // layout never opens the window out of reach.
+    QList<QRect> screens;
+    for (const QScreen* sc : QGuiApplication::screens()) screens << sc->availableGeometry();
+    move(keepOnScreen(pos(), size, screens));
   });
   step("LastUpdateMsg", [&] {
     engine.load(window, keys({"LastUpdateMsg", "CloudTempFactor"}));
@@ -171,7 +177,13 @@ void VykNimbrelForm::Form_Load() {
     engine.load(commFileSettings());
     if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
   });
-  step("SWRole", [&] { engine.load(switches, keys({"SWRole0", "SWRole1"})); });
+  step("SWRole", [&] {
+    engine.load(switches, keys({"SWRole0", "SWRole1"}));
+    // The stored role, applied once whichever option was selected before
+    // (a REMOTE role locks the relay mode at "Disabled"); it shows the
+    // network folder of the role.
+    NBRole_Click(NBRole[0]->isChecked() ? 0 : 1);
+  });
   step("scripts", [&] {
     engine.load(window, keys({"ScriptFileUNSAFE", "ScriptPathUNSAFE", "ScriptFileSAFE", "ScriptPathSAFE"}));
     engine.load(switches, keys({"SWAnemoModel0", "SWAnemoModel1", "SWAnemoModel2"}));
@@ -380,6 +392,5 @@ void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
 }
 void VykNimbrelForm::SOSTraza(const QString&) {}
 
-void VykNimbrelForm::ModifyField(QLabel*) {}
 
 }  // namespace vyk

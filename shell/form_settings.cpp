@@ -274,9 +274,9 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
       const QSignalBlocker b0(UnitsTemp[0]), b1(UnitsTemp[1]);
       engine.load(windowSettings(), {QStringLiteral("UnitsTemp0"), QStringLiteral("UnitsTemp")});
       if (!UnitsTemp[0]->isChecked() && !UnitsTemp[1]->isChecked()) {
-        // Neither stored as selected: the handler takes that as ºF; show it.
-        UnitsTemp[1]->setChecked(true);
-        noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1F is used")
+        // Neither stored as selected: ºC, the unit of a first start.
+        UnitsTemp[0]->setChecked(true);
+        noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1C is used")
                             .arg(QChar(0xBA)));
       }
     }

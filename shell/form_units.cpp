@@ -54,6 +54,13 @@ void VykNimbrelForm::connectConditionRules() {
     connect(UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsSpeed_Click(i);
     });
+  // The role switch acts from the load on (the load applies the stored role
+  // once, after the relay mode).
+  for (int i = 0; i < static_cast<int>(NBRole.size()); ++i)
+    connect(NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !LoadingSettings) NBRole_Click(i);
+    });
+  connectThresholdRules();
   connect(UnknowCloudGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowCloudGT_Change);
   connect(UnknowRainLT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowRainLT_Change);
   connect(UnknownDayGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknownDayGT_Change);
@@ -68,11 +75,13 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
   device.UnitTempStr = unit;
   device.UnitTempText = QString(kOrdinalIndicator) + unit;
   auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
+  // A converted value the field cannot hold becomes the largest it holds.
   for (VykGetNumber* field : CloudLimit) field->setValue(convert(field->Value()));
   // Its change rule mirrors it into CloudLimit(2) once more.
   UnknowCloudGT->setValue(convert(UnknowCloudGT->Value()));
   exchange.GraphTempMax = convert(exchange.GraphTempMax);
   exchange.GraphTempMin = convert(exchange.GraphTempMin);
+  if (Label8[13]) Label8[13]->setText(device.UnitTempText);
   convertTemperatureStore(graphStore(GraphKind::Temp), old, unit);
   convertTemperatureStore(graphStore(GraphKind::Cloud), old, unit);
 }
@@ -103,32 +112,32 @@ void VykNimbrelForm::UnitsSpeed_Click(int) {
   device.PrevUnitSpeedStr = to;
 }
 
-// Kept above CloudLimit(1); mirrored into CloudLimit(2). The correcting write
-// comes back here; that nested run only mirrors, so a value the field cannot
-// hold (cut to its digits) never makes the rule chase itself.
+// The couplings of the Unknown thresholds. The correcting write comes back
+// here and is ignored, so one change runs each coupling once; the mirror
+// takes the value the field holds (a value too large for it is held as the
+// largest it can show).
 void VykNimbrelForm::UnknowCloudGT_Change() {
-  if (!unknownRuleRunning_ && CloudLimit[1]->Value() >= UnknowCloudGT->Value()) {
-    FlagScope running(unknownRuleRunning_);
-    UnknowCloudGT->setValue(CloudLimit[1]->Value() + 1);
-  }
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = cloudUnknownCoupling(CloudLimit[1]->Value(), UnknowCloudGT->Value());
+  if (c.correctedUnknown) UnknowCloudGT->setValue(*c.correctedUnknown);
   CloudLimit[2]->setValue(UnknowCloudGT->Value());
 }
 
-// Kept below RainLimit(1); mirrored into RainLimit(2).
 void VykNimbrelForm::UnknowRainLT_Change() {
-  if (!unknownRuleRunning_ && RainLimit[1]->Value() <= UnknowRainLT->Value()) {
-    FlagScope running(unknownRuleRunning_);
-    UnknowRainLT->setValue(RainLimit[1]->Value() - 1);
-  }
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = rainUnknownCoupling(RainLimit[1]->Value(), UnknowRainLT->Value());
+  if (c.correctedUnknown) UnknowRainLT->setValue(*c.correctedUnknown);
   RainLimit[2]->setValue(UnknowRainLT->Value());
 }
 
-// Kept above DayLimit(0). DayLimit(2) is a threshold of its own: no mirror.
+// DayLimit(2) is a threshold of its own: no mirror.
 void VykNimbrelForm::UnknownDayGT_Change() {
-  if (!unknownRuleRunning_ && DayLimit[0]->Value() >= UnknownDayGT->Value()) {
-    FlagScope running(unknownRuleRunning_);
-    UnknownDayGT->setValue(DayLimit[0]->Value() + 1000);
-  }
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = dayUnknownCoupling(DayLimit[0]->Value(), UnknownDayGT->Value());
+  if (c.correctedUnknown) UnknownDayGT->setValue(*c.correctedUnknown);
 }
 
 }  // namespace vyk

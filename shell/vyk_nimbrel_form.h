@@ -22,8 +22,11 @@
 #include "shell/colours.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
+#include "shell/role_layout.h"
+#include "shell/threshold_rules.h"
 
 class QAction;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QMenu;
@@ -134,7 +137,7 @@ class VykNimbrelForm : public QMainWindow,
   VykGetNumber* PORTTimeout = nullptr;
   VykGetNumber* COMTimeout = nullptr;
   QComboBox* COMPort = nullptr;
-  std::array<QLabel*, 4> Label3{};
+  std::array<QLabel*, 35> Label3{};  // 0, 3, 8..16, 33, 34 in use
   // Heater settings.
   std::array<VykGetNumber*, 2> HeatTemp{};
   std::array<VykGetNumber*, 2> HeatDelta{};

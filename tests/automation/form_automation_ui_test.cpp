@@ -141,6 +141,9 @@ TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
   EXPECT_TRUE(form->SWRole[0]->isChecked());
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("REMOTE"));
 
+  // A re-initialisation already asked for: the switch to MASTER only adapts
+  // the window (otherwise it asks "Is this the MASTER installation ?").
+  form->run.DeviceInitialized = 3;
   form->NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));

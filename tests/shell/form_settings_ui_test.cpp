@@ -327,8 +327,10 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   const QMap<QString, QString> changed = storedWindowAndConditionKeys();
   EXPECT_EQ(changed.size(), writableWindowAndConditionRows());
   // Options of a group that stay clear whichever other option is chosen.
+  // An unsafe level 2 keeps level 3 unsafe: the turned-over boxes of cloud and
+  // rain tick level 2, so level 3 stays as it was.
   const QStringList unchangeable = {"Limit/UnitsSpeed1", "Limit/UnitsSpeed3", "Window/QualityGood",
-                                    "Switch/SWAnemoModel2"};
+                                    "Switch/SWAnemoModel2", "Switch/Cloud2", "Switch/Rain2"};
   for (auto it = defaults.begin(); it != defaults.end(); ++it) {
     if (unchangeable.contains(it.key())) continue;
     EXPECT_NE(changed.value(it.key()), it.value()) << it.key().toStdString() << " was not changed";
@@ -548,15 +550,18 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
   }
 }
 
-TEST_F(FormSettings, NoTemperatureUnitStoredShowsTheOneInUse) {
+// A missing temperature unit means ºC, the unit of a first start.
+TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
   writeFile(QStringLiteral("[Window]\nUnitsTemp0=False\nUnitsTemp=False\n"));
   auto form = load();
-  EXPECT_TRUE(form->UnitsTemp[1]->isChecked());
-  EXPECT_EQ(form->device.UnitTempStr, QStringLiteral("F"));
+  EXPECT_TRUE(form->UnitsTemp[0]->isChecked());
+  EXPECT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
+  EXPECT_EQ(form->device.UnitTempText, kOrdinalC);
   EXPECT_EQ(form->loadProblems().size(), 1);
   EXPECT_TRUE(form->loadCompleted());  // reported, and still saved at the close
   close(form);
-  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("UnitsTemp")), QStringLiteral("True"));
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("UnitsTemp0")), QStringLiteral("True"));
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("UnitsTemp")), QStringLiteral("False"));
 }
 
 // After the load, a unit switch converts the values held in the old unit.

@@ -41,7 +41,8 @@ std::unique_ptr<VykNimbrelForm> loadedForm() {
 TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   VykNimbrelBas::AppTitle = vyk::buildAppTitle(1, 5, 7);
   auto form = loadedForm();
-  EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
+  // The load applies the stored role once: the caption carries its word.
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel MASTER (v1.05.007)"));
   EXPECT_TRUE(form->loadCompleted()) << qPrintable(form->loadProblems().join('\n'));
   EXPECT_EQ(form->run.DeviceMode, QStringLiteral("MASTER"));
   EXPECT_EQ(form->unit().Value_HumidityRel, 50);
