@@ -2,7 +2,6 @@
 // the end of a read cycle (append, redraw, image file), and the handlers of
 // the graph settings panel. The network data file is not built yet.
 
-#include <QColorDialog>
 #include <QDateTime>
 #include <QDialog>
 #include <QGridLayout>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <functional>
 
+#include "dialogs/vyk_color.h"
 #include "outputs/graph_draw.h"
 #include "platform/free_image_writer.h"
 #include "platform/modal_dialog.h"
@@ -359,14 +359,28 @@ void VykNimbrelForm::ImageType_Click() {
   for (QRadioButton* quality : ImageQuality) quality->setVisible(!png);
 }
 
-// A plain colour choice until the program's own colour chooser is in place.
+// The colour chooser in colour-only mode, its right edge at the label's left
+// edge and its top level with the label's. The new colour takes effect at
+// the graph's next point.
 bool VykNimbrelForm::openGraphColourChooser(QLabel* label) {
   if (graphColourChooserHook) return graphColourChooserHook(label);
-  QColorDialog dialog(backColour(label));
-  dialog.setWindowTitle(QStringLiteral("Graph colour"));
-  if (platform::execModal(dialog) != QDialog::Accepted) return false;
-  setBackColour(label, dialog.selectedColor());
-  return true;
+  // The mark lies in the same container as the label it marks.
+  if (!FocRect1 || FocRect1->parentWidget() != label->parentWidget()) {
+    delete FocRect1;
+    FocRect1 = new QFrame(label->parentWidget());
+    FocRect1->setObjectName(QStringLiteral("FocRect1"));
+    FocRect1->setFrameShape(QFrame::Box);
+    FocRect1->setLineWidth(2);
+    FocRect1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FocRect1->hide();
+  }
+  VykColor chooser;
+  const QPoint at = label->mapToGlobal(QPoint(0, 0));
+  chooser.move(at.x() - chooser.width(), at.y());
+  chooser.Def_Label(label, FocRect1);
+  chooser.Def_Mode(1);
+  platform::execModal(chooser);
+  return chooser.accepted();
 }
 
 bool VykNimbrelForm::openGraphTempLimits() {

@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 
+#include "dialogs/vyk_color.h"
 #include "platform/free_image.h"
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
@@ -222,6 +225,38 @@ TEST_F(FormGraphs, ColourLabelsOpenTheChooserOnTheRightButton) {
     }
     EXPECT_EQ(opened, labels) << qPrintable(graphTag(kind));
     opened.clear();
+  }
+}
+
+TEST_F(FormGraphs, ColourLabelTakesTheChoosersColourOnOkAndNothingOnCancel) {
+  QLabel* label = form->graphColourLabels(GraphKind::Cloud)[0];
+  const QString caption = label->text();
+  struct Answer {
+    int swatch;
+    bool ok;
+  };
+  for (const Answer& answer : {Answer{5, false}, Answer{5, true}}) {
+    const ColourRef before = backColourRef(label);
+    bool shown = false, describes = true;
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<VykColor*>(QApplication::activeModalWidget());
+      if (!chooser) return;
+      shown = true;
+      describes = chooser->DescText->isVisible();
+      chooser->selectSwatch(answer.swatch);
+      (answer.ok ? chooser->Command1 : chooser->Command2)->click();
+    });
+    release(label, Qt::RightButton);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(describes) << "colour only";
+    if (answer.ok) {
+      VykColor probe;
+      probe.selectSwatch(answer.swatch);
+      EXPECT_EQ(backColourRef(label), probe.resultColour());
+    } else {
+      EXPECT_EQ(backColourRef(label), before);
+    }
+    EXPECT_EQ(label->text(), caption);
   }
 }
 
