@@ -5,7 +5,6 @@
 
 namespace vyk {
 
-void VykNimbrelForm::WriteNetDataFile() {}
 void VykNimbrelForm::UpdateCloudGraph() {}
 void VykNimbrelForm::UpdateRainGraph() {}
 void VykNimbrelForm::UpdateWindGraph() {}

@@ -13,9 +13,12 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
+#include "outputs/net_data_file.h"
+#include "outputs/net_data_file_remote.h"
 #include "shell/colours.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
@@ -172,6 +175,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_measure_members.inc"
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
+#include "outputs/form_net_data_members.inc"
 #include "shell/form_settings_members.inc"
 
   // ---- Timers ------------------------------------------------------------
