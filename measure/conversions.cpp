@@ -70,18 +70,21 @@ SkyRawResult skyRawFromSamples(const Reduction& hundredths, const QString& unitT
   return {fromCelsius(t, unitTempStr) - irTempOffset, formatReading(t, 1, 1, decimal)};
 }
 
-double CloudTempCorrection(double ta, const QString& unitTempStr, bool cloudTempFactor,
-                           const CloudTempFactors& k) {
-  ta = toCelsius(ta, unitTempStr);
-  if (!cloudTempFactor) return 0.0;
-  const double d = ta - k.K2 / 10.0;
+double CloudTempCorrectionAmount(double taC, const CloudTempFactors& k) {
+  const double d = taC - k.K2 / 10.0;
   double g;
   if (std::fabs(d) < 1.0)
     g = sgn(k.K6) * d;
   else
     g = (k.K6 / 10.0) * sgn(d) * (std::log10(std::fabs(d)) + k.K7 / 100.0);
-  const double td =
-      (k.K1 / 100.0) * d + (k.K3 / 100.0) * std::pow(std::exp(k.K4 * ta / 1000.0), k.K5 / 100.0) + g;
+  return (k.K1 / 100.0) * d + (k.K3 / 100.0) * std::pow(std::exp(k.K4 * taC / 1000.0), k.K5 / 100.0) + g;
+}
+
+double CloudTempCorrection(double ta, const QString& unitTempStr, bool cloudTempFactor,
+                           const CloudTempFactors& k) {
+  ta = toCelsius(ta, unitTempStr);
+  if (!cloudTempFactor) return 0.0;
+  const double td = CloudTempCorrectionAmount(ta, k);
   return isF(unitTempStr) ? -td * 9.0 / 5.0 : -td;
 }
 

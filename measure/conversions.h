@@ -81,6 +81,15 @@ struct CloudTempFactors {
   double K1 = 33, K2 = 0, K3 = 4, K4 = 100, K5 = 100, K6 = 0, K7 = 0;
 };
 
+// The amount by which the correction lowers the measured sky temperature, in
+// degrees Celsius, at the ambient temperature `taC` (degrees Celsius): the one
+// correction formula, used by the measurement and drawn by the factor dialog.
+//   d = taC - K2/10
+//   g = sgn(K6) * d                                  when |d| < 1
+//       (K6/10) * sgn(d) * (log10|d| + K7/100)       otherwise
+//   amount = (K1/100) * d + (K3/100) * exp(K4 * taC / 1000)^(K5/100) + g
+double CloudTempCorrectionAmount(double taC, const CloudTempFactors& k);
+
 // The correction added to the measured sky temperature, for the ambient
 // temperature `ta` (display unit); a temperature difference in the display
 // unit. 0 when the correction is off.

@@ -546,6 +546,8 @@ void VykNimbrelForm::buildMeasureControls() {
     }
   }
 
+  installFactorsCaptionOpener();
+
   ClearMeasureDisplay();
   CloudTempSet(run.CloudTempFactor);
 }

@@ -201,6 +201,7 @@ void VykNimbrelForm::buildControls() {
   buildMeasureControls();
   buildSafetyControls();
   buildOutputsControls();
+  buildGraphsControls();
   buildNetDataControls();
 }
 

@@ -60,8 +60,8 @@ void VykNimbrelForm::connectConditionRules() {
 }
 
 // Option 0 selected: Celsius; otherwise Fahrenheit. The values held in the
-// other unit are converted into the new one. The points of the cloud and
-// temperature graph stores are converted by the graph code.
+// other unit are converted into the new one, the stored points of the cloud
+// and temperature graphs too.
 void VykNimbrelForm::UnitsTemp_Click(int) {
   const QString unit = UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
   const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
@@ -73,6 +73,8 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
   UnknowCloudGT->setValue(convert(UnknowCloudGT->Value()));
   exchange.GraphTempMax = convert(exchange.GraphTempMax);
   exchange.GraphTempMin = convert(exchange.GraphTempMin);
+  convertTemperatureStore(graphStore(GraphKind::Temp), old, unit);
+  convertTemperatureStore(graphStore(GraphKind::Cloud), old, unit);
 }
 
 // The first selected option gives the unit; none selected keeps it. While the
@@ -97,6 +99,7 @@ void VykNimbrelForm::UnitsSpeed_Click(int) {
   for (int i = 0; i < 2; ++i) WindLimit[i]->setValue(ConvertSpeed(from, to, WindLimit[i]->Value()));
   std::vector<double>& window = unit().WindAverageBuffer;
   for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
+  convertSpeedStore(graphStore(GraphKind::Wind), from, to);
   device.PrevUnitSpeedStr = to;
 }
 

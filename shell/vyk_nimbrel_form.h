@@ -17,6 +17,9 @@
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
+#include "outputs/form_graph_picture.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
 #include "outputs/net_data_file.h"
 #include "outputs/net_data_file_remote.h"
 #include "shell/colours.h"
@@ -175,6 +178,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_measure_members.inc"
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
+#include "outputs/form_graphs_members.inc"
 #include "outputs/form_net_data_members.inc"
 #include "shell/form_settings_members.inc"
 

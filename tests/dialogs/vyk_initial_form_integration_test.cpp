@@ -107,6 +107,7 @@ TEST_F(InitialForm, PortTestOpensAndClosesWithoutSendingAnything) {
   EXPECT_EQ(dialog.StatMsg->text(), QStringLiteral("Port can be opened, probably OK"));
   EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColourDarkBlue));
   EXPECT_FALSE(port.isOpen());
+  // Deliberately a fixed wait: room for a wrongly sent command to arrive.
   QTest::qWait(50);
   EXPECT_TRUE(unit.commands().empty());
 

@@ -15,6 +15,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;
@@ -33,10 +34,7 @@ QByteArray imageBytes(int size) {
 
 QString writeImage(const QByteArray& bytes) {
   const QString path = test::tempRoot() + QStringLiteral("/firmware.kep");
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(bytes);
-  f.close();
+  test::writeFile(path, bytes);
   return path;
 }
 

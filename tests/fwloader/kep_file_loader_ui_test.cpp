@@ -13,6 +13,7 @@
 #include "fwloader/progress_bar.h"
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 using namespace vyk;
 using namespace vyk::fwloader;
@@ -67,10 +68,7 @@ class ScriptedPort : public platform::SerialPort {
 
 QString writeImage(const QByteArray& bytes) {
   const QString path = test::tempRoot() + QStringLiteral("/fw.kep");
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(bytes);
-  f.close();
+  test::writeFile(path, bytes);
   return path;
 }
 

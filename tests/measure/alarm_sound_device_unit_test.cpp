@@ -8,6 +8,7 @@
 #include "tests/support/wav_file.h"
 #include "measure/alarm_sound_device.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 
 using namespace vyk;
 
@@ -34,10 +35,11 @@ TEST(AlarmSoundOnMediaPlayer, OnceEndsAndTheWatcherDisarms) {
   MediaPlayerSoundDevice device;
   AlarmSounder sounder(device);
   EXPECT_EQ(sounder.start(writeWav(QStringLiteral("once.wav"), 0.05)), QString());
-  for (int i = 0; i < 500 && sounder.timerArmed(); ++i) {  // bounded poll, as the 1 s watcher
-    QThread::msleep(20);
-    sounder.tick();
-  }
+  // Ticks as the 1 s watcher does, until the sound has ended.
+  vyk::test::waitUntil([&] {
+    if (sounder.timerArmed()) sounder.tick();
+    return !sounder.timerArmed();
+  });
   EXPECT_FALSE(sounder.timerArmed());
   EXPECT_FALSE(sounder.stopButtonVisible());
   sounder.stop();

@@ -103,7 +103,8 @@ TEST_F(LinkOnPty, IdentifiesFirmware571WithAnemometer) {
   EXPECT_TRUE(link->state().SensorReplySeen);
   EXPECT_EQ(link->state().HumiditySensorState, -1);
   EXPECT_EQ(host.humidityDerivedCleared, 1);
-  QTest::qWait(100);  // let the last answers settle
+  // The last answers settle: the serial number and the exchange's last command.
+  QTRY_VERIFY_WITH_TIMEOUT(link->state().SerialNo == QStringLiteral("1234") && unit.commands.size() >= 6, 3000);
   EXPECT_EQ(link->state().SerialNo, QStringLiteral("1234"));
   EXPECT_GE(host.count(ReplyEffect::ShowWindControls), 1);
   EXPECT_GE(host.count(ReplyEffect::SetDeviceInitialized), 1);
@@ -127,7 +128,7 @@ TEST_F(LinkOnPty, SerialNumberIsReadWhenTheVersionAnswerComesInPieces) {
   ASSERT_TRUE(unit.pty().linkAs(1));
   ASSERT_TRUE(link->OpenPort()) << host.lastStatus().toStdString();
   ASSERT_TRUE(link->IdentifyDevice());
-  QTest::qWait(100);
+  QTRY_VERIFY_WITH_TIMEOUT(link->state().SerialNo == QStringLiteral("1234") && unit.commands.size() >= 6, 3000);
   EXPECT_EQ(unit.commands, (QList<QByteArray>{"z", "z", "B", "K", "z", "v"}));
   EXPECT_EQ(link->state().SerialNo, QStringLiteral("1234"));
 }
@@ -153,7 +154,7 @@ TEST_F(LinkOnPty, SilentUnitFailsAfterTwoTimeouts) {
   EXPECT_FALSE(link->IdentifyDevice());
   EXPECT_GE(waited.elapsed(), 2 * 1000 - 50);  // two tries of PORTTimeout each
   EXPECT_FALSE(link->state().IsWindPresent);
-  QTest::qWait(50);
+  QTRY_VERIFY_WITH_TIMEOUT(unit.commands.size() >= 3, 3000);
   // Nothing answers, so only the first command of each run leaves.
   EXPECT_EQ(unit.commands, (QList<QByteArray>{"z", "z", "z"}));
 }
@@ -215,10 +216,11 @@ TEST_F(LinkOnPty, VanishedPortIsReportedOnce) {
   ScriptedUnit unit(unitWithFirmware("5.71"));
   ASSERT_TRUE(unit.pty().linkAs(1));
   ASSERT_TRUE(link->OpenPort());
-  QTest::qWait(100);
+  QTRY_VERIFY_WITH_TIMEOUT(!unit.commands.isEmpty(), 3000);  // the opening's probe has arrived
   const int before = host.statuses.size();
   unit.vanish();
   QTRY_VERIFY_WITH_TIMEOUT(!link->port().isOpen(), 3000);
+  // Deliberately a fixed wait: room for a wrong second report to show.
   QTest::qWait(300);
   int lostReports = 0;
   for (int i = before; i < host.statuses.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include "shell/vyk_nimbrel_bas.h"
 #include "tests/measure/link_window_fixture.h"
+#include "tests/support/widget_colours.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;
@@ -41,7 +42,7 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   EXPECT_NEAR(form->readings.Value_Temp, 10, 0.1);
   EXPECT_NEAR(form->readings.Value_CloudRaw, -25, 0.01);
   EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Clear"));
-  EXPECT_EQ(form->BarCloud[2]->palette().color(QPalette::Window), form->ColorCloud[0]->palette().color(QPalette::Window));
+  EXPECT_EQ(test::backColourOf(form->BarCloud[2]), test::backColourOf(form->ColorCloud[0]));
   EXPECT_EQ(form->conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
   EXPECT_EQ(form->SecondsSinceGoodData(), 3);
 
@@ -52,7 +53,7 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   runPeriod();
   EXPECT_EQ(levels(), QStringLiteral("Overcast Rain Dark Calm"));
   EXPECT_EQ(form->BarRain[0]->text(), QStringLiteral("2000"));
-  EXPECT_EQ(form->BarRain[2]->palette().color(QPalette::Window), form->ColorRain[2]->palette().color(QPalette::Window));
+  EXPECT_EQ(test::backColourOf(form->BarRain[2]), test::backColourOf(form->ColorRain[2]));
 }
 
 // The sea-level pressure is worked out from each pressure reply, so the

@@ -15,6 +15,7 @@
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
+#include "tests/support/widget_colours.h"
 #include "tools/simunit/lib/conversions.h"
 
 namespace {
@@ -25,7 +26,7 @@ const QString kDegC = QString(QChar(0x00BA)) + QStringLiteral("C");
 const QString kDegF = QString(QChar(0x00BA)) + QStringLiteral("F");
 const quint32 kGrey = 14737632;
 
-quint32 back(const QLabel* l) { return vyk::colorToRef(l->palette().color(QPalette::Window)); }
+using vyk::test::backColourOf;
 
 void setBack(QLabel* l, quint32 ref) {
   l->setAutoFillBackground(true);
@@ -177,7 +178,7 @@ class MeasureWindow : public ::testing::Test {
     EXPECT_EQ(bar[0]->text(), reading);
     EXPECT_EQ(bar[2]->text(), caption);
     EXPECT_EQ(bar[1]->text(), caption);
-    for (QLabel* l : bar) EXPECT_EQ(back(l), colour) << l->objectName().toStdString();
+    for (QLabel* l : bar) EXPECT_EQ(backColourOf(l), colour) << l->objectName().toStdString();
   }
 
   static constexpr quint32 kUnknown = 0x606060;
@@ -437,7 +438,7 @@ TEST_F(LightModes, DarkLightVeryLightInEachMode) {
     EXPECT_EQ(f->conditions.Vyk_DayCondition, c.level);
     EXPECT_EQ(f->BarDay[2]->text(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->BarDay[1]->text(), QString::fromLatin1(c.caption));
-    for (QLabel* l : f->BarDay) EXPECT_EQ(back(l), 0x0000A0u + c.level - 1);
+    for (QLabel* l : f->BarDay) EXPECT_EQ(backColourOf(l), 0x0000A0u + c.level - 1);
     EXPECT_TRUE(f->BarDay[0]->text().endsWith(QStringLiteral("\n\r(K)")));
   }
   // Sky quality shows two decimals.
@@ -457,7 +458,7 @@ TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
     deadLink();
     EXPECT_EQ(f->conditions.Vyk_DayCondition, 0);
     EXPECT_EQ(f->BarDay[2]->text(), QStringLiteral("Unknown"));
-    for (QLabel* l : f->BarDay) EXPECT_EQ(back(l), kUnknown);
+    for (QLabel* l : f->BarDay) EXPECT_EQ(backColourOf(l), kUnknown);
   }
 }
 
@@ -526,7 +527,7 @@ TEST_F(MeasureWindow, WindLevels) {
     EXPECT_EQ(f->BarWindSpeed[1]->text(), QString::fromLatin1(c.speedCaption));
     EXPECT_EQ(f->BarWindSpeed[0]->text(), QString::number(c.wind, 'f', 1));
     EXPECT_EQ(f->BarWindGust->text(), QString::number(c.gustShown, 'f', 1));
-    EXPECT_EQ(back(f->BarWindGust), 0x00A0A0u + c.level - 1);
+    EXPECT_EQ(backColourOf(f->BarWindGust), 0x00A0A0u + c.level - 1);
     EXPECT_EQ(f->WindConditionText(), f->ColorWind[c.level - 1]->text());
   }
 }
@@ -564,7 +565,7 @@ TEST_F(MeasureWindow, HumidityLevels) {
     EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH ") + QString::fromLatin1(c.caption));
     EXPECT_EQ(f->BarRH[1]->text(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->BarRH[0]->text(), QString::number(c.rh, 'f', 0) + QLatin1Char('%'));
-    for (QLabel* l : f->BarRH) EXPECT_EQ(back(l), c.colour);
+    for (QLabel* l : f->BarRH) EXPECT_EQ(backColourOf(l), c.colour);
   }
   // 50 % at 20 °C: dew point about 9.27 °C.
   f->unit().Value_HumidityRel = 50;
@@ -659,10 +660,10 @@ TEST_F(MeasureWindow, PressureSensorOffIsUnknown) {
   // Value and level text go; the colour bar keeps what it showed.
   for (QLabel* l : {f->BarAtmPres[0], f->BarAtmPres[1]}) {
     EXPECT_EQ(l->text(), QString());
-    EXPECT_EQ(back(l), kGrey);
+    EXPECT_EQ(backColourOf(l), kGrey);
   }
   EXPECT_EQ(f->BarAtmPres[2]->text(), QStringLiteral("Normal"));
-  EXPECT_EQ(back(f->BarAtmPres[2]), 0xA0A001u);
+  EXPECT_EQ(backColourOf(f->BarAtmPres[2]), 0xA0A001u);
 }
 
 // Cycles without an ambient temperature on a unit without humidity and
@@ -722,9 +723,9 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   for (const auto* bar : {&f->BarCloud, &f->BarRain, &f->BarDay, &f->BarWindSpeed}) {
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
     EXPECT_EQ((*bar)[1]->text(), QStringLiteral("Unknown"));
-    for (QLabel* l : *bar) EXPECT_EQ(back(l), kUnknown);
+    for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
-  EXPECT_EQ(back(f->BarWindGust), kUnknown);
+  EXPECT_EQ(backColourOf(f->BarWindGust), kUnknown);
   EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
@@ -840,11 +841,11 @@ TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
   EXPECT_EQ(conditions(), QStringLiteral("Clear Dry Dark Calm"));
   EXPECT_NEAR(f->readings.Value_RainTemp, 10, 0.5);
   EXPECT_EQ(f->LblVref->text(), QStringLiteral("5.00"));
-  for (QLabel* l : f->BarCloud) EXPECT_EQ(back(l), back(f->ColorCloud[0]));
+  for (QLabel* l : f->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorCloud[0]));
   night(5, 10, 2000, 3000);
   EXPECT_EQ(conditions(), QStringLiteral("Overcast Rain Dark Calm"));
-  for (QLabel* l : f->BarCloud) EXPECT_EQ(back(l), back(f->ColorCloud[2]));
-  for (QLabel* l : f->BarRain) EXPECT_EQ(back(l), back(f->ColorRain[2]));
+  for (QLabel* l : f->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorCloud[2]));
+  for (QLabel* l : f->BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorRain[2]));
 }
 
 }  // namespace

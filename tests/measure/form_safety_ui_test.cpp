@@ -26,6 +26,8 @@
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_colours.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;
@@ -33,16 +35,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Bounded poll with the event loop running; a guard against a hang, never a
-// measure of speed.
-bool waitUntil(const std::function<bool()>& done, int guardMs = 10000) {
-  for (int waited = 0; waited < guardMs; waited += 10) {
-    if (done()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(10);
-  }
-  return done();
-}
+using vyk::test::waitUntil;
 
 using vyk::test::markerLines;
 using vyk::test::playing;
@@ -131,7 +124,7 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(f().safetyDecision().Vyk_RainSafe, 2);
   EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(colorToRef(f().LEDUnsafe->palette().color(QPalette::Window)), kColourRed);
+  EXPECT_EQ(test::backColourOf(f().LEDUnsafe), quint32(kColourRed));
   EXPECT_EQ(f().unit().Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();
@@ -221,7 +214,7 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   evaluate();
   evaluate();
   ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= 2; }));
-  QThread::msleep(200);  // room for a wrongly started extra run to show
+  QThread::msleep(200);  // deliberately fixed: room for a wrongly started extra run to show
   EXPECT_EQ(markerLines(marker), (QStringList{QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
 }
 

@@ -38,6 +38,16 @@ struct StartStop : LinkWindowTest {
     ASSERT_TRUE(waitIdle());
     runPeriod();
   }
+  // Starts a cycle whose "S" the unit leaves unanswered, and waits until the
+  // "S" has gone out.
+  void cycleWaitingOnASilentS() {
+    sim::Faults silent;
+    silent.silent = true;
+    silent.onlyFor = "S";
+    unit->setFaults(silent);
+    form->TimerCommOn_Timer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  }
   bool stopAndWait() {
     form->ButtStop_Click();
     return QTest::qWaitFor([this] { return !form->stopping(); }, 4000);
@@ -76,12 +86,7 @@ TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
 
 TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
   startRunning();
-  sim::Faults silent;
-  silent.silent = true;
-  silent.onlyFor = "S";
-  unit->setFaults(silent);
-  form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  ASSERT_NO_FATAL_FAILURE(cycleWaitingOnASilentS());
   ASSERT_TRUE(stopAndWait());
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
@@ -138,12 +143,7 @@ TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterI
 
 TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
   startRunning();
-  sim::Faults silent;
-  silent.silent = true;
-  silent.onlyFor = "S";
-  unit->setFaults(silent);
-  form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  ASSERT_NO_FATAL_FAILURE(cycleWaitingOnASilentS());
   form->ButtStop_Click();
   // The reply time-out of the unanswered "S" fires before the deferred stop.
   form->TimerRS232Timeout_Timer();
@@ -349,6 +349,7 @@ TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {
   storeQuickLink();
   store("Electrical", "Initiliazed", QStringLiteral("1"));
   loadWindow();
+  // Deliberately a fixed wait: room for a wrong question or port opening to show.
   QTest::qWait(100);
   EXPECT_TRUE(driver.boxTexts.isEmpty());
   EXPECT_FALSE(form->deviceLink().port().isOpen());

@@ -187,7 +187,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
 
   period(10'000);
   EXPECT_EQ(relayCommand(), "G");
-  QThread::msleep(200);  // room for a wrongly started extra run to show
+  QThread::msleep(200);  // deliberately fixed: room for a wrongly started extra run to show
   EXPECT_EQ(markerLines(marker),
             (QStringList{QStringLiteral("SAFE"), QStringLiteral("UNSAFE"), QStringLiteral("SAFE")}));
   // The unit's relay follows.
@@ -247,7 +247,7 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
   EXPECT_EQ(std::count(all.begin(), all.end(), std::string("H")), 0) << "the relay was closed";
   EXPECT_GE(std::count(all.begin(), all.end(), std::string("G")), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !markerLines(marker).isEmpty(); }, 5000));
-  QThread::msleep(200);  // room for a wrongly started extra run to show
+  QThread::msleep(200);  // deliberately fixed: room for a wrongly started extra run to show
   EXPECT_EQ(markerLines(marker), QStringList{QStringLiteral("SAFE")});
 }
 

@@ -21,6 +21,7 @@
 #include "shell/vyk_nimbrel_form.h"
 #include "tests/outputs/file_limit_guard.h"
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/modal_boxes.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -177,19 +178,6 @@ class FormOutputs : public testing::Test {
   std::unique_ptr<VykNimbrelForm> form;
   QString recordDir, dataDir;
 };
-
-// Answers the next modal message box with the given button (0 Yes, 1 No,
-// 2 Cancel) and keeps the question it showed.
-std::shared_ptr<QString> answerNextBox(int button) {
-  auto seen = std::make_shared<QString>();
-  QTimer::singleShot(0, [seen, button] {
-    if (auto* box = qobject_cast<VykError*>(QApplication::activeModalWidget())) {
-      *seen = box->ERR_Description->text();
-      box->Butt[button]->click();
-    }
-  });
-  return seen;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "outputs/output_snapshot.h"
+#include "tests/support/test_files.h"
 
 namespace vyk::test {
 
@@ -28,12 +29,8 @@ inline QByteArray readBytes(const QString& path) {
   return f.readAll();
 }
 
-inline void writeBytes(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  f.write(bytes);
-}
+// The file writer of tests/support, under the name these tests know.
+inline void writeBytes(const QString& path, const QByteArray& bytes) { writeFile(path, bytes); }
 
 // Compares bytes with the golden file `name` below the fixture folder.
 inline void expectGolden(const QString& name, const QByteArray& actual) {

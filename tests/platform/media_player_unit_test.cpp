@@ -9,20 +9,14 @@
 #include "tests/support/wav_file.h"
 #include "platform/media_player.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 using vyk::platform::MediaPlayer;
 
 namespace {
 
 using vyk::test::writeWav;
-
-QString writeFile(const QString& name, const QByteArray& bytes) {
-  const QString path = QDir(vyk::test::tempRoot()).filePath(name);
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-  return path;
-}
 
 class MediaPlayerTest : public ::testing::Test {
  protected:
@@ -51,11 +45,11 @@ TEST_F(MediaPlayerTest, ASoundPlayedOnceEnds) {
   const QString wav = writeWav(QStringLiteral("short.wav"), 0.05);
   ASSERT_EQ(player().open(wav), QString());
   ASSERT_EQ(player().play(), QString());
-  QString mode = player().statusMode();
-  for (int i = 0; i < 500 && mode == QLatin1String("playing"); ++i) {  // bounded poll
-    QThread::msleep(20);
+  QString mode;
+  vyk::test::waitUntil([&] {
     mode = player().statusMode();
-  }
+    return mode != QLatin1String("playing");
+  });
   EXPECT_EQ(mode, QStringLiteral("stopped"));
   EXPECT_TRUE(player().isOpen());  // stays open until stop or close
 }
@@ -75,7 +69,7 @@ TEST_F(MediaPlayerTest, UnplayableFilesGiveAnErrorNamingTheFile) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     QString path = QDir(vyk::test::tempRoot()).filePath(QString::fromLatin1(r.name));
-    if (r.create) path = writeFile(QString::fromLatin1(r.name), r.content);
+    if (r.create) vyk::test::writeFile(path, r.content);
     const QString error = player().open(path);
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains(QLatin1String(r.reason))) << error.toStdString();

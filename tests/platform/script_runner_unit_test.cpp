@@ -6,6 +6,7 @@
 
 #include "platform/script_runner.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 
 using vyk::platform::ScriptRunner;
 
@@ -24,11 +25,7 @@ QString writeScript(const QString& name, const QByteArray& body, bool executable
 }
 
 bool waitForFile(const QString& path) {
-  for (int i = 0; i < 500; ++i) {  // bounded poll
-    if (QFile::exists(path)) return true;
-    QThread::msleep(20);
-  }
-  return false;
+  return vyk::test::waitUntil([&] { return QFile::exists(path); });
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST(SerialPortPty, NotificationOnlyWhileOn) {
   ASSERT_TRUE(port.open(2, QStringLiteral("9600,n,8,1")));
   QSignalSpy spy(&port, &SerialPort::dataReceived);
   pty.write("abc");
+  // Deliberately a fixed wait: no notification may come within it.
   QTest::qWait(200);
   EXPECT_EQ(spy.count(), 0);
   port.setReceiveNotification(true);  // what waits is announced
@@ -82,6 +83,8 @@ TEST(SerialPortPty, NotificationOnlyWhileOn) {
   // Discarding also drops what the system holds.
   port.setReceiveNotification(false);
   pty.write("old");
+  // Deliberately a fixed wait: "old" is to reach the system's input buffer,
+  // which the test cannot look into without reading it.
   QTest::qWait(100);
   ASSERT_TRUE(port.discardInput());
   pty.write("new");
@@ -123,6 +126,7 @@ TEST(SerialPortPty, VanishedPortIsReportedOnceAndClosed) {
   QSignalSpy lost(&port, &SerialPort::portLost);
   pty.reset();  // the other end goes away
   ASSERT_TRUE(lost.wait(5000));
+  // Deliberately a fixed wait: room for a wrong second report to show.
   QTest::qWait(300);
   EXPECT_EQ(lost.count(), 1);
   EXPECT_FALSE(port.isOpen());

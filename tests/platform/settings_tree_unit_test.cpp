@@ -9,17 +9,11 @@
 #include "platform/settings_tree.h"
 #include "tests/outputs/file_limit_guard.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 using vyk::platform::SettingsTree;
 
-namespace {
-void writeFile(const QString& path, const QByteArray& text) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
-}
-}  // namespace
+using vyk::test::writeFile;
 
 TEST(SettingsTree, LivesUnderXdgConfigHome) {
   SettingsTree t(QStringLiteral("Vyk_Nimbrel"));

@@ -21,6 +21,8 @@
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/widget_colours.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -30,14 +32,8 @@ namespace {
 const QString kOrdinalC = QString(QChar(0xBA)) + QLatin1Char('C');
 const QString kOrdinalF = QString(QChar(0xBA)) + QLatin1Char('F');
 
-QString settingsFile() { return QDir(test::configHome()).filePath(QStringLiteral("Vyk/Vyk_Nimbrel.ini")); }
-
-void writeFile(const QString& text) {
-  QDir().mkpath(QFileInfo(settingsFile()).path());
-  QFile f(settingsFile());
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text.toUtf8());
-}
+using test::settingsFile;
+constexpr auto& writeFile = test::writeSettingsFile;  // the name these tests use
 
 std::optional<QString> stored(const QString& section, const QString& key) {
   return platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).value(section, key);
@@ -65,7 +61,7 @@ int writableWindowAndConditionRows() {
   return n;
 }
 
-quint32 backColour(const QLabel* label) { return colorToRef(label->palette().color(QPalette::Window)); }
+constexpr auto& backColour = test::backColourOf;  // the name these tests use
 void setBackColour(QLabel* label, quint32 colour) {
   QPalette p = label->palette();
   p.setColor(QPalette::Window, colorFromRef(colour));

@@ -65,6 +65,7 @@ TEST(SmallHelpers, CheckLogAndClock) {
   EXPECT_FALSE(CheckValueToBool(2));
   EXPECT_NEAR(Log10(1000), 3.0, 1e-12);
   const double a = NowMilliseconds();
+  // Deliberately a fixed pause: the clock is to show the time that passed.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_GE(NowMilliseconds() - a, 29.0);
 }

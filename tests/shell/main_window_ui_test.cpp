@@ -16,9 +16,15 @@
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
+#include "tests/support/modal_boxes.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/widget_colours.h"
 
 using vyk::VykNimbrelForm;
+using vyk::test::answerNextBox;
+using vyk::test::backColourOf;
+using vyk::test::settingsFile;
 
 namespace {
 
@@ -29,22 +35,6 @@ std::unique_ptr<VykNimbrelForm> loadedForm() {
   form->TimerInitialization.stop();
   return form;
 }
-
-// Answers the next modal message box with its first button; returns its text.
-std::shared_ptr<QString> answerNextBox() {
-  auto seen = std::make_shared<QString>();
-  QTimer::singleShot(0, [seen] {
-    if (auto* box = qobject_cast<vyk::VykError*>(QApplication::activeModalWidget())) {
-      *seen = box->ERR_Description->text();
-      box->Butt[0]->click();
-    }
-  });
-  return seen;
-}
-
-QString settingsFile() { return vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).filePath(); }
-
-QColor lamp(QLabel* l) { return l->palette().color(QPalette::Window); }
 
 }  // namespace
 
@@ -128,13 +118,13 @@ TEST(MainWindow, FirstClientResetsTheCallCounters) {
 
 TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
   auto form = loadedForm();
-  const QColor grey = vyk::colorFromRef(0xC0C0C0), yellow = vyk::colorFromRef(0x80FFFF);
+  const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
   form->BlinkLEDCOM(0x80FFFF, false);
-  EXPECT_EQ(lamp(form->LEDCOM[0]), yellow);
-  EXPECT_EQ(lamp(form->LEDCOM[1]), grey);
+  EXPECT_EQ(backColourOf(form->LEDCOM[0]), yellow);
+  EXPECT_EQ(backColourOf(form->LEDCOM[1]), grey);
   form->BlinkLEDCOM(0x80FFFF, false);
-  EXPECT_EQ(lamp(form->LEDCOM[0]), grey);
-  EXPECT_EQ(lamp(form->LEDCOM[1]), yellow);
+  EXPECT_EQ(backColourOf(form->LEDCOM[0]), grey);
+  EXPECT_EQ(backColourOf(form->LEDCOM[1]), yellow);
   EXPECT_EQ(form->COMCalls->text(), QStringLiteral("2"));
 
   form->comIndicator.ComCallCount = 9999;

@@ -10,12 +10,14 @@
 
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 QString program() { return vyk::test::binDir() + QStringLiteral("/Vyk_Nimbrel"); }
 QString iconFile() { return vyk::test::programDir() + QStringLiteral("/Vyk_Icn.ico"); }
-QString settingsFile() { return vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).filePath(); }
+using vyk::test::settingsFile;
 
 QByteArray readAll(const QString& path) {
   QFile f(path);
@@ -28,8 +30,7 @@ void startLoaded(QProcess& p) {
   p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
   p.start(program(), {});
   ASSERT_TRUE(p.waitForStarted(10000));
-  for (int i = 0; i < 200 && !QFile::exists(iconFile()); ++i) QThread::msleep(50);
-  ASSERT_TRUE(QFile::exists(iconFile())) << "the program did not load";
+  ASSERT_TRUE(vyk::test::waitUntil([] { return QFile::exists(iconFile()); })) << "the program did not load";
 }
 
 void terminate(QProcess& p) {

@@ -11,6 +11,7 @@
 #include "shell/settings_store.h"
 #include "shell/settings_tables.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QVariant& v, std::ostream* os) {
@@ -47,14 +48,8 @@ const NumberSeparators kPoint = NumberSeparators::point();
 const NumberSeparators kComma = NumberSeparators::comma();
 const QString kDocs = QStringLiteral("/home/someone/Documents");
 
-QString settingsFile() { return QDir(test::configHome()).filePath(QStringLiteral("Vyk/Vyk_Nimbrel.ini")); }
-
-void writeFile(const QString& text) {
-  QDir().mkpath(QFileInfo(settingsFile()).path());
-  QFile f(settingsFile());
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text.toUtf8());
-}
+using test::settingsFile;
+constexpr auto& writeFile = test::writeSettingsFile;  // the name these tests use
 
 // The device and file sections; the window and condition sections have tests
 // of their own, through the main window.

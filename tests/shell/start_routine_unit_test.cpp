@@ -6,13 +6,11 @@
 
 #include "shell/start_files.h"
 #include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+
+using vyk::test::writeFile;
 
 namespace {
-void touch(const QString& path, const QByteArray& content) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(content);
-}
 QByteArray contents(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -21,7 +19,7 @@ QByteArray contents(const QString& path) {
 
 TEST(StartRoutine, NewUpdaterTakesTheInstalledName) {
   const QString dir = vyk::test::tempRoot();
-  touch(dir + "/Vyk_Updater_net.exe", "new");
+  writeFile(dir + "/Vyk_Updater_net.exe", "new");
   VykNimbrelBas::InstallDownloadedUpdater(dir);
   EXPECT_EQ(contents(dir + "/Vyk_Updater.exe"), "new");
   EXPECT_FALSE(QFile::exists(dir + "/Vyk_Updater_net.exe"));
@@ -30,9 +28,9 @@ TEST(StartRoutine, NewUpdaterTakesTheInstalledName) {
 
 TEST(StartRoutine, AllThreeUpdaterFilesRotate) {
   const QString dir = vyk::test::tempRoot();
-  touch(dir + "/Vyk_Updater_net.exe", "new");
-  touch(dir + "/vyk_updater.EXE", "installed");  // found whatever its letter case
-  touch(dir + "/Vyk_Updater_exe.old", "previous");
+  writeFile(dir + "/Vyk_Updater_net.exe", "new");
+  writeFile(dir + "/vyk_updater.EXE", "installed");  // found whatever its letter case
+  writeFile(dir + "/Vyk_Updater_exe.old", "previous");
   VykNimbrelBas::InstallDownloadedUpdater(dir);
   EXPECT_EQ(contents(dir + "/Vyk_Updater.exe"), "new");
   EXPECT_EQ(contents(dir + "/Vyk_Updater_exe.old"), "installed");
@@ -42,7 +40,7 @@ TEST(StartRoutine, AllThreeUpdaterFilesRotate) {
 
 TEST(StartRoutine, NoDownloadedUpdaterTouchesNothing) {
   const QString dir = vyk::test::tempRoot();
-  touch(dir + "/Vyk_Updater.exe", "installed");
+  writeFile(dir + "/Vyk_Updater.exe", "installed");
   VykNimbrelBas::InstallDownloadedUpdater(dir);
   EXPECT_EQ(contents(dir + "/Vyk_Updater.exe"), "installed");
   EXPECT_FALSE(QFile::exists(dir + "/Vyk_Updater_exe.old"));
@@ -50,7 +48,7 @@ TEST(StartRoutine, NoDownloadedUpdaterTouchesNothing) {
 
 TEST(StartRoutine, FileHelpersIgnoreLetterCase) {
   const QString dir = vyk::test::tempRoot();
-  touch(dir + "/Vyk_Nimbrel.CHM", "help");
+  writeFile(dir + "/Vyk_Nimbrel.CHM", "help");
   EXPECT_EQ(VykNimbrelBas::FindFileInFolder(dir, QStringLiteral("vyk_nimbrel.chm")), QStringLiteral("Vyk_Nimbrel.CHM"));
   EXPECT_TRUE(VykNimbrelBas::FindFileInFolder(dir, QStringLiteral("other.chm")).isEmpty());
   VykNimbrelBas::DeleteFileIfPresent(dir, QStringLiteral("VYK_NIMBREL.chm"));

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 namespace {
@@ -272,8 +273,8 @@ TEST(SimUnitProgram, ServesUntilTerminatedThenRemovesItsLink) {
              {"--link", QString::fromStdString(link), "--firmware", "5.71", "--serial", "42", "--sky", "-12.5",
               "--log", vyk::test::tempRoot() + "/sim.log"});
   ASSERT_TRUE(prog.waitForStarted());
-  const auto deadline = Clock::now() + kGuard;
-  while (!linkExists(link) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  vyk::test::waitUntil([&] { return linkExists(link); },
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kGuard).count()));
   const int fd = openPort(link);
   ASSERT_GE(fd, 0) << prog.readAllStandardError().toStdString();
   send(fd, "B!");

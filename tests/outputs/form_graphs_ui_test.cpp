@@ -1,0 +1,260 @@
+// The graphs in the main window: the timing entries and the span, the
+// graph update's conditions and image files, and the graph settings panel.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+#include "platform/free_image.h"
+#include "shell/helpers.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_bas.h"
+#include "shell/vyk_nimbrel_form.h"
+#include "tests/support/test_env.h"
+#include "tests/support/unwritable_folder.h"
+
+using namespace vyk;
+using namespace vyk::test;
+
+namespace {
+
+class FormGraphs : public testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<VykNimbrelForm>();
+    form->RefreshPeriod->setValue(10);
+    form->GraphFreq->setValue(1);
+    form->GraphNoPoints->setValue(20);
+    imageDir = tempRoot() + QStringLiteral("/images");
+    ASSERT_TRUE(QDir().mkpath(imageDir));
+    form->GraphImagePath->setText(imageDir);
+    setCheckBoxValue(form->ImageType, 1);
+    for (GraphKind kind : kGraphKinds) {
+      setCheckBoxValue(form->graphGenerateBox(kind), 1);
+      setCheckBoxValue(form->graphImageBox(kind), 0);
+    }
+    form->unit().HumiditySensorState = 1;
+    form->unit().PressureSensorState = 1;
+    form->cycle.GraphPointDue = true;
+    form->run.LastReading = 45000.5;
+    savedFreeImage = VykNimbrelBas::FreeImageAvailable;
+  }
+  void TearDown() override {
+    form.reset();
+    VykNimbrelBas::FreeImageAvailable = savedFreeImage;
+  }
+  void updateAll() {
+    form->UpdateCloudGraph();
+    form->UpdateRainGraph();
+    form->UpdateWindGraph();
+    form->UpdateDayGraph();
+    form->UpdateTempGraph();
+    form->UpdateHumidityGraph();
+    form->UpdatePressureGraph();
+  }
+  static void release(QWidget* w, Qt::MouseButton button) { QTest::mouseRelease(w, button, {}, QPoint(2, 2)); }
+
+  std::unique_ptr<VykNimbrelForm> form;
+  QString imageDir;
+  bool savedFreeImage = false;
+};
+
+TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
+  const struct {
+    double period, freq, points;
+    int everyCycles, capacity;
+    const char* span;
+    const char* description;
+  } cases[] = {
+      {10, 6, 120, 6, 120, "7200", "02 h 00 m 00 s"},
+      {60, 99, 2000, 99, 2000, "11880000", "3300 h 00 m 00 s"},
+      {15, 1, 125, 1, 125, "1875", "00 h 31 m 15 s"},
+      {10, 0, 5, 1, 20, "200", "00 h 03 m 20 s"},
+      {10, 1, 5000, 1, 2000, "20000", "05 h 33 m 20 s"},
+  };
+  for (const auto& c : cases) {
+    form->RefreshPeriod->setValue(c.period);
+    form->GraphFreq->setValue(c.freq);
+    form->GraphNoPoints->setValue(c.points);
+    EXPECT_EQ(form->cycle.GraphEveryCycles, c.everyCycles);
+    EXPECT_EQ(form->GraphFreq->Value(), c.everyCycles);
+    EXPECT_EQ(form->GraphNoPoints->Value(), c.capacity);
+    EXPECT_EQ(form->GraphSpan->text(), QString::fromLatin1(c.span));
+    EXPECT_EQ(form->GraphSpanDesc->text(), QString::fromLatin1(c.description));
+  }
+}
+
+TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
+  updateAll();
+  updateAll();
+  for (GraphKind kind : kGraphKinds) ASSERT_EQ(form->graphStore(kind).count(), 3) << qPrintable(graphTag(kind));
+  form->cycle.GraphCycleCount = 4;
+  form->RecordSkipCount = 3;
+  form->GraphNoPoints->setValue(20);
+  EXPECT_EQ(form->graphStore(GraphKind::Pressure).count(), 3) << "the same capacity keeps the points";
+  form->GraphNoPoints->setValue(30);
+  for (GraphKind kind : kGraphKinds) {
+    EXPECT_TRUE(form->graphStore(kind).isEmpty()) << qPrintable(graphTag(kind));
+    EXPECT_EQ(form->graphStore(kind).first(), 0);
+    EXPECT_EQ(form->graphStore(kind).last(), 0);
+  }
+  EXPECT_EQ(form->cycle.GraphCycleCount, 0);
+  EXPECT_EQ(form->RecordSkipCount, 0);
+  form->UpdateRainGraph();
+  EXPECT_EQ(form->graphStore(GraphKind::Rain).capacity(), 30);
+}
+
+TEST_F(FormGraphs, UpdateConditions) {
+  form->readings.Value_Cloud = -17;
+  form->UpdateCloudGraph();
+  EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), 2);
+  EXPECT_EQ(form->graphStore(GraphKind::Cloud).valueAt(2), -17);
+  EXPECT_EQ(form->graphStore(GraphKind::Cloud).timeAt(2), 45000.5);
+  EXPECT_FALSE(form->GraphCloud->image().isNull()) << "the picture was not drawn";
+
+  form->cycle.GraphPointDue = false;
+  form->UpdateCloudGraph();
+  EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), 2) << "no point due";
+  form->cycle.GraphPointDue = true;
+  setCheckBoxValue(form->GraphRainGenerate, 2);
+  form->UpdateRainGraph();
+  EXPECT_TRUE(form->graphStore(GraphKind::Rain).isEmpty()) << "a greyed on/off box adds no point";
+  EXPECT_FALSE(form->GraphRain->isHidden());
+  form->unit().HumiditySensorState = 0;
+  form->unit().PressureSensorState = 0;
+  updateAll();
+  EXPECT_TRUE(form->graphStore(GraphKind::Humidity).isEmpty());
+  EXPECT_TRUE(form->graphStore(GraphKind::Pressure).isEmpty());
+  EXPECT_EQ(form->graphStore(GraphKind::Day).count(), 2) << "the others go on";
+}
+
+TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
+  ASSERT_TRUE(platform::FreeImageLibrary::initialise());
+  VykNimbrelBas::FreeImageAvailable = true;
+  for (GraphKind kind : kGraphKinds) setCheckBoxValue(form->graphImageBox(kind), 1);
+  // The images are drawn off screen: a minimised (or never shown) window
+  // writes them all the same.
+  form->showMinimized();
+  updateAll();
+  for (GraphKind kind : kGraphKinds) {
+    const QString path = imageDir + QLatin1Char('/') + graphImageBaseName(kind) + QStringLiteral(".png");
+    QImage written(path);
+    ASSERT_FALSE(written.isNull()) << qPrintable(path);
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphPicture(kind)->image()) << qPrintable(path);
+  }
+  EXPECT_TRUE(form->StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->StatusBar2->text());
+
+  // JPEG with a trailing separator on the folder.
+  form->GraphImagePath->setText(imageDir + QLatin1Char('/'));
+  setCheckBoxValue(form->ImageType, 0);
+  form->ImageQuality[1]->setChecked(true);
+  EXPECT_EQ(form->ImageSaveFlags(), 256);
+  form->UpdateWindGraph();
+  EXPECT_TRUE(QFileInfo::exists(imageDir + QStringLiteral("/Vyk_ImageWindCond.jpg")));
+}
+
+TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
+  ASSERT_TRUE(platform::FreeImageLibrary::initialise());
+  VykNimbrelBas::FreeImageAvailable = true;
+  setCheckBoxValue(form->GraphCloudImage, 1);
+  const struct {
+    const char* what;
+    QString folder;
+    bool loaded;
+    const char* code;
+  } cases[] = {
+      {"no image folder", QString(), true, "i23"},
+      {"a folder that does not exist", imageDir + QStringLiteral("/gone"), true, "i23"},
+      {"the library not loaded", imageDir, false, "i24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->ShowStatus2(QString(), 0);
+    form->GraphImagePath->setText(c.folder);
+    if (!c.loaded) platform::FreeImageLibrary::deinitialise();
+    const int before = form->graphStore(GraphKind::Cloud).count();
+    form->UpdateCloudGraph();
+    EXPECT_EQ(form->StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
+    EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), before + (before ? 1 : 2)) << "the point is kept";
+    platform::FreeImageLibrary::initialise();
+  }
+  EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Vyk_Image*")}).isEmpty()) << "written into the working folder";
+  // The image library switched off: no file and no code.
+  VykNimbrelBas::FreeImageAvailable = false;
+  form->ShowStatus2(QString(), 0);
+  form->GraphImagePath->setText(QString());
+  form->UpdateCloudGraph();
+  EXPECT_TRUE(form->StatusBar2->text().trimmed().isEmpty());
+}
+
+TEST_F(FormGraphs, OnOffBoxesShowTheGraphAndItsImageBox) {
+  for (GraphKind kind : kGraphKinds) {
+    SCOPED_TRACE(qPrintable(graphTag(kind)));
+    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->GraphWind) : form->graphPicture(kind);
+    setCheckBoxValue(form->graphImageBox(kind), 1);
+    setCheckBoxValue(form->graphGenerateBox(kind), 0);
+    EXPECT_TRUE(picture->isHidden());
+    EXPECT_EQ(CheckBoxValue(form->graphImageBox(kind)), 0);
+    EXPECT_FALSE(form->graphImageBox(kind)->isEnabled());
+    setCheckBoxValue(form->graphGenerateBox(kind), 2);
+    EXPECT_FALSE(picture->isHidden());
+    EXPECT_TRUE(form->graphImageBox(kind)->isEnabled());
+    EXPECT_EQ(CheckBoxValue(form->graphImageBox(kind)), 0) << "switched on again, the image stays unticked";
+  }
+}
+
+TEST_F(FormGraphs, ColourLabelsOpenTheChooserOnTheRightButton) {
+  QList<QLabel*> opened;
+  form->graphColourChooserHook = [&](QLabel* label) {
+    opened << label;
+    return false;
+  };
+  for (GraphKind kind : kGraphKinds) {
+    const QList<QLabel*> labels = form->graphColourLabels(kind);
+    ASSERT_EQ(labels.size(), kind == GraphKind::Temp ? 3 : 2);
+    for (QLabel* label : labels) {
+      release(label, Qt::LeftButton);
+      release(label, Qt::RightButton);
+    }
+    EXPECT_EQ(opened, labels) << qPrintable(graphTag(kind));
+    opened.clear();
+  }
+}
+
+TEST_F(FormGraphs, TemperatureLimitsOpenerUpdatesOnlyWhileRunning) {
+  int opened = 0;
+  form->graphTempLimitsHook = [&] {
+    ++opened;
+    form->exchange.GraphTempMax = 40;
+    return true;
+  };
+  release(form->GraphTemp, Qt::LeftButton);
+  EXPECT_EQ(opened, 0);
+  release(form->GraphTemp, Qt::RightButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(form->graphStore(GraphKind::Temp).isEmpty()) << "stopped: no update";
+  form->run.IsRunning = true;
+  release(form->LblMore, Qt::LeftButton);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(form->graphStore(GraphKind::Temp).count(), 2);
+  form->run.IsRunning = false;
+}
+
+TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {
+  form->ImageQuality[2]->setChecked(true);
+  setCheckBoxValue(form->ImageType, 1);
+  EXPECT_EQ(form->Label7[15]->text(), QStringLiteral("Image PNG"));
+  for (auto* q : form->ImageQuality) EXPECT_TRUE(q->isHidden());
+  EXPECT_EQ(form->ImageSaveFlags(), 0);
+  setCheckBoxValue(form->ImageType, 0);
+  EXPECT_EQ(form->Label7[15]->text(), QStringLiteral("Image JPEG"));
+  for (auto* q : form->ImageQuality) EXPECT_FALSE(q->isHidden());
+  EXPECT_TRUE(form->ImageQuality[2]->isChecked());
+  EXPECT_EQ(form->ImageSaveFlags(), 512);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The graphs of the running window against the simulated unit: every reading
+// with a point due fills the seven stores and rewrites the seven images; a
+// unit switch converts the stored points; an image folder that cannot be
+// written shows "i23" and the cycle goes on.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+
+#include "platform/free_image.h"
+#include "shell/helpers.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_bas.h"
+#include "tests/measure/link_window_fixture.h"
+#include "tests/support/test_env.h"
+#include "tests/support/unwritable_folder.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+using vyk::test::tempRoot;
+
+namespace {
+
+struct GraphsCycle : LinkWindowTest {
+  QString imageDir;
+  QStringList steps;
+
+  // The device and recording started by the start option; a graph point at
+  // every reading, PNG images of all seven graphs in the test's folder.
+  void startRunning() {
+    ASSERT_TRUE(platform::FreeImageLibrary::initialise()) << qPrintable(platform::FreeImageLibrary::error());
+    imageDir = tempRoot() + QStringLiteral("/images");
+    const QString recordDir = tempRoot() + QStringLiteral("/records");
+    const QString dataDir = tempRoot() + QStringLiteral("/data");
+    for (const QString& dir : {imageDir, recordDir, dataDir}) ASSERT_TRUE(QDir().mkpath(dir));
+    startUnit();
+    storeQuickLink(0);
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    store("Window", "PathName", recordDir);
+    store("COMMFile", "PathNameCCDAP4", dataDir);
+    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
+    store("Window", "GraphFreq", QStringLiteral("1"));
+    store("Window", "GraphNoPoint", QStringLiteral("20"));
+    store("Window", "GraphImagePath", imageDir);
+    store("Window", "ImageType", QStringLiteral("1"));
+    loadWindow();
+    ASSERT_TRUE(VykNimbrelBas::FreeImageAvailable);
+    form->finishStepObserver = [this](const QString& s) { steps << s; };
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+    for (GraphKind kind : kGraphKinds) {
+      ASSERT_EQ(CheckBoxValue(form->graphGenerateBox(kind)), 1);
+      ASSERT_EQ(CheckBoxValue(form->graphImageBox(kind)), 1);
+    }
+  }
+
+  void runReading() {
+    steps.clear();
+    runPeriod();
+    ASSERT_TRUE(steps.contains(QStringLiteral("counters"))) << qPrintable(steps.join(QLatin1Char(',')));
+  }
+
+  QString imagePath(GraphKind kind) const {
+    return imageDir + QLatin1Char('/') + graphImageBaseName(kind) + QStringLiteral(".png");
+  }
+  QString status2() const { return form->StatusBar2->text().trimmed(); }
+};
+
+TEST_F(GraphsCycle, EveryPointDueReadingFillsTheGraphsAndWritesTheSevenImages) {
+  startRunning();
+  const int before = form->graphStore(GraphKind::Cloud).count();
+  for (int reading = 1; reading <= 3; ++reading) {
+    SCOPED_TRACE(reading);
+    for (GraphKind kind : kGraphKinds) QFile::remove(imagePath(kind));
+    runReading();
+    for (GraphKind kind : kGraphKinds) {
+      SCOPED_TRACE(qPrintable(graphTag(kind)));
+      const GraphStore& store = form->graphStore(kind);
+      EXPECT_EQ(store.count(), form->graphStore(GraphKind::Cloud).count());
+      EXPECT_EQ(store.timeAt(store.last()), form->run.LastReading);
+      QImage written(imagePath(kind));
+      ASSERT_FALSE(written.isNull());
+      EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphPicture(kind)->image());
+    }
+    EXPECT_EQ(status2(), QString());
+  }
+  EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), before + (before ? 3 : 4));
+  EXPECT_EQ(form->graphStore(GraphKind::Pressure).valueAt(form->graphStore(GraphKind::Pressure).last()),
+            form->unit().Value_RelPressure);
+  EXPECT_EQ(QDir(imageDir).entryList(QDir::Files).size(), 7) << qPrintable(QDir(imageDir).entryList().join(' '));
+}
+
+TEST_F(GraphsCycle, UnitSwitchConvertsTheStoredPoints) {
+  startRunning();
+  runReading();
+  runReading();
+  const auto values = [this](GraphKind kind) {
+    std::vector<double> v;
+    const GraphStore& s = form->graphStore(kind);
+    s.forEachPoint([&](int c) { v.push_back(s.valueAt(c)); });
+    return v;
+  };
+  const auto cloud = values(GraphKind::Cloud), temp = values(GraphKind::Temp), wind = values(GraphKind::Wind);
+  ASSERT_GE(cloud.size(), 3u);
+  form->UnitsTemp[1]->setChecked(true);
+  form->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
+  const auto cloudF = values(GraphKind::Cloud), tempF = values(GraphKind::Temp), windMs = values(GraphKind::Wind);
+  for (size_t i = 0; i < cloud.size(); ++i) {
+    EXPECT_NEAR(cloudF[i], cloud[i] * 9 / 5 + 32, 1e-9);
+    EXPECT_NEAR(tempF[i], temp[i] * 9 / 5 + 32, 1e-9);
+    EXPECT_NEAR(windMs[i], wind[i] * 1000 / 3600, 1e-9);
+  }
+  runReading();
+  const auto after = values(GraphKind::Temp);
+  EXPECT_NEAR(after.back(), form->readings.Value_Temp, 1e-9) << "the next point comes in the new unit";
+  EXPECT_GT(after.back(), 40) << "10 degrees Celsius in Fahrenheit";
+}
+
+TEST_F(GraphsCycle, UnwritableImageFolderShowsI23AndTheCycleGoesOn) {
+  startRunning();
+  runReading();
+  const int points = form->graphStore(GraphKind::Cloud).count();
+  const int readings = form->LblPECReading->text().toInt();
+  {
+    vyk::test::UnwritableFolder locked(imageDir);
+    if (!locked.refusesWrites()) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    runReading();
+    EXPECT_TRUE(status2().split(QLatin1Char(' ')).contains(QStringLiteral("i23"))) << qPrintable(status2());
+    EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), points + 1);
+    EXPECT_EQ(form->LblPECReading->text().toInt(), readings + 1) << "the cycle stopped at the graphs";
+    EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
+  }
+  runReading();
+  EXPECT_EQ(status2(), QString()) << "written again once the folder is back";
+}
+
+}  // namespace
