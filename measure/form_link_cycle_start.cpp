@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <cmath>
 #include <cstdio>
@@ -157,10 +156,7 @@ void VykNimbrelForm::TimerStop_Timer() {
     masterRead_ = {};
     cycle.CycleBusy = false;
   }
-  if (TrayIcon) {
-    TrayIcon->setIcon(windowIcon());
-    TrayIcon->setToolTip(VykNimbrelBas::AppTitle.isEmpty() ? windowTitle() : VykNimbrelBas::AppTitle);
-  }
+  showProgramTrayIcon();
   ButtSTART->show();
   ButtStop->hide();
   ButtStop->setEnabled(true);

@@ -268,6 +268,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
   setLevel(*this, conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   cycle.CloudUnknownCount = r.state.unknownCount;
   paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
+  UpdateTrayIcon();
 }
 
 void VykNimbrelForm::UpdateRainCondition() {
@@ -361,6 +362,7 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
   setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
+  UpdateTrayIcon();
   if (!in.AmbientValid) return;
   ComputeDewPoint();
   paintDewPointBars(*this, m, true);
@@ -414,6 +416,7 @@ void VykNimbrelForm::UpdatePressureCondition() {
   const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
   setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, r.level);
   paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
+  UpdateTrayIcon();
 }
 
 // ------------------------------------------------------------ health figure

@@ -5,9 +5,6 @@
 #include <QColorDialog>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -370,31 +367,9 @@ bool VykNimbrelForm::openGraphColourChooser(QLabel* label) {
   return true;
 }
 
-// A plain dialog for the two limits until the program's own one is in place.
 bool VykNimbrelForm::openGraphTempLimits() {
   if (graphTempLimitsHook) return graphTempLimitsHook();
-  QDialog dialog;
-  dialog.setWindowTitle(QStringLiteral("Temperature graph limits"));
-  auto* form = new QFormLayout(&dialog);
-  auto field = [&](double value) {
-    auto* box = new QDoubleSpinBox(&dialog);
-    box->setRange(-999, 999);
-    box->setDecimals(1);
-    box->setValue(value);
-    return box;
-  };
-  QDoubleSpinBox* maximum = field(exchange.GraphTempMax);
-  QDoubleSpinBox* minimum = field(exchange.GraphTempMin);
-  form->addRow(QStringLiteral("Maximum ") + device.UnitTempText, maximum);
-  form->addRow(QStringLiteral("Minimum ") + device.UnitTempText, minimum);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (platform::execModal(dialog) != QDialog::Accepted) return false;
-  exchange.GraphTempMax = maximum->value();
-  exchange.GraphTempMin = minimum->value();
-  return true;
+  return ShowTempLimits();
 }
 
 }  // namespace vyk

@@ -10,3 +10,11 @@ QString buildAppTitle(int major, int minor, int revision);
 QString appTitle();
 
 }  // namespace vyk
+
+namespace vyk {
+
+// The About box's version line: "Version 9.04.000" (minor with two digits,
+// revision with three, the major number as it is).
+QString aboutVersionText(int major, int minor, int revision);
+
+}  // namespace vyk

@@ -167,7 +167,9 @@ void VykNimbrelForm::buildControls() {
   addRow(QString(), Label7[6]);
   addRow(QString(), Label7[15]);
 
-  CheckStartApp = named(new QCheckBox(QStringLiteral("Start with the session"), settings), QStringLiteral("CheckStartApp"));
+  CheckStartApp = named(new QCheckBox(QStringLiteral("Start && Connect"), settings), QStringLiteral("CheckStartApp"));
+  CheckStartApp->setToolTip(QStringLiteral(
+      "Run the application automatically when the desktop session starts and connect to the Nimbrel immediately"));
   CheckStartRecording = named(new QCheckBox(QStringLiteral("Start recording"), settings), QStringLiteral("CheckStartRecording"));
   addRow(QString(), CheckStartApp);
   addRow(QString(), CheckStartRecording);
@@ -203,6 +205,7 @@ void VykNimbrelForm::buildControls() {
   buildOutputsControls();
   buildGraphsControls();
   buildNetDataControls();
+  buildShellControls();
 }
 
 QWidget* VykNimbrelForm::buildConditionPanel() {
@@ -399,23 +402,39 @@ QWidget* VykNimbrelForm::buildWindowPanel() {
 }
 
 void VykNimbrelForm::buildMenus() {
+  auto action = [this](QMenu* menu, const char* caption, const char* name, void (VykNimbrelForm::*handler)()) {
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler) connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  auto separator = [](QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  mnuStart = file->addAction(QStringLiteral("Start"));
-  mnuStart->setObjectName(QStringLiteral("mnuStart"));
-  mnuStop = file->addAction(QStringLiteral("Stop"));
-  mnuStop->setObjectName(QStringLiteral("mnuStop"));
-  file->addSeparator();
-  mnuExit = file->addAction(QStringLiteral("Exit"));
-  mnuExit->setObjectName(QStringLiteral("mnuExit"));
-  connect(mnuExit, &QAction::triggered, this, &VykNimbrelForm::mnuExit_Click);
+  file->setObjectName(QStringLiteral("mnuFile"));
+  mnuStart = action(file, "&Start", "mnuStart", &VykNimbrelForm::mnuStart_Click);
+  mnuStop = action(file, "S&top", "mnuStop", &VykNimbrelForm::mnuStop_Click);
+  mSep0 = separator(file, "mSep0");
+  mnuExit = action(file, "E&xit", "mnuExit", &VykNimbrelForm::mnuExit_Click);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  mnuHelp1 = action(help, "&Contents ...", "mnuHelp1", &VykNimbrelForm::mnuHelp1_Click);
+  separator(help, "mSep3");
+  mnuAbout = action(help, "&About", "mnuAbout", &VykNimbrelForm::mnuAbout_Click);
 
-  mPop = new QMenu(this);
-  mPopRestore = mPop->addAction(QStringLiteral("Restore"));
-  mPopRestore->setObjectName(QStringLiteral("mPopRestore"));
-  connect(mPopRestore, &QAction::triggered, this, &VykNimbrelForm::mPopRestore_Click);
-  mPopExit = mPop->addAction(QStringLiteral("Exit"));
-  mPopExit->setObjectName(QStringLiteral("mPopExit"));
-  connect(mPopExit, &QAction::triggered, this, &VykNimbrelForm::mPopExit_Click);
+  // The notification-area icon's pop-up menu.
+  mPop = new QMenu(QStringLiteral("&SysTray"), this);
+  mPop->setObjectName(QStringLiteral("mPopupSys"));
+  mPopStart = action(mPop, "&Start", "mPopStart", &VykNimbrelForm::mPopStart_Click);
+  mPopStop = action(mPop, "S&top", "mPopStop", &VykNimbrelForm::mPopStop_Click);
+  mSep1 = separator(mPop, "mSep1");
+  mPopRestore = action(mPop, "&Restore", "mPopRestore", &VykNimbrelForm::mPopRestore_Click);
+  mPopMinimize = action(mPop, "&Minimize", "mPopMinimize", &VykNimbrelForm::mPopMinimize_Click);
+  separator(mPop, "mSep2");
+  mPopExit = action(mPop, "&Exit", "mPopExit", &VykNimbrelForm::mPopExit_Click);
 }
 
 }  // namespace vyk

@@ -22,7 +22,9 @@
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
 #include "platform/serial_port.h"
+#include "shell/form_tray.h"
 #include "shell/helpers.h"
+#include "shell/run_at_logon.h"
 #include "shell/settings_engine.h"
 #include "shell/settings_store.h"
 #include "shell/settings_tables.h"
@@ -174,6 +176,9 @@ void VykNimbrelForm::Form_Load() {
     engine.load(window, keys({"ScriptFileUNSAFE", "ScriptPathUNSAFE", "ScriptFileSAFE", "ScriptPathSAFE"}));
     engine.load(switches, keys({"SWAnemoModel0", "SWAnemoModel1", "SWAnemoModel2"}));
     engine.load(window, keys({"CloudAlarmDelay"}));
+    // Ticking the box writes the entry again with the current program
+    // folder, so a moved program starts from its new place.
+    if (VykRegisterKeys::RunAtLogonExists(runAtLogonName())) CheckStartApp->setCheckState(Qt::Checked);
     // The start-at-log-on box keeps its clear state until the run-at-log-on
     // value is looked up here.
     engine.load(window, keys({"AutoStartRecording"}));
@@ -219,21 +224,33 @@ void VykNimbrelForm::writeIconFile() {
 }
 
 void VykNimbrelForm::addTrayIcon() {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // minimising then keeps the window visible
-  TrayIcon = new QSystemTrayIcon(windowIcon(), this);
-  TrayIcon->setToolTip(windowTitle());
-  TrayIcon->setContextMenu(mPop);
-  TrayIcon->show();
+  // Without a notification area there is no icon, and minimising keeps the
+  // window reachable.
+  tray_ = TrayHost::factory()(this);
+  if (!tray_) return;
+  tray_->clicked = [this](TrayHost::Click click) { trayClicked(static_cast<int>(click)); };
+  tray_->setMenu(mPop);
+  showProgramTrayIcon();
+  tray_->show();
 }
 
 void VykNimbrelForm::removeTrayIcon() {
-  if (!TrayIcon) return;
-  TrayIcon->hide();
-  delete TrayIcon;
-  TrayIcon = nullptr;
+  if (!tray_) return;
+  tray_->hide();
+  tray_.reset();
 }
 
-void VykNimbrelForm::ClearReadingsDisplay() { ClearMeasureDisplay(); }
+void VykNimbrelForm::ClearReadingsDisplay() {
+  ClearMeasureDisplay();
+  // The unit's own values on its page; the serial number stays.
+  for (QLabel* l : {LblVref, lblVersion, LblSkyIRTemp, LblSkySensorTemp, LblRainF, LblRainH, LblRainT, LblAtmPres,
+                    LblRH, lblRHTemp, LblLDR, LblSQMFreq, LblBuffer, LblPECByte1, LblPECByte2, LblPECByte3,
+                    LblPECByte4, LblPECTot4, LblRS232Errors, LblReadCycle})
+    if (l) l->setText(QString());
+  ShowSwitchState(0);
+  run.XFERFileErr = false;
+  repaint();
+}
 
 
 // Every close request comes here: the close button, the Exit menus, the
@@ -309,6 +326,7 @@ void VykNimbrelForm::mnuExit_Click() { close(); }
 void VykNimbrelForm::mPopExit_Click() { close(); }
 
 void VykNimbrelForm::mPopRestore_Click() {
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
   showNormal();
   raise();
   activateWindow();
@@ -333,16 +351,6 @@ void VykNimbrelForm::RegisterUsers(qint32 delta) {
     VykNimbrelBas::EnableCloseButton(this, false);
   }
   UpdateMenus();
-}
-
-void VykNimbrelForm::UpdateMenus() {
-  const bool attached = run.COMNoUsers != 0;
-  mnuExit->setEnabled(!attached);
-  mPopExit->setEnabled(!attached);
-  mnuStart->setVisible(!attached);
-  mnuStop->setVisible(!attached);
-  mnuStart->setEnabled(!run.IsRunning);
-  mnuStop->setEnabled(run.IsRunning);
 }
 
 void VykNimbrelForm::BlinkLEDCOM(ColourRef colour, bool showPeriod) {

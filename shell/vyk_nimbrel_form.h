@@ -37,6 +37,7 @@ namespace vyk {
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
+class TrayHost;
 
 
 class VykNimbrelForm : public QMainWindow,
@@ -131,7 +132,6 @@ class VykNimbrelForm : public QMainWindow,
   QAction* mPopRestore = nullptr;
   QAction* mPopExit = nullptr;
   QMenu* mPop = nullptr;
-  QSystemTrayIcon* TrayIcon = nullptr;
   // Communication settings.
   VykGetNumber* RefreshPeriod = nullptr;
   VykGetNumber* PORTTimeout = nullptr;
@@ -181,6 +181,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "outputs/form_graphs_members.inc"
 #include "outputs/form_net_data_members.inc"
 #include "shell/form_settings_members.inc"
+#include "shell/form_shell_members.inc"
 
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
@@ -203,7 +204,6 @@ class VykNimbrelForm : public QMainWindow,
   void addTrayIcon();
   void removeTrayIcon();
   void UpdateMenus();
-  void ClearReadingsDisplay();
   void ApplyFreeImageOff();
 
   std::unique_ptr<SettingsStore> store_;

@@ -97,7 +97,7 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
     EXPECT_EQ(form->mnuExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->mPopExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->mnuStart->isVisible(), s.exitEnabled);
-    EXPECT_EQ(form->mnuStop->isVisible(), s.exitEnabled);
+    EXPECT_FALSE(form->mnuStop->isVisible());  // stopped: only Start is offered
     EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowCloseButtonHint), s.exitEnabled);
     EXPECT_TRUE(form->isVisible());
   }
