@@ -14,7 +14,8 @@ QString dbusSignature(ParamType type) {
     case ParamType::RainCond:
     case ParamType::WindCond:
     case ParamType::PressureCond:
-    case ParamType::SkyCond: return QStringLiteral("i");
+    case ParamType::SkyCond:
+    case ParamType::DayCond: return QStringLiteral("i");
     case ParamType::R8:
     case ParamType::Date: return QStringLiteral("d");
     case ParamType::BStr: return QStringLiteral("s");

@@ -62,6 +62,12 @@ class ClassFactoryInterface {
   virtual quint32 AddRef() = 0;
   virtual quint32 Release() = 0;
   virtual Result<DispatchInterface*> CreateInstance() = 0;
+  // Keeps the class's library loaded while locks (true) outnumber unlocks
+  // (false), as a client that means to create objects later asks.
+  virtual Status LockServer(bool lock) {
+    Q_UNUSED(lock);
+    return Done{};
+  }
 };
 
 }  // namespace vyk::automation

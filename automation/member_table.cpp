@@ -40,6 +40,7 @@ QString paramTypeName(ParamType type) {
     case ParamType::WindCond: return QStringLiteral("WindCond");
     case ParamType::PressureCond: return QStringLiteral("PressureCond");
     case ParamType::SkyCond: return QStringLiteral("SkyCond");
+    case ParamType::DayCond: return QStringLiteral("DayCond");
   }
   return QStringLiteral("?");
 }
@@ -64,7 +65,8 @@ VarType varTypeOf(ParamType type) {
     case ParamType::RainCond:
     case ParamType::WindCond:
     case ParamType::PressureCond:
-    case ParamType::SkyCond: return VarType::I4;
+    case ParamType::SkyCond:
+    case ParamType::DayCond: return VarType::I4;
     case ParamType::R8: return VarType::R8;
     case ParamType::Date: return VarType::Date;
     case ParamType::BStr: return VarType::BStr;

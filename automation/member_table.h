@@ -49,6 +49,7 @@ enum class ParamType : quint8 {
   WindCond,
   PressureCond,
   SkyCond,
+  DayCond,  // the daylight levels of the ClarityII library
 };
 
 // The communication indicator's flash before the member acts.

@@ -323,6 +323,12 @@ void VykNimbrelForm::Record_DebugInfo(const QString& text) {
     reportRecordWritten();
 }
 
+void VykNimbrelForm::Record_ClientDecisionInfo(const QString& text) {
+  if (!RecordingOn) return;
+  if (appendToRecordFile(buildRecordDebugLine(OutputClockNow(*this), separatorsOf(locale()), text)))
+    reportRecordWritten();
+}
+
 void VykNimbrelForm::WriteRecordLine() {
   if (!RecordingOn) return;
   if (!recordLineDue(RecordSkipCount, RecordEvery)) return;

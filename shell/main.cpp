@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include "automation/form_automation.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   });
 
   if (!VykNimbrelBas::Main()) return 0;  // another instance runs
+  // The class Nimbrel on the session bus, and the file that lets the bus
+  // start this program for a client.
+  vyk::automation::startNimbrelServer(QCoreApplication::applicationFilePath());
   app.exec();
   return 0;
 }

@@ -1,0 +1,174 @@
+// The class Nimbrel on a session bus of the test's own: the program writes
+// its activation file at start, the bus starts it for a client, objects are
+// counted per client and released when a client leaves the bus, and every
+// member shows in the bus's introspection.
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "automation/bus_service_file.h"
+#include "tests/automation/bus_test_support.h"
+
+using namespace vyk::automation;
+using namespace vyk::test;
+
+namespace {
+
+bool ownsName(QDBusConnection& c) { return c.interface()->isServiceRegistered(kNimbrelBus).value(); }
+
+// Starts the program itself (not through the bus) and waits until it serves.
+QProcess& startServing(SessionBus& bus, QDBusConnection& c) {
+  QProcess& p = bus.start(nimbrelProgram(), {});
+  EXPECT_TRUE(p.waitForStarted(10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ownsName(c); }, 30000)) << "the program does not serve the class";
+  return p;
+}
+
+qint32 totalUsers(DispatchInterface& o) { return get(o, QStringLiteral("Vyk_TotalNoUsers")).i4(); }
+
+}  // namespace
+
+TEST(BusActivation, CreateInstanceStartsTheProgramAndEachClientCountsUntilItLeaves) {
+  storeInstalledMaster();
+  SessionBus bus;
+  ASSERT_TRUE(bus.ok()) << "dbus-run-session did not start";
+  QDBusConnection watch = bus.connect(QStringLiteral("watch"));
+
+  // A first start writes the activation file; the program then closes.
+  {
+    QProcess& first = startServing(bus, watch);
+    const QString file = busServiceFilePath(kNimbrelBus);
+    ASSERT_TRUE(QFile::exists(file)) << qPrintable(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), busServiceFileText(kNimbrelBus, QFileInfo(nimbrelProgram()).canonicalFilePath()));
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ownsName(watch); }, 5000));
+  }
+
+  // No program runs: creating the object starts it, window shown.
+  QDBusConnection one = bus.connect(QStringLiteral("one"));
+  ObjectRef a = createNimbrel(one);
+  ASSERT_TRUE(a);
+  ASSERT_GT(bus.ownerPid(watch, kNimbrelBus), 0);
+  EXPECT_EQ(totalUsers(*a), 1);
+  const Variant window = get(*a, QStringLiteral("MForm"));
+  ASSERT_EQ(window.type(), VarType::Dispatch);
+  ObjectRef form(busObject(one, kNimbrelBus, window.dispatch().path, QStringLiteral("Vyk_Nimbrel")));
+  EXPECT_EQ(get(*form, QStringLiteral("Visible")), Variant::fromBool(true));
+
+  // A second client in its own process, holding its object.
+  QProcess& client = bus.start(automationClient(), {kNimbrelBus, QStringLiteral("-")});
+  ASSERT_TRUE(client.waitForStarted(10000));
+  client.write("Vyk_TotalNoUsers\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return client.canReadLine(); }, 30000)) << client.readAllStandardError().constData();
+  EXPECT_EQ(client.readLine().trimmed(), "2");
+  EXPECT_EQ(totalUsers(*a), 2);
+
+  // Killed, it never releases: leaving the bus does.
+  client.kill();
+  ASSERT_TRUE(client.waitForFinished(5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return totalUsers(*a) == 1; }, 5000)) << totalUsers(*a);
+
+  // Release() ends the last one; the window stays (and can close now).
+  a.reset();
+  EXPECT_EQ(get(*form, QStringLiteral("COMNoUsers")).i4(), 0);
+  EXPECT_TRUE(ownsName(watch));
+}
+
+TEST(BusActivation, ObjectsAreNumberedOnceAndAReleasedPathIsGone) {
+  storeInstalledMaster();
+  SessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  QDBusConnection c = bus.connect(QStringLiteral("c"));
+  startServing(bus, c);
+  auto create = [&] {
+    const QDBusMessage reply = c.call(QDBusMessage::createMethodCall(kNimbrelBus, QStringLiteral("/Nimbrel"),
+                                                                     QStringLiteral("Vyk_Nimbrel.ClassFactory"),
+                                                                     QStringLiteral("CreateInstance")));
+    return reply.arguments().value(0).value<QDBusObjectPath>().path();
+  };
+  auto release = [&](const QString& path) {
+    return c.call(QDBusMessage::createMethodCall(kNimbrelBus, path, QStringLiteral("Vyk_Nimbrel.Dispatch"),
+                                                 QStringLiteral("Release")));
+  };
+  EXPECT_EQ(create(), QStringLiteral("/Nimbrel/1"));
+  EXPECT_EQ(release(QStringLiteral("/Nimbrel/1")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(create(), QStringLiteral("/Nimbrel/2"));
+  const QDBusMessage gone = release(QStringLiteral("/Nimbrel/1"));
+  EXPECT_EQ(gone.type(), QDBusMessage::ErrorMessage);
+  EXPECT_EQ(gone.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+  release(QStringLiteral("/Nimbrel/2"));
+}
+
+TEST(BusActivation, IntrospectionListsEveryMemberAndFailuresCarryTheirCode) {
+  storeInstalledMaster();
+  SessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  QDBusConnection c = bus.connect(QStringLiteral("c"));
+  startServing(bus, c);
+  ObjectRef a = createNimbrel(c);
+  ASSERT_TRUE(a);
+  const QString path = QStringLiteral("/Nimbrel/1");
+
+  QProcess& gdbus = bus.start(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--session"),
+                                                        QStringLiteral("--dest"), kNimbrelBus,
+                                                        QStringLiteral("--object-path"), path});
+  ASSERT_TRUE(gdbus.waitForFinished(30000));
+  const QString out = QString::fromUtf8(gdbus.readAllStandardOutput());
+  ASSERT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().constData();
+  for (const MemberEntry* m : MemberTable::nimbrel().members()) {
+    const QString name = QRegularExpression::escape(m->qName());
+    const QString pattern = m->isProperty() ? QStringLiteral("\\b(readonly|readwrite|writeonly) \\S+ %1\\b").arg(name)
+                                            : QStringLiteral("\\b%1\\(").arg(name);
+    EXPECT_TRUE(out.contains(QRegularExpression(pattern))) << qPrintable(m->qName());
+  }
+  // Property values as plain typed values.
+  EXPECT_TRUE(out.contains(QStringLiteral("readonly s Name = 'Vyk_Nimbrel';"))) << qPrintable(out);
+  for (const char* iface : {"Vyk_Nimbrel._Nimbrel", "Vyk_Nimbrel.Dispatch", "Vyk_Nimbrel.ObjectSafety"})
+    EXPECT_TRUE(out.contains(QLatin1String(iface))) << iface;
+
+  // The typed interface answers with typed values; a failure names its code.
+  const QDBusMessage users = c.call(QDBusMessage::createMethodCall(kNimbrelBus, path, QStringLiteral("Vyk_Nimbrel._Nimbrel"),
+                                                                   QStringLiteral("Vyk_TotalNoUsers")));
+  ASSERT_EQ(users.type(), QDBusMessage::ReplyMessage) << qPrintable(users.errorMessage());
+  EXPECT_EQ(users.arguments().value(0), QVariant(1));
+  const QDBusMessage bad = c.call(QDBusMessage::createMethodCall(kNimbrelBus, path, QStringLiteral("Vyk_Nimbrel._Nimbrel"),
+                                                                 QStringLiteral("Vyk_GraphArrayFirstElem")));
+  EXPECT_EQ(bad.errorName(), QStringLiteral("Vyk_Nimbrel.Error"));
+  EXPECT_TRUE(bad.errorMessage().startsWith(QStringLiteral("0x8002000E: "))) << qPrintable(bad.errorMessage());
+}
+
+TEST(BusActivation, CallsWithArgumentsOfTheWrongBusTypesAreRefusedAndChangeNothing) {
+  storeInstalledMaster();
+  SessionBus bus;
+  ASSERT_TRUE(bus.ok());
+  QDBusConnection c = bus.connect(QStringLiteral("c"));
+  startServing(bus, c);
+  ObjectRef a = createNimbrel(c);
+  ASSERT_TRUE(a);
+  const QString path = QStringLiteral("/Nimbrel/1");
+  struct Case {
+    const char* iface;
+    const char* member;
+    QVariantList args;
+  };
+  const Case cases[] = {
+      {"Vyk_Nimbrel.Dispatch", "Invoke", {QStringLiteral("0x6003009B"), 1u, QVariant::fromValue(BusValueList{})}},
+      {"Vyk_Nimbrel.Dispatch", "GetIDsOfNames", {QStringLiteral("Safe")}},
+      {"Vyk_Nimbrel.Dispatch", "Release", {1}},
+      {"Vyk_Nimbrel.ObjectSafety", "SetInterfaceSafetyOptions", {QStringLiteral(""), -1, -1}},
+      {"org.freedesktop.DBus.Properties", "Get", {QStringLiteral("Vyk_Nimbrel._Nimbrel")}},
+      {"Vyk_Nimbrel.ClassFactory", "CreateInstance", {1}},
+  };
+  for (const Case& k : cases) {
+    QDBusMessage m = QDBusMessage::createMethodCall(kNimbrelBus, QLatin1String(k.member) == "CreateInstance" ? QStringLiteral("/Nimbrel") : path,
+                                                    QLatin1String(k.iface), QLatin1String(k.member));
+    m.setArguments(k.args);
+    const QDBusMessage reply = c.call(m);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << k.iface << "." << k.member;
+  }
+  EXPECT_EQ(totalUsers(*a), 1);  // nothing made, nothing released
+}

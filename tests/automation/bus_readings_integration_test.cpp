@@ -1,0 +1,165 @@
+// The program against the simulated sensor unit, driven by a client on a
+// session bus of the test's own: what the client reads is what the JSON
+// status file of the same cycle says; Device_Stop and Device_Start stop and
+// start the cycle; a client's UNSAFE reaches every output of the next cycle.
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+
+#include "outputs/data_file_builder.h"
+#include "platform/serial_port.h"
+#include "tests/automation/bus_test_support.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+using namespace vyk::automation;
+using namespace vyk::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ProgramOnUnit : ::testing::Test {
+  std::unique_ptr<vyk::sim::SimulatedUnit> unit;
+  std::unique_ptr<SessionBus> bus;
+  QDBusConnection client{QString()};
+  ObjectRef nimbrel;
+  QString dataFolder;
+  std::optional<vyk::DataFilePaths> files;
+
+  void SetUp() override {
+    QDir().mkpath(vyk::platform::portsFolder());
+    unit = std::make_unique<vyk::sim::SimulatedUnit>((vyk::platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+    ASSERT_TRUE(unit->start()) << unit->error();
+    dataFolder = tempRoot() + QStringLiteral("/data");
+    QDir().mkpath(dataFolder);
+    QDir().mkpath(homeDir() + QStringLiteral("/Documents"));
+    files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
+    ASSERT_TRUE(files);
+    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+    ASSERT_TRUE(tree.setValues({{QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")},
+                                {QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0")},
+                                {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("2")},
+                                {QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("10")},
+                                {QStringLiteral("COMMFile"), QStringLiteral("PathNameCCDAP4"), dataFolder},
+                                {QStringLiteral("COMMFile"), QStringLiteral("FileNameCCDAP4"), QStringLiteral("Vyk_SLD.dat")}}));
+    bus = std::make_unique<SessionBus>();
+    ASSERT_TRUE(bus->ok());
+    client = bus->connect(QStringLiteral("client"));
+    installNimbrelActivation();
+    nimbrel = createNimbrel(client);  // the bus starts the program
+    ASSERT_TRUE(nimbrel);
+    bus->ownerPid(client, kNimbrelBus);
+  }
+  void TearDown() override {
+    nimbrel.reset();
+    bus.reset();
+    unit.reset();
+  }
+
+  bool running() { return get(*nimbrel, QStringLiteral("DeviceIsRunning")) == Variant::fromBool(true); }
+  // Waits for the next JSON status file (a new cycle's) and returns it.
+  QByteArray nextStatus(const QByteArray& previous, int ms = 30000) {
+    QByteArray now;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      now = readFile(files->Json);
+      return !now.isEmpty() && now != previous;
+    }, ms)) << "no new status file";
+    return now;
+  }
+  static QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
+  double real(const char* member) { return get(*nimbrel, QString::fromLatin1(member)).r8(); }
+};
+
+}  // namespace
+
+TEST_F(ProgramOnUnit, ReadingsThroughTheBusAreThoseOfTheStatusFileOfTheSameCycle) {
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  QByteArray status = nextStatus({});
+  struct Reading {
+    const char* member;
+    const char* key;
+    double tolerance;  // the file's rounding
+  };
+  const Reading readings[] = {
+      {"SkyTemperature", "clouds", 0.05},    {"AmbientTemperature", "temp", 0.05}, {"WindValue", "wind", 0.05},
+      {"HumidityRelative", "hum", 0.0005},   {"DewPointTemp", "dewp", 0.0005},    {"RelativePressure", "relpress", 0.0005},
+      {"AbsolutePressure", "abspress", 0.0005}, {"BrightnessValue", "light", 0.5},
+  };
+  // Read between two cycles: the file is the same before and after.
+  QByteArray after;
+  std::map<std::string, double> values;
+  bool safe = false, switchClosed = false;
+  double rain = 0;
+  do {
+    status = readFile(files->Json);
+    for (const Reading& r : readings) values[r.member] = real(r.member);
+    rain = real("RainValue");
+    safe = get(*nimbrel, QStringLiteral("Safe")).boolValue() != 0;
+    switchClosed = get(*nimbrel, QStringLiteral("SwitchStatus")).i4() == 2;
+    after = readFile(files->Json);
+  } while (after != status);
+  const QJsonObject j = json(status);
+  ASSERT_FALSE(j.isEmpty()) << status.constData();
+  for (const Reading& r : readings) {
+    ASSERT_TRUE(j.contains(QLatin1String(r.key))) << r.key << "\n" << status.constData();
+    EXPECT_NEAR(values[r.member], j.value(QLatin1String(r.key)).toDouble(), r.tolerance) << r.member;
+  }
+  EXPECT_EQ(std::floor(rain), j.value(QStringLiteral("rain")).toDouble());
+  EXPECT_EQ(safe ? 1 : 0, j.value(QStringLiteral("safe")).toInt());
+  EXPECT_EQ(switchClosed ? 0 : 1, j.value(QStringLiteral("switch")).toInt());
+}
+
+TEST_F(ProgramOnUnit, DeviceStopAndDeviceStartStopAndStartTheCycle) {
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  nextStatus({});
+  ASSERT_TRUE(running());
+
+  get(*nimbrel, QStringLiteral("Device_Stop"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, 15000));
+  // A stopped program sends nothing more for longer than one period.
+  const std::size_t sent = unit->commands().size();
+  const QByteArray last = readFile(files->Json);
+  QTest::qWait(12000);
+  EXPECT_EQ(unit->commands().size(), sent);
+  EXPECT_EQ(readFile(files->Json), last);
+
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  EXPECT_TRUE(unit->waitForCommandCount(sent + 1, 15s));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return running(); }, 15000));
+  nextStatus(last);
+}
+
+TEST_F(ProgramOnUnit, AClientsUnsafeWhileItHoldsTheDecisionReachesEveryOutputOfTheNextCycle) {
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  const QByteArray first = nextStatus({});
+  ASSERT_EQ(json(first).value(QStringLiteral("safe")).toInt(), 1) << "the simulated sky should be safe\n" << first.constData();
+
+  call(*nimbrel, QStringLiteral("Vyk_LocalControl"), invoke_flags::Method,
+       {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome control"))});
+  call(*nimbrel, QStringLiteral("SetUnSafe"), invoke_flags::Method, {Variant::fromBool(true)});
+  EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
+
+  // Each output of the next cycle (the files are written one after the other).
+  const QString outputs[] = {files->Json, files->Sld, files->SldExt, files->SldComma};
+  std::map<QString, QByteArray> before;
+  for (const QString& f : outputs) before[f] = readFile(f);
+  for (const QString& f : outputs)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(f) != before[f]; }, 30000)) << qPrintable(f) << " not written";
+  const QByteArray next = readFile(files->Json);
+  EXPECT_EQ(json(next).value(QStringLiteral("safe")).toInt(), 0) << next.constData();
+  // The single-line records end with their two UNSAFE fields (1: UNSAFE).
+  const QString sldExt = json(next).value(QStringLiteral("slddata")).toString();
+  for (const QString& record : {QString::fromLatin1(readFile(files->Sld)), QString::fromLatin1(readFile(files->SldExt)),
+                                QString::fromLatin1(readFile(files->SldComma)), sldExt}) {
+    ASSERT_GE(record.size(), vyk::kSldRecordLength) << qPrintable(record);
+    EXPECT_EQ(record.mid(vyk::kSldRecordLength - 3, 3), QStringLiteral("1 1")) << qPrintable(record);
+  }
+  EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
+}

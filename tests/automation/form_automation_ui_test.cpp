@@ -1,0 +1,279 @@
+// The members of Nimbrel bound to a real window (offscreen): the flash of
+// each entry, writes through controls that run their handlers, the state and
+// command members, and the faults mended on the way (an UNSAFE override in
+// the record file, a client's sound path played as a file).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "automation/form_automation.h"
+#include "automation/member_values.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
+#include "shell/helpers.h"
+#include "shell/vyk_get_number.h"
+#include "shell/vyk_nimbrel_bas.h"
+#include "shell/vyk_nimbrel_form.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+using namespace vyk::automation;
+
+namespace {
+
+class NimbrelMembers : public testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<VykNimbrelForm>();
+    form->Form_Load();
+    form->TimerInitialization.stop();
+    members = makeNimbrelDispatcher([this] { return form.get(); });
+  }
+
+  Result<Variant> invoke(const char* name, quint16 flags, std::vector<Variant> args = {}) {
+    const auto id = members->table().dispIdOf(QString::fromLatin1(name));
+    EXPECT_TRUE(id.ok()) << name;
+    return members->Invoke(id.value(), flags, std::move(args));
+  }
+  Variant get(const char* name, std::vector<Variant> args = {}) {
+    const auto r = invoke(name, invoke_flags::Method | invoke_flags::PropertyGet, std::move(args));
+    EXPECT_TRUE(r.ok()) << name << ": " << qPrintable(r.ok() ? QString() : r.error().text());
+    return r ? r.value() : Variant();
+  }
+  void put(const char* name, Variant v) {
+    const auto r = invoke(name, invoke_flags::PropertyPut, {std::move(v)});
+    EXPECT_TRUE(r.ok()) << name << ": " << qPrintable(r.ok() ? QString() : r.error().text());
+  }
+  QString text(const char* name, std::vector<Variant> args = {}) { return get(name, std::move(args)).bstr(); }
+  QStringList recordLines() const {
+    QStringList lines;
+    for (const QFileInfo& f : QDir(recordDir).entryInfoList(QDir::Files)) {
+      QFile file(f.filePath());
+      if (file.open(QIODevice::ReadOnly)) lines += QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    }
+    return lines;
+  }
+  void startRecording() {
+    recordDir = test::tempRoot() + QStringLiteral("/records");
+    ASSERT_TRUE(QDir().mkpath(recordDir));
+    form->LblPathName->setText(recordDir);
+    form->FileName->setText(QStringLiteral("night"));
+    form->Record_Start(false);
+    ASSERT_TRUE(form->RecordingOn);
+  }
+
+  std::unique_ptr<VykNimbrelForm> form;
+  std::unique_ptr<MemberDispatcher> members;
+  QString recordDir;
+};
+
+}  // namespace
+
+TEST_F(NimbrelMembers, EachMemberFlashesAsItsEntrySays) {
+  struct Case {
+    const char* member;
+    std::vector<Variant> args;
+    int flashes;
+    bool period;
+  };
+  const Case cases[] = {
+      {"AmbientTemperature", {}, 1, false},
+      {"Condition_Cloud", {}, 1, true},
+      {"Condition_Pressure", {}, 1, true},
+      {"Condition_Sky", {}, 1, true},
+      {"SecondsSinceGoodData", {}, 1, true},
+      {"DewPointTemp", {}, 0, false},
+      {"Vyk_TotalNoUsers", {}, 0, false},
+      {"Name", {}, 0, false},
+      {"Vyk_SpeedUnits", {}, 1, false},  // through UnitSpeed
+      {"Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("value")), Variant::fromBStr(QStringLiteral("cloud"))}, 1, false},
+      {"Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("value")), Variant::fromBStr(QStringLiteral("rain"))}, 0, false},
+      {"Vyk_GraphArrayFirstElem", {Variant::fromI4(1)}, 0, false},
+      {"BlinkLEDCOM", {}, 1, false},
+  };
+  for (const Case& c : cases) {
+    const qint32 before = form->comIndicator.ComCallCount;
+    form->comIndicator.ComPeriodStart = -1;
+    get(c.member, c.args);
+    EXPECT_EQ(form->comIndicator.ComCallCount - before, c.flashes) << c.member;
+    EXPECT_EQ(form->comIndicator.ComPeriodStart != -1, c.period) << c.member;
+  }
+}
+
+TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
+  struct Case {
+    const char* written;
+    int selected;  // UnitsSpeed option after the write
+  };
+  form->UnitsSpeed[0]->setChecked(true);
+  const Case speeds[] = {{"k", 3}, {"km/h", 3}, {"", 3}, {"M", 1}, {"m", 2}, {"K", 0}};
+  for (const Case& c : speeds) {
+    put("UnitSpeed", Variant::fromBStr(QString::fromLatin1(c.written)));
+    EXPECT_TRUE(form->UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
+    EXPECT_EQ(text("Vyk_SpeedUnits"), QString::fromLatin1(c.written).isEmpty() || c.written == std::string("km/h")
+                                          ? text("UnitSpeed") : QString::fromLatin1(c.written));
+  }
+  EXPECT_EQ(text("UnitSpeed"), QStringLiteral("K"));
+  put("Vyk_SpeedUnits", Variant::fromBStr(QStringLiteral("m")));
+  EXPECT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));  // the handler ran
+
+  // Temperature: only "C" and "F"; a write of the unit in place converts nothing.
+  form->UnitsTemp[0]->setChecked(true);
+  const double clear = form->CloudLimit[0]->Value();
+  put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("c")));
+  put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("C")));
+  EXPECT_EQ(form->CloudLimit[0]->Value(), clear);
+  EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("C"));
+  put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
+  EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("F"));
+  EXPECT_NE(form->CloudLimit[0]->Value(), clear);
+  const double once = form->CloudLimit[0]->Value();
+  put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
+  EXPECT_EQ(form->CloudLimit[0]->Value(), once);
+}
+
+TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
+  form->NBRole[1]->setChecked(true);
+  form->SWRole[0]->setChecked(true);
+  put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
+  EXPECT_TRUE(form->SWRole[0]->isChecked());
+  EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("REMOTE"));
+
+  form->NBRole[0]->setChecked(true);
+  EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
+  EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));
+  put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
+  EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(false));
+  EXPECT_TRUE(form->SWRole[1]->isChecked());
+}
+
+TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
+  struct Case {
+    const char* label;
+    const char* line1;
+    const char* line2;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"  Safe in 30s ", "whatever", "  ", "Safe in 30s"},
+      {" Safe in 30s", " A ", " B ", "Safe in 30s / Error: A (B)"},
+      {"", "", "e21", " / Error:  (e21)"},
+  };
+  for (const Case& c : cases) {
+    form->SafeDelayMsg->setText(QString::fromLatin1(c.label));
+    form->StatusBar->setText(QString::fromLatin1(c.line1));
+    form->StatusBar2->setText(QString::fromLatin1(c.line2));
+    EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.label << "|" << c.line1 << "|" << c.line2;
+  }
+  put("Vyk_SafeDelayValue", Variant::fromR8(42.5));  // the declared type is whole: 42
+  EXPECT_EQ(form->SafeDelayVal->Value(), 42);
+  EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(42));
+}
+
+TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
+  form->readings.Value_Cloud = -15.26;
+  form->readings.Value_Rain = 873.6;
+  form->unit().Value_RainHeat = 0.35;
+  form->conditions.Vyk_RainCondition = 2;
+  form->conditions.Vyk_CloudCondition = 1;
+  form->UnitsTemp[0]->setChecked(true);
+  EXPECT_EQ(get("SkyTemperature"), Variant::fromR8(-15.26));
+  EXPECT_EQ(get("RainHeaterPercent"), Variant::fromR8(35.0));
+  EXPECT_EQ(get("Condition_Sky"), Variant::fromI4(4));
+  EXPECT_EQ(get("Condition_WetF"), Variant::fromBool(true));
+  EXPECT_EQ(get("Safe"), Variant::fromBool(!form->safetyDecision().Value_Unsafe));
+  const QChar dp = QLocale().decimalPoint().front();
+  EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("value")), Variant::fromBStr(QStringLiteral("cloud"))}),
+            QStringLiteral("-15") + dp + QStringLiteral("3 C"));
+  EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("color")), Variant::fromBStr(QStringLiteral("cloud"))}),
+            ColorToHex(backColourRef(form->BarCloud[2])).value());
+}
+
+TEST_F(NimbrelMembers, ObjectsCountThemselvesAndTheClientAloneMayStopTheDevice) {
+  VykNimbrelBas::SafeForScripting = true;  // as the start routine sets it
+  DispatchInterface* first = newNimbrelObject([this] { return form.get(); });
+  DispatchInterface* second = newNimbrelObject([this] { return form.get(); });
+  EXPECT_EQ(form->run.COMNoUsers, 2);
+  form->run.IsRunning = true;
+  get("Vyk_DeviceStop");  // another client is attached: nothing
+  EXPECT_TRUE(form->run.IsRunning);
+  second->Release();
+  EXPECT_EQ(form->run.COMNoUsers, 1);
+  EXPECT_EQ(first->GetInterfaceSafetyOptions(QString::fromLatin1(kIidDispatch)).value(), (SafetyOptions{3, 1}));
+  EXPECT_EQ(first->GetInterfaceSafetyOptions(QStringLiteral("{00000000-0000-0000-0000-000000000001}")).error().code,
+            errc::NoInterface);
+  first->Release();
+  EXPECT_EQ(form->run.COMNoUsers, 0);
+}
+
+TEST_F(NimbrelMembers, WithoutTheWindowOnlyNameVersionAndTheSiblingSwitchAnswer) {
+  members = makeNimbrelDispatcher([] { return static_cast<VykNimbrelForm*>(nullptr); });
+  EXPECT_EQ(text("Name"), QStringLiteral("Vyk_Nimbrel"));
+  EXPECT_EQ(text("Version"), versionText());
+  EXPECT_EQ(text("Vyk_UseClimadesk"), QStringLiteral("0"));
+  const auto r = invoke("AmbientTemperature", invoke_flags::Method);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, errc::ObjectNotSet);
+}
+
+TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
+  form->chkDebug->setChecked(false);  // written whatever the debug box says
+  startRecording();
+  get("Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
+  get("SetUnSafe", {Variant::fromBool(true)});
+  get("SetUnSafe", {Variant::fromBool(false)});
+  get("Vyk_LocalControl", {Variant::fromBool(false), Variant::fromBStr(QString())});
+  form->Record_Stop();
+  const QString record = recordLines().join(QLatin1Char('\n'));
+  for (const char* expected : {"holds the SAFE/UNSAFE decision: Dome PC", "Automation client set UNSAFE",
+                               "Automation client set SAFE", "gave the SAFE/UNSAFE decision back"})
+    EXPECT_TRUE(record.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(record);
+}
+
+TEST_F(NimbrelMembers, ASoundPathFromAClientIsPlayedAsAFileNeverRunAsACommand) {
+  const QString marker = test::tempRoot() + QStringLiteral("/ran");
+  for (const QString& path : {QStringLiteral("x; touch %1").arg(marker), QStringLiteral("$(touch %1).wav").arg(marker),
+                              QStringLiteral("`touch %1`|repeat").arg(marker)}) {
+    get("Vyk_AlarmStart", {Variant::fromBStr(path)});
+    get("Vyk_AlarmStop");
+    EXPECT_FALSE(QFile::exists(marker)) << qPrintable(path);
+  }
+}
+
+TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
+  struct Case {
+    const char* member;
+    GraphKind kind;
+    qint32 graphNo;
+  };
+  const Case cases[] = {{"Vyk_GraphArrayCloud", GraphKind::Cloud, 1},
+                        {"Vyk_GraphArrayRain", GraphKind::Rain, 2},
+                        {"Vyk_GraphArrayDay", GraphKind::Day, 3},
+                        {"Vyk_GraphArrayTemp", GraphKind::Temp, 4}};
+  form->NBRole[0]->setChecked(true);
+  for (const Case& c : cases) {
+    GraphStore& store = form->graphStore(c.kind);
+    store.clear();
+    // Capacity 3, four points: the ring wraps and column 1 holds the newest.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(store.append(3, 46000.0 + i, 10.0 * c.graphNo + i));
+    const Variant copy = get(c.member);
+    ASSERT_EQ(copy.type(), VarType::VariantArray) << c.member;
+    const VariantArray& a = copy.array();
+    EXPECT_EQ(a.highRow(), 2) << c.member;
+    EXPECT_EQ(a.highColumn(), 3) << c.member;
+    for (int column = 1; column <= 3; ++column) {
+      EXPECT_EQ(a.at(1, column).value(), Variant::fromDate(store.timeAt(column))) << c.member << " " << column;
+      EXPECT_EQ(a.at(2, column).value(), Variant::fromR8(store.valueAt(column))) << c.member << " " << column;
+    }
+    EXPECT_TRUE(a.at(0, 0).value().isEmpty());
+    EXPECT_EQ(get("Vyk_GraphArrayFirstElem", {Variant::fromI4(c.graphNo)}), Variant::fromI4(store.first())) << c.member;
+    EXPECT_EQ(get("Vyk_GraphArrayLastElem", {Variant::fromI4(c.graphNo)}), Variant::fromI4(store.last())) << c.member;
+    // A copy is a copy: later points do not reach it.
+    ASSERT_TRUE(store.append(3, 47000.0, -1.0));
+    EXPECT_EQ(copy.array(), a);
+  }
+  EXPECT_EQ(get("Vyk_GraphArrayFirstElem", {Variant::fromI4(5)}), Variant::fromI4(0));
+  EXPECT_EQ(get("Vyk_GraphArrayLastElem", {Variant::fromI4(0)}), Variant::fromI4(0));
+}
