@@ -96,7 +96,8 @@ void VykNimbrelForm::TimerGraph_Timer() {
   cycle.CycleBusy = true;
   advanceGraphPoint();
   if (NBRole[1]->isChecked()) {
-    if (!ReadMasterNetData()) link.BlinkLEDSensor(kColourOrange);
+    // Ends the cycle itself, once its waits are over.
+    ReadMasterNetData();
   } else {
     StartReadCycle();
   }
@@ -153,7 +154,8 @@ void VykNimbrelForm::FinishReadCycle() {
   CycleFinishInput in;
   in.IsRunning = run.IsRunning;
   in.MasterRole = NBRole[0]->isChecked();
-  in.PortFault = unit().PortFault;
+  // A REMOTE cycle without current data is its silent unit.
+  in.PortFault = in.MasterRole ? unit().PortFault : remoteWithoutData_;
   in.SamplesForcedUnknown = cycle.SamplesForcedUnknown;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   in.UnknownRS232NoError = static_cast<qint32>(std::lround(UnknownRS232NoError->Value()));
@@ -211,7 +213,7 @@ void VykNimbrelForm::FinishReadCycle() {
     WriteOutputFiles();
   }
   cycle.ReadCyclePending = false;
-  deviceLink().BlinkLEDSensor(unit().PortFault ? kColourRed : kColourBlue);
+  deviceLink().BlinkLEDSensor(in.PortFault ? kColourRed : kColourBlue);
 }
 
 void VykNimbrelForm::TimerRS232Timeout_Timer() { failCycle(true); }
@@ -273,13 +275,6 @@ void VykNimbrelForm::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
   if (ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes)
     LblPECReading->setText(QStringLiteral("0"));
-}
-
-bool VykNimbrelForm::ReadMasterNetData() {
-  // Nothing reads the MASTER's network data file yet: no data are taken and
-  // the cycle ends here.
-  cycle.CycleBusy = false;
-  return false;
 }
 
 }  // namespace vyk

@@ -62,6 +62,7 @@ void VykNimbrelForm::startDevice() {
   cycle.CycleBusy = false;
   cycleOpenFailed_ = false;
   decidedSinceStart_ = false;
+  remoteWithoutData_ = false;
 
   // The single-line data file of the last run goes.
   DeleteSldDataFile();
@@ -148,6 +149,12 @@ void VykNimbrelForm::TimerStop_Timer() {
   if (NBRole[0]->isChecked()) {
     link.ResetCommandQueue();
     cycle.ReadCyclePending = false;
+    cycle.CycleBusy = false;
+  }
+  // A read of the MASTER's file still waiting ends unread.
+  MasterReadTimer.stop();
+  if (masterReadPending()) {
+    masterRead_ = {};
     cycle.CycleBusy = false;
   }
   showProgramTrayIcon();

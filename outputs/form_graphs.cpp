@@ -54,8 +54,6 @@ class FlagSet {
 
 }  // namespace
 
-void VykNimbrelForm::WriteNetDataFile() {}
-
 void VykNimbrelForm::UpdateCloudGraph() { UpdateGraph(GraphKind::Cloud); }
 void VykNimbrelForm::UpdateRainGraph() { UpdateGraph(GraphKind::Rain); }
 void VykNimbrelForm::UpdateWindGraph() { UpdateGraph(GraphKind::Wind); }

@@ -253,6 +253,7 @@ void VykNimbrelForm::buildControls() {
   buildSafetyControls();
   buildOutputsControls();
   buildGraphsControls();
+  buildNetDataControls();
   buildShellControls();
   buildSettingsPanelControls();
 }

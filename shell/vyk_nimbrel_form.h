@@ -13,12 +13,15 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/form_graph_picture.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
+#include "outputs/net_data_file.h"
+#include "outputs/net_data_file_remote.h"
 #include "shell/colours.h"
 #include "shell/form_panel_controls.h"
 #include "shell/form_state.h"
@@ -179,6 +182,7 @@ class VykNimbrelForm : public QMainWindow,
 #include "measure/form_safety_members.inc"
 #include "outputs/form_outputs_members.inc"
 #include "outputs/form_graphs_members.inc"
+#include "outputs/form_net_data_members.inc"
 #include "shell/form_settings_members.inc"
 #include "shell/form_shell_members.inc"
 

@@ -41,6 +41,8 @@ struct GraphsCycle : LinkWindowTest {
     store("Window", "PathName", recordDir);
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
+    // The MASTER writes its network data file at every reading too.
+    store("COMMFile", "NetFilePath", dataDir);
     store("Window", "GraphFreq", QStringLiteral("1"));
     store("Window", "GraphNoPoint", QStringLiteral("20"));
     store("Window", "GraphImagePath", imageDir);

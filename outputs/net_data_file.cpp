@@ -1,0 +1,157 @@
+#include "outputs/net_data_file.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace vyk {
+
+namespace {
+
+class Writer {
+ public:
+  explicit Writer(QByteArray& out) : out_(out) {}
+  void f64(double v) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    uchar b[8];
+    qToLittleEndian(bits, b);
+    out_.append(reinterpret_cast<const char*>(b), 8);
+  }
+  void i32(qint32 v) {
+    uchar b[4];
+    qToLittleEndian(v, b);
+    out_.append(reinterpret_cast<const char*>(b), 4);
+  }
+  void i16(qint16 v) {
+    uchar b[2];
+    qToLittleEndian(v, b);
+    out_.append(reinterpret_cast<const char*>(b), 2);
+  }
+  void boolean(bool v) { i16(v ? -1 : 0); }
+  void text(const QString& s, int width) {
+    QByteArray bytes(width, ' ');
+    for (int i = 0; i < width && i < s.size(); ++i) {
+      const char16_t c = s.at(i).unicode();
+      bytes[i] = c < 256 && c != 0 ? static_cast<char>(c) : '?';
+    }
+    out_.append(bytes);
+  }
+
+ private:
+  QByteArray& out_;
+};
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& in) : p_(reinterpret_cast<const uchar*>(in.constData())) {}
+  double f64() {
+    const quint64 bits = qFromLittleEndian<quint64>(p_ + at_);
+    at_ += 8;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+  qint32 i32() {
+    const qint32 v = qFromLittleEndian<qint32>(p_ + at_);
+    at_ += 4;
+    return v;
+  }
+  qint16 i16() {
+    const qint16 v = qFromLittleEndian<qint16>(p_ + at_);
+    at_ += 2;
+    return v;
+  }
+  bool boolean() { return i16() != 0; }
+  QString text(int width) {
+    QString s = QString::fromLatin1(reinterpret_cast<const char*>(p_ + at_), width);
+    at_ += width;
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+  }
+
+ private:
+  const uchar* p_;
+  int at_ = 0;
+};
+
+// Both directions walk the fields in file order through one list.
+template <class Io>
+void walkRecord(Io& io, NetDataRecord& r);
+
+template <>
+void walkRecord(Writer& w, NetDataRecord& r) {
+  w.f64(r.Value_Temp);
+  w.f64(r.Value_Cloud);
+  w.f64(r.Value_CloudRaw);
+  w.text(r.UnitTempStr, 1);
+  for (double v : {r.Value_CloudTemp, r.Value_Rain, r.Value_RainHeat, r.Value_RainTemp, r.Value_Day, r.Value_Switch,
+                   r.Value_Cycle, r.Value_DewPointT, r.Value_HumidityRel, r.Value_RelPressure, r.Value_Wind,
+                   r.Value_WindDir, r.Value_Gust, r.Reserved, r.LastReading})
+    w.f64(v);
+  w.text(r.LblHeating, kNetHeaterCaptionLength);
+  w.i32(r.LblHeatingColour);
+  for (const NetLevel& l : r.levels) {
+    w.f64(l.threshold);
+    w.i32(l.colour);
+    w.text(l.caption, kNetLevelCaptionLength);
+  }
+  for (double v : {r.HeatTemp[0], r.HeatTemp[1], r.HeatDelta[0], r.HeatDelta[1], r.HeatImpTemp, r.HeatImpDuration,
+                   r.HeatImpCycle, r.HeatMinValue})
+    w.f64(v);
+  for (double v : r.CloudTempK1to5) w.f64(v);
+  for (double v : {r.UnknowCloudGT, r.UnknowRainLT, r.UnknownDayGT, r.CloudTempK6, r.CloudTempK7}) w.f64(v);
+  w.text(r.UnitSpeedStr, 1);
+  w.boolean(r.IsWindPresent);
+  w.i32(r.TrailerMark);
+  w.boolean(r.LightIsFrequency);
+}
+
+template <>
+void walkRecord(Reader& rd, NetDataRecord& r) {
+  r.Value_Temp = rd.f64();
+  r.Value_Cloud = rd.f64();
+  r.Value_CloudRaw = rd.f64();
+  r.UnitTempStr = rd.text(1);
+  for (double* v : {&r.Value_CloudTemp, &r.Value_Rain, &r.Value_RainHeat, &r.Value_RainTemp, &r.Value_Day,
+                    &r.Value_Switch, &r.Value_Cycle, &r.Value_DewPointT, &r.Value_HumidityRel, &r.Value_RelPressure,
+                    &r.Value_Wind, &r.Value_WindDir, &r.Value_Gust, &r.Reserved, &r.LastReading})
+    *v = rd.f64();
+  r.LblHeating = rd.text(kNetHeaterCaptionLength);
+  r.LblHeatingColour = rd.i32();
+  for (NetLevel& l : r.levels) {
+    l.threshold = rd.f64();
+    l.colour = rd.i32();
+    l.caption = rd.text(kNetLevelCaptionLength);
+  }
+  for (double* v : {&r.HeatTemp[0], &r.HeatTemp[1], &r.HeatDelta[0], &r.HeatDelta[1], &r.HeatImpTemp,
+                    &r.HeatImpDuration, &r.HeatImpCycle, &r.HeatMinValue})
+    *v = rd.f64();
+  for (double& v : r.CloudTempK1to5) v = rd.f64();
+  for (double* v : {&r.UnknowCloudGT, &r.UnknowRainLT, &r.UnknownDayGT, &r.CloudTempK6, &r.CloudTempK7}) *v = rd.f64();
+  r.UnitSpeedStr = rd.text(1);
+  r.IsWindPresent = rd.boolean();
+  r.TrailerMark = rd.i32();
+  r.LightIsFrequency = rd.boolean();
+}
+
+}  // namespace
+
+QByteArray encodeNetDataFile(const NetDataRecord& record) {
+  QByteArray out;
+  out.reserve(kNetFileSize);
+  Writer w(out);
+  NetDataRecord copy = record;
+  walkRecord(w, copy);
+  Q_ASSERT(out.size() == kNetFileSize);
+  return out;
+}
+
+std::optional<NetDataRecord> decodeNetDataFile(const QByteArray& bytes) {
+  if (bytes.size() < kNetFileSize) return std::nullopt;
+  NetDataRecord r;
+  Reader rd(bytes);
+  walkRecord(rd, r);
+  return r;
+}
+
+}  // namespace vyk

@@ -1,0 +1,51 @@
+#include "outputs/net_data_file_io.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vyk {
+
+NetFileRead readNetDataFile(const QString& folder, const QString& name) {
+  NetFileRead r;
+  if (name.trimmed().isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      name == QLatin1String(".") || name == QLatin1String("..")) {
+    r.error = QStringLiteral("network data file: \"%1\" is not a file name").arg(name);
+    return r;
+  }
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  QString found;
+  for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (entry == name) {
+      found = entry;
+      break;
+    }
+    if (found.isEmpty() && entry.compare(name, Qt::CaseInsensitive) == 0) found = entry;
+  }
+  const QString path = dir.filePath(found.isEmpty() ? name : found);
+  if (found.isEmpty()) {
+    r.error = QStringLiteral("%1: no such file").arg(path);
+    return r;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    r.outcome = NetFileRead::OpenFailed;
+    r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return r;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    r.outcome = NetFileRead::Failed;
+    r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return r;
+  }
+  r.record = decodeNetDataFile(bytes);
+  if (!r.record) {
+    r.outcome = NetFileRead::Failed;
+    r.error = QStringLiteral("%1: only %2 of %3 bytes").arg(path).arg(bytes.size()).arg(kNetFileSize);
+    return r;
+  }
+  r.outcome = NetFileRead::Ok;
+  return r;
+}
+
+}  // namespace vyk

@@ -1,0 +1,27 @@
+#pragma once
+// Reading the network data file as a REMOTE does: the folder listing finds
+// the name (letter case aside), that file is opened and read whole in one
+// call, and anything short of a full block is a failed read.
+
+#include <QString>
+#include <optional>
+
+#include "outputs/net_data_file.h"
+
+namespace vyk {
+
+struct NetFileRead {
+  enum Outcome {
+    Missing,     // no file of that name in the folder (or the name is no plain name)
+    OpenFailed,  // found but not opened (held by another program); worth a retry
+    Failed,      // read error or a short file
+    Ok,
+  };
+  Outcome outcome = Missing;
+  std::optional<NetDataRecord> record;  // with Ok
+  QString error;                        // what failed, naming the file
+};
+
+NetFileRead readNetDataFile(const QString& folder, const QString& name);
+
+}  // namespace vyk

@@ -1,0 +1,238 @@
+// The REMOTE role's cycle against a real network data file written by the
+// test: taking current data, the failure path, old and stale data, the
+// re-entry guard while a read waits, and the reload of the MASTER's
+// constants.
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "measure/classification.h"
+#include "outputs/form_outputs_snapshot.h"
+#include "outputs/net_data_file.h"
+#include "outputs/net_data_file_remote.h"
+#include "outputs/output_format.h"
+#include "platform/atomic_file.h"
+#include "tests/measure/link_window_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace vyk;
+using vyk::test::LinkWindowTest;
+
+namespace {
+
+constexpr qint64 kStartMs = 1709647509000;  // 5 March 2024, 14:05:09 UTC
+
+struct RemoteCycle : LinkWindowTest {
+  QString folder;
+  qint64 nowMs = kStartMs;
+  int comTimeout = 60;
+  QStringList steps;
+
+  double dayNow() const { return dayNumberOf(QDateTime::fromMSecsSinceEpoch(nowMs)); }
+  QString filePath() const { return folder + QStringLiteral("/Vyk_NBNetData.dat"); }
+
+  // A MASTER record in °F and km/h, stamped `secondsAgo` before now.
+  NetDataRecord record(double secondsAgo = 0) const {
+    NetDataRecord r;
+    r.UnitTempStr = QStringLiteral("F");
+    r.UnitSpeedStr = QStringLiteral("K");
+    r.Value_Temp = 50.0;
+    r.Value_Cloud = -4.0;
+    r.Value_CloudRaw = 14.0;
+    r.Value_CloudTemp = 50.0;
+    r.Value_Rain = 2500.0;  // dry
+    r.Value_RainTemp = 50.0;
+    r.Value_Day = 10.0;
+    r.Value_Switch = 1.0;
+    r.Value_Wind = 18.0;
+    r.Value_Gust = 36.0;
+    r.Value_HumidityRel = -1.0;
+    r.Value_DewPointT = -1.0;
+    r.Value_RelPressure = -1.0;
+    r.IsWindPresent = true;
+    r.LblHeating = QStringLiteral(" Heating 10%");
+    r.LblHeatingColour = 0x008000;
+    r.CloudTempK1to5 = {30, 1, 2, 90, 95};
+    r.UnknowCloudGT = 50.0;  // 10 °C
+    r.UnknowRainLT = 900;
+    r.UnknownDayGT = 40000;
+    r.CloudTempK6 = 0;
+    r.CloudTempK7 = 0;
+    r.LastReading = dayNow() - secondsAgo / 86400.0;
+    return r;
+  }
+  void writeRecord(const NetDataRecord& r) {
+    QString error;
+    ASSERT_TRUE(platform::writeFileAtomically(filePath(), encodeNetDataFile(r), &error)) << qPrintable(error);
+  }
+
+  // Starts the REMOTE; with a first record of that age (seconds) in place
+  // when one is given.
+  void startRemote(double firstRecordAge = -1) {
+    folder = test::tempRoot() + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (firstRecordAge >= 0) writeRecord(record(firstRecordAge));
+    store("Electrical", "Initiliazed", QStringLiteral("1"));
+    store("COMMFile", "NBRole0", QStringLiteral("False"));
+    store("COMMFile", "NBRole1", QStringLiteral("True"));
+    store("COMMFile", "NetFilePathRemote", folder);
+    store("Communication", "COMTimeout", QString::number(comTimeout));
+    store("Limit", "UnitsSpeed0", QStringLiteral("False"));
+    store("Limit", "UnitsSpeed2", QStringLiteral("True"));
+    loadWindow([this](VykNimbrelForm& f) { f.OutputClockMs = [this] { return nowMs; }; });
+    ASSERT_TRUE(form->NBRole[1]->isChecked());
+    ASSERT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));
+    ASSERT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->initializationRunning(); }, 3000));
+    form->finishStepObserver = [this](const QString& s) { steps << s; };
+    // Start runs the first cycle at once.
+    form->ButtSTART_Click();
+    holdPeriodTimer();
+    ASSERT_TRUE(waitIdle());
+  }
+  // One period; the steps its finish ran.
+  QStringList period() {
+    steps.clear();
+    runPeriod();
+    return steps;
+  }
+  QString status1() const { return form->StatusBar->text().trimmed(); }
+  QString status2() const { return form->StatusBar2->text().trimmed(); }
+  bool status2Has(const char* code) const {
+    return status2().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String(code));
+  }
+};
+
+TEST_F(RemoteCycle, FirstReadWithoutAFileStoresTheMarkersAndDecidesOnThem) {
+  startRemote();
+  const QStringList s = steps;
+  EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
+  EXPECT_FALSE(s.contains(QStringLiteral("WriteNetDataFile")));
+  EXPECT_EQ(form->readings.Value_Temp, 999.0);
+  EXPECT_EQ(form->readings.Value_Cloud, 99900.0);
+  EXPECT_EQ(form->readings.Value_Day, 99999.0);
+  EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->conditions.Vyk_RainCondition, kLevelUnknown);
+  EXPECT_NEAR(form->run.LastReading, dayNow() - 1, 1e-6);
+  EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
+  EXPECT_EQ(status2(), QStringLiteral("r31"));
+  EXPECT_TRUE(form->run.XFERFileErr);
+  EXPECT_TRUE(form->ButtReload->isHidden());
+}
+
+TEST_F(RemoteCycle, CurrentDataAreTakenInTheLocalUnits) {
+  startRemote(5);
+  const QStringList s = steps;
+  EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
+  EXPECT_NEAR(form->readings.Value_Temp, 10.0, 1e-9);
+  EXPECT_NEAR(form->readings.Value_CloudRaw, -10.0, 1e-9);
+  EXPECT_NEAR(form->unit().Value_Wind, 5.0, 1e-9);
+  EXPECT_NEAR(form->unit().Value_Gust, 10.0, 1e-9);
+  EXPECT_EQ(form->readings.Value_Rain, 2500.0);
+  EXPECT_EQ(form->unit().HumiditySensorState, 0);
+  EXPECT_EQ(form->LblHeating->text(), QStringLiteral(" Heating 10%"));
+  EXPECT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_FALSE(form->run.XFERFileErr);
+  EXPECT_NE(status2(), QStringLiteral("r31"));
+  EXPECT_FALSE(form->ButtReload->isHidden());
+}
+
+TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
+  startRemote(5);
+  const double ambient = form->readings.Value_Temp;
+  {
+    QFile f(filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(encodeNetDataFile(record(0)).left(600));
+  }
+  nowMs += 10000;
+  const QStringList s = period();
+  // The last good data are 15 s old: they stand, and only the error shows.
+  EXPECT_TRUE(s.isEmpty()) << qPrintable(s.join(','));
+  EXPECT_EQ(form->readings.Value_Temp, ambient);
+  EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
+  EXPECT_EQ(status2(), QStringLiteral("r31"));
+  EXPECT_TRUE(form->run.XFERFileErr);
+}
+
+TEST_F(RemoteCycle, OldDataCountAsCyclesWithoutReadingsAndTurnUnknownAtTheSilentUnitsCount) {
+  startRemote(5);
+  ASSERT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  const bool decision = form->safetyDecision().Value_Unsafe;
+  const double ambient = form->readings.Value_Temp;
+  // The MASTER stops writing; 70 s later its record is older than COMTimeout.
+  nowMs += 70000;
+  QStringList s = period();
+  EXPECT_TRUE(status2Has("w42")) << qPrintable(status2());
+  EXPECT_EQ(status1(), QStringLiteral("Reading is 75 sec wrong"));
+  EXPECT_TRUE(form->run.XFERFileErr);
+  // The first such cycle: the last decision stands, nothing is converted.
+  EXPECT_FALSE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
+  EXPECT_TRUE(s.contains(QStringLiteral("WriteOutputFiles")));
+  EXPECT_EQ(form->readings.Value_Temp, ambient);
+  EXPECT_EQ(form->safetyDecision().Value_Unsafe, decision);
+  // The second (UnknownRS232NoError is 2): every reading Unknown, decided on.
+  nowMs += 10000;
+  s = period();
+  EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
+  EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->conditions.Vyk_RainCondition, kLevelUnknown);
+  EXPECT_EQ(form->readings.Value_Temp, 999.0);
+  // The MASTER writes again: current data at once.
+  writeRecord(record(1));
+  s = period();
+  EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety")));
+  EXPECT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_FALSE(form->run.XFERFileErr);
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+}
+
+TEST_F(RemoteCycle, AnUnchangedStampTurnsStaleAfterTenReadsAndFiveMinutes) {
+  comTimeout = 900;
+  startRemote(0);
+  ASSERT_EQ(form->COMTimeout->Value(), 900);
+  for (int i = 1; i <= 10; ++i) {
+    nowMs += 25000;
+    period();
+    EXPECT_NE(form->readings.Value_Cloud, 99900.0) << i;
+  }
+  EXPECT_EQ(form->run.StaleCount, 10);
+  nowMs += 60000;  // 310 s old
+  period();
+  EXPECT_EQ(form->readings.Value_CloudRaw, 99900.0);
+  EXPECT_EQ(form->readings.Value_Rain, -10.0);
+  EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+}
+
+TEST_F(RemoteCycle, APeriodWhileAReadWaitsIsSkippedAndAStopEndsTheRead) {
+  startRemote(0);
+  form->TimerGraph_Timer();
+  ASSERT_TRUE(form->masterReadPending());
+  EXPECT_TRUE(form->cycle.CycleBusy);
+  // The window goes on handling events meanwhile; a second cycle start is
+  // skipped.
+  QTest::qWait(50);
+  form->TimerGraph_Timer();
+  EXPECT_TRUE(form->masterReadPending());
+  form->ButtStop_Click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
+  EXPECT_FALSE(form->masterReadPending());
+  EXPECT_FALSE(form->cycle.CycleBusy);
+}
+
+TEST_F(RemoteCycle, ReloadWritesTheMastersConstantsThroughTheirHandlers) {
+  startRemote(0);
+  ASSERT_FALSE(form->ButtReload->isHidden());
+  form->ButtReload->click();
+  EXPECT_EQ(form->CloudTempK1->Value(), 30);
+  EXPECT_EQ(form->CloudTempK5->Value(), 95);
+  // 50 °F on the MASTER is 10 °C here; its handler copies it into the top
+  // cloud threshold.
+  EXPECT_EQ(form->UnknowCloudGT->Value(), 10);
+  EXPECT_EQ(form->CloudLimit[2]->Value(), 10);
+  EXPECT_EQ(form->UnknowRainLT->Value(), 900);
+  EXPECT_EQ(form->UnknownDayGT->Value(), 40000);
+}
+
+}  // namespace
