@@ -6,6 +6,7 @@
 //
 // Counters: width and height of the pictures, png_kb (the seven files).
 
+#include "bench/bench_main.h"
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,22 +140,4 @@ BENCHMARK(BM_CycleSevenGraphsPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Windows without a screen, and folders of our own.
-  char root[] = "/tmp/vyk_graphs_benchXXXXXX";
-  if (!::mkdtemp(root)) return 1;
-  const std::string base(root);
-  for (const char* sub : {"/home", "/config", "/cache", "/runtime"}) ::mkdir((base + sub).c_str(), 0700);
-  ::setenv("HOME", (base + "/home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  QDir(QString::fromStdString(base)).removeRecursively();
-  return 0;
-}
+int main(int argc, char** argv) { return vyk::bench::runWindowBenchmarks(argc, argv, "vyk_graphs_bench"); }

@@ -24,6 +24,7 @@
 // Both take the unit's pace as argument: 9600 baud, and 0 for whole answers
 // written at once, the reference.
 
+#include "bench/bench_main.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -229,23 +230,4 @@ BENCHMARK(BM_RunningLoad)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Windows without a screen, and folders of our own: no real user's
-  // settings or ports are touched.
-  char root[] = "/tmp/vyk_receive_cost_benchXXXXXX";
-  if (!::mkdtemp(root)) return 1;
-  const std::string base(root);
-  for (const char* sub : {"/home", "/config", "/cache", "/runtime"}) ::mkdir((base + sub).c_str(), 0700);
-  ::setenv("HOME", (base + "/home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  QDir(QString::fromStdString(base)).removeRecursively();
-  return 0;
-}
+int main(int argc, char** argv) { return vyk::bench::runWindowBenchmarks(argc, argv, "vyk_receive_cost_bench"); }

@@ -22,30 +22,6 @@ namespace vyk {
 
 namespace {
 
-// Hands the right-button release over a label to the window.
-class MouseUpFilter : public QObject {
- public:
-  MouseUpFilter(QObject* parent, std::function<void(int button, int shift, float x, float y)> handler)
-      : QObject(parent), handler_(std::move(handler)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      const int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
-      int shift = 0;
-      if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
-      if (e->modifiers() & Qt::ControlModifier) shift |= 2;
-      if (e->modifiers() & Qt::AltModifier) shift |= 4;
-      handler_(button, shift, static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void(int, int, float, float)> handler_;
-};
-
 QLabel* lamp(QWidget* parent, const QString& name) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
@@ -286,8 +262,8 @@ void VykNimbrelForm::buildLinkCycleControls() {
   grid->setRowStretch(row, 1);
   SSTab1->addTab(page, QStringLiteral("Sensor unit"));
 
-  LblPECReading->installEventFilter(new MouseUpFilter(
-      this, [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); }));
+  onMouseButton(LblPECReading, true,
+                [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
   connect(RefreshPeriod, &VykGetNumber::Change, this, [this] { RefreshPeriod_Change(); });
 }
 

@@ -6,15 +6,23 @@
 // Gui and widget headers so that the core can use the rest.
 
 #include <QString>
+#include <functional>
 
 #include "shell/colours.h"
 
 class QCheckBox;
+class QObject;
 class QColor;
 class QLabel;
 class QWidget;
 
 namespace vyk {
+
+// Hands each press (or, with `release`, each release) of a mouse button over
+// `watched` to `handler` in the window's terms: button 1 left, 2 right, 4
+// middle; shift 1 Shift, 2 Ctrl, 4 Alt; the position within `watched`. The
+// filter lives as long as `watched`.
+void onMouseButton(QObject* watched, bool release, std::function<void(int button, int shift, float x, float y)> handler);
 
 // The file name alone when the folder is empty; folder + name when the folder
 // ends with "/"; otherwise folder + "/" + name.

@@ -6,10 +6,44 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
 
 namespace vyk {
+
+namespace {
+
+class MouseButtonFilter : public QObject {
+ public:
+  MouseButtonFilter(QObject* parent, QEvent::Type type, std::function<void(int, int, float, float)> handler)
+      : QObject(parent), type_(type), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == type_) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
+      int shift = 0;
+      if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
+      if (e->modifiers() & Qt::ControlModifier) shift |= 2;
+      if (e->modifiers() & Qt::AltModifier) shift |= 4;
+      handler_(button, shift, static_cast<float>(e->position().x()), static_cast<float>(e->position().y()));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void(int, int, float, float)> handler_;
+};
+
+}  // namespace
+
+void onMouseButton(QObject* watched, bool release, std::function<void(int button, int shift, float x, float y)> handler) {
+  watched->installEventFilter(new MouseButtonFilter(
+      watched, release ? QEvent::MouseButtonRelease : QEvent::MouseButtonPress, std::move(handler)));
+}
 
 qint32 CheckBoxValue(const QCheckBox* box) {
   if (!box) return 0;

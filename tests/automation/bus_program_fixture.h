@@ -1,0 +1,82 @@
+#pragma once
+// The fixture of the tests that drive the program on a session bus of their
+// own against the simulated sensor unit.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "outputs/data_file_builder.h"
+#include "platform/serial_port.h"
+#include "platform/settings_tree.h"
+#include "tests/automation/bus_test_support.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+namespace vyk::test {
+
+inline QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The program started by the bus for a client, reading a simulated unit on
+// COM1 and writing its data files into a folder of the test.
+struct BusProgramOnUnit : ::testing::Test {
+  std::unique_ptr<vyk::sim::SimulatedUnit> unit;
+  std::unique_ptr<SessionBus> bus;
+  QDBusConnection client{QString()};
+  ObjectRef nimbrel;
+  QString dataFolder;
+  std::optional<vyk::DataFilePaths> files;
+
+  void SetUp() override {
+    QDir().mkpath(vyk::platform::portsFolder());
+    unit = std::make_unique<vyk::sim::SimulatedUnit>((vyk::platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+    ASSERT_TRUE(unit->start()) << unit->error();
+    dataFolder = tempRoot() + QStringLiteral("/data");
+    QDir().mkpath(dataFolder);
+    QDir().mkpath(homeDir() + QStringLiteral("/Documents"));
+    files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
+    ASSERT_TRUE(files);
+    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+    ASSERT_TRUE(tree.setValues({{QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")},
+                                {QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0")},
+                                {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("2")},
+                                {QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("10")},
+                                {QStringLiteral("COMMFile"), QStringLiteral("PathNameCCDAP4"), dataFolder},
+                                {QStringLiteral("COMMFile"), QStringLiteral("FileNameCCDAP4"), QStringLiteral("Vyk_SLD.dat")}}));
+    bus = std::make_unique<SessionBus>();
+    ASSERT_TRUE(bus->ok());
+    client = bus->connect(QStringLiteral("client"));
+    installNimbrelActivation();
+    nimbrel = createNimbrel(client);  // the bus starts the program
+    ASSERT_TRUE(nimbrel);
+    bus->ownerPid(client, kNimbrelBus);
+  }
+  void TearDown() override {
+    nimbrel.reset();
+    bus.reset();
+    unit.reset();
+  }
+
+  bool running() { return get(*nimbrel, QStringLiteral("DeviceIsRunning")) == automation::Variant::fromBool(true); }
+  // Waits for the next JSON status file (a new cycle's) and returns it.
+  QByteArray nextStatus(const QByteArray& previous, int ms = 30000) {
+    QByteArray now;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      now = readFile(files->Json);
+      return !now.isEmpty() && now != previous;
+    }, ms)) << "no new status file";
+    return now;
+  }
+  static QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
+  double real(const char* member) { return get(*nimbrel, QString::fromLatin1(member)).r8(); }
+};
+
+}  // namespace vyk::test
