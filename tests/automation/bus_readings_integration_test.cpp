@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
@@ -70,14 +71,22 @@ TEST_F(ProgramOnUnit, DeviceStopAndDeviceStartStopAndStartTheCycle) {
   get(*nimbrel, QStringLiteral("Device_Stop"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, 15000));
   // The stop's heater-off command follows the answer to the command in
-  // flight; after it a stopped program sends nothing more for longer than
-  // one period.
+  // flight (and a cycle's own heater command may come just before it): wait
+  // until the unit has heard nothing new for longer than the reply time-out.
+  // After that a stopped program sends nothing more for longer than one
+  // period.
+  std::size_t heard = unit->commands().size();
+  QElapsedTimer quiet;
+  quiet.start();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        const auto commands = unit->commands();
-        return !commands.empty() && commands.back().rfind('P', 0) == 0;
+        if (unit->commands().size() != heard) {
+          heard = unit->commands().size();
+          quiet.restart();
+        }
+        return quiet.elapsed() > 3000;
       },
-      15000));
+      20000));
   const std::size_t sent = unit->commands().size();
   const QByteArray last = readFile(files->Json);
   QTest::qWait(12000);
