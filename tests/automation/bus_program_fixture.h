@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -77,6 +78,25 @@ struct BusProgramOnUnit : ::testing::Test {
   }
   static QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
   double real(const char* member) { return get(*nimbrel, QString::fromLatin1(member)).r8(); }
+  // Waits for every output of the next cycle (the files are written one
+  // after the other) and checks that each says UNSAFE: the JSON file's
+  // "safe" is 0 and the single-line records end with their two UNSAFE
+  // fields (1: UNSAFE).
+  void expectEveryOutputOfTheNextCycleUnsafe() {
+    const QString outputs[] = {files->Json, files->Sld, files->SldExt, files->SldComma};
+    std::map<QString, QByteArray> before;
+    for (const QString& f : outputs) before[f] = readFile(f);
+    for (const QString& f : outputs)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(f) != before[f]; }, 30000)) << qPrintable(f) << " not written";
+    const QByteArray next = readFile(files->Json);
+    EXPECT_EQ(json(next).value(QStringLiteral("safe")).toInt(), 0) << next.constData();
+    const QString sldExt = json(next).value(QStringLiteral("slddata")).toString();
+    for (const QString& record : {QString::fromLatin1(readFile(files->Sld)), QString::fromLatin1(readFile(files->SldExt)),
+                                  QString::fromLatin1(readFile(files->SldComma)), sldExt}) {
+      ASSERT_GE(record.size(), vyk::kSldRecordLength) << qPrintable(record);
+      EXPECT_EQ(record.mid(vyk::kSldRecordLength - 3, 3), QStringLiteral("1 1")) << qPrintable(record);
+    }
+  }
 };
 
 }  // namespace vyk::test

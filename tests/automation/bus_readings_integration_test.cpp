@@ -109,20 +109,6 @@ TEST_F(ProgramOnUnit, AClientsUnsafeWhileItHoldsTheDecisionReachesEveryOutputOfT
   call(*nimbrel, QStringLiteral("SetUnSafe"), invoke_flags::Method, {Variant::fromBool(true)});
   EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
 
-  // Each output of the next cycle (the files are written one after the other).
-  const QString outputs[] = {files->Json, files->Sld, files->SldExt, files->SldComma};
-  std::map<QString, QByteArray> before;
-  for (const QString& f : outputs) before[f] = readFile(f);
-  for (const QString& f : outputs)
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(f) != before[f]; }, 30000)) << qPrintable(f) << " not written";
-  const QByteArray next = readFile(files->Json);
-  EXPECT_EQ(json(next).value(QStringLiteral("safe")).toInt(), 0) << next.constData();
-  // The single-line records end with their two UNSAFE fields (1: UNSAFE).
-  const QString sldExt = json(next).value(QStringLiteral("slddata")).toString();
-  for (const QString& record : {QString::fromLatin1(readFile(files->Sld)), QString::fromLatin1(readFile(files->SldExt)),
-                                QString::fromLatin1(readFile(files->SldComma)), sldExt}) {
-    ASSERT_GE(record.size(), vyk::kSldRecordLength) << qPrintable(record);
-    EXPECT_EQ(record.mid(vyk::kSldRecordLength - 3, 3), QStringLiteral("1 1")) << qPrintable(record);
-  }
+  ASSERT_NO_FATAL_FAILURE(expectEveryOutputOfTheNextCycleUnsafe());
   EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
 }

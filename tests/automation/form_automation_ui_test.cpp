@@ -16,6 +16,7 @@
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
+#include "tests/automation/nimbrel_settings_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -23,27 +24,11 @@ using namespace vyk::automation;
 
 namespace {
 
-class NimbrelMembers : public testing::Test {
+class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
  protected:
-  void SetUp() override {
-    form = std::make_unique<VykNimbrelForm>();
-    form->Form_Load();
-    form->TimerInitialization.stop();
-    members = makeNimbrelDispatcher([this] { return form.get(); });
-  }
-
-  Result<Variant> invoke(const char* name, quint16 flags, std::vector<Variant> args = {}) {
-    const auto id = members->table().dispIdOf(QString::fromLatin1(name));
-    EXPECT_TRUE(id.ok()) << name;
-    return members->Invoke(id.value(), flags, std::move(args));
-  }
-  Variant get(const char* name, std::vector<Variant> args = {}) {
-    const auto r = invoke(name, invoke_flags::Method | invoke_flags::PropertyGet, std::move(args));
-    EXPECT_TRUE(r.ok()) << name << ": " << qPrintable(r.ok() ? QString() : r.error().text());
-    return r ? r.value() : Variant();
-  }
+  // Here every write is expected to succeed.
   void put(const char* name, Variant v) {
-    const auto r = invoke(name, invoke_flags::PropertyPut, {std::move(v)});
+    const auto r = NimbrelSettings::put(name, std::move(v));
     EXPECT_TRUE(r.ok()) << name << ": " << qPrintable(r.ok() ? QString() : r.error().text());
   }
   QString text(const char* name, std::vector<Variant> args = {}) { return get(name, std::move(args)).bstr(); }
@@ -56,7 +41,7 @@ class NimbrelMembers : public testing::Test {
     return lines;
   }
   void startRecording() {
-    recordDir = test::tempRoot() + QStringLiteral("/records");
+    recordDir = vyk::test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->LblPathName->setText(recordDir);
     form->FileName->setText(QStringLiteral("night"));
@@ -64,8 +49,6 @@ class NimbrelMembers : public testing::Test {
     ASSERT_TRUE(form->RecordingOn);
   }
 
-  std::unique_ptr<VykNimbrelForm> form;
-  std::unique_ptr<MemberDispatcher> members;
   QString recordDir;
 };
 
@@ -236,7 +219,7 @@ TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
 }
 
 TEST_F(NimbrelMembers, ASoundPathFromAClientIsPlayedAsAFileNeverRunAsACommand) {
-  const QString marker = test::tempRoot() + QStringLiteral("/ran");
+  const QString marker = vyk::test::tempRoot() + QStringLiteral("/ran");
   for (const QString& path : {QStringLiteral("x; touch %1").arg(marker), QStringLiteral("$(touch %1).wav").arg(marker),
                               QStringLiteral("`touch %1`|repeat").arg(marker)}) {
     get("Vyk_AlarmStart", {Variant::fromBStr(path)});
