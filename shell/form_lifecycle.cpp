@@ -177,6 +177,7 @@ void VykNimbrelForm::Form_Load() {
   step("COMMFile", [&] {
     engine.load(commFileSettings());
     if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
+    AlarmBox_Click(AlarmCom);  // without a sound it cannot stay switched on
   });
   step("SWRole", [&] {
     engine.load(switches, keys({"SWRole0", "SWRole1"}));

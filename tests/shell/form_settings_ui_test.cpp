@@ -422,6 +422,34 @@ TEST_F(FormSettings, UnknownThresholdsFollowTheLoadedThresholds) {
   }
 }
 
+// An alarm stored as on for a level without a sound comes back clear and
+// is written back clear; with a sound it stays on. The same holds for the
+// communication alarm.
+TEST_F(FormSettings, StoredAlarmWithoutSoundComesBackClear) {
+  QString file;
+  for (const ConditionMagnitude& m : conditionMagnitudes())
+    file += QStringLiteral("[%1]\n%2=\n%2Stat=1\n%3=/sounds/bell.wav\n%3Stat=1\n")
+                .arg(m.alarmSection, m.levelKeys[0], m.levelKeys[1]);
+  file += QStringLiteral("[COMMFile]\nAlarm=\nAlarmStat=1\n");
+  writeFile(file);
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  const AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
+  for (const AlarmTriple* triple : alarms) {
+    SCOPED_TRACE((*triple)[0]->objectName().toStdString());
+    EXPECT_EQ((*triple)[0]->checkState(), Qt::Unchecked);
+    EXPECT_EQ((*triple)[1]->checkState(), Qt::Checked);
+    EXPECT_EQ((*triple)[2]->checkState(), Qt::Unchecked);
+  }
+  EXPECT_EQ(f.AlarmCom->checkState(), Qt::Unchecked);
+  close(form);
+  for (const ConditionMagnitude& m : conditionMagnitudes()) {
+    EXPECT_EQ(stored(m.alarmSection, m.levelKeys[0] + QStringLiteral("Stat")), QStringLiteral("0")) << m.alarmSection.toStdString();
+    EXPECT_EQ(stored(m.alarmSection, m.levelKeys[1] + QStringLiteral("Stat")), QStringLiteral("1")) << m.alarmSection.toStdString();
+  }
+  EXPECT_EQ(stored(QStringLiteral("COMMFile"), QStringLiteral("AlarmStat")), QStringLiteral("0"));
+}
+
 TEST_F(FormSettings, WholeReadingsRoundHalvesToEven) {
   const std::pair<const char*, double> cases[] = {{"2.5", 2}, {"3.5", 4}, {"7", 7}, {"1.4", 1}};
   for (const auto& [text, expected] : cases) {
