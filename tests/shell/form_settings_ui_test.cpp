@@ -578,6 +578,42 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
   }
 }
 
+// Every caption that names a unit (the wind thresholds' speed unit, the
+// cloud Unknown threshold's temperature unit) shows the stored unit right
+// after the load, and follows a later switch.
+TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
+  struct Case {
+    const char* file;  // empty: a first start
+    const char* speed;
+    const QString& temp;
+  };
+  const Case cases[] = {
+      {"", "km/h", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "km/h", kOrdinalF},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed1=True\n", "mph", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed2=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "m/s", kOrdinalF},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knots", kOrdinalC},
+  };
+  auto expectCaptions = [](VykNimbrelForm& f, const QString& speed, const QString& temp) {
+    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.Label7[i]->text(), speed) << "Label7(" << i << ")";
+    EXPECT_EQ(f.Label8[13]->text(), temp) << "Label8(13)";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::setUpTestEnvironment();
+    if (*c.file) writeFile(QString::fromLatin1(c.file));
+    auto form = load();
+    expectCaptions(*form, QString::fromLatin1(c.speed), c.temp);
+    // A switch after the load: the captions follow it.
+    const int speed = form->UnitsSpeed[1]->isChecked() ? 2 : 1;
+    const int temp = form->UnitsTemp[0]->isChecked() ? 1 : 0;
+    form->UnitsSpeed[speed]->setChecked(true);
+    form->UnitsTemp[temp]->setChecked(true);
+    expectCaptions(*form, form->UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
+    close(form);
+  }
+}
+
 // A missing temperature unit means ºC, the unit of a first start.
 TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
   writeFile(QStringLiteral("[Window]\nUnitsTemp0=False\nUnitsTemp=False\n"));
