@@ -376,14 +376,10 @@ QWidget* VykNimbrelForm::buildConditionPanel() {
   addOptions(UnitsTemp, {QString::fromUtf8("\xC2\xBA" "C"), QString::fromUtf8("\xC2\xBA" "F")}, "UnitsTemp");
   addOptions(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knots")}, "UnitsSpeed");
   addOptions(SWAnemoModel, {QStringLiteral("Model 1"), QStringLiteral("Model 2"), QStringLiteral("Model 3")}, "SWAnemoModel");
-  // The wind thresholds' unit captions follow the speed unit.
-  for (QRadioButton* unit : UnitsSpeed)
-    connect(unit, &QRadioButton::toggled, this, [this, unit](bool on) {
-      if (!on) return;
-      for (int i = 34; i <= 36; ++i) Label7[i]->setText(unit->text());
-    });
-  // The window's design selection; the settings load moves it.
+  // The window's design selection and its captions; the settings load moves
+  // them (the speed handler sets the wind thresholds' unit captions).
   UnitsSpeed[3]->setChecked(true);
+  for (int i = 34; i <= 36; ++i) Label7[i]->setText(UnitsSpeed[3]->text());
   SWAnemoModel[2]->setChecked(true);
   return panel;
 }

@@ -105,8 +105,9 @@ void VykNimbrelForm::Form_Load() {
   run.StaleCount = 0;
   MyDocumentsPath = GetMyDocumentsPath();
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
-  if (VykNimbrelBas::FileInAppFolder(QStringLiteral("Vyk_Nimbrel.chm")))
-    HelpFile = JoinPath(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+  // Found whatever its letter case; kept under the name it has there.
+  const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+  if (!helpName.isEmpty()) HelpFile = JoinPath(platform::programFolder(), helpName);
 
   // From here until "Initiliazed" is read last, a restored role starts no
   // initialisation.
@@ -176,6 +177,7 @@ void VykNimbrelForm::Form_Load() {
   step("COMMFile", [&] {
     engine.load(commFileSettings());
     if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
+    AlarmBox_Click(AlarmCom);  // without a sound it cannot stay switched on
   });
   step("SWRole", [&] {
     engine.load(switches, keys({"SWRole0", "SWRole1"}));

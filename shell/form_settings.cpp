@@ -325,6 +325,8 @@ void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
       if (!box->Tag.isEmpty()) SetAlarmIcons(box, true);
     engine.load(alarms, {levelKeys[0] + QStringLiteral("Stat"), levelKeys[1] + QStringLiteral("Stat"),
                          levelKeys[2] + QStringLiteral("Stat")});
+    // As a click would: a level without a sound cannot stay switched on.
+    for (TaggedCheckBox* box : *alarmBoxes[m]) AlarmBox_Click(box);
   });
 }
 

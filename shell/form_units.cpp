@@ -86,14 +86,16 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
   convertTemperatureStore(graphStore(GraphKind::Cloud), old, unit);
 }
 
-// The first selected option gives the unit; none selected keeps it. While the
-// settings load runs, the stored thresholds are already in the stored unit:
-// nothing is converted.
+// The first selected option gives the unit and the wind thresholds' unit
+// captions; none selected keeps them. While the settings load runs, the stored
+// thresholds are already in the stored unit: nothing is converted.
 void VykNimbrelForm::UnitsSpeed_Click(int) {
   static const char* const codes[4] = {"K", "M", "m", "k"};
   for (int i = 0; i < 4; ++i) {
     if (UnitsSpeed[i]->isChecked()) {
       device.UnitSpeedStr = QString::fromLatin1(codes[i]);
+      for (int k = 34; k <= 36; ++k)
+        if (Label7[k]) Label7[k]->setText(UnitsSpeed[i]->text());
       break;
     }
   }

@@ -188,7 +188,6 @@ QString FormatNumber(double value, const QString& pattern, const NumberSeparator
 QString ValueToText(double value, const NumberLimits& limits, const QString& displayFormat,
                     const NumberSeparators& separators) {
   if (std::isnan(value)) value = 0.0;
-  if (value < 0 && !limits.allowNegative) value = 0.0;
   if (value == 0.0) value = 0.0;  // no "-0"
   const bool useFormat = !displayFormat.trimmed().isEmpty();
 

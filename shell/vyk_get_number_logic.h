@@ -59,9 +59,11 @@ QString FormatNumber(double value, const QString& pattern, const NumberSeparator
 
 // The text that writing value to the field's Value produces, before the
 // change handler cuts it:
-// - a negative value where negatives are not allowed becomes 0;
 // - a value with more integer digits than the field allows becomes the largest
-//   value that fits (all nines: 120 into two digits and no decimals gives 99);
+//   value that fits, with its sign (all nines: 120 into two digits and no
+//   decimals gives 99, -120 gives -99);
+// - a negative value keeps its sign even where negatives are not allowed:
+//   only typing is refused a minus;
 // - a value that is not a number becomes 0;
 // - then NumberToText, or FormatNumber when displayFormat is not blank.
 QString ValueToText(double value, const NumberLimits& limits, const QString& displayFormat,

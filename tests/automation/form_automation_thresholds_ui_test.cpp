@@ -25,15 +25,23 @@ TEST_F(NimbrelSettings, ThresholdColourAndDescriptionMembersWriteTheirControls) 
       {"ThreshTempVCloudy", R(3), "ThreshTempVCloudy", R(6)},
       {"ThreshTempVCloudy", R(3), "CloudUnknowConditionValue", I(6)},
       {"ThreshTempVCloudy", R(20), "CloudUnknowConditionValue", I(20)},
-      // The Unknown limit's field takes no negative number (it becomes 0).
-      {"CloudUnknowConditionValue", I(-10), "CloudUnknowConditionValue", I(6)},
+      // Negative limits keep their sign: with level 2 at -5, -10 is moved
+      // to -4 (level 3 keeps the second write), -3 stands.
+      {"ThreshTempCloudy", R(-5), "ThreshTempCloudy", R(-5)},
+      {"CloudUnknowConditionValue", I(-10), "CloudUnknowConditionValue", I(-4)},
       {"CloudUnknowConditionValue", I(-10), "ThreshTempVCloudy", R(-10)},
+      {"ThreshTempVCloudy", R(-10), "ThreshTempVCloudy", R(-4)},
+      {"ThreshTempVCloudy", R(-10), "CloudUnknowConditionValue", I(-4)},
+      {"CloudUnknowConditionValue", I(-3), "CloudUnknowConditionValue", I(-3)},
+      {"CloudUnknowConditionValue", I(-3), "ThreshTempVCloudy", R(-3)},
       // Rain: the Unknown limit stays below level 2.
       {"ThreshRainWet", R(400), "ThreshRainWet", R(400)},
       {"RainUnknowConditionValue", I(500), "RainUnknowConditionValue", I(399)},
       {"ThreshRainWet", R(400), "ThreshRainRain", R(500)},
       {"ThreshRainRain", R(500), "ThreshRainRain", R(399)},
       {"ThreshRainRain", R(300), "RainUnknowConditionValue", I(300)},
+      {"RainUnknowConditionValue", I(-5), "ThreshRainRain", R(-5)},
+      {"ThreshRainRain", R(-7), "RainUnknowConditionValue", I(-7)},
       // Light: the Unknown limit alone.
       {"ThreshBrightnessDark", R(2100), "ThreshBrightnessDark", R(2100)},
       {"ThreshBrightnessVLigth", R(50), "ThreshBrightnessVLigth", R(50)},

@@ -156,6 +156,8 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
   put("Vyk_SafeDelayValue", Variant::fromR8(42.5));  // the declared type is whole: 42
   EXPECT_EQ(form->SafeDelayVal->Value(), 42);
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(42));
+  put("Vyk_SafeDelayValue", Variant::fromI4(-5));  // kept as written: a negative delay waits for nothing
+  EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(-5));
 }
 
 TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {

@@ -422,6 +422,34 @@ TEST_F(FormSettings, UnknownThresholdsFollowTheLoadedThresholds) {
   }
 }
 
+// An alarm stored as on for a level without a sound comes back clear and
+// is written back clear; with a sound it stays on. The same holds for the
+// communication alarm.
+TEST_F(FormSettings, StoredAlarmWithoutSoundComesBackClear) {
+  QString file;
+  for (const ConditionMagnitude& m : conditionMagnitudes())
+    file += QStringLiteral("[%1]\n%2=\n%2Stat=1\n%3=/sounds/bell.wav\n%3Stat=1\n")
+                .arg(m.alarmSection, m.levelKeys[0], m.levelKeys[1]);
+  file += QStringLiteral("[COMMFile]\nAlarm=\nAlarmStat=1\n");
+  writeFile(file);
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  const AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
+  for (const AlarmTriple* triple : alarms) {
+    SCOPED_TRACE((*triple)[0]->objectName().toStdString());
+    EXPECT_EQ((*triple)[0]->checkState(), Qt::Unchecked);
+    EXPECT_EQ((*triple)[1]->checkState(), Qt::Checked);
+    EXPECT_EQ((*triple)[2]->checkState(), Qt::Unchecked);
+  }
+  EXPECT_EQ(f.AlarmCom->checkState(), Qt::Unchecked);
+  close(form);
+  for (const ConditionMagnitude& m : conditionMagnitudes()) {
+    EXPECT_EQ(stored(m.alarmSection, m.levelKeys[0] + QStringLiteral("Stat")), QStringLiteral("0")) << m.alarmSection.toStdString();
+    EXPECT_EQ(stored(m.alarmSection, m.levelKeys[1] + QStringLiteral("Stat")), QStringLiteral("1")) << m.alarmSection.toStdString();
+  }
+  EXPECT_EQ(stored(QStringLiteral("COMMFile"), QStringLiteral("AlarmStat")), QStringLiteral("0"));
+}
+
 TEST_F(FormSettings, WholeReadingsRoundHalvesToEven) {
   const std::pair<const char*, double> cases[] = {{"2.5", 2}, {"3.5", 4}, {"7", 7}, {"1.4", 1}};
   for (const auto& [text, expected] : cases) {
@@ -546,6 +574,42 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
     EXPECT_DOUBLE_EQ(form->WindLimit[2]->Value(), 999);
     EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), 30);
     EXPECT_DOUBLE_EQ(form->exchange.GraphTempMax, 30);
+    close(form);
+  }
+}
+
+// Every caption that names a unit (the wind thresholds' speed unit, the
+// cloud Unknown threshold's temperature unit) shows the stored unit right
+// after the load, and follows a later switch.
+TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
+  struct Case {
+    const char* file;  // empty: a first start
+    const char* speed;
+    const QString& temp;
+  };
+  const Case cases[] = {
+      {"", "km/h", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "km/h", kOrdinalF},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed1=True\n", "mph", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed2=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "m/s", kOrdinalF},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knots", kOrdinalC},
+  };
+  auto expectCaptions = [](VykNimbrelForm& f, const QString& speed, const QString& temp) {
+    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.Label7[i]->text(), speed) << "Label7(" << i << ")";
+    EXPECT_EQ(f.Label8[13]->text(), temp) << "Label8(13)";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::setUpTestEnvironment();
+    if (*c.file) writeFile(QString::fromLatin1(c.file));
+    auto form = load();
+    expectCaptions(*form, QString::fromLatin1(c.speed), c.temp);
+    // A switch after the load: the captions follow it.
+    const int speed = form->UnitsSpeed[1]->isChecked() ? 2 : 1;
+    const int temp = form->UnitsTemp[0]->isChecked() ? 1 : 0;
+    form->UnitsSpeed[speed]->setChecked(true);
+    form->UnitsTemp[temp]->setChecked(true);
+    expectCaptions(*form, form->UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
     close(form);
   }
 }

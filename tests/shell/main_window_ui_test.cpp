@@ -58,12 +58,15 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_FALSE(QFile::exists(form->IconFilePath));
 }
 
+// The help file is found whatever its letter case, and F1 opens the file
+// under the name it has in the folder.
 TEST(MainWindow, HelpFileIsTakenFromTheProgramFolder) {
   QFile help(vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
   auto form = loadedForm();
-  EXPECT_EQ(form->HelpFile, vyk::test::programDir() + QStringLiteral("/Vyk_Nimbrel.chm"));
+  EXPECT_EQ(form->HelpFile, vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
+  EXPECT_TRUE(QFile::exists(form->HelpFile));
 }
 
 TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {

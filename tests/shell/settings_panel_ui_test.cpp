@@ -248,6 +248,49 @@ TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
   EXPECT_DOUBLE_EQ(f.CalcWindAvg->Value(), 30);
 }
 
+// A negative value written by code keeps its sign in a field where a minus
+// cannot be typed; the couplings of the Unknown thresholds then act on it.
+TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
+  VykNimbrelForm& f = load();
+  struct Case {
+    VykGetNumber* level;  // the threshold the Unknown field is kept beyond
+    double levelValue;
+    VykGetNumber* unknown;
+    double written;
+    double unknownAfter;
+    VykGetNumber* mirror;  // nullptr: no copy
+  };
+  const Case cases[] = {
+      {f.CloudLimit[1], -5, f.UnknowCloudGT, -10, -4, f.CloudLimit[2]},
+      {f.CloudLimit[1], -5, f.UnknowCloudGT, -3, -3, f.CloudLimit[2]},
+      {f.RainLimit[1], 2800, f.UnknowRainLT, -5, -5, f.RainLimit[2]},
+      {f.RainLimit[1], -20, f.UnknowRainLT, -6, -21, f.RainLimit[2]},
+      {f.DayLimit[0], -2100, f.UnknownDayGT, -3000, -1100, nullptr},
+      {f.DayLimit[0], 2100, f.UnknownDayGT, -3000, 3100, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unknown->objectName().toStdString() + " " + std::to_string(c.written));
+    c.level->setValue(c.levelValue);
+    EXPECT_DOUBLE_EQ(c.level->Value(), c.levelValue);
+    c.unknown->setValue(c.written);
+    EXPECT_DOUBLE_EQ(c.unknown->Value(), c.unknownAfter);
+    if (c.mirror) {
+      EXPECT_DOUBLE_EQ(c.mirror->Value(), c.unknownAfter);
+    }
+  }
+  f.SafeDelayVal->setValue(-5);
+  EXPECT_DOUBLE_EQ(f.SafeDelayVal->Value(), -5);
+  EXPECT_EQ(f.SafeDelayVal->Text(), QStringLiteral("-5"));
+  // Too many digits: the largest that fits, with its sign.
+  f.SafeDelayVal->setValue(-123456);
+  EXPECT_DOUBLE_EQ(f.SafeDelayVal->Value(), -9999);
+  // The counts and time-outs still hold their floor.
+  f.UnknownNoReading->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.UnknownNoReading->Value(), 1);
+  f.PORTTimeout->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.PORTTimeout->Value(), 5);
+}
+
 TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
   VykNimbrelForm& f = load();
   QLabel label(QStringLiteral("2.54"));

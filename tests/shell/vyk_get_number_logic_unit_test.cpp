@@ -268,9 +268,10 @@ TEST_P(GetNumberRules, ValueWrittenThenCut) {
       {1e20, limits(3, 2), "999.99", 999.99},
       {inf, limits(3, 2), "999.99", 999.99},
       {99.99999999999999, limits(2, 2), "99.99", 99.99},  // rounds up to 100 at 15 digits
-      // No negatives where the field allows none.
-      {-5, limits(3, 2), "0", 0},
+      // Only typing is refused a minus: a written negative keeps its sign.
+      {-5, limits(3, 2), "-5", -5},
       {-5, limits(3, 2, true), "-5", -5},
+      {-120, limits(2, 0), "-99", -99},
       // Exponent-sized values are written out in fixed point before the cut.
       {0.00001, limits(3, 5), "0.00001", 0.00001},
       {0.00001, limits(3, 2), "0.00", 0},

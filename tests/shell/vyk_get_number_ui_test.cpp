@@ -146,8 +146,9 @@ TEST_F(GetNumberWindow, ValueRunsTheSameChangeHandler) {
   EXPECT_EQ(field->Text(), QStringLiteral("2.56"));
   EXPECT_DOUBLE_EQ(field->Value(), 2.56);
   EXPECT_EQ(changes, 3);  // before, the rewrite's own change, after
-  field->setValue(-5);
-  EXPECT_EQ(field->Text(), QStringLiteral("0"));
+  field->setValue(-5);  // no typed minus here, but a written one stands
+  EXPECT_EQ(field->Text(), QStringLiteral("-5"));
+  EXPECT_DOUBLE_EQ(field->Value(), -5);
   field->setText(QString());
   EXPECT_DOUBLE_EQ(field->Value(), 0);
 }
