@@ -3,7 +3,6 @@
 #include <QMetaObject>
 #include <chrono>
 
-
 namespace vyk {
 
 namespace {
@@ -24,70 +23,64 @@ BackgroundSoundDevice::~BackgroundSoundDevice() {
   worker_.join();
 }
 
-void BackgroundSoundDevice::post(std::function<void()> command) {
+quint64 BackgroundSoundDevice::post(std::function<void(quint64 ticket)> command, Ticket ticket, std::optional<bool> playing) {
+  quint64 t = 0;
   {
+    // One critical section: a look at the end of a sound never comes
+    // between the caller's view (playing) and the command that goes with it.
     const std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(command));
+    if (ticket == Ticket::New) ++ticket_;
+    t = ticket_;
+    if (playing) playing_ = *playing;
+    queue_.push_back([command = std::move(command), t] { command(t); });
     ++generation_;
   }
   wake_.notify_all();
+  return t;
 }
 
 QString BackgroundSoundDevice::open(const QString& path) {
-  quint64 ticket = 0;
-  {
-    const std::lock_guard lock(mutex_);
-    ticket = ++ticket_;
-  }
-  post([this, path, ticket] {
-    const QString why = inner_.open(path);
-    openFailed_ = !why.isEmpty();
-    if (openFailed_) reportFailure(ticket, why);
-  });
+  post(
+      [this, path](quint64 ticket) {
+        const QString why = inner_.open(path);
+        openFailed_ = !why.isEmpty();
+        if (openFailed_) reportFailure(ticket, why);
+      },
+      Ticket::New);
   return {};
 }
 
 QString BackgroundSoundDevice::play(bool repeat) {
-  quint64 ticket = 0;
-  {
-    const std::lock_guard lock(mutex_);
-    ticket = ticket_;
-    playing_ = true;
-  }
-  post([this, repeat, ticket] {
-    // Silence, unless a newer open has come meanwhile.
-    auto silent = [this, ticket] {
-      const std::lock_guard lock(mutex_);
-      if (ticket_ == ticket) playing_ = false;
-    };
-    if (openFailed_) return silent();
-    const QString why = inner_.play(repeat);
-    if (!why.isEmpty()) {
-      silent();
-      inner_.close();
-      reportFailure(ticket, why);
-    }
-  });
+  post(
+      [this, repeat](quint64 ticket) {
+        // Silence, unless a newer open has come meanwhile.
+        auto silent = [this, ticket] {
+          const std::lock_guard lock(mutex_);
+          if (ticket_ == ticket) playing_ = false;
+        };
+        if (openFailed_) return silent();
+        const QString why = inner_.play(repeat);
+        if (!why.isEmpty()) {
+          silent();
+          inner_.close();
+          reportFailure(ticket, why);
+        }
+      },
+      Ticket::Same, true);
   return {};
 }
 
 void BackgroundSoundDevice::stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    playing_ = false;
-  }
-  post([this] { inner_.stop(); });
+  post([this](quint64) { inner_.stop(); }, Ticket::Same, false);
 }
 
 void BackgroundSoundDevice::close() {
-  {
-    const std::lock_guard lock(mutex_);
-    playing_ = false;
-  }
-  post([this] {
-    inner_.close();
-    openFailed_ = false;
-  });
+  post(
+      [this](quint64) {
+        inner_.close();
+        openFailed_ = false;
+      },
+      Ticket::Same, false);
 }
 
 bool BackgroundSoundDevice::isPlaying() {
@@ -109,7 +102,7 @@ void BackgroundSoundDevice::setFailureReceiver(QObject* receiver, FailureReport 
 void BackgroundSoundDevice::clearFailureReceiver(const QObject* receiver) {
   const std::lock_guard lock(mutex_);
   if (receiver_ != receiver) return;
-  receiver_.clear();
+  receiver_ = nullptr;
   report_ = nullptr;
 }
 
@@ -120,7 +113,7 @@ void BackgroundSoundDevice::reportFailure(quint64 ticket, const QString& why) {
   const std::lock_guard lock(mutex_);
   if (!receiver_ || !report_) return;
   QMetaObject::invokeMethod(
-      receiver_.data(), [report = report_, ticket, why] { report(ticket, why); }, Qt::QueuedConnection);
+      receiver_, [report = report_, ticket, why] { report(ticket, why); }, Qt::QueuedConnection);
 }
 
 void BackgroundSoundDevice::waitIdle() {

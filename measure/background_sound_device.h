@@ -13,13 +13,13 @@
 // plays) or it was stopped.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "measure/alarm_logic.h"
@@ -53,7 +53,10 @@ class BackgroundSoundDevice : public AlarmSoundDevice {
   void waitIdle();
 
  private:
-  void post(std::function<void()> command);
+  // Queues a command with the ticket of the latest open (a new one for an
+  // open) and sets the caller's view of playing with it; returns the ticket.
+  enum class Ticket { Same, New };
+  quint64 post(std::function<void(quint64 ticket)> command, Ticket ticket, std::optional<bool> playing = std::nullopt);
   void run();
   void reportFailure(quint64 ticket, const QString& why);
 
@@ -67,7 +70,7 @@ class BackgroundSoundDevice : public AlarmSoundDevice {
   quint64 generation_ = 0;   // counts queued commands, so a late check of a sound's end never undoes a newer command
   quint64 ticket_ = 0;
   bool openFailed_ = false;  // worker only: the latest open failed, its play is skipped
-  QPointer<QObject> receiver_;
+  QObject* receiver_ = nullptr;  // cleared by its owner before it goes
   FailureReport report_;
   std::thread worker_;
 };
