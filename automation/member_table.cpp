@@ -1,5 +1,6 @@
 #include "automation/member_table.h"
 
+#include "automation/text_bounds.h"
 #include "automation/type_library.h"
 
 #include <QStringBuilder>
@@ -203,6 +204,8 @@ Result<Variant> MemberDispatcher::Invoke(qint32 dispid, quint16 flags, Arguments
                                                   .arg(e->qName())
                                                   .arg(declared.size())
                                                   .arg(args.size())};
+  for (size_t i = 0; i < args.size(); ++i)
+    if (const Status fits = checkTextLength(*e, i, args[i]); !fits) return fits.error();
   args.resize(declared.size());
   for (size_t i = 0; i < declared.size(); ++i) {
     if (args[i].isEmpty() && declared[i].optional) continue;

@@ -119,6 +119,7 @@ QString AlarmSounder::start(const QString& reference) {
   if (ref.path.isEmpty()) return {};
 
   const QString name = QFileInfo(ref.path).fileName();
+  startedName_ = name;
   if (QString why = device_.open(ref.path); !why.isEmpty()) {
     lastError_ = why;
     return QStringLiteral("Alarm sound cannot be played: ") + name;
@@ -131,6 +132,13 @@ QString AlarmSounder::start(const QString& reference) {
   timerArmed_ = true;
   stopButtonVisible_ = true;
   return {};
+}
+
+QString AlarmSounder::failed(const QString& why) {
+  timerArmed_ = false;
+  stopButtonVisible_ = false;
+  lastError_ = why;
+  return QStringLiteral("Alarm sound cannot be played: ") + startedName_;
 }
 
 void AlarmSounder::stop() {

@@ -126,6 +126,11 @@ class AlarmSounder {
   // line (details in lastError()); an empty result means it plays.
   QString start(const QString& reference);
 
+  // A start that the device, working in the background, found it could not
+  // play after start() had returned: silence, the watcher off, and the same
+  // short text as start() gives (details in lastError()).
+  QString failed(const QString& why);
+
   // AlarmStop: stop and close; harmless when nothing plays.
   void stop();
 
@@ -143,6 +148,7 @@ class AlarmSounder {
   bool timerArmed_ = false;
   bool stopButtonVisible_ = false;
   QString lastError_;
+  QString startedName_;  // file name of the latest start
 };
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // one alias "VykNimbrelPlayer" that the sound chooser's previews use too.
 
 #include "measure/alarm_logic.h"
+#include "measure/background_sound_device.h"
 #include "platform/media_player.h"
 
 namespace vyk {
@@ -22,5 +23,14 @@ class MediaPlayerSoundDevice : public AlarmSoundDevice {
  private:
   platform::MediaPlayer& player_;
 };
+
+// The one alarm player of the process: the shared media player, driven from
+// a worker thread so that no sound start holds the window thread. The media
+// player is made first, so it outlives the worker that uses it.
+inline BackgroundSoundDevice& sharedAlarmPlayer() {
+  static MediaPlayerSoundDevice player(platform::MediaPlayer::shared());
+  static BackgroundSoundDevice device(player);
+  return device;
+}
 
 }  // namespace vyk

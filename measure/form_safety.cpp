@@ -30,8 +30,12 @@ namespace vyk {
 struct VykNimbrelForm::SafetyRuntime {
   SafetyDecision state;
   HeaterControl heater;
-  MediaPlayerSoundDevice device;
+  // The shared player, working off the window thread: a sound start never
+  // holds the window (nor an automation client's call).
+  BackgroundSoundDevice& device = sharedAlarmPlayer();
   AlarmSounder sounder{device};
+  quint64 alarmTicket = 0;  // the player's ticket of the latest alarm start
+  const QObject* owner = nullptr;
   QString soundProblem, scriptProblem;  // shown in LblSafetyProblem
 };
 
@@ -39,6 +43,7 @@ void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
   if (!p) return;
   // A sound this window started does not outlive it.
   p->sounder.stop();
+  p->device.clearFailureReceiver(p->owner);
   delete p;
 }
 
@@ -104,6 +109,8 @@ QPixmap bellPicture(bool struck) {
 
 void VykNimbrelForm::buildSafetyControls() {
   safety_.reset(new SafetyRuntime);
+  safety_->owner = this;
+  safety_->device.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
 
   QWidget* central = centralWidget();
   auto* row = new QWidget(central);
@@ -308,12 +315,28 @@ void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
 }
 
 void VykNimbrelForm::AlarmStart(const QString& soundReference) {
+  const quint64 before = safety_->device.lastTicket();
   const QString problem = safety_->sounder.start(soundReference);
+  const quint64 ticket = safety_->device.lastTicket();
+  safety_->alarmTicket = ticket != before ? ticket : 0;
   mirrorAlarmSounder();
   if (problem.isEmpty()) {
     if (safety_->sounder.timerArmed()) showSafetyProblem(true, QString());
     return;
   }
+  reportAlarmSoundProblem(problem);
+}
+
+void VykNimbrelForm::alarmSoundFailed(quint64 ticket, const QString& why) {
+  // Only the latest alarm start counts: a later start, or a preview of the
+  // sound chooser, has replaced an older one.
+  if (!safety_ || ticket == 0 || ticket != safety_->alarmTicket || ticket != safety_->device.lastTicket()) return;
+  const QString problem = safety_->sounder.failed(why);
+  mirrorAlarmSounder();
+  reportAlarmSoundProblem(problem);
+}
+
+void VykNimbrelForm::reportAlarmSoundProblem(const QString& problem) {
   const QString detail = safety_->sounder.lastError();
   ShowStatus(problem, kColourRed);
   showSafetyProblem(true, problem);

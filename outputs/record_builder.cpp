@@ -62,8 +62,22 @@ QString GetRecordField(qint32 code, const OutputSnapshot& s) {
   }
 }
 
+namespace {
+// Texts from clients and dialogs may hold anything: a control character
+// (CR, LF, tab, …) or a line or paragraph separator becomes a blank, so one
+// item stays one item on one line for every program that reads the file.
+QString blankControls(QString text) {
+  for (QChar& c : text) {
+    const QChar::Category kind = c.category();
+    if (kind == QChar::Other_Control || kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph)
+      c = QLatin1Char(' ');
+  }
+  return text;
+}
+}  // namespace
+
 QString recordItem(const QString& text) {
-  QString escaped = text;
+  QString escaped = blankControls(text);
   escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + escaped + QLatin1String("\",");
 }
@@ -85,10 +99,9 @@ QString buildRecordLine(const DataFileColumnTable& columns, const OutputSnapshot
 }
 
 QString buildRecordDebugLine(const QDateTime& now, const LocaleSeparators& separators, const QString& message) {
-  QString text = formatTimeHundredths(now, separators.Time, separators.Decimal) + QStringLiteral(" debug msg: ") + message;
+  QString text = blankControls(formatTimeHundredths(now, separators.Time, separators.Decimal) +
+                               QStringLiteral(" debug msg: ") + message);  // one message, one line
   text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));  // one message, one line
   return QLatin1Char('"') + text + QLatin1Char('"') + kLineEnd;
 }
 

@@ -21,7 +21,8 @@ bool IsRecordFieldEnabled(const DataFileColumnTable& columns, int row, OutputRol
 // snapshot's clock reading.
 QString GetRecordField(qint32 code, const OutputSnapshot& s);
 
-// One item: a double quote, the text (a double quote inside doubled), a
+// One item: a double quote, the text (a double quote inside doubled, a
+// control character, line or paragraph separator replaced by a blank), a
 // double quote and a comma.
 QString recordItem(const QString& text);
 
@@ -31,7 +32,7 @@ QString buildRecordHeader(const DataFileColumnTable& columns, OutputRole role);
 QString buildRecordLine(const DataFileColumnTable& columns, const OutputSnapshot& s);
 
 // A debug line: "\"hh:mm:ss.hh debug msg: <message>\"" and CR LF, with the
-// real hundredths of the second.
+// real hundredths of the second; the message escaped as an item's text.
 QString buildRecordDebugLine(const QDateTime& now, const LocaleSeparators& separators,
                              const QString& message);
 

@@ -17,6 +17,7 @@
 #include "shell/vyk_nimbrel_bas.h"
 #include "shell/vyk_nimbrel_form.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/support/alarm_player.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -228,6 +229,26 @@ TEST_F(NimbrelMembers, ASoundPathFromAClientIsPlayedAsAFileNeverRunAsACommand) {
     get("Vyk_AlarmStop");
     EXPECT_FALSE(QFile::exists(marker)) << qPrintable(path);
   }
+}
+
+// A client's sound start never waits for the sound output or the file: the
+// call is back before the player has tried the sound, and a file that does
+// not play is reported once it has.
+TEST_F(NimbrelMembers, AlarmStartReturnsBeforeThePlayerHasTriedTheSound) {
+  const QString bad = QDir(vyk::test::tempRoot()).filePath(QStringLiteral("not a sound.wav"));
+  {
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is no sound");
+  }
+  form->StatusBar->clear();
+  get("Vyk_AlarmStart", {Variant::fromBStr(bad)});
+  EXPECT_TRUE(form->StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->StatusBar->text());
+  EXPECT_FALSE(form->ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
+  vyk::test::settleSound();
+  EXPECT_EQ(form->StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
+  EXPECT_TRUE(form->ButtStopAlarm->isHidden());
+  EXPECT_FALSE(vyk::test::playing());
 }
 
 TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {

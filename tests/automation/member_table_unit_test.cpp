@@ -181,6 +181,74 @@ TEST(MemberDispatcher, ArgumentsAndResultsTakeTheDeclaredTypes) {
   EXPECT_TRUE(seen[0].isEmpty());
 }
 
+// Texts from clients are bounded: a caption or description up to 1024
+// characters, a record file name 255, a folder 4096, a sound reference a
+// path and "|repeat". A longer text is refused before the member acts (and
+// before the flash), whatever the member does with it.
+TEST(MemberDispatcher, OverlongTextsAreRefusedBeforeTheActionRuns) {
+  MemberDispatcher d;
+  int acted = 0, flashed = 0;
+  d.setPrologue([&](const MemberEntry&) { ++flashed; });
+  auto act = [&](const MemberEntry&, Arguments&) -> Result<Variant> {
+    ++acted;
+    return Variant();
+  };
+  const struct {
+    const char* member;
+    MemberKind kind;
+    int textArgument;  // position of the text among the arguments
+    qsizetype longest;
+  } cases[] = {
+      {"DescriptionClear", MemberKind::PropertyPut, 0, 1024},
+      {"DescWindVWindy", MemberKind::PropertyPut, 0, 1024},
+      {"Vyk_LocalControl", MemberKind::Method, 1, 1024},
+      {"UnitSpeed", MemberKind::PropertyPut, 0, 1024},
+      {"Vyk_DataDisplayed", MemberKind::Method, 0, 1024},
+      {"FileName", MemberKind::PropertyPut, 0, 255},
+      {"filePath", MemberKind::PropertyPut, 0, 4096},
+      {"GraphImagePath", MemberKind::PropertyPut, 0, 4096},
+      {"SoundClear", MemberKind::PropertyPut, 0, 4096 + 7},
+      {"Vyk_AlarmStart", MemberKind::Method, 0, 4096 + 7},
+      // A text where a number is asked for is bounded too.
+      {"ReadCycle", MemberKind::PropertyPut, 0, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    ASSERT_TRUE(d.bind(QLatin1String(c.member), c.kind, act));
+    const MemberEntry* e = MemberTable::nimbrel().entry(idOf(c.member), c.kind);
+    ASSERT_NE(e, nullptr);
+    const quint16 flags = c.kind == MemberKind::Method ? invoke_flags::Method : invoke_flags::PropertyPut;
+    auto argsWith = [&](const QString& text) {
+      Arguments args;
+      for (std::size_t i = 0; i < e->arguments().size(); ++i)
+        args.push_back(int(i) == c.textArgument                      ? Variant::fromBStr(text)
+                       : e->arguments()[i].type == ParamType::Bool ? Variant::fromBool(false)
+                                                                     : Variant::fromBStr(QStringLiteral("x")));
+      return args;
+    };
+    // The longest accepted text reaches the action (a number member then
+    // fails at the conversion, after the length passed).
+    acted = flashed = 0;
+    const Result<Variant> fits = d.Invoke(e->dispid, flags, argsWith(QString(c.longest, QLatin1Char('7'))));
+    if (e->arguments()[std::size_t(c.textArgument)].type == ParamType::BStr) {
+      EXPECT_TRUE(fits.ok()) << fits.error().text().toStdString();
+      EXPECT_EQ(acted, 1);
+    } else {
+      EXPECT_NE(fits.ok() ? 0u : fits.error().code, errc::InvalidPropertyValue);
+    }
+    acted = flashed = 0;
+    for (const qsizetype length : {c.longest + 1, qsizetype(8) << 20}) {
+      const Result<Variant> refused = d.Invoke(e->dispid, flags, argsWith(QString(length, QLatin1Char('7'))));
+      ASSERT_FALSE(refused.ok()) << length;
+      EXPECT_EQ(refused.error().code, errc::InvalidPropertyValue) << refused.error().text().toStdString();
+      EXPECT_TRUE(refused.error().description.contains(QString::number(c.longest)))
+          << refused.error().text().toStdString();
+    }
+    EXPECT_EQ(acted, 0) << "the action must not run";
+    EXPECT_EQ(flashed, 0) << "nor the flash";
+  }
+}
+
 TEST(MemberDispatcher, PrologueRunsBeforeTheActionOnly) {
   MemberDispatcher d;
   QStringList order;

@@ -38,7 +38,9 @@ namespace {
 using vyk::test::waitUntil;
 
 using vyk::test::markerLines;
+using vyk::test::openedSound;
 using vyk::test::playing;
+using vyk::test::settleSound;
 using vyk::test::writeScript;
 using vyk::test::writeWav;
 
@@ -296,7 +298,7 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   setRain();
   evaluate();
   EXPECT_TRUE(playing());
-  EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), wav);
+  EXPECT_EQ(openedSound(), wav);
   EXPECT_FALSE(f().ButtStopAlarm->isHidden());
   EXPECT_TRUE(f().TimerAlarmAjo.isActive());
   EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
@@ -344,8 +346,12 @@ TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   f().AlarmStart(wav);
   EXPECT_FALSE(f().ButtStopAlarm->isHidden());
   ASSERT_TRUE(waitUntil([&] { return !playing(); }));
-  f().TimerAlarmAjo_Timer();  // the watcher's tick, without waiting a second for it
-  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  // The watcher's ticks, without waiting a second for each; the player sees
+  // the end of the sound within its next look (the guard only stops a hang).
+  EXPECT_TRUE(waitUntil([&] {
+    f().TimerAlarmAjo_Timer();
+    return f().ButtStopAlarm->isHidden();
+  }));
   EXPECT_FALSE(f().TimerAlarmAjo.isActive());
 }
 
@@ -365,6 +371,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().AlarmRain[2]->setChecked(true);
   setRain();
   f().EvaluateSafety();
+  settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
   EXPECT_EQ(f().StatusBar->text(), report);
   settleLink();
@@ -377,6 +384,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   // Not repeated at every cycle.
   f().StatusBar->clear();
   f().EvaluateSafety();
+  settleSound();
   EXPECT_TRUE(f().StatusBar->text().isEmpty());
   settleLink();
 
@@ -531,16 +539,16 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   setRain();
   evaluate();
   ASSERT_TRUE(playing());
-  ASSERT_EQ(platform::MediaPlayer::shared().openedPath(), alarm);
+  ASSERT_EQ(openedSound(), alarm);
 
   rightClickWithChooser(f(), f().AlarmCloud[0], [&](VykSoundForm& chooser) {
     chooser.FileName->setText(preview);
     chooser.ButtPlay->click();
     EXPECT_TRUE(playing());
-    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    EXPECT_EQ(openedSound(), preview);
     nowMs_ += 10'000;
     evaluate();
-    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    EXPECT_EQ(openedSound(), preview);
     EXPECT_TRUE(playing());
     chooser.ButtStop->click();
     nowMs_ += 10'000;
@@ -551,18 +559,18 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
     nowMs_ += 10'000;
     evaluate();
     EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    EXPECT_EQ(openedSound(), preview);
     EXPECT_TRUE(playing());
     setRain();
     nowMs_ += 10'000;
     evaluate();
-    EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), preview);
+    EXPECT_EQ(openedSound(), preview);
   });
   EXPECT_FALSE(playing());  // closing stopped the preview
   nowMs_ += 10'000;
   evaluate();
   EXPECT_TRUE(playing());
-  EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), alarm);
+  EXPECT_EQ(openedSound(), alarm);
 }
 
 TEST_F(FormSafety, ClientInControlHoldsTheDecision) {

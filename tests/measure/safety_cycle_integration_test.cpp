@@ -30,6 +30,7 @@ constexpr double kClear = 3400;  // rain-sensor frequency: dry
 constexpr double kRain = 1500;   // below the wet threshold: level "Rain"
 
 using vyk::test::markerLines;
+using vyk::test::openedSound;
 using vyk::test::playing;
 using vyk::test::writeScript;
 using vyk::test::writeWav;
@@ -148,7 +149,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   EXPECT_EQ(form->unit().Value_Switch, 2);
   EXPECT_EQ(unit->scenario().relay, sim::kRelayClosed);
   EXPECT_TRUE(playing());
-  EXPECT_EQ(platform::MediaPlayer::shared().openedPath(), wav);
+  EXPECT_EQ(openedSound(), wav);
   EXPECT_EQ(form->safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
   EXPECT_FALSE(form->ButtStopAlarm->isHidden());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 2; }, 5000));
@@ -239,7 +240,7 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
     EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
     EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
     EXPECT_FALSE(playing());
-    EXPECT_TRUE(platform::MediaPlayer::shared().openedPath().isEmpty()) << "an alarm was started";
+    EXPECT_TRUE(openedSound().isEmpty()) << "an alarm was started";
     expectBlank(form->BarRH, "BarRH");
     expectBlank(form->BarAtmPres, "BarAtmPres");
   }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/media_player.h"
+#include "tests/support/alarm_player.h"
 #include "tests/support/wav_file.h"
 
 namespace vyk::test {
@@ -28,7 +28,5 @@ inline QStringList markerLines(const QString& marker) {
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
-
-inline bool playing() { return platform::MediaPlayer::shared().statusMode() == QLatin1String("playing"); }
 
 }  // namespace vyk::test

@@ -65,6 +65,42 @@ TEST(RecordField, TextsOfTheFieldCodes) {
   EXPECT_EQ(GetRecordField(17, w), QStringLiteral("Unsafe"));
 }
 
+// Texts from clients and the colour chooser (descriptions, captions) reach
+// the file as one CSV item each: quotes doubled, control characters blanked,
+// so no text can end the line or add one of its own.
+TEST(RecordItem, QuotesDoubledAndControlCharactersBlanked) {
+  const struct {
+    const char16_t* text;
+    const char16_t* item;
+  } cases[] = {
+      {u"Clear", u"\"Clear\","},
+      {u"say \"hi\"", u"\"say \"\"hi\"\"\","},
+      {u"a\r\nb", u"\"a  b\","},
+      {u"tab\there", u"\"tab here\","},
+      {u"\x01\x1f\x7f\x85|", u"\"    |\","},
+      {u"x\u2028y\u2029z", u"\"x y z\","},
+      {u"Klar \u00e9\u00df", u"\"Klar \u00e9\u00df\","},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(recordItem(QString::fromUtf16(c.text)), QString::fromUtf16(c.item)) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(RecordLine, AnInjectedLineStaysInsideItsItem) {
+  DataFileColumnTable t = defaultDataFileColumns();
+  for (int row = 1; row <= kDataFileColumnCount; ++row) t[size_t(row)].Enabled = t[size_t(row)].Code == 3;
+  OutputSnapshot s = sampleSnapshot();
+  s.CloudConditionText = QStringLiteral("Clear\",\r\n\"2099-01-01\",\"Safe");
+  const QString line = buildRecordLine(t, s);
+  EXPECT_EQ(line, QStringLiteral("\"Clear\"\",  \"\"2099-01-01\"\",\"\"Safe\",\r\n"));
+  EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
+}
+
+TEST(RecordDebugLine, ControlCharactersBlanked) {
+  const QDateTime t(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
+  EXPECT_EQ(buildRecordDebugLine(t, dotLocale(), QStringLiteral("a\tb\x01" "c")),
+            QStringLiteral("\"14:05:09.25 debug msg: a b c\"\r\n"));
+}
+
 TEST(RecordDebugLine, RealHundredthsAndOneLine) {
   const QDateTime t(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
   EXPECT_EQ(buildRecordDebugLine(t, dotLocale(), QStringLiteral("SAFE")),
