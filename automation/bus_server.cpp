@@ -6,6 +6,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
+#include "automation/bus_caller_object.h"
 #include "automation/bus_value.h"
 #include "automation/dbus_introspection.h"
 
@@ -250,6 +251,7 @@ bool BusClassServer::handleObject(const QString& path, Served& s, const QDBusMes
     if (member == QStringLiteral("Invoke") && args.size() == 3) {
       Result<Arguments> in = fromBusArgumentList(args[2]);
       if (!in) return replyError(m, c, in.error()), true;
+      attachCallerObjects(in.value(), c, m.service());
       const Result<Variant> r = object->Invoke(args[0].toInt(), static_cast<quint16>(args[1].toUInt()), std::move(in).value());
       if (!r) return replyError(m, c, r.error()), true;
       c.send(m.createReply(QVariant::fromValue(toBusValue(r.value(), pathOf))));
@@ -321,6 +323,7 @@ bool BusClassServer::handleObject(const QString& path, Served& s, const QDBusMes
         if (!v) return replyError(m, c, v.error()), true;
         in.push_back(std::move(v).value());
       }
+      attachCallerObjects(in, c, m.service());
       const Result<Variant> r = object->Invoke(e->dispid, invoke_flags::Method, std::move(in));
       if (!r) return replyError(m, c, r.error()), true;
       if (e->result == ParamType::None) c.send(m.createReply());

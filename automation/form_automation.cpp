@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
+#include "automation/async_properties.h"
 #include "automation/bus_server.h"
 #include "automation/bus_service_file.h"
 #include "automation/member_values.h"
@@ -51,6 +53,14 @@ Variant real(double v) { return Variant::fromR8(v); }
 Variant whole(qint32 v) { return Variant::fromI4(v); }
 Variant boolean(bool v) { return Variant::fromBool(v); }
 const Variant kNothing;
+
+// A client takes the SAFE/UNSAFE decision (true) or gives it back; the
+// record file tells which client did.
+void clientTakesDecision(VykNimbrelForm& f, bool take, const QString& label) {
+  f.HasControl(take, label);
+  f.Record_ClientDecisionInfo(take ? QStringLiteral("Automation client holds the SAFE/UNSAFE decision: %1").arg(label)
+                                   : QStringLiteral("Automation client gave the SAFE/UNSAFE decision back: %1").arg(label));
+}
 
 // The prologue of every member: the flash its entry asks for.
 void flashFor(const FormGetter& form, const MemberEntry& entry) {
@@ -138,10 +148,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   // Taking or giving back the decision is written to the record file, so an
   // operator can see later who decided.
   bindForm(d, form, "Vyk_LocalControl", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    const bool take = a[0].boolValue() != 0;
-    f.HasControl(take, a[1].bstr());
-    f.Record_ClientDecisionInfo(take ? QStringLiteral("Automation client holds the SAFE/UNSAFE decision: %1").arg(a[1].bstr())
-                                     : QStringLiteral("Automation client gave the SAFE/UNSAFE decision back: %1").arg(a[1].bstr()));
+    clientTakesDecision(f, a[0].boolValue() != 0, a[1].bstr());
     return kNothing;
   });
   bindForm(d, form, "Vyk_SetSwitch", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
@@ -333,6 +340,65 @@ const MemberEntry kFormEntries[] = {
     {"Vyk_CloudAlarmDelay", kFormBase + 17, K::PropertyPut, ParamType::None, 1, {{{"value", ParamType::I4}}}, FlashRule::NoFlash},
     {"Visible", kFormBase + 18, K::PropertyGet, ParamType::Bool, 0, {}, FlashRule::NoFlash},
     {"Value_Cycle", kFormBase + 19, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_CloudRaw", kFormBase + 20, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_CloudTemp", kFormBase + 21, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_DewPointT", kFormBase + 22, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_HumidityRel", kFormBase + 23, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_HumSensTemp", kFormBase + 24, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_RainHeat", kFormBase + 25, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_RainTemp", kFormBase + 26, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_Switch", kFormBase + 27, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Value_Wind", kFormBase + 28, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_Gust", kFormBase + 29, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_AbsPressure", kFormBase + 30, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_RelPressure", kFormBase + 31, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Vyk_HumidityCondition", kFormBase + 32, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Vyk_PressureCondition", kFormBase + 33, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"SafeDelayWait", kFormBase + 34, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"LocalControl", kFormBase + 35, K::PropertyGet, ParamType::Bool, 0, {}, FlashRule::NoFlash},
+    {"IsWindPresent", kFormBase + 36, K::PropertyGet, ParamType::Bool, 0, {}, FlashRule::NoFlash},
+    {"SerialNo", kFormBase + 37, K::PropertyGet, ParamType::BStr, 0, {}, FlashRule::NoFlash},
+    {"DeviceMode", kFormBase + 38, K::PropertyGet, ParamType::BStr, 0, {}, FlashRule::NoFlash},
+    {"CloudTempFactor", kFormBase + 39, K::PropertyGet, ParamType::Bool, 0, {}, FlashRule::NoFlash},
+    {"LastReading", kFormBase + 60, K::PropertyGet, ParamType::Date, 0, {}, FlashRule::NoFlash},
+    {"ZenerVoltage", kFormBase + 61, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"LDRMaxResistance", kFormBase + 62, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"LDRPullupResistance", kFormBase + 63, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"RainBeta", kFormBase + 64, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"RainResAt25", kFormBase + 65, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"RainPullUpResistance", kFormBase + 66, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"AmbBeta", kFormBase + 67, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"AmbResAt25", kFormBase + 68, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"AmbPullUpResistance", kFormBase + 69, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_DewPointDelta", kFormBase + 70, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_WindDir", kFormBase + 71, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Value_Altitude", kFormBase + 72, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"GraphTempMax", kFormBase + 73, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"GraphTempMin", kFormBase + 74, K::PropertyGet, ParamType::R8, 0, {}, FlashRule::NoFlash},
+    {"Vyk_CloudSafe", kFormBase + 75, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Vyk_RainSafe", kFormBase + 76, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Vyk_WindSafe", kFormBase + 77, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Vyk_DaySafe", kFormBase + 78, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Vyk_HumiditySafe", kFormBase + 79, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"Vyk_PressureSafe", kFormBase + 80, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"VykMsgReply", kFormBase + 81, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"AlarmWindowON", kFormBase + 82, K::PropertyGet, ParamType::Bool, 0, {}, FlashRule::NoFlash},
+    {"LastMusicDir", kFormBase + 83, K::PropertyGet, ParamType::BStr, 0, {}, FlashRule::NoFlash},
+    {"NetPathMaster", kFormBase + 84, K::PropertyGet, ParamType::BStr, 0, {}, FlashRule::NoFlash},
+    {"CloudArrayFst", kFormBase + 90, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"CloudArrayLst", kFormBase + 91, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"RainArrayFst", kFormBase + 92, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"RainArrayLst", kFormBase + 93, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"WindArrayFst", kFormBase + 94, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"WindArrayLst", kFormBase + 95, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"DayArrayFst", kFormBase + 96, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"DayArrayLst", kFormBase + 97, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"TempArrayFst", kFormBase + 98, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"TempArrayLst", kFormBase + 99, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"HumidityArrayFst", kFormBase + 100, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"HumidityArrayLst", kFormBase + 101, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"PressureArrayFst", kFormBase + 102, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
+    {"PressureArrayLst", kFormBase + 103, K::PropertyGet, ParamType::I4, 0, {}, FlashRule::NoFlash},
     {"Start_Device", kFormBase + 40, K::Method, ParamType::None, 0, {}, FlashRule::NoFlash},
     {"Stop_Device", kFormBase + 41, K::Method, ParamType::None, 0, {}, FlashRule::NoFlash},
     {"SecondsSinceGoodData", kFormBase + 42, K::Method, ParamType::I4, 0, {}, FlashRule::NoFlash},
@@ -342,6 +408,13 @@ const MemberEntry kFormEntries[] = {
     {"AlarmStop", kFormBase + 45, K::Method, ParamType::None, 0, {}, FlashRule::NoFlash},
     {"Record_Start", kFormBase + 46, K::Method, ParamType::None, 1, {{{"append", ParamType::Bool}}}, FlashRule::NoFlash},
     {"Record_Stop", kFormBase + 47, K::Method, ParamType::None, 0, {}, FlashRule::NoFlash},
+    {"ModifyField", kFormBase + 48, K::Method, ParamType::None, 1, {{{"label", ParamType::Dispatch}}}, FlashRule::NoFlash},
+    {"AlarmStart", kFormBase + 49, K::Method, ParamType::None, 1, {{{"soundReference", ParamType::BStr}}}, FlashRule::NoFlash},
+    {"SetSwitch", kFormBase + 50, K::Method, ParamType::None, 1, {{{"value", ParamType::I4}}}, FlashRule::NoFlash},
+    {"HasControl", kFormBase + 51, K::Method, ParamType::None, 2,
+     {{{"flag", ParamType::Bool}, {"text", ParamType::BStr}}}, FlashRule::NoFlash},
+    {"CloudTempSet", kFormBase + 52, K::Method, ParamType::None, 1, {{{"show", ParamType::Bool}}}, FlashRule::NoFlash},
+    {"SOSTraza", kFormBase + 53, K::Method, ParamType::None, 1, {{{"text", ParamType::BStr}}}, FlashRule::NoFlash},
 };
 
 // Counted objects: the last Release deletes.
@@ -402,6 +475,50 @@ std::shared_ptr<DispatchInterface>& windowObject() {
   return object;
 }
 
+// ModifyField(label): the label is an object of the client with the text
+// property Caption. The call returns once the editor is shown (or, for a
+// client on the bus, once its Caption is asked for): the editor is modal to
+// the window, never a wait of the caller's call. Its OK writes the entry's
+// text into Caption. One editor at a time.
+void bindModifyField(MemberDispatcher& d, const FormGetter& form) {
+  const QString caption = QStringLiteral("Caption");
+  auto asking = std::make_shared<bool>(false);  // a client's Caption is asked for
+  bindForm(d, form, "ModifyField", K::Method, [caption, asking](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const DispatchRef label = a[0].dispatch();
+    if (label.isNothing())
+      return DispatchError::classic(91, QStringLiteral("Object variable not set: ModifyField needs the label to edit"));
+    if (*asking || f.ClientFieldEditorOpen())
+      return DispatchError::classic(5, QStringLiteral("Invalid procedure call: the electrical-constant editor is open already"));
+    // An object in this process answers within this call, and its failure
+    // is the call's; a client's answers later, and its failure can only be
+    // told on standard error.
+    struct Call {
+      bool returned = false;
+      std::optional<DispatchError> failure;
+    };
+    auto call = std::make_shared<Call>();
+    auto fail = [call](const DispatchError& e) {
+      if (!call->returned) call->failure = e;
+      else std::fprintf(stderr, "Vyk_Nimbrel: ModifyField: %s\n", qPrintable(e.text()));
+    };
+    const QPointer<VykNimbrelForm> window(&f);
+    *asking = true;
+    readPropertyOf(label, caption, ParamType::BStr, &f, [=](Result<Variant> text) {
+      *asking = false;
+      if (!text) return fail(text.error());
+      window->ModifyFieldWithoutWaiting(text.value().bstr(), [=](const QString& entry) {
+        if (!window) return;
+        writePropertyOf(label, caption, Variant::fromBStr(entry), window, [=](Status written) {
+          if (!written) fail(written.error());
+        });
+      });
+    });
+    call->returned = true;
+    if (call->failure) return *call->failure;
+    return kNothing;
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form) {
@@ -450,6 +567,67 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   });
   bindRead(*d, form, "Visible", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.isVisible()); });
   bindRead(*d, form, "Value_Cycle", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Cycle); });
+  auto readReal = [&](const char* name, double (*read)(VykNimbrelForm&)) {
+    bindRead(*d, form, name, K::PropertyGet, [read](VykNimbrelForm& f) { return real(read(f)); });
+  };
+  readReal("Value_CloudRaw", [](VykNimbrelForm& f) { return f.readings.Value_CloudRaw; });
+  readReal("Value_CloudTemp", [](VykNimbrelForm& f) { return f.readings.Value_CloudTemp; });
+  readReal("Value_DewPointT", [](VykNimbrelForm& f) { return f.readings.Value_DewPointT; });
+  readReal("Value_HumidityRel", [](VykNimbrelForm& f) { return f.unit().Value_HumidityRel; });
+  readReal("Value_HumSensTemp", [](VykNimbrelForm& f) { return f.unit().Value_HumSensTemp; });
+  readReal("Value_RainHeat", [](VykNimbrelForm& f) { return f.unit().Value_RainHeat; });
+  readReal("Value_RainTemp", [](VykNimbrelForm& f) { return f.readings.Value_RainTemp; });
+  bindRead(*d, form, "Value_Switch", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.unit().Value_Switch); });
+  readReal("Value_Wind", [](VykNimbrelForm& f) { return f.unit().Value_Wind; });
+  readReal("Value_Gust", [](VykNimbrelForm& f) { return f.unit().Value_Gust; });
+  readReal("Value_AbsPressure", [](VykNimbrelForm& f) { return f.unit().Value_AbsPressure; });
+  readReal("Value_RelPressure", [](VykNimbrelForm& f) { return f.unit().Value_RelPressure; });
+  bindRead(*d, form, "Vyk_HumidityCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_HumidityCondition); });
+  bindRead(*d, form, "Vyk_PressureCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_PressureCondition); });
+  bindRead(*d, form, "SafeDelayWait", K::PropertyGet,
+           [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
+  bindRead(*d, form, "LocalControl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.safetyDecision().LocalControl); });
+  bindRead(*d, form, "IsWindPresent", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.unit().IsWindPresent); });
+  bindRead(*d, form, "SerialNo", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.unit().SerialNo); });
+  bindRead(*d, form, "DeviceMode", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.run.DeviceMode); });
+  bindRead(*d, form, "CloudTempFactor", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.run.CloudTempFactor); });
+  bindRead(*d, form, "LastReading", K::PropertyGet, [](VykNimbrelForm& f) { return Variant::fromDate(f.run.LastReading); });
+  readReal("ZenerVoltage", [](VykNimbrelForm& f) { return f.unit().electrical.ZenerVoltage; });
+  readReal("LDRMaxResistance", [](VykNimbrelForm& f) { return f.unit().electrical.LDRMaxResistance; });
+  readReal("LDRPullupResistance", [](VykNimbrelForm& f) { return f.unit().electrical.LDRPullupResistance; });
+  readReal("RainBeta", [](VykNimbrelForm& f) { return f.unit().electrical.RainBeta; });
+  readReal("RainResAt25", [](VykNimbrelForm& f) { return f.unit().electrical.RainResAt25; });
+  readReal("RainPullUpResistance", [](VykNimbrelForm& f) { return f.unit().electrical.RainPullUpResistance; });
+  readReal("AmbBeta", [](VykNimbrelForm& f) { return f.unit().electrical.AmbBeta; });
+  readReal("AmbResAt25", [](VykNimbrelForm& f) { return f.unit().electrical.AmbResAt25; });
+  readReal("AmbPullUpResistance", [](VykNimbrelForm& f) { return f.unit().electrical.AmbPullUpResistance; });
+  readReal("Value_DewPointDelta", [](VykNimbrelForm& f) { return f.readings.Value_DewPointDelta; });
+  readReal("Value_WindDir", [](VykNimbrelForm& f) { return f.readings.Value_WindDir; });
+  readReal("Value_Altitude", [](VykNimbrelForm& f) { return f.readings.Value_Altitude; });
+  readReal("GraphTempMax", [](VykNimbrelForm& f) { return f.exchange.GraphTempMax; });
+  readReal("GraphTempMin", [](VykNimbrelForm& f) { return f.exchange.GraphTempMin; });
+  auto readSafety = [&](const char* name, long SafetyDecision::*safety) {
+    bindRead(*d, form, name, K::PropertyGet,
+             [safety](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().*safety)); });
+  };
+  readSafety("Vyk_CloudSafe", &SafetyDecision::Vyk_CloudSafe);
+  readSafety("Vyk_RainSafe", &SafetyDecision::Vyk_RainSafe);
+  readSafety("Vyk_WindSafe", &SafetyDecision::Vyk_WindSafe);
+  readSafety("Vyk_DaySafe", &SafetyDecision::Vyk_DaySafe);
+  readSafety("Vyk_HumiditySafe", &SafetyDecision::Vyk_HumiditySafe);
+  readSafety("Vyk_PressureSafe", &SafetyDecision::Vyk_PressureSafe);
+  bindRead(*d, form, "VykMsgReply", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.exchange.VykMsgReply); });
+  bindRead(*d, form, "AlarmWindowON", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.exchange.AlarmWindowON); });
+  bindRead(*d, form, "LastMusicDir", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.exchange.LastMusicDir); });
+  bindRead(*d, form, "NetPathMaster", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.run.NetPathMaster); });
+  // The first and last point of each graph store: <tag>ArrayFst, <tag>ArrayLst.
+  for (const GraphKind kind : kGraphKinds) {
+    const QByteArray tag = graphTag(kind).toLatin1();
+    bindRead(*d, form, QByteArray(tag + "ArrayFst").constData(), K::PropertyGet,
+             [kind](VykNimbrelForm& f) { return whole(f.graphStore(kind).first()); });
+    bindRead(*d, form, QByteArray(tag + "ArrayLst").constData(), K::PropertyGet,
+             [kind](VykNimbrelForm& f) { return whole(f.graphStore(kind).last()); });
+  }
   bindForm(*d, form, "Start_Device", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
     f.Start_Device();
     return kNothing;
@@ -479,16 +657,33 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
     f.Record_Stop();
     return kNothing;
   });
+  bindForm(*d, form, "AlarmStart", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    f.AlarmStart(a[0].bstr());
+    return kNothing;
+  });
+  bindForm(*d, form, "SetSwitch", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    f.SetSwitch(a[0].i4());
+    return kNothing;
+  });
+  bindForm(*d, form, "HasControl", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    clientTakesDecision(f, a[0].boolValue() != 0, a[1].bstr());
+    return kNothing;
+  });
+  bindForm(*d, form, "CloudTempSet", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    f.CloudTempSet(a[0].boolValue() != 0);
+    return kNothing;
+  });
+  bindForm(*d, form, "SOSTraza", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    f.SOSTraza(a[0].bstr());
+    return kNothing;
+  });
+  bindModifyField(*d, form);
   return d;
 }
 
 DispatchInterface* newNimbrelObject(FormGetter form) { return new NimbrelObject(std::move(form)); }
 
-BusClassServer* startNimbrelServer(const QString& executable) {
-  QString error;
-  if (!writeBusServiceFile(QString::fromLatin1(kNimbrelBusName), executable, &error))
-    std::fprintf(stderr, "Vyk_Nimbrel: bus activation file: %s\n", qPrintable(error));
-  const FormGetter form = [] { return VykNimbrelBas::mainForm(); };
+BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form, QString* error) {
   BusClassServer::ClassInfo info;
   info.busName = QString::fromLatin1(kNimbrelBusName);
   info.interfacePrefix = QStringLiteral("Vyk_Nimbrel");
@@ -500,16 +695,24 @@ BusClassServer* startNimbrelServer(const QString& executable) {
     return newNimbrelObject(form);
   };
   auto* server = new BusClassServer(info, QCoreApplication::instance());
-  // The window object of MForm, at /Nimbrel/MForm for as long as the program runs.
+  // The window object of MForm, at /Nimbrel/MForm for as long as the server
+  // runs, bound to this server's window.
   std::shared_ptr<DispatchInterface>& object = windowObject();
-  if (!object)
-    object = std::shared_ptr<DispatchInterface>(new DispatcherObject(makeFormDispatcher(form)),
-                                                [](DispatchInterface* o) { o->Release(); });
+  object = std::shared_ptr<DispatchInterface>(new DispatcherObject(makeFormDispatcher(form)),
+                                              [](DispatchInterface* o) { o->Release(); });
   server->addFixedObject(QString::fromLatin1(kFormObjectName), object.get(), &formMemberTable(),
                          QString::fromLatin1(kFormInterface));
-  if (!server->start(QDBusConnection::sessionBus(), &error)) {
-    std::fprintf(stderr, "Vyk_Nimbrel: automation on the session bus: %s\n", qPrintable(error));
-  }
+  server->start(connection, error);
+  return server;
+}
+
+BusClassServer* startNimbrelServer(const QString& executable) {
+  QString error;
+  if (!writeBusServiceFile(QString::fromLatin1(kNimbrelBusName), executable, &error))
+    std::fprintf(stderr, "Vyk_Nimbrel: bus activation file: %s\n", qPrintable(error));
+  error.clear();
+  BusClassServer* server = serveNimbrel(QDBusConnection::sessionBus(), [] { return VykNimbrelBas::mainForm(); }, &error);
+  if (!error.isEmpty()) std::fprintf(stderr, "Vyk_Nimbrel: automation on the session bus: %s\n", qPrintable(error));
   return server;
 }
 

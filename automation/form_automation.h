@@ -6,6 +6,7 @@
 // as a user's entry does; the checks made when a user leaves a field do not
 // run. The objects keep nothing of their own.
 
+#include <QDBusConnection>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -45,6 +46,9 @@ DispatchInterface* newNimbrelObject(FormGetter form);
 // writes the activation file so that the bus can start the program. Problems
 // go to standard error; the program runs on without the bus.
 BusClassServer* startNimbrelServer(const QString& executable);
+// The same server on `connection` for the window that `form` returns,
+// without the activation file; `error` says why it does not serve.
+BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form, QString* error);
 
 inline constexpr const char* kNimbrelBusName = "Vyk_Nimbrel.Nimbrel";
 inline constexpr const char* kNimbrelClassPath = "/Nimbrel";

@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,6 +86,12 @@ class VykNimbrelForm : public QMainWindow,
   void Stop_Device();
   void CloudTempSet(bool show);
   void ModifyField(QLabel* label);
+  // ModifyField for an automation client, whose call must not wait on the
+  // editor: shows the editor on `caption` and returns at once; OK hands the
+  // entry's text to `accepted`. False, and nothing shown, while an editor
+  // shown so is still open.
+  bool ModifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted);
+  bool ClientFieldEditorOpen() const { return clientFieldEditor_ != nullptr; }
   void SOSTraza(const QString& text) override;
 
   // ---- Helpers other parts of the window call -----------------------------

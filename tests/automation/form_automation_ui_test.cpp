@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include "automation/form_automation.h"
 #include "automation/member_values.h"
+#include "dialogs/vyk_elect_const.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
 #include "shell/helpers.h"
@@ -285,4 +288,52 @@ TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
   }
   EXPECT_EQ(get("Vyk_GraphArrayFirstElem", {Variant::fromI4(5)}), Variant::fromI4(0));
   EXPECT_EQ(get("Vyk_GraphArrayLastElem", {Variant::fromI4(0)}), Variant::fromI4(0));
+}
+
+namespace {
+// A label of a client in this process: its one property is Caption (with
+// `hasCaption` false it has none).
+class InProcessLabel : public DispatchInterface {
+ public:
+  explicit InProcessLabel(QString text, bool hasCaption = true) : caption(std::move(text)), hasCaption_(hasCaption) {}
+  quint32 AddRef() override { return 1; }
+  quint32 Release() override { return 1; }  // the test's shared_ptr owns it
+  Result<std::vector<qint32>> GetIDsOfNames(const QStringList& names) override {
+    if (!hasCaption_ || names.value(0).compare(QStringLiteral("Caption"), Qt::CaseInsensitive) != 0)
+      return DispatchError{errc::UnknownName, QStringLiteral("Unknown name: %1").arg(names.value(0))};
+    return std::vector<qint32>{1};
+  }
+  Result<Variant> Invoke(qint32, quint16 flags, std::vector<Variant> args) override {
+    if (flags & invoke_flags::PropertyPut) caption = args.at(0).bstr();
+    return flags & invoke_flags::PropertyPut ? Variant() : Variant::fromBStr(caption);
+  }
+  QString caption;
+
+ private:
+  bool hasCaption_;
+};
+}  // namespace
+
+TEST_F(NimbrelMembers, ModifyFieldOnALabelInThisProcessOpensTheEditorWithoutWaitingAndOkWritesTheCaption) {
+  const std::unique_ptr<MemberDispatcher> window = makeFormDispatcher([this] { return form.get(); });
+  const qint32 modifyField = window->table().dispIdOf(u"ModifyField").value();
+  auto modify = [&](std::shared_ptr<DispatchInterface> label) {
+    return window->Invoke(modifyField, invoke_flags::Method, {Variant::fromDispatch(DispatchRef{QString(), std::move(label)})});
+  };
+
+  const Result<Variant> noCaption = modify(std::make_shared<InProcessLabel>(QStringLiteral("1"), false));
+  ASSERT_FALSE(noCaption.ok());
+  EXPECT_EQ(noCaption.error().code, errc::UnknownName) << qPrintable(noCaption.error().text());
+
+  const auto label = std::make_shared<InProcessLabel>(QStringLiteral("2.54"));
+  const Result<Variant> opened = modify(label);  // returns with the editor open
+  ASSERT_TRUE(opened.ok()) << qPrintable(opened.error().text());
+  VykElectConst* editor = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* e = qobject_cast<VykElectConst*>(w); e && e->isVisible()) editor = e;
+  ASSERT_TRUE(editor) << "no editor shown";
+  EXPECT_EQ(editor->NewValue->Text(), QStringLiteral("2.54"));
+  editor->NewValue->setText(QStringLiteral("2.60"));
+  editor->ButtOK->click();
+  EXPECT_EQ(label->caption, QStringLiteral("2.60"));
 }

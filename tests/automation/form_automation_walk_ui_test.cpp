@@ -49,3 +49,13 @@ TEST_F(NimbrelSettings, EveryEntryIsServedAndEveryReadTakesItsValueBack) {
   }
   EXPECT_EQ(reads, 127);
 }
+
+TEST_F(NimbrelSettings, EveryEntryOfTheWindowObjectIsServedAndEveryReadAnswers) {
+  const std::unique_ptr<MemberDispatcher> window = makeFormDispatcher([this] { return form.get(); });
+  for (const MemberEntry& e : window->table().entries()) {
+    EXPECT_TRUE(window->isBound(e.dispid, e.kind)) << e.name << " " << qPrintable(kindName(e.kind));
+    if (e.kind != MemberKind::PropertyGet) continue;
+    const Result<Variant> read = window->Invoke(e.dispid, invoke_flags::PropertyGet, {});
+    EXPECT_TRUE(read.ok()) << e.name << ": " << qPrintable(read.ok() ? QString() : read.error().text());
+  }
+}
