@@ -424,7 +424,10 @@ void VykNimbrelForm::UpdatePressureCondition() {
 qint32 VykNimbrelForm::SecondsSinceGoodData() {
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
-  in.XFERFileErr = run.XFERFileErr;
+  // A failed read of the MASTER's file while its last good data are within
+  // COMTimeout leaves those data and their decision standing: they are still
+  // good data. Once they are older, the cycle has none and says so.
+  in.XFERFileErr = run.XFERFileErr && remoteWithoutData_;
   // Each Unknown report takes one off its counter, which would then read as
   // good data while the level shows Unknown: judge an Unknown level by the
   // count it was reported with.

@@ -110,9 +110,13 @@ QString buildSldRecord(const OutputSnapshot& s) {
 }
 
 QString buildSldRecordExt(const QString& sldRecord, const OutputSnapshot& s) {
-  const QString light = s.LightIsFrequency
-                            ? FitWidth(QLatin1Char('+') + formatNumber(s.Value_Day, QStringLiteral("#0.00")), 7)
-                            : QStringLiteral(" -99.99");
+  // "+" and the value with two decimals in the six characters after it; a
+  // value too wide for them (the Unknown marker among them) is the widest
+  // of its sign, never a number cut short.
+  const QString light =
+      s.LightIsFrequency
+          ? FitWidth(QLatin1Char('+') + FormatField(s.Value_Day, QStringLiteral("#0.00"), 7).trimmed(), 7)
+          : QStringLiteral(" -99.99");
   return field(sldRecord, kSldRecordLength) + light;
 }
 

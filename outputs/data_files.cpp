@@ -14,7 +14,7 @@ QByteArray fixedRecordBytes(const QString& record) {
   return out;
 }
 
-bool writeRecordInPlace(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeRecordFile(const QString& path, const QByteArray& bytes, QString* error) {
   return platform::writeAtFileStart(path, bytes, error);
 }
 
@@ -35,12 +35,12 @@ DataFilesResult writeDataFiles(const OutputSnapshot& s) {
 
   QString error;
   const QString sld = buildSldRecord(s);
-  if (!writeRecordInPlace(paths->Sld, fixedRecordBytes(sld), &error)) return fail(error);
+  if (!writeRecordFile(paths->Sld, fixedRecordBytes(sld), &error)) return fail(error);
   const QString ext = buildSldRecordExt(sld, s);
-  if (!writeRecordInPlace(paths->SldExt, fixedRecordBytes(ext), &error)) return fail(error);
+  if (!writeRecordFile(paths->SldExt, fixedRecordBytes(ext), &error)) return fail(error);
   if (!platform::writeFileAtomically(paths->Json, buildJsonStatus(s, ext).toUtf8(), &error)) return fail(error);
   if (!platform::writeFileAtomically(paths->Debug, buildDebugDump(s).toUtf8(), &error)) return fail(error);
-  if (!writeRecordInPlace(paths->SldComma, fixedRecordBytes(buildSldRecordComma(sld)), &error)) return fail(error);
+  if (!writeRecordFile(paths->SldComma, fixedRecordBytes(buildSldRecordComma(sld)), &error)) return fail(error);
   result.Written = true;
   return result;
 }

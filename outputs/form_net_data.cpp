@@ -9,9 +9,11 @@
 // read. Its waits run on a timer with the cycle kept busy, so the window
 // stays responsive and no second cycle starts while a read is pending.
 //
-// Data older than COMTimeout are not current: such a cycle counts as a
-// cycle without readings, as a cycle of a silent unit does for a MASTER, and
-// the readings turn Unknown (and are decided on) at the same count.
+// Data older than COMTimeout are not current: such a cycle is a cycle
+// without readings, like a cycle of a silent unit for a MASTER, except that
+// COMTimeout has been the grace already: the readings turn Unknown and are
+// decided on in that very cycle, so "no good data" never stands next to a
+// SAFE in the cycle's outputs.
 
 #include <QGridLayout>
 #include <QLocale>
@@ -267,29 +269,29 @@ void VykNimbrelForm::masterReadFailed() {
 void VykNimbrelForm::remoteCycleWithoutReadings() {
   remoteWithoutData_ = true;
   cycle.RS232ErrorCount += 1;
-  cycle.SamplesForcedUnknown = false;
-  const auto setting = static_cast<qint32>(std::lround(UnknownRS232NoError->Value()));
-  if (failureMakesReadingsUnknown(cycle.RS232ErrorCount, setting, decidedSinceStart_)) {
-    cycle.SamplesForcedUnknown = true;
-    const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
-    cycle.CloudUnknownCount = cycle.RainUnknownCount = cycle.WindUnknownCount = cycle.DayUnknownCount = unknown;
-    advanceGraphPoint();
-    readings.Value_Temp = kRemoteUnknownAmbient;
-    readings.Value_Cloud = readings.Value_CloudRaw = readings.Value_CloudTemp = kRemoteUnknownSky;
-    readings.Value_RainTemp = kRemoteUnknownAmbient;
-    // The rain marker, not 0: a rain frequency of 0 reads as heavy rain, not
-    // as an unknown rain level.
-    readings.Value_Rain = kRemoteUnknownRain;
-    unit().Value_RainHeat = 0;
-    unit().Value_Wind = kRemoteUnknownWind;
-    readings.Value_Day = kRemoteUnknownLight;
-    VykNimbrelBas::AmbientValid = false;
-    if (BarTemperature[0]) BarTemperature[0]->setText(QStringLiteral(" "));
-    UpdateHumidityCondition();
-    UpdatePressureCondition();
-    MasterStamp stamp{dayNumberOf(OutputClockNow(*this).addDays(-1)), 0};
-    setMasterStamp(stamp);
-  }
+  // The grace for a MASTER that falls silent is COMTimeout, already spent:
+  // its data are no good data from this cycle on, so every reading turns
+  // Unknown and is decided on at once. Counting further cycles on top would
+  // publish "no good data" next to the last decision, which may be SAFE.
+  cycle.SamplesForcedUnknown = true;
+  const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
+  cycle.CloudUnknownCount = cycle.RainUnknownCount = cycle.WindUnknownCount = cycle.DayUnknownCount = unknown;
+  advanceGraphPoint();
+  readings.Value_Temp = kRemoteUnknownAmbient;
+  readings.Value_Cloud = readings.Value_CloudRaw = readings.Value_CloudTemp = kRemoteUnknownSky;
+  readings.Value_RainTemp = kRemoteUnknownAmbient;
+  // The rain marker, not 0: a rain frequency of 0 reads as heavy rain, not
+  // as an unknown rain level.
+  readings.Value_Rain = kRemoteUnknownRain;
+  unit().Value_RainHeat = 0;
+  unit().Value_Wind = kRemoteUnknownWind;
+  readings.Value_Day = kRemoteUnknownLight;
+  VykNimbrelBas::AmbientValid = false;
+  if (BarTemperature[0]) BarTemperature[0]->setText(QStringLiteral(" "));
+  UpdateHumidityCondition();
+  UpdatePressureCondition();
+  MasterStamp stamp{dayNumberOf(OutputClockNow(*this).addDays(-1)), 0};
+  setMasterStamp(stamp);
   cycle.ReadCyclePending = true;
   FinishReadCycle();
 }

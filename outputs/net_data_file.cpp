@@ -1,6 +1,8 @@
 #include "outputs/net_data_file.h"
 
+#include <QStringList>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 
 namespace vyk {
@@ -61,17 +63,28 @@ class Reader {
     at_ += 2;
     return v;
   }
-  bool boolean() { return i16() != 0; }
+  // A Boolean is -1 or 0; anything else marks the record as no record.
+  bool boolean() {
+    const qint16 v = i16();
+    if (v != 0 && v != -1) fault(QStringLiteral("a Boolean holds %1").arg(v));
+    return v != 0;
+  }
   QString text(int width) {
     QString s = QString::fromLatin1(reinterpret_cast<const char*>(p_ + at_), width);
     at_ += width;
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
   }
+  // The first thing found wrong, with the offset of the field after it.
+  void fault(const QString& what) {
+    if (problem_.isEmpty()) problem_ = QStringLiteral("%1 (before offset %2)").arg(what).arg(at_);
+  }
+  const QString& problem() const { return problem_; }
 
  private:
   const uchar* p_;
   int at_ = 0;
+  QString problem_;
 };
 
 // Both directions walk the fields in file order through one list.
@@ -146,11 +159,55 @@ QByteArray encodeNetDataFile(const NetDataRecord& record) {
   return out;
 }
 
-std::optional<NetDataRecord> decodeNetDataFile(const QByteArray& bytes) {
-  if (bytes.size() < kNetFileSize) return std::nullopt;
+namespace {
+
+// What no MASTER writes, as text; empty for a plausible record.
+QString implausibility(const NetDataRecord& r) {
+  const double doubles[] = {r.Value_Temp, r.Value_Cloud, r.Value_CloudRaw, r.Value_CloudTemp, r.Value_Rain,
+                            r.Value_RainHeat, r.Value_RainTemp, r.Value_Day, r.Value_Switch, r.Value_Cycle,
+                            r.Value_DewPointT, r.Value_HumidityRel, r.Value_RelPressure, r.Value_Wind,
+                            r.Value_WindDir, r.Value_Gust, r.Reserved, r.LastReading, r.HeatTemp[0], r.HeatTemp[1],
+                            r.HeatDelta[0], r.HeatDelta[1], r.HeatImpTemp, r.HeatImpDuration, r.HeatImpCycle,
+                            r.HeatMinValue, r.CloudTempK1to5[0], r.CloudTempK1to5[1], r.CloudTempK1to5[2],
+                            r.CloudTempK1to5[3], r.CloudTempK1to5[4], r.UnknowCloudGT, r.UnknowRainLT,
+                            r.UnknownDayGT, r.CloudTempK6, r.CloudTempK7};
+  // No reading, marker or setting comes near a thousand million; a number
+  // beyond is the mark of bytes that are no record (and would fill the
+  // record file with twenty-digit numbers).
+  constexpr double kLargest = 1e9;
+  for (double v : doubles)
+    if (!(std::fabs(v) <= kLargest)) return QStringLiteral("the number %1 is no reading").arg(v, 0, 'g', 17);
+  for (const NetLevel& l : r.levels)
+    if (!(std::fabs(l.threshold) <= kLargest))
+      return QStringLiteral("the threshold %1 is no reading").arg(l.threshold, 0, 'g', 17);
+  if (!(r.LastReading > kFirstAutomationDay && r.LastReading < kPastLastAutomationDay))
+    return QStringLiteral("the time stamp %1 is no date").arg(r.LastReading, 0, 'g', 17);
+  if (r.UnitTempStr != QLatin1String("C") && r.UnitTempStr != QLatin1String("F"))
+    return QStringLiteral("the temperature unit is \"%1\"").arg(r.UnitTempStr);
+  static const QStringList speedUnits = {QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("m"),
+                                         QStringLiteral("k")};
+  if (!speedUnits.contains(r.UnitSpeedStr)) return QStringLiteral("the speed unit is \"%1\"").arg(r.UnitSpeedStr);
+  if (r.Value_Switch != 1.0 && r.Value_Switch != 2.0)
+    return QStringLiteral("the relay state is %1").arg(r.Value_Switch, 0, 'g', 17);
+  return {};
+}
+
+}  // namespace
+
+std::optional<NetDataRecord> decodeNetDataFile(const QByteArray& bytes, QString* problem) {
+  auto refuse = [problem](const QString& why) -> std::optional<NetDataRecord> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  if (bytes.size() < kNetFileSize)
+    return refuse(QStringLiteral("only %1 of %2 bytes").arg(bytes.size()).arg(kNetFileSize));
   NetDataRecord r;
   Reader rd(bytes);
   walkRecord(rd, r);
+  if (!rd.problem().isEmpty()) return refuse(QStringLiteral("no record: ") + rd.problem());
+  const QString wrong = implausibility(r);
+  if (!wrong.isEmpty()) return refuse(QStringLiteral("no record: ") + wrong);
+  if (problem) problem->clear();
   return r;
 }
 

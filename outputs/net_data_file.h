@@ -101,8 +101,18 @@ struct NetDataRecord {
 QByteArray encodeNetDataFile(const NetDataRecord& record);
 
 // The record of a file's bytes; none when there are fewer than 620 (a short
-// file is a failed read, never a record of zeros). Bytes behind the 620 are
+// file is a failed read, never a record of zeros) or when they are no record
+// a MASTER writes: a number that is not finite or beyond a thousand million
+// either way, a time stamp outside the
+// automation dates (years 100 to 9999), a Boolean other than -1 or 0, a unit
+// letter other than "C"/"F" and "K"/"M"/"m"/"k", a relay state other than 1
+// or 2. `problem` (when given) then says which. Bytes behind the 620 are
 // ignored. Texts lose their padding blanks.
-std::optional<NetDataRecord> decodeNetDataFile(const QByteArray& bytes);
+std::optional<NetDataRecord> decodeNetDataFile(const QByteArray& bytes, QString* problem = nullptr);
+
+// Automation day numbers of 1 January 100 and of the day after 31 December
+// 9999: a time stamp lies strictly between them.
+inline constexpr double kFirstAutomationDay = -657435.0;
+inline constexpr double kPastLastAutomationDay = 2958466.0;
 
 }  // namespace vyk

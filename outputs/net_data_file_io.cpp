@@ -27,21 +27,32 @@ NetFileRead readNetDataFile(const QString& folder, const QString& name) {
     return r;
   }
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Unbuffered: the read below takes the block and nothing behind it.
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     r.outcome = NetFileRead::OpenFailed;
     r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
     return r;
   }
-  const QByteArray bytes = file.readAll();
+  // The block alone: the MASTER's writer never shortens the file, so a
+  // longer one is allowed, and whatever lies behind the block is never read.
+  QByteArray bytes(kNetFileSize, Qt::Uninitialized);
+  qint64 got = 0;
+  while (got < kNetFileSize) {
+    const qint64 n = file.read(bytes.data() + got, kNetFileSize - got);
+    if (n <= 0) break;
+    got += n;
+  }
   if (file.error() != QFileDevice::NoError) {
     r.outcome = NetFileRead::Failed;
     r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
     return r;
   }
-  r.record = decodeNetDataFile(bytes);
+  bytes.truncate(got);
+  QString problem;
+  r.record = decodeNetDataFile(bytes, &problem);
   if (!r.record) {
     r.outcome = NetFileRead::Failed;
-    r.error = QStringLiteral("%1: only %2 of %3 bytes").arg(path).arg(bytes.size()).arg(kNetFileSize);
+    r.error = QStringLiteral("%1: %2").arg(path, problem);
     return r;
   }
   r.outcome = NetFileRead::Ok;

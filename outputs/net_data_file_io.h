@@ -1,7 +1,8 @@
 #pragma once
 // Reading the network data file as a REMOTE does: the folder listing finds
-// the name (letter case aside), that file is opened and read whole in one
-// call, and anything short of a full block is a failed read.
+// the name (letter case aside), that file is opened and its first 620 bytes
+// read (a longer file is allowed; what lies behind the block costs nothing),
+// and anything short of a full, plausible block is a failed read.
 
 #include <QString>
 #include <optional>
@@ -14,7 +15,7 @@ struct NetFileRead {
   enum Outcome {
     Missing,     // no file of that name in the folder (or the name is no plain name)
     OpenFailed,  // found but not opened (held by another program); worth a retry
-    Failed,      // read error or a short file
+    Failed,      // read error, a short file or bytes that are no record
     Ok,
   };
   Outcome outcome = Missing;

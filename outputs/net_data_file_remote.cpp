@@ -13,7 +13,20 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-qint64 roundedSeconds(double days) { return static_cast<qint64>(std::nearbyint(days * kSecondsPerDay)); }
+// Whole seconds of a span of days. A span that is no number, or too long for
+// the count, gives the longest count of its sign (a NaN the positive one), so
+// that it is never taken for a short age; the count is never the lowest
+// 64-bit value, whose absolute value does not exist.
+qint64 roundedSeconds(double days) {
+  constexpr qint64 longest = std::numeric_limits<qint64>::max();
+  const double seconds = std::nearbyint(days * kSecondsPerDay);
+  if (std::isnan(seconds)) return longest;
+  // 2^63 as a double; every double below it converts exactly.
+  constexpr double limit = 9223372036854775808.0;
+  if (seconds >= limit) return longest;
+  if (seconds <= -limit) return -longest;
+  return static_cast<qint64>(seconds);
+}
 
 }  // namespace
 

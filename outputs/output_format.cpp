@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -124,27 +125,37 @@ QString plainNumber(double value, QChar decimal) {
   return text;
 }
 
+namespace {
+
+// The largest number of the sign that fits `target` characters written with
+// the pattern: its decimals kept (as nines) while one whole digit still fits.
+QString widestOfSign(bool negative, const Pattern& p, int target) {
+  const int fixed = (negative ? 1 : 0) + (p.percent ? 1 : 0);
+  for (int decimals = p.decimals; decimals >= 0; --decimals) {
+    const int wholeDigits = target - fixed - (decimals > 0 ? decimals + 1 : 0);
+    if (wholeDigits < 1) continue;
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += QString(wholeDigits, QLatin1Char('9'));
+    if (decimals > 0) out += QLatin1Char('.') + QString(decimals, QLatin1Char('9'));
+    if (p.percent) out += QLatin1Char('%');
+    return out;
+  }
+  return QString(std::max(target, 0), QLatin1Char('9')).left(target);
+}
+
+}  // namespace
+
 QString FormatField(double value, const QString& pattern, int width) {
-  Pattern p = parsePattern(pattern);
-  QString text = formatWithPattern(value, p, QLatin1Char('.'));
+  const Pattern p = parsePattern(pattern);
+  const QString text = formatWithPattern(value, p, QLatin1Char('.'));
   if (width <= 1) return text;
   const int target = width - 1;
-  if (text.size() <= target) return rightAlign(text, target);
-  if (!std::isfinite(value)) return text.left(target);
-  // Too wide: give up decimals before anything else.
-  while (p.decimals > 0) {
-    --p.decimals;
-    p.minDecimals = std::min(p.minDecimals, p.decimals);
-    text = formatWithPattern(value, p, QLatin1Char('.'));
-    if (text.size() <= target) return rightAlign(text, target);
-  }
-  // Even the whole number does not fit: the largest one of its sign that does.
-  const bool negative = text.startsWith(QLatin1Char('-'));
-  const QString suffix = p.percent ? QStringLiteral("%") : QString();
-  const int nines = target - int(suffix.size()) - (negative ? 1 : 0);
-  QString saturated = (negative ? QStringLiteral("-") : QString()) +
-                      QString(std::max(nines, 0), QLatin1Char('9')) + suffix;
-  return rightAlign(saturated.left(target), target);
+  if (std::isfinite(value) && text.size() <= target) return rightAlign(text, target);
+  // Too wide, or no number at all (a NaN counts as positive): the largest
+  // number of its sign that fits, in the pattern's own format, so that a
+  // reader of the field always finds the number it expects there.
+  const bool negative = value < 0;
+  return rightAlign(widestOfSign(negative, p, target), target);
 }
 
 QString FormatField(const QString& numericText, const QString& pattern, int width) {

@@ -25,9 +25,11 @@ QString plainNumber(double value, QChar decimal);
 
 // The value with the pattern and "." as separator, right-aligned in width - 1
 // characters so that one blank stays at the field's end (width 0 or 1: the
-// text whole). A text too long for the field first loses decimals; when even
-// the whole number does not fit, the field holds the largest number of its
-// sign that fits (never a cut-off sign or leading digit).
+// text whole). A value too wide for the field, and one that is no number (a
+// NaN counts as positive), gives the largest number of its sign that fits,
+// written with the pattern's decimals ("9999.9" and "-999.9" for "#0.0" in
+// seven characters): the field keeps its format, never a cut-off sign or
+// leading digit.
 QString FormatField(double value, const QString& pattern, int width);
 // The same for a numeric text ("2", "-5.3"); a text that is no number is
 // fitted as it stands.

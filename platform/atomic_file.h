@@ -7,7 +7,8 @@
 // temporary file in the same folder, is flushed to the disk and renamed over
 // the old file. A program that polls the file sees either the old or the new
 // content, never a part; a failed write leaves the last good file as it was
-// and removes the temporary file.
+// and removes the temporary file. Only a regular file (or none) is replaced:
+// a device or pipe under the name is an error.
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +21,11 @@ namespace vyk::platform {
 // own.
 bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);
 
-// Writes `content` at offset 0 of the file, made when missing, without
-// shortening it: bytes behind them from a longer earlier content stay.
+// Puts `content` at offset 0 of the file without shortening it: bytes
+// behind them from a longer earlier content stay. The file is replaced whole
+// as writeFileAtomically does (the old tail copied behind the content), so a
+// reader sees the last complete content or, before the first, no file; a
+// failed write never leaves an empty or half-written one.
 bool writeAtFileStart(const QString& path, const QByteArray& content, QString* error = nullptr);
 
 // Writes every byte to an open descriptor at its current position. On

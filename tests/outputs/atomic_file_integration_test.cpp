@@ -77,6 +77,20 @@ TEST(AtomicFile, WriteAtStartKeepsTheTail) {
     EXPECT_FALSE(platform::writeAtFileStart(fresh, "abcdefgh", &error));
   }
   EXPECT_TRUE(error.contains(fresh)) << error.toStdString();
+  // A reader sees the last complete content or none: never a part of the
+  // new one, never an empty file made for it.
+  EXPECT_EQ(readBytes(fresh), QByteArray("abc"));
+  const QString never = tempRoot() + QStringLiteral("/never.dat");
+  {
+    FileSizeLimit limit(5);
+    EXPECT_FALSE(platform::writeAtFileStart(never, "abcdefgh", &error));
+  }
+  EXPECT_FALSE(QFileInfo::exists(never));
+  EXPECT_EQ(QDir(tempRoot()).entryList({QStringLiteral(".*tmp*")}, QDir::Files | QDir::Hidden), QStringList{});
+  // Only files are replaced: a device or a pipe at the name is an error.
+  EXPECT_FALSE(platform::writeAtFileStart(QStringLiteral("/dev/full"), "abc", &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("/dev/full"))) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
 }
 
 }  // namespace

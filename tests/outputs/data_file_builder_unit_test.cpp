@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <limits>
 
@@ -61,7 +62,7 @@ TEST(SldRecord, FieldsAtTheirPositions) {
   const QString r = buildSldRecord(s);
   EXPECT_EQ(r.mid(0, 11), QStringLiteral("2024-03-05 "));
   EXPECT_EQ(r.mid(11, 12), QStringLiteral("14:05:09.25 "));  // real hundredths
-  EXPECT_EQ(r.mid(27, 7), QStringLiteral(" -1235 "));         // too wide: decimals dropped, sign kept
+  EXPECT_EQ(r.mid(27, 7), QStringLiteral("-999.9 "));         // too wide: the widest of its sign
   EXPECT_EQ(r.mid(55, 4), QStringLiteral(" 50 "));            // humidity sensor absent
   EXPECT_EQ(r.mid(59, 7), QStringLiteral(" -20.0 "));
   EXPECT_EQ(r.mid(66, 4), QStringLiteral(" 60 "));            // heater power in percent
@@ -83,6 +84,92 @@ TEST(SldRecord, FieldsAtTheirPositions) {
   EXPECT_EQ(d.mid(70, 4), QStringLiteral("0 0 "));
   EXPECT_EQ(d.mid(66, 4), QStringLiteral(" 35 "));
   EXPECT_EQ(d.mid(101, 3), QStringLiteral("0 0"));
+}
+
+// A REMOTE whose MASTER has gone: every reading holds its Unknown marker.
+OutputSnapshot remoteUnknownSnapshot(const LocaleSeparators& sep) {
+  OutputSnapshot s = sampleSnapshot(sep);
+  s.Role = OutputRole::Remote;
+  s.Value_Cloud = s.Value_CloudRaw = s.Value_CloudTemp = 99900.0;
+  s.Value_Temp = 999.0;
+  s.Value_Rain = -10.0;
+  s.Value_RainHeat = 0;
+  s.Value_Wind = 9999.0;
+  s.Value_Day = 99999.0;
+  s.LightIsFrequency = true;
+  s.HumiditySensorState = 0;
+  s.Vyk_CloudCondition = s.Vyk_RainCondition = s.Vyk_DayCondition = s.Vyk_WindCondition = 0;
+  s.Value_Unsafe = true;
+  s.SecondsSinceGoodData = 1000;
+  return s;
+}
+
+TEST(SldRecord, EveryNumberKeepsItsFormatAndWidthMarkersIncluded) {
+  // Each numeric field of the 111 characters: the pattern's digits and
+  // decimals, right-aligned, one blank at the end (none for the last).
+  const QString oneDecimal = QStringLiteral(R"(^ *-?\d+\.\d $)");
+  const QString whole = QStringLiteral(R"(^ *-?\d+ $)");
+  const QString digit = QStringLiteral(R"(^\d $)");
+  const struct {
+    int pos, width;
+    QString pattern;
+  } fields[] = {
+      {27, 7, oneDecimal}, {34, 7, oneDecimal}, {41, 7, oneDecimal}, {48, 7, oneDecimal}, {55, 4, whole},
+      {59, 7, oneDecimal}, {66, 4, whole}, {70, 2, digit}, {72, 2, digit},
+      {74, 6, QStringLiteral(R"(^\d{5} $)")}, {80, 13, QStringLiteral(R"(^\d{6}\.\d{5} $)")}, {93, 2, digit},
+      {95, 2, digit}, {97, 2, digit}, {99, 2, digit},
+      {104, 7, QStringLiteral(R"(^( -99\.99| *\+-?\d+\.\d\d)$)")},
+  };
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    OutputSnapshot snapshot;
+  } cases[] = {
+      {"clear", sampleSnapshot(commaLocale())},
+      {"wet, sky too wide", wetSnapshot()},
+      {"REMOTE Unknown markers", remoteUnknownSnapshot(dotLocale())},
+      {"REMOTE Unknown markers, comma locale", remoteUnknownSnapshot(commaLocale())},
+      {"negative markers", [] {
+         OutputSnapshot s = remoteUnknownSnapshot(dotLocale());
+         s.Value_Cloud = s.Value_Temp = s.Value_Wind = -99900.0;
+         s.Value_Day = -99999.0;
+         return s;
+       }()},
+      {"numbers that are none", [] {
+         OutputSnapshot s = remoteUnknownSnapshot(dotLocale());
+         s.Value_Cloud = nan;
+         s.Value_Temp = inf;
+         s.Value_CloudTemp = -inf;
+         s.Value_Wind = nan;
+         s.Value_Day = nan;
+         s.Value_RainHeat = nan;
+         s.HumiditySensorState = 1;
+         s.Value_HumidityRel = nan;
+         s.Value_DewPointT = -inf;
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString sld = buildSldRecord(c.snapshot);
+    const QString ext = buildSldRecordExt(sld, c.snapshot);
+    ASSERT_EQ(ext.size(), kSldRecordExtLength);
+    for (const auto& f : fields) {
+      const QString text = ext.mid(f.pos, f.width);
+      EXPECT_TRUE(QRegularExpression(f.pattern).match(text).hasMatch())
+          << "at " << f.pos << ": \"" << text.toStdString() << "\" in \"" << ext.toStdString() << "\"";
+    }
+    // The JSON quotes the same record.
+    const QJsonObject o = QJsonDocument::fromJson(buildJsonStatus(c.snapshot, ext).toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("slddata")).toString(), ext);
+  }
+  // The markers are the widest numbers of their sign that fit.
+  const OutputSnapshot unknown = remoteUnknownSnapshot(dotLocale());
+  const QString ext = buildSldRecordExt(buildSldRecord(unknown), unknown);
+  EXPECT_EQ(ext.mid(27, 7), QStringLiteral("9999.9 "));
+  EXPECT_EQ(ext.mid(34, 7), QStringLiteral(" 999.0 "));
+  EXPECT_EQ(ext.mid(104, 7), QStringLiteral("+999.99"));
 }
 
 TEST(SldRecord, HeaterPercentStaysWithin0To100) {

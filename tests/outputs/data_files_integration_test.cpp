@@ -154,10 +154,36 @@ TEST(DataFiles, FailedJsonKeepsTheLastGoodFilesAndSkipsTheRest) {
   EXPECT_NE(readBytes(dir + QStringLiteral("/vyk_json.dat")), json);
 }
 
-TEST(DataFiles, InPlaceWriteFailureIsReported) {
+TEST(DataFiles, RecordWriteFailureIsReported) {
   QString error;
-  EXPECT_FALSE(writeRecordInPlace(QStringLiteral("/dev/full"), QByteArray(104, 'x'), &error));
+  EXPECT_FALSE(writeRecordFile(QStringLiteral("/dev/full"), QByteArray(104, 'x'), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("/dev/full"))) << error.toStdString();
+}
+
+// A disk that is full from the first write on: no empty or partial record
+// file for a reader to find, then, once a record was written, that record
+// whole until the next one fits.
+TEST(DataFiles, AFullDiskLeavesTheLastCompleteRecordOrNone) {
+  const QString dir = makeFolder("full");
+  const OutputSnapshot first = inFolder(sampleSnapshot(), dir);
+  DataFilesResult r;
+  {
+    FileSizeLimit limit(50);  // less than any record
+    r = writeDataFiles(first);
+  }
+  EXPECT_EQ(r.StatusCode, QStringLiteral("c51"));
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{});
+
+  ASSERT_FALSE(writeDataFiles(first).failed());
+  const QByteArray sld = readBytes(dir + QStringLiteral("/Vyk_SLD.dat"));
+  ASSERT_EQ(sld.size(), 104);
+  {
+    FileSizeLimit limit(50);
+    r = writeDataFiles(inFolder(wetSnapshot(), dir));
+  }
+  EXPECT_EQ(r.StatusCode, QStringLiteral("c51"));
+  EXPECT_EQ(readBytes(dir + QStringLiteral("/Vyk_SLD.dat")), sld);
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST(DataFiles, FixedRecordBytesKeepTheLength) {

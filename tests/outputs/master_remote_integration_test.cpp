@@ -2,8 +2,9 @@
 // REMOTE, each with its own settings, runtime and program folders, naming the
 // same network data file. The REMOTE's data files and decision follow the
 // MASTER's; rain on the unit makes both UNSAFE; when the MASTER stops, the
-// REMOTE reports its data as too old ("w42") and turns Unknown as a MASTER
-// with a silent unit does; it recovers when the MASTER runs again.
+// REMOTE reports its data as too old ("w42") and turns Unknown in that very
+// cycle, never saying "no good data" next to a SAFE; it recovers when the
+// MASTER runs again.
 
 #include <gtest/gtest.h>
 
@@ -187,20 +188,35 @@ TEST_F(MasterRemote, RemoteFollowsTheMasterTurnsUnknownWhenItStopsAndRecovers) {
   EXPECT_TRUE(waitFor([&] { return unsafe(remote); }, 2 * kPeriodMs));
   EXPECT_TRUE(waitFor(agree, 2 * kPeriodMs));
 
-  // The MASTER stops: past COMTimeout (15 s) the REMOTE reports "w42"; at the
-  // second such cycle (UnknownRS232Error 2) every level is Unknown and the
-  // decision is the one Unknown levels give.
+  // The MASTER stops: past COMTimeout (15 s) the REMOTE reports "w42", and
+  // the cycle that finds the data too old makes every level Unknown and the
+  // decision the one Unknown levels give. No file of the REMOTE ever says
+  // "no good data" (1000) next to a SAFE meanwhile.
   master.stop();
-  ASSERT_TRUE(waitFor([&] { return remote.errors.contains("w42"); }, 15000 + 3 * kPeriodMs))
+  bool saidNoGoodDataAndSafe = false;
+  auto watchOneStory = [&] {
+    const QJsonObject o = remote.json();
+    if (o.value(QStringLiteral("slddata")).toString().mid(74, 5) == QLatin1String("01000") &&
+        o.value(QStringLiteral("safe")).toInt(-1) == 1)
+      saidNoGoodDataAndSafe = true;
+  };
+  ASSERT_TRUE(waitFor(
+      [&] {
+        watchOneStory();
+        return remote.errors.contains("w42");
+      },
+      15000 + 3 * kPeriodMs))
       << remote.errors.toStdString();
   const qsizetype w42At = remote.errors.indexOf("w42");
   auto unknown = [&] {
+    watchOneStory();
     const QJsonObject o = remote.json();
     return o.value(QStringLiteral("cloudsSafe")).toString() == "Unknown" &&
            o.value(QStringLiteral("rainSafe")).toString() == "Unknown" && o.value(QStringLiteral("safe")).toInt() == 0;
   };
-  EXPECT_FALSE(unknown()) << "Unknown at the first cycle without data";
-  EXPECT_TRUE(waitFor(unknown, 2 * kPeriodMs)) << remote.errors.mid(w42At).toStdString();
+  // The files of the cycle that logged "w42" come right after the log line.
+  EXPECT_TRUE(waitFor(unknown, kPeriodMs / 2)) << remote.errors.mid(w42At).toStdString();
+  EXPECT_FALSE(saidNoGoodDataAndSafe);
 
   // The MASTER runs again: the REMOTE takes its data again.
   unit->updateScenario([](vyk::sim::Scenario& s) { s.rainFrequency = 3400; });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "outputs/net_data_file_remote.h"
 
@@ -162,6 +163,7 @@ TEST(RemoteMapping, SwitchAndSensorStates) {
 }
 
 TEST(RemoteAge, AgeRule) {
+  constexpr qint64 kNever = std::numeric_limits<qint64>::max();
   const struct {
     const char* name;
     double lastReading;  // 0: none yet
@@ -175,6 +177,12 @@ TEST(RemoteAge, AgeRule) {
       {"past the limit", kStamp, 61, 61, false},
       {"in the future within the limit", kStamp, -30, -30, true},
       {"in the future past the limit", kStamp, -90, -90, false},
+      // A stamp that is no time is never current: its age is the largest
+      // there is, of the sign it has.
+      {"stamp NaN", std::numeric_limits<double>::quiet_NaN(), 0, kNever, false},
+      {"stamp far in the past", -1e19, 0, kNever, false},
+      {"stamp far in the future", 1e19, 0, -kNever, false},
+      {"stamp infinite", std::numeric_limits<double>::infinity(), 0, -kNever, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

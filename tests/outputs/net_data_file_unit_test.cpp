@@ -1,11 +1,15 @@
 // The network data file's bytes: a golden file made field by field from the
-// layout, checked at every offset, and the codec against it.
+// layout, checked at every offset, and the codec against it. What is not a
+// plausible record (random bytes, a stamp that is no date, a field that no
+// writer writes) is a failed read.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
+#include <random>
 
 #include "outputs/net_data_file.h"
 
@@ -124,7 +128,7 @@ TEST(NetDataFileCodec, DecodeOfEncodeGivesTheRecordBack) {
   markers.Value_Rain = -1.0;
   markers.Value_Wind = -1.0;
   markers.Value_Day = 65536.0;
-  for (const NetDataRecord& r : {NetDataRecord{}, goldenRecord(), fahrenheitSqm, markers}) {
+  for (const NetDataRecord& r : {goldenRecord(), fahrenheitSqm, markers}) {
     const QByteArray bytes = encodeNetDataFile(r);
     ASSERT_EQ(bytes.size(), 620);
     const auto back = decodeNetDataFile(bytes);
@@ -151,6 +155,76 @@ TEST(NetDataFileCodec, AShortFileIsAFailedRead) {
   const auto longer = decodeNetDataFile(golden + QByteArray("xyz"));
   ASSERT_TRUE(longer.has_value());
   EXPECT_EQ(*longer, goldenRecord());
+}
+
+void putDouble(QByteArray& b, int offset, double v) {
+  quint64 bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  qToLittleEndian(bits, b.data() + offset);
+}
+void putInt16(QByteArray& b, int offset, qint16 v) { qToLittleEndian(v, b.data() + offset); }
+
+TEST(NetDataFileCodec, ImplausibleFieldsAreAFailedRead) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    void (*edit)(QByteArray&);
+    bool plausible;
+  } cases[] = {
+      {"the golden record", [](QByteArray&) {}, true},
+      {"stamp NaN", [](QByteArray& b) { putDouble(b, 137, nan); }, false},
+      {"stamp infinite", [](QByteArray& b) { putDouble(b, 137, inf); }, false},
+      {"stamp 1e19 days", [](QByteArray& b) { putDouble(b, 137, 1e19); }, false},
+      {"stamp before the year 100", [](QByteArray& b) { putDouble(b, 137, -657435.0); }, false},
+      {"stamp after the year 9999", [](QByteArray& b) { putDouble(b, 137, 2958466.0); }, false},
+      {"stamp 1 January 100", [](QByteArray& b) { putDouble(b, 137, -657434.0); }, true},
+      {"stamp 31 December 9999, late", [](QByteArray& b) { putDouble(b, 137, 2958465.99); }, true},
+      {"sky temperature NaN", [](QByteArray& b) { putDouble(b, 8, nan); }, false},
+      {"gust infinite", [](QByteArray& b) { putDouble(b, 121, -inf); }, false},
+      {"ambient 1e300", [](QByteArray& b) { putDouble(b, 0, 1e300); }, false},
+      {"rain -2e9", [](QByteArray& b) { putDouble(b, 33, -2e9); }, false},
+      {"light 99999", [](QByteArray& b) { putDouble(b, 57, 99999.0); }, true},
+      {"a threshold NaN", [](QByteArray& b) { putDouble(b, 403, nan); }, false},
+      {"CloudTempK7 infinite", [](QByteArray& b) { putDouble(b, 603, inf); }, false},
+      {"switch 0", [](QByteArray& b) { putDouble(b, 65, 0.0); }, false},
+      {"switch 1.5", [](QByteArray& b) { putDouble(b, 65, 1.5); }, false},
+      {"switch 1", [](QByteArray& b) { putDouble(b, 65, 1.0); }, true},
+      {"wind flag 1", [](QByteArray& b) { putInt16(b, 612, 1); }, false},
+      {"wind flag 0", [](QByteArray& b) { putInt16(b, 612, 0); }, true},
+      {"sky-quality flag 256", [](QByteArray& b) { putInt16(b, 618, 256); }, false},
+      {"sky-quality flag -1", [](QByteArray& b) { putInt16(b, 618, -1); }, true},
+      {"temperature unit c", [](QByteArray& b) { b[24] = 'c'; }, false},
+      {"temperature unit blank", [](QByteArray& b) { b[24] = ' '; }, false},
+      {"temperature unit F", [](QByteArray& b) { b[24] = 'F'; }, true},
+      {"speed unit x", [](QByteArray& b) { b[611] = 'x'; }, false},
+      {"speed unit k", [](QByteArray& b) { b[611] = 'k'; }, true},
+      {"speed unit M", [](QByteArray& b) { b[611] = 'M'; }, true},
+  };
+  const QByteArray golden = goldenBytes();
+  ASSERT_EQ(golden.size(), 620);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray b = golden;
+    c.edit(b);
+    QString problem;
+    const auto r = decodeNetDataFile(b, &problem);
+    EXPECT_EQ(r.has_value(), c.plausible) << problem.toStdString();
+    EXPECT_EQ(problem.isEmpty(), c.plausible) << problem.toStdString();
+  }
+  // A record of zeros has neither unit letters nor a relay state.
+  EXPECT_FALSE(decodeNetDataFile(QByteArray(620, '\0')).has_value());
+}
+
+TEST(NetDataFileCodec, RandomBytesAreNeverARecord) {
+  for (unsigned seed = 1; seed <= 5000; ++seed) {
+    std::mt19937 random(seed);
+    QByteArray b(620, Qt::Uninitialized);
+    for (char& c : b) c = static_cast<char>(random() & 0xFF);
+    QString problem;
+    EXPECT_FALSE(decodeNetDataFile(b, &problem).has_value()) << "seed " << seed;
+    EXPECT_FALSE(problem.isEmpty()) << "seed " << seed;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The REMOTE role's cycle against a real network data file written by the
-// test: taking current data, the failure path, old and stale data, the
-// re-entry guard while a read waits, and the reload of the MASTER's
-// constants.
+// test: taking current data, the failure path, old and stale data, files
+// that are no record, the re-entry guard while a read waits, and the reload
+// of the MASTER's constants. Every finished cycle's outputs tell one story.
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+#include <limits>
+#include <random>
 
 #include "measure/classification.h"
 #include "outputs/form_outputs_snapshot.h"
@@ -31,6 +35,7 @@ struct RemoteCycle : LinkWindowTest {
 
   double dayNow() const { return dayNumberOf(QDateTime::fromMSecsSinceEpoch(nowMs)); }
   QString filePath() const { return folder + QStringLiteral("/Vyk_NBNetData.dat"); }
+  QString outFolder() const { return folder + QStringLiteral("/out"); }
 
   // A MASTER record in °F and km/h, stamped `secondsAgo` before now.
   NetDataRecord record(double secondsAgo = 0) const {
@@ -41,7 +46,7 @@ struct RemoteCycle : LinkWindowTest {
     r.Value_Cloud = -4.0;
     r.Value_CloudRaw = 14.0;
     r.Value_CloudTemp = 50.0;
-    r.Value_Rain = 2500.0;  // dry
+    r.Value_Rain = 3400.0;  // dry
     r.Value_RainTemp = 50.0;
     r.Value_Day = 10.0;
     r.Value_Switch = 1.0;
@@ -77,6 +82,9 @@ struct RemoteCycle : LinkWindowTest {
     store("COMMFile", "NBRole0", QStringLiteral("False"));
     store("COMMFile", "NBRole1", QStringLiteral("True"));
     store("COMMFile", "NetFilePathRemote", folder);
+    ASSERT_TRUE(QDir().mkpath(outFolder()));
+    store("COMMFile", "PathNameCCDAP4", outFolder());
+    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
     store("Communication", "COMTimeout", QString::number(comTimeout));
     store("Limit", "UnitsSpeed0", QStringLiteral("False"));
     store("Limit", "UnitsSpeed2", QStringLiteral("True"));
@@ -101,6 +109,27 @@ struct RemoteCycle : LinkWindowTest {
   QString status2() const { return form->StatusBar2->text().trimmed(); }
   bool status2Has(const char* code) const {
     return status2().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String(code));
+  }
+
+  QByteArray outFile(const char* name) const {
+    QFile f(outFolder() + QLatin1Char('/') + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // The latest cycle's outputs agree: the single-line record's seconds since
+  // good data and UNSAFE flags, the JSON's "safe" and the window's answers
+  // to a client; and no good data means UNSAFE. Returns the decision.
+  bool expectOneStory() const {
+    const bool unsafe = form->safetyDecision().Value_Unsafe;
+    const qint32 seconds = form->SecondsSinceGoodData();
+    const QByteArray sld = outFile("Vyk_SLD.dat");
+    EXPECT_EQ(sld.size(), 104);
+    EXPECT_EQ(sld.mid(74, 6), seconds == 1000 ? QByteArray("01000 ") : QByteArray("00003 ")) << sld.constData();
+    EXPECT_EQ(sld.mid(101, 3), unsafe ? QByteArray("1 1") : QByteArray("0 0")) << sld.constData();
+    const QJsonObject json = QJsonDocument::fromJson(outFile("vyk_json.dat")).object();
+    EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(-1), unsafe ? 0 : 1);
+    EXPECT_EQ(json.value(QStringLiteral("slddata")).toString().left(104), QString::fromLatin1(sld));
+    EXPECT_TRUE(seconds != 1000 || unsafe) << "no good data, yet SAFE: " << sld.constData();
+    return unsafe;
   }
 };
 
@@ -129,7 +158,7 @@ TEST_F(RemoteCycle, CurrentDataAreTakenInTheLocalUnits) {
   EXPECT_NEAR(form->readings.Value_CloudRaw, -10.0, 1e-9);
   EXPECT_NEAR(form->unit().Value_Wind, 5.0, 1e-9);
   EXPECT_NEAR(form->unit().Value_Gust, 10.0, 1e-9);
-  EXPECT_EQ(form->readings.Value_Rain, 2500.0);
+  EXPECT_EQ(form->readings.Value_Rain, 3400.0);
   EXPECT_EQ(form->unit().HumiditySensorState, 0);
   EXPECT_EQ(form->LblHeating->text(), QStringLiteral(" Heating 10%"));
   EXPECT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
@@ -154,31 +183,33 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
   EXPECT_TRUE(form->run.XFERFileErr);
+  // The last good data are still good data: a client is told what the
+  // files of their cycle said, not "no good data" next to their SAFE.
+  EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
+  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
 }
 
-TEST_F(RemoteCycle, OldDataCountAsCyclesWithoutReadingsAndTurnUnknownAtTheSilentUnitsCount) {
+TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   startRemote(5);
   ASSERT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
-  const bool decision = form->safetyDecision().Value_Unsafe;
-  const double ambient = form->readings.Value_Temp;
+  ASSERT_FALSE(expectOneStory());
   // The MASTER stops writing; 70 s later its record is older than COMTimeout.
   nowMs += 70000;
   QStringList s = period();
   EXPECT_TRUE(status2Has("w42")) << qPrintable(status2());
   EXPECT_EQ(status1(), QStringLiteral("Reading is 75 sec wrong"));
   EXPECT_TRUE(form->run.XFERFileErr);
-  // The first such cycle: the last decision stands, nothing is converted.
-  EXPECT_FALSE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
-  EXPECT_TRUE(s.contains(QStringLiteral("WriteOutputFiles")));
-  EXPECT_EQ(form->readings.Value_Temp, ambient);
-  EXPECT_EQ(form->safetyDecision().Value_Unsafe, decision);
-  // The second (UnknownRS232NoError is 2): every reading Unknown, decided on.
-  nowMs += 10000;
-  s = period();
+  // At once: every reading Unknown, decided on, and every output says so.
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
+  EXPECT_TRUE(s.contains(QStringLiteral("WriteOutputFiles")));
   EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_EQ(form->conditions.Vyk_RainCondition, kLevelUnknown);
   EXPECT_EQ(form->readings.Value_Temp, 999.0);
+  EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+  EXPECT_TRUE(expectOneStory());
+  nowMs += 10000;
+  period();
+  EXPECT_TRUE(expectOneStory());
   // The MASTER writes again: current data at once.
   writeRecord(record(1));
   s = period();
@@ -186,6 +217,67 @@ TEST_F(RemoteCycle, OldDataCountAsCyclesWithoutReadingsAndTurnUnknownAtTheSilent
   EXPECT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_FALSE(form->run.XFERFileErr);
   EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+  EXPECT_FALSE(expectOneStory());
+}
+
+// A good file, then one that is no record, and the MASTER writes no more:
+// the bad file is a failed read, never data. Once the good data are older
+// than COMTimeout the REMOTE is UNSAFE within UnknownRS232NoError periods.
+TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
+  const struct {
+    const char* what;
+    QByteArray (*bytes)(const RemoteCycle&);
+  } cases[] = {
+      {"NaN stamp",
+       [](const RemoteCycle& t) {
+         NetDataRecord r = t.record(0);
+         r.LastReading = std::numeric_limits<double>::quiet_NaN();
+         return encodeNetDataFile(r);
+       }},
+      {"stamp past the year 9999",
+       [](const RemoteCycle& t) {
+         NetDataRecord r = t.record(0);
+         r.LastReading = 1e19;
+         return encodeNetDataFile(r);
+       }},
+      {"random bytes",
+       [](const RemoteCycle&) {
+         std::mt19937 random(25);
+         QByteArray b(620, Qt::Uninitialized);
+         for (char& c : b) c = static_cast<char>(random() & 0xFF);
+         return b;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startRemote(0);
+    ASSERT_FALSE(expectOneStory());
+    const double ambient = form->readings.Value_Temp;
+    {
+      QFile f(filePath());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(c.bytes(*this)), 620);
+    }
+    const int unknownAfter = static_cast<int>(form->UnknownRS232NoError->Value());
+    int periodsPastTimeout = 0;
+    for (int i = 0; i < 20 && periodsPastTimeout < unknownAfter; ++i) {
+      nowMs += 10000;
+      period();
+      EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
+      EXPECT_TRUE(std::isfinite(form->run.LastReading));
+      // Nothing of the bad file is taken: the good reading or the marker.
+      EXPECT_TRUE(form->readings.Value_Temp == ambient || form->readings.Value_Temp == 999.0)
+          << form->readings.Value_Temp;
+      if ((nowMs - kStartMs) / 1000 > comTimeout) ++periodsPastTimeout;
+      if (form->safetyDecision().Value_Unsafe) break;
+    }
+    EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
+    EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+    EXPECT_TRUE(expectOneStory());
+    TearDown();
+    nowMs = kStartMs;
+  }
 }
 
 TEST_F(RemoteCycle, AnUnchangedStampTurnsStaleAfterTenReadsAndFiveMinutes) {

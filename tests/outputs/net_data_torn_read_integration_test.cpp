@@ -5,6 +5,9 @@
 //
 // The writer is this test program itself, started again with the file to
 // write in its environment.
+//
+// And a file far longer than the block (the MASTER's writer never shortens
+// it) costs the reader only the block.
 
 #include <gtest/gtest.h>
 
@@ -34,10 +37,11 @@ NetDataRecord alternating(int which) {
   r.UnitTempStr = which == 0 ? QStringLiteral("C") : QStringLiteral("F");
   r.UnitSpeedStr = which == 0 ? QStringLiteral("K") : QStringLiteral("m");
   for (double* d : {&r.Value_Temp, &r.Value_Cloud, &r.Value_CloudRaw, &r.Value_CloudTemp, &r.Value_Rain,
-                    &r.Value_RainHeat, &r.Value_RainTemp, &r.Value_Day, &r.Value_Switch, &r.Value_Cycle,
+                    &r.Value_RainHeat, &r.Value_RainTemp, &r.Value_Day, &r.Value_Cycle,
                     &r.Value_DewPointT, &r.Value_HumidityRel, &r.Value_RelPressure, &r.Value_Wind, &r.Value_WindDir,
                     &r.Value_Gust, &r.LastReading, &r.HeatImpTemp, &r.UnknowCloudGT, &r.CloudTempK7})
     *d = v;
+  r.Value_Switch = which == 0 ? 1.0 : 2.0;
   r.LblHeating = which == 0 ? QString(30, QLatin1Char('a')) : QString(30, QLatin1Char('b'));
   for (NetLevel& l : r.levels) l = {v, which == 0 ? 0x111111 : 0x222222, QString(20, QLatin1Char(which ? 'y' : 'x'))};
   r.IsWindPresent = which == 0;
@@ -107,6 +111,35 @@ TEST(NetDataTornRead, ReaderNeverSeesAMixedRecord) {
   EXPECT_EQ(writer.exitCode(), 0);
   EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
   EXPECT_EQ(failed, 0);
+}
+
+// Bytes this process has read so far through read() and its kin.
+qint64 bytesReadByThisProcess() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+TEST(NetDataFileRead, ALongFileCostsOnlyTheBlock) {
+  const QString folder = test::tempRoot() + QStringLiteral("/long");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + QStringLiteral("/Vyk_NBNetData.dat");
+  ASSERT_TRUE(platform::writeFileAtomically(path, encodeNetDataFile(alternating(1))));
+  // 64 MiB of holes behind the block: no disk space, but every byte of it
+  // would come back to a reader that reads the whole file.
+  constexpr qint64 kLength = qint64(64) << 20;
+  ASSERT_TRUE(QFile::resize(path, kLength));
+  const qint64 before = bytesReadByThisProcess();
+  ASSERT_GE(before, 0) << "no /proc/self/io";
+  const NetFileRead r = readNetDataFile(folder, QStringLiteral("Vyk_NBNetData.dat"));
+  const qint64 read = bytesReadByThisProcess() - before;
+  ASSERT_EQ(r.outcome, NetFileRead::Ok) << qPrintable(r.error);
+  EXPECT_EQ(*r.record, alternating(1));
+  // The block and the listing of a folder of one file, with room to spare;
+  // far below the file's length.
+  EXPECT_LT(read, 64 * 1024) << "of a file of " << kLength << " bytes";
 }
 
 }  // namespace

@@ -51,11 +51,20 @@ TEST(FormatField, RightAlignsAndNeverCutsSignOrLeadingDigits) {
       {-20, "#0.0", 7, " -20.0"},
       {3, "00000", 6, "00003"},
       {-123.45, "#0.0", 7, "-123.5"},     // exactly six characters
-      {-1234.56, "#0.0", 7, " -1235"},    // too wide: decimals go first
-      {123456.7, "#0.0", 7, "123457"},
-      {-123456.7, "#0.0", 7, "-99999"},   // nothing fits: the largest of its sign
+      // Too wide: the largest number of its sign that fits with the
+      // pattern's decimals; the format is kept, markers included.
+      {-1234.56, "#0.0", 7, "-999.9"},
+      {123456.7, "#0.0", 7, "9999.9"},
+      {99900, "#0.0", 7, "9999.9"},
+      {-123456.7, "#0.0", 7, "-999.9"},
       {1234567, "0", 7, "999999"},
       {1234, "0", 4, "999"},
+      {123456, "00000", 6, "99999"},
+      {99999, "#0.00", 7, "999.99"},
+      // Not a number: the largest of its sign (NaN counts as positive).
+      {std::numeric_limits<double>::quiet_NaN(), "#0.0", 7, "9999.9"},
+      {std::numeric_limits<double>::infinity(), "0", 4, "999"},
+      {-std::numeric_limits<double>::infinity(), "#0.0", 7, "-999.9"},
       {7.5, "#0.0", 0, "7.5"},
       {7.5, "#0.0", 1, "7.5"},
   };
