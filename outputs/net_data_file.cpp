@@ -187,7 +187,9 @@ QString implausibility(const NetDataRecord& r) {
   static const QStringList speedUnits = {QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("m"),
                                          QStringLiteral("k")};
   if (!speedUnits.contains(r.UnitSpeedStr)) return QStringLiteral("the speed unit is \"%1\"").arg(r.UnitSpeedStr);
-  if (r.Value_Switch != 1.0 && r.Value_Switch != 2.0)
+  // 0 is a MASTER whose unit has not reported its relay yet: the REMOTE
+  // reads it as closed, as it reads every value but 1.
+  if (r.Value_Switch != 0.0 && r.Value_Switch != 1.0 && r.Value_Switch != 2.0)
     return QStringLiteral("the relay state is %1").arg(r.Value_Switch, 0, 'g', 17);
   return {};
 }

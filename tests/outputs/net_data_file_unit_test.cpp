@@ -187,7 +187,8 @@ TEST(NetDataFileCodec, ImplausibleFieldsAreAFailedRead) {
       {"light 99999", [](QByteArray& b) { putDouble(b, 57, 99999.0); }, true},
       {"a threshold NaN", [](QByteArray& b) { putDouble(b, 403, nan); }, false},
       {"CloudTempK7 infinite", [](QByteArray& b) { putDouble(b, 603, inf); }, false},
-      {"switch 0", [](QByteArray& b) { putDouble(b, 65, 0.0); }, false},
+      {"switch 0, not reported yet", [](QByteArray& b) { putDouble(b, 65, 0.0); }, true},
+      {"switch 3", [](QByteArray& b) { putDouble(b, 65, 3.0); }, false},
       {"switch 1.5", [](QByteArray& b) { putDouble(b, 65, 1.5); }, false},
       {"switch 1", [](QByteArray& b) { putDouble(b, 65, 1.0); }, true},
       {"wind flag 1", [](QByteArray& b) { putInt16(b, 612, 1); }, false},
@@ -212,7 +213,7 @@ TEST(NetDataFileCodec, ImplausibleFieldsAreAFailedRead) {
     EXPECT_EQ(r.has_value(), c.plausible) << problem.toStdString();
     EXPECT_EQ(problem.isEmpty(), c.plausible) << problem.toStdString();
   }
-  // A record of zeros has neither unit letters nor a relay state.
+  // A record of zeros has no unit letters.
   EXPECT_FALSE(decodeNetDataFile(QByteArray(620, '\0')).has_value());
 }
 
