@@ -185,11 +185,11 @@ QString configureLine(int fd, const LineSettings& s) {
       return QStringLiteral("the baud rate %1 cannot be set (%2)").arg(s.baud).arg(systemError(e));
   }
   // An adapter that honours split speeds would send at one rate and misread
-  // the answers at the other.
+  // the answers at the other. An input speed of 0 means the output speed.
   int input = 0, output = 0;
   if (const int e = readLineSpeeds(fd, &input, &output); e != 0)
     return QStringLiteral("the line speeds cannot be read back (%1)").arg(systemError(e));
-  if (input != output)
+  if (input != 0 && input != output)
     return QStringLiteral("the line receives at %1 baud and sends at %2 baud, not both at %3 baud")
         .arg(input)
         .arg(output)
