@@ -49,7 +49,12 @@ KEPFileLoaderForm1::KEPFileLoaderForm1(platform::SerialPort* port, QWidget* pare
   Timer2 = new QTimer(this);
   Timer3 = new QTimer(this);
   resetTimer_ = new QTimer(this);
-  for (QTimer* t : {Timer1, Timer2, Timer3, resetTimer_}) t->setSingleShot(true);
+  // The spacing of the reset commands and the time-outs are lower bounds:
+  // a coarse timer may fire a twentieth of its interval early.
+  for (QTimer* t : {Timer1, Timer2, Timer3, resetTimer_}) {
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+  }
   connect(Timer1, &QTimer::timeout, this, &KEPFileLoaderForm1::Timer1_Timer);
   connect(Timer2, &QTimer::timeout, this, &KEPFileLoaderForm1::Timer2_Timer);
   connect(Timer3, &QTimer::timeout, this, &KEPFileLoaderForm1::Timer3_Timer);
@@ -287,23 +292,23 @@ void KEPFileLoaderForm1::ButtLoad_Click() {
 }
 
 void KEPFileLoaderForm1::resetStep() {
-  if (resetStep_ <= 3) {
-    const QByteArray command = resetStep_ < 3 ? QByteArrayLiteral("O!") : QByteArrayLiteral("T!");
-    if (!port_->write(command)) {
-      portFailed();
-      return;
-    }
-    // "T!" must reach the unit before the port closes.
-    if (resetStep_ == 3 && !port_->drain()) {
-      portFailed();
-      return;
-    }
-    // A unit that does not reset itself answers "T!" as a reading, which
-    // takes some 30 ms at 9600 baud: the port stays open at the reset speed
-    // for one more spacing, so that the answer is read here and not taken
-    // for requests of the boot loader after the switch.
+  const QByteArray command = resetStep_ < 3 ? QByteArrayLiteral("O!") : QByteArrayLiteral("T!");
+  if (!port_->write(command)) {
+    portFailed();
+    return;
+  }
+  if (resetStep_ < 3) {
     ++resetStep_;
     resetTimer_->start(kResetCommandSpacingMs);
+    return;
+  }
+  // "T!" must reach the unit before the port closes. Then straight to the
+  // boot speed: the boot loader may ask soon after the restart. A unit that
+  // does not reset itself answers "T!" as a reading; the transfer drops its
+  // reply blocks, and its handshake starts the image over whatever came
+  // before.
+  if (!port_->drain()) {
+    portFailed();
     return;
   }
   port_->close();

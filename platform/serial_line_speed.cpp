@@ -17,4 +17,12 @@ int setAnyLineSpeed(int fd, int baud) {
   return 0;
 }
 
+int readLineSpeeds(int fd, int* input, int* output) {
+  termios2 t{};
+  if (::ioctl(fd, TCGETS2, &t) != 0) return errno;
+  *input = static_cast<int>(t.c_ispeed);
+  *output = static_cast<int>(t.c_ospeed);
+  return 0;
+}
+
 }  // namespace vyk::platform

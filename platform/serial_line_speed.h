@@ -9,4 +9,8 @@ namespace vyk::platform {
 // done, otherwise the errno of the failed call.
 int setAnyLineSpeed(int fd, int baud);
 
+// Reads back the input and the output speed of the open terminal fd. 0 when
+// done, otherwise the errno of the failed call.
+int readLineSpeeds(int fd, int* input, int* output);
+
 }  // namespace vyk::platform

@@ -165,7 +165,13 @@ QString configureLine(int fd, const LineSettings& s) {
   }
   if (s.stopBits == QSerialPort::TwoStop) tio.c_cflag |= CSTOPB;
   else if (s.stopBits == QSerialPort::OneAndHalfStop) return QStringLiteral("1.5 stop bits are not supported here");
-  // A rate without a B constant (56000) is set afterwards through termios2.
+  // One speed for both directions. The terminal keeps its settings from the
+  // last session: a rate without a B constant (56000) leaves the input speed
+  // as a number of its own, and a B constant set here would change only the
+  // output speed. With no input speed of its own, the input runs at the
+  // output speed. A rate without a B constant is set afterwards through
+  // termios2, for both directions.
+  tio.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
   const auto speed = speedOf(s.baud);
   ::cfsetispeed(&tio, speed ? *speed : B38400);
   ::cfsetospeed(&tio, speed ? *speed : B38400);
@@ -178,6 +184,16 @@ QString configureLine(int fd, const LineSettings& s) {
     if (const int e = setAnyLineSpeed(fd, s.baud); e != 0)
       return QStringLiteral("the baud rate %1 cannot be set (%2)").arg(s.baud).arg(systemError(e));
   }
+  // An adapter that honours split speeds would send at one rate and misread
+  // the answers at the other. An input speed of 0 means the output speed.
+  int input = 0, output = 0;
+  if (const int e = readLineSpeeds(fd, &input, &output); e != 0)
+    return QStringLiteral("the line speeds cannot be read back (%1)").arg(systemError(e));
+  if (input != 0 && input != output)
+    return QStringLiteral("the line receives at %1 baud and sends at %2 baud, not both at %3 baud")
+        .arg(input)
+        .arg(output)
+        .arg(s.baud);
   return QString();
 }
 

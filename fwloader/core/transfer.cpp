@@ -4,17 +4,32 @@
 
 namespace vyk::fwloader {
 
+namespace {
+constexpr int kReplyBlockSize = 15;  // "!", the code and 13 characters of value
+}  // namespace
+
 TransferMachine::TransferMachine(KepImage image) : image_(std::move(image)) {}
 
 TransferMachine::Step TransferMachine::feed(char received) {
   Step step;
   if (finished_) return step;
   const int n = image_.halfLength();
+  if (!loadStarted_) {
+    if (blockLeft_ > 0) {
+      --blockLeft_;
+      return step;
+    }
+    if (received == '!') {
+      blockLeft_ = kReplyBlockSize - 1;
+      return step;
+    }
+  }
   if (received == 'c') {
     if (!loadStarted_) {
       loadStarted_ = true;
       indexA_ = -1;
       indexB_ = -1;
+      nextHalf_ = 0;
       step.reply = QByteArrayLiteral("d");
       step.handshake = true;
     }

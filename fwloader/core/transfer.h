@@ -11,7 +11,15 @@
 //
 // A request out of turn, a second "c", and any other character get no
 // answer. Requests before the handshake are answered from the image as they
-// come; the handshake then starts the image over with the count bytes.
+// come; the handshake then starts the image and the turn over with the count
+// bytes, so that however many came early, its first "0" gets the high count
+// byte.
+//
+// Until the handshake the unit's firmware may still be talking: a unit that
+// does not reset itself answers the last reset command with reply blocks
+// ("!" and 14 characters), whose digits are no requests. A "!" before the
+// handshake therefore starts a block, which is dropped whole. The boot
+// loader never sends one.
 
 #include <QByteArray>
 
@@ -48,6 +56,7 @@ class TransferMachine {
   int indexA_ = 0;   // next byte of half A; -1: the high count byte comes next
   int indexB_ = 0;   // next byte of half B; -1: the low count byte comes next
   int nextHalf_ = 0; // 0: the next request answered is "0", 1: it is "1"
+  int blockLeft_ = 0; // characters of the unit's reply block still to drop
 };
 
 }  // namespace vyk::fwloader

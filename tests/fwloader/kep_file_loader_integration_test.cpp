@@ -1,6 +1,10 @@
 // The loader window against the simulated unit's boot loader on a real
 // pseudo-terminal: whole loads compared byte for byte, the line speeds of
-// the reset and of the transfer, the two ways to reset, and both time-outs.
+// the reset and of the transfer, the two ways to reset, a boot loader that
+// asks soon after the reset, and both time-outs. The spacing of the reset
+// commands and the time-outs are measured at the window's own port by the
+// steady clock: each is a lower bound (never early); a busy machine only
+// makes them longer.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <QTest>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "fwloader/kep_file_loader_form.h"
 #include "platform/serial_port.h"
@@ -25,6 +30,40 @@ using State = sim::BootLoaderReport::State;
 namespace {
 
 constexpr int kGuardMs = 120000;  // against a hang; never a measure of speed
+using Clock = std::chrono::steady_clock;
+
+qint64 msBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The window's port, noting when each open, write and close began.
+class TimedPort : public platform::SerialPort {
+ public:
+  struct Call {
+    QByteArray what;  // "open <settings>", "write <bytes>", "close"
+    Clock::time_point at;
+  };
+  std::vector<Call> calls;
+
+  bool open(int portNumber, const QString& settings) override {
+    calls.push_back({"open " + settings.toLatin1(), Clock::now()});
+    return SerialPort::open(portNumber, settings);
+  }
+  bool write(const QByteArray& bytes) override {
+    calls.push_back({"write " + bytes, Clock::now()});
+    return SerialPort::write(bytes);
+  }
+  void close() override {
+    if (isOpen()) calls.push_back({"close", Clock::now()});
+    SerialPort::close();
+  }
+  // The last call that was `what`, at or before `before` (the end: -1).
+  std::ptrdiff_t last(const QByteArray& what, std::ptrdiff_t before = -1) const {
+    for (std::ptrdiff_t i = before < 0 ? std::ptrdiff_t(calls.size()) - 1 : before; i >= 0; --i)
+      if (calls[std::size_t(i)].what == what) return i;
+    return -1;
+  }
+};
 
 QByteArray imageBytes(int size) {
   QByteArray b(size, '\0');
@@ -40,6 +79,7 @@ QString writeImage(const QByteArray& bytes) {
 
 struct LoaderOnPty : ::testing::Test {
   std::unique_ptr<sim::SimulatedUnit> unit;
+  TimedPort port;  // outlives the window
   std::unique_ptr<KEPFileLoaderForm1> form;
 
   void startUnit(const std::string& firmware, sim::BootLoaderOptions boot) {
@@ -56,7 +96,7 @@ struct LoaderOnPty : ::testing::Test {
     ASSERT_TRUE(tree.setValues({{QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0")},
                                 {QStringLiteral("Communication"), QStringLiteral("Timeout"), QString::fromLatin1(timeout)},
                                 {QStringLiteral("KEPFileloaderform1"), QStringLiteral("FileName"), imagePath}}));
-    form = std::make_unique<KEPFileLoaderForm1>();
+    form = std::make_unique<KEPFileLoaderForm1>(&port);
     form->show();
     QTRY_VERIFY_WITH_TIMEOUT(form->portReady(), kGuardMs);
   }
@@ -106,6 +146,17 @@ TEST_F(LoaderOnPty, WholeImagesArriveByteForByteAtTheBootSpeed) {
       EXPECT_EQ(log[i].text, i == 0 ? "B" : "O");
       EXPECT_EQ(log[i].baud, 9600) << log[i].text;
     }
+    // ... each at least the spacing after the one before.
+    const QByteArray commands[] = {"B!", "O!", "O!", "T!"};
+    std::ptrdiff_t at = port.last("write T!");
+    ASSERT_GE(at, 0);
+    for (int i = 2; i >= 0; --i) {
+      const std::ptrdiff_t before = port.last("write " + commands[i], at - 1);
+      ASSERT_GE(before, 0) << commands[i].constData();
+      EXPECT_GE(msBetween(port.calls[std::size_t(before)].at, port.calls[std::size_t(at)].at), kResetCommandSpacingMs)
+          << commands[i].constData() << " to " << commands[i + 1].constData();
+      at = before;
+    }
     EXPECT_EQ(form->ProgressBar1->Caption().left(5), QStringLiteral("100% "));
   }
 }
@@ -122,6 +173,31 @@ TEST_F(LoaderOnPty, OlderFirmwareAsksForTheResetButton) {
   finishAndConfirm();
   ASSERT_TRUE(unit->waitForBootState(State::Done, std::chrono::milliseconds(kGuardMs)));
   EXPECT_TRUE(unit->bootLoaderReport().image == bytes.toStdString());
+}
+
+TEST_F(LoaderOnPty, ABootLoaderThatAsksSoonAfterTheResetIsAnswered) {
+  // Its few "c"s all come before the reset's spacing would have passed: the
+  // window must listen at the boot speed as soon as "T!" has gone.
+  struct Case {
+    int firstMs, tries;
+  };
+  const Case cases[] = {{50, 3}, {110, 1}};
+  startUnit("5.82", {});
+  const QByteArray bytes = imageBytes(1000);
+  openLoader(writeImage(bytes));
+  for (const Case& c : cases) {
+    unit->setBootLoader({.enabled = true,
+                         .firstHandshakeAfter = std::chrono::milliseconds(c.firstMs),
+                         .handshakeTries = c.tries});
+    form->ButtLoad->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        form->Form3->isVisible() || form->StatusBar->text().startsWith(QStringLiteral("Loading cancelled")), kGuardMs);
+    ASSERT_TRUE(form->Form3->isVisible()) << c.firstMs << " ms: " << qPrintable(form->StatusBar->text()) << "; unit: "
+                                          << unit->bootLoaderReport().error;
+    finishAndConfirm();
+    ASSERT_TRUE(unit->waitForBootState(State::Done, std::chrono::milliseconds(kGuardMs)));
+    EXPECT_TRUE(unit->bootLoaderReport().image == bytes.toStdString()) << c.firstMs;
+  }
 }
 
 TEST_F(LoaderOnPty, OddRequestsAreAnsweredOnlyInTurn) {
@@ -151,6 +227,12 @@ TEST_F(LoaderOnPty, NoHandshakeEndsWithTheStartupTimeout) {
                             kGuardMs);
   EXPECT_EQ(form->StatusBar->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   expectIdle();
+  // Not early: from the open at the boot speed (the time-out is armed after
+  // it) to the close that the time-out made.
+  const std::ptrdiff_t closed = port.last("close");
+  const std::ptrdiff_t opened = port.last("open 56000,n,8,1", closed);
+  ASSERT_GE(opened, 0);
+  EXPECT_GE(msBetween(port.calls[std::size_t(opened)].at, port.calls[std::size_t(closed)].at), 2000);
 }
 
 TEST_F(LoaderOnPty, AStallEndsWithTheCommunicationTimeout) {
@@ -163,6 +245,12 @@ TEST_F(LoaderOnPty, AStallEndsWithTheCommunicationTimeout) {
                             QStringLiteral("Loading cancelled due to timeout on Communications."), kGuardMs);
   EXPECT_FALSE(form->Form3->isVisible());
   expectIdle();
+  // Not early: from the last answer (the time-out is re-armed after it) to
+  // the close that the time-out made.
+  const std::ptrdiff_t closed = port.last("close");
+  ASSERT_EQ(closed, std::ptrdiff_t(port.calls.size()) - 1);
+  ASSERT_TRUE(port.calls[std::size_t(closed) - 1].what.startsWith("write ")) << "the last answer";
+  EXPECT_GE(msBetween(port.calls[std::size_t(closed) - 1].at, port.calls[std::size_t(closed)].at), 2000);
 }
 
 TEST(LoaderProgram, ASecondInstanceEndsAtOnce) {

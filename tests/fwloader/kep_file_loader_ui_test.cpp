@@ -189,8 +189,9 @@ TEST_F(LoaderWindow, RequestsThatArriveTogetherEachGetTheirAnswer) {
 }
 
 // A unit that does not reset itself answers "T!" as a reading, and at 9600
-// baud the answer takes some 30 ms to come: it belongs to the reset, and no
-// byte of it may be taken for a request of the boot loader.
+// baud the answer takes some 30 ms to come, when the port already runs at
+// the boot speed: no byte of it may be taken for a request of the boot
+// loader.
 TEST_F(LoaderWindow, TheAnswerToTheResetCommandIsNotTakenForRequests) {
   QByteArray image(1000, '\0');
   for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i);

@@ -94,6 +94,11 @@ TEST(Transfer, OnlyRequestsInTurnAreAnswered) {
       {"requests before the handshake take bytes, the handshake starts over", "01c010101",
        "AC" "d" + z + "\x02" "ACBD", true},
       {"nothing past the image before a handshake", "010101", "ACBD", false},
+      {"the handshake starts the turn over too", "0c010101", "A" "d" + z + "\x02" "ACBD", true},
+      // A unit that does not reset itself answers "T!" with reply blocks,
+      // digits and all; none of it is a request.
+      {"reply blocks before the handshake hold no requests", "!2         1000!\x11             c010101",
+       "d" + z + "\x02" "ACBD", true},
       {"nothing after the end", "c01010101c", "d" + z + "\x02" "ACBD", true},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "platform/serial_port.h"
 #include "tests/platform/pseudo_terminal.h"
 #include "tests/support/test_env.h"
+#include "tools/simunit/lib/line_speed.h"
 
 using namespace vyk::platform;
 using vyk::test::PseudoTerminal;
@@ -204,4 +205,26 @@ TEST(SerialPortPty, SoftwareFlowControlIsSwitchedOffOrTheOpenFails) {
     EXPECT_FALSE(switchOffSoftwareFlowControl(fd, &why)) << fd;
     EXPECT_FALSE(why.isEmpty()) << fd;
   }
+}
+
+// The terminal keeps its settings from one session to the next (a USB
+// adapter does while plugged in; here the slave is held open). Whatever an
+// earlier session left, an open runs both directions at the speed asked
+// for: an adapter that honours split speeds would otherwise send at one rate
+// and misread the answers at the other. 56000 has no B constant and goes
+// another way than 9600, so every change between the two is in the list.
+TEST(SerialPortPty, EveryOpenSetsTheInputAndTheOutputSpeed) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.linkAs(1));
+  const int held = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  SerialPort port;
+  for (const int baud : {9600, 56000, 9600, 57600, 56000, 56000, 115200, 56000, 57600, 9600}) {
+    ASSERT_TRUE(port.open(1, QStringLiteral("%1,n,8,1").arg(baud))) << baud << ": " << port.errorString().toStdString();
+    const vyk::sim::LineSpeeds speeds = vyk::sim::lineSpeeds(pty.masterFd());
+    EXPECT_EQ(speeds.input, baud) << "input speed after opening at " << baud;
+    EXPECT_EQ(speeds.output, baud) << "output speed after opening at " << baud;
+    port.close();
+  }
+  ::close(held);
 }

@@ -145,6 +145,27 @@ TEST(SimulatedBootLoader, KnobsShapeWhatTheHostSees) {
   EXPECT_EQ(report.requests, 3);
 }
 
+TEST(SimulatedBootLoader, OnItsOwnTimeItAsksAFewTimesAndTakesADOnlyAtTheBootSpeed) {
+  SimulatedUnit unit(comPath());
+  unit.setBootLoader({.enabled = true, .firstHandshakeAfter = 0ms, .handshakeTries = 2});
+  ASSERT_TRUE(unit.start()) << unit.error();
+  Host host;
+  ASSERT_TRUE(host.open(9600));
+  for (const char* command : {"O!", "O!", "T!"}) host.send(command);
+  // The host stays at 9600: the "c"s come all the same (after the end
+  // blocks of the two "O!"), and its "d"s do not count.
+  for (int i = 0; i < 2; ++i) {
+    char c;
+    while ((c = host.next()) != 'c' && c != 0) {
+    }
+    ASSERT_EQ(c, 'c') << i;
+    host.send("d");
+  }
+  ASSERT_TRUE(unit.waitForBootState(State::Failed, kGuard));
+  EXPECT_EQ(unit.bootLoaderReport().handshakes, 0);
+  EXPECT_EQ(host.next(300ms), 0) << "two tries only";
+}
+
 TEST(SimulatedBootLoader, OlderFirmwareNeedsTheResetButton) {
   SimulatedUnit unit(comPath());
   unit.updateScenario([](vyk::sim::Scenario& s) { s.firmware = "5.71"; });

@@ -4,8 +4,8 @@
 // With the boot loader on, the firmware restarts into it after the reset
 // commands "O!", "O!", "T!" (when it can reset itself), or when somebody
 // presses the reset button (SimulatedUnit::pressReset()). The boot loader
-// then waits until the host runs the line at the boot speed, sends "c" until
-// it receives "d", asks with "0" for the high and with "1" for the low count
+// then waits until the host runs the line at the boot speed (or keeps its
+// own time, see firstHandshakeAfter), sends "c" until it receives "d", asks with "0" for the high and with "1" for the low count
 // byte, then for the pairs A[i], B[i] one request at a time, and rebuilds the
 // image (A followed by B) so that a test can compare it byte for byte. After
 // the load, or when a requested byte does not come, it returns to the
@@ -25,6 +25,12 @@ struct BootLoaderOptions {
   int duplicateRequestAt = -1;     // >= 0: that request (0 is the high count byte) is sent twice
   int stallAfterRequests = -1;     // >= 0: after that many requests, silence
   std::chrono::milliseconds handshakeEvery{50};  // pace of the "c"s
+  // >= 0: the boot loader keeps its own time, as the unit's does: it sends
+  // its first "c" this long after the reset, whatever the host's line speed,
+  // and takes a "d" only while the host sends at the boot speed.
+  std::chrono::milliseconds firstHandshakeAfter{-1};
+  // >= 0: it gives up (state Failed) after this many "c"s without a "d".
+  int handshakeTries = -1;
   std::chrono::milliseconds answerWait{3000};    // how long a requested byte may take
 };
 

@@ -5,10 +5,12 @@
 
 namespace vyk::sim {
 
-int lineSpeed(int fd) {
+int lineSpeed(int fd) { return lineSpeeds(fd).output; }
+
+LineSpeeds lineSpeeds(int fd) {
   termios2 t{};
-  if (fd < 0 || ::ioctl(fd, TCGETS2, &t) != 0) return 0;
-  return static_cast<int>(t.c_ospeed);
+  if (fd < 0 || ::ioctl(fd, TCGETS2, &t) != 0) return {};
+  return {static_cast<int>(t.c_ispeed), static_cast<int>(t.c_ospeed)};
 }
 
 }  // namespace vyk::sim

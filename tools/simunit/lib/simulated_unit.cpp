@@ -484,13 +484,19 @@ void SimulatedUnit::runBootLoader() {
     r = BootLoaderReport{};
     r.resets = resets + 1;
   });
+  const auto resetAt = Clock::now();
   setBootState(State::WaitingForSpeed);
   auto send = [this](char c) { return writeAll(&c, 1); };
+  const bool ownTime = opt.firstHandshakeAfter.count() >= 0;
 
   // Until the host runs the line at the boot speed, nothing it sends makes
   // sense to the boot loader.
-  while (lineSpeed(master_) != opt.bootBaud) {
-    if (!waitUntil(Clock::now() + std::chrono::milliseconds(5))) return;
+  if (ownTime) {
+    if (!waitUntil(resetAt + opt.firstHandshakeAfter)) return;
+  } else {
+    while (lineSpeed(master_) != opt.bootBaud) {
+      if (!waitUntil(Clock::now() + std::chrono::milliseconds(5))) return;
+    }
   }
   while (readByte(Clock::now()) >= 0) {
   }
@@ -509,11 +515,16 @@ void SimulatedUnit::runBootLoader() {
   }
 
   setBootState(State::Handshake);
-  for (;;) {
+  for (int tries = 0;; ++tries) {
+    if (opt.handshakeTries >= 0 && tries >= opt.handshakeTries) {
+      setBootState(State::Failed, "no \"d\" after " + std::to_string(tries) + " handshakes");
+      return;
+    }
     if (!send('c')) return;
     const auto until = Clock::now() + opt.handshakeEvery;
     int b;
-    while ((b = readByte(until)) >= 0 && b != 'd') {
+    // A "d" sent at another line speed arrives garbled.
+    while ((b = readByte(until)) >= 0 && !(b == 'd' && lineSpeed(master_) == opt.bootBaud)) {
     }
     if (b == -2) return;
     if (b == 'd') break;
