@@ -48,9 +48,14 @@ struct StartStop : LinkWindowTest {
     form->TimerCommOn_Timer();
     ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
   }
+  // A stop waits at most a reply time-out for the answer in flight, then
+  // writes its heater command.
+  static int stopBudgetMs() {
+    return vyk::test::lineBudgetMs(vyk::test::exchangeCharacters(2), vyk::test::kLineBaud, kQuickReplyTimeoutMs);
+  }
   bool stopAndWait() {
     form->ButtStop_Click();
-    return QTest::qWaitFor([this] { return !form->stopping(); }, 4000);
+    return QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs());
   }
 };
 
@@ -130,11 +135,12 @@ TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterI
   slow.count = 1;
   unit->setFaults(slow);
   form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, periodBudgetMs()))
+      << "the run did not reach its last slot";
   const auto& q = form->deviceLink().queue();
   ASSERT_EQ(q.QueueSentIndex, 100);
   ASSERT_TRUE(stopAndWait());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   const auto all = unit->commands();
   EXPECT_EQ(all[all.size() - 2], "F");
   EXPECT_LE(q.QueueLastIndex, DeviceLink::kQueueSlots);
