@@ -128,6 +128,15 @@ struct LinkWindowTest : ::testing::Test {
   static int periodBudgetMs() {
     return lineBudgetMs(exchangeCharacters(DeviceLink::kQueueSlots), kLineBaud, kQuickReplyTimeoutMs);
   }
+  // The guard of a few exchanges that are answered.
+  static int exchangesBudgetMs(int exchanges) { return lineBudgetMs(exchangeCharacters(exchanges)); }
+  // The guard of the initialisation up to the start: the identification's
+  // exchanges, and up to four reply time-outs for a unit that stays silent
+  // (two tries of each of its two questions).
+  static int startBudgetMs() { return lineBudgetMs(exchangeCharacters(10), kLineBaud, 4 * kQuickReplyTimeoutMs); }
+  // A stop waits at most a reply time-out for the answer in flight, then
+  // writes its heater command.
+  static int stopBudgetMs() { return lineBudgetMs(exchangeCharacters(2), kLineBaud, kQuickReplyTimeoutMs); }
   bool waitIdle(int ms = periodBudgetMs()) {
     return QTest::qWaitFor([this] { return linkIdle(); }, ms);
   }

@@ -26,7 +26,7 @@ struct ReadCycle : LinkWindowTest {
   // A few exchanges and the reply time-out that ends them when no answer
   // comes.
   static int replyBudgetMs() {
-    return vyk::test::lineBudgetMs(vyk::test::exchangeCharacters(10), vyk::test::kLineBaud, kQuickReplyTimeoutMs);
+    return lineBudgetMs(exchangeCharacters(10), vyk::test::kLineBaud, kQuickReplyTimeoutMs);
   }
 
   // Stored state 2 (device found before) and the recording start option:
@@ -122,7 +122,7 @@ TEST_F(ReadCycle, ABusyPeriodIsSkipped) {
   slow.count = 1;
   unit->setFaults(slow);
   form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, lineBudgetMs(exchangeCharacters(10))));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(form->cycle.CycleBusy);
   const std::size_t before = unit->commands().size();
   form->TimerCommOn_Timer();
@@ -157,7 +157,7 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   EXPECT_FALSE(steps.contains(QStringLiteral("conversions")));
   EXPECT_EQ(form->StatusBar->text(), QStringLiteral("Serial comm. OFF (1) - check Cable and Power"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return unit->commands().size() > before + 1 && unit->commands().back() == "z"; },
-                              lineBudgetMs(exchangeCharacters(1))))
+                              exchangesBudgetMs(1)))
       << "the reopened port is probed";
   steps.clear();
 

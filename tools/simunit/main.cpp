@@ -215,11 +215,13 @@ int main(int argc, char** argv) {
   unit.setBaud(baud);
   unit.setBootLoader(boot);
   unit.setLogLimit(1000);  // runs all night; the --log file keeps the full record
-  vyk::sim::Faults startFaults;
-  startFaults.delay = std::chrono::milliseconds(static_cast<long long>(delayMs));
-  // The noise, at once or from its time on.
-  vyk::sim::Faults noisy = startFaults;
+  vyk::sim::Faults noisy;
+  noisy.delay = std::chrono::milliseconds(static_cast<long long>(delayMs));
   noisy.noise = noise;
+  // Before the noise, answers come whole, and late only when they are not
+  // the noise.
+  vyk::sim::Faults startFaults;
+  if (noise != vyk::sim::Noise::LateAnswers) startFaults.delay = noisy.delay;
   const auto noiseAt = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<long long>(noiseFromS * 1000));
   bool noiseOn = noise == vyk::sim::Noise::None || noiseFromS <= 0;
