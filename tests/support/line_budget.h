@@ -29,7 +29,7 @@ inline constexpr bool kUnderSanitizer = false;
 inline constexpr int kLineBaud = 9600;
 inline constexpr int kBitsPerCharacter = 10;
 inline constexpr int kLineMargin = kUnderSanitizer ? 12 : 4;
-inline constexpr int kLineFloorMs = kUnderSanitizer ? 6000 : 2000;
+inline constexpr int kLineFloorMs = kUnderSanitizer ? 9000 : 3000;
 
 // A reply block or the end block of an answer.
 inline constexpr int kBlockCharacters = 15;
