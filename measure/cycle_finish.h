@@ -16,7 +16,7 @@ struct CycleFinishInput {
   bool MasterRole = true;
   bool PortFault = false;             // no answer since the last reply time-out
   bool SamplesForcedUnknown = false;  // the samples hold their error values
-  qint32 RS232ErrorCount = 0;         // consecutive failed cycles
+  qint32 RS232ErrorCount = 0;         // failed cycles since the last one with whole answers
   qint32 UnknownRS232NoError = 0;     // failed cycles that make every reading Unknown
 };
 
@@ -27,7 +27,7 @@ struct CycleFinishSteps {
   bool EvaluateSafety = false;
   bool ControlRainHeater = false;
   bool graphs = false;           // the seven graphs
-  bool counters = false;         // readings counter, error total, Vyk_DataReady
+  bool counters = false;         // readings counter, error total, Vyk_DataReady, failure count to 0
   bool cycleDuration = false;    // Value_Cycle and LblReadCycle
   bool errorCountLabel = false;  // LblRS232Errors rewritten
   bool WriteRecordLine = false;

@@ -124,7 +124,9 @@ void VykNimbrelForm::StartReadCycle() {
   }
   link.BlinkLEDSensor(kColourGrey);
   link.BlinkLEDSensor(kColourBlue);
-  cycle.RS232ErrorCount = 0;
+  // The failure count stays until a cycle ends with whole answers: bytes
+  // that arrived since the last failure (noise, half or late answers) only
+  // let this cycle try again.
   run.Vyk_DataReady = false;
   run.LastReading = dayNumberOf(QDateTime::currentDateTime());
   ensureSampleStores();
@@ -160,6 +162,8 @@ void VykNimbrelForm::FinishReadCycle() {
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   in.UnknownRS232NoError = static_cast<qint32>(std::lround(UnknownRS232NoError->Value()));
   const CycleFinishSteps steps = cycleFinishSteps(in);
+  // Every command of the cycle had its whole answer: the link is sound again.
+  if (steps.counters) cycle.RS232ErrorCount = 0;
   if (steps.UpdateSupplyVoltage) {
     notifyFinishStep("UpdateSupplyVoltage");
     UpdateSupplyVoltage();

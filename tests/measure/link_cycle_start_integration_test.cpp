@@ -33,7 +33,7 @@ struct StartStop : LinkWindowTest {
     store("Electrical", "Initiliazed", QStringLiteral("2"));
     loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); },
                [](VykNimbrelForm& f) { f.HeatOffValue->setValue(50); });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     runPeriod();
@@ -46,18 +46,18 @@ struct StartStop : LinkWindowTest {
     silent.onlyFor = "S";
     unit->setFaults(silent);
     form->TimerCommOn_Timer();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   }
   bool stopAndWait() {
     form->ButtStop_Click();
-    return QTest::qWaitFor([this] { return !form->stopping(); }, 4000);
+    return QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs());
   }
 };
 
 TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->run.IsRunning);
   EXPECT_FALSE(form->TimerCommOn.isActive());
@@ -74,9 +74,9 @@ TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
   slow.count = 1;
   unit->setFaults(slow);
   form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(stopAndWait());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   const auto all = unit->commands();
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[all.size() - 2], "S") << "the heater command follows the answered command at once";
@@ -88,7 +88,7 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
   startRunning();
   ASSERT_NO_FATAL_FAILURE(cycleWaitingOnASilentS());
   ASSERT_TRUE(stopAndWait());
-  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_EQ(form->cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
 }
@@ -100,7 +100,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   ASSERT_TRUE(stopAndWait());
   ASSERT_EQ(form->run.COMNoUsers, 0);
   form->Start_Device();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
   EXPECT_TRUE(form->ButtStop->isHidden());
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -110,7 +110,7 @@ TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   startRunning();
   form->ButtStop_Click();
   form->Start_Device();  // not running any more: a Start, which waits
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
   EXPECT_TRUE(form->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
@@ -130,11 +130,12 @@ TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterI
   slow.count = 1;
   unit->setFaults(slow);
   form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, periodBudgetMs()))
+      << "the run did not reach its last slot";
   const auto& q = form->deviceLink().queue();
   ASSERT_EQ(q.QueueSentIndex, 100);
   ASSERT_TRUE(stopAndWait());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   const auto all = unit->commands();
   EXPECT_EQ(all[all.size() - 2], "F");
   EXPECT_LE(q.QueueLastIndex, DeviceLink::kQueueSlots);
@@ -147,8 +148,8 @@ TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
   form->ButtStop_Click();
   // The reply time-out of the unanswered "S" fires before the deferred stop.
   form->TimerRS232Timeout_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 4000));
-  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->run.IsRunning);
 }
@@ -158,7 +159,7 @@ TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
   form->TimerCommOn_Timer();  // the cycle starts 10 ms later
   form->ButtStop_Click();
   form->TimerGraph_Timer();   // ... and its tick comes before the deferred stop
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
   EXPECT_FALSE(form->run.IsRunning);
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->cycle.CycleBusy);
@@ -209,7 +210,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
     ModalDriver::click(dialog->ButtOK);
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->run.DeviceInitialized == 2; }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->run.DeviceInitialized == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_TRUE(form->NBRole[0]->isChecked());
   EXPECT_EQ(form->COMPort->currentText(), QStringLiteral("COM2"));
@@ -230,7 +231,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   EXPECT_TRUE(form->ButtSTART->isEnabled());
   // The serial number asked once more after the identification; its
   // reply, like every serial-number reply, stores state 1.
-  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(form->run.DeviceInitialized, 1);
   EXPECT_FALSE(form->TimerCommOn.isActive()) << "no start option ticked";
@@ -279,7 +280,7 @@ TEST_F(Initialisation, FirstUseEndsWithTheProgramUnloadedWhenNotCompleted) {
     }
     if (c.texts.size() > 1) d.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->initializationRunning(); }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->initializationRunning(); }, startBudgetMs()));
     EXPECT_FALSE(form->isVisible()) << "unloaded";
     EXPECT_EQ(d.boxTexts, c.texts);
     EXPECT_FALSE(form->TimerCommOn.isActive());
@@ -304,7 +305,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
     ModalDriver::answer(m, QStringLiteral("No"));
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, startBudgetMs()));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_EQ(form->run.DeviceInitialized, 1);
@@ -320,7 +321,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
       << "no MASTER data taken";
   // Stop in the REMOTE role sends no heater command.
   form->ButtStop_Click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(unit->commands().empty());
 }
 
@@ -330,7 +331,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
   driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
   loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->TimerCommOn.isActive(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->TimerCommOn.isActive(); }, startBudgetMs()));
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   // Start closed the identified port; the first cycle opens it afresh

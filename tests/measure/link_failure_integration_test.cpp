@@ -9,13 +9,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <algorithm>
 
+#include "automation/form_automation.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/line_budget.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;
+using vyk::test::lineBudgetMs;
 using vyk::test::readBytes;
 using vyk::test::tempRoot;
 
@@ -53,7 +57,7 @@ struct LinkFailure : LinkWindowTest {
                  f.UnknownRS232NoError->setValue(3);
                  f.SafeDelayVal->setValue(15);
                });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -111,6 +115,34 @@ struct LinkFailure : LinkWindowTest {
     for (const Shown& s : all) EXPECT_EQ(s.safe, !form->safetyDecision().Value_Unsafe) << qPrintable(s.output);
     return !form->safetyDecision().Value_Unsafe;
   }
+
+  // Every output of the latest finish, and what an automation client reads,
+  // say UNSAFE on Unknown cloud, rain and light levels and no good data.
+  void expectEveryOutputUnknownAndUnsafe() {
+    const auto all = shown();
+    EXPECT_EQ(all.size(), 3u) << "every output written";
+    for (const Shown& s : all) {
+      EXPECT_FALSE(s.safe) << qPrintable(s.output);
+      EXPECT_TRUE(std::all_of(s.levels.begin(), s.levels.end(), [](const QString& level) {
+        return level == QStringLiteral("0") || level.contains(QStringLiteral("Unknown"));
+      })) << qPrintable(s.output) << " shows " << qPrintable(s.levels.join(QLatin1Char(' ')));
+    }
+    // The single-line record's seconds since good data.
+    EXPECT_EQ(readBytes(dataDir + QStringLiteral("/Vyk_SLD.dat")).mid(74, 6).trimmed(), "01000");
+    const auto members = automation::makeNimbrelDispatcher([this] { return form.get(); });
+    auto read = [&](const char* name) {
+      const auto id = members->table().dispIdOf(QString::fromLatin1(name));
+      EXPECT_TRUE(id.ok()) << name;
+      if (!id) return automation::Variant();
+      const auto r = members->Invoke(id.value(), automation::invoke_flags::Method, {});
+      EXPECT_TRUE(r.ok()) << name;
+      return r ? r.value() : automation::Variant();
+    };
+    EXPECT_EQ(read("Safe"), automation::Variant::fromBool(false)) << "automation";
+    for (const char* level : {"Condition_Cloud", "Condition_Rain", "Condition_Brightness"})
+      EXPECT_EQ(read(level).i4(), 0) << "automation " << level;
+    EXPECT_EQ(read("SecondsSinceGoodData").i4(), 1000) << "automation";
+  }
 };
 
 TEST_F(LinkFailure, UnknownIsNeverShownNextToSafeWhileThePortIsGone) {
@@ -158,6 +190,71 @@ TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
     safe = expectConsistent("the unit is plugged in");
   }
   EXPECT_TRUE(safe);
+}
+
+// A line that brings bytes but never a whole answer in time: each cycle
+// fails although the port fault clears with every byte, so the failures add
+// up to the setting's count within as many periods, while the sky the unit
+// no longer reports turns overcast and wet. Whole answers make it SAFE again.
+TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsafe) {
+  constexpr int kReplyTimeoutMs = kQuickReplyTimeoutMs;
+  constexpr int kCount = 3;              // UnknownRS232NoError
+  struct Case {
+    const char* what;
+    sim::Noise noise;
+  };
+  const Case cases[] = {{"random bytes", sim::Noise::RandomBytes},
+                        {"half answers", sim::Noise::HalfAnswers},
+                        {"late answers", sim::Noise::LateAnswers}};
+  startRunning();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool safe = false;
+    for (int i = 0; i < 8 && !safe; ++i) {
+      period();
+      safe = expectConsistent("whole answers from a clear sky");
+    }
+    ASSERT_TRUE(safe);
+
+    sim::Faults noisy;
+    noisy.noise = c.noise;
+    if (c.noise == sim::Noise::LateAnswers) noisy.delay = std::chrono::milliseconds(kReplyTimeoutMs * 3 / 2);
+    unit->setFaults(noisy);
+    unit->updateScenario([](sim::Scenario& s) {
+      s.skyTemp = 5;
+      s.rainFrequency = 2000;
+    });
+    // Each period: a reply time-out, the port reopened, and bytes on the
+    // line again (the probe's noise or late answer) before the next period.
+    const int budget = lineBudgetMs(2 * vyk::test::kLongestExchangeCharacters, vyk::test::kLineBaud,
+                                    2 * kReplyTimeoutMs + noisy.delay.count());
+    for (int p = 1; p <= kCount; ++p) {
+      const int errorsBefore = form->LblRS232Errors->text().toInt();
+      nowMs += 10'000;
+      form->TimerCommOn_Timer();
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return form->LblRS232Errors->text().toInt() > errorsBefore && !form->unit().PortFault; }, budget))
+          << "period " << p << ": no failed cycle followed by bytes on the line";
+    }
+    EXPECT_GE(form->cycle.RS232ErrorCount, kCount);
+    EXPECT_TRUE(form->cycle.SamplesForcedUnknown);
+    expectEveryOutputUnknownAndUnsafe();
+
+    unit->clearFaults();
+    unit->updateScenario([](sim::Scenario& s) {
+      s.skyTemp = -25;
+      s.rainFrequency = 3400;
+    });
+    // The probe in flight is answered whole, or times out and the next one is.
+    ASSERT_TRUE(waitIdle(budget));
+  }
+  bool safe = false;
+  for (int i = 0; i < 8 && !safe; ++i) {
+    period();
+    safe = expectConsistent("whole answers again");
+  }
+  EXPECT_TRUE(safe) << "SAFE again after the delay";
+  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
 }
 
 }  // namespace

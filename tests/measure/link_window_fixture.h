@@ -21,6 +21,7 @@
 #include "shell/vyk_error.h"
 #include "shell/vyk_get_number.h"
 #include "shell/vyk_nimbrel_form.h"
+#include "tests/support/line_budget.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -94,6 +95,7 @@ struct LinkWindowTest : ::testing::Test {
   }
 
   // Short time-outs: one second per reply, two failures make Unknown.
+  static constexpr int kQuickReplyTimeoutMs = 1000;
   static void storeQuickLink(int portIndex = 0) {
     store("Communication", "Port", QString::number(portIndex));
     store("Communication", "Timeout", QStringLiteral("1"));
@@ -121,7 +123,21 @@ struct LinkWindowTest : ::testing::Test {
     return !form->TimerGraph.isActive() && !form->cycle.CycleBusy &&
            form->deviceLink().queue().QueueActive == 0;
   }
-  bool waitIdle(int ms = 5000) {
+  // The guard of one period: a run of the whole queue across the line, and
+  // one reply time-out for a cycle that ends by failing.
+  static int periodBudgetMs() {
+    return lineBudgetMs(exchangeCharacters(DeviceLink::kQueueSlots), kLineBaud, kQuickReplyTimeoutMs);
+  }
+  // The guard of a few exchanges that are answered.
+  static int exchangesBudgetMs(int exchanges) { return lineBudgetMs(exchangeCharacters(exchanges)); }
+  // The guard of the initialisation up to the start: the identification's
+  // exchanges, and up to four reply time-outs for a unit that stays silent
+  // (two tries of each of its two questions).
+  static int startBudgetMs() { return lineBudgetMs(exchangeCharacters(10), kLineBaud, 4 * kQuickReplyTimeoutMs); }
+  // A stop waits at most a reply time-out for the answer in flight, then
+  // writes its heater command.
+  static int stopBudgetMs() { return lineBudgetMs(exchangeCharacters(2), kLineBaud, kQuickReplyTimeoutMs); }
+  bool waitIdle(int ms = periodBudgetMs()) {
     return QTest::qWaitFor([this] { return linkIdle(); }, ms);
   }
   // One reading period: its tick, then the cycle to its end. The commands
@@ -129,7 +145,7 @@ struct LinkWindowTest : ::testing::Test {
   // commands that the finish of the cycle sends; those are kept in
   // finishCommands.
   std::vector<std::string> finishCommands;
-  std::vector<std::string> runPeriod(int ms = 5000) {
+  std::vector<std::string> runPeriod(int ms = periodBudgetMs()) {
     const std::size_t before = unit ? unit->commands().size() : 0;
     form->TimerCommOn_Timer();
     EXPECT_TRUE(waitIdle(ms)) << "the cycle did not end";

@@ -12,6 +12,8 @@
 using namespace vyk;
 using vyk::test::LinkWindowTest;
 using vyk::test::ModalDriver;
+using vyk::test::exchangeCharacters;
+using vyk::test::lineBudgetMs;
 using Commands = std::vector<std::string>;
 
 namespace {
@@ -20,6 +22,12 @@ constexpr qint32 kOrange = 33023;
 
 struct ReadCycle : LinkWindowTest {
   QStringList steps;
+
+  // A few exchanges and the reply time-out that ends them when no answer
+  // comes.
+  static int replyBudgetMs() {
+    return lineBudgetMs(exchangeCharacters(10), vyk::test::kLineBaud, kQuickReplyTimeoutMs);
+  }
 
   // Stored state 2 (device found before) and the recording start option:
   // the window starts by itself; periods are then driven by the test.
@@ -30,7 +38,7 @@ struct ReadCycle : LinkWindowTest {
     store("Window", "AutoStartRecording", QStringLiteral("1"));
     loadWindow();
     form->finishStepObserver = [this](const QString& s) { steps << s; };
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -75,7 +83,7 @@ TEST_F(ReadCycle, FirmwareGatesHumidityAndPressure) {
     unit->updateScenario([&](sim::Scenario& s) { s.firmware = c.firmware; });
     // A restart reopens the port, which forgets the version.
     form->ButtStop_Click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, replyBudgetMs()));
     form->ButtSTART_Click();
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -114,11 +122,12 @@ TEST_F(ReadCycle, ABusyPeriodIsSkipped) {
   slow.count = 1;
   unit->setFaults(slow);
   form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(form->cycle.CycleBusy);
   const std::size_t before = unit->commands().size();
   form->TimerCommOn_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->TimerGraph.isActive(); }, 1000));
+  // The cycle start's one-shot of 10 ms.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->TimerGraph.isActive(); }, lineBudgetMs(0)));
   EXPECT_TRUE(form->deviceLink().LEDSensor(0) == kOrange || form->deviceLink().LEDSensor(1) == kOrange);
   EXPECT_EQ(unit->commands().size(), before) << "the skipped period sent nothing";
   ASSERT_TRUE(waitIdle());
@@ -141,18 +150,19 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
 
   // First failure: counted, port reopened and probed; no reading changes,
   // no decision.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.RS232ErrorCount == 1; }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.RS232ErrorCount == 1; }, replyBudgetMs()));
   EXPECT_TRUE(form->unit().PortFault);
   EXPECT_FALSE(form->cycle.SamplesForcedUnknown);
   EXPECT_FALSE(steps.contains(QStringLiteral("EvaluateSafety")));
   EXPECT_FALSE(steps.contains(QStringLiteral("conversions")));
   EXPECT_EQ(form->StatusBar->text(), QStringLiteral("Serial comm. OFF (1) - check Cable and Power"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return unit->commands().size() > before + 1 && unit->commands().back() == "z"; }, 1000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return unit->commands().size() > before + 1 && unit->commands().back() == "z"; },
+                              exchangesBudgetMs(1)))
       << "the reopened port is probed";
   steps.clear();
 
   // The second, the setting's count: error values, Unknown, decision.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.RS232ErrorCount == 2; }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.RS232ErrorCount == 2; }, replyBudgetMs()));
   EXPECT_TRUE(form->cycle.SamplesForcedUnknown);
   const ReplySamples& s = form->unit().samples;
   for (int i = 1; i <= 5; ++i) {
@@ -175,7 +185,7 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   // The unit speaks again: the pending probe's time-out reopens once more,
   // the answer clears the fault, and the cycles resume.
   unit->clearFaults();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->unit().PortFault; }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->unit().PortFault; }, replyBudgetMs()));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(runPeriod(), (Commands{"B", "K"}));
   steps.clear();

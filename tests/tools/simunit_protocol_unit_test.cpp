@@ -231,6 +231,26 @@ TEST(SimUnitFaults, ContentFaultsChangeTheBytesAsAsked) {
   EXPECT_EQ(applyContentFaults(clean, garbage), "xx" + clean);
 
   EXPECT_EQ(applyContentFaults(clean, Faults{}), clean);
+
+  // Noise: random bytes as many as the answer has, the same ones run after
+  // run; or the first half of the answer.
+  Faults random;
+  random.noise = Noise::RandomBytes;
+  const std::string noise = applyContentFaults(clean, random);
+  EXPECT_EQ(noise.size(), clean.size());
+  EXPECT_NE(noise, clean);
+  EXPECT_EQ(applyContentFaults(clean, random), noise);
+  Faults half;
+  half.noise = Noise::HalfAnswers;
+  EXPECT_EQ(applyContentFaults(clean, half), clean.substr(0, clean.size() / 2));
+  // Late answers come whole, past the host's default reply time-out unless
+  // told how late.
+  Faults late;
+  late.noise = Noise::LateAnswers;
+  EXPECT_EQ(applyContentFaults(clean, late), clean);
+  EXPECT_GT(late.answerDelay(), std::chrono::seconds(5));
+  late.delay = std::chrono::milliseconds(1500);
+  EXPECT_EQ(late.answerDelay(), std::chrono::milliseconds(1500));
 }
 
 TEST(SimUnitScenario, DefaultsAreSoundAndBadValuesAreNamed) {

@@ -305,6 +305,7 @@ TEST(SimUnitProgram, RejectsBadOptionsClearly) {
       {{"--link", "x", "--sky", "-2,5"}, "--sky takes a number"},
       {{"--link", "x", "--humidity", "120"}, "humidity 120 is outside"},
       {{"--link", "x", "--frobnicate", "1"}, "unknown option --frobnicate"},
+      {{"--link", "x", "--noise", "loud"}, "--noise takes random, half or late"},
   };
   for (const auto& row : table) {
     QProcess prog;

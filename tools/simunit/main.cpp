@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -53,6 +54,11 @@ link. Defaults: a clear, dry, dark and calm night, firmware 5.82, all sensors.
   --heater-rise C         rise at full duty for --heater-model (default 20)
   --baud N                pace answers at N baud (default 9600; 0: no pacing)
   --delay MS              answer every command MS milliseconds late
+  --noise MODE            a noisy line in place of whole answers: random (random
+                          bytes instead of each answer), half (each answer cut
+                          in half) or late (whole answers, --delay MS late or
+                          6000 ms without it)
+  --noise-from S          start the noise S seconds after the start (default 0)
   --log FILE              append every command and answer to FILE
 
 The boot loader (for the firmware loader):
@@ -92,6 +98,8 @@ int main(int argc, char** argv) {
   std::string logFile;
   int baud = 9600;
   double delayMs = 0;
+  vyk::sim::Noise noise = vyk::sim::Noise::None;
+  double noiseFromS = 0;
   bool humTempGiven = false;
   double sqmMagnitude = -1;
   bool sqmMagnitudeGiven = false;
@@ -101,7 +109,8 @@ int main(int argc, char** argv) {
       {"--hum-temp", &s.humiditySensorTemp}, {"--rain-freq", &s.rainFrequency}, {"--ldr", &s.ldrKilohms},
       {"--light-count", &s.lightCount}, {"--sqm-freq", &s.skyQualityHz}, {"--wind", &s.windKmh},
       {"--humidity", &s.humidity},     {"--pressure", &s.pressure},     {"--supply", &s.supplyVolts},
-      {"--heater-rise", &s.heaterRise}, {"--delay", &delayMs},          {"--sqm", &sqmMagnitude}};
+      {"--heater-rise", &s.heaterRise}, {"--delay", &delayMs},          {"--sqm", &sqmMagnitude},
+      {"--noise-from", &noiseFromS}};
   double duty = s.heaterDuty;
   double baudValue = baud;
   numbers["--heater-duty"] = &duty;
@@ -136,6 +145,10 @@ int main(int argc, char** argv) {
     if (a == "--log") { logFile = v; continue; }
     if (a == "--boot-image") { bootImage = v; continue; }
     if (a == "--firmware") { s.firmware = v; continue; }
+    if (a == "--noise") {
+      if (!vyk::sim::noiseFromName(v, noise)) return bad("--noise takes random, half or late, not \"" + v + "\"");
+      continue;
+    }
     if (a == "--serial") { s.serial = v; continue; }
     if (a == "--humidity-sensor") {
       if (v == "none") s.humiditySensor = vyk::sim::HumiditySensor::None;
@@ -164,8 +177,8 @@ int main(int argc, char** argv) {
     s.skyQualityHz = vyk::sim::skyQualityFrequency(sqmMagnitude, s.ambientTemp);
   }
   if (duty != static_cast<int>(duty) || baudValue != static_cast<int>(baudValue) || baudValue < 0 ||
-      baudValue > 4000000 || delayMs < 0 || delayMs > 3600000) {
-    return bad("--heater-duty and --baud take whole numbers, --delay 0 to 3600000");
+      baudValue > 4000000 || delayMs < 0 || delayMs > 3600000 || noiseFromS < 0 || noiseFromS > 86400) {
+    return bad("--heater-duty and --baud take whole numbers, --delay 0 to 3600000, --noise-from 0 to 86400");
   }
   for (double v : {bootBaud, bootBefore, bootDuplicate, bootStall}) {
     if (v != static_cast<int>(v) || v < -1 || v > 4000000) return bad("the --boot-... options take whole numbers");
@@ -202,11 +215,17 @@ int main(int argc, char** argv) {
   unit.setBaud(baud);
   unit.setBootLoader(boot);
   unit.setLogLimit(1000);  // runs all night; the --log file keeps the full record
-  if (delayMs > 0) {
-    vyk::sim::Faults f;
-    f.delay = std::chrono::milliseconds(static_cast<long long>(delayMs));
-    unit.setFaults(f);
-  }
+  vyk::sim::Faults noisy;
+  noisy.delay = std::chrono::milliseconds(static_cast<long long>(delayMs));
+  noisy.noise = noise;
+  // Before the noise, answers come whole, and late only when they are not
+  // the noise.
+  vyk::sim::Faults startFaults;
+  if (noise != vyk::sim::Noise::LateAnswers) startFaults.delay = noisy.delay;
+  const auto noiseAt = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long long>(noiseFromS * 1000));
+  bool noiseOn = noise == vyk::sim::Noise::None || noiseFromS <= 0;
+  unit.setFaults(noiseOn ? noisy : startFaults);
   if (log.is_open()) {
     unit.setTrace([&log](const std::string& line) {
       log << timeStamp() << ' ' << line << '\n';
@@ -231,6 +250,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (sig > 0) break;
+    if (!noiseOn && std::chrono::steady_clock::now() >= noiseAt) {
+      noiseOn = true;
+      unit.setFaults(noisy);
+      std::cout << "vyk_simunit: noise on (" << vyk::sim::describe(noisy) << ")" << std::endl;
+    }
     const auto report = unit.bootLoaderReport();
     if (report.state == vyk::sim::BootLoaderReport::State::Done && report.resets > imagesWritten) {
       imagesWritten = report.resets;

@@ -4,12 +4,30 @@
 
 namespace vyk::sim {
 
-std::string applyContentFaults(std::string answer, const Faults& f) {
+std::string applyContentFaults(std::string answer, const Faults& f, std::minstd_rand* random) {
   if (f.nonNumeric) answer = withNonNumericValues(std::move(answer));
   if (f.loseCharacterAt >= 0 && static_cast<std::size_t>(f.loseCharacterAt) < answer.size()) {
     answer.erase(static_cast<std::size_t>(f.loseCharacterAt), 1);
   }
-  return f.garbageBefore + answer;
+  answer = f.garbageBefore + answer;
+  if (f.noise == Noise::RandomBytes) {
+    std::minstd_rand fixed;
+    std::minstd_rand& r = random ? *random : fixed;
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (char& c : answer) c = static_cast<char>(byte(r));
+  } else if (f.noise == Noise::HalfAnswers) {
+    answer.resize(answer.size() / 2);
+  }
+  return answer;
+}
+
+bool noiseFromName(std::string_view name, Noise& out) {
+  if (name == "none") out = Noise::None;
+  else if (name == "random") out = Noise::RandomBytes;
+  else if (name == "half") out = Noise::HalfAnswers;
+  else if (name == "late") out = Noise::LateAnswers;
+  else return false;
+  return true;
 }
 
 std::string describe(const Faults& f) {
@@ -20,7 +38,9 @@ std::string describe(const Faults& f) {
   if (f.splitEvery > 0) add("split every " + std::to_string(f.splitEvery));
   if (f.loseCharacterAt >= 0) add("lose char " + std::to_string(f.loseCharacterAt));
   if (f.nonNumeric) add("non-numeric");
-  if (f.delay.count() > 0) add("delay " + std::to_string(f.delay.count()) + " ms");
+  if (f.noise == Noise::RandomBytes) add("random bytes");
+  if (f.noise == Noise::HalfAnswers) add("half answer");
+  if (f.delay.count() > 0 || f.noise == Noise::LateAnswers) add("delay " + std::to_string(f.answerDelay().count()) + " ms");
   return d;
 }
 

@@ -349,7 +349,11 @@ bool SimulatedUnit::handleCommand(std::string command) {
     if (trace_) trace_("rx \"" + printable(command) + "!\" (reset into the boot loader)");
     return true;
   }
-  std::string bytes = applyContentFaults(answer.bytes, applied);
+  std::string bytes;
+  {
+    std::lock_guard lock(mutex_);
+    bytes = applyContentFaults(answer.bytes, applied, &noiseRandom_);
+  }
   if (trace_) {
     std::string line = "rx \"" + printable(command) + "!\"";
     if (!answer.note.empty()) line += " (" + answer.note + ")";
@@ -358,7 +362,7 @@ bool SimulatedUnit::handleCommand(std::string command) {
     trace_(line);
   }
   if (applied.silent) return false;
-  if (applied.delay.count() > 0 && !waitUntil(arrived + applied.delay)) return false;
+  if (applied.answerDelay().count() > 0 && !waitUntil(arrived + applied.answerDelay())) return false;
   deliver(bytes, applied);
   return false;
 }

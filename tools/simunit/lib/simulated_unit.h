@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -122,6 +123,7 @@ class SimulatedUnit {
   mutable std::mutex mutex_;  // scenario, faults, pacing, error, device path
   ProtocolUnit protocol_;
   Faults faults_;
+  std::minstd_rand noiseRandom_;  // the random bytes of Noise::RandomBytes, the same run after run
   int baud_ = 0;
   std::string error_;
   std::string devicePath_;
