@@ -210,7 +210,7 @@ Result<Variant> MemberDispatcher::Invoke(qint32 dispid, quint16 flags, Arguments
   for (size_t i = 0; i < declared.size(); ++i) {
     if (args[i].isEmpty() && declared[i].optional) continue;
     if (declared[i].type == ParamType::Variant) continue;
-    Result<Variant> converted = args[i].convertedTo(varTypeOf(declared[i].type));
+    Result<Variant> converted = args[i].convertedArgument(varTypeOf(declared[i].type));
     if (!converted) {
       DispatchError err = converted.error();
       err.description = QStringLiteral("%1, argument %2: %3")

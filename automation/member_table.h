@@ -158,9 +158,9 @@ class MemberDispatcher {
 
   // flags: invoke_flags, combinable. Unknown id or kind: MemberNotFound.
   // Too few or too many arguments: BadParamCount. An argument that does not
-  // convert to its declared type: TypeMismatch or Overflow, before the
-  // action runs. Arguments are in declaration order; by-reference arguments
-  // are never written back.
+  // convert to its declared type: TypeMismatch or Overflow (a number that is
+  // not finite, for a numeric type), before the action runs. Arguments are in
+  // declaration order; by-reference arguments are never written back.
   Result<Variant> Invoke(qint32 dispid, quint16 flags, Arguments args) const;
 
   // The failure of an entry that has no handler.

@@ -231,6 +231,13 @@ Result<DispatchRef> Variant::toDispatch() const {
   return typeMismatch();
 }
 
+Result<Variant> Variant::convertedArgument(VarType type) const {
+  Result<Variant> converted = convertedTo(type);
+  if (converted && (type == VarType::R8 || type == VarType::Date) && !std::isfinite(converted.value().real_))
+    return DispatchError::classic(6, QStringLiteral("Overflow: %1 is not a finite number").arg(debugText()));
+  return converted;
+}
+
 Result<Variant> Variant::convertedTo(VarType type) const {
   switch (type) {
     case VarType::Empty: return Variant();

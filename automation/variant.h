@@ -94,6 +94,10 @@ class Variant {
   // This value converted to the given type (Empty: Empty; VariantArray:
   // only an array converts).
   Result<Variant> convertedTo(VarType type) const;
+  // A value a client hands in, converted as convertedTo does; a number that
+  // is not finite (NaN, an infinity, or a text that reads as one) is no
+  // value for a numeric type (I2, I4, R8, DATE) and fails with Overflow.
+  Result<Variant> convertedArgument(VarType type) const;
 
   // Exact equality of type and value (no conversion).
   friend bool operator==(const Variant& a, const Variant& b);

@@ -183,40 +183,29 @@ BarView blankPressureBars() {
   return b;
 }
 
-// Without an ambient temperature the reading could not be corrected or
-// reduced to sea level, so its value is not shown either.
-BarView unknownBars(const QString& levelPrefix) {
-  BarView b;
-  b.caption = {QString(), kUnknownText, levelPrefix + kUnknownText};
-  b.colour = BarColour::Unknown;
-  return b;
-}
-
 }  // namespace
 
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity) {
   const QString prefix = QStringLiteral("RH ");
   LevelResult r;
   // A sensor that is not there (or gave no reading) has blank bars, with or
-  // without an ambient temperature.
+  // without an ambient temperature; its last level stands.
   if (in.HumiditySensorState != 1 || in.Value_HumidityRel == -1) {
     r.bar = blankBars();
     return r;
   }
-  if (!in.AmbientValid) {
-    r.bar = unknownBars(prefix);
-    return r;
-  }
+  if (!in.AmbientValid) return r;  // nothing changes
   const double rh = in.Value_HumidityRel;
   QString caption;
+  long level = kLevelUnknown;
   if (rh <= 100) {
-    r.level = rh <= in.HumidityLimit[0] ? 1 : rh <= in.HumidityLimit[1] ? 2 : 3;
-    caption = ColorHumidity[static_cast<std::size_t>(r.level - 1)];
+    level = rh <= in.HumidityLimit[0] ? 1 : rh <= in.HumidityLimit[1] ? 2 : 3;
+    caption = ColorHumidity[static_cast<std::size_t>(level - 1)];
   } else {
-    r.level = kLevelUnknown;
     caption = kUnknownText;
   }
-  r.bar.colour = colourOfLevel(r.level);
+  r.level = level;
+  r.bar.colour = colourOfLevel(level);
   r.bar.caption[2] = prefix + caption;
   r.bar.caption[1] = caption;
   const QString value = formatReading(rh, 0, 1, in.decimal);
@@ -230,19 +219,17 @@ LevelResult UpdatePressureCondition(const PressureConditionInput& in, const Leve
     r.bar = blankPressureBars();
     return r;
   }
-  if (!in.AmbientValid) {
-    r.bar = unknownBars(QString());
-    return r;
-  }
+  if (!in.AmbientValid) return r;  // nothing changes
   const double p = in.Value_RelPressure;
+  long level = kLevelUnknown;
   if (p >= 800 && p < 1200) {
-    r.level = p <= in.PressureLimit[0] ? 1 : p <= in.PressureLimit[1] ? 2 : 3;
-    r.bar.caption[2] = ColorPressure[static_cast<std::size_t>(r.level - 1)];
+    level = p <= in.PressureLimit[0] ? 1 : p <= in.PressureLimit[1] ? 2 : 3;
+    r.bar.caption[2] = ColorPressure[static_cast<std::size_t>(level - 1)];
   } else {
-    r.level = kLevelUnknown;
     r.bar.caption[2] = kUnknownText;
   }
-  r.bar.colour = colourOfLevel(r.level);
+  r.level = level;
+  r.bar.colour = colourOfLevel(level);
   r.bar.element1CopiesElement2 = true;
   const QString value = formatReading(p, 1, 3, in.decimal);
   r.bar.caption[0] = value.isEmpty() ? QString() : value + QStringLiteral(" HPa");

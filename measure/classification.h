@@ -110,15 +110,17 @@ inline QString WindConditionText(long level, const LevelCaptions& c) { return Co
 // ------------------------------------------------- humidity and pressure
 
 struct LevelResult {
-  long level = kLevelUnknown;
+  std::optional<long> level;  // nullopt: the level stays as it was
   BarView bar;
 };
 
-// Humidity (BarRH). With the sensor off (state not 1, or the reading exactly
-// -1) the level is Unknown on blank grey bars; with a sensor but without an
-// ambient temperature the level is Unknown and the bars say so. With an
-// ambient temperature the window then runs ComputeDewPoint and paints
-// dewPointBars(..., true); without one it leaves the dew-point bars alone.
+// Humidity (BarRH). A sensor that is off (state not 1, or the reading
+// exactly -1) blanks the bars grey and leaves the level as it was, so a
+// level that made the state UNSAFE keeps it so; without an ambient
+// temperature neither the level nor the bars change. A reading above 100 %
+// is Unknown at once. With an ambient temperature the window then runs
+// ComputeDewPoint and paints dewPointBars(..., true); without one it leaves
+// the dew-point bars alone.
 struct HumidityConditionInput {
   bool AmbientValid = false;
   int HumiditySensorState = -1;
@@ -129,7 +131,8 @@ struct HumidityConditionInput {
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity);
 
 // Pressure (BarAtmPres), the same rules, except that the sensor off blanks
-// elements 0 and 1 only; valid from 800 up to below 1200 hPa.
+// elements 0 and 1 only (the level's colour bar stays); valid from 800 up to
+// below 1200 hPa.
 struct PressureConditionInput {
   bool AmbientValid = false;
   int PressureSensorState = -1;

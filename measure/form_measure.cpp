@@ -172,8 +172,8 @@ void VykNimbrelForm::UpdateAmbientNtc() {
     readings.Value_Temp = r.Value_Temp;
     VykNimbrelBas::AmbientValid = r.AmbientValid;
   }
-  // Without an ambient temperature humidity and pressure cannot be judged:
-  // their levels turn Unknown now rather than keep the last cycle's.
+  // Without an ambient temperature humidity and pressure keep their levels;
+  // the bars of a sensor that is off are blanked all the same.
   if (!VykNimbrelBas::AmbientValid) {
     UpdateHumidityCondition();
     UpdatePressureCondition();
@@ -360,7 +360,7 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
   in.decimal = m.decimal;
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
-  setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, r.level);
+  if (r.level) setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
   UpdateTrayIcon();
   if (!in.AmbientValid) return;
@@ -414,7 +414,7 @@ void VykNimbrelForm::UpdatePressureCondition() {
   in.Value_RelPressure = unit().Value_RelPressure;
   in.PressureLimit = {PressureLimit[0]->Value(), PressureLimit[1]->Value()};
   const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
-  setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, r.level);
+  if (r.level) setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
   paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
   UpdateTrayIcon();
 }

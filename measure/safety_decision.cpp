@@ -62,6 +62,7 @@ long roundWhole(double v) {
 
 void SafetyDecision::resetForStart(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
+  if (!LocalControl) Value_Unsafe = true;
   LastSafetyChangeMs = now.steadyMs;
   LastSafetyChange = now.local;
   SafeDelayWait = 0;

@@ -72,7 +72,9 @@ struct SafetyInputs {
 // The decision's state, kept between evaluations. Fields named as the rest of
 // the program names them.
 struct SafetyDecision {
-  bool Value_Unsafe = false;     // the published decision, true = UNSAFE
+  // The published decision, true = UNSAFE. Nothing is SAFE before the first
+  // decision after the program starts or after a Start.
+  bool Value_Unsafe = true;
   long Vyk_CloudSafe = SafeCondUnknown, Vyk_RainSafe = SafeCondUnknown, Vyk_WindSafe = SafeCondUnknown;
   long Vyk_DaySafe = SafeCondUnknown, Vyk_HumiditySafe = SafeCondUnknown, Vyk_PressureSafe = SafeCondUnknown;
   SafetyPhase SafetyState = SafetyPhase::JustStarted;
@@ -90,7 +92,9 @@ struct SafetyDecision {
   bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
 
   // What Start sets before the first evaluation (the window also empties the
-  // SafeDelayMsg and LblStatus captions and paints LEDUnsafe grey).
+  // SafeDelayMsg and LblStatus captions and paints LEDUnsafe grey). The
+  // published decision is UNSAFE until that evaluation, unless a client holds
+  // the decision: its own stands.
   void resetForStart(const SafetyTime& now);
 };
 

@@ -55,11 +55,15 @@ struct BusProgramOnUnit : ::testing::Test {
     bus = std::make_unique<SessionBus>();
     ASSERT_TRUE(bus->ok());
     client = bus->connect(QStringLiteral("client"));
+    ASSERT_NO_FATAL_FAILURE(beforeProgramStarts());
     installNimbrelActivation();
     nimbrel = createNimbrel(client);  // the bus starts the program
     ASSERT_TRUE(nimbrel);
     bus->ownerPid(client, kNimbrelBus);
   }
+  // What a test changes in the unit's scenario or the settings before the
+  // bus starts the program.
+  virtual void beforeProgramStarts() {}
   void TearDown() override {
     nimbrel.reset();
     bus.reset();

@@ -23,6 +23,13 @@ namespace {
 
 struct ProgramOnUnit : BusProgramOnUnit {};
 
+// The sky is overcast, which the default unsafe levels make UNSAFE.
+struct ProgramOnUnitUnderOvercast : BusProgramOnUnit {
+  void beforeProgramStarts() override {
+    unit->updateScenario([](vyk::sim::Scenario& s) { s.skyTemp = 5; });
+  }
+};
+
 
 }  // namespace
 
@@ -111,4 +118,27 @@ TEST_F(ProgramOnUnit, AClientsUnsafeWhileItHoldsTheDecisionReachesEveryOutputOfT
 
   ASSERT_NO_FATAL_FAILURE(expectEveryOutputOfTheNextCycleUnsafe());
   EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
+}
+
+// A roof controller that reconnects after a restart reads Safe before the
+// program has judged the sky: it must not read True then.
+TEST_F(ProgramOnUnitUnderOvercast, SafeIsNeverTrueFromTheMomentTheBusNameAppears) {
+  const QString notSafe = Variant::fromBool(false).debugText();
+  auto safe = [&] { return get(*nimbrel, QStringLiteral("Safe")).debugText(); };
+  EXPECT_EQ(safe(), notSafe) << "before any decision";
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  // Read Safe over and over until the first cycle's status file is there.
+  // The first cycle's files come within a period (10 s) and the reply
+  // time-outs (2 s) of a cycle; the bound leaves room for a busy machine.
+  int reads = 0, safeReads = 0;
+  QByteArray first;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    ++reads;
+    if (safe() != notSafe) ++safeReads;
+    first = readFile(files->Json);
+    return !first.isEmpty();
+  }, 30000)) << "no status file";
+  EXPECT_EQ(safeReads, 0) << "of " << reads << " reads before the first status file";
+  EXPECT_EQ(json(first).value(QStringLiteral("safe")).toInt(), 0) << first.constData();
+  EXPECT_EQ(safe(), notSafe);
 }

@@ -2,6 +2,8 @@
 // Nimbrel on a loaded window: coupled writes in their order, the fields'
 // digit rules, no ordering check, colours within 0..0xFFFFFF.
 
+#include <limits>
+
 #include "shell/helpers.h"
 #include "shell/vyk_get_number.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
@@ -68,4 +70,37 @@ TEST_F(NimbrelSettings, ThresholdColourAndDescriptionMembersWriteTheirControls) 
   EXPECT_EQ(form->ColorRain[2]->text().isEmpty(), false);
   EXPECT_EQ(form->ColorRain[0]->text(), QString());
   EXPECT_EQ(backColourRef(form->ColorRain[2]), ColourRef(0x00FF00));
+}
+
+// A number that is not finite is no setting: every numeric write refuses it
+// with Overflow and leaves the setting as it was (a NaN threshold used to
+// read back as 0, and -inf as the field's lowest value).
+TEST_F(NimbrelSettings, NonFiniteNumbersAreRefusedByEveryNumericWrite) {
+  const double nonFinite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+  int writes = 0;
+  for (const MemberEntry& e : members->table().entries()) {
+    if (e.kind != MemberKind::PropertyPut) continue;
+    const VarType type = varTypeOf(e.arguments()[0].type);
+    if (type != VarType::R8 && type != VarType::I4 && type != VarType::I2 && type != VarType::Date) continue;
+    ++writes;
+    for (const double v : nonFinite) {
+      const Variant before = get(e.name);
+      const Result<Variant> w = put(e.name, R(v));
+      ASSERT_FALSE(w.ok()) << e.name << " = " << v;
+      EXPECT_EQ(w.error().code, kOverflow) << e.name << " = " << v << ": " << qPrintable(w.error().text());
+      EXPECT_EQ(get(e.name), before) << e.name << " = " << v << " read " << qPrintable(get(e.name).debugText());
+    }
+  }
+  EXPECT_GE(writes, 12) << "the twelve thresholds at least";
+}
+
+// Finite numbers keep their way in: the smallest double is taken as the
+// field's lowest value, as before.
+TEST_F(NimbrelSettings, HugeFiniteThresholdsAreStillTakenAsTheFieldsLimit) {
+  form->UnitsTemp[0]->setChecked(true);
+  const WriteRead cases[] = {
+      {"ThreshTempClear", R(-1e308), "ThreshTempClear", R(-99.9)},
+  };
+  runTable(cases);
 }

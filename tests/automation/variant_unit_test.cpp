@@ -93,6 +93,33 @@ TEST(Variant, ConversionsFollowTheAutomationRules) {
   }
 }
 
+// What a client hands in: a number that is not finite is no value for a
+// numeric type; the value itself still converts as a result does.
+TEST(Variant, ArgumentsRefuseNumbersThatAreNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const Variant nonFinite[] = {Variant::fromR8(std::numeric_limits<double>::quiet_NaN()), Variant::fromR8(inf),
+                               Variant::fromR8(-inf), Variant::fromDate(inf), Variant::fromBStr(QStringLiteral("nan")),
+                               Variant::fromBStr(QStringLiteral("-inf"))};
+  for (const Variant& v : nonFinite) {
+    for (const VarType to : {VarType::R8, VarType::Date, VarType::I4, VarType::I2}) {
+      SCOPED_TRACE(v.debugText().toStdString() + " to " + varTypeName(to).toStdString());
+      expectOutcome(v.convertedArgument(to), fails(errc::Overflow));
+    }
+  }
+  EXPECT_TRUE(Variant::fromR8(inf).convertedTo(VarType::R8).ok());
+  const ConversionCase finite[] = {
+      {"-1e308 to R8", Variant::fromR8(-1e308), VarType::R8, val(Variant::fromR8(-1e308))},
+      {"text to R8", Variant::fromBStr(QStringLiteral("2.5")), VarType::R8, val(Variant::fromR8(2.5))},
+      {"R8 to DATE", Variant::fromR8(45000.5), VarType::Date, val(Variant::fromDate(45000.5))},
+      {"text stays text", Variant::fromBStr(QStringLiteral("nan")), VarType::BStr,
+       val(Variant::fromBStr(QStringLiteral("nan")))},
+  };
+  for (const ConversionCase& c : finite) {
+    SCOPED_TRACE(c.what);
+    expectOutcome(c.from.convertedArgument(c.to), c.want);
+  }
+}
+
 TEST(Variant, TypeCodesAreTheAutomationCodes) {
   const struct {
     Variant v;

@@ -266,10 +266,12 @@ TEST(UpdateHumidityCondition, Table) {
     i.Value_HumidityRel = rh;
     return i;
   };
+  constexpr std::optional<long> kept;
+  const char* const keep = nullptr;  // the caption stays as it was
   const struct {
     const char* what;
     vyk::HumidityConditionInput input;
-    long level;
+    std::optional<long> level;
     BarColour colour;
     const char *c0, *c1, *c2;
   } cases[] = {
@@ -280,20 +282,21 @@ TEST(UpdateHumidityCondition, Table) {
       {"above HumidityLimit(0)", in(50.5), 2, BarColour::Level2, "51%", "Normal", "RH Normal"},
       {"at HumidityLimit(1)", in(80), 2, BarColour::Level2, "80%", "Normal", "RH Normal"},
       {"above HumidityLimit(1)", in(81), 3, BarColour::Level3, "81%", "Humid", "RH Humid"},
-      {"sensor off: Unknown on blank bars", in(50, 0), 0, BarColour::Grey, "", "", ""},
-      {"no reading (-1): Unknown on blank bars", in(-1), 0, BarColour::Grey, "", "", ""},
-      {"no ambient temperature: Unknown", in(65, 1, false), 0, BarColour::Unknown, "", "Unknown", "RH Unknown"},
-      {"sensor off, no ambient temperature: blank", in(50, 0, false), 0, BarColour::Grey, "", "", ""},
-      {"no reading, no ambient temperature: blank", in(-1, 1, false), 0, BarColour::Grey, "", "", ""},
+      {"sensor off: level kept, blank bars", in(50, 0), kept, BarColour::Grey, "", "", ""},
+      {"no reading (-1): level kept, blank bars", in(-1), kept, BarColour::Grey, "", "", ""},
+      {"no ambient temperature: nothing changes", in(65, 1, false), kept, BarColour::Keep, keep, keep, keep},
+      {"sensor off, no ambient temperature: blank", in(50, 0, false), kept, BarColour::Grey, "", "", ""},
+      {"no reading, no ambient temperature: blank", in(-1, 1, false), kept, BarColour::Grey, "", "", ""},
   };
+  auto caption = [](const char* c) { return c ? std::optional(QString::fromLatin1(c)) : std::nullopt; };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto r = vyk::UpdateHumidityCondition(c.input, kHum);
     EXPECT_EQ(r.level, c.level);
     EXPECT_EQ(r.bar.colour, c.colour);
-    EXPECT_EQ(r.bar.caption[0], QString::fromLatin1(c.c0));
-    EXPECT_EQ(r.bar.caption[1], QString::fromLatin1(c.c1));
-    EXPECT_EQ(r.bar.caption[2], QString::fromLatin1(c.c2));
+    EXPECT_EQ(r.bar.caption[0], caption(c.c0));
+    EXPECT_EQ(r.bar.caption[1], caption(c.c1));
+    EXPECT_EQ(r.bar.caption[2], caption(c.c2));
   }
 }
 
@@ -308,7 +311,7 @@ TEST(UpdatePressureCondition, Table) {
   const struct {
     const char* what;
     vyk::PressureConditionInput input;
-    long level;
+    std::optional<long> level;
     BarColour colour;
     std::optional<QString> c0, c2;
     bool copy;
@@ -321,10 +324,13 @@ TEST(UpdatePressureCondition, Table) {
       {"at PressureLimit(0)", in(980), 1, BarColour::Level1, QStringLiteral("980.0 HPa"), kPres[0], true},
       {"at PressureLimit(1)", in(1030), 2, BarColour::Level2, QStringLiteral("1030.0 HPa"), kPres[1], true},
       {"above PressureLimit(1)", in(1030.1), 3, BarColour::Level3, QStringLiteral("1030.1 HPa"), kPres[2], true},
-      {"sensor off: Unknown, elements 0 and 1 blank", in(1000, 0), 0, BarColour::Grey, QString(), std::nullopt, false, true},
-      {"no reading (-1)", in(-1), 0, BarColour::Grey, QString(), std::nullopt, false, true},
-      {"no ambient temperature", in(1013, 1, false), 0, BarColour::Unknown, QString(), QStringLiteral("Unknown"), false},
-      {"sensor off, no ambient temperature", in(1000, 0, false), 0, BarColour::Grey, QString(), std::nullopt, false, true},
+      {"sensor off: level kept, elements 0 and 1 blank", in(1000, 0), std::nullopt, BarColour::Grey, QString(),
+       std::nullopt, false, true},
+      {"no reading (-1)", in(-1), std::nullopt, BarColour::Grey, QString(), std::nullopt, false, true},
+      {"no ambient temperature: nothing changes", in(1013, 1, false), std::nullopt, BarColour::Keep, std::nullopt,
+       std::nullopt, false},
+      {"sensor off, no ambient temperature", in(1000, 0, false), std::nullopt, BarColour::Grey, QString(),
+       std::nullopt, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -93,10 +93,16 @@ TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
   EXPECT_EQ(form->SecondsSinceGoodData(), 3);
 }
 
-TEST_F(MeasureCycle, SilentUnitMakesEveryLevelUnknown) {
+// Humidity and pressure have no reading to judge without the unit: their
+// levels stand, so an UNSAFE they hold stays.
+TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAndPressure) {
   startRunning();
   runPeriod();
   ASSERT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
+  const qint32 humidity = form->conditions.Vyk_HumidityCondition;
+  const qint32 pressure = form->conditions.Vyk_PressureCondition;
+  ASSERT_NE(humidity, 0);
+  ASSERT_NE(pressure, 0);
   sim::Faults silent;
   silent.silent = true;
   unit->setFaults(silent);
@@ -104,8 +110,8 @@ TEST_F(MeasureCycle, SilentUnitMakesEveryLevelUnknown) {
   // UnknownRS232NoError is 2: the second failed cycle forces the error values.
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.SamplesForcedUnknown; }, 5000));
   EXPECT_EQ(levels(), QStringLiteral("Unknown Unknown Unknown Unknown"));
-  EXPECT_EQ(form->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(form->conditions.Vyk_PressureCondition, 0);
+  EXPECT_EQ(form->conditions.Vyk_HumidityCondition, humidity);
+  EXPECT_EQ(form->conditions.Vyk_PressureCondition, pressure);
   EXPECT_FALSE(VykNimbrelBas::AmbientValid);
   for (const LabelTriple* bar : {&form->BarCloud, &form->BarRain, &form->BarDay, &form->BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));

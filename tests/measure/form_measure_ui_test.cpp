@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -577,30 +578,81 @@ TEST_F(MeasureWindow, HumidityLevels) {
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("20.0 ") + kDegC);
 }
 
-TEST_F(MeasureWindow, HumidityWithoutSensorOrAmbientIsUnknown) {
+TEST_F(MeasureWindow, HumiditySensorOffBlanksTheBarsAndKeepsTheLevel) {
   VykNimbrelBas::AmbientValid = true;
   f->unit().Value_HumidityRel = 60;
   f->UpdateHumidityCondition();
   ASSERT_EQ(f->conditions.Vyk_HumidityCondition, 2);
   f->EvaluateSafety();
   ASSERT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
-  // The sensor is switched off: no last level stands for it.
   f->unit().HumiditySensorState = 0;
   f->UpdateHumidityCondition();
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 0);
+  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
   expectBar(f->BarRH, QString(), QString(), kGrey);
-  // A level again, then the ambient temperature goes missing.
+  // A level again, then the ambient temperature goes missing: nothing changes.
   f->unit().HumiditySensorState = 1;
   f->UpdateHumidityCondition();
-  ASSERT_EQ(f->conditions.Vyk_HumidityCondition, 2);
-  f->EvaluateSafety();
-  ASSERT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
+  ASSERT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Normal"));
   VykNimbrelBas::AmbientValid = false;
+  f->unit().Value_HumidityRel = 95;
   f->UpdateHumidityCondition();
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 0);
-  EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Unknown"));
+  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->BarRH[0]->text(), QStringLiteral("60%"));
+  EXPECT_EQ(f->BarRH[1]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Normal"));
+  for (QLabel* l : f->BarRH) EXPECT_EQ(backColourOf(l), 0xA000A1u);
+}
+
+// A humidity or pressure sensor that fails, or an ambient temperature that
+// goes missing, leaves the level where it was: an UNSAFE that level holds
+// stands until a reading says otherwise.
+TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds) {
+  auto& u = f->unit();
+  const struct {
+    const char* what;
+    bool humidity;
+    std::function<void()> fail;
+  } cases[] = {
+      {"humidity sensor off", true, [&] { u.HumiditySensorState = 0; u.Value_HumidityRel = 50; }},
+      {"humidity without a reading", true, [&] { u.Value_HumidityRel = -1; }},
+      {"humidity without ambient temperature", true, [] { VykNimbrelBas::AmbientValid = false; }},
+      {"pressure sensor off", false, [&] { u.PressureSensorState = 0; u.Value_RelPressure = 1000; }},
+      {"pressure without a reading", false, [&] { u.Value_RelPressure = -1; }},
+      {"pressure without ambient temperature", false, [] { VykNimbrelBas::AmbientValid = false; }},
+  };
+  for (vyk::CheckTriple* t : {&f->CheckCloud, &f->CheckRain, &f->CheckWind, &f->CheckDay, &f->CheckHumidity,
+                              &f->CheckPressure})
+    for (QCheckBox* b : *t) b->setChecked(false);
+  f->UnKnownUnsafe->setChecked(false);
+  f->SafeDelayVal->setValue(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VykNimbrelBas::AmbientValid = true;
+    u.HumiditySensorState = 1;
+    u.Value_HumidityRel = 95;
+    u.PressureSensorState = 1;
+    u.Value_RelPressure = 1100;
+    f->CheckHumidity[2]->setChecked(c.humidity);
+    f->CheckPressure[2]->setChecked(!c.humidity);
+    auto update = [&] { c.humidity ? f->UpdateHumidityCondition() : f->UpdatePressureCondition(); };
+    auto level = [&] { return c.humidity ? f->conditions.Vyk_HumidityCondition : f->conditions.Vyk_PressureCondition; };
+    auto safety = [&] {
+      return c.humidity ? f->safetyDecision().Vyk_HumiditySafe : f->safetyDecision().Vyk_PressureSafe;
+    };
+    update();
+    f->EvaluateSafety();
+    ASSERT_EQ(level(), 3);
+    ASSERT_TRUE(f->safetyDecision().Value_Unsafe);
+    c.fail();
+    for (int reading = 0; reading < 11; ++reading) {
+      update();
+      f->EvaluateSafety();
+    }
+    EXPECT_EQ(level(), 3);
+    EXPECT_EQ(safety(), vyk::SafeCondUnsafe);
+    EXPECT_TRUE(f->safetyDecision().Value_Unsafe);
+  }
 }
 
 TEST_F(MeasureWindow, HumidityCorrectedToAmbient) {
@@ -647,7 +699,7 @@ TEST_F(MeasureWindow, PressureLevelsAndSeaLevel) {
   EXPECT_NEAR(f->unit().Value_RelPressure - 900, 114, 2);
 }
 
-TEST_F(MeasureWindow, PressureSensorOffIsUnknown) {
+TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   VykNimbrelBas::AmbientValid = true;
   f->UpdatePressureCondition();
   ASSERT_EQ(f->conditions.Vyk_PressureCondition, 2);
@@ -655,8 +707,8 @@ TEST_F(MeasureWindow, PressureSensorOffIsUnknown) {
   ASSERT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   f->unit().PressureSensorState = 0;
   f->UpdatePressureCondition();
-  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 0);
-  EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 0);
+  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 2);
+  EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
   for (QLabel* l : {f->BarAtmPres[0], f->BarAtmPres[1]}) {
     EXPECT_EQ(l->text(), QString());
@@ -683,9 +735,9 @@ TEST_F(MeasureWindow, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
   }
 }
 
-// A cycle without any ambient temperature turns humidity and pressure
-// Unknown instead of leaving the levels of an earlier cycle.
-TEST_F(MeasureWindow, CycleWithoutAmbientTurnsHumidityAndPressureUnknown) {
+// A cycle without any ambient temperature leaves the humidity and pressure
+// levels of an earlier cycle.
+TEST_F(MeasureWindow, CycleWithoutAmbientKeepsHumidityAndPressureLevels) {
   cycle(Cycle{});
   f->UpdateHumidityCondition();
   f->UpdatePressureCondition();
@@ -699,8 +751,8 @@ TEST_F(MeasureWindow, CycleWithoutAmbientTurnsHumidityAndPressureUnknown) {
   EXPECT_FALSE(VykNimbrelBas::AmbientValid);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
   EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 20);
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 0);
+  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 2);
 }
 
 // ------------------------------------------------------------- dead link
@@ -718,8 +770,9 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   EXPECT_EQ(f->conditions.Vyk_RainCondition, 0);
   EXPECT_EQ(f->conditions.Vyk_DayCondition, 0);
   EXPECT_EQ(f->conditions.Vyk_WindCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 0);
+  // Humidity and pressure have no reading to judge: their levels stand.
+  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 2);
   for (const auto* bar : {&f->BarCloud, &f->BarRain, &f->BarDay, &f->BarWindSpeed}) {
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
     EXPECT_EQ((*bar)[1]->text(), QStringLiteral("Unknown"));

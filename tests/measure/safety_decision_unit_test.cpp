@@ -79,6 +79,30 @@ TEST(SafetyDecision, FirstEvaluationAfterStartDecidesAtOnceAndRunsTheScript) {
   }
 }
 
+// Nothing is SAFE before the first decision, neither after the program
+// starts nor after a Start: a client reading the decision then must not open
+// a roof on a sky nobody has judged yet.
+TEST(SafetyDecision, UnsafeUntilTheFirstDecisionAfterProgramStartAndAfterStart) {
+  EXPECT_TRUE(SafetyDecision{}.Value_Unsafe);
+  Harness h;  // a sky that is safe in every magnitude
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  h.eval();
+  ASSERT_FALSE(h.state.Value_Unsafe);
+  h.start();
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  h.eval(60);
+  EXPECT_FALSE(h.state.Value_Unsafe) << "the first decision after Start is SAFE at once";
+}
+
+// A client that holds the decision keeps its own through a Start.
+TEST(SafetyDecision, StartKeepsTheDecisionOfAClientInControl) {
+  Harness h;
+  hasControl(h.state, true);
+  setClientDecision(h.state, false);
+  h.start();
+  EXPECT_FALSE(h.state.Value_Unsafe);
+}
+
 TEST(SafetyDecision, WithoutDelayTheDecisionFollowsEachEvaluation) {
   Harness h;
   h.in.CheckRain = {false, true, false};
