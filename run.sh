@@ -20,7 +20,7 @@ cleanup() {
   return 0
 }
 trap cleanup EXIT
-vyk_session_bus
+vyk_session_bus || true  # the program still runs, without automation clients
 
 ports="${XDG_CONFIG_HOME:-$HOME/.config}/Vyk/ports"
 if [ -x "$bin/vyk_simunit" ] && [ ! -e "$ports/COM1" ] && [ -z "${VYK_NO_SIMULATOR:-}" ]; then
