@@ -51,7 +51,8 @@ class SettingsTree {
   // Re-reads the file (a missing file is an empty tree).
   void reload();
 
-  // The stored text, or nothing when the section or the key does not exist.
+  // The stored text, or nothing when the section or the key does not exist
+  // (or its value is too long to be read; keys() still lists such a key).
   std::optional<QString> value(const QString& section, const QString& key) const;
   bool contains(const QString& section, const QString& key) const { return value(section, key).has_value(); }
   QStringList sections() const;
