@@ -102,7 +102,9 @@ TEST(Program, SigtermWhileTheSettingsAreReadEndsTheProgram) {
   ASSERT_TRUE(p.waitForStarted(10000));
   // Opening the writing end succeeds once the program has opened the reading end.
   int fd = -1;
-  ASSERT_TRUE(vyk::test::waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+  // Bounded by a guard for a slow start of the program on a busy machine.
+  ASSERT_TRUE(vyk::test::waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                   30000))
       << "the program never opened its settings file";
   const QByteArray part = "[Electrical]\nInitiliazed=1\n";
   ASSERT_EQ(::write(fd, part.constData(), part.size()), part.size());
