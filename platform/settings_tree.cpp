@@ -51,9 +51,9 @@ class SettingsTreeFile {
   }
 
   // Undoes quote(); false for a quoted text that is not well formed.
-  static bool unquote(const QString& raw, QString* out, QString* why) {
+  static bool unquote(QStringView raw, QString* out, QString* why) {
     if (!raw.startsWith(QLatin1Char('"'))) {
-      *out = raw;
+      *out = raw.toString();
       return true;
     }
     QString v;
@@ -100,81 +100,132 @@ class SettingsTreeFile {
     return true;
   }
 
-  static void parse(SettingsTree& t, const QString& path, const QByteArray& data) {
+  static QString fold(const QString& name) { return name.toCaseFolded(); }
+
+  static QString lengthProblem(qsizetype chars) {
+    return QStringLiteral("the value is %1 characters long, more than the limit of %2")
+        .arg(chars)
+        .arg(SettingsTree::kMaxValueChars);
+  }
+
+  static void clear(SettingsTree& t) {
     t.tree_.clear();
+    t.sectionIndex_.clear();
     t.problems_.clear();
-    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
-    SettingsTree::Section* current = nullptr;
-    for (int n = 0; n < lines.size(); ++n) {
-      QString line = lines[n];
+    t.unreadable_.clear();
+  }
+
+  static const QString& unreadable(const SettingsTree& t) { return t.unreadable_; }
+
+  // One pass over the text: every line is looked at once, and every key is
+  // found through the section's index, so the time grows with the size.
+  static void parse(SettingsTree& t, const QString& path, const QByteArray& data) {
+    clear(t);
+    qsizetype current = -1;
+    qsizetype pos = 0;
+    QString text;  // one line at a time: no copy of the whole file in memory
+    for (int n = 1; pos < data.size(); ++n) {
+      qsizetype end = data.indexOf('\n', pos);
+      if (end < 0) end = data.size();
+      text = QString::fromUtf8(QByteArrayView(data).sliced(pos, end - pos));
+      QStringView line = text;
+      pos = end + 1;
       if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-      const QString trimmed = line.trimmed();
-      auto problem = [&](const QString& why) {
-        t.problems_ << QStringLiteral("%1:%2: %3").arg(path).arg(n + 1).arg(why);
-      };
+      const QStringView trimmed = line.trimmed();
+      auto problem = [&](const QString& why) { t.problems_ << QStringLiteral("%1:%2: %3").arg(path).arg(n).arg(why); };
       if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
         continue;
       if (trimmed.startsWith(QLatin1Char('['))) {
         if (!trimmed.endsWith(QLatin1Char(']')) || trimmed.size() < 3) {
           problem(QStringLiteral("section header is not of the form [Name]"));
-          current = nullptr;
+          current = -1;
           continue;
         }
-        const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
-        current = findOrAdd(t, name);
+        current = findOrAdd(t, trimmed.sliced(1, trimmed.size() - 2).trimmed().toString());
         continue;
       }
-      const int eq = line.indexOf(QLatin1Char('='));
+      const qsizetype eq = line.indexOf(QLatin1Char('='));
       if (eq <= 0 || line.left(eq).trimmed().isEmpty()) {
         problem(QStringLiteral("line is not of the form Key=Value"));
         continue;
       }
-      if (!current) {
+      if (current < 0) {
         problem(QStringLiteral("value outside any [Section]"));
         continue;
       }
-      const QString key = line.left(eq).trimmed();
+      SettingsTree::Section& section = t.tree_[current];
+      const QString key = line.left(eq).trimmed().toString();
+      const QStringView raw = line.sliced(eq + 1).trimmed();
       QString value, why;
-      if (!unquote(line.mid(eq + 1).trimmed(), &value, &why)) {
+      if (!unquote(raw, &value, &why)) {
         problem(why);
         continue;
       }
-      put(*current, key, value);
+      if (value.size() > SettingsTree::kMaxValueChars) {
+        problem(QStringLiteral("[%1] %2: %3; it is not read, and the key takes its default")
+                    .arg(section.name, key, lengthProblem(value.size())));
+        put(section, key, raw.toString(), true);
+        continue;
+      }
+      put(section, key, value);
     }
   }
 
   static QByteArray serialise(const SettingsTree& t) {
-    QString out;
+    QByteArray out;
     bool first = true;
     for (const auto& s : t.tree_) {
-      if (!first) out += QLatin1Char('\n');
+      if (!first) out += '\n';
       first = false;
-      out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
-      for (const auto& [k, v] : s.values) out += k + QLatin1Char('=') + quote(v) + QLatin1Char('\n');
-    }
-    return out.toUtf8();
-  }
-
-  static SettingsTree::Section* find(SettingsTree& t, const QString& name) {
-    for (auto& s : t.tree_)
-      if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
-  }
-
-  static SettingsTree::Section* findOrAdd(SettingsTree& t, const QString& name) {
-    if (auto* s = find(t, name)) return s;
-    t.tree_.append(SettingsTree::Section{name, {}});
-    return &t.tree_.last();
-  }
-
-  static void put(SettingsTree::Section& s, const QString& key, const QString& value) {
-    for (auto& kv : s.values) {
-      if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-        kv.second = value;
-        return;
+      out += '[';
+      out += s.name.toUtf8();
+      out += "]\n";
+      for (const auto& v : s.values) {
+        out += v.key.toUtf8();
+        out += '=';
+        out += (v.refused ? v.text : quote(v.text)).toUtf8();
+        out += '\n';
       }
     }
-    s.values.append({key, value});
+    return out;
+  }
+
+  // The position of a section in the tree, or -1.
+  static qsizetype find(const SettingsTree& t, const QString& name) { return t.sectionIndex_.value(fold(name), -1); }
+
+  static qsizetype findOrAdd(SettingsTree& t, const QString& name) {
+    const qsizetype at = find(t, name);
+    if (at >= 0) return at;
+    t.tree_.append(SettingsTree::Section{name, {}, {}});
+    t.sectionIndex_.insert(fold(name), t.tree_.size() - 1);
+    return t.tree_.size() - 1;
+  }
+
+  static const SettingsTree::Value* findValue(const SettingsTree::Section& s, const QString& key) {
+    const qsizetype at = s.index.value(fold(key), -1);
+    return at >= 0 ? &s.values[at] : nullptr;
+  }
+
+  static void put(SettingsTree::Section& s, const QString& key, const QString& value, bool refused = false) {
+    const QString folded = fold(key);
+    const auto it = s.index.constFind(folded);
+    if (it != s.index.constEnd()) {
+      s.values[*it].text = value;
+      s.values[*it].refused = refused;
+      return;
+    }
+    s.values.append(SettingsTree::Value{key, value, refused});
+    s.index.insert(folded, s.values.size() - 1);
+  }
+
+  // Brings the indexes up to date after values or sections were removed.
+  static void reindex(SettingsTree::Section& s) {
+    s.index.clear();
+    for (qsizetype i = 0; i < s.values.size(); ++i) s.index.insert(fold(s.values[i].key), i);
+  }
+  static void reindex(SettingsTree& t) {
+    t.sectionIndex_.clear();
+    for (qsizetype i = 0; i < t.tree_.size(); ++i) t.sectionIndex_.insert(fold(t.tree_[i].name), i);
   }
 };
 
@@ -200,24 +251,53 @@ QString SettingsTree::filePath() const { return configFolder() + QLatin1Char('/'
 void SettingsTree::reload() {
   QFile f(filePath());
   if (!f.exists()) {
-    tree_.clear();
-    problems_.clear();
+    SettingsTreeFile::clear(*this);
     return;
   }
+  auto refuse = [this](const QString& why) {
+    SettingsTreeFile::clear(*this);
+    unreadable_ = why;
+    problems_ = QStringList{why};
+  };
+  const auto tooLarge = [this](qint64 bytes) {
+    return QStringLiteral("%1: the settings file is %2 bytes, more than the limit of %3; it is not read, and no "
+                          "change is written to it")
+        .arg(filePath())
+        .arg(bytes)
+        .arg(kMaxFileBytes);
+  };
   if (!f.open(QIODevice::ReadOnly)) {
-    problems_ = QStringList{QStringLiteral("%1: cannot be read: %2").arg(filePath(), f.errorString())};
+    refuse(QStringLiteral("%1: cannot be read: %2; no change is written to it").arg(filePath(), f.errorString()));
     return;
   }
-  SettingsTreeFile::parse(*this, filePath(), f.readAll());
+  QByteArray data;
+  if (!f.isSequential()) {
+    if (f.size() > kMaxFileBytes) {
+      refuse(tooLarge(f.size()));
+      return;
+    }
+    data = f.readAll();
+  } else {
+    // Not a plain file (a pipe): read up to the bound and no further.
+    while (data.size() <= kMaxFileBytes) {
+      const QByteArray chunk = f.read(65536);
+      if (chunk.isEmpty()) break;
+      data += chunk;
+    }
+  }
+  if (data.size() > kMaxFileBytes) {
+    refuse(tooLarge(data.size()));
+    return;
+  }
+  SettingsTreeFile::parse(*this, filePath(), data);
 }
 
 std::optional<QString> SettingsTree::value(const QString& section, const QString& key) const {
-  for (const auto& s : tree_) {
-    if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
-    for (const auto& [k, v] : s.values)
-      if (k.compare(key, Qt::CaseInsensitive) == 0) return v;
-  }
-  return std::nullopt;
+  const qsizetype at = SettingsTreeFile::find(*this, section);
+  if (at < 0) return std::nullopt;
+  const Value* v = SettingsTreeFile::findValue(tree_[at], key);
+  if (!v || v->refused) return std::nullopt;
+  return v->text;
 }
 
 QStringList SettingsTree::sections() const {
@@ -228,9 +308,9 @@ QStringList SettingsTree::sections() const {
 
 QStringList SettingsTree::keys(const QString& section) const {
   QStringList out;
-  for (const auto& s : tree_)
-    if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-      for (const auto& kv : s.values) out << kv.first;
+  const qsizetype at = SettingsTreeFile::find(*this, section);
+  if (at >= 0)
+    for (const auto& v : tree_[at].values) out << v.key;
   return out;
 }
 
@@ -253,6 +333,10 @@ bool lockedChange(SettingsTree& tree, QString& lastError, Change&& change, bool 
     return false;
   }
   tree.reload();
+  if (!deleteFile && !SettingsTreeFile::unreadable(tree).isEmpty()) {
+    lastError = SettingsTreeFile::unreadable(tree);
+    return false;
+  }
   if (deleteFile) {
     QFile file(path);
     if (file.exists() && !file.remove()) {
@@ -267,8 +351,17 @@ bool lockedChange(SettingsTree& tree, QString& lastError, Change&& change, bool 
     lastError.clear();
     return true;
   }
+  const QByteArray text = SettingsTreeFile::serialise(tree);
   QString error;
-  if (!writeFileAtomically(path, SettingsTreeFile::serialise(tree), &error)) {
+  if (text.size() > SettingsTree::kMaxFileBytes) {
+    lastError = QStringLiteral("%1: the settings would be %2 bytes, more than the limit of %3; nothing is written")
+                    .arg(path)
+                    .arg(text.size())
+                    .arg(SettingsTree::kMaxFileBytes);
+    tree.reload();
+    return false;
+  }
+  if (!writeFileAtomically(path, text, &error)) {
     lastError = error;
     tree.reload();
     return false;
@@ -301,9 +394,14 @@ bool SettingsTree::setValues(const QList<Entry>& entries) {
       lastError_ = QStringLiteral("invalid settings name [%1] %2").arg(e.section, e.key);
       return false;
     }
+    if (e.value.size() > kMaxValueChars) {
+      lastError_ = QStringLiteral("[%1] %2: %3; nothing is written")
+                       .arg(e.section, e.key, SettingsTreeFile::lengthProblem(e.value.size()));
+      return false;
+    }
   }
   return lockedChange(*this, lastError_, [&] {
-    for (const auto& e : entries) SettingsTreeFile::put(*SettingsTreeFile::findOrAdd(*this, e.section), e.key, e.value);
+    for (const auto& e : entries) SettingsTreeFile::put(tree_[SettingsTreeFile::findOrAdd(*this, e.section)], e.key, e.value);
     return true;
   });
 }
@@ -311,13 +409,17 @@ bool SettingsTree::setValues(const QList<Entry>& entries) {
 bool SettingsTree::removeValue(const QString& section, const QString& key) {
   switch (storedFile(filePath(), lastError_)) {
     case Stored::Unknown: return false;
-    case Stored::No: tree_.clear(); lastError_.clear(); return true;
+    case Stored::No: tree_.clear(); sectionIndex_.clear(); lastError_.clear(); return true;
     case Stored::Yes: break;
   }
   return lockedChange(*this, lastError_, [&] {
-    auto* s = SettingsTreeFile::find(*this, section);
-    if (!s) return false;
-    return s->values.removeIf([&](const auto& kv) { return kv.first.compare(key, Qt::CaseInsensitive) == 0; }) > 0;
+    const qsizetype at = SettingsTreeFile::find(*this, section);
+    if (at < 0) return false;
+    Section& s = tree_[at];
+    if (s.values.removeIf([&](const Value& v) { return v.key.compare(key, Qt::CaseInsensitive) == 0; }) == 0)
+      return false;
+    SettingsTreeFile::reindex(s);
+    return true;
   });
 }
 
@@ -326,21 +428,23 @@ bool SettingsTree::removeSection(const QString& section) { return removeSections
 bool SettingsTree::removeSections(const QStringList& sections) {
   switch (storedFile(filePath(), lastError_)) {
     case Stored::Unknown: return false;
-    case Stored::No: tree_.clear(); lastError_.clear(); return true;
+    case Stored::No: tree_.clear(); sectionIndex_.clear(); lastError_.clear(); return true;
     case Stored::Yes: break;
   }
   return lockedChange(*this, lastError_, [&] {
-    return tree_.removeIf([&](const Section& s) {
+    const bool removed = tree_.removeIf([&](const Section& s) {
       return std::any_of(sections.begin(), sections.end(),
                          [&](const QString& name) { return s.name.compare(name, Qt::CaseInsensitive) == 0; });
     }) > 0;
+    SettingsTreeFile::reindex(*this);
+    return removed;
   });
 }
 
 bool SettingsTree::removeApplication() {
   switch (storedFile(filePath(), lastError_)) {
     case Stored::Unknown: return false;
-    case Stored::No: tree_.clear(); lastError_.clear(); return true;
+    case Stored::No: tree_.clear(); sectionIndex_.clear(); lastError_.clear(); return true;
     case Stored::Yes: break;
   }
   return lockedChange(*this, lastError_, [] { return true; }, true);

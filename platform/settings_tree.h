@@ -11,7 +11,14 @@
 // place, so two programs writing different sections of one file lose nothing
 // and a reader never sees half a file. Lines that cannot be read are skipped
 // and reported through problems(); they never stop a load.
+//
+// Reading and writing take time in proportion to the file's size. A value
+// longer than kMaxValueChars is not read (its key reads as missing and the
+// problem names it) but is kept in the file as it stands; a file larger than
+// kMaxFileBytes is not read at all and no change is written over it, so
+// nothing in it is lost.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +36,10 @@ class SettingsTree {
     QString value;
   };
 
+  // The largest value and the largest file that are read.
+  static constexpr qsizetype kMaxValueChars = 65536;
+  static constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
   // Opens the tree of an application; reads its file when it exists.
   explicit SettingsTree(QString application);
 
@@ -40,7 +51,8 @@ class SettingsTree {
   // Re-reads the file (a missing file is an empty tree).
   void reload();
 
-  // The stored text, or nothing when the section or the key does not exist.
+  // The stored text, or nothing when the section or the key does not exist
+  // (or its value is too long to be read; keys() still lists such a key).
   std::optional<QString> value(const QString& section, const QString& key) const;
   bool contains(const QString& section, const QString& key) const { return value(section, key).has_value(); }
   QStringList sections() const;
@@ -64,13 +76,25 @@ class SettingsTree {
   QStringList problems() const { return problems_; }
 
  private:
+  struct Value {
+    QString key;
+    QString text;
+    // A value too long to read: `text` is its stored form, written back
+    // unchanged, and the key reads as missing.
+    bool refused = false;
+  };
   struct Section {
     QString name;
-    QList<std::pair<QString, QString>> values;  // in file order
+    QList<Value> values;             // in file order
+    QHash<QString, qsizetype> index;  // case-folded key -> position in values
   };
 
   QString application_;
   QList<Section> tree_;
+  QHash<QString, qsizetype> sectionIndex_;  // case-folded name -> position in tree_
+  // The file could not be read whole (too large, unreadable): changes are
+  // refused so that writing never drops what it holds.
+  QString unreadable_;
   QStringList problems_;
   QString lastError_;
 

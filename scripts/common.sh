@@ -43,8 +43,13 @@ vyk_generate_locale() {
   $sudo locale-gen --keep-existing >/dev/null
 }
 
+# Configures and builds in build/: every target, or only the targets named
+# after the root folder (run.sh builds just the programs it starts).
 vyk_build() {
   local root="$1"
+  shift
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
   local build="$root/build"
   # CI builds with warnings as errors. A build folder configured before (or
   # without the option) is configured again so that it picks the option up.
@@ -54,7 +59,33 @@ vyk_build() {
      { [ ${#options[@]} -gt 0 ] && ! grep -qx 'VYK_WERROR:BOOL=ON' "$build/CMakeCache.txt"; }; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
   fi
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+}
+
+# Makes sure the program gets a session bus that automation clients can
+# reach. With DBUS_SESSION_BUS_ADDRESS set nothing is done. Otherwise the
+# user's bus of the login session ($XDG_RUNTIME_DIR/bus) is used when there is
+# one, and when there is none (a fresh headless machine) a session bus is
+# started; VYK_BUS_PID then holds its process, for the caller to end. The
+# address is exported and printed for clients started elsewhere.
+vyk_session_bus() {
+  VYK_BUS_PID=""
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && return 0
+  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -S "$XDG_RUNTIME_DIR/bus" ]; then
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  else
+    local started
+    if ! started="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)"; then
+      echo "No session bus, and none could be started: automation clients cannot reach the program" >&2
+      return 1
+    fi
+    DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$started")"
+    VYK_BUS_PID="$(sed -n 2p <<<"$started")"
+    echo "No session bus: started one for the program"
+  fi
+  export DBUS_SESSION_BUS_ADDRESS
+  echo "Automation clients (vyk_automation, the ClarityII adapter) reach it with:"
+  echo "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
 }
 
 # The crash tests (target vyk_asan_tests) built with AddressSanitizer in

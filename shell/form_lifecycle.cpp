@@ -200,6 +200,7 @@ void VykNimbrelForm::Form_Load() {
   step("SQM", [&] { engine.load(sqmSettings()); });
   unit().LightIsFrequency = false;
 
+  VykNimbrelBas::WindowUp();
   show();
   repaint();
   step("icon file", [&] { writeIconFile(); });

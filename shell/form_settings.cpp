@@ -258,6 +258,9 @@ void VykNimbrelForm::noteLoadProblem(const QString& text) { loadProblems_ << tex
 // The end of the load: the engine's problems join the others, and the load
 // is complete unless a step failed.
 void VykNimbrelForm::finishSettingsLoad(SettingsEngine& engine) {
+  // Lines of the file that were skipped (a value or a file too large among them).
+  if (store_)
+    for (const QString& p : store_->fileProblems()) noteLoadProblem(p);
   for (const auto& p : engine.problems()) noteLoadProblem(p.toString());
   engine.clearProblems();
   loadCompleted_ = !loadFailed_;

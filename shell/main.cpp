@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vyk_Nimbrel"));
   QApplication::setOrganizationName(QStringLiteral("Vyk"));
-  // SIGTERM, SIGINT and the end of the desktop session close the window
-  // like its close button.
+  // SIGTERM, SIGINT, SIGHUP and the end of the desktop session close the
+  // window like its close button.
   VykNimbrelBas::InstallCloseOnSignals();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
     if (VykNimbrelBas::mainForm() && !VykNimbrelBas::RequestClose()) manager.cancel();

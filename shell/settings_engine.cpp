@@ -340,6 +340,15 @@ QList<platform::SettingsTree::Entry> SettingsEngine::savedEntries(const QList<Se
                          : QStringLiteral("unknown target %1; the stored value is kept").arg(row.target));
         continue;
       }
+      if (text->size() > platform::SettingsTree::kMaxValueChars) {
+        // Too long to be read back: the other keys are saved all the same.
+        problem(row, QStringLiteral("the value of %1 is %2 characters long, more than the limit of %3; the stored "
+                                    "value is kept")
+                         .arg(row.target)
+                         .arg(text->size())
+                         .arg(platform::SettingsTree::kMaxValueChars));
+        continue;
+      }
       entries.append({row.section, row.key, *text});
     }
   }

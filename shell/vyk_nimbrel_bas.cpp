@@ -18,8 +18,19 @@ namespace VykNimbrelBas {
 namespace {
 vyk::VykNimbrelForm* g_form = nullptr;
 int g_signalPipe[2] = {-1, -1};
+// Set once the window has read its settings and is about to be shown.
+volatile std::sig_atomic_t g_windowUp = 0;
 
-void onCloseSignal(int) {
+void onCloseSignal(int signo) {
+  if (!g_windowUp) {
+    // Still loading: no event loop runs yet to close the window, and the
+    // load may be waiting on a slow settings file. Nothing has been changed
+    // that a close would save, so the signal ends the program as it would
+    // without a handler.
+    ::signal(signo, SIG_DFL);
+    ::raise(signo);
+    return;
+  }
   const char c = 1;
   [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
 }
@@ -49,9 +60,12 @@ void InstallCloseOnSignals() {
   sa.sa_handler = onCloseSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
+  // A terminal or remote session that hangs up (SIGHUP) ends the program
+  // the same way: with its settings saved.
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signo, &sa, nullptr);
 }
+
+void WindowUp() { g_windowUp = 1; }
 
 void EnableCloseButton(QWidget* window, bool enable) {
   if (!window || window->testAttribute(Qt::WA_DontShowOnScreen)) return;

@@ -39,9 +39,15 @@ bool Main();
 // dialog, the unit's answer) has ended; false when the close was refused
 // (automation clients attached).
 bool RequestClose();
-// SIGTERM and SIGINT ask the main window to close (RequestClose). The signal
-// handler only wakes the event loop; the close runs from there.
+// SIGTERM, SIGINT and SIGHUP ask the main window to close (RequestClose)
+// once it is up (WindowUp). The signal handler only wakes the event loop; the
+// close runs from there. Before that, while the window reads its settings,
+// such a signal ends the program at once: nothing has changed yet that a
+// close would save.
 void InstallCloseOnSignals();
+// Called by the window's load when the settings are read and the window is
+// about to be shown: from then on the signals close it.
+void WindowUp();
 
 // Enables or disables the window's close button.
 void EnableCloseButton(QWidget* window, bool enable);

@@ -81,6 +81,51 @@ TEST(SettingsTree, ReadsAHandEditedFileAndReportsBadLines) {
   EXPECT_TRUE(after.problems().isEmpty());
 }
 
+TEST(SettingsTree, AValueBeyondTheBoundIsNotReadButKeptInTheFile) {
+  const QString huge(SettingsTree::kMaxValueChars + 1, QLatin1Char('x'));
+  SettingsTree probe(QStringLiteral("App"));
+  writeFile(probe.filePath(), "[Window]\nLeft=1\nHuge=" + huge.toLatin1() + "\nTop=2\n");
+
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_FALSE(t.value(QStringLiteral("Window"), QStringLiteral("Huge")).has_value());
+  EXPECT_EQ(t.value(QStringLiteral("Window"), QStringLiteral("Left")), QStringLiteral("1"));
+  EXPECT_EQ(t.value(QStringLiteral("Window"), QStringLiteral("Top")), QStringLiteral("2"));
+  ASSERT_EQ(t.problems().size(), 1);
+  EXPECT_TRUE(t.problems()[0].contains(QStringLiteral(":3: [Window] Huge: the value is 65537 characters long")))
+      << qPrintable(t.problems()[0]);
+
+  // Another change writes it back as it stands; a write of such a value is refused.
+  ASSERT_TRUE(t.setValue(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("5")));
+  QFile f(t.filePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("\nHuge=" + huge.toLatin1() + "\n"));
+  EXPECT_FALSE(t.setValue(QStringLiteral("Window"), QStringLiteral("Other"), huge));
+  EXPECT_TRUE(t.lastError().startsWith(QStringLiteral("[Window] Other: the value is 65537 characters long")))
+      << qPrintable(t.lastError());
+  ASSERT_TRUE(t.setValue(QStringLiteral("Window"), QStringLiteral("huge"), QStringLiteral("short")));
+  EXPECT_EQ(SettingsTree(QStringLiteral("App")).value(QStringLiteral("Window"), QStringLiteral("Huge")),
+            QStringLiteral("short"));
+}
+
+TEST(SettingsTree, AFileBeyondTheBoundIsNotReadAndNeverWrittenOver) {
+  SettingsTree probe(QStringLiteral("App"));
+  writeFile(probe.filePath(), "[Window]\nLeft=1\n");
+  {
+    QFile f(probe.filePath());
+    ASSERT_TRUE(f.resize(SettingsTree::kMaxFileBytes + 1));  // a sparse file: no disk space taken
+  }
+  SettingsTree t(QStringLiteral("App"));
+  EXPECT_FALSE(t.value(QStringLiteral("Window"), QStringLiteral("Left")).has_value());
+  ASSERT_EQ(t.problems().size(), 1);
+  EXPECT_TRUE(t.problems()[0].startsWith(t.filePath() + QStringLiteral(": the settings file is 33554433 bytes, "
+                                                                          "more than the limit of 33554432")))
+      << qPrintable(t.problems()[0]);
+
+  EXPECT_FALSE(t.setValue(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("2")));
+  EXPECT_EQ(t.lastError(), t.problems()[0]);
+  EXPECT_EQ(QFileInfo(t.filePath()).size(), SettingsTree::kMaxFileBytes + 1);
+}
+
 TEST(SettingsTree, DeletesValuesSectionsAndTheApplication) {
   SettingsTree t(QStringLiteral("App"));
   ASSERT_TRUE(t.setValues({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")},

@@ -478,6 +478,21 @@ TEST_F(FormSettings, AutoStartRecordingIsReadTolerantly) {
   }
 }
 
+// A value too long to be a setting is not read: the message names it, the
+// key takes its default, and every other setting loads and is saved.
+TEST_F(FormSettings, AValueTooLongIsReportedAndTheRestLoads) {
+  const QString huge(platform::SettingsTree::kMaxValueChars + 1, QLatin1Char('x'));
+  writeFile(QStringLiteral("[Window]\nPathName=%1\nFileName=Records\n").arg(huge));
+  auto form = load();
+  EXPECT_EQ(form->LblPathName->text(), form->MyDocumentsPath);
+  EXPECT_EQ(form->FileName->text(), QStringLiteral("Records"));
+  ASSERT_EQ(form->loadProblems().size(), 1) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(form->loadProblems()[0].contains(QStringLiteral("[Window] PathName: the value is 65537 characters long")))
+      << form->loadProblems()[0].toStdString();
+  close(form);
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("FileName")), QStringLiteral("Records"));
+}
+
 // The port list holds "COM1" to "COM32": a stored port anywhere in it comes
 // back selected and is written back unchanged; one beyond it selects nothing.
 TEST_F(FormSettings, EveryPortOfTheListComesBack) {

@@ -1,5 +1,6 @@
-// The real program: one instance per session, and SIGTERM closes it like its
-// close button, saving the settings.
+// The real program: one instance per session, and SIGTERM, SIGINT and SIGHUP
+// close it like its close button, saving the settings; while it still reads
+// its settings, such a signal ends it at once.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,10 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
@@ -33,8 +38,8 @@ void startLoaded(QProcess& p) {
   ASSERT_TRUE(vyk::test::waitUntil([] { return QFile::exists(iconFile()); })) << "the program did not load";
 }
 
-void terminate(QProcess& p) {
-  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+void terminate(QProcess& p, int signo = SIGTERM) {
+  ::kill(static_cast<pid_t>(p.processId()), signo);
   ASSERT_TRUE(p.waitForFinished(15000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
@@ -70,4 +75,48 @@ TEST(Program, SecondStartEndsAtOnceAndSigtermSaves) {
   startLoaded(again);
   terminate(again);
   EXPECT_EQ(readAll(settingsFile()), saved);
+}
+
+TEST(Program, HangUpAndInterruptSaveLikeSigterm) {
+  for (int signo : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signo));
+    QFile::remove(settingsFile());
+    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+    ASSERT_TRUE(tree.setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+    QProcess p;
+    startLoaded(p);
+    terminate(p, signo);
+    EXPECT_TRUE(readAll(settingsFile()).contains("[Communication]"));
+  }
+}
+
+TEST(Program, SigtermWhileTheSettingsAreReadEndsTheProgram) {
+  // The settings file is a named pipe that the test holds open: the load
+  // waits on it as on a very slow file until the signal comes.
+  QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+  const QByteArray fifo = QFile::encodeName(settingsFile());
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0) << std::strerror(errno);
+  QProcess p;
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.start(program(), {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  // Opening the writing end succeeds once the program has opened the reading end.
+  int fd = -1;
+  // Bounded by a guard for a slow start of the program on a busy machine.
+  ASSERT_TRUE(vyk::test::waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                   30000))
+      << "the program never opened its settings file";
+  const QByteArray part = "[Electrical]\nInitiliazed=1\n";
+  ASSERT_EQ(::write(fd, part.constData(), part.size()), part.size());
+
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  // Bounded: a program that does not honour the signal waits on the pipe for ever.
+  const bool ended = p.waitForFinished(15000);
+  ::close(fd);  // the end of the file lets a program that did not end go on
+  if (!ended) p.waitForFinished(15000);
+  EXPECT_TRUE(ended) << "SIGTERM during the load did not end the program";
+  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal itself
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the settings file was written over";
 }

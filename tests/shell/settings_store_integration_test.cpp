@@ -488,6 +488,24 @@ TEST(SettingsEngine, UnknownTargetsAreReportedAndLeaveTheStoreAlone) {
   EXPECT_EQ(store.storedText("Communication", "RefreshPeriod"), QStringLiteral("10"));
 }
 
+TEST(SettingsEngine, ATextTooLongToReadBackIsNotSavedAndTheRestIs) {
+  writeFile(QStringLiteral("[Communication]\nRS232Setup=19200,n,8,1\n"));
+  SettingsStore store(kPoint);
+  MapTarget target;
+  SettingsEngine engine(store, target);
+  engine.load(communicationSettings());
+  target.values.insert(QStringLiteral("RS232Settings"), QString(platform::SettingsTree::kMaxValueChars + 1, 'x'));
+  target.values.insert(QStringLiteral("RefreshPeriod.Value"), 30);
+
+  ASSERT_TRUE(engine.save({communicationSettings()})) << problemsText(engine).toStdString();
+  ASSERT_EQ(engine.problems().size(), 1) << problemsText(engine).toStdString();
+  EXPECT_EQ(engine.problems().at(0).key, QStringLiteral("RS232Setup"));
+  EXPECT_TRUE(engine.problems().at(0).text.contains(QStringLiteral("65537 characters long")));
+  store.reload();
+  EXPECT_EQ(store.storedText("Communication", "RS232Setup"), QStringLiteral("19200,n,8,1"));
+  EXPECT_EQ(store.storedText("Communication", "RefreshPeriod"), QStringLiteral("30"));
+}
+
 TEST(SettingsEngine, SaveReportsAStoreThatCannotBeWritten) {
   // A file where the settings folder should be: nothing can be created.
   QFile blocker(QDir(test::configHome()).filePath(QStringLiteral("Vyk")));
