@@ -5,7 +5,7 @@
 
 #include "automation/dispatch_error.h"
 #include "automation/variant.h"
-#include "shell/colours.h"
+#include "base/colours.h"
 
 #include <QChar>
 #include <QString>

@@ -20,10 +20,10 @@
 
 #include "outputs/graph_draw.h"
 #include "platform/free_image.h"
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/serial_port.h"
-#include "shell/settings_store.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "settings/settings_store.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tools/simunit/lib/protocol_unit.h"
 #include "tools/simunit/lib/simulated_unit.h"
 

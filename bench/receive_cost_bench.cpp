@@ -44,9 +44,9 @@
 #include <string>
 
 #include "platform/serial_port.h"
-#include "shell/settings_store.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "settings/settings_store.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace {
 

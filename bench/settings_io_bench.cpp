@@ -15,9 +15,9 @@
 #include <QMap>
 
 #include "bench/bench_main.h"
-#include "shell/settings_engine.h"
-#include "shell/settings_store.h"
-#include "shell/settings_tables.h"
+#include "settings/settings_engine.h"
+#include "settings/settings_store.h"
+#include "settings/settings_tables.h"
 
 namespace {
 

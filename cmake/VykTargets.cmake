@@ -70,3 +70,43 @@ function(vyk_add_test_files folder)
     endif()
   endforeach()
 endfunction()
+
+# vyk_refuse_widget_headers(<target>) : the target's sources may not include a
+# Qt Widgets header. A check runs before the target compiles (and again when
+# one of its sources changes) and fails the build naming the file and the
+# header. A library without widgets would otherwise still compile such an
+# include, as the Qt headers all sit under one include folder.
+function(vyk_refuse_widget_headers target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(paths)
+  foreach(src IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${source_dir}/${src}")
+    endif()
+    list(APPEND paths "${src}")
+  endforeach()
+  if(NOT VYK_QT_WIDGETS_INCLUDE_DIR)
+    get_target_property(dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      if(dir MATCHES "/QtWidgets$" AND EXISTS "${dir}/QWidget")
+        set(VYK_QT_WIDGETS_INCLUDE_DIR "${dir}" CACHE INTERNAL "")
+      endif()
+    endforeach()
+    if(NOT VYK_QT_WIDGETS_INCLUDE_DIR)
+      message(FATAL_ERROR "vyk_refuse_widget_headers: the Qt Widgets include folder was not found")
+    endif()
+  endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_widget_check_files.txt)
+  list(JOIN paths "\n" text)
+  file(GENERATE OUTPUT ${list_file} CONTENT "${text}\n")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_no_widget_headers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFILES_LIST=${list_file} -DWIDGETS_DIR=${VYK_QT_WIDGETS_INCLUDE_DIR}
+            -DLIBRARY=${target} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/VykNoWidgetHeaders.cmake
+    DEPENDS ${paths} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/VykNoWidgetHeaders.cmake
+    COMMENT "Checking that ${target} includes no Qt Widgets header"
+    VERBATIM)
+  add_custom_target(${target}_no_widget_headers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_no_widget_headers)
+endfunction()

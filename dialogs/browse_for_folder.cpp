@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/modal_dialog.h"
-#include "shell/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_bas.h"
 
 namespace VykNimbrelBas {
 

@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "shell/app_title.h"
-#include "shell/helpers.h"
+#include "base/app_title.h"
+#include "base/helpers.h"
 
 namespace vyk {
 namespace {

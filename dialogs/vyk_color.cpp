@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/colour_palette.h"
-#include "shell/helpers.h"
+#include "base/colour_palette.h"
+#include "base/helpers.h"
 
 namespace vyk {
 

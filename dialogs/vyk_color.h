@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <array>
 
-#include "shell/colours.h"
+#include "base/colours.h"
 
 class QCheckBox;
 class QFrame;

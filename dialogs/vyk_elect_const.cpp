@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/number_field_specs.h"
-#include "shell/vyk_get_number.h"
+#include "settings/number_field_specs.h"
+#include "window/vyk_get_number.h"
 
 namespace vyk {
 

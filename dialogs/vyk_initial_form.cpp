@@ -9,10 +9,10 @@
 #include "dialogs/browse_for_folder.h"
 #include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
-#include "shell/helpers.h"
-#include "shell/setting_parsers.h"
-#include "shell/settings_store.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "base/setting_parsers.h"
+#include "settings/settings_store.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 

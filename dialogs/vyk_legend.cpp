@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/helpers.h"
+#include "base/helpers.h"
 
 namespace vyk {
 

@@ -16,7 +16,7 @@
 #include <QStyle>
 
 #include "measure/alarm_logic.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 

@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "measure/correction_plot.h"
-#include "shell/helpers.h"
-#include "shell/number_field_specs.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "settings/number_field_specs.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 

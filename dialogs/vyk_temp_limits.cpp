@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/helpers.h"
-#include "shell/number_field_specs.h"
-#include "shell/vyk_error.h"
-#include "shell/vyk_get_number.h"
+#include "base/helpers.h"
+#include "settings/number_field_specs.h"
+#include "window/vyk_error.h"
+#include "window/vyk_get_number.h"
 
 namespace vyk {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/colours.h"
+#include "base/colours.h"
 
 namespace vyk {
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "measure/device_types.h"
-#include "shell/number_separators.h"
+#include "base/number_separators.h"
 
 namespace vyk {
 

@@ -23,7 +23,7 @@
 #include "measure/reply_decode.h"
 #include "measure/reply_parser.h"
 #include "platform/serial_port.h"
-#include "shell/colours.h"
+#include "base/colours.h"
 
 namespace vyk {
 

@@ -19,7 +19,7 @@
 #include <array>
 #include <optional>
 
-#include "shell/colours.h"
+#include "base/colours.h"
 
 namespace vyk {
 

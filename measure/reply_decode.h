@@ -19,7 +19,7 @@
 
 #include "measure/device_commands.h"
 #include "measure/reply_parser.h"
-#include "shell/colours.h"
+#include "base/colours.h"
 
 namespace vyk {
 

@@ -27,7 +27,7 @@
 #include <optional>
 
 #include "measure/alarm_logic.h"
-#include "shell/colours.h"
+#include "base/colours.h"
 
 namespace vyk {
 

@@ -2,7 +2,7 @@
 
 #include "platform/settings_tree.h"
 #include "platform/single_instance.h"
-#include "shell/settings_sections.h"
+#include "settings/settings_sections.h"
 
 namespace vyk::reset {
 

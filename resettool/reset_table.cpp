@@ -1,6 +1,6 @@
 #include "resettool/reset_table.h"
 
-#include "shell/settings_sections.h"
+#include "settings/settings_sections.h"
 
 namespace vyk::reset {
 namespace {

@@ -12,10 +12,10 @@
 #include <QPushButton>
 
 #include "automation/bus_server.h"
-#include "automation/form_automation.h"
+#include "window/form_automation.h"
 #include "dialogs/vyk_elect_const.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/automation/bus_test_support.h"
 #include "tests/support/wait_until.h"
 

@@ -3,7 +3,7 @@
 // sound, box states are 0, 1 (ticked) and 2 (greyed), and an unsafe level 2
 // makes level 3 unsafe too.
 
-#include "shell/helpers.h"
+#include "base/helpers.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
 
 using namespace vyk;

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "automation/member_values.h"
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
 
 using namespace vyk;

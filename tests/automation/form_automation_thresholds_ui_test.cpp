@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
 
 using namespace vyk;

@@ -10,15 +10,15 @@
 #include <QFile>
 #include <QPushButton>
 
-#include "automation/form_automation.h"
+#include "window/form_automation.h"
 #include "automation/member_values.h"
 #include "dialogs/vyk_elect_const.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
 #include "tests/support/alarm_player.h"
 #include "tests/support/test_env.h"

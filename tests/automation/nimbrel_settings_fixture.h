@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "automation/form_automation.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "window/form_automation.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace vyk::automation::test {
 

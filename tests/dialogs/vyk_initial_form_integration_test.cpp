@@ -12,9 +12,9 @@
 
 #include "dialogs/vyk_initial_form.h"
 #include "platform/serial_port.h"
-#include "shell/helpers.h"
-#include "shell/settings_store.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "settings/settings_store.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;

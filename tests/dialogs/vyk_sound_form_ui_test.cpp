@@ -17,7 +17,7 @@
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
 #include "platform/media_player.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_file.h"
 

@@ -17,8 +17,8 @@
 #include <functional>
 
 #include "dialogs/vyk_temp_factor_graph.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
 
 using namespace vyk;
 

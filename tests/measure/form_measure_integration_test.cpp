@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "shell/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_bas.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/widget_colours.h"
 

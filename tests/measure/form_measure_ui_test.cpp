@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/support/widget_colours.h"
 #include "tools/simunit/lib/conversions.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "shell/vyk_nimbrel_form.h"
+#include "window/vyk_nimbrel_form.h"
 
 namespace {
 

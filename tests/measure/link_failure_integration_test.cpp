@@ -11,7 +11,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "automation/form_automation.h"
+#include "window/form_automation.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/line_budget.h"

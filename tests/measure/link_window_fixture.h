@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "platform/serial_port.h"
-#include "shell/settings_store.h"
-#include "shell/vyk_error.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "settings/settings_store.h"
+#include "window/vyk_error.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/support/line_budget.h"
 #include "tools/simunit/lib/simulated_unit.h"
 

@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "tests/measure/safety_test_support.h"
-#include "shell/colours.h"
+#include "base/colours.h"
 #include "platform/media_player.h"
-#include "shell/helpers.h"
+#include "base/helpers.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 

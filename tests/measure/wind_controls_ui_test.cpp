@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <memory>
 
-#include "shell/vyk_nimbrel_bas.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
 
 using vyk::VykNimbrelForm;
 

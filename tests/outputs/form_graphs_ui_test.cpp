@@ -13,10 +13,10 @@
 
 #include "dialogs/vyk_color.h"
 #include "platform/free_image.h"
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"
 

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "platform/free_image.h"
-#include "shell/helpers.h"
-#include "shell/vyk_get_number.h"
-#include "shell/vyk_nimbrel_bas.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "measure/classification.h"
-#include "outputs/form_outputs_snapshot.h"
+#include "window/form_outputs_snapshot.h"
 #include "outputs/net_data_file.h"
 #include "outputs/net_data_file_remote.h"
 #include "outputs/output_format.h"

@@ -12,7 +12,7 @@
 #include "platform/settings_tree.h"
 #include "platform/single_instance.h"
 #include "resettool/reset_action.h"
-#include "shell/settings_sections.h"
+#include "settings/settings_sections.h"
 #include "tests/outputs/file_limit_guard.h"
 #include "tests/support/test_env.h"
 

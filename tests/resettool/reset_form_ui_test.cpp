@@ -12,7 +12,7 @@
 #include "platform/settings_tree.h"
 #include "resettool/reset_form.h"
 #include "resettool/reset_table.h"
-#include "shell/settings_sections.h"
+#include "settings/settings_sections.h"
 #include "tests/resettool/reset_form_test_support.h"
 #include "tests/support/test_env.h"
 

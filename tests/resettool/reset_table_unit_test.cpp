@@ -6,8 +6,8 @@
 #include <QSet>
 
 #include "resettool/reset_table.h"
-#include "shell/settings_sections.h"
-#include "shell/settings_tables.h"
+#include "settings/settings_sections.h"
+#include "settings/settings_tables.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

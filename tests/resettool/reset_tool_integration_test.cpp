@@ -13,8 +13,8 @@
 #include "platform/single_instance.h"
 #include "resettool/reset_form.h"
 #include "resettool/reset_table.h"
-#include "shell/settings_sections.h"
-#include "shell/vyk_nimbrel_form.h"
+#include "settings/settings_sections.h"
+#include "window/vyk_nimbrel_form.h"
 #include "tests/resettool/reset_form_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "shell/vyk_error.h"
+#include "window/vyk_error.h"
 
 namespace vyk::test {
 

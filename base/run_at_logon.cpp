@@ -1,0 +1,121 @@
+#include "base/run_at_logon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace VykRegisterKeys {
+
+QString AutostartFolder() {
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+  return QDir::cleanPath(base + QStringLiteral("/autostart"));
+}
+
+QString AutostartEntryPath(const QString& name) {
+  return AutostartFolder() + QLatin1Char('/') + name + QStringLiteral(".desktop");
+}
+
+QString ExecLineFor(const QString& command) {
+  // Inside double quotes a launcher takes ", `, $ and \ only after a
+  // backslash. The value as a whole then escapes each backslash once more,
+  // and a per cent sign is doubled so that it is not a field code.
+  QString quoted;
+  for (QChar c : command) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+      quoted += QLatin1Char('\\');
+    quoted += c;
+  }
+  QString value = QLatin1Char('"') + quoted + QLatin1Char('"');
+  value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  value.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  return value;
+}
+
+QStringList ParseExecLine(const QString& exec) {
+  // First the escapes of a string value, then the field codes, then the
+  // quoting of the arguments.
+  QString value;
+  for (int i = 0; i < exec.size(); ++i) {
+    const QChar c = exec.at(i);
+    if (c != QLatin1Char('\\')) {
+      value += c;
+      continue;
+    }
+    if (++i >= exec.size()) return {};
+    const QChar e = exec.at(i);
+    if (e == QLatin1Char('s')) value += QLatin1Char(' ');
+    else if (e == QLatin1Char('n')) value += QLatin1Char('\n');
+    else if (e == QLatin1Char('t')) value += QLatin1Char('\t');
+    else if (e == QLatin1Char('r')) value += QLatin1Char('\r');
+    else if (e == QLatin1Char('\\')) value += QLatin1Char('\\');
+    else return {};
+  }
+  QStringList args;
+  QString arg;
+  bool inArg = false, inQuotes = false;
+  for (int i = 0; i < value.size(); ++i) {
+    const QChar c = value.at(i);
+    if (c == QLatin1Char('%')) {
+      if (i + 1 < value.size() && value.at(i + 1) == QLatin1Char('%')) {
+        arg += c;
+        inArg = true;
+        ++i;
+        continue;
+      }
+      return {};  // a field code: none is used here
+    }
+    if (inQuotes) {
+      if (c == QLatin1Char('"')) {
+        inQuotes = false;
+      } else if (c == QLatin1Char('\\')) {
+        if (++i >= value.size()) return {};
+        arg += value.at(i);
+      } else {
+        arg += c;
+      }
+      continue;
+    }
+    if (c == QLatin1Char('"')) {
+      inQuotes = inArg = true;
+    } else if (c == QLatin1Char(' ')) {
+      if (inArg) args << arg;
+      arg.clear();
+      inArg = false;
+    } else {
+      arg += c;
+      inArg = true;
+    }
+  }
+  if (inQuotes) return {};
+  if (inArg) args << arg;
+  return args;
+}
+
+bool AddRunAtLogon(const QString& name, const QString& command) {
+  // A line break would end the value early and start a line of its own.
+  for (QChar c : command)
+    if (c.unicode() < 0x20) return false;
+  if (!QDir().mkpath(AutostartFolder())) return false;
+  QSaveFile file(AutostartEntryPath(name));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name +
+                       QStringLiteral("\nExec=") + ExecLineFor(command) +
+                       QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+  file.write(text.toUtf8());
+  return file.commit();
+}
+
+bool RemoveRunAtLogon(const QString& name) {
+  const QString path = AutostartEntryPath(name);
+  if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
+  return QFile::remove(path);
+}
+
+bool RunAtLogonExists(const QString& name) {
+  const QFileInfo info(AutostartEntryPath(name));
+  return info.exists() && info.isFile();
+}
+
+}  // namespace VykRegisterKeys

@@ -1,0 +1,105 @@
+#include "settings/threshold_rules.h"
+
+#include <algorithm>
+
+#include "base/vyk_get_number_logic.h"
+
+namespace vyk {
+namespace {
+
+const QString kGreaterOrEqual = QStringLiteral(" value CANNOT be greater or equal than ");
+const QString kSmallerOrEqual = QStringLiteral(" value CANNOT be smaller or equal than ");
+const QString kSmaller = QStringLiteral(" value CANNOT be smaller than ");
+const QString kGreater = QStringLiteral(" value CANNOT be greater than ");
+
+// One rule: broken when the comparison holds; the message names level `first`
+// and level `second` with the phrase between.
+enum class Broken { LessOrEqual, GreaterOrEqual };
+
+struct Rule {
+  int a, b;  // elements compared: values[a] <op> values[b]
+  Broken when;
+  int first, second;  // levels named by the message
+  const QString* phrase;
+};
+
+bool broken(const Rule& r, const ThresholdValues& v) {
+  return r.when == Broken::LessOrEqual ? v[r.a] <= v[r.b] : v[r.a] >= v[r.b];
+}
+
+}  // namespace
+
+std::optional<QString> thresholdRuleMessage(ThresholdArray array, int index, const ThresholdValues& values,
+                                            const LevelDescriptions& descriptions, double unknownDayGT,
+                                            const NumberSeparators& separators) {
+  auto level = [&](int i) { return descriptions[static_cast<std::size_t>(i)].toUpper(); };
+  auto message = [&](const Rule& r) { return level(r.first) + *r.phrase + level(r.second) + QStringLiteral(" value"); };
+  auto first = [&](std::initializer_list<Rule> rules) -> std::optional<QString> {
+    for (const Rule& r : rules)
+      if (broken(r, values)) return message(r);
+    return std::nullopt;
+  };
+  using B = Broken;
+  switch (array) {
+    case ThresholdArray::Cloud:
+      if (index == 0) return first({{1, 0, B::LessOrEqual, 0, 1, &kGreaterOrEqual}});
+      if (index == 1) return first({{0, 1, B::GreaterOrEqual, 1, 0, &kSmaller}});
+      break;
+    case ThresholdArray::Rain:
+      if (index == 0)
+        return first({{1, 0, B::GreaterOrEqual, 0, 1, &kSmallerOrEqual}, {2, 0, B::GreaterOrEqual, 0, 2, &kSmallerOrEqual}});
+      if (index == 1)
+        return first({{0, 1, B::LessOrEqual, 1, 0, &kGreaterOrEqual}, {2, 1, B::GreaterOrEqual, 1, 2, &kSmallerOrEqual}});
+      break;
+    case ThresholdArray::Day:
+      if (index == 0) {
+        if (unknownDayGT <= values[0])
+          return level(0) + QStringLiteral(" value CANNOT be greater or equal than 'Unknown Condition' value (ie. ") +
+                 NumberToText(unknownDayGT, separators) + QStringLiteral(")");
+        return first({{1, 0, B::GreaterOrEqual, 0, 1, &kSmallerOrEqual}, {2, 0, B::GreaterOrEqual, 0, 2, &kSmallerOrEqual}});
+      }
+      if (index == 1)
+        return first({{0, 1, B::LessOrEqual, 1, 0, &kGreaterOrEqual}, {2, 1, B::GreaterOrEqual, 1, 2, &kSmallerOrEqual}});
+      break;
+    case ThresholdArray::Wind:
+      if (index == 0)
+        return first({{1, 0, B::LessOrEqual, 0, 1, &kGreaterOrEqual}, {2, 0, B::LessOrEqual, 0, 2, &kGreaterOrEqual}});
+      if (index == 1)
+        return first({{0, 1, B::GreaterOrEqual, 1, 0, &kSmaller}, {2, 1, B::LessOrEqual, 1, 2, &kGreater}});
+      break;
+  }
+  return std::nullopt;
+}
+
+UnknownCoupling cloudUnknownCoupling(double cloudLimit1, double unknowCloudGT) {
+  UnknownCoupling c;
+  if (cloudLimit1 >= unknowCloudGT) c.correctedUnknown = cloudLimit1 + 1;
+  c.mirror = c.correctedUnknown.value_or(unknowCloudGT);
+  return c;
+}
+
+UnknownCoupling rainUnknownCoupling(double rainLimit1, double unknowRainLT) {
+  UnknownCoupling c;
+  if (rainLimit1 <= unknowRainLT) c.correctedUnknown = rainLimit1 - 1;
+  c.mirror = c.correctedUnknown.value_or(unknowRainLT);
+  return c;
+}
+
+UnknownCoupling dayUnknownCoupling(double dayLimit0, double unknownDayGT) {
+  UnknownCoupling c;
+  if (dayLimit0 >= unknownDayGT) c.correctedUnknown = dayLimit0 + 1000;
+  return c;
+}
+
+double clampSetting(ClampedSetting setting, double value) {
+  switch (setting) {
+    case ClampedSetting::UnknownNoReading:
+    case ClampedSetting::UnknownRS232NoError: return std::max(value, 1.0);
+    case ClampedSetting::CalcWindAvg: return std::min(std::max(value, 1.0), 30.0);
+    case ClampedSetting::PORTTimeout: return std::max(value, 5.0);
+    case ClampedSetting::COMTimeout: return std::max(value, 10.0);
+  }
+  return value;
+}
+
+}  // namespace vyk

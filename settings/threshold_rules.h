@@ -1,0 +1,53 @@
+#pragma once
+// The rules that keep the thresholds of the condition levels consistent,
+// without any widget: the order a threshold array keeps when the user leaves
+// one of its fields, the couplings of the Unknown thresholds to the level
+// thresholds, and the limits of the counts and time-outs.
+
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "base/number_separators.h"
+
+namespace vyk {
+
+// The four arrays whose order is checked when a field is left. Cloud and wind
+// thresholds rise with the level; rain and light thresholds fall.
+enum class ThresholdArray { Cloud, Rain, Day, Wind };
+
+using ThresholdValues = std::array<double, 3>;
+using LevelDescriptions = std::array<QString, 3>;
+
+// The check run when the focus leaves element index of an array: the message
+// of the first broken rule, or nothing when every rule holds. Equal values
+// break every rule. Element 2 has no rule. unknownDayGT is used by the light
+// array only; its value is written in the user's format.
+std::optional<QString> thresholdRuleMessage(ThresholdArray array, int index, const ThresholdValues& values,
+                                            const LevelDescriptions& descriptions, double unknownDayGT,
+                                            const NumberSeparators& separators);
+
+// A coupling of an Unknown threshold: the value the Unknown field must hold
+// (when it has to move) and the value mirrored into element 2 of the array
+// (cloud and rain only).
+struct UnknownCoupling {
+  std::optional<double> correctedUnknown;  // set when the Unknown field is on the wrong side
+  std::optional<double> mirror;            // CloudLimit(2) / RainLimit(2)
+};
+
+// Kept above CloudLimit(1) (moved to CloudLimit(1) + 1); mirrored.
+UnknownCoupling cloudUnknownCoupling(double cloudLimit1, double unknowCloudGT);
+// Kept below RainLimit(1) (moved to RainLimit(1) - 1); mirrored.
+UnknownCoupling rainUnknownCoupling(double rainLimit1, double unknowRainLT);
+// Kept above DayLimit(0) (moved to DayLimit(0) + 1000); not mirrored.
+UnknownCoupling dayUnknownCoupling(double dayLimit0, double unknownDayGT);
+
+// The settings that are held within limits whenever they change.
+enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, PORTTimeout, COMTimeout };
+
+// The value the field must hold: at least 1 for the two counts, 1 to 30 for
+// the wind averaging window, at least 5 s for the reply time-out and 10 s for
+// the age of the MASTER's data.
+double clampSetting(ClampedSetting setting, double value);
+
+}  // namespace vyk

@@ -1,0 +1,712 @@
+// The main window's "Window" and condition settings: what an empty store
+// gives, what a close writes and the next load brings back, and the rules the
+// load applies on the way, through a real settings file.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMap>
+#include <QScreen>
+#include <QTabWidget>
+#include <memory>
+
+#include "platform/settings_tree.h"
+#include "base/helpers.h"
+#include "settings/settings_tables.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/widget_colours.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace vyk {
+namespace {
+
+const QString kOrdinalC = QString(QChar(0xBA)) + QLatin1Char('C');
+const QString kOrdinalF = QString(QChar(0xBA)) + QLatin1Char('F');
+
+using test::settingsFile;
+constexpr auto& writeFile = test::writeSettingsFile;  // the name these tests use
+
+std::optional<QString> stored(const QString& section, const QString& key) {
+  return platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).value(section, key);
+}
+
+// Every stored key of the window and condition sections, "Section/Key" to text.
+QMap<QString, QString> storedWindowAndConditionKeys() {
+  QStringList sections = {QStringLiteral("Window"), QStringLiteral("Limit"), QStringLiteral("Description"),
+                          QStringLiteral("Color"), QStringLiteral("Switch")};
+  for (const ConditionMagnitude& m : conditionMagnitudes()) sections << m.alarmSection;
+  platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  QMap<QString, QString> out;
+  for (const QString& s : sections)
+    for (const QString& k : tree.keys(s)) out.insert(s + QLatin1Char('/') + k, *tree.value(s, k));
+  return out;
+}
+
+int writableWindowAndConditionRows() {
+  QList<SettingTable> tables = {windowSettings(), limitSettings(), descriptionSettings(), colorSettings(),
+                                switchSettings()};
+  for (const ConditionMagnitude& m : conditionMagnitudes()) tables << alarmSettings(m);
+  int n = 0;
+  for (const SettingTable& t : tables)
+    for (const SettingKey& k : t.rows) n += (k.flags & SettingKey::NeverWritten) ? 0 : 1;
+  return n;
+}
+
+constexpr auto& backColour = test::backColourOf;  // the name these tests use
+void setBackColour(QLabel* label, quint32 colour) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, colorFromRef(colour));
+  label->setPalette(p);
+}
+
+class FormSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    VykGetNumber::setSeparatorsOverrideForTests(NumberSeparators::point());
+  }
+  void TearDown() override { VykGetNumber::setSeparatorsOverrideForTests(std::nullopt); }
+
+  static std::unique_ptr<VykNimbrelForm> load() {
+    auto form = std::make_unique<VykNimbrelForm>();
+    form->Form_Load();
+    form->TimerInitialization.stop();  // no initialisation step in these tests
+    return form;
+  }
+  static void close(std::unique_ptr<VykNimbrelForm>& form) {
+    EXPECT_TRUE(form->Form_QueryUnload());
+    form.reset();
+  }
+};
+
+struct NumberExpectation {
+  const char* name;
+  VykGetNumber* field;
+  double value;
+};
+
+TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  EXPECT_TRUE(f.loadProblems().isEmpty()) << f.loadProblems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(f.loadCompleted());
+  EXPECT_FALSE(f.LoadingSettings);
+  EXPECT_EQ(f.run.DeviceInitialized, 0);
+
+  // Centred on the screen, by the window's size when the position is read
+  // (the captions filled in later may widen it by a few pixels).
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  EXPECT_NEAR(f.x(), (screen.width() - f.frameGeometry().width()) / 2.0, 8.0);
+  EXPECT_NEAR(f.y(), (screen.height() - f.frameGeometry().height()) / 2.0, 8.0);
+  EXPECT_EQ(f.SSTab1->currentIndex(), 0);
+  EXPECT_EQ(f.layoutState.SavedVScrollPos, 15);
+  EXPECT_EQ(f.layoutState.SavedHScrollPos, 15);
+
+  // Units and sky correction.
+  EXPECT_TRUE(f.UnitsTemp[0]->isChecked());
+  EXPECT_FALSE(f.UnitsTemp[1]->isChecked());
+  EXPECT_EQ(f.device.UnitTempStr, QStringLiteral("C"));
+  EXPECT_EQ(f.device.UnitTempText, kOrdinalC);
+  EXPECT_TRUE(f.UnitsSpeed[0]->isChecked());
+  EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("K"));
+  EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("K"));
+  EXPECT_TRUE(f.run.CloudTempFactor);
+
+  const NumberExpectation numbers[] = {
+      {"CloudTempK1", f.CloudTempK1, 33},     {"CloudTempK2", f.CloudTempK2, 0},
+      {"CloudTempK3", f.CloudTempK3, 4},      {"CloudTempK4", f.CloudTempK4, 100},
+      {"CloudTempK5", f.CloudTempK5, 100},    {"CloudTempK6", f.CloudTempK6, 0},
+      {"CloudTempK7", f.CloudTempK7, 0},      {"AmbTempOffset", f.AmbTempOffset, 0},
+      {"IRTempOffset", f.IRTempOffset, 0},    {"SafeDelayVal", f.SafeDelayVal, 0},
+      {"CloudAlarmDelay", f.CloudAlarmDelay, 0}, {"UnknownNoReading", f.UnknownNoReading, 3},
+      {"UnknownRS232NoError", f.UnknownRS232NoError, 3}, {"UnknowCloudGT", f.UnknowCloudGT, 30},
+      {"UnknowRainLT", f.UnknowRainLT, 0},    {"UnknownDayGT", f.UnknownDayGT, 60000},
+      {"CalcWindAvg", f.CalcWindAvg, 6},      {"AASL", f.AASL, 100},
+      {"SaveFreq", f.SaveFreq, 1},            {"GraphFreq", f.GraphFreq, 6},
+      {"GraphNoPoints", f.GraphNoPoints, 120},
+      {"CloudLimit(0)", f.CloudLimit[0], -5}, {"CloudLimit(1)", f.CloudLimit[1], 0},
+      {"CloudLimit(2)", f.CloudLimit[2], 30}, {"RainLimit(0)", f.RainLimit[0], 3200},
+      {"RainLimit(1)", f.RainLimit[1], 2800}, {"RainLimit(2)", f.RainLimit[2], 0},
+      {"WindLimit(0)", f.WindLimit[0], 5},    {"WindLimit(1)", f.WindLimit[1], 10},
+      {"WindLimit(2)", f.WindLimit[2], 999},  {"DayLimit(0)", f.DayLimit[0], 2100},
+      {"DayLimit(1)", f.DayLimit[1], 6},      {"DayLimit(2)", f.DayLimit[2], 0},
+      {"HumidityLimit(0)", f.HumidityLimit[0], 50}, {"HumidityLimit(1)", f.HumidityLimit[1], 80},
+      {"HumidityLimit(2)", f.HumidityLimit[2], 100}, {"PressureLimit(0)", f.PressureLimit[0], 980},
+      {"PressureLimit(1)", f.PressureLimit[1], 1030}, {"PressureLimit(2)", f.PressureLimit[2], 1200},
+  };
+  for (const NumberExpectation& n : numbers) EXPECT_DOUBLE_EQ(n.field->Value(), n.value) << n.name;
+  EXPECT_EQ(f.unit().WindAverageBuffer.size(), 7u);  // slots 1 to 6
+
+  // Check boxes and options.
+  const std::pair<const char*, QCheckBox*> ticked[] = {
+      {"UnKnownUnsafe", f.UnKnownUnsafe},           {"GraphCloudGenerate", f.GraphCloudGenerate},
+      {"GraphDayGenerate", f.GraphDayGenerate},     {"GraphRainGenerate", f.GraphRainGenerate},
+      {"GraphWindGenerate", f.GraphWindGenerate},   {"GraphTempGenerate", f.GraphTempGenerate},
+      {"GraphHumidityGenerate", f.GraphHumidityGenerate}, {"GraphPressureGenerate", f.GraphPressureGenerate},
+      {"GraphCloudImage", f.GraphCloudImage},       {"GraphDayImage", f.GraphDayImage},
+      {"GraphRainImage", f.GraphRainImage},         {"GraphWindImage", f.GraphWindImage},
+      {"GraphTempImage", f.GraphTempImage},         {"GraphHumidityImage", f.GraphHumidityImage},
+      {"GraphPressureImage", f.GraphPressureImage}, {"ImageType", f.ImageType},
+  };
+  for (const auto& [name, box] : ticked) EXPECT_EQ(box->checkState(), Qt::Checked) << name;
+  const std::pair<const char*, QCheckBox*> clear[] = {
+      {"SuspendSoundAlarm", f.SuspendSoundAlarm}, {"DisableUnknownRain", f.DisableUnknownRain},
+      {"DisableUnknownDay", f.DisableUnknownDay}, {"LastReadOnly", f.LastReadOnly},
+      {"chkDebug", f.chkDebug},                   {"CheckStartRecording", f.CheckStartRecording},
+      {"CheckStartApp", f.CheckStartApp},
+  };
+  for (const auto& [name, box] : clear) EXPECT_EQ(box->checkState(), Qt::Unchecked) << name;
+  EXPECT_TRUE(f.ImageQuality[2]->isChecked());
+  EXPECT_FALSE(f.ImageQuality[0]->isChecked() || f.ImageQuality[1]->isChecked());
+  EXPECT_TRUE(f.SWRole[0]->isChecked());
+  EXPECT_TRUE(f.SWAnemoModel[0]->isChecked());
+  EXPECT_TRUE(f.NBRole[0]->isChecked());
+
+  // Each option array is a group of its own: choosing an image quality
+  // leaves the role and the relay mode alone.
+  f.ImageQuality[0]->setChecked(true);
+  EXPECT_FALSE(f.ImageQuality[2]->isChecked());
+  EXPECT_TRUE(f.NBRole[0]->isChecked());
+  EXPECT_TRUE(f.SWRole[0]->isChecked());
+  f.ImageQuality[2]->setChecked(true);
+
+  // Texts and colours.
+  EXPECT_EQ(f.FileName->text(), QStringLiteral("Nimbrel"));
+  EXPECT_EQ(f.LblPathName->text(), f.MyDocumentsPath);
+  EXPECT_EQ(f.GraphImagePath->text(), f.MyDocumentsPath);
+  EXPECT_EQ(f.LblPECReading->text(), QStringLiteral("0"));
+  EXPECT_EQ(f.run.LastUpdateMessage, QString());
+  EXPECT_EQ(f.exchange.LastMusicDir, QString());
+  EXPECT_EQ(f.ScriptFileUNSAFE->text(), QString());
+  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 30);
+  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -30);
+  EXPECT_EQ(backColour(f.LblUnknowColor[0]), 16761024u);
+  for (QLabel* l : {f.GraphColorCloud[0], f.GraphColorDay[0], f.GraphColorRain[0], f.GraphColorWind[0],
+                    f.GraphColorTemp[0], f.GraphColorHumidity[0], f.GraphColorPressure[0]})
+    EXPECT_EQ(backColour(l), 4210752u) << l->objectName().toStdString();
+  for (QLabel* l : {f.GraphColorCloud[1], f.GraphColorDay[1], f.GraphColorRain[1], f.GraphColorWind[1],
+                    f.GraphColorTemp[1], f.GraphColorHumidity[1], f.GraphColorPressure[1]})
+    EXPECT_EQ(backColour(l), 12582912u) << l->objectName().toStdString();
+  EXPECT_EQ(backColour(f.GraphColorTemp[2]), 16777152u);
+
+  // Levels: names on the labels and the unsafe boxes, colours, no alarms;
+  // overcast and rain unsafe, nothing else.
+  const LabelTriple* labels[] = {&f.ColorCloud, &f.ColorRain, &f.ColorWind, &f.ColorDay, &f.ColorHumidity, &f.ColorPressure};
+  const AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
+  const CheckTriple* checks[] = {&f.CheckCloud, &f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure};
+  const char* names[6][3] = {{"Clear", "Cloudy", "Overcast"}, {"Dry", "Wet", "Rain"},
+                             {"Calm", "Windy", "Very Windy"}, {"Dark", "Light", "Very Light"},
+                             {"Dry", "Normal", "Humid"},      {"Low", "Normal", "High"}};
+  const quint32 levelColours[3] = {12648384, 12648447, 12640511};
+  for (int m = 0; m < 6; ++m) {
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(std::string(names[m][i]));
+      EXPECT_EQ((*labels[m])[i]->text(), QString::fromLatin1(names[m][i]));
+      EXPECT_EQ((*checks[m])[i]->text(), QString::fromLatin1(names[m][i]));
+      EXPECT_EQ(backColour((*labels[m])[i]), levelColours[i]);
+      EXPECT_EQ((*alarms[m])[i]->Tag, QString());
+      EXPECT_EQ((*alarms[m])[i]->checkState(), Qt::Unchecked);
+      EXPECT_EQ((*checks[m])[i]->checkState(), (m <= 1 && i == 2) ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+}
+
+TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
+  {  // The defaults as a first close writes them.
+    auto form = load();
+    close(form);
+  }
+  const QMap<QString, QString> defaults = storedWindowAndConditionKeys();
+  EXPECT_EQ(defaults.size(), writableWindowAndConditionRows());
+
+  // Change every setting of the sections.
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  f.move(40, 60);
+  f.SSTab1->setCurrentIndex(2);
+  f.layoutState.SavedTab[1] = 1;
+  f.layoutState.SavedTab[2] = 3;
+  f.layoutState.SavedVScrollPos = 120;
+  f.layoutState.SavedHScrollPos = 80;
+  f.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
+  f.UnitsTemp[1]->setChecked(true);
+  f.UnitsSpeed[2]->setChecked(true);
+  f.CloudTempSet(false);
+  const int factors[7] = {30, -5, 3, 90, 80, 10, 20};
+  VykGetNumber* k[7] = {f.CloudTempK1, f.CloudTempK2, f.CloudTempK3, f.CloudTempK4, f.CloudTempK5, f.CloudTempK6, f.CloudTempK7};
+  for (int i = 0; i < 7; ++i) k[i]->setValue(factors[i]);
+  f.AmbTempOffset->setValue(-1.5);
+  f.IRTempOffset->setValue(2.5);
+  f.SafeDelayVal->setValue(120);
+  f.CloudAlarmDelay->setValue(30);
+  f.SuspendSoundAlarm->setCheckState(Qt::Checked);
+  f.UnknownNoReading->setValue(5);
+  f.UnknownRS232NoError->setValue(7);
+  f.UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.CloudLimit[0]->setValue(-7.5);
+  f.CloudLimit[1]->setValue(2.5);
+  f.UnknowCloudGT->setValue(25);
+  f.RainLimit[0]->setValue(3000);
+  f.RainLimit[1]->setValue(2500);
+  f.UnknowRainLT->setValue(100);
+  f.DisableUnknownRain->setCheckState(Qt::Checked);
+  f.DayLimit[0]->setValue(2000);
+  f.DayLimit[1]->setValue(5.5);
+  f.DayLimit[2]->setValue(1.25);
+  f.UnknownDayGT->setValue(50000);
+  f.DisableUnknownDay->setCheckState(Qt::Checked);
+  f.WindLimit[0]->setValue(4.5);
+  f.WindLimit[1]->setValue(9.25);
+  f.WindLimit[2]->setValue(500);
+  f.HumidityLimit[0]->setValue(40);
+  f.HumidityLimit[1]->setValue(70);
+  f.HumidityLimit[2]->setValue(55);  // has no key: 100 after every load
+  f.PressureLimit[0]->setValue(990);
+  f.PressureLimit[1]->setValue(1020);
+  f.PressureLimit[2]->setValue(1100);
+  setBackColour(f.LblUnknowColor[0], 255);
+  f.LblPECReading->setText(QStringLiteral("123"));
+  f.CalcWindAvg->setValue(10);
+  f.AASL->setValue(250);
+  f.exchange.LastMusicDir = QStringLiteral("/music/alarms");
+  f.ScriptFileUNSAFE->setText(QStringLiteral("close roof.sh"));
+  f.ScriptPathUNSAFE->setText(QStringLiteral("/opt/scripts"));
+  f.ScriptFileSAFE->setText(QStringLiteral("open.sh"));
+  f.ScriptPathSAFE->setText(QStringLiteral("/opt/scripts/safe"));
+  f.LblPathName->setText(QStringLiteral("/data/records"));
+  f.FileName->setText(QStringLiteral("Night log"));
+  f.SaveFreq->setValue(5);
+  f.LastReadOnly->setCheckState(Qt::Checked);
+  f.chkDebug->setCheckState(Qt::Checked);
+  f.CheckStartRecording->setCheckState(Qt::Checked);
+  f.GraphFreq->setValue(3);
+  f.GraphNoPoints->setValue(240);
+  for (QCheckBox* b : {f.GraphCloudGenerate, f.GraphDayGenerate, f.GraphRainGenerate, f.GraphWindGenerate,
+                       f.GraphTempGenerate, f.GraphHumidityGenerate, f.GraphPressureGenerate, f.GraphCloudImage,
+                       f.GraphDayImage, f.GraphRainImage, f.GraphWindImage, f.GraphTempImage, f.GraphHumidityImage,
+                       f.GraphPressureImage, f.ImageType})
+    b->setCheckState(Qt::Unchecked);
+  f.GraphImagePath->setText(QStringLiteral("/var/www/graphs"));
+  f.ImageQuality[0]->setChecked(true);
+  quint32 colour = 100;
+  for (auto* pair : {&f.GraphColorCloud, &f.GraphColorDay, &f.GraphColorRain, &f.GraphColorWind,
+                     &f.GraphColorHumidity, &f.GraphColorPressure})
+    for (QLabel* l : *pair) setBackColour(l, colour++);
+  for (QLabel* l : f.GraphColorTemp) setBackColour(l, colour++);
+  f.exchange.GraphTempMax = 80;
+  f.exchange.GraphTempMin = -10;
+  // Levels: a name, a colour, a sound and its alarm, and the unsafe box
+  // turned over, for every level.
+  LabelTriple* labels[] = {&f.ColorCloud, &f.ColorRain, &f.ColorWind, &f.ColorDay, &f.ColorHumidity, &f.ColorPressure};
+  AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
+  CheckTriple* checks[] = {&f.CheckCloud, &f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure};
+  for (int m = 0; m < 6; ++m) {
+    for (int i = 0; i < 3; ++i) {
+      (*labels[m])[i]->setText(QStringLiteral("Level %1.%2").arg(m).arg(i));
+      setBackColour((*labels[m])[i], 1000 + 10 * m + i);
+      (*alarms[m])[i]->Tag = QStringLiteral("/sounds/level %1-%2.wav|repeat").arg(m).arg(i);
+      (*alarms[m])[i]->setCheckState(Qt::Checked);
+      QCheckBox* box = (*checks[m])[i];
+      box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+  }
+  f.CheckWind[1]->setCheckState(Qt::PartiallyChecked);
+  f.SWRole[1]->setChecked(true);
+  f.SWAnemoModel[1]->setChecked(true);
+  close(form);
+
+  const QMap<QString, QString> changed = storedWindowAndConditionKeys();
+  EXPECT_EQ(changed.size(), writableWindowAndConditionRows());
+  // Options of a group that stay clear whichever other option is chosen.
+  // An unsafe level 2 keeps level 3 unsafe: the turned-over boxes of cloud and
+  // rain tick level 2, so level 3 stays as it was.
+  const QStringList unchangeable = {"Limit/UnitsSpeed1", "Limit/UnitsSpeed3", "Window/QualityGood",
+                                    "Switch/SWAnemoModel2", "Switch/Cloud2", "Switch/Rain2"};
+  for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+    if (unchangeable.contains(it.key())) continue;
+    EXPECT_NE(changed.value(it.key()), it.value()) << it.key().toStdString() << " was not changed";
+  }
+  EXPECT_EQ(changed.value(QStringLiteral("Window/Left")), QStringLiteral("600"));  // twips
+  EXPECT_EQ(changed.value(QStringLiteral("Window/Top")), QStringLiteral("900"));
+  EXPECT_EQ(changed.value(QStringLiteral("Limit/Rain")), QStringLiteral("100"));  // RainLimit(2)
+  EXPECT_EQ(changed.value(QStringLiteral("AlarmHumidity/RHNormal")), QStringLiteral("/sounds/level 4-1.wav|repeat"));
+  EXPECT_EQ(changed.value(QStringLiteral("AlarmHumidity/RHNormalStat")), QStringLiteral("1"));
+  EXPECT_EQ(changed.value(QStringLiteral("Switch/Wind1")), QStringLiteral("2"));
+
+  // Load again: the window shows it all, and a close writes the same file.
+  form = load();
+  VykNimbrelForm& g = *form;
+  EXPECT_TRUE(g.loadProblems().isEmpty()) << g.loadProblems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(g.pos(), QPoint(40, 60));
+  EXPECT_EQ(g.SSTab1->currentIndex(), 2);
+  EXPECT_EQ(g.device.UnitTempStr, QStringLiteral("F"));
+  EXPECT_EQ(g.device.UnitTempText, kOrdinalF);
+  EXPECT_EQ(g.device.UnitSpeedStr, QStringLiteral("m"));
+  EXPECT_FALSE(g.run.CloudTempFactor);
+  EXPECT_DOUBLE_EQ(g.CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
+  EXPECT_DOUBLE_EQ(g.CloudLimit[2]->Value(), 25);
+  EXPECT_DOUBLE_EQ(g.RainLimit[2]->Value(), 100);
+  EXPECT_DOUBLE_EQ(g.WindLimit[0]->Value(), 4.5);
+  EXPECT_DOUBLE_EQ(g.HumidityLimit[2]->Value(), 100);
+  EXPECT_EQ(g.unit().WindAverageBuffer.size(), 11u);
+  EXPECT_DOUBLE_EQ(g.exchange.GraphTempMax, 80);
+  EXPECT_DOUBLE_EQ(g.exchange.GraphTempMin, -10);
+  EXPECT_EQ(g.ScriptFileUNSAFE->text(), QStringLiteral("close roof.sh"));
+  EXPECT_TRUE(g.ImageQuality[0]->isChecked());
+  EXPECT_TRUE(g.SWRole[1]->isChecked());
+  EXPECT_TRUE(g.SWAnemoModel[1]->isChecked());
+  LabelTriple* labels2[] = {&g.ColorCloud, &g.ColorRain, &g.ColorWind, &g.ColorDay, &g.ColorHumidity, &g.ColorPressure};
+  AlarmTriple* alarms2[] = {&g.AlarmCloud, &g.AlarmRain, &g.AlarmWind, &g.AlarmDay, &g.AlarmHumidity, &g.AlarmPressure};
+  CheckTriple* checks2[] = {&g.CheckCloud, &g.CheckRain, &g.CheckWind, &g.CheckDay, &g.CheckHumidity, &g.CheckPressure};
+  for (int m = 0; m < 6; ++m) {
+    for (int i = 0; i < 3; ++i) {
+      const QString name = QStringLiteral("Level %1.%2").arg(m).arg(i);
+      SCOPED_TRACE(name.toStdString());
+      // A changed level name comes back on its label and on its unsafe box.
+      EXPECT_EQ((*labels2[m])[i]->text(), name);
+      EXPECT_EQ((*checks2[m])[i]->text(), name);
+      EXPECT_EQ(backColour((*labels2[m])[i]), quint32(1000 + 10 * m + i));
+      EXPECT_EQ((*alarms2[m])[i]->Tag, QStringLiteral("/sounds/level %1-%2.wav|repeat").arg(m).arg(i));
+      EXPECT_EQ((*alarms2[m])[i]->checkState(), Qt::Checked);
+    }
+  }
+  close(form);
+  const QMap<QString, QString> again = storedWindowAndConditionKeys();
+  for (auto it = changed.begin(); it != changed.end(); ++it)
+    EXPECT_EQ(again.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// The Unknown thresholds are corrected by their rules as they are read, and
+// the close writes the corrected value.
+TEST_F(FormSettings, UnknownThresholdsFollowTheLoadedThresholds) {
+  struct Case {
+    const char* file;
+    const char* key;  // the Unknown key
+    const char* written;
+    double unknown, mirror;  // the Unknown field and its copy (NaN: no copy)
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {"[Limit]\nCloudy=27\n[Window]\nUnknownCloud=25\n", "UnknownCloud", "28", 28, 28},
+      {"[Limit]\nCloudy=27\n[Window]\nUnknownCloud=40\n", "UnknownCloud", "40", 40, 40},
+      {"[Limit]\nWet=2800\nRain=1234\n[Window]\nUnknownRain=3000\n", "UnknownRain", "2799", 2799, 2799},
+      {"[Limit]\nRain=1234\n[Window]\nUnknownRain=150\n", "UnknownRain", "150", 150, 150},
+      {"[Limit]\nDark=2100\n[Window]\nUnknownDay=2000\n", "UnknownDay", "3100", 3100, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::setUpTestEnvironment();
+    writeFile(QString::fromLatin1(c.file));
+    auto form = load();
+    if (QLatin1String(c.key) == QLatin1String("UnknownCloud")) {
+      EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->CloudLimit[2]->Value(), c.mirror);
+    } else if (QLatin1String(c.key) == QLatin1String("UnknownRain")) {
+      EXPECT_DOUBLE_EQ(form->UnknowRainLT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->RainLimit[2]->Value(), c.mirror);  // never the stored "Rain"
+    } else {
+      EXPECT_DOUBLE_EQ(form->UnknownDayGT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->DayLimit[2]->Value(), 0);
+    }
+    close(form);
+    EXPECT_EQ(stored(QStringLiteral("Window"), QString::fromLatin1(c.key)), QString::fromLatin1(c.written));
+  }
+}
+
+// An alarm stored as on for a level without a sound comes back clear and
+// is written back clear; with a sound it stays on. The same holds for the
+// communication alarm.
+TEST_F(FormSettings, StoredAlarmWithoutSoundComesBackClear) {
+  QString file;
+  for (const ConditionMagnitude& m : conditionMagnitudes())
+    file += QStringLiteral("[%1]\n%2=\n%2Stat=1\n%3=/sounds/bell.wav\n%3Stat=1\n")
+                .arg(m.alarmSection, m.levelKeys[0], m.levelKeys[1]);
+  file += QStringLiteral("[COMMFile]\nAlarm=\nAlarmStat=1\n");
+  writeFile(file);
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  const AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
+  for (const AlarmTriple* triple : alarms) {
+    SCOPED_TRACE((*triple)[0]->objectName().toStdString());
+    EXPECT_EQ((*triple)[0]->checkState(), Qt::Unchecked);
+    EXPECT_EQ((*triple)[1]->checkState(), Qt::Checked);
+    EXPECT_EQ((*triple)[2]->checkState(), Qt::Unchecked);
+  }
+  EXPECT_EQ(f.AlarmCom->checkState(), Qt::Unchecked);
+  close(form);
+  for (const ConditionMagnitude& m : conditionMagnitudes()) {
+    EXPECT_EQ(stored(m.alarmSection, m.levelKeys[0] + QStringLiteral("Stat")), QStringLiteral("0")) << m.alarmSection.toStdString();
+    EXPECT_EQ(stored(m.alarmSection, m.levelKeys[1] + QStringLiteral("Stat")), QStringLiteral("1")) << m.alarmSection.toStdString();
+  }
+  EXPECT_EQ(stored(QStringLiteral("COMMFile"), QStringLiteral("AlarmStat")), QStringLiteral("0"));
+}
+
+TEST_F(FormSettings, WholeReadingsRoundHalvesToEven) {
+  const std::pair<const char*, double> cases[] = {{"2.5", 2}, {"3.5", 4}, {"7", 7}, {"1.4", 1}};
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    test::setUpTestEnvironment();
+    writeFile(QStringLiteral("[Window]\nFreqSave=%1\n").arg(QLatin1String(text)));
+    auto form = load();
+    EXPECT_DOUBLE_EQ(form->SaveFreq->Value(), expected);
+    close(form);
+  }
+}
+
+TEST_F(FormSettings, AutoStartRecordingIsReadTolerantly) {
+  const std::pair<const char*, Qt::CheckState> cases[] = {
+      {"", Qt::Unchecked}, {"abc", Qt::Unchecked}, {"   ", Qt::Unchecked}, {"1", Qt::Checked}, {"0", Qt::Unchecked}};
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    test::setUpTestEnvironment();
+    writeFile(QStringLiteral("[Window]\nAutoStartRecording=%1\n").arg(QLatin1String(text)));
+    auto form = load();
+    EXPECT_EQ(form->CheckStartRecording->checkState(), expected);
+    EXPECT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+    close(form);
+    EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("AutoStartRecording")),
+              expected == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+}
+
+// A value too long to be a setting is not read: the message names it, the
+// key takes its default, and every other setting loads and is saved.
+TEST_F(FormSettings, AValueTooLongIsReportedAndTheRestLoads) {
+  const QString huge(platform::SettingsTree::kMaxValueChars + 1, QLatin1Char('x'));
+  writeFile(QStringLiteral("[Window]\nPathName=%1\nFileName=Records\n").arg(huge));
+  auto form = load();
+  EXPECT_EQ(form->LblPathName->text(), form->MyDocumentsPath);
+  EXPECT_EQ(form->FileName->text(), QStringLiteral("Records"));
+  ASSERT_EQ(form->loadProblems().size(), 1) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(form->loadProblems()[0].contains(QStringLiteral("[Window] PathName: the value is 65537 characters long")))
+      << form->loadProblems()[0].toStdString();
+  close(form);
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("FileName")), QStringLiteral("Records"));
+}
+
+// The port list holds "COM1" to "COM32": a stored port anywhere in it comes
+// back selected and is written back unchanged; one beyond it selects nothing.
+TEST_F(FormSettings, EveryPortOfTheListComesBack) {
+  struct Case {
+    const char *stored, *shown, *written;
+  };
+  const Case cases[] = {
+      {"0", "COM1", "0"}, {"15", "COM16", "15"}, {"16", "COM17", "16"}, {"31", "COM32", "31"}, {"32", "", "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    test::setUpTestEnvironment();
+    writeFile(QStringLiteral("[Communication]\nPort=%1\n").arg(QLatin1String(c.stored)));
+    auto form = load();
+    ASSERT_EQ(form->COMPort->count(), 32);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(form->COMPort->currentText(), QLatin1String(c.shown));
+    close(form);
+    EXPECT_EQ(stored(QStringLiteral("Communication"), QStringLiteral("Port")), QLatin1String(c.written));
+  }
+}
+
+// The position is written only from the normal state.
+TEST_F(FormSettings, PositionIsKeptWhenClosedMinimisedOrMaximised) {
+  enum State { Normal, Minimised, Maximised };
+  const std::pair<State, std::pair<const char*, const char*>> cases[] = {
+      {Minimised, {"1500", "3000"}}, {Maximised, {"1500", "3000"}}, {Normal, {"4500", "3750"}}};
+  for (const auto& [state, expected] : cases) {
+    SCOPED_TRACE(int(state));
+    test::setUpTestEnvironment();
+    writeFile(QStringLiteral("[Window]\nLeft=1500\nTop=3000\n"));
+    auto form = load();
+    EXPECT_EQ(form->pos(), QPoint(100, 200));
+    form->move(300, 250);
+    if (state == Minimised) form->showMinimized();
+    if (state == Maximised) form->showMaximized();
+    close(form);
+    EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("Left")), QString::fromLatin1(expected.first));
+    EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("Top")), QString::fromLatin1(expected.second));
+  }
+}
+
+TEST_F(FormSettings, ImageKeysAreLeftAloneWithoutTheImageLibrary) {
+  writeFile(QStringLiteral("[FreeImage]\nFreeImageUse=False\n"
+                           "[Window]\nImageCloud=1\nGraphImagePath=/srv/images\nImageType=0\nQualityTop=True\n"
+                           "GraphCloud=0\n"));
+  auto form = load();
+  EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
+  EXPECT_EQ(form->GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->GraphCloudImage->isHidden());
+  EXPECT_NE(form->GraphImagePath->text(), QStringLiteral("/srv/images"));
+  EXPECT_FALSE(form->ImageQuality[0]->isChecked());
+  EXPECT_EQ(form->GraphCloudGenerate->checkState(), Qt::Unchecked);  // the other graph keys are read
+  close(form);
+
+  const QMap<QString, QString> after = storedWindowAndConditionKeys();
+  EXPECT_EQ(after.value(QStringLiteral("Window/ImageCloud")), QStringLiteral("1"));
+  EXPECT_EQ(after.value(QStringLiteral("Window/GraphImagePath")), QStringLiteral("/srv/images"));
+  EXPECT_EQ(after.value(QStringLiteral("Window/ImageType")), QStringLiteral("0"));
+  EXPECT_EQ(after.value(QStringLiteral("Window/QualityTop")), QStringLiteral("True"));
+  for (const QString& key : windowImageKeys()) {
+    if (key == QLatin1String("ImageCloud") || key == QLatin1String("GraphImagePath") ||
+        key == QLatin1String("ImageType") || key == QLatin1String("QualityTop"))
+      continue;
+    EXPECT_FALSE(after.contains(QStringLiteral("Window/") + key)) << key.toStdString();
+  }
+  EXPECT_EQ(after.value(QStringLiteral("Window/GraphCloud")), QStringLiteral("0"));
+  EXPECT_EQ(stored(QStringLiteral("FreeImage"), QStringLiteral("FreeImageUse")), QStringLiteral("False"));
+}
+
+// The stored units are selected before any value they convert, and each unit
+// handler runs once for them, converting nothing while the load runs.
+TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
+  struct Case {
+    const char* file;
+    const char* speed;
+    const char* temp;
+  };
+  const Case cases[] = {
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed1=True\nCalm=7\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\nClear=20\n",
+       "M", "F"},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed2=True\nCalm=7\n", "m", "C"},
+      // Knots is the selection the window is laid out with: the handler still runs.
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\nCalm=7\n", "k", "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::setUpTestEnvironment();
+    writeFile(QString::fromLatin1(c.file));
+    auto form = load();
+    EXPECT_EQ(form->device.UnitSpeedStr, QString::fromLatin1(c.speed));
+    EXPECT_EQ(form->device.PrevUnitSpeedStr, QString::fromLatin1(c.speed));
+    EXPECT_EQ(form->device.UnitTempStr, QString::fromLatin1(c.temp));
+    EXPECT_DOUBLE_EQ(form->WindLimit[0]->Value(), 7);
+    EXPECT_DOUBLE_EQ(form->WindLimit[2]->Value(), 999);
+    EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), 30);
+    EXPECT_DOUBLE_EQ(form->exchange.GraphTempMax, 30);
+    close(form);
+  }
+}
+
+// Every caption that names a unit (the wind thresholds' speed unit, the
+// cloud Unknown threshold's temperature unit) shows the stored unit right
+// after the load, and follows a later switch.
+TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
+  struct Case {
+    const char* file;  // empty: a first start
+    const char* speed;
+    const QString& temp;
+  };
+  const Case cases[] = {
+      {"", "km/h", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "km/h", kOrdinalF},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed1=True\n", "mph", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed2=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "m/s", kOrdinalF},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knots", kOrdinalC},
+  };
+  auto expectCaptions = [](VykNimbrelForm& f, const QString& speed, const QString& temp) {
+    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.Label7[i]->text(), speed) << "Label7(" << i << ")";
+    EXPECT_EQ(f.Label8[13]->text(), temp) << "Label8(13)";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::setUpTestEnvironment();
+    if (*c.file) writeFile(QString::fromLatin1(c.file));
+    auto form = load();
+    expectCaptions(*form, QString::fromLatin1(c.speed), c.temp);
+    // A switch after the load: the captions follow it.
+    const int speed = form->UnitsSpeed[1]->isChecked() ? 2 : 1;
+    const int temp = form->UnitsTemp[0]->isChecked() ? 1 : 0;
+    form->UnitsSpeed[speed]->setChecked(true);
+    form->UnitsTemp[temp]->setChecked(true);
+    expectCaptions(*form, form->UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
+    close(form);
+  }
+}
+
+// A missing temperature unit means ºC, the unit of a first start.
+TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
+  writeFile(QStringLiteral("[Window]\nUnitsTemp0=False\nUnitsTemp=False\n"));
+  auto form = load();
+  EXPECT_TRUE(form->UnitsTemp[0]->isChecked());
+  EXPECT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
+  EXPECT_EQ(form->device.UnitTempText, kOrdinalC);
+  EXPECT_EQ(form->loadProblems().size(), 1);
+  EXPECT_TRUE(form->loadCompleted());  // reported, and still saved at the close
+  close(form);
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("UnitsTemp0")), QStringLiteral("True"));
+  EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("UnitsTemp")), QStringLiteral("False"));
+}
+
+// After the load, a unit switch converts the values held in the old unit.
+TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  f.UnitsTemp[1]->setChecked(true);
+  EXPECT_EQ(f.device.UnitTempText, kOrdinalF);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[0]->Value(), 23);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[1]->Value(), 32);
+  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 86);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 86);
+  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 86);
+  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -22);
+  f.UnitsTemp[0]->setChecked(true);
+  EXPECT_EQ(f.device.UnitTempText, kOrdinalC);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[0]->Value(), -5);
+  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 30);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 30);
+
+  f.unit().WindAverageBuffer[1] = 36;
+  f.UnitsSpeed[2]->setChecked(true);  // km/h to m/s
+  EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("m"));
+  EXPECT_NEAR(f.WindLimit[0]->Value(), 5 * 1000 / 3600.0, 0.01);  // the field keeps two decimals
+  EXPECT_NEAR(f.WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
+  EXPECT_DOUBLE_EQ(f.WindLimit[2]->Value(), 999);
+  EXPECT_DOUBLE_EQ(f.unit().WindAverageBuffer[1], 10);
+  EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("m"));
+  close(form);
+}
+
+TEST_F(FormSettings, UnknownThresholdRulesOnEntry) {
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  f.UnknowCloudGT->setValue(0);  // equal to CloudLimit(1)
+  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 1);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 1);
+  f.UnknowRainLT->setValue(2800);
+  EXPECT_DOUBLE_EQ(f.UnknowRainLT->Value(), 2799);
+  EXPECT_DOUBLE_EQ(f.RainLimit[2]->Value(), 2799);
+  f.UnknownDayGT->setValue(2000);
+  EXPECT_DOUBLE_EQ(f.UnknownDayGT->Value(), 3100);
+  // A correction the field cannot hold does not chase itself.
+  f.RainLimit[1]->setValue(0);
+  f.UnknowRainLT->setValue(5);
+  EXPECT_DOUBLE_EQ(f.RainLimit[2]->Value(), f.UnknowRainLT->Value());
+  close(form);
+}
+
+// From before the first role setting until the stored state is read last,
+// DeviceInitialized is 3, so a restored role starts no initialisation.
+TEST_F(FormSettings, DeviceInitializedIsThreeWhileTheRoleIsRestored) {
+  writeFile(QStringLiteral("[Electrical]\nInitiliazed=2\n[Switch]\nSWRole0=False\nSWRole1=True\n"
+                           "[COMMFile]\nNBRole0=False\nNBRole1=True\n"));
+  auto form = std::make_unique<VykNimbrelForm>();
+  QList<int> seen;
+  for (QRadioButton* option : {form->NBRole[1], form->SWRole[1]})
+    QObject::connect(option, &QRadioButton::toggled, [&seen, &form](bool on) {
+      if (on) seen << form->run.DeviceInitialized;
+    });
+  form->Form_Load();
+  form->TimerInitialization.stop();
+  EXPECT_EQ(seen, (QList<int>{3, 3}));
+  EXPECT_EQ(form->run.DeviceInitialized, 2);
+  close(form);
+}
+
+}  // namespace
+}  // namespace vyk

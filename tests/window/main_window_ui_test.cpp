@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/free_image.h"
+#include "platform/settings_tree.h"
+#include "base/app_title.h"
+#include "base/helpers.h"
+#include "window/vyk_error.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/support/test_env.h"
+#include "tests/support/test_files.h"
+#include "tests/support/widget_colours.h"
+
+using vyk::VykNimbrelForm;
+using vyk::test::answerNextBox;
+using vyk::test::backColourOf;
+using vyk::test::settingsFile;
+
+namespace {
+
+// A loaded main window whose initialisation step is held back.
+std::unique_ptr<VykNimbrelForm> loadedForm() {
+  auto form = std::make_unique<VykNimbrelForm>();
+  form->Form_Load();
+  form->TimerInitialization.stop();
+  return form;
+}
+
+}  // namespace
+
+TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
+  VykNimbrelBas::AppTitle = vyk::buildAppTitle(1, 5, 7);
+  auto form = loadedForm();
+  // The load applies the stored role once: the caption carries its word.
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel MASTER (v1.05.007)"));
+  EXPECT_TRUE(form->loadCompleted()) << qPrintable(form->loadProblems().join('\n'));
+  EXPECT_EQ(form->run.DeviceMode, QStringLiteral("MASTER"));
+  EXPECT_EQ(form->unit().Value_HumidityRel, 50);
+  EXPECT_EQ(form->unit().Value_RelPressure, 1000);
+  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 0);
+  EXPECT_TRUE(QFile::exists(form->IconFilePath));
+  EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::programDir()));
+  EXPECT_TRUE(form->HelpFile.isEmpty());  // no help file in the program folder
+  auto* portCheck = qobject_cast<QLabel*>(form->WarningCOMPort);
+  ASSERT_NE(portCheck, nullptr);
+  EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(QFile::exists(form->IconFilePath));
+}
+
+// The help file is found whatever its letter case, and F1 opens the file
+// under the name it has in the folder.
+TEST(MainWindow, HelpFileIsTakenFromTheProgramFolder) {
+  QFile help(vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  auto form = loadedForm();
+  EXPECT_EQ(form->HelpFile, vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
+  EXPECT_TRUE(QFile::exists(form->HelpFile));
+}
+
+TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
+  // A program folder that cannot take files (a path under a plain file).
+  QFile blocker(vyk::test::tempRoot() + QStringLiteral("/blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  qputenv("VYK_PROGRAM_FOLDER", (vyk::test::tempRoot() + QStringLiteral("/blocker/bin")).toLocal8Bit());
+  auto form = loadedForm();
+  EXPECT_TRUE(form->loadCompleted());
+  EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::cacheHome())) << qPrintable(form->IconFilePath);
+  EXPECT_TRUE(QFile::exists(form->IconFilePath));
+  form->close();
+}
+
+TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
+  auto form = loadedForm();
+  struct Step { int delta; int count; bool frame; bool stop; bool exitEnabled; };
+  const Step steps[] = {
+      {+1, 1, true, false, false},
+      {+1, 2, true, false, false},
+      {-1, 1, true, false, false},
+      {-1, 0, false, true, true},
+      {-1, 0, false, true, true},  // never below 0
+  };
+  for (const auto& s : steps) {
+    form->RegisterUsers(s.delta);
+    EXPECT_EQ(form->run.COMNoUsers, s.count);
+    EXPECT_EQ(form->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
+    EXPECT_EQ(form->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
+    EXPECT_EQ(form->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
+    EXPECT_EQ(form->mnuExit->isEnabled(), s.exitEnabled);
+    EXPECT_EQ(form->mPopExit->isEnabled(), s.exitEnabled);
+    EXPECT_EQ(form->mnuStart->isVisible(), s.exitEnabled);
+    EXPECT_FALSE(form->mnuStop->isVisible());  // stopped: only Start is offered
+    EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowCloseButtonHint), s.exitEnabled);
+    EXPECT_TRUE(form->isVisible());
+  }
+}
+
+TEST(MainWindow, FirstClientResetsTheCallCounters) {
+  auto form = loadedForm();
+  form->comIndicator.ComCallCount = 17;
+  form->COMCalls->setText(QStringLiteral("17"));
+  form->RegisterUsers(+1);
+  EXPECT_EQ(form->comIndicator.ComCallCount, 0);
+  EXPECT_EQ(form->COMCalls->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->COMPeriod->text(), QStringLiteral(" "));
+  form->COMCalls->setText(QStringLiteral("5"));
+  form->RegisterUsers(+1);  // a second client changes only the label
+  EXPECT_EQ(form->COMCalls->text(), QStringLiteral("5"));
+}
+
+TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
+  auto form = loadedForm();
+  const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
+  form->BlinkLEDCOM(0x80FFFF, false);
+  EXPECT_EQ(backColourOf(form->LEDCOM[0]), yellow);
+  EXPECT_EQ(backColourOf(form->LEDCOM[1]), grey);
+  form->BlinkLEDCOM(0x80FFFF, false);
+  EXPECT_EQ(backColourOf(form->LEDCOM[0]), grey);
+  EXPECT_EQ(backColourOf(form->LEDCOM[1]), yellow);
+  EXPECT_EQ(form->COMCalls->text(), QStringLiteral("2"));
+
+  form->comIndicator.ComCallCount = 9999;
+  form->BlinkLEDCOM(0x80FFFF, false);
+  EXPECT_EQ(form->COMCalls->text(), QStringLiteral("0"));
+
+  form->comIndicator.ComPeriodStart = vyk::NowMilliseconds() - 12500;
+  form->BlinkLEDCOM(0x80FFFF, true);
+  EXPECT_EQ(form->COMPeriod->text(), QStringLiteral("12s"));
+}
+
+TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
+  auto form = loadedForm();
+  form->RegisterUsers(+1);
+  auto text = answerNextBox();
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));
+  EXPECT_FALSE(QFile::exists(settingsFile()));
+  EXPECT_TRUE(QFile::exists(form->IconFilePath));
+
+  form->RegisterUsers(-1);
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(QFile::exists(settingsFile()));
+}
+
+TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
+  {
+    auto form = loadedForm();
+    form->RefreshPeriod->setValue(30);
+    form->HeatOffValue->setValue(50);
+    form->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
+    ASSERT_TRUE(form->close());
+  }
+  QFile f(settingsFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray first = f.readAll();
+  f.close();
+  {
+    auto form = loadedForm();
+    EXPECT_EQ(form->RefreshPeriod->Value(), 30);
+    EXPECT_EQ(form->HeatOffValue->Value(), 50);
+    EXPECT_EQ(form->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
+    ASSERT_TRUE(form->close());
+  }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), first);
+}
+
+TEST(MainWindow, AnUnreadableValueTakesItsDefaultAndTheLoadGoesOn) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValues({{QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("soon")},
+                              {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("7")}}));
+  auto form = loadedForm();
+  EXPECT_EQ(form->RefreshPeriod->Value(), 10);
+  EXPECT_EQ(form->PORTTimeout->Value(), 7);
+  EXPECT_TRUE(form->loadProblems().join('\n').contains(QStringLiteral("RefreshPeriod")));
+  EXPECT_TRUE(form->loadCompleted());
+}
+
+TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValue(QStringLiteral("FreeImage"), QStringLiteral("FreeImageUse"), QStringLiteral("False")));
+  const int callsBefore = vyk::platform::FreeImageLibrary::callCount();
+  ASSERT_TRUE(VykNimbrelBas::Main());
+  auto* form = VykNimbrelBas::mainForm();
+  ASSERT_NE(form, nullptr);
+  form->TimerInitialization.stop();
+  EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message
+  EXPECT_FALSE(form->GraphCloudImage->isVisibleTo(form));
+  EXPECT_EQ(form->GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->Label7[6]->text().isEmpty());
+  EXPECT_TRUE(form->close());
+  QApplication::processEvents();
+  EXPECT_EQ(vyk::platform::FreeImageLibrary::callCount(), callsBefore);
+  EXPECT_EQ(vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).value(QStringLiteral("FreeImage"), QStringLiteral("FreeImageUse")),
+            QStringLiteral("False"));  // read only, never rewritten
+}
+
+TEST(MainWindow, FreeImageThatCannotLoadShowsItsMessageAndTheProgramGoesOn) {
+  // An installation that asks nothing at start: the initialisation may run
+  // while the message is open (a slow start lets its timer come first).
+  ASSERT_TRUE(vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel"))
+                  .setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+  qputenv("VYK_FREEIMAGE_LIBRARY", "libnot-there.so");
+  std::shared_ptr<QString> text = std::make_shared<QString>();
+  QTimer::singleShot(0, [text] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      *text = box->text();
+      box->accept();
+    }
+  });
+  ASSERT_TRUE(VykNimbrelBas::Main());
+  qunsetenv("VYK_FREEIMAGE_LIBRARY");
+  EXPECT_TRUE(text->startsWith(QStringLiteral("FreeImage.dll file must be present in directory\n\r")));
+  auto* form = VykNimbrelBas::mainForm();
+  ASSERT_NE(form, nullptr);
+  form->TimerInitialization.stop();
+  EXPECT_TRUE(form->isVisible());
+  form->close();
+}

@@ -1,0 +1,398 @@
+// The settings panel of the loaded main window: level colours and
+// descriptions through the colour chooser, the unsafe-level boxes, the role
+// switch and the lock of the running device, the threshold checks on leaving
+// a field, the values written by code that do not fit, the constant editor
+// and the record file name.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+#include <memory>
+
+#include "dialogs/vyk_color.h"
+#include "dialogs/vyk_elect_const.h"
+#include "base/colour_palette.h"
+#include "base/helpers.h"
+#include "settings/role_layout.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/measure/link_window_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace vyk {
+namespace {
+
+using test::ModalDriver;
+
+void writeSettings(const QString& text) {
+  const QString file = QDir(test::configHome()).filePath(QStringLiteral("Vyk/Vyk_Nimbrel.ini"));
+  QDir().mkpath(QFileInfo(file).path());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text.toUtf8());
+}
+
+class SettingsPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    VykGetNumber::setSeparatorsOverrideForTests(NumberSeparators::point());
+  }
+  void TearDown() override {
+    if (form) {
+      EXPECT_TRUE(form->Form_QueryUnload());
+    }
+    form.reset();
+    VykGetNumber::setSeparatorsOverrideForTests(std::nullopt);
+  }
+  VykNimbrelForm& load(const QString& settings = QString()) {
+    if (!settings.isEmpty()) writeSettings(settings);
+    form = std::make_unique<VykNimbrelForm>();
+    form->Form_Load();
+    form->TimerInitialization.stop();
+    return *form;
+  }
+  // The chooser run by the window: picks a swatch, types a description and
+  // presses OK (ok true) or Cancel.
+  void chooseColour(int swatch, const QString& description, bool ok) {
+    form->PanelDialogRunner = [=, this](QDialog& d) {
+      auto* chooser = qobject_cast<VykColor*>(&d);
+      ASSERT_NE(chooser, nullptr);
+      seenMark = !form->FocRect->isHidden() || !form->FocRect2->isHidden();
+      chooser->LblColor_Click(swatch);
+      chooser->DescText->setText(description);
+      if (ok)
+        chooser->Command1_Click();
+      else
+        chooser->Command2_Click();
+    };
+  }
+  std::unique_ptr<VykNimbrelForm> form;
+  bool seenMark = false;
+};
+
+TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
+  VykNimbrelForm& f = load();
+  f.show();
+  const ColourRef oldColour = backColourRef(f.ColorCloud[1]);
+  const ColourRef newColour = swatchColours()[17];
+  ASSERT_NE(oldColour, newColour);
+
+  // A left click does nothing; Cancel changes nothing.
+  chooseColour(17, QStringLiteral("  Hazy  "), false);
+  QTest::mouseClick(f.ColorCloud[1], Qt::LeftButton);
+  EXPECT_FALSE(seenMark);
+  QTest::mouseClick(f.ColorCloud[1], Qt::RightButton);
+  EXPECT_TRUE(seenMark);
+  EXPECT_TRUE(f.FocRect->isHidden());
+  EXPECT_EQ(backColourRef(f.ColorCloud[1]), oldColour);
+  EXPECT_EQ(f.ColorCloud[1]->text(), QStringLiteral("Cloudy"));
+  EXPECT_EQ(f.CheckCloud[1]->text(), QStringLiteral("Cloudy"));
+
+  chooseColour(17, QStringLiteral("  Hazy  "), true);
+  QTest::mouseClick(f.ColorCloud[1], Qt::RightButton);
+  EXPECT_TRUE(f.FocRect->isHidden());
+  EXPECT_EQ(backColourRef(f.ColorCloud[1]), newColour);
+  EXPECT_EQ(f.ColorCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.CheckCloud[1]->text(), QStringLiteral("Hazy"));
+  // The record file's condition text of the next cycle, and the threshold
+  // messages, quote the new description.
+  f.conditions.Vyk_CloudCondition = 2;
+  EXPECT_EQ(f.CloudConditionText(), QStringLiteral("Hazy"));
+
+  // The Unknown label takes a colour only.
+  const QString unknownCaption = f.LblUnknowColor[0]->text();
+  chooseColour(5, QStringLiteral("Nothing"), true);
+  QTest::mouseClick(f.LblUnknowColor[0], Qt::RightButton);
+  EXPECT_TRUE(seenMark);
+  EXPECT_EQ(backColourRef(f.LblUnknowColor[0]), swatchColours()[5]);
+  EXPECT_EQ(f.LblUnknowColor[0]->text(), unknownCaption);
+}
+
+TEST_F(SettingsPanel, LevelTwoUnsafeMakesLevelThreeUnsafe) {
+  VykNimbrelForm& f = load();
+  const ColourRef face = backColourRef(f.CheckRain[0]);
+  f.CheckRain[2]->setChecked(false);
+  f.CheckRain[1]->setChecked(true);
+  EXPECT_TRUE(f.CheckRain[2]->isChecked());
+  EXPECT_EQ(backColourRef(f.CheckRain[1]), kColourRed);
+  EXPECT_EQ(backColourRef(f.CheckRain[2]), kColourRed);
+  EXPECT_EQ(backColourRef(f.CheckRain[0]), face);
+  f.CheckRain[2]->setChecked(false);  // undone while level 2 is unsafe
+  EXPECT_TRUE(f.CheckRain[2]->isChecked());
+  f.CheckRain[1]->setChecked(false);
+  EXPECT_TRUE(f.CheckRain[2]->isChecked());
+  EXPECT_EQ(backColourRef(f.CheckRain[1]), face);
+  f.CheckCloud[0]->setChecked(true);  // level 1 implies nothing
+  f.CheckCloud[2]->setChecked(false);
+  EXPECT_FALSE(f.CheckCloud[2]->isChecked());
+}
+
+TEST_F(SettingsPanel, StoredLevelTwoUnsafeLevelThreeSafeLoadsBothUnsafe) {
+  VykNimbrelForm& f = load(QStringLiteral("[Switch]\nCloud1=1\nCloud2=0\n"));
+  EXPECT_TRUE(f.CheckCloud[1]->isChecked());
+  EXPECT_TRUE(f.CheckCloud[2]->isChecked());
+}
+
+TEST_F(SettingsPanel, EveryControlOfTheRoleTablesIsInTheWindow) {
+  VykNimbrelForm& f = load();
+  QList<ControlChange> all = roleLayoutChanges(true) + roleLayoutChanges(false) + settingsEnabledChanges(true, true);
+  for (const ControlChange& c : all) {
+    if (c.control == QLatin1String("ButtReload")) continue;  // the network data reader's
+    EXPECT_NE(f.centralWidget()->findChild<QWidget*>(c.control), nullptr) << c.control.toStdString();
+  }
+}
+
+TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
+  VykNimbrelForm& f = load(QStringLiteral("[COMMFile]\nNetFilePath=/srv/master\nNetFilePathRemote=/srv/remote\n"));
+  // The load shows the network folder of the role, and the role's caption.
+  EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/master"));
+  EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Vyk_Nimbrel MASTER (v")));
+  f.run.DeviceInitialized = 2;
+  f.NBRole[1]->setChecked(true);
+  EXPECT_EQ(f.run.DeviceMode, QStringLiteral("REMOTE"));
+  EXPECT_EQ(f.run.DeviceInitialized, 2);
+  EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/remote"));
+  EXPECT_TRUE(f.SWRole[1]->isChecked());
+  EXPECT_FALSE(f.SWRole[0]->isEnabled() || f.SWRole[1]->isEnabled());
+  EXPECT_TRUE(f.COMPort->isHidden());
+  EXPECT_FALSE(f.COMTimeout->isHidden());
+  EXPECT_EQ(f.Label9[4]->text(), QStringLiteral(" Alarm  Comm"));
+  EXPECT_TRUE(f.Label3[8]->text().isEmpty());
+
+  f.SetSettingsEnabled(false);
+  EXPECT_FALSE(f.NBRole[0]->isEnabled());
+  EXPECT_FALSE(f.UnitsTemp[1]->isEnabled());
+  f.SetSettingsEnabled(true);
+  EXPECT_TRUE(f.NBRole[0]->isEnabled());
+  EXPECT_TRUE(f.COMPort->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{f.AmbTempOffset, f.IRTempOffset, f.SWAnemoModel[0], f.SWRole[0], f.SWRole[1]})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+
+  // Back to MASTER while a re-initialisation is already asked for: no
+  // initialisation here; the relay mode is changeable but still "Disabled".
+  f.run.DeviceInitialized = 3;
+  f.NBRole[0]->setChecked(true);
+  EXPECT_FALSE(f.initializationRunning());
+  EXPECT_TRUE(f.SWRole[1]->isChecked());
+  EXPECT_TRUE(f.SWRole[0]->isEnabled() && f.SWRole[1]->isEnabled());
+  EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/master"));
+  EXPECT_EQ(f.Label3[0]->text(), QStringLiteral("RS232"));
+  EXPECT_TRUE(f.AlarmCom->isHidden());
+}
+
+TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
+  VykNimbrelForm& f = load();
+  ModalDriver driver;
+  struct Case {
+    NumberTriple* fields;
+    int index;
+    double value;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {&f.CloudLimit, 0, 0, "CLEAR value CANNOT be greater or equal than CLOUDY value"},
+      {&f.DayLimit, 1, 2100, "LIGHT value CANNOT be greater or equal than DARK value"},
+      {&f.DayLimit, 0, 70000, "DARK value CANNOT be greater or equal than 'Unknown Condition' value (ie. 60000)"},
+      {&f.RainLimit, 1, 3000, nullptr},
+      {&f.RainLimit, 1, 0, "WET value CANNOT be smaller or equal than RAIN value"},
+      {&f.DayLimit, 2, 50, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    VykGetNumber* field = (*c.fields)[c.index];
+    const double before[3] = {(*c.fields)[0]->Value(), (*c.fields)[1]->Value(), (*c.fields)[2]->Value()};
+    field->setValue(c.value);  // written by code: never checked
+    if (c.message) driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
+    const int seen = driver.boxTexts.size();
+    bool cancel = false;
+    emit field->Validate(cancel);  // the focus leaves the field
+    EXPECT_EQ(cancel, c.message != nullptr);
+    if (c.message) {
+      ASSERT_EQ(driver.boxTexts.size(), seen + 1);
+      EXPECT_EQ(driver.boxTexts.last(), QString::fromLatin1(c.message));
+      EXPECT_DOUBLE_EQ(field->Value(), c.value);  // the entered value stays
+      for (int i = 0; i < 3; ++i) (*c.fields)[i]->setValue(before[i]);
+    } else {
+      EXPECT_EQ(driver.boxTexts.size(), seen);
+    }
+  }
+}
+
+// A value written by code that does not fit its field is held as the largest
+// value that fits; the coupling then sees that value.
+TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
+  VykNimbrelForm& f = load();
+  f.UnitsSpeed[2]->setChecked(true);  // m/s
+  f.WindLimit[1]->setValue(30);
+  f.UnitsSpeed[0]->setChecked(true);  // 108 km/h into two digits
+  EXPECT_DOUBLE_EQ(f.WindLimit[1]->Value(), 99.99);
+  f.UnknowCloudGT->setValue(60);
+  f.UnitsTemp[1]->setChecked(true);  // 140 ºF into two digits
+  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 99);
+  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 99);
+  EXPECT_EQ(f.Label8[13]->text(), QString(QChar(0xBA)) + QLatin1Char('F'));
+  // The clamps of the counts and time-outs.
+  const std::pair<VykGetNumber*, double> clamps[] = {{f.UnknownNoReading, 1}, {f.CalcWindAvg, 1}, {f.PORTTimeout, 5}, {f.COMTimeout, 10}};
+  for (const auto& [field, low] : clamps) {
+    field->setValue(0);
+    EXPECT_DOUBLE_EQ(field->Value(), low) << field->objectName().toStdString();
+  }
+  f.CalcWindAvg->setValue(45);
+  EXPECT_DOUBLE_EQ(f.CalcWindAvg->Value(), 30);
+}
+
+// A negative value written by code keeps its sign in a field where a minus
+// cannot be typed; the couplings of the Unknown thresholds then act on it.
+TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
+  VykNimbrelForm& f = load();
+  struct Case {
+    VykGetNumber* level;  // the threshold the Unknown field is kept beyond
+    double levelValue;
+    VykGetNumber* unknown;
+    double written;
+    double unknownAfter;
+    VykGetNumber* mirror;  // nullptr: no copy
+  };
+  const Case cases[] = {
+      {f.CloudLimit[1], -5, f.UnknowCloudGT, -10, -4, f.CloudLimit[2]},
+      {f.CloudLimit[1], -5, f.UnknowCloudGT, -3, -3, f.CloudLimit[2]},
+      {f.RainLimit[1], 2800, f.UnknowRainLT, -5, -5, f.RainLimit[2]},
+      {f.RainLimit[1], -20, f.UnknowRainLT, -6, -21, f.RainLimit[2]},
+      {f.DayLimit[0], -2100, f.UnknownDayGT, -3000, -1100, nullptr},
+      {f.DayLimit[0], 2100, f.UnknownDayGT, -3000, 3100, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unknown->objectName().toStdString() + " " + std::to_string(c.written));
+    c.level->setValue(c.levelValue);
+    EXPECT_DOUBLE_EQ(c.level->Value(), c.levelValue);
+    c.unknown->setValue(c.written);
+    EXPECT_DOUBLE_EQ(c.unknown->Value(), c.unknownAfter);
+    if (c.mirror) {
+      EXPECT_DOUBLE_EQ(c.mirror->Value(), c.unknownAfter);
+    }
+  }
+  f.SafeDelayVal->setValue(-5);
+  EXPECT_DOUBLE_EQ(f.SafeDelayVal->Value(), -5);
+  EXPECT_EQ(f.SafeDelayVal->Text(), QStringLiteral("-5"));
+  // Too many digits: the largest that fits, with its sign.
+  f.SafeDelayVal->setValue(-123456);
+  EXPECT_DOUBLE_EQ(f.SafeDelayVal->Value(), -9999);
+  // The counts and time-outs still hold their floor.
+  f.UnknownNoReading->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.UnknownNoReading->Value(), 1);
+  f.PORTTimeout->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.PORTTimeout->Value(), 5);
+}
+
+TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
+  VykNimbrelForm& f = load();
+  QLabel label(QStringLiteral("2.54"));
+  struct Case {
+    const char* typed;  // nullptr: Cancel
+    const char* caption;
+  };
+  const Case cases[] = {{"2.60", "2.60"}, {nullptr, "2.60"}, {"", ""}, {"12345.678", "1234.67"}};
+  for (const Case& c : cases) {
+    f.PanelDialogRunner = [&](QDialog& d) {
+      auto* editor = qobject_cast<VykElectConst*>(&d);
+      ASSERT_NE(editor, nullptr);
+      EXPECT_EQ(editor->NewValue->Text(), label.text());
+      if (!c.typed) return editor->ButtCancel_Click();
+      editor->NewValue->setText(QString::fromLatin1(c.typed));
+      editor->ButtOK_Click();
+    };
+    f.ModifyField(&label);
+    EXPECT_EQ(label.text(), QString::fromLatin1(c.caption));
+  }
+}
+
+TEST_F(SettingsPanel, RecordFileNameTakesLettersDigitsAndUnderscore) {
+  VykNimbrelForm& f = load();
+  f.show();
+  f.FileName->setFocus();
+  f.FileName->setText(QStringLiteral("Log"));
+  f.FileName->end(false);
+  QTest::keyClicks(f.FileName, QStringLiteral(" .-_7"));
+  EXPECT_EQ(f.FileName->text(), QStringLiteral("Log_7"));
+  QTest::keyClick(f.FileName, Qt::Key_Backspace);
+  EXPECT_EQ(f.FileName->text(), QStringLiteral("Log_"));
+  QApplication::clipboard()->setText(QStringLiteral("../night 2"));
+  f.FileName->paste();
+  EXPECT_EQ(f.FileName->text(), QStringLiteral("Log_night2"));
+}
+
+TEST_F(SettingsPanel, DataFileNameMustBeAPlainName) {
+  VykNimbrelForm& f = load();
+  ModalDriver driver;
+  f.FileNameCCDAP4->setText(QStringLiteral("sky.txt"));
+  emit f.FileNameCCDAP4->editingFinished();
+  for (const char* bad : {"../sky.txt", "a/b", "c:\\d", ".."}) {
+    driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
+    f.FileNameCCDAP4->setText(QString::fromLatin1(bad));
+    emit f.FileNameCCDAP4->editingFinished();
+    EXPECT_EQ(f.FileNameCCDAP4->text(), QStringLiteral("sky.txt")) << bad;
+  }
+  EXPECT_EQ(driver.boxTexts.size(), 4);
+}
+
+// A role switch to MASTER while the initialisation waits for its answer
+// starts no second one and asks for none.
+TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
+  VykNimbrelForm& f = load();
+  ModalDriver driver;
+  qint32 stateSeen = -1;
+  driver.then([&](QWidget* m) {
+    EXPECT_TRUE(f.initializationRunning());
+    f.run.DeviceInitialized = 1;
+    f.NBRole[1]->setChecked(true);
+    f.NBRole[0]->setChecked(true);
+    stateSeen = f.run.DeviceInitialized;
+    ModalDriver::answer(m, QStringLiteral("No"));
+  });
+  f.run.DeviceInitialized = 3;
+  f.TimerInitialization_Timer();
+  ASSERT_TRUE(driver.done());
+  EXPECT_EQ(stateSeen, 1);
+  EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
+  EXPECT_FALSE(f.initializationRunning());
+  EXPECT_TRUE(f.NBRole[1]->isChecked());  // the answer No
+}
+
+// The panel and the two dialogs, grabbed for a look.
+TEST_F(SettingsPanel, Pictures) {
+  VykNimbrelForm& f = load();
+  f.resize(900, 1000);
+  f.show();
+  const QString out = test::tempRoot();
+  for (int i = 0; i < f.SSTab1->count(); ++i) {
+    f.SSTab1->setCurrentIndex(i);
+    EXPECT_TRUE(f.grab().save(out + QStringLiteral("/panel%1.png").arg(i)));
+  }
+  VykColor chooser(&f);
+  chooser.Def_Label(f.ColorCloud[0], f.FocRect);
+  chooser.Def_Check(f.CheckCloud[0]);
+  chooser.Def_Mode(0);
+  chooser.show();
+  EXPECT_TRUE(chooser.grab().save(out + QStringLiteral("/color.png")));
+  chooser.Command2_Click();
+  VykElectConst editor(&f);
+  editor.NewValue->setText(QStringLiteral("2.54"));
+  editor.show();
+  EXPECT_TRUE(editor.grab().save(out + QStringLiteral("/elect.png")));
+  if (qEnvironmentVariableIsSet("VYK_KEEP_PICTURES"))
+    for (const QString& name : QDir(out).entryList({QStringLiteral("*.png")})) {
+      const QString kept = qEnvironmentVariable("VYK_KEEP_PICTURES") + QLatin1Char('/') + name;
+      QFile::remove(kept);
+      QFile::copy(out + QLatin1Char('/') + name, kept);
+    }
+}
+
+}  // namespace
+}  // namespace vyk

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/serial_port.h"
+#include "platform/settings_tree.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/support/test_env.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+std::string linkFor(int n) {
+  return (vyk::platform::portsFolder() + QStringLiteral("/COM%1").arg(n)).toStdString();
+}
+}  // namespace
+
+// Heater power when stopped, and the four digits that go to the unit.
+TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
+  struct Case { double percent; const char* command; };
+  // The field takes two digits, so 99 % is the most: 1012.77 rounds to 1013.
+  const Case cases[] = {{50, "P0512"}, {0, "P0000"}, {99, "P1013"}};
+  for (const auto& c : cases) {
+    vyk::test::setUpTestEnvironment();
+    QDir().mkpath(vyk::platform::portsFolder());
+    vyk::sim::SimulatedUnit unit(linkFor(1));
+    ASSERT_TRUE(unit.start()) << unit.error();
+
+    auto form = std::make_unique<vyk::VykNimbrelForm>();
+    form->Form_Load();
+    form->TimerInitialization.stop();
+    form->COMPort->setCurrentIndex(0);
+    form->HeatOffValue->setValue(c.percent);
+    ASSERT_TRUE(form->deviceLink().OpenPort()) << qPrintable(form->deviceLink().port().errorString());
+    form->run.IsRunning = true;
+    form->TimerCommOn.start(60000);
+
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(unit.waitForCommand(c.command, 3s)) << c.command;
+    EXPECT_FALSE(form->deviceLink().port().isOpen());
+    EXPECT_FALSE(form->TimerCommOn.isActive());
+    vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
+    EXPECT_EQ(saved.value(QStringLiteral("Heater"), QStringLiteral("OffValue")), QString::number(c.percent));
+  }
+}
+
+TEST(Shutdown, ClosingWhileStoppedSendsNothingAndStillSaves) {
+  QDir().mkpath(vyk::platform::portsFolder());
+  vyk::sim::SimulatedUnit unit(linkFor(1));
+  ASSERT_TRUE(unit.start()) << unit.error();
+  auto form = std::make_unique<vyk::VykNimbrelForm>();
+  form->Form_Load();
+  form->TimerInitialization.stop();
+  ASSERT_TRUE(form->close());
+  EXPECT_FALSE(unit.waitForCommandCount(1, 300ms));
+  EXPECT_TRUE(QFile::exists(vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).filePath()));
+}

@@ -1,0 +1,445 @@
+// The window shell: minimising with and without a notification area, the
+// icon's picture and tip, the menus, keys and help, start at log-on through
+// the box, and the About, temperature-limit and legend dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs/vyk_about.h"
+#include "dialogs/vyk_legend.h"
+#include "dialogs/vyk_temp_limits.h"
+#include "base/helpers.h"
+#include "base/run_at_logon.h"
+#include "settings/settings_store.h"
+#include "window/vyk_error.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/window/window_shell_test_support.h"
+#include "tests/support/test_env.h"
+#include "tests/support/unwritable_folder.h"
+
+using namespace vyk;
+using vyk::test::FakeTray;
+using vyk::test::TrayInPlace;
+
+namespace {
+
+std::unique_ptr<VykNimbrelForm> loadedForm() {
+  auto form = std::make_unique<VykNimbrelForm>();
+  form->Form_Load();
+  form->TimerInitialization.stop();
+  return form;
+}
+
+FakeTray* fakeTray(VykNimbrelForm& form) { return dynamic_cast<FakeTray*>(form.tray()); }
+
+// Acts on the next modal window once it shows; the text of a message box
+// (or the object name of a dialog) is kept.
+std::shared_ptr<QString> onNextModal(std::function<void(QWidget*)> act) {
+  auto seen = std::make_shared<QString>();
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, seen, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    if (auto* box = qobject_cast<VykError*>(modal)) *seen = box->ERR_Description->text();
+    else *seen = modal->objectName();
+    act(modal);
+  });
+  timer->start();
+  return seen;
+}
+
+void closeModal(QWidget* modal) {
+  if (auto* box = qobject_cast<VykError*>(modal)) box->Butt[0]->click();
+  else if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+}
+
+int tabWithCaption(QTabWidget* tabs, const char* caption) {
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QLatin1String(caption)) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
+  for (bool trayAvailable : {true, false}) {
+    SCOPED_TRACE(trayAvailable ? "with a notification area" : "without one");
+    TrayInPlace tray(trayAvailable);
+    auto form = loadedForm();
+    ASSERT_EQ(form->tray() != nullptr, trayAvailable);
+    EXPECT_TRUE(form->mPopMinimize->isEnabled());
+    EXPECT_FALSE(form->mPopRestore->isEnabled());
+    form->mPopMinimize_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 2000));
+    EXPECT_TRUE(form->mPopRestore->isEnabled());
+    EXPECT_FALSE(form->mPopMinimize->isEnabled());
+    if (trayAvailable) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
+    } else {
+      QCoreApplication::processEvents();  // runs a queued hide, were there one
+      EXPECT_TRUE(form->isVisible());
+    }
+    form->mPopRestore_Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible() && !form->isMinimized(); }, 2000));
+    EXPECT_FALSE(form->mPopRestore->isEnabled());
+    form->close();
+  }
+}
+
+TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
+  TrayInPlace tray(true);
+  VykNimbrelBas::AppTitle = QStringLiteral("Vyk_Nimbrel (v1.05.007)");
+  auto form = loadedForm();
+  FakeTray* icon = fakeTray(*form);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->shown);
+  EXPECT_EQ(icon->menu, form->mPop);
+  EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
+
+  // Minimised before any reading: the program's own picture and the title.
+  form->mPopMinimize_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
+  EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
+
+  // A green cloud condition: the glyph in green, the conditions in the tip.
+  setBackColourRef(form->BarCloud[2], kColourGreen);
+  form->BarCloud[2]->setText(QStringLiteral("Clear"));
+  form->BarRain[2]->setText(QStringLiteral("Dry"));
+  form->BarDay[2]->setText(QStringLiteral("Dark"));
+  form->UpdateTrayIcon();
+  EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel: CLEAR-DRY-DARK"));
+  const QImage picture = icon->icon.pixmap(32, 32).toImage();
+  ASSERT_EQ(picture.size(), QSize(32, 32));
+  EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
+  EXPECT_EQ(picture.pixelColor(1, 1), colorFromRef(kColourGreen));
+  EXPECT_EQ(form->TrayIconColour, kColourGreen);
+
+  // Restored: the program's own icon and the title again.
+  form->mPopRestore_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
+  EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
+  EXPECT_TRUE(form->TrayDefaultIcon);
+
+  // A double click on the icon minimises the window again, and restores it.
+  icon->clicked(TrayHost::Click::DoubleClick);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
+  icon->clicked(TrayHost::Click::DoubleClick);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible() && !form->isMinimized(); }, 2000));
+  form->close();
+}
+
+TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
+  auto form = loadedForm();
+  auto offered = [&] {
+    return QStringLiteral("%1%2%3%4%5")
+        .arg(form->mnuStart->isVisible() && form->mPopStart->isVisible() ? "start " : "")
+        .arg(form->mnuStop->isVisible() && form->mPopStop->isVisible() ? "stop " : "")
+        .arg(form->mSep0->isVisible() && form->mSep1->isVisible() ? "separators " : "")
+        .arg(form->mnuExit->isEnabled() && form->mPopExit->isEnabled() ? "exit" : "")
+        .arg(QString());
+  };
+  EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
+  form->RegisterUsers(+1);
+  EXPECT_EQ(offered(), QString());
+  form->RegisterUsers(-1);
+  EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
+  EXPECT_EQ(form->mnuHelp1->text(), QStringLiteral("&Contents ..."));
+  EXPECT_EQ(form->mnuAbout->text(), QStringLiteral("&About"));
+}
+
+TEST(WindowShell, ATabChangeClearsBothStatusLines) {
+  auto form = loadedForm();
+  form->ShowStatus(QStringLiteral("first"), kColourRed);
+  form->ShowStatus2(QStringLiteral("d13 "), kColourRed);
+  form->SSTab1->setCurrentIndex((form->SSTab1->currentIndex() + 1) % form->SSTab1->count());
+  EXPECT_EQ(form->StatusBar->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->StatusBar2->text(), QStringLiteral(" "));
+}
+
+TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
+  QFile help(vyk::test::programDir() + QStringLiteral("/Vyk_Nimbrel.chm"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  auto form = loadedForm();
+  QList<int> opened;
+  form->openHelp = [&](const QString& file, int context) {
+    EXPECT_EQ(file, form->HelpFile);
+    opened << context;
+  };
+  struct Case {
+    const char* tab;
+    int number;
+  };
+  for (const Case& c : {Case{"Sensors", 2001}, Case{"Conditions", 2003}, Case{"Device", 2051},
+                        Case{"Records and graphs", 2052}, Case{"Sensor unit", 2060}}) {
+    const int index = tabWithCaption(form->SSTab1, c.tab);
+    ASSERT_GE(index, 0) << c.tab;
+    form->SSTab1->setCurrentIndex(index);
+    QTest::keyPress(form.get(), Qt::Key_F1);
+    ASSERT_FALSE(opened.isEmpty()) << c.tab;
+    EXPECT_EQ(opened.takeLast(), c.number) << c.tab;
+  }
+  form->mnuHelp1->trigger();  // the contents, whatever the tab
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
+  EXPECT_EQ(opened.takeLast(), 1000);
+  EXPECT_EQ(form->HelpFromMenu, 0);
+}
+
+TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
+  auto form = loadedForm();
+  form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Sensor unit"));
+  // Another tab or another shift state does nothing.
+  form->Form_KeyUp(116, 0);
+  form->Form_KeyUp(116, 3);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  form->run.IsRunning = true;
+  auto refused = onNextModal(closeModal);
+  form->Form_KeyUp(116, 1);
+  EXPECT_EQ(*refused, QStringLiteral("Must STOP device before performing this operation."));
+  form->run.IsRunning = false;
+
+  // Stopped: the initialisation asks its question; a second Shift+F5 while
+  // it waits opens nothing and leaves the state alone.
+  form->run.DeviceInitialized = 2;
+  QStringList questions;
+  auto second = std::make_shared<bool>(false);
+  auto first = onNextModal([&, second](QWidget* modal) {
+    questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
+    form->run.DeviceInitialized = 1;  // a value the second request must not overwrite
+    form->Form_KeyUp(116, 1);
+    *second = QApplication::activeModalWidget() == modal;
+    EXPECT_EQ(form->run.DeviceInitialized, 1);
+    form->run.DeviceInitialized = 3;
+    // "No": a REMOTE installation, nothing more to set up.
+    qobject_cast<VykError*>(modal)->Butt[1]->click();
+  });
+  form->Form_KeyUp(116, 1);
+  EXPECT_EQ(questions, QStringList{QStringLiteral("Is this the MASTER installation ?")});
+  EXPECT_TRUE(*second);
+  EXPECT_FALSE(form->initializationRunning());
+}
+
+TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
+  auto form = loadedForm();
+  const QPoint at(2, 2);
+  QTest::mouseRelease(form->StatusBar2, Qt::LeftButton, {}, at);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  QStringList lines;
+  auto seen = onNextModal([&](QWidget* modal) {
+    auto* legend = qobject_cast<VykLegend*>(modal);
+    ASSERT_NE(legend, nullptr);
+    for (int i = 0; i < legend->List1->count(); ++i) lines << legend->List1->item(i)->text();
+    QTest::keyClick(legend, Qt::Key_Escape);
+  });
+  QTest::mouseRelease(form->StatusBar2, Qt::RightButton, {}, at);
+  EXPECT_EQ(*seen, QStringLiteral("VykLegend"));
+  ASSERT_EQ(lines.size(), 18);
+  EXPECT_EQ(lines.first(), QStringLiteral("c51 - CCDAutopilot Data File - open/write error"));
+  EXPECT_EQ(lines.last(), QStringLiteral("w42 - COMM Data too old"));
+  EXPECT_EQ(lines.count(QString()), 5);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(WindowShell, TemperatureLimitsAreWrittenOnlyWhenTheMinimumIsBelowTheMaximum) {
+  struct Case {
+    const char* min;
+    const char* max;
+    bool written;
+  };
+  for (const Case& c : {Case{"0", "30", true}, Case{"30", "30", false}, Case{"-10", "40", true},
+                        Case{"35", "30", false}}) {
+    SCOPED_TRACE(std::string(c.min) + " .. " + c.max);
+    double graphMax = 25, graphMin = -5;
+    VykTempLimForm dialog(nullptr, graphMax, graphMin);
+    EXPECT_EQ(dialog.TempMax->Value(), 25);
+    EXPECT_EQ(dialog.TempMin->Value(), -5);
+    dialog.TempMin->setText(QString::fromLatin1(c.min));
+    dialog.TempMax->setText(QString::fromLatin1(c.max));
+    std::shared_ptr<QString> message;
+    if (!c.written) message = onNextModal(closeModal);
+    dialog.ButtOK_Click();
+    if (c.written) {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(graphMin, QString::fromLatin1(c.min).toDouble());
+      EXPECT_EQ(graphMax, QString::fromLatin1(c.max).toDouble());
+    } else {
+      EXPECT_EQ(*message, QStringLiteral("Minimum value must be smaller then Maximum value "));
+      EXPECT_EQ(graphMax, 25);
+      EXPECT_EQ(graphMin, -5);
+      EXPECT_EQ(dialog.TempMin->Text(), QString::fromLatin1(c.min));  // the fields stay as typed
+    }
+  }
+}
+
+TEST(WindowShell, TemperatureLimitsCancelWritesNothingAndTheMaximumTakesNoMinus) {
+  auto form = loadedForm();
+  form->exchange.GraphTempMax = 30;
+  form->exchange.GraphTempMin = -30;
+  onNextModal([](QWidget* modal) {
+    auto* d = qobject_cast<VykTempLimForm*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->TempMax->setText(QString());
+    QTest::keyClicks(d->TempMax->textField(), QStringLiteral("-4"));
+    EXPECT_EQ(d->TempMax->Text(), QStringLiteral("4"));
+    d->TempMin->setText(QStringLiteral("-20"));
+    d->ButtCancel->click();
+  });
+  EXPECT_FALSE(form->ShowTempLimits());
+  EXPECT_EQ(form->exchange.GraphTempMax, 30);
+  EXPECT_EQ(form->exchange.GraphTempMin, -30);
+}
+
+TEST(WindowShell, AboutShowsTheVersionAndOpensTheLink) {
+  VykAbout about(12, 10, 5);
+  EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Version 12.10.005"));
+  EXPECT_EQ(about.lblTitle->text(), QStringLiteral("Vyk_Nimbrel"));
+  QUrl opened;
+  about.openLink = [&](const QUrl& url) { opened = url; };
+  about.show();
+  QTest::mouseClick(about.Label2, Qt::LeftButton);
+  EXPECT_EQ(opened, QUrl(VykAbout::linkAddress()));
+  QTest::keyClick(&about, Qt::Key_Escape);
+  EXPECT_FALSE(about.isVisible());
+}
+
+TEST(WindowShell, StartAtLogOnBoxWritesAndDeletesTheEntry) {
+  auto form = loadedForm();
+  const QString entry = VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel"));
+  EXPECT_FALSE(form->CheckStartApp->isChecked());
+  form->CheckStartApp->setChecked(true);
+  EXPECT_TRUE(QFile::exists(entry));
+  form->CheckStartApp->setChecked(false);
+  EXPECT_FALSE(QFile::exists(entry));
+  form->CheckStartApp->setChecked(true);
+  QFile::remove(entry);  // removed by someone else
+  form->CheckStartApp->setChecked(false);
+  EXPECT_FALSE(form->CheckStartApp->isChecked());
+}
+
+TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
+  ASSERT_TRUE(VykRegisterKeys::AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/old/place/Vyk_Nimbrel")));
+  auto form = loadedForm();
+  EXPECT_TRUE(form->CheckStartApp->isChecked());
+  QFile f(VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_FALSE(text.contains(QStringLiteral("/old/place"))) << qPrintable(text);
+  EXPECT_TRUE(text.contains(vyk::test::programDir())) << qPrintable(text);
+}
+
+TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
+  auto form = loadedForm();
+  vyk::test::UnwritableFolder autostart(VykRegisterKeys::AutostartFolder());
+  ASSERT_TRUE(autostart.refusesWrites());
+  QStringList messages;
+  auto driver = std::make_unique<QTimer>();
+  driver->setInterval(10);
+  QObject::connect(driver.get(), &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<VykError*>(QApplication::activeModalWidget())) {
+      messages << box->ERR_Description->text();
+      box->Butt[0]->click();
+    }
+  });
+  driver->start();
+  form->CheckStartApp->setChecked(true);
+  EXPECT_EQ(messages, QStringList{QStringLiteral("Could not register the program to start automatically")});
+  EXPECT_FALSE(form->CheckStartApp->isChecked());
+}
+
+TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) {
+  auto form = loadedForm();
+  const std::vector<QLabel*> device = {
+      form->LblVref, form->lblVersion, form->LblSkyIRTemp, form->LblSkySensorTemp, form->LblRainF,
+      form->LblRainH, form->LblRainT, form->LblAtmPres, form->LblRH, form->lblRHTemp, form->LblLDR,
+      form->LblSQMFreq, form->LblBuffer, form->LblPECByte1, form->LblPECByte2, form->LblPECByte3,
+      form->LblPECByte4, form->LblPECTot4, form->LblRS232Errors, form->LblReadCycle};
+  for (QLabel* l : device) l->setText(QStringLiteral("12.3"));
+  form->lblSerial->setText(QStringLiteral("SN 4711"));
+  for (QLabel* l : form->BarCloud) {
+    l->setText(QStringLiteral("Clear"));
+    setBackColourRef(l, kColourGreen);
+  }
+  form->run.XFERFileErr = true;
+  form->ClearReadingsDisplay();
+  for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
+  for (QLabel* l : form->BarCloud) {
+    EXPECT_TRUE(l->text().trimmed().isEmpty());
+    EXPECT_EQ(backColourRef(l), kColourLightGrey);
+  }
+  EXPECT_EQ(form->lblSerial->text(), QStringLiteral("SN 4711"));
+  EXPECT_FALSE(form->run.XFERFileErr);
+}
+
+TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
+  struct Case {
+    const char* stored;  // window units, 15 to the pixel; empty: none stored
+    int pixels;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"315", 20}}) {
+    vyk::test::setUpTestEnvironment();
+    if (*c.stored) {
+      ASSERT_TRUE(SettingsStore().WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"),
+                                               QString::fromLatin1(c.stored)));
+    }
+    auto form = loadedForm();
+    auto* page = qobject_cast<QScrollArea*>(form->SSTab1->widget(tabWithCaption(form->SSTab1, "Device")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->verticalScrollBar()->value(), c.pixels) << c.stored;
+    page->verticalScrollBar()->setValue(5);
+    EXPECT_EQ(form->layoutState.SavedVScrollPos, 90);  // kept for the save at close
+  }
+}
+
+TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
+  TrayInPlace tray(true);
+  auto form = loadedForm();
+  FakeTray* icon = fakeTray(*form);
+  ASSERT_NE(icon, nullptr);
+  form->mPopMinimize_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
+  const QString title = icon->tip;
+  form->readings.Value_Cloud = -30;  // a clear sky
+  form->UpdateCloudCondition();
+  EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
+  EXPECT_EQ(form->TrayIconColour, backColourRef(form->BarCloud[2]));
+  form->mPopRestore_Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
+  EXPECT_EQ(icon->tip, title);
+  form->UpdatePressureCondition();  // not minimised: the program's icon stays
+  EXPECT_EQ(icon->tip, title);
+}
+
+TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
+  auto form = loadedForm();
+  form->exchange.GraphTempMax = 30;
+  form->exchange.GraphTempMin = -30;
+  auto seen = onNextModal([](QWidget* modal) {
+    auto* d = qobject_cast<VykTempLimForm*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->TempMax->setText(QStringLiteral("25"));
+    d->TempMin->setText(QStringLiteral("-5"));
+    d->ButtOK->click();
+  });
+  form->LblMore_Click();
+  EXPECT_EQ(*seen, QStringLiteral("VykTempLimForm"));
+  EXPECT_EQ(form->exchange.GraphTempMax, 25);
+  EXPECT_EQ(form->exchange.GraphTempMin, -5);
+}

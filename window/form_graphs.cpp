@@ -1,0 +1,389 @@
+// The seven graphs of the main window: their timing settings, the update at
+// the end of a read cycle (append, redraw, image file), and the handlers of
+// the graph settings panel. The network data file is not built yet.
+
+#include <QDateTime>
+#include <QDialog>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+
+#include "dialogs/vyk_color.h"
+#include "outputs/graph_draw.h"
+#include "platform/free_image_writer.h"
+#include "platform/modal_dialog.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+// Hands a mouse-button release over a control to the window.
+class ReleaseFilter : public QObject {
+ public:
+  ReleaseFilter(QObject* parent, std::function<void(QObject*, Qt::MouseButton)> handler)
+      : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) handler_(watched, static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QObject*, Qt::MouseButton)> handler_;
+};
+
+// Sets a flag for the life of the scope.
+class FlagSet {
+ public:
+  explicit FlagSet(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagSet() { flag_ = false; }
+  FlagSet(const FlagSet&) = delete;
+  FlagSet& operator=(const FlagSet&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void VykNimbrelForm::UpdateCloudGraph() { UpdateGraph(GraphKind::Cloud); }
+void VykNimbrelForm::UpdateRainGraph() { UpdateGraph(GraphKind::Rain); }
+void VykNimbrelForm::UpdateWindGraph() { UpdateGraph(GraphKind::Wind); }
+void VykNimbrelForm::UpdateDayGraph() { UpdateGraph(GraphKind::Day); }
+void VykNimbrelForm::UpdateTempGraph() { UpdateGraph(GraphKind::Temp); }
+void VykNimbrelForm::UpdateHumidityGraph() { UpdateGraph(GraphKind::Humidity); }
+void VykNimbrelForm::UpdatePressureGraph() { UpdateGraph(GraphKind::Pressure); }
+
+// ------------------------------------------------------------ the controls
+
+GraphPicture* VykNimbrelForm::graphPicture(GraphKind kind) const {
+  switch (kind) {
+    case GraphKind::Cloud: return GraphCloud;
+    case GraphKind::Rain: return GraphRain;
+    case GraphKind::Wind: return GraphWindPicture;
+    case GraphKind::Day: return GraphDay;
+    case GraphKind::Temp: return GraphTemp;
+    case GraphKind::Humidity: return GraphHumidity;
+    case GraphKind::Pressure: return GraphPressure;
+  }
+  return nullptr;
+}
+
+QCheckBox* VykNimbrelForm::graphGenerateBox(GraphKind kind) const {
+  switch (kind) {
+    case GraphKind::Cloud: return GraphCloudGenerate;
+    case GraphKind::Rain: return GraphRainGenerate;
+    case GraphKind::Wind: return GraphWindGenerate;
+    case GraphKind::Day: return GraphDayGenerate;
+    case GraphKind::Temp: return GraphTempGenerate;
+    case GraphKind::Humidity: return GraphHumidityGenerate;
+    case GraphKind::Pressure: return GraphPressureGenerate;
+  }
+  return nullptr;
+}
+
+QCheckBox* VykNimbrelForm::graphImageBox(GraphKind kind) const {
+  switch (kind) {
+    case GraphKind::Cloud: return GraphCloudImage;
+    case GraphKind::Rain: return GraphRainImage;
+    case GraphKind::Wind: return GraphWindImage;
+    case GraphKind::Day: return GraphDayImage;
+    case GraphKind::Temp: return GraphTempImage;
+    case GraphKind::Humidity: return GraphHumidityImage;
+    case GraphKind::Pressure: return GraphPressureImage;
+  }
+  return nullptr;
+}
+
+QList<QLabel*> VykNimbrelForm::graphColourLabels(GraphKind kind) const {
+  const auto list = [](const auto& labels) { return QList<QLabel*>(labels.begin(), labels.end()); };
+  switch (kind) {
+    case GraphKind::Cloud: return list(GraphColorCloud);
+    case GraphKind::Rain: return list(GraphColorRain);
+    case GraphKind::Wind: return list(GraphColorWind);
+    case GraphKind::Day: return list(GraphColorDay);
+    case GraphKind::Temp: return list(GraphColorTemp);
+    case GraphKind::Humidity: return list(GraphColorHumidity);
+    case GraphKind::Pressure: return list(GraphColorPressure);
+  }
+  return {};
+}
+
+void VykNimbrelForm::buildGraphsControls() {
+  for (GraphStore& store : graphStores) store.clear();
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("GraphPanel"));
+  auto* layout = new QVBoxLayout(page);
+  auto addPicture = [&](GraphKind kind) {
+    auto* picture = new GraphPicture(graphTag(kind), page);
+    layout->addWidget(picture);
+    return picture;
+  };
+  GraphCloud = addPicture(GraphKind::Cloud);
+  GraphRain = addPicture(GraphKind::Rain);
+  // The wind picture lives in GraphWind, which the anemometer check shows
+  // or hides.
+  GraphWindPicture = new GraphPicture(QStringLiteral("Wind"), GraphWind);
+  GraphWindPicture->setObjectName(QStringLiteral("GraphWindPicture"));
+  auto* windLayout = new QVBoxLayout(GraphWind);
+  windLayout->setContentsMargins(0, 0, 0, 0);
+  windLayout->addWidget(GraphWindPicture);
+  GraphWind->setFrameShape(QFrame::NoFrame);
+  GraphWind->setMinimumHeight(graphPictureSize().height());
+  layout->addWidget(GraphWind);
+  GraphDay = addPicture(GraphKind::Day);
+  GraphTemp = addPicture(GraphKind::Temp);
+  LblMore = new QLabel(QStringLiteral("click"), page);
+  LblMore->setObjectName(QStringLiteral("LblMore"));
+  LblMore->setToolTip(QStringLiteral("Temperature graph limits"));
+  LblMore->setCursor(Qt::PointingHandCursor);
+  LblMore->installEventFilter(new ReleaseFilter(LblMore, [this](QObject*, Qt::MouseButton) { LblMore_Click(); }));
+  auto* limitsRow = new QHBoxLayout;
+  limitsRow->addWidget(new QLabel(QStringLiteral("Temperature graph limits:"), page));
+  limitsRow->addWidget(LblMore);
+  limitsRow->addStretch();
+  layout->addLayout(limitsRow);
+  GraphHumidity = addPicture(GraphKind::Humidity);
+  GraphPressure = addPicture(GraphKind::Pressure);
+  GraphSpan = new QLabel(page);
+  GraphSpan->setObjectName(QStringLiteral("GraphSpan"));
+  GraphSpan->hide();
+  GraphSpanDesc = new QLabel(page);
+  GraphSpanDesc->setObjectName(QStringLiteral("GraphSpanDesc"));
+  layout->addWidget(GraphSpanDesc);
+  layout->addStretch();
+  auto* scroll = new QScrollArea(SSTab1);
+  scroll->setWidget(page);
+  scroll->setWidgetResizable(true);
+  SSTab1->addTab(scroll, QStringLiteral("Graphs"));
+
+  const QString qualities[3] = {QStringLiteral("Top"), QStringLiteral("Good"), QStringLiteral("Normal")};
+  for (int i = 0; i < 3; ++i) ImageQuality[i]->setText(qualities[i]);
+  Label7[15]->setText(QStringLiteral("Image JPEG"));
+
+  connect(GraphFreq, &VykGetNumber::Change, this, &VykNimbrelForm::GraphFreq_Change);
+  connect(GraphNoPoints, &VykGetNumber::Change, this, &VykNimbrelForm::GraphNoPoints_Change);
+  connect(ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
+  for (GraphKind kind : kGraphKinds) {
+    connect(graphGenerateBox(kind), &QCheckBox::stateChanged, this, [this, kind] { GraphGenerate_Click(kind); });
+    const QList<QLabel*> labels = graphColourLabels(kind);
+    for (int i = 0; i < labels.size(); ++i) {
+      QLabel* label = labels[i];
+      label->installEventFilter(
+          new ReleaseFilter(label, [this, kind, i](QObject*, Qt::MouseButton b) { GraphColor_MouseUp(kind, i, b); }));
+      label->setMinimumSize(24, 16);
+      label->setToolTip(QStringLiteral("Right-click to choose the colour"));
+    }
+  }
+  connect(GraphTemp, &GraphPicture::mouseReleased, this, &VykNimbrelForm::GraphTemp_MouseUp);
+}
+
+// ----------------------------------------------------------- timing
+
+void VykNimbrelForm::UpdateGraphSpan() {
+  if (!GraphSpan || !RefreshPeriod || !GraphFreq || !GraphNoPoints) return;
+  graphSpanSeconds_ = graphSpanSeconds(RefreshPeriod->Value(), GraphFreq->Value(), GraphNoPoints->Value());
+  GraphSpan->setText(graphSpanNumberText(graphSpanSeconds_));
+  GraphSpanDesc->setText(graphSpanDescription(graphSpanSeconds_));
+}
+
+void VykNimbrelForm::GraphFreq_Change() {
+  if (!graphFreqChanging_) {
+    FlagSet changing(graphFreqChanging_);
+    cycle.GraphEveryCycles = graphEveryCyclesFrom(GraphFreq->Value());
+    if (GraphFreq->Value() != cycle.GraphEveryCycles) GraphFreq->setValue(cycle.GraphEveryCycles);
+  }
+  UpdateGraphSpan();
+}
+
+void VykNimbrelForm::GraphNoPoints_Change() {
+  if (graphPointsChanging_) return;
+  {
+    FlagSet changing(graphPointsChanging_);
+    const int points = graphPointsFrom(GraphNoPoints->Value());
+    if (GraphNoPoints->Value() != points) GraphNoPoints->setValue(points);
+  }
+  if (GraphNoPoints->Value() != graphStore(GraphKind::Cloud).capacity()) {
+    for (GraphStore& store : graphStores) store.clear();
+    cycle.GraphCycleCount = 0;
+    RecordSkipCount = 0;
+  }
+  UpdateGraphSpan();
+}
+
+// ------------------------------------------------------------ the updates
+
+QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
+  const GraphStore& store = graphStores[static_cast<size_t>(kind)];
+  const QList<QLabel*> colours = graphColourLabels(kind);
+  const GraphPicture* picture = graphPicture(kind);
+  const QFont font = picture ? picture->font() : QFont();
+  if (kind == GraphKind::Temp) {
+    TemperatureGraphLook look;
+    look.minimum = exchange.GraphTempMin;
+    look.maximum = exchange.GraphTempMax;
+    look.colour0 = backColour(colours[0]);
+    look.colour1 = backColour(colours[1]);
+    look.colour2 = backColour(colours[2]);
+    look.unitText = device.UnitTempText;
+    look.spanSeconds = graphSpanSeconds_;
+    look.font = font;
+    return drawTemperatureGraph(graphPictureSize(), store, look);
+  }
+  const NumberTriple* limits = nullptr;
+  const LabelTriple* levels = nullptr;
+  switch (kind) {
+    case GraphKind::Cloud: limits = &CloudLimit, levels = &ColorCloud; break;
+    case GraphKind::Rain: limits = &RainLimit, levels = &ColorRain; break;
+    case GraphKind::Wind: limits = &WindLimit, levels = &ColorWind; break;
+    case GraphKind::Day: limits = &DayLimit, levels = &ColorDay; break;
+    case GraphKind::Humidity: limits = &HumidityLimit, levels = &ColorHumidity; break;
+    case GraphKind::Pressure: limits = &PressureLimit, levels = &ColorPressure; break;
+    case GraphKind::Temp: break;
+  }
+  ConditionGraphLook look;
+  look.kind = kind;
+  std::array<double, 3> thresholds{};
+  for (int i = 0; i < 3; ++i) {
+    thresholds[i] = (*limits)[i] ? (*limits)[i]->Value() : 0;
+    if (QLabel* level = (*levels)[i]) look.levels[i] = GraphLevel{backColour(level), level->text()};
+  }
+  look.borders = graphBorders(kind, thresholds, device.UnitTempStr);
+  look.colour0 = backColour(colours[0]);
+  look.colour1 = backColour(colours[1]);
+  look.spanSeconds = graphSpanSeconds_;
+  look.font = font;
+  look.background = picture ? picture->palette().color(QPalette::Button) : QColor(Qt::lightGray);
+  look.today = (OutputClockMs ? QDateTime::fromMSecsSinceEpoch(OutputClockMs()) : QDateTime::currentDateTime()).date();
+  return drawConditionGraph(graphPictureSize(), store, look);
+}
+
+QString VykNimbrelForm::graphImageFile(GraphKind kind) const {
+  return graphImagePath(GraphImagePath->text(), kind, CheckBoxValue(ImageType) == 1);
+}
+
+int VykNimbrelForm::ImageSaveFlags() const {
+  return graphImageSaveFlags(CheckBoxValue(ImageType) == 1,
+                             {ImageQuality[0]->isChecked(), ImageQuality[1]->isChecked(), ImageQuality[2]->isChecked()});
+}
+
+void VykNimbrelForm::UpdateGraph(GraphKind kind) {
+  const bool png = CheckBoxValue(ImageType) == 1;
+  const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
+  const QString file = graphImageFile(kind);
+  if (CheckBoxValue(graphGenerateBox(kind)) != 1 || !cycle.GraphPointDue) return;
+  double value = 0;
+  switch (kind) {
+    case GraphKind::Cloud: value = readings.Value_Cloud; break;
+    case GraphKind::Rain: value = readings.Value_Rain; break;
+    case GraphKind::Wind: value = unit().Value_Wind; break;
+    case GraphKind::Day: value = readings.Value_Day; break;
+    case GraphKind::Temp: value = readings.Value_Temp; break;
+    case GraphKind::Humidity:
+      if (unit().HumiditySensorState != 1) return;
+      value = unit().Value_HumidityRel;
+      break;
+    case GraphKind::Pressure:
+      if (unit().PressureSensorState != 1) return;
+      value = unit().Value_RelPressure;
+      break;
+  }
+  graphStore(kind).append(graphPointsFrom(GraphNoPoints->Value()), run.LastReading, value);
+  const QImage picture = renderGraph(kind);
+  if (GraphPicture* shown = graphPicture(kind)) shown->setImage(picture);
+
+  if (CheckBoxValue(graphImageBox(kind)) != 1) return;
+  if (!VykNimbrelBas::FreeImageAvailable) return;
+  QString error;
+  const auto result = platform::writeImageFile(
+      file, {picture.constBits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())}, format,
+      ImageSaveFlags(), &error);
+  if (result == platform::ImageWriteResult::Written) return;
+  // The code on the second status line; the cause, once per change, on
+  // standard error.
+  AddStatusCode(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
+  const QString problem = (file.isEmpty() ? graphImageBaseName(kind) : file) + QStringLiteral(": ") + error;
+  if (problem != lastImageProblem_) {
+    lastImageProblem_ = problem;
+    qWarning("graph image not written: %s", qPrintable(problem));
+  }
+}
+
+// ---------------------------------------------------------- the panel
+
+void VykNimbrelForm::GraphGenerate_Click(GraphKind kind) {
+  QCheckBox* generate = graphGenerateBox(kind);
+  QCheckBox* image = graphImageBox(kind);
+  QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(GraphWind) : graphPicture(kind);
+  if (CheckBoxValue(generate) == 0) {
+    if (picture) picture->hide();
+    setCheckBoxValue(image, 0);
+    image->setEnabled(false);
+  } else {
+    image->setEnabled(true);
+    if (picture) picture->show();
+  }
+}
+
+void VykNimbrelForm::GraphColor_MouseUp(GraphKind kind, int index, Qt::MouseButton button) {
+  if (button != Qt::RightButton) return;
+  const QList<QLabel*> labels = graphColourLabels(kind);
+  if (index < 0 || index >= labels.size()) return;
+  openGraphColourChooser(labels[index]);
+  // The new colour shows at the graph's next point.
+}
+
+void VykNimbrelForm::GraphTemp_MouseUp(Qt::MouseButton button) {
+  if (button != Qt::RightButton) return;
+  LblMore_Click();
+}
+
+void VykNimbrelForm::LblMore_Click() {
+  openGraphTempLimits();
+  if (run.IsRunning) UpdateTempGraph();
+}
+
+void VykNimbrelForm::ImageType_Click() {
+  const bool png = CheckBoxValue(ImageType) == 1;
+  Label7[15]->setText(png ? QStringLiteral("Image PNG") : QStringLiteral("Image JPEG"));
+  for (QRadioButton* quality : ImageQuality) quality->setVisible(!png);
+}
+
+// The colour chooser in colour-only mode, its right edge at the label's left
+// edge and its top level with the label's. The new colour takes effect at
+// the graph's next point.
+bool VykNimbrelForm::openGraphColourChooser(QLabel* label) {
+  if (graphColourChooserHook) return graphColourChooserHook(label);
+  // The mark lies in the same container as the label it marks.
+  if (!FocRect1 || FocRect1->parentWidget() != label->parentWidget()) {
+    delete FocRect1;
+    FocRect1 = new QFrame(label->parentWidget());
+    FocRect1->setObjectName(QStringLiteral("FocRect1"));
+    FocRect1->setFrameShape(QFrame::Box);
+    FocRect1->setLineWidth(2);
+    FocRect1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FocRect1->hide();
+  }
+  VykColor chooser;
+  const QPoint at = label->mapToGlobal(QPoint(0, 0));
+  chooser.move(at.x() - chooser.width(), at.y());
+  chooser.Def_Label(label, FocRect1);
+  chooser.Def_Mode(1);
+  platform::execModal(chooser);
+  return chooser.accepted();
+}
+
+bool VykNimbrelForm::openGraphTempLimits() {
+  if (graphTempLimitsHook) return graphTempLimitsHook();
+  return ShowTempLimits();
+}
+
+}  // namespace vyk

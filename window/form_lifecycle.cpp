@@ -1,0 +1,399 @@
+// The main window's load and close, attached automation clients and the
+// automation indicator.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImageWriter>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <cstdio>
+
+#include "measure/device_commands.h"
+#include "platform/folders.h"
+#include "platform/free_image.h"
+#include "platform/local_wait.h"
+#include "platform/serial_port.h"
+#include "window/form_tray.h"
+#include "base/helpers.h"
+#include "base/run_at_logon.h"
+#include "settings/settings_engine.h"
+#include "settings/settings_panel_rules.h"
+#include "settings/settings_store.h"
+#include "settings/settings_tables.h"
+#include "window/vyk_error.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+QIcon programIcon() {
+  // A small cloud over a dark sky.
+  QPixmap pm(32, 32);
+  pm.fill(QColor(0, 0, 96));
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::white);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(5, 13, 12, 11));
+  p.drawEllipse(QRectF(11, 8, 14, 14));
+  p.drawEllipse(QRectF(18, 14, 10, 10));
+  p.drawRect(QRectF(10, 18, 14, 6));
+  return QIcon(pm);
+}
+
+}  // namespace
+
+VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("VykNimbrelForm"));
+  setWindowIcon(programIcon());
+  for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization, &TimerAlarmAjo})
+    t->setParent(this);
+  TimerGraph.setSingleShot(true);
+  TimerStop.setSingleShot(true);
+  TimerInitialization.setSingleShot(true);
+  link_ = std::make_unique<DeviceLink>(*this);
+  buildControls();
+  connectTimers();
+}
+
+VykNimbrelForm::~VykNimbrelForm() {
+  if (closePending_) platform::LocalWait::release();
+}
+
+QString VykNimbrelForm::GetMyDocumentsPath() { return platform::documentsFolder(); }
+
+void VykNimbrelForm::Form_Load() {
+  auto step = [this](const char* what, const std::function<void()>& body) { loadSettingsStep(what, body); };
+
+  LoadingSettings = true;
+  loadFailed_ = false;
+  store_ = std::make_unique<SettingsStore>();
+  targets_ = std::make_unique<SettingsTargetRegistry>();
+  bindSettings();
+  connectConditionRules();
+  SettingsEngine engine(*store_, *targets_);
+  const SettingTable window = windowSettings();
+  const SettingTable switches = switchSettings();
+  auto keys = [](std::initializer_list<const char*> names) {
+    QStringList list;
+    for (const char* n : names) list << QString::fromLatin1(n);
+    return list;
+  };
+
+  step("FreeImageUse", [&] { engine.load(freeImageSettings()); });
+  WarningCOMPort->move(86, 0);
+  run.DeviceMode = QStringLiteral("MASTER");
+  step("Stats_Universe", [&] { engine.load(electricalSettings(), {QStringLiteral("Stats_Universe")}); });
+  readings.Value_DewPointT = 0;
+  unit().Value_HumSensTemp = 20;
+  unit().Value_HumidityRel = 50;
+  unit().Value_AbsPressure = 1000;
+  unit().Value_RelPressure = 1000;
+  unit().RHErrors = 0;
+  unit().AtmErrors = 0;
+  run.StaleCount = 0;
+  MyDocumentsPath = GetMyDocumentsPath();
+  engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
+  // Found whatever its letter case; kept under the name it has there.
+  const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+  if (!helpName.isEmpty()) HelpFile = JoinPath(platform::programFolder(), helpName);
+
+  // From here until "Initiliazed" is read last, a restored role starts no
+  // initialisation.
+  run.DeviceInitialized = 3;
+  step("Electrical", [&] {
+    engine.loadExcept(electricalSettings(), {QStringLiteral("Stats_Universe"), QStringLiteral("Initiliazed")});
+  });
+  step("AvgWindCalc", [&] { engine.load(window, keys({"AvgWindCalc"})); });
+  // The wind averaging window holds 1 to 30 readings, whatever was stored.
+  step("wind averaging window", [&] {
+    unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
+  });
+  step("SafeDelayVal", [&] { engine.load(window, keys({"SafeDelayVal", "AmbTempOffset", "IRTempOffset"})); });
+  step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
+  conditions = FormConditions{};
+  const QString generated = platform::generatedFilesFolder();
+  IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
+  TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
+  setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
+
+  // ---- Every remaining setting. The units come before any value they
+  // convert; each magnitude's thresholds before its Unknown threshold.
+  step("window position", [&] {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = s ? s->geometry().size() : QSize();
+    // The size the window is shown with (showing sizes an unsized window the same way).
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    const QSize size = frameGeometry().size();
+    engine.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
+    engine.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
+    engine.load(window, keys({"Left", "Top"}));
+    // Kept on a screen that exists: a position stored on another screen
+    // layout never opens the window out of reach.
+    QList<QRect> screens;
+    for (const QScreen* sc : QGuiApplication::screens()) screens << sc->availableGeometry();
+    move(keepOnScreen(pos(), size, screens));
+  });
+  step("LastUpdateMsg", [&] {
+    engine.load(window, keys({"LastUpdateMsg", "CloudTempFactor"}));
+    CloudTempSet(run.CloudTempFactor);
+  });
+  loadUnitSettings(engine);
+  step("Window", [&] {
+    engine.load(window, keys({"CloudTempK1", "CloudTempK2", "CloudTempK3", "CloudTempK4", "CloudTempK5",
+                              "CloudTempK6", "CloudTempK7", "PathName", "FileName", "LastReadOnly", "Debug",
+                              "FreqSave", "SSTAB1", "SSTAB2", "SSTAB3", "VScrollPos0", "HScrollPos1",
+                              "SuspendSound", "UnknownNoReading", "UnknownRS232Error", "UnknownUnsafe",
+                              "LblPECReading"}));
+  });
+  for (int m = 0; m < conditionMagnitudes().size(); ++m) loadConditionSettings(engine, m);
+  step("Switch", [&] {
+    QStringList unsafeKeys;
+    for (const ConditionMagnitude& mag : conditionMagnitudes())
+      for (int i = 0; i < 3; ++i) unsafeKeys << mag.switchPrefix + QString::number(i);
+    engine.load(switches, unsafeKeys);
+  });
+  step("File", [&] { engine.load(fileSettings()); });
+  step("Communication", [&] {
+    const SettingTable communication = communicationSettings();
+    engine.load(communication, keys({"RefreshPeriod"}));
+    engine.load(window, keys({"AASL"}));
+    engine.load(communication, keys({"Port", "Timeout", "COMTimeout", "RS232Setup"}));
+    Label3[3]->setText(device.RS232Settings);
+  });
+  step("Heater", [&] { engine.load(heaterSettings()); });
+  loadGraphSettings(engine);
+  step("COMMFile", [&] {
+    engine.load(commFileSettings());
+    if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
+    AlarmBox_Click(AlarmCom);  // without a sound it cannot stay switched on
+  });
+  step("SWRole", [&] {
+    engine.load(switches, keys({"SWRole0", "SWRole1"}));
+    // The stored role, applied once whichever option was selected before
+    // (a REMOTE role locks the relay mode at "Disabled"); it shows the
+    // network folder of the role.
+    NBRole_Click(NBRole[0]->isChecked() ? 0 : 1);
+  });
+  step("scripts", [&] {
+    engine.load(window, keys({"ScriptFileUNSAFE", "ScriptPathUNSAFE", "ScriptFileSAFE", "ScriptPathSAFE"}));
+    engine.load(switches, keys({"SWAnemoModel0", "SWAnemoModel1", "SWAnemoModel2"}));
+    engine.load(window, keys({"CloudAlarmDelay"}));
+    // Ticking the box writes the entry again with the current program
+    // folder, so a moved program starts from its new place.
+    if (VykRegisterKeys::RunAtLogonExists(runAtLogonName())) CheckStartApp->setCheckState(Qt::Checked);
+    // The start-at-log-on box keeps its clear state until the run-at-log-on
+    // value is looked up here.
+    engine.load(window, keys({"AutoStartRecording"}));
+  });
+  step("SQM", [&] { engine.load(sqmSettings()); });
+  unit().LightIsFrequency = false;
+
+  VykNimbrelBas::WindowUp();
+  show();
+  repaint();
+  step("icon file", [&] { writeIconFile(); });
+  step("notification icon", [&] { addTrayIcon(); });
+  step("Initiliazed", [&] { engine.load(electricalSettings(), {QStringLiteral("Initiliazed")}); });
+  LoadingSettings = false;
+  finishSettingsLoad(engine);
+
+  TimerInitialization.setInterval(10);
+  TimerInitialization.start();
+}
+
+void VykNimbrelForm::ApplyFreeImageOff() {
+  for (QCheckBox* box : {GraphCloudImage, GraphDayImage, GraphRainImage, GraphWindImage, GraphTempImage,
+                         GraphHumidityImage, GraphPressureImage}) {
+    box->setCheckState(Qt::Unchecked);
+    box->hide();
+  }
+  GraphImagePath->hide();
+  ImageType->hide();
+  for (auto* q : ImageQuality) q->hide();
+  ButtGraphImagePath->hide();
+  Label7[6]->setText(QString());
+  Label7[15]->setText(QString());
+}
+
+void VykNimbrelForm::writeIconFile() {
+  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
+  QImageWriter writer(IconFilePath, "ico");
+  if (!writer.write(windowIcon().pixmap(32, 32).toImage())) {
+    // Without an icon plug-in the file is a PNG image under the same name.
+    QImageWriter png(IconFilePath, "png");
+    if (!png.write(windowIcon().pixmap(32, 32).toImage()))
+      std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(IconFilePath), qPrintable(png.errorString()));
+  }
+}
+
+void VykNimbrelForm::addTrayIcon() {
+  // Without a notification area there is no icon, and minimising keeps the
+  // window reachable.
+  tray_ = TrayHost::factory()(this);
+  if (!tray_) return;
+  tray_->clicked = [this](TrayHost::Click click) { trayClicked(static_cast<int>(click)); };
+  tray_->setMenu(mPop);
+  showProgramTrayIcon();
+  tray_->show();
+}
+
+void VykNimbrelForm::removeTrayIcon() {
+  if (!tray_) return;
+  tray_->hide();
+  tray_.reset();
+}
+
+void VykNimbrelForm::ClearReadingsDisplay() {
+  ClearMeasureDisplay();
+  // The unit's own values on its page; the serial number stays.
+  for (QLabel* l : {LblVref, lblVersion, LblSkyIRTemp, LblSkySensorTemp, LblRainF, LblRainH, LblRainT, LblAtmPres,
+                    LblRH, lblRHTemp, LblLDR, LblSQMFreq, LblBuffer, LblPECByte1, LblPECByte2, LblPECByte3,
+                    LblPECByte4, LblPECTot4, LblRS232Errors, LblReadCycle})
+    if (l) l->setText(QString());
+  ShowSwitchState(0);
+  run.XFERFileErr = false;
+  repaint();
+}
+
+
+// Every close request comes here: the close button, the Exit menus, the
+// unloads of the initialisation, SIGTERM and the session's end.
+void VykNimbrelForm::closeEvent(QCloseEvent* event) {
+  if (unloaded_) {  // shut down already: nothing runs or is saved twice
+    event->accept();
+    return;
+  }
+  if (platform::LocalWait::active()) {
+    // Code under this request is waiting (for a person or the unit) and
+    // uses this window when its wait returns. End every wait, and close
+    // from the event loop once the last one has returned.
+    event->ignore();
+    if (!closePending_) {
+      closePending_ = true;
+      platform::LocalWait::afterLastWait(this, [this] {
+        if (closePending_) close();
+      });
+    }
+    platform::LocalWait::endAll();
+    return;
+  }
+  // The close asked for during a wait is this one (or this one comes first).
+  if (closePending_) {
+    closePending_ = false;
+    platform::LocalWait::release();
+  }
+  if (Form_QueryUnload()) {
+    unloaded_ = true;
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool VykNimbrelForm::Form_QueryUnload() {
+  // 1. A running device with no client attached stops at once.
+  if (run.IsRunning && run.COMNoUsers == 0) {
+    for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerAlarmAjo, &TimerGraph, &TimerInitialization}) {
+      t->setInterval(0);
+      t->stop();
+    }
+    if (link_->port().isOpen() && !link_->WriteCommandDirect(heaterCommandForPercent(HeatOffValue->Value())))
+      std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link_->port().errorString()));
+    AlarmStop();
+    if (isMinimized()) mPopRestore_Click();
+  }
+  // 2. Attached clients keep the program open.
+  if (run.COMNoUsers != 0) {
+    if (isMinimized()) mPopRestore_Click();
+    ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
+    return false;
+  }
+  // 3. Save and release.
+  if (loadCompleted_) {
+    saveSettings();
+  } else if (store_) {
+    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
+  }
+  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
+  VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
+  link_->ClosePort();
+  Record_Stop();
+  removeTrayIcon();
+  if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  emit unloaded();
+  return true;
+}
+
+
+void VykNimbrelForm::mnuExit_Click() { close(); }
+void VykNimbrelForm::mPopExit_Click() { close(); }
+
+void VykNimbrelForm::mPopRestore_Click() {
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void VykNimbrelForm::RegisterUsers(qint32 delta) {
+  // The count never goes below 0: a stray release does not unlock the close
+  // while a real client is still attached, nor lock it for good.
+  run.COMNoUsers = std::max<qint32>(0, run.COMNoUsers + delta);
+  LblUsers->setText(QStringLiteral("Attached Users: %1").arg(run.COMNoUsers));
+  if (run.COMNoUsers == 0) {
+    FrameCOM->hide();
+    ButtStop->show();
+    VykNimbrelBas::EnableCloseButton(this, true);
+  } else if (run.COMNoUsers == 1 && delta == 1) {
+    comIndicator.ComPeriodStart = NowMilliseconds();
+    comIndicator.ComCallCount = 0;
+    COMCalls->setText(QStringLiteral(" "));
+    COMPeriod->setText(QStringLiteral(" "));
+    ButtStop->hide();
+    FrameCOM->show();
+    VykNimbrelBas::EnableCloseButton(this, false);
+  }
+  UpdateMenus();
+}
+
+void VykNimbrelForm::BlinkLEDCOM(ColourRef colour, bool showPeriod) {
+  comIndicator.ComCallCount += 1;
+  if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
+  COMCalls->setText(QString::number(comIndicator.ComCallCount));
+  const bool firstLit = backColourRef(LEDCOM[0]) == kColourGrey;
+  setBackColourRef(LEDCOM[0], firstLit ? colour : kColourGrey);
+  setBackColourRef(LEDCOM[1], firstLit ? kColourGrey : colour);
+  if (showPeriod) {
+    const double now = NowMilliseconds();
+    COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));
+    comIndicator.ComPeriodStart = now;
+  }
+}
+
+// ---- Helpers -----------------------------------------------------------
+
+int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString& title) {
+  return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
+}
+
+void VykNimbrelForm::ShowStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
+void VykNimbrelForm::ShowStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
+void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
+  setLabelText(LblHeating, heatingLineText(text), colour);
+}
+void VykNimbrelForm::SOSTraza(const QString&) {}
+
+
+}  // namespace vyk

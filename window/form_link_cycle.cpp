@@ -1,0 +1,270 @@
+// The main window's side of the device link: what the link asks of the
+// window, the labels the unit's replies fill, the wind widgets, the relay
+// state and this topic's controls.
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+namespace {
+
+QLabel* lamp(QWidget* parent, const QString& name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setFixedSize(12, 12);
+  setBackColourRef(l, kColourGrey);
+  return l;
+}
+
+}  // namespace
+
+LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
+  LinkSettings s;
+  s.MasterRole = NBRole[0]->isChecked();
+  s.COMPort = COMPort->currentText();
+  s.RS232Settings = device.RS232Settings.isEmpty() ? QStringLiteral("9600,n,8,1") : device.RS232Settings;
+  // A time-out of 0 would end every command before the unit could answer.
+  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(PORTTimeout->Value())));
+  s.IsRunning = run.IsRunning;
+  s.Recording = RecOption[0]->isChecked();
+  s.SWAnemoModel = SWAnemoModel[1]->isChecked() ? 1 : SWAnemoModel[2]->isChecked() ? 2 : 0;
+  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(CalcWindAvg->Value())));
+  s.UnitSpeedStr = device.UnitSpeedStr;
+  return s;
+}
+
+bool VykNimbrelForm::RecordOptionOn() const { return RecOption[0]->isChecked(); }
+
+void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
+  const qint32 colours[2] = {colour0, colour1};
+  for (int i = 0; i < 2; ++i) {
+    const QColor colour = colorFromRef(colours[i]);
+    // A lamp that keeps its colour is not touched.
+    if (LEDSensor[i]->autoFillBackground() && LEDSensor[i]->palette().color(QPalette::Window) == colour) continue;
+    setBackColour(LEDSensor[i], colour);
+  }
+}
+
+void VykNimbrelForm::ShowBufferLength(int length) {
+  // Set only when it changes: an unchanged text is not drawn again.
+  const QString text = length == 0 ? QString() : QString::number(length);
+  if (LblBuffer->text() != text) LblBuffer->setText(text);
+}
+
+void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
+
+void VykNimbrelForm::SetLinkConditionsUnknown() {
+  // A failed opening within the read cycle leaves the levels of the decision
+  // that stands: the failed cycles make them Unknown, and decide on them,
+  // when they reach the setting's count.
+  if (run.IsRunning && decidedSinceStart_) return;
+  auto& c = conditions;
+  c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
+  for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
+                            SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
+    SetSafetyUnknown(m);
+}
+
+void VykNimbrelForm::ArmReplyTimeout(int milliseconds) {
+  // While a stop finishes, no reply time-out may reopen the port.
+  if (stopping_) return;
+  TimerRS232Timeout.start(std::max(0, milliseconds));
+}
+
+void VykNimbrelForm::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
+
+void VykNimbrelForm::ClearCycleBusy() { cycle.CycleBusy = false; }
+
+void VykNimbrelForm::ClearHumidityDerivedValid() { cycle.HumidityDerivedValid = false; }
+
+QLabel* VykNimbrelForm::replyLabel(ReplyLabel label) const {
+  switch (label) {
+    case ReplyLabel::LblWind: return LblWind;
+    case ReplyLabel::LblRH: return LblRH;
+    case ReplyLabel::lblRHTemp: return lblRHTemp;
+    case ReplyLabel::LblAtmPres: return LblAtmPres;
+    case ReplyLabel::LblPECByte1: return LblPECByte1;
+    case ReplyLabel::LblPECByte2: return LblPECByte2;
+    case ReplyLabel::LblPECByte3: return LblPECByte3;
+    case ReplyLabel::LblPECByte4: return LblPECByte4;
+    case ReplyLabel::lblSerial: return lblSerial;
+    case ReplyLabel::lblVersion: return lblVersion;
+    case ReplyLabel::LblRainH: return LblRainH;
+    case ReplyLabel::LblLDR: return LblLDR;
+    case ReplyLabel::LblSQMFreq: return LblSQMFreq;
+  }
+  return nullptr;
+}
+
+void VykNimbrelForm::ApplyReplyEffect(const ReplyEffect& effect) {
+  switch (effect.kind) {
+    case ReplyEffect::SetLabel:
+      // Qt draws a changed label with the rest of the window; an unchanged
+      // text is left alone.
+      if (QLabel* l = replyLabel(effect.label)) {
+        const QString text = effect.text.trimmed();
+        if (l->text() != text) l->setText(text);
+      }
+      break;
+    case ReplyEffect::ShowWindControls: ShowWindControls(); break;
+    case ReplyEffect::ShowSwitchState: ShowSwitchState(effect.number); break;
+    case ReplyEffect::CorrectHumidityToAmbient: CorrectHumidityToAmbient(); break;
+    case ReplyEffect::ComputeDewPoint: ComputeDewPoint(); break;
+    case ReplyEffect::UpdateHumidityCondition: UpdateHumidityCondition(); break;
+    case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
+    case ReplyEffect::SetDeviceInitialized: run.DeviceInitialized = effect.number; break;
+    case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
+    case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
+    // The heater is driven from the end of the cycle, not from its reply.
+    case ReplyEffect::RainHeaterHook: break;
+    case ReplyEffect::BlinkLEDSensor: deviceLink().BlinkLEDSensor(effect.number); break;
+    case ReplyEffect::Trace: SOSTraza(effect.text); break;
+    case ReplyEffect::Rejected: SOSTraza(effect.text); break;
+  }
+}
+
+void VykNimbrelForm::ShowWindControls() {
+  const bool wind = unit().IsWindPresent;
+  auto setShown = [](QWidget* w, bool shown) {
+    if (w) w->setVisible(shown);
+  };
+  for (int i = 0; i < 3; ++i) {
+    setShown(ColorWind[i], wind);
+    setShown(WindLimit[i], wind);
+    setShown(CheckWind[i], wind);
+    setShown(AlarmWind[i], wind);
+    setShown(Label2[14 + i], wind);
+    setShown(Label7[34 + i], wind);
+    setShown(Shape7[9 + i], wind);
+    setShown(Label16[i], !wind);
+  }
+  setShown(GraphWind, wind);
+  setShown(GraphWindGenerate, wind);
+  // The image option exists only while the image library is in use.
+  setShown(GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
+  for (QLabel* l : GraphColorWind) setShown(l, wind);
+  setShown(Label17, !wind);
+  const bool average = NBRole[0]->isChecked() && wind;
+  setShown(CalcWindAvg, average);
+  setShown(Label13, average);
+  setShown(Label8[36], average);
+}
+
+void VykNimbrelForm::ShowSwitchState(qint32 state) {
+  switch (state) {
+    case 1: setLabelText(LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(LblSwitch, QStringLiteral("Closed"), kColourRed); break;
+    case 0: LblSwitch->setText(QStringLiteral(" ")); break;
+    default: break;
+  }
+}
+
+void VykNimbrelForm::connectTimers() {
+  for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization})
+    t->setTimerType(Qt::PreciseTimer);
+  TimerRS232Timeout.setSingleShot(true);
+  connect(&TimerInitialization, &QTimer::timeout, this, &VykNimbrelForm::TimerInitialization_Timer);
+  connect(&TimerCommOn, &QTimer::timeout, this, &VykNimbrelForm::TimerCommOn_Timer);
+  connect(&TimerGraph, &QTimer::timeout, this, &VykNimbrelForm::TimerGraph_Timer);
+  connect(&TimerRS232Timeout, &QTimer::timeout, this, &VykNimbrelForm::TimerRS232Timeout_Timer);
+  connect(&TimerStop, &QTimer::timeout, this, &VykNimbrelForm::TimerStop_Timer);
+}
+
+void VykNimbrelForm::buildLinkCycleControls() {
+  // The run panel: sensor lamps, relay state, counters.
+  auto* central = centralWidget();
+  FrameRun = new QGroupBox(QStringLiteral("Sensor unit"), central);
+  FrameRun->setObjectName(QStringLiteral("FrameRun"));
+  auto* runLayout = new QHBoxLayout(FrameRun);
+  for (int i = 0; i < 2; ++i) {
+    LEDSensor[i] = lamp(FrameRun, QStringLiteral("LEDSensor(%1)").arg(i));
+    runLayout->addWidget(LEDSensor[i]);
+  }
+  LblBuffer = new QLabel(FrameRun);
+  LblBuffer->setObjectName(QStringLiteral("LblBuffer"));
+  // Room for five digits, fixed, so that a new length never lays the panel
+  // out again.
+  LblBuffer->setText(QStringLiteral("00000"));
+  LblBuffer->setFixedSize(LblBuffer->sizeHint());
+  LblBuffer->clear();
+  // Opaque, so that a new length redraws the label alone, not the panel
+  // and the window behind it.
+  LblBuffer->setAutoFillBackground(true);
+  runLayout->addWidget(LblBuffer);
+  runLayout->addStretch();
+  FrameLEDSwitch = new QWidget(FrameRun);
+  FrameLEDSwitch->setObjectName(QStringLiteral("FrameLEDSwitch"));
+  auto* switchLayout = new QHBoxLayout(FrameLEDSwitch);
+  switchLayout->setContentsMargins(0, 0, 0, 0);
+  switchLayout->addWidget(new QLabel(QStringLiteral("Switch"), FrameLEDSwitch));
+  LblSwitch = new QLabel(QStringLiteral(" "), FrameLEDSwitch);
+  LblSwitch->setObjectName(QStringLiteral("LblSwitch"));
+  switchLayout->addWidget(LblSwitch);
+  runLayout->addWidget(FrameLEDSwitch);
+  FrameRun->hide();
+  FrameLEDSwitch->hide();
+  if (auto* box = qobject_cast<QVBoxLayout*>(central->layout())) box->insertWidget(1, FrameRun);
+
+  ButtSTART->setEnabled(true);
+  ButtStop->hide();
+  connect(ButtSTART, &QPushButton::clicked, this, [this] { ButtSTART_Click(); });
+  connect(ButtStop, &QPushButton::clicked, this, [this] { ButtStop_Click(); });
+
+  // The unit's page: what its replies show, the counters and the port test.
+  auto* page = new QWidget(SSTab1);
+  page->setObjectName(QStringLiteral("SensorUnitPage"));
+  auto* grid = new QGridLayout(page);
+  int row = 0;
+  auto addLabel = [&](QLabel*& label, const char* name, const QString& caption, const QString& initial = QString()) {
+    label = new QLabel(initial, page);
+    label->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(new QLabel(caption, page), row, 0);
+    grid->addWidget(label, row++, 1);
+  };
+  ButtCOMMTest = new QPushButton(QStringLiteral("Test Port"), page);
+  ButtCOMMTest->setObjectName(QStringLiteral("ButtCOMMTest"));
+  grid->addWidget(ButtCOMMTest, row++, 0);
+  connect(ButtCOMMTest, &QPushButton::clicked, this, [this] { deviceLink().ButtCOMMTest_Click(); });
+  addLabel(lblVersion, "lblVersion", QStringLiteral("Firmware"));
+  addLabel(lblSerial, "lblSerial", QStringLiteral("Serial number"));
+  addLabel(LblWind, "LblWind", QStringLiteral("Wind (km/h)"));
+  addLabel(LblRH, "LblRH", QStringLiteral("Humidity (%)"));
+  addLabel(lblRHTemp, "lblRHTemp", QStringLiteral("Humidity sensor temperature"));
+  addLabel(LblAtmPres, "LblAtmPres", QStringLiteral("Pressure (hPa)"));
+  addLabel(LblRainH, "LblRainH", QStringLiteral("Heater duty"));
+  addLabel(LblLDR, "LblLDR", QStringLiteral("Light"));
+  addLabel(LblSQMFreq, "LblSQMFreq", QStringLiteral("Sky quality frequency"));
+  addLabel(LblPECByte1, "LblPECByte1", QStringLiteral(" 1st byte Error"));
+  addLabel(LblPECByte2, "LblPECByte2", QStringLiteral(" 2nd byte Error"));
+  addLabel(LblPECByte3, "LblPECByte3", QStringLiteral(" 3rd byte Error"));
+  addLabel(LblPECByte4, "LblPECByte4", QStringLiteral(" PEC byte Error"));
+  addLabel(LblPECTot4, "LblPECTot4", QStringLiteral("PEC errors in total"), QStringLiteral("0"));
+  addLabel(LblReadCycle, "LblReadCycle", QStringLiteral("Last cycle"));
+  addLabel(LblRS232Errors, "LblRS232Errors", QStringLiteral("Serial time-outs"), QStringLiteral("0"));
+  Label17 = new QLabel(QStringLiteral("Wind Sensor not available"), page);
+  Label17->setObjectName(QStringLiteral("Label17"));
+  Label17->hide();  // until the unit says it has no anemometer
+  grid->addWidget(Label17, row++, 0, 1, 2);
+  grid->setRowStretch(row, 1);
+  SSTab1->addTab(page, QStringLiteral("Sensor unit"));
+
+  onMouseButton(LblPECReading, true,
+                [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
+  connect(RefreshPeriod, &VykGetNumber::Change, this, [this] { RefreshPeriod_Change(); });
+}
+
+}  // namespace vyk

@@ -1,0 +1,561 @@
+// The main window's conversions, derived values, conditions and readings
+// display. The arithmetic and the classification are pure code
+// (sample_stats.h, conversions.h, classification.h); the procedures here
+// gather their inputs from the window's state and controls and write the
+// results back.
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLocale>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "measure/classification.h"
+#include "measure/conversions.h"
+#include "measure/sample_stats.h"
+#include "base/helpers.h"
+#include "base/number_separators.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+const QString kDegree = QString(QChar(0x00BA));
+
+std::array<double, 3> limitsOf(const NumberTriple& fields) {
+  return {fields[0]->Value(), fields[1]->Value(), fields[2]->Value()};
+}
+
+LevelCaptions captionsOf(const LabelTriple& labels) {
+  return {labels[0]->text(), labels[1]->text(), labels[2]->text()};
+}
+
+// The colour a bar takes, from the level labels of its magnitude.
+std::optional<QColor> colourFor(BarColour c, const LabelTriple& levels, const QLabel* unknownLabel) {
+  switch (c) {
+    case BarColour::Keep: return std::nullopt;
+    case BarColour::Level1: return backColour(levels[0]);
+    case BarColour::Level2: return backColour(levels[1]);
+    case BarColour::Level3: return backColour(levels[2]);
+    case BarColour::Unknown: return backColour(unknownLabel);
+    case BarColour::Grey: return colorFromRef(kColourLightGrey);
+  }
+  return std::nullopt;
+}
+
+void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& levels, const QLabel* unknownLabel) {
+  if (view.caption[2]) bar[2]->setText(*view.caption[2]);
+  if (view.caption[1]) bar[1]->setText(*view.caption[1]);
+  if (view.element1CopiesElement2) bar[1]->setText(bar[2]->text());
+  if (view.caption[0]) bar[0]->setText(*view.caption[0]);
+  if (const auto colour = colourFor(view.colour, levels, unknownLabel))
+    for (int i = 0; i < (view.element2Kept ? 2 : 3); ++i) setBackColour(bar[i], *colour);
+}
+
+void blankLabel(QLabel* label) {
+  label->setText(QString());
+  setBackColour(label, colorFromRef(kColourLightGrey));
+}
+
+// Slots 1 to the upper bound of a store (slot 0 is never a sample).
+std::span<const double> slotsOf(const ReplySampleStore& store) {
+  std::span<const double> all(store.values);
+  return all.empty() ? all : all.subspan(1);
+}
+
+// An Unknown level never keeps the safety value of an earlier known level.
+void setLevel(VykNimbrelForm& form, qint32& condition, SafetyMagnitude magnitude, long level) {
+  condition = static_cast<qint32>(level);
+  if (level == kLevelUnknown) form.SetSafetyUnknown(magnitude);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ shared inputs
+
+namespace {
+
+struct MeasureInputs {
+  QString unitTempStr;
+  QString unitTempText;
+  bool master = false;
+  QChar decimal{u'.'};  // the user's regional decimal separator
+};
+
+MeasureInputs inputsOf(const VykNimbrelForm& f) {
+  MeasureInputs in;
+  if (f.UnitsTemp[1] && f.UnitsTemp[1]->isChecked())
+    in.unitTempStr = QStringLiteral("F");
+  else if (f.UnitsTemp[0] && f.UnitsTemp[0]->isChecked())
+    in.unitTempStr = QStringLiteral("C");
+  else
+    in.unitTempStr = f.device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
+  in.unitTempText = kDegree + in.unitTempStr;
+  in.master = f.NBRole[0] && f.NBRole[0]->isChecked();
+  in.decimal = NumberSeparators::of(QLocale()).decimal;
+  return in;
+}
+
+UnknownSettings unknownSettingsOf(const VykNimbrelForm& f) {
+  UnknownSettings u;
+  u.UnknowCloudGT = f.UnknowCloudGT->Value();
+  u.UnknowRainLT = f.UnknowRainLT->Value();
+  u.UnknownDayGT = f.UnknownDayGT->Value();
+  u.UnknownNoReading = f.UnknownNoReading->Value();
+  u.UnknownRS232NoError = f.UnknownRS232NoError->Value();
+  u.DisableUnknownRain = CheckBoxTicked(f.DisableUnknownRain);
+  u.DisableUnknownDay = CheckBoxTicked(f.DisableUnknownDay);
+  return u;
+}
+
+CloudTempFactors factorsOf(const VykNimbrelForm& f) {
+  return {f.CloudTempK1->Value(), f.CloudTempK2->Value(), f.CloudTempK3->Value(), f.CloudTempK4->Value(),
+          f.CloudTempK5->Value(), f.CloudTempK6->Value(), f.CloudTempK7->Value()};
+}
+
+Reduction reduce(VykNimbrelForm& f, const ReplySampleStore& store, SampleStore which) {
+  return reduceCycleSamples(slotsOf(store), store.count, f.device.StatsSigma,
+                            sampleErrorValue(which, f.device.SkyQualityErrorValue), f.cycle.SamplesForcedUnknown);
+}
+
+HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& m) {
+  HumidityDerivationInput in;
+  in.HumiditySensorState = f.unit().HumiditySensorState;
+  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.Value_HumidityRel = f.unit().Value_HumidityRel;
+  in.Value_HumSensTemp = f.unit().Value_HumSensTemp;
+  in.Value_Temp = f.readings.Value_Temp;
+  in.UnitTempStr = m.unitTempStr;
+  return in;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- conversions
+
+void VykNimbrelForm::convertReadings() {
+  // Without a humidity sensor the ambient temperature is the infrared
+  // sensor's body: read it first, or the first cycle after a start has no
+  // ambient temperature and every later one the previous cycle's.
+  UpdateSensorTemp();
+  UpdateAmbientNtc();
+  UpdateSkyTemp();
+  UpdateRainTemp();
+  UpdateLight();
+  UpdateRainFrequency();
+  UpdateWindReadings();
+}
+
+void VykNimbrelForm::UpdateSupplyVoltage() {
+  const MeasureInputs m = inputsOf(*this);
+  if (!m.master) return;
+  const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),
+                                          unit().electrical.ZenerVoltage, m.decimal);
+  readings.SupplyVoltage = r.SupplyVoltage;
+  LblVref->setText(r.LblVref);
+}
+
+void VykNimbrelForm::UpdateAmbientNtc() {
+  const MeasureInputs m = inputsOf(*this);
+  if (!m.master) return;
+  VykNimbrelBas::AmbientValid = false;
+  if (!ambientFromThermistor(unit().firmware())) {
+    UpdateAmbientTemperature();
+  } else {
+    const auto r = vyk::UpdateAmbientNtc(reduce(*this, unit().samples.Ambient, SampleStore::Ambient),
+                                         unit().electrical, m.unitTempStr, AmbTempOffset->Value());
+    readings.Value_Temp = r.Value_Temp;
+    VykNimbrelBas::AmbientValid = r.AmbientValid;
+  }
+  // Without an ambient temperature humidity and pressure keep their levels;
+  // the bars of a sensor that is off are blanked all the same.
+  if (!VykNimbrelBas::AmbientValid) {
+    UpdateHumidityCondition();
+    UpdatePressureCondition();
+  }
+}
+
+void VykNimbrelForm::UpdateSkyTemp() {
+  const MeasureInputs m = inputsOf(*this);
+  if (m.master) {
+    const auto r = skyRawFromSamples(reduce(*this, unit().samples.SkyIR, SampleStore::SkyIR), m.unitTempStr,
+                                     IRTempOffset->Value(), m.decimal);
+    readings.Value_CloudRaw = r.Value_CloudRaw;
+    LblSkyIRTemp->setText(r.LblSkyIRTemp);
+  }
+  // A missing ambient temperature must not correct the sky as if it were 20°.
+  const double ambient = VykNimbrelBas::AmbientValid ? readings.Value_Temp : std::numeric_limits<double>::quiet_NaN();
+  readings.Value_Cloud =
+      correctedSkyTemperature(readings.Value_CloudRaw, ambient, m.unitTempStr, run.CloudTempFactor, factorsOf(*this));
+  UpdateCloudCondition();
+}
+
+void VykNimbrelForm::UpdateSensorTemp() {
+  const MeasureInputs m = inputsOf(*this);
+  if (m.master) {
+    const auto r = vyk::UpdateSensorTemp(reduce(*this, unit().samples.SensorTemp, SampleStore::SensorTemp),
+                                         m.unitTempStr, AmbTempOffset->Value(), m.decimal);
+    readings.Value_CloudTemp = r.Value_CloudTemp;
+    LblSkySensorTemp->setText(r.LblSkySensorTemp);
+  }
+  VykNimbrelBas::SensorTempValid = true;
+}
+
+void VykNimbrelForm::UpdateRainTemp() {
+  const MeasureInputs m = inputsOf(*this);
+  if (!m.master) return;
+  const auto r = vyk::UpdateRainTemp(reduce(*this, unit().samples.RainTemp, SampleStore::RainTemp),
+                                     unit().electrical, m.unitTempStr, m.decimal);
+  readings.Value_RainTemp = r.Value_RainTemp;
+  LblRainT->setText(r.LblRainT);
+}
+
+void VykNimbrelForm::UpdateLight() {
+  const MeasureInputs m = inputsOf(*this);
+  if (m.master) {
+    LightInput in;
+    in.LightIsFrequency = unit().LightIsFrequency;
+    in.firmware = unit().firmware();
+    in.light = reduce(*this, unit().samples.Light, SampleStore::Light);
+    in.skyQuality = reduce(*this, unit().samples.SkyQuality, SampleStore::SkyQuality);
+    in.Value_Temp = readings.Value_Temp;
+    in.UnitTempStr = m.unitTempStr;
+    in.sqm.DarkReference = DarkReference->Value();
+    in.sqm.SqmGain = device.SqmGain;
+    in.LDRPullupResistance = unit().electrical.LDRPullupResistance;
+    readings.Value_Day = vyk::UpdateLight(in);
+  }
+  UpdateDayCondition();
+}
+
+void VykNimbrelForm::UpdateRainFrequency() {
+  const MeasureInputs m = inputsOf(*this);
+  if (m.master) {
+    const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq), m.decimal);
+    readings.Value_Rain = r.Value_Rain;
+    LblRainF->setText(r.LblRainF);
+  }
+  UpdateRainCondition();
+}
+
+void VykNimbrelForm::UpdateWindReadings() {
+  if (unit().IsWindPresent) {
+    UpdateWindCondition();
+    return;
+  }
+  const NoWindView v = windNotPresent();
+  unit().Value_Wind = v.Value_Wind;
+  unit().Value_Gust = v.Value_Gust;
+  auto& window = unit().WindAverageBuffer;
+  for (std::size_t i = 1; i < window.size(); ++i) window[i] = 0;
+  conditions.Vyk_WindCondition = static_cast<qint32>(v.level);
+  paintBar(BarWindSpeed, v.speedBar, ColorWind, LblUnknowColor[0]);
+}
+
+// -------------------------------------------------------------- conditions
+
+void VykNimbrelForm::UpdateCloudCondition() {
+  const MeasureInputs m = inputsOf(*this);
+  const auto r = vyk::UpdateCloudCondition(readings.Value_Cloud,
+                                           {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
+                                           limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
+                                           m.unitTempText, m.decimal);
+  setLevel(*this, conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
+  cycle.CloudUnknownCount = r.state.unknownCount;
+  paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
+  UpdateTrayIcon();
+}
+
+void VykNimbrelForm::UpdateRainCondition() {
+  const auto r = vyk::UpdateRainCondition(readings.Value_Rain, {conditions.Vyk_RainCondition, cycle.RainUnknownCount},
+                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain),
+                                          inputsOf(*this).decimal);
+  setLevel(*this, conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
+  cycle.RainUnknownCount = r.state.unknownCount;
+  paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
+}
+
+void VykNimbrelForm::UpdateDayCondition() {
+  const auto r = vyk::UpdateDayCondition(readings.Value_Day, unit().LightIsFrequency,
+                                         {conditions.Vyk_DayCondition, cycle.DayUnknownCount}, limitsOf(DayLimit),
+                                         unknownSettingsOf(*this), captionsOf(ColorDay), inputsOf(*this).decimal);
+  setLevel(*this, conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
+  cycle.DayUnknownCount = r.state.unknownCount;
+  paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
+}
+
+void VykNimbrelForm::UpdateWindCondition() {
+  const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
+                                          {conditions.Vyk_WindCondition, cycle.WindUnknownCount}, limitsOf(WindLimit),
+                                          unknownSettingsOf(*this), captionsOf(ColorWind), inputsOf(*this).decimal);
+  unit().Value_Gust = r.Value_Gust;
+  setLevel(*this, conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
+  cycle.WindUnknownCount = r.state.unknownCount;
+  paintBar(BarWindSpeed, r.speedBar, ColorWind, LblUnknowColor[0]);
+  if (const auto colour = colourFor(r.gustColour, ColorWind, LblUnknowColor[0])) setBackColour(BarWindGust, *colour);
+  BarWindGust->setText(r.gustCaption);
+}
+
+QString VykNimbrelForm::CloudConditionText() const {
+  return vyk::CloudConditionText(conditions.Vyk_CloudCondition, captionsOf(ColorCloud));
+}
+QString VykNimbrelForm::RainConditionText() const {
+  return vyk::RainConditionText(conditions.Vyk_RainCondition, captionsOf(ColorRain));
+}
+QString VykNimbrelForm::DayConditionText() const {
+  return vyk::DayConditionText(conditions.Vyk_DayCondition, captionsOf(ColorDay));
+}
+QString VykNimbrelForm::WindConditionText() const {
+  return vyk::WindConditionText(conditions.Vyk_WindCondition, captionsOf(ColorWind));
+}
+
+// ------------------------------------------------- humidity and pressure
+
+void VykNimbrelForm::CorrectHumidityToAmbient() {
+  cycle.HumidityDerivedValid = false;
+  if (const auto rh = vyk::CorrectHumidityToAmbient(humidityInputOf(*this, inputsOf(*this)))) {
+    unit().Value_HumidityRel = *rh;
+    cycle.HumidityDerivedValid = true;
+  }
+}
+
+void VykNimbrelForm::ComputeDewPoint() {
+  cycle.HumidityDerivedValid = false;
+  if (const auto d = vyk::ComputeDewPoint(humidityInputOf(*this, inputsOf(*this)))) {
+    readings.Value_DewPointT = d->Value_DewPointT;
+    readings.Value_DewPointDelta = d->Value_DewPointDelta;
+    cycle.HumidityDerivedValid = true;
+  }
+}
+
+namespace {
+
+void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTemperature) {
+  const DewPointBarsView v = dewPointBars(f.cycle.HumidityDerivedValid, f.readings.Value_Temp,
+                                          f.readings.Value_DewPointT, f.readings.Value_DewPointDelta,
+                                          m.unitTempText, withTemperature, m.decimal);
+  if (v.blankGrey) {
+    blankLabel(f.BarDewPoint[0]);
+    blankLabel(f.BarDewPointDelta[0]);
+    return;
+  }
+  if (v.temperature) f.BarTemperature[0]->setText(*v.temperature);
+  f.BarDewPoint[0]->setText(v.dewPoint);
+  f.BarDewPointDelta[0]->setText(v.dewPointDelta);
+}
+
+}  // namespace
+
+void VykNimbrelForm::UpdateHumidityCondition() {
+  const MeasureInputs m = inputsOf(*this);
+  HumidityConditionInput in;
+  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.HumiditySensorState = unit().HumiditySensorState;
+  in.Value_HumidityRel = unit().Value_HumidityRel;
+  in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
+  in.decimal = m.decimal;
+  const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
+  if (r.level) setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
+  paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
+  UpdateTrayIcon();
+  if (!in.AmbientValid) return;
+  ComputeDewPoint();
+  paintDewPointBars(*this, m, true);
+}
+
+void VykNimbrelForm::UpdateAmbientTemperature() {
+  const MeasureInputs m = inputsOf(*this);
+  AmbientTemperatureInput in;
+  // Once the link was declared dead, the sensors' last temperatures are as
+  // old as the link's last answer: no source.
+  const bool dead = cycle.SamplesForcedUnknown;
+  in.RHTempValid = unit().RHTempValid && !dead;
+  in.Value_HumSensTemp = unit().Value_HumSensTemp;
+  in.SensorTempValid = VykNimbrelBas::SensorTempValid && !dead;
+  in.Value_CloudTemp = readings.Value_CloudTemp;
+  in.UnitTempStr = m.unitTempStr;
+  in.UnitTempText = m.unitTempText;
+  in.AmbTempOffset = AmbTempOffset->Value();
+  in.decimal = m.decimal;
+  const AmbientTemperatureResult r = vyk::UpdateAmbientTemperature(in);
+  readings.Value_Temp = r.Value_Temp;
+  // The 20° shown without a source is a placeholder, never a valid ambient
+  // temperature for the derivations.
+  VykNimbrelBas::AmbientValid = r.AmbientValid;
+  BarTemperature[0]->setText(r.BarTemperature0);
+  ComputeDewPoint();
+  paintDewPointBars(*this, m, false);
+}
+
+void VykNimbrelForm::ComputeSeaLevelPressure() {
+  PressureDerivationInput in;
+  in.PressureSensorState = unit().PressureSensorState;
+  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.Value_AbsPressure = unit().Value_AbsPressure;
+  in.AASL = AASL->Value();
+  in.Value_Temp = readings.Value_Temp;
+  in.UnitTempStr = inputsOf(*this).unitTempStr;
+  if (const auto r = vyk::ComputeSeaLevelPressure(in)) {
+    readings.Value_Altitude = r->Value_Altitude;
+    unit().Value_RelPressure = r->Value_RelPressure;
+  }
+}
+
+void VykNimbrelForm::UpdatePressureCondition() {
+  PressureConditionInput in;
+  in.decimal = inputsOf(*this).decimal;
+  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.PressureSensorState = unit().PressureSensorState;
+  in.Value_RelPressure = unit().Value_RelPressure;
+  in.PressureLimit = {PressureLimit[0]->Value(), PressureLimit[1]->Value()};
+  const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
+  if (r.level) setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
+  paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
+  UpdateTrayIcon();
+}
+
+// ------------------------------------------------------------ health figure
+
+qint32 VykNimbrelForm::SecondsSinceGoodData() {
+  GoodDataInput in;
+  in.RS232ErrorCount = cycle.RS232ErrorCount;
+  // A failed read of the MASTER's file while its last good data are within
+  // COMTimeout leaves those data and their decision standing: they are still
+  // good data. Once they are older, the cycle has none and says so.
+  in.XFERFileErr = run.XFERFileErr && remoteWithoutData_;
+  // Each Unknown report takes one off its counter, which would then read as
+  // good data while the level shows Unknown: judge an Unknown level by the
+  // count it was reported with.
+  auto reported = [](qint32 count, qint32 level) {
+    return level == kLevelUnknown && count < std::numeric_limits<qint32>::max() ? count + 1 : count;
+  };
+  in.CloudUnknownCount = reported(cycle.CloudUnknownCount, conditions.Vyk_CloudCondition);
+  in.RainUnknownCount = reported(cycle.RainUnknownCount, conditions.Vyk_RainCondition);
+  in.DayUnknownCount = reported(cycle.DayUnknownCount, conditions.Vyk_DayCondition);
+  in.Value_Cloud = readings.Value_Cloud;
+  in.Value_Rain = readings.Value_Rain;
+  in.Value_Day = readings.Value_Day;
+  in.unknown = unknownSettingsOf(*this);
+  return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
+}
+
+// ------------------------------------------------------- sky correction UI
+
+// Every caller passes the correction's new state, so it is kept here too.
+void VykNimbrelForm::CloudTempSet(bool show) {
+  run.CloudTempFactor = show;
+  const CloudTempSetView v = vyk::CloudTempSet(show);
+  VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
+  for (int k = 0; k < 7; ++k) {
+    if (factors[k]) factors[k]->setVisible(v.factorsVisible);
+    if (QLabel* caption = Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
+  }
+  if (Label8[24]) Label8[24]->setText(v.factorsCaption);
+}
+
+void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!run.CloudTempFactor); }
+
+// ------------------------------------------------------------------ display
+
+void VykNimbrelForm::ClearMeasureDisplay() {
+  for (const LabelTriple* bar : {&BarCloud, &BarRain, &BarDay, &BarWindSpeed, &BarRH, &BarAtmPres, &BarDewPointDelta})
+    for (QLabel* l : *bar) blankLabel(l);
+  for (QLabel* l : {BarWindGust, BarTemperature[0], BarDewPoint[0]}) blankLabel(l);
+  for (QLabel* l : {LblSkyIRTemp, LblSkySensorTemp, LblRainT, LblRainF, LblVref}) l->setText(QString());
+}
+
+void VykNimbrelForm::buildMeasureControls() {
+  auto named = [](QLabel* l, const QString& name) {
+    l->setObjectName(name);
+    return l;
+  };
+
+  // The run frame: one row of bars per magnitude.
+  auto* frame = new QGroupBox(QStringLiteral("Readings"), centralWidget());
+  frame->setObjectName(QStringLiteral("FrameReadings"));
+  auto* grid = new QGridLayout(frame);
+  int row = 0;
+  auto addBar = [&](LabelTriple& bar, const char* name, const QString& caption) {
+    grid->addWidget(new QLabel(caption, frame), row, 0);
+    for (int i = 0; i < 3; ++i) {
+      bar[i] = named(new QLabel(frame), QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
+      bar[i]->setMinimumWidth(60);
+      grid->addWidget(bar[i], row, i + 1);
+    }
+    ++row;
+  };
+  auto addSingle = [&](QLabel*& label, const char* name, const QString& caption) {
+    grid->addWidget(new QLabel(caption, frame), row, 0);
+    label = named(new QLabel(frame), QString::fromLatin1(name));
+    grid->addWidget(label, row++, 1);
+  };
+  addBar(BarCloud, "BarCloud", QStringLiteral("Sky"));
+  addBar(BarRain, "BarRain", QStringLiteral("Rain"));
+  addBar(BarDay, "BarDay", QStringLiteral("Light"));
+  addBar(BarWindSpeed, "BarWindSpeed", QStringLiteral("Wind"));
+  addSingle(BarWindGust, "BarWindGust", QStringLiteral("Gust"));
+  Label16[2] = named(new QLabel(QStringLiteral("Wind sensor not available"), frame), QStringLiteral("Label16(2)"));
+  Label16[2]->hide();
+  grid->addWidget(Label16[2], row - 1, 2, 1, 2);
+  addBar(BarRH, "BarRH", QStringLiteral("Humidity"));
+  addBar(BarAtmPres, "BarAtmPres", QStringLiteral("Pressure"));
+  addSingle(BarTemperature[0], "BarTemperature(0)", QStringLiteral("Ambient"));
+  addSingle(BarDewPoint[0], "BarDewPoint(0)", QStringLiteral("Dew point"));
+  addBar(BarDewPointDelta, "BarDewPointDelta", QStringLiteral("Dew point distance"));
+  if (auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout())) {
+    const int at = SSTab1 ? layout->indexOf(SSTab1) : -1;
+    layout->insertWidget(at < 0 ? 0 : at, frame);
+  }
+
+  // The sensors' raw readings.
+  auto* raw = new QWidget(SSTab1);
+  raw->setObjectName(QStringLiteral("RawReadingsPage"));
+  auto* rawGrid = new QGridLayout(raw);
+  int rawRow = 0;
+  auto addRaw = [&](QLabel*& label, const char* name, const QString& caption) {
+    rawGrid->addWidget(new QLabel(caption, raw), rawRow, 0);
+    label = named(new QLabel(raw), QString::fromLatin1(name));
+    rawGrid->addWidget(label, rawRow++, 1);
+  };
+  addRaw(LblSkyIRTemp, "LblSkyIRTemp", QStringLiteral("Sky infrared (") + kDegree + QStringLiteral("C)"));
+  addRaw(LblSkySensorTemp, "LblSkySensorTemp", QStringLiteral("Infrared sensor (") + kDegree + QStringLiteral("C)"));
+  addRaw(LblRainT, "LblRainT", QStringLiteral("Rain sensor temperature"));
+  addRaw(LblRainF, "LblRainF", QStringLiteral("Rain frequency"));
+  addRaw(LblVref, "LblVref", QStringLiteral("Supply voltage (V)"));
+  rawGrid->setRowStretch(rawRow, 1);
+  SSTab1->addTab(raw, QStringLiteral("Sensors"));
+
+  // The captions of the correction factors are the labels beside their fields.
+  VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
+  for (int k = 0; k < 7; ++k) {
+    auto* factorGrid = factors[k] && factors[k]->parentWidget()
+                           ? qobject_cast<QGridLayout*>(factors[k]->parentWidget()->layout())
+                           : nullptr;
+    const int index = factorGrid ? factorGrid->indexOf(factors[k]) : -1;
+    if (index < 0) continue;
+    int r = 0, c = 0, rs = 0, cs = 0;
+    factorGrid->getItemPosition(index, &r, &c, &rs, &cs);
+    QLayoutItem* item = factorGrid->itemAtPosition(r, 0);
+    if (auto* caption = item ? qobject_cast<QLabel*>(item->widget()) : nullptr) {
+      const int slot = kFactorCaptionLabels[k];
+      caption->setObjectName(QStringLiteral("Label8(%1)").arg(slot));
+      Label8[slot] = caption;
+    }
+    if (k == 0) {
+      Label8[24] = named(new QLabel(factors[k]->parentWidget()), QStringLiteral("Label8(24)"));
+      factorGrid->addWidget(Label8[24], r, 2);
+    }
+  }
+
+  installFactorsCaptionOpener();
+
+  ClearMeasureDisplay();
+  CloudTempSet(run.CloudTempFactor);
+}
+
+}  // namespace vyk

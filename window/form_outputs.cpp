@@ -1,0 +1,389 @@
+// The main window's record file and files for other programs.
+//
+// The record file stays open from the start of recording to its stop; every
+// line is on the disk when it has been written. Before each line the writer
+// checks that the folder is still there and that the file at the record path
+// is still the one it writes to: a folder that was removed (an unmounted disk,
+// a network share that went away) is reported with "d11" at every due reading
+// instead of writing into a file nobody can reach, and when the folder comes
+// back the file is opened again, given a header when it is new, and the line
+// is written. A reading whose line could not be written is not counted, so
+// the next one tries again.
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <cstdio>
+
+#include "dialogs/browse_for_folder.h"
+#include "dialogs/vyk_file_struct_form.h"
+#include "platform/modal_dialog.h"
+#include "outputs/data_file_builder.h"
+#include "outputs/data_files.h"
+#include "window/form_outputs_snapshot.h"
+#include "outputs/output_format.h"
+#include "outputs/record_builder.h"
+#include "outputs/record_file.h"
+#include "base/helpers.h"
+#include "window/vyk_error.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+// Which file a path names at the moment: device and inode.
+struct FileIdentity {
+  bool valid = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool sameAs(const FileIdentity& other) const {
+    return valid && other.valid && device == other.device && inode == other.inode;
+  }
+};
+
+FileIdentity identityOf(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino};
+}
+
+OutputRole roleOf(const VykNimbrelForm& form) {
+  return form.NBRole[1] && form.NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
+}
+
+void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData()); }
+
+// Places a widget in the free column right of a control in its grid.
+void placeBeside(QWidget* control, QWidget* widget) {
+  auto* grid = control && control->parentWidget() ? qobject_cast<QGridLayout*>(control->parentWidget()->layout()) : nullptr;
+  if (!grid) return;
+  const int index = grid->indexOf(control);
+  if (index < 0) return;
+  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+  grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+  int free = column + columnSpan;
+  while (grid->itemAtPosition(row, free)) ++free;
+  grid->addWidget(widget, row, free);
+}
+
+}  // namespace
+
+struct VykNimbrelForm::RecordFileHolder {
+  RecordFile file;
+  // Folder and name of the file being recorded, as they were at the start.
+  QString folder, name;
+  // The file last opened or replaced at the record path.
+  FileIdentity identity;
+  // The problem last reported; empty while writing works.
+  QString problem;
+
+  QString path() const {
+    if (!file.path().isEmpty()) return file.path();
+    QString p;
+    recordFilePath(folder, name, &p);
+    return p;
+  }
+};
+
+void VykNimbrelForm::RecordFileHolderDeleter::operator()(RecordFileHolder* holder) const { delete holder; }
+
+// ---------------------------------------------------------------- controls
+
+void VykNimbrelForm::buildOutputsControls() {
+  RecordFileHandle.reset(new RecordFileHolder);
+
+  QWidget* recordPanel = LblPathName ? LblPathName->parentWidget() : this;
+  ButtPATH = new QPushButton(QStringLiteral("..."), recordPanel);
+  ButtPATH->setObjectName(QStringLiteral("ButtPATH"));
+  ButtPATH->setToolTip(QStringLiteral("Choose the record folder"));
+  placeBeside(LblPathName, ButtPATH);
+  // The column editor; the button is locked with the other record controls,
+  // so the columns never change under an open record file.
+  ButtFileStructure = new QPushButton(QStringLiteral("Columns..."), recordPanel);
+  ButtFileStructure->setObjectName(QStringLiteral("ButtFileStructure"));
+  placeBeside(FileName, ButtFileStructure);
+  QWidget* dataPanel = LblPathNameCCDAP4 ? LblPathNameCCDAP4->parentWidget() : this;
+  ButtCCDAP4 = new QPushButton(QStringLiteral("..."), dataPanel);
+  ButtCCDAP4->setObjectName(QStringLiteral("ButtCCDAP4"));
+  ButtCCDAP4->setToolTip(QStringLiteral("Choose the data file folder"));
+  placeBeside(LblPathNameCCDAP4, ButtCCDAP4);
+
+  auto chooseFolder = [this](QLabel* label, const QString& title) {
+    const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
+    if (!folder.isEmpty()) label->setText(folder);
+  };
+  connect(ButtPATH, &QPushButton::clicked, this,
+          [this, chooseFolder] { chooseFolder(LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
+  connect(ButtFileStructure, &QPushButton::clicked, this, [this] {
+    if (RecordingOn) return;
+    VykFileStructForm dialog(VykNimbrelBas::DataFileColumns, this);
+    platform::execModal(dialog);
+  });
+  connect(ButtCCDAP4, &QPushButton::clicked, this,
+          [this, chooseFolder] { chooseFolder(LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });
+
+  // Typed and pasted names are filtered by the settings panel; a name set by
+  // the program is taken as it is (and checked when the file is opened).
+
+  for (QRadioButton* option : RecOption) {
+    if (!option) continue;
+    // Selecting an option, by the user or by code, runs the handler once.
+    connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) RecOption_Click();
+    });
+  }
+  if (SaveFreq) connect(SaveFreq, &VykGetNumber::Change, this, [this] { SaveFreq_Change(); });
+}
+
+void VykNimbrelForm::SetRecordControlsEnabled(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{FileName, ButtPATH, ButtFileStructure, SaveFreq, LastReadOnly, chkDebug})
+    if (w) w->setEnabled(enabled);
+}
+
+void VykNimbrelForm::SaveFreq_Change() {
+  RecordEvery = recordEveryFromSaveFreq(SaveFreq->Value());
+  SaveFreq->setValue(RecordEvery);
+}
+
+// ----------------------------------------------------------- status codes
+
+void VykNimbrelForm::AddStatusCode(const QString& code) {
+  QString text = StatusBar2 ? StatusBar2->text() : QString();
+  if (text.trimmed().isEmpty()) text.clear();
+  if (!text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code)) {
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
+    text += code;
+  }
+  ShowStatus2(text, qint32(kColourRed));
+}
+
+void VykNimbrelForm::reportRecordProblem(const QString& code, const QString& error) {
+  AddStatusCode(code.isEmpty() ? QStringLiteral("d13") : code);
+  auto& h = *RecordFileHandle;
+  if (error != h.problem) {
+    logLine(error);
+    h.problem = error;
+  }
+}
+
+void VykNimbrelForm::reportRecordWritten() {
+  auto& h = *RecordFileHandle;
+  if (h.problem.isEmpty()) return;
+  logLine(QStringLiteral("The record file %1 is written again").arg(h.path()));
+  h.problem.clear();
+}
+
+// --------------------------------------------------------- start and stop
+
+bool VykNimbrelForm::openRecordFileForStart(bool append, bool writeHeader) {
+  SetRecordControlsEnabled(false);
+  auto& h = *RecordFileHandle;
+  const QString folder = LblPathName->text();
+  const QString name = FileName->text();
+  // A missing folder is made, as the device start does; "d11" tells that it
+  // was missing.
+  const bool folderWasMissing = !folder.trimmed().isEmpty() && !QFileInfo::exists(folder);
+  const RecordFileStatus status =
+      h.file.open(folder, name, append ? RecordOpenMode::Append : RecordOpenMode::Replace, true);
+  if (!status.ok()) {
+    reportRecordProblem(status.StatusCode, status.Error);
+    return false;
+  }
+  if (folderWasMissing) AddStatusCode(QStringLiteral("d11"));
+  h.folder = folder;
+  h.name = name;
+  h.identity = identityOf(h.file.path());
+  h.problem.clear();
+  RecordingOn = true;
+  if (writeHeader) WriteRecordHeader();
+  return true;
+}
+
+void VykNimbrelForm::closeRecordFile() {
+  if (!RecordFileHandle) return;
+  RecordFileHandle->file.close();
+  RecordFileHandle->identity = {};
+}
+
+void VykNimbrelForm::RecOption_Click() {
+  RecordingOn = false;
+  if (RecordSwitchGuard) return;
+  if (!RecOption[0]->isChecked()) {
+    SetRecordControlsEnabled(true);
+    closeRecordFile();
+    return;
+  }
+  auto refuse = [this] {
+    RecordingOn = false;
+    SetRecordControlsEnabled(true);
+    closeRecordFile();
+    RecOption[1]->setChecked(true);
+  };
+  if (FileName->text().trimmed().isEmpty()) {
+    refuse();
+    return;
+  }
+  if (CheckBoxValue(LastReadOnly) == 1) {
+    if (!openRecordFileForStart(false, false)) refuse();
+    return;
+  }
+  bool append = false;
+  QString path;
+  const RecordFileStatus named = recordFilePath(LblPathName->text(), FileName->text(), &path);
+  if (named.ok() && QFileInfo::exists(path)) {
+    const int answer = ShowMessageBox(QStringLiteral("Append to existing file"), kStyleYesNoCancel, windowTitle());
+    // Recording may have been stopped or started from elsewhere meanwhile.
+    if (!RecOption[0]->isChecked() || RecordingOn) return;
+    if (answer == kAnswerYes) {
+      append = true;
+    } else if (answer != kAnswerNo) {
+      refuse();
+      return;
+    }
+  }
+  if (!openRecordFileForStart(append, true)) refuse();
+}
+
+void VykNimbrelForm::Record_Start(bool append) {
+  RecordSwitchGuard = true;
+  if (!RecOption[0]->isChecked()) {
+    RecOption[0]->setChecked(true);  // the guarded handler only clears RecordingOn
+    RecordingOn = false;
+    bool started = false;
+    if (!FileName->text().trimmed().isEmpty()) {
+      started = CheckBoxValue(LastReadOnly) == 1 ? openRecordFileForStart(false, false)
+                                                 : openRecordFileForStart(append, true);
+    }
+    if (!started) {
+      RecordingOn = false;
+      RecOption[1]->setChecked(true);
+      SetRecordControlsEnabled(true);
+      closeRecordFile();
+    }
+  }
+  RecordSwitchGuard = false;
+}
+
+void VykNimbrelForm::Record_Stop() {
+  RecordSwitchGuard = true;
+  RecOption[1]->setChecked(true);
+  RecordingOn = false;
+  SetRecordControlsEnabled(true);
+  closeRecordFile();
+  RecordSwitchGuard = false;
+}
+
+// ------------------------------------------------------------------ lines
+
+bool VykNimbrelForm::appendToRecordFile(const QString& text, bool isHeader) {
+  auto& h = *RecordFileHandle;
+  if (!QFileInfo(h.folder).isDir()) {
+    reportRecordProblem(QStringLiteral("d11"), QStringLiteral("The record folder %1 is missing").arg(h.folder));
+    return false;
+  }
+  bool header = false;
+  const FileIdentity current = identityOf(h.path());
+  if (h.file.path().isEmpty() || !current.sameAs(h.identity)) {
+    // The file was removed or replaced (or a reopen failed before): open
+    // what is at the path now; a new or different file starts with a header.
+    header = !isHeader && !current.sameAs(h.identity);
+    const RecordFileStatus status = h.file.open(h.folder, h.name, RecordOpenMode::Append);
+    if (!status.ok()) {
+      reportRecordProblem(status.StatusCode, status.Error);
+      return false;
+    }
+    h.identity = identityOf(h.file.path());
+  }
+  QString out = text;
+  if (header) out.prepend(buildRecordHeader(VykNimbrelBas::DataFileColumns, roleOf(*this)));
+  const RecordFileStatus status = h.file.append(out);
+  if (!status.ok()) {
+    reportRecordProblem(status.StatusCode, status.Error);
+    return false;
+  }
+  return true;
+}
+
+void VykNimbrelForm::WriteRecordHeader() {
+  if (!RecordingOn) return;
+  if (appendToRecordFile(buildRecordHeader(VykNimbrelBas::DataFileColumns, roleOf(*this)), true)) reportRecordWritten();
+}
+
+void VykNimbrelForm::Record_DebugInfo(const QString& text) {
+  if (!RecordingOn || !chkDebug || CheckBoxValue(chkDebug) == 0) return;
+  if (appendToRecordFile(buildRecordDebugLine(OutputClockNow(*this), separatorsOf(locale()), text)))
+    reportRecordWritten();
+}
+
+void VykNimbrelForm::Record_ClientDecisionInfo(const QString& text) {
+  if (!RecordingOn) return;
+  if (appendToRecordFile(buildRecordDebugLine(OutputClockNow(*this), separatorsOf(locale()), text)))
+    reportRecordWritten();
+}
+
+void VykNimbrelForm::WriteRecordLine() {
+  if (!RecordingOn) return;
+  if (!recordLineDue(RecordSkipCount, RecordEvery)) return;
+  const OutputSnapshot s = CurrentOutputSnapshot(*this);
+  const QString line = buildRecordLine(VykNimbrelBas::DataFileColumns, s);
+  auto& h = *RecordFileHandle;
+  if (CheckBoxValue(LastReadOnly) == 1) {
+    // The file is replaced whole by the header and this line.
+    if (!QFileInfo(h.folder).isDir()) {
+      reportRecordProblem(QStringLiteral("d11"), QStringLiteral("The record folder %1 is missing").arg(h.folder));
+      return;
+    }
+    if (h.file.path().isEmpty()) {
+      const RecordFileStatus status = h.file.open(h.folder, h.name, RecordOpenMode::Append);
+      if (!status.ok()) {
+        reportRecordProblem(status.StatusCode, status.Error);
+        return;
+      }
+    }
+    const RecordFileStatus status = h.file.replaceWith(buildRecordHeader(VykNimbrelBas::DataFileColumns, s.Role) + line);
+    if (!status.ok()) {
+      reportRecordProblem(status.StatusCode, status.Error);
+      return;
+    }
+    h.identity = identityOf(h.file.path());
+  } else if (!appendToRecordFile(line)) {
+    return;
+  }
+  reportRecordWritten();
+  recordLineWritten(RecordSkipCount);
+}
+
+// ------------------------------------------------------------ data files
+
+void VykNimbrelForm::WriteOutputFiles() {
+  const DataFilesResult result = writeDataFiles(CurrentOutputSnapshot(*this));
+  if (result.failed()) {
+    AddStatusCode(result.StatusCode);
+    if (StatusBar) StatusBar->update();
+    if (result.Error != dataFilesProblem_) {
+      logLine(result.Error);
+      dataFilesProblem_ = result.Error;
+    }
+  } else if (result.Written && !dataFilesProblem_.isEmpty()) {
+    logLine(QStringLiteral("The data files in %1 are written again").arg(LblPathNameCCDAP4->text()));
+    dataFilesProblem_.clear();
+  }
+}
+
+void VykNimbrelForm::DeleteSldDataFile() {
+  if (!FileNameCCDAP4 || FileNameCCDAP4->text().trimmed().isEmpty()) return;
+  QString problem;
+  const auto paths = dataFilePaths(LblPathNameCCDAP4->text(), FileNameCCDAP4->text(), &problem);
+  if (!paths) {
+    logLine(QStringLiteral("The single-line data file is not deleted: ") + problem);
+    return;
+  }
+  if (QFileInfo::exists(paths->Sld) && !QFile::remove(paths->Sld))
+    logLine(QStringLiteral("The single-line data file %1 cannot be deleted").arg(paths->Sld));
+}
+
+}  // namespace vyk

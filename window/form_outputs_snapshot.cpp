@@ -1,0 +1,162 @@
+// Fills the output snapshot from the main window.
+
+#include "window/form_outputs_snapshot.h"
+
+#include <QLabel>
+
+#include "measure/classification.h"
+#include "outputs/output_format.h"
+#include "base/helpers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+LevelCaptions captionsOf(const LabelTriple& labels) {
+  LevelCaptions c;
+  for (int i = 0; i < 3; ++i) c[i] = labels[i] ? labels[i]->text() : QString();
+  return c;
+}
+
+QVector<double> samplesOf(const ReplySampleStore& store) {
+  // Slot 0 holds no sample.
+  QVector<double> out;
+  for (std::size_t i = 1; i < store.values.size(); ++i) out.append(store.values[i]);
+  return out;
+}
+
+double valueOf(const VykGetNumber* field) { return field ? field->Value() : 0.0; }
+
+template <std::size_t N>
+std::array<double, N> valuesOf(const std::array<VykGetNumber*, N>& fields) {
+  std::array<double, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = valueOf(fields[i]);
+  return out;
+}
+
+QString textOf(const QLabel* label) { return label ? label->text() : QString(); }
+
+}  // namespace
+
+QDateTime OutputClockNow(const VykNimbrelForm& form) {
+  if (form.OutputClockMs) return QDateTime::fromMSecsSinceEpoch(form.OutputClockMs());
+  return QDateTime::currentDateTime();
+}
+
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
+
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) {
+  OutputSnapshot s;
+  s.Now = now;
+  s.Separators = separatorsOf(form.locale());
+  s.Role = form.NBRole[1] && form.NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
+
+  const FormReadings& r = form.readings;
+  const ReplyState& u = form.unit();
+  s.Value_Cloud = r.Value_Cloud;
+  s.Value_CloudRaw = r.Value_CloudRaw;
+  s.Value_CloudTemp = r.Value_CloudTemp;
+  s.Value_Temp = r.Value_Temp;
+  s.Value_Rain = r.Value_Rain;
+  s.Value_RainTemp = r.Value_RainTemp;
+  s.Value_RainHeat = u.Value_RainHeat;
+  s.Value_Day = r.Value_Day;
+  s.Value_Wind = u.Value_Wind;
+  s.Value_Gust = u.Value_Gust;
+  s.Value_HumidityRel = u.Value_HumidityRel;
+  s.Value_HumSensTemp = u.Value_HumSensTemp;
+  s.Value_DewPointT = r.Value_DewPointT;
+  s.Value_AbsPressure = u.Value_AbsPressure;
+  s.Value_RelPressure = u.Value_RelPressure;
+  s.Value_Cycle = r.Value_Cycle;
+  s.Value_Switch = u.Value_Switch;
+  s.SupplyVoltage = r.SupplyVoltage;
+
+  const FormConditions& c = form.conditions;
+  s.Vyk_CloudCondition = c.Vyk_CloudCondition;
+  s.Vyk_RainCondition = c.Vyk_RainCondition;
+  s.Vyk_DayCondition = c.Vyk_DayCondition;
+  s.Vyk_WindCondition = c.Vyk_WindCondition;
+  s.Vyk_HumidityCondition = c.Vyk_HumidityCondition;
+  s.Vyk_PressureCondition = c.Vyk_PressureCondition;
+  const SafetyDecision& d = form.safetyDecision();
+  s.Vyk_CloudSafe = static_cast<qint32>(d.Vyk_CloudSafe);
+  s.Vyk_RainSafe = static_cast<qint32>(d.Vyk_RainSafe);
+  s.Vyk_DaySafe = static_cast<qint32>(d.Vyk_DaySafe);
+  s.Vyk_WindSafe = static_cast<qint32>(d.Vyk_WindSafe);
+  s.Vyk_HumiditySafe = static_cast<qint32>(d.Vyk_HumiditySafe);
+  s.Vyk_PressureSafe = static_cast<qint32>(d.Vyk_PressureSafe);
+  s.Value_Unsafe = d.Value_Unsafe;
+  s.SecondsSinceGoodData = form.SecondsSinceGoodData();
+
+  s.CloudConditionText = CloudConditionText(c.Vyk_CloudCondition, captionsOf(form.ColorCloud));
+  s.RainConditionText = RainConditionText(c.Vyk_RainCondition, captionsOf(form.ColorRain));
+  s.DayConditionText = DayConditionText(c.Vyk_DayCondition, captionsOf(form.ColorDay));
+  s.WindConditionText = WindConditionText(c.Vyk_WindCondition, captionsOf(form.ColorWind));
+
+  s.LightIsFrequency = u.LightIsFrequency;
+  s.HumiditySensorState = u.HumiditySensorState;
+  s.PressureSensorState = u.PressureSensorState;
+  s.UnitTempStr = form.device.UnitTempStr;
+  s.UnitSpeedStr = form.device.UnitSpeedStr;
+
+  s.LblHeating = textOf(form.LblHeating);
+  // The time-out counter's label belongs to the read cycle; without it the
+  // cycle's own count stands in.
+  if (const auto* errors = form.findChild<QLabel*>(QStringLiteral("LblRS232Errors")))
+    s.LblRS232Errors = errors->text();
+  else
+    s.LblRS232Errors = QString::number(form.cycle.RS232ErrorCount);
+
+  s.SerialNo = u.SerialNo;
+  s.FirmwareMajor = u.FirmwareMajor;
+  s.FirmwareMinor = u.FirmwareMinor;
+  s.FirmwarePatch = u.FirmwarePatch;
+  s.ProgramMajor = VYK_VERSION_MAJOR;
+  s.ProgramMinor = VYK_VERSION_MINOR;
+  s.ProgramRevision = VYK_VERSION_REVISION;
+  s.COMPortText = form.COMPort ? form.COMPort->currentText() : QString();
+
+  // Both are empty before the first reading and the first Start.
+  if (form.run.LastReading != 0) s.LastReading = form.run.LastReading;
+  if (d.LastSafetyChange.isValid()) s.LastSafetyChange = dayNumberOf(d.LastSafetyChange);
+
+  s.SkyIrSamples = samplesOf(u.samples.SkyIR);
+  s.IrSensorSamples = samplesOf(u.samples.SensorTemp);
+  s.LightSamples = samplesOf(u.samples.Light);
+  s.SkyQualitySamples = samplesOf(u.samples.SkyQuality);
+  s.RainTempSamples = samplesOf(u.samples.RainTemp);
+  s.RainFreqSamples = samplesOf(u.samples.RainFreq);
+  s.ReferenceSamples = samplesOf(u.samples.Supply);
+  for (std::size_t i = 1; i < u.WindAverageBuffer.size(); ++i) s.WindAverageBuffer.append(u.WindAverageBuffer[i]);
+
+  s.CloudTempK = {valueOf(form.CloudTempK1), valueOf(form.CloudTempK2), valueOf(form.CloudTempK3),
+                  valueOf(form.CloudTempK4), valueOf(form.CloudTempK5), valueOf(form.CloudTempK6),
+                  valueOf(form.CloudTempK7)};
+  s.HeatTemp = valuesOf(form.HeatTemp);
+  s.HeatDelta = valuesOf(form.HeatDelta);
+  s.HeatImpTemp = valueOf(form.HeatImpTemp);
+  s.HeatImpDuration = valueOf(form.HeatImpDuration);
+  s.HeatImpCycle = valueOf(form.HeatImpCycle);
+  s.HeatMinValue = valueOf(form.HeatMinValue);
+  s.HeatOffValue = valueOf(form.HeatOffValue);
+  s.CloudLimit = valuesOf(form.CloudLimit);
+  s.RainLimit = valuesOf(form.RainLimit);
+  s.DayLimit = valuesOf(form.DayLimit);
+  s.WindLimit = valuesOf(form.WindLimit);
+  s.HumidityLimit = valuesOf(form.HumidityLimit);
+  s.PressureLimit = valuesOf(form.PressureLimit);
+  s.UnknowCloudGT = valueOf(form.UnknowCloudGT);
+  s.UnknowRainLT = valueOf(form.UnknowRainLT);
+  s.UnknownDayGT = valueOf(form.UnknownDayGT);
+  s.UnKnownUnsafe = CheckBoxValue(form.UnKnownUnsafe);
+
+  s.PathNameCCDAP4 = textOf(form.LblPathNameCCDAP4);
+  s.FileNameCCDAP4 = form.FileNameCCDAP4 ? form.FileNameCCDAP4->text() : QString();
+  s.LblNetPath = textOf(form.LblNetPath);
+  s.LblNetFileName = textOf(form.LblNetFileName);
+  return s;
+}
+
+}  // namespace vyk

@@ -1,0 +1,488 @@
+// The main window's safety decision, alarms, scripts, relay and rain-sensor
+// heater. The decision, the heater law and the alarm choice are pure code
+// (safety_decision.h, heater_control.h, alarm_logic.h); this file gathers
+// their inputs from the controls and carries out what they ask.
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPointer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+#include "dialogs/vyk_sound_form.h"
+#include "measure/alarm_logic.h"
+#include "measure/alarm_sound_device.h"
+#include "measure/device_commands.h"
+#include "measure/heater_control.h"
+#include "measure/safety_decision.h"
+#include "window/form_outputs_snapshot.h"
+#include "platform/modal_dialog.h"
+#include "platform/script_runner.h"
+#include "base/helpers.h"
+#include "base/setting_parsers.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+struct VykNimbrelForm::SafetyRuntime {
+  SafetyDecision state;
+  HeaterControl heater;
+  // The shared player, working off the window thread: a sound start never
+  // holds the window (nor an automation client's call).
+  BackgroundSoundDevice& device = sharedAlarmPlayer();
+  AlarmSounder sounder{device};
+  quint64 alarmTicket = 0;  // the player's ticket of the latest alarm start
+  const QObject* owner = nullptr;
+  QString soundProblem, scriptProblem;  // shown in LblSafetyProblem
+};
+
+void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
+  if (!p) return;
+  // A sound this window started does not outlive it.
+  p->sounder.stop();
+  p->device.clearFailureReceiver(p->owner);
+  delete p;
+}
+
+namespace {
+
+// Release of a mouse button over a widget, handed to a callback; the widget
+// still handles the event itself.
+class MouseUpFilter : public QObject {
+ public:
+  MouseUpFilter(QObject* parent, std::function<void(Qt::MouseButton)> onRelease)
+      : QObject(parent), onRelease_(std::move(onRelease)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease)
+      onRelease_(static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onRelease_;
+};
+
+
+LevelBoxes levelBoxes(const CheckTriple& boxes) {
+  LevelBoxes r{};
+  for (std::size_t i = 0; i < 3; ++i) r[i] = CheckBoxTicked(boxes[i]);
+  return r;
+}
+
+AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
+  AlarmBoxes r;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!boxes[i]) continue;
+    r[i].ticked = CheckBoxTicked(boxes[i]);
+    r[i].tag = boxes[i]->Tag;
+  }
+  return r;
+}
+
+// A bell, drawn once for the alarm box pictures; the "off" picture is struck
+// through.
+QPixmap bellPicture(bool struck) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 60, 0), 1));
+  p.setBrush(QColor(240, 190, 40));
+  p.drawChord(QRectF(3, 2, 10, 14), 0, 180 * 16);
+  p.drawRect(QRectF(3, 8, 10, 4));
+  p.drawEllipse(QRectF(6.5, 12, 3, 3));
+  if (struck) {
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    p.drawLine(QPointF(2, 14), QPointF(14, 2));
+  }
+  return pm;
+}
+
+}  // namespace
+
+// ---- Controls --------------------------------------------------------------
+
+void VykNimbrelForm::buildSafetyControls() {
+  safety_.reset(new SafetyRuntime);
+  safety_->owner = this;
+  safety_->device.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
+
+  QWidget* central = centralWidget();
+  auto* row = new QWidget(central);
+  row->setObjectName(QStringLiteral("FrameDecision"));
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  LEDUnsafe = new QLabel(row);
+  LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
+  LEDUnsafe->setFixedSize(18, 18);
+  setBackColourRef(LEDUnsafe, kColourGrey);
+  LblStatus = new QLabel(row);
+  LblStatus->setObjectName(QStringLiteral("LblStatus"));
+  SafeDelayMsg = new QLabel(row);
+  SafeDelayMsg->setObjectName(QStringLiteral("SafeDelayMsg"));
+  ButtStopAlarm = new QPushButton(QStringLiteral("Stop Alarm"), row);
+  ButtStopAlarm->setObjectName(QStringLiteral("ButtStopAlarm"));
+  ButtStopAlarm->hide();
+  LblLocalControl = new QLabel(QStringLiteral("Vyk_Climadesk has control"), row);
+  LblLocalControl->setObjectName(QStringLiteral("LblLocalControl"));
+  LblLocalControl->hide();
+  LblSafetyProblem = new QLabel(row);
+  LblSafetyProblem->setObjectName(QStringLiteral("LblSafetyProblem"));
+  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
+  LblSafetyProblem->hide();
+  rowLayout->addWidget(LEDUnsafe);
+  rowLayout->addWidget(LblStatus);
+  rowLayout->addWidget(SafeDelayMsg, 1);
+  rowLayout->addWidget(LblLocalControl);
+  rowLayout->addWidget(LblSafetyProblem);
+  rowLayout->addWidget(ButtStopAlarm);
+  if (auto* layout = central ? qobject_cast<QBoxLayout*>(central->layout()) : nullptr)
+    layout->insertWidget(std::min(1, layout->count()), row);
+
+  AlarmONIcon = bellPicture(false);
+  AlarmOFFIcon = bellPicture(true);
+
+  TimerAlarmAjo.stop();
+  TimerAlarmAjo.setInterval(0);
+  connect(&TimerAlarmAjo, &QTimer::timeout, this, &VykNimbrelForm::TimerAlarmAjo_Timer);
+  connect(ButtStopAlarm, &QPushButton::clicked, this, &VykNimbrelForm::ButtStopAlarm_Click);
+  // Every change of the box, by the user or by code, as the settings load
+  // and the automation class write it.
+  connect(SuspendSoundAlarm, &QCheckBox::toggled, this, [this] { SuspendSoundAlarm_Click(); });
+  connect(CloudAlarmDelay, &VykGetNumber::Change, this, &VykNimbrelForm::ShowCloudAlarmDelayNotice);
+  connect(HeatMinValue, &VykGetNumber::Change, this, [this] {
+    const double v = HeatMinValue->Value();
+    if (clampHeatMinValue(v) != v) HeatMinValue->setValue(clampHeatMinValue(v));
+  });
+
+  std::vector<TaggedCheckBox*> alarmBoxesAll;
+  for (AlarmTriple* triple : {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure})
+    for (TaggedCheckBox* box : *triple) alarmBoxesAll.push_back(box);
+  alarmBoxesAll.push_back(AlarmCom);
+  for (TaggedCheckBox* box : alarmBoxesAll) {
+    if (!box) continue;
+    connect(box, &QCheckBox::clicked, this, [this, box] { AlarmBox_Click(box); });
+    box->installEventFilter(new MouseUpFilter(box, [this, box](Qt::MouseButton b) { AlarmBox_MouseUp(box, b); }));
+  }
+}
+
+double VykNimbrelForm::steadyNow() const { return SafetyClock ? SafetyClock() : NowMilliseconds(); }
+
+SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockNow(*this)}; }
+
+const SafetyDecision& VykNimbrelForm::safetyDecision() const { return safety_->state; }
+
+// ---- Decision ----------------------------------------------------------------
+
+void VykNimbrelForm::ResetSafetyForStart() {
+  safety_->state.resetForStart(safetyNow());
+  SafeDelayMsg->clear();
+  LblStatus->clear();
+  setBackColourRef(LEDUnsafe, kColourGrey);
+  safety_->heater.onStart();
+  cycle.HeatImpulseRainCondition = 0;
+}
+
+void VykNimbrelForm::EvaluateSafety() {
+  SafetyInputs in;
+  in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
+  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.Vyk_WindCondition = conditions.Vyk_WindCondition;
+  in.Vyk_DayCondition = conditions.Vyk_DayCondition;
+  in.Vyk_HumidityCondition = conditions.Vyk_HumidityCondition;
+  in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
+  in.CheckCloud = levelBoxes(CheckCloud);
+  in.CheckRain = levelBoxes(CheckRain);
+  in.CheckWind = levelBoxes(CheckWind);
+  in.CheckDay = levelBoxes(CheckDay);
+  in.CheckHumidity = levelBoxes(CheckHumidity);
+  in.CheckPressure = levelBoxes(CheckPressure);
+  in.UnKnownUnsafe = CheckBoxTicked(UnKnownUnsafe);
+  in.SafeDelayVal = SafeDelayVal->Value();
+  in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
+  in.AlarmCloud = alarmBoxes(AlarmCloud);
+  in.AlarmRain = alarmBoxes(AlarmRain);
+  in.AlarmWind = alarmBoxes(AlarmWind);
+  in.AlarmDay = alarmBoxes(AlarmDay);
+  in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
+  in.masterRole = NBRole[0]->isChecked();
+  in.relayEnabled = SWRole[0]->isChecked();
+  in.IsWindPresent = unit().IsWindPresent;
+  in.IsRunning = run.IsRunning;
+  in.AlarmWindowON = exchange.AlarmWindowON;
+  in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
+
+  const SafetyOutputs out = evaluateSafety(safety_->state, in, safetyNow());
+  if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
+    DispUnsafeStat();
+    return;
+  }
+
+  for (const QString& line : out.debugLines) Record_DebugInfo(line);
+  if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
+  if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
+  DispUnsafeStat();
+  if (!out.relayCommand.isEmpty()) {
+    unit().Value_Switch = static_cast<qint32>(out.Value_Switch);
+    deviceLink().QueueCommand(out.relayCommand);
+  }
+  if (out.sound == SoundAction::Start) {
+    AlarmStart(out.soundRef);
+  } else if (out.sound == SoundAction::Stop) {
+    AlarmStop();
+  }
+  if (out.runScript) RunSafetyScript(safety_->state.Value_Unsafe);
+}
+
+void VykNimbrelForm::DispUnsafeStat() {
+  const auto display = unsafeDisplay(run.IsRunning, safety_->state.Value_Unsafe);
+  if (!display) return;
+  LblStatus->setText(display->caption);
+  setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
+}
+
+qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
+  return ToLong(CloudAlarmDelay->Text(), 0, CloudAlarmDelay->Separators());
+}
+
+void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { CloudAlarmDelay->setValue(seconds); }
+
+void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
+  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
+}
+
+void VykNimbrelForm::SetSwitch(qint32 value) {
+  const RelayCommand relay = setSwitch(value, run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
+  if (relay.command.isEmpty()) return;
+  unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
+  deviceLink().QueueCommand(relay.command);
+}
+
+void VykNimbrelForm::HasControl(bool flag, const QString& text) {
+  LblLocalControl->setText(text);
+  if (hasControl(safety_->state, flag)) {
+    SafeDelayMsg->clear();
+    AlarmStop();
+    showUnsafeLevelFrame(false);
+  } else {
+    showUnsafeLevelFrame(true);
+  }
+}
+
+void VykNimbrelForm::SetUnSafe(bool unsafe) {
+  setClientDecision(safety_->state, unsafe);
+  DispUnsafeStat();
+}
+
+void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(safety_->state, magnitude); }
+
+void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
+  for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
+    for (QCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  for (AlarmTriple* triple : {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure})
+    for (TaggedCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  LblLocalControl->setVisible(!visible);
+}
+
+// ---- Alarms ------------------------------------------------------------------
+
+void VykNimbrelForm::mirrorAlarmSounder() {
+  const AlarmSounder& sounder = safety_->sounder;
+  if (sounder.timerArmed()) {
+    TimerAlarmAjo.setInterval(1000);
+    if (!TimerAlarmAjo.isActive()) TimerAlarmAjo.start();
+  } else {
+    TimerAlarmAjo.stop();
+    TimerAlarmAjo.setInterval(0);
+  }
+  ButtStopAlarm->setVisible(sounder.stopButtonVisible());
+}
+
+void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
+  (sound ? safety_->soundProblem : safety_->scriptProblem) = problem;
+  QStringList shown;
+  for (const QString* p : {&safety_->soundProblem, &safety_->scriptProblem})
+    if (!p->isEmpty()) shown << *p;
+  LblSafetyProblem->setText(shown.join(QStringLiteral("; ")));
+  LblSafetyProblem->setVisible(!shown.isEmpty());
+}
+
+void VykNimbrelForm::AlarmStart(const QString& soundReference) {
+  const quint64 before = safety_->device.lastTicket();
+  const QString problem = safety_->sounder.start(soundReference);
+  const quint64 ticket = safety_->device.lastTicket();
+  safety_->alarmTicket = ticket != before ? ticket : 0;
+  mirrorAlarmSounder();
+  if (problem.isEmpty()) {
+    if (safety_->sounder.timerArmed()) showSafetyProblem(true, QString());
+    return;
+  }
+  reportAlarmSoundProblem(problem);
+}
+
+void VykNimbrelForm::alarmSoundFailed(quint64 ticket, const QString& why) {
+  // Only the latest alarm start counts: a later start, or a preview of the
+  // sound chooser, has replaced an older one.
+  if (!safety_ || ticket == 0 || ticket != safety_->alarmTicket || ticket != safety_->device.lastTicket()) return;
+  const QString problem = safety_->sounder.failed(why);
+  mirrorAlarmSounder();
+  reportAlarmSoundProblem(problem);
+}
+
+void VykNimbrelForm::reportAlarmSoundProblem(const QString& problem) {
+  const QString detail = safety_->sounder.lastError();
+  ShowStatus(problem, kColourRed);
+  showSafetyProblem(true, problem);
+  Record_DebugInfo(problem + QStringLiteral(": ") + detail);
+  std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
+}
+
+void VykNimbrelForm::AlarmStop() {
+  if (!safety_) return;
+  safety_->sounder.stop();
+  mirrorAlarmSounder();
+}
+
+void VykNimbrelForm::StopSafetyAlarm() {
+  AlarmStop();
+  safety_->state.SoundingAlarmCode.clear();
+}
+
+void VykNimbrelForm::StartCommAlarm() {
+  AlarmStart(AlarmCom ? AlarmCom->Tag : QString());
+  safety_->state.CommAlarmSounding = true;
+}
+
+void VykNimbrelForm::StopCommAlarm() {
+  AlarmStop();
+  safety_->state.CommAlarmSounding = false;
+}
+
+void VykNimbrelForm::TimerAlarmAjo_Timer() {
+  safety_->sounder.tick();
+  mirrorAlarmSounder();
+}
+
+// The code is kept: the same alarm does not sound again while it stays the
+// chosen one.
+void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
+
+void VykNimbrelForm::SuspendSoundAlarm_Click() {
+  if (suspendSoundAlarmClicked(safety_->state, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
+}
+
+void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
+  if (!box) return;
+  if (on) {
+    QIcon icon;
+    icon.addPixmap(AlarmONIcon, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(AlarmOFFIcon, QIcon::Normal, QIcon::On);  // the pressed (ticked) picture
+    box->setIcon(icon);
+  } else {
+    box->setIcon(QIcon());
+  }
+  box->update();
+}
+
+void VykNimbrelForm::AlarmBox_Click(TaggedCheckBox* box) {
+  if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
+}
+
+void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button) {
+  if (button == Qt::RightButton) {
+    const QPointer<TaggedCheckBox> held(box);
+    if (!openSoundChooser(box)) return;  // the window went away meanwhile
+    soundChooserClosed(safety_->state);
+    if (!held) return;
+  }
+  if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
+}
+
+bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
+  const QPointer<VykNimbrelForm> self(this);
+  exchange.AlarmWindowON = true;
+  if (SoundChooserOpener) {
+    SoundChooserOpener(box);
+  } else {
+    // Created afresh at each opening, centred over this window, and closed
+    // (which stops its sound) before it goes.
+    QPointer<VykSoundForm> chooser = new VykSoundForm(*this, safety_->device);
+    const QRect main = frameGeometry();
+    chooser->move(main.left() + (main.width() - chooser->width()) / 2,
+                  main.top() + (main.height() - chooser->height()) / 2);
+    chooser->Def_Label(box);
+    platform::execModal(*chooser);
+    delete chooser.data();
+  }
+  if (!self) return false;
+  exchange.AlarmWindowON = false;
+  return true;
+}
+
+// ---- Scripts -----------------------------------------------------------------
+
+void VykNimbrelForm::RunSafetyScript(bool unsafe) {
+  const SafetyScriptSettings settings{ScriptFileUNSAFE->text(), ScriptPathUNSAFE->text(), ScriptFileSAFE->text(),
+                                      ScriptPathSAFE->text()};
+  const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
+  auto report = [this](const QString& problem) {
+    ShowStatus(problem, kColourRed);
+    showSafetyProblem(false, problem);
+    Record_DebugInfo(problem);
+    std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
+  };
+  if (!choice.error.isEmpty()) {
+    report(choice.error);
+    return;
+  }
+  if (choice.path.isEmpty()) return;
+  // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
+  const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
+  const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
+  const QString found = platform::ScriptRunner::findInFolder(folder, file);
+  if (found.isEmpty()) return;
+  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
+  if (!result.started) {
+    report(result.error);
+    return;
+  }
+  showSafetyProblem(false, QString());
+}
+
+// ---- Rain-sensor heater ------------------------------------------------------
+
+void VykNimbrelForm::ControlRainHeater() {
+  HeaterInputs in;
+  in.remoteRole = NBRole[1]->isChecked();
+  in.fahrenheit = device.UnitTempStr == QLatin1String("F");
+  in.Value_RainTemp = readings.Value_RainTemp;
+  in.Value_Temp = readings.Value_Temp;
+  in.Value_RainHeat = unit().Value_RainHeat;
+  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.settings.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
+  in.settings.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
+  in.settings.HeatImpTemp = HeatImpTemp->Value();
+  in.settings.HeatImpDuration = HeatImpDuration->Value();
+  in.settings.HeatImpCycle = HeatImpCycle->Value();
+  in.settings.HeatMinValue = HeatMinValue->Value();
+
+  HeaterControl& heater = safety_->heater;
+  heater.HeatImpulseRainCondition = cycle.HeatImpulseRainCondition;
+  const HeaterResult r = heater.control(in, steadyNow());
+  cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
+  if (!r.acted) return;
+
+  const auto colour = static_cast<qint32>(r.colour);
+  if (!r.messageAfterCommand) ShowHeatingMessage(r.message, colour);
+  if (r.dutyCount) deviceLink().QueueCommand(heaterCommandForCount(*r.dutyCount));
+  if (r.messageAfterCommand) ShowHeatingMessage(r.message, colour);
+}
+
+}  // namespace vyk

@@ -1,0 +1,145 @@
+// The unit options of the main window and the rules that keep the Unknown
+// thresholds beyond the level thresholds.
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "measure/conversions.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+namespace {
+
+// Sets a flag for the life of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
+
+}  // namespace
+
+void VykNimbrelForm::connectConditionRules() {
+  if (conditionRulesConnected_) return;
+  conditionRulesConnected_ = true;
+  // Every option array is one group, whatever panel holds it: automatic
+  // exclusivity spans all the option buttons below one parent, so an image
+  // quality chosen in the settings panel would clear the role or the relay
+  // mode beside it.
+  auto group = [this](auto& options) {
+    auto* g = new QButtonGroup(this);
+    for (QAbstractButton* b : options) g->addButton(b);
+  };
+  group(UnitsTemp);
+  group(UnitsSpeed);
+  group(SWAnemoModel);
+  group(NBRole);
+  group(SWRole);
+  group(ImageQuality);
+  group(RecOption);
+  for (int i = 0; i < static_cast<int>(UnitsTemp.size()); ++i)
+    connect(UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) UnitsTemp_Click(i);
+    });
+  for (int i = 0; i < static_cast<int>(UnitsSpeed.size()); ++i)
+    connect(UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) UnitsSpeed_Click(i);
+    });
+  // The role switch acts from the load on (the load applies the stored role
+  // once, after the relay mode).
+  for (int i = 0; i < static_cast<int>(NBRole.size()); ++i)
+    connect(NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !LoadingSettings) NBRole_Click(i);
+    });
+  connectThresholdRules();
+  connect(UnknowCloudGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowCloudGT_Change);
+  connect(UnknowRainLT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowRainLT_Change);
+  connect(UnknownDayGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknownDayGT_Change);
+}
+
+// Option 0 selected: Celsius; otherwise Fahrenheit. The values held in the
+// other unit are converted into the new one, the stored points of the cloud
+// and temperature graphs too.
+void VykNimbrelForm::UnitsTemp_Click(int) {
+  const QString unit = UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
+  const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
+  device.UnitTempStr = unit;
+  device.UnitTempText = QString(kOrdinalIndicator) + unit;
+  auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
+  // A converted value the field cannot hold becomes the largest it holds.
+  for (VykGetNumber* field : CloudLimit) field->setValue(convert(field->Value()));
+  // Its change rule mirrors it into CloudLimit(2) once more.
+  UnknowCloudGT->setValue(convert(UnknowCloudGT->Value()));
+  exchange.GraphTempMax = convert(exchange.GraphTempMax);
+  exchange.GraphTempMin = convert(exchange.GraphTempMin);
+  if (Label8[13]) Label8[13]->setText(device.UnitTempText);
+  convertTemperatureStore(graphStore(GraphKind::Temp), old, unit);
+  convertTemperatureStore(graphStore(GraphKind::Cloud), old, unit);
+}
+
+// The first selected option gives the unit and the wind thresholds' unit
+// captions; none selected keeps them. While the settings load runs, the stored
+// thresholds are already in the stored unit: nothing is converted.
+void VykNimbrelForm::UnitsSpeed_Click(int) {
+  static const char* const codes[4] = {"K", "M", "m", "k"};
+  for (int i = 0; i < 4; ++i) {
+    if (UnitsSpeed[i]->isChecked()) {
+      device.UnitSpeedStr = QString::fromLatin1(codes[i]);
+      for (int k = 34; k <= 36; ++k)
+        if (Label7[k]) Label7[k]->setText(UnitsSpeed[i]->text());
+      break;
+    }
+  }
+  if (LoadingSettings) {
+    device.PrevUnitSpeedStr = device.UnitSpeedStr;
+    return;
+  }
+  const QString from = device.PrevUnitSpeedStr;
+  const QString to = device.UnitSpeedStr;
+  // WindLimit(2) is the ceiling of plausible readings: the same number in
+  // every unit.
+  for (int i = 0; i < 2; ++i) WindLimit[i]->setValue(ConvertSpeed(from, to, WindLimit[i]->Value()));
+  std::vector<double>& window = unit().WindAverageBuffer;
+  for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
+  convertSpeedStore(graphStore(GraphKind::Wind), from, to);
+  device.PrevUnitSpeedStr = to;
+}
+
+// The couplings of the Unknown thresholds. The correcting write comes back
+// here and is ignored, so one change runs each coupling once; the mirror
+// takes the value the field holds (a value too large for it is held as the
+// largest it can show).
+void VykNimbrelForm::UnknowCloudGT_Change() {
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = cloudUnknownCoupling(CloudLimit[1]->Value(), UnknowCloudGT->Value());
+  if (c.correctedUnknown) UnknowCloudGT->setValue(*c.correctedUnknown);
+  CloudLimit[2]->setValue(UnknowCloudGT->Value());
+}
+
+void VykNimbrelForm::UnknowRainLT_Change() {
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = rainUnknownCoupling(RainLimit[1]->Value(), UnknowRainLT->Value());
+  if (c.correctedUnknown) UnknowRainLT->setValue(*c.correctedUnknown);
+  RainLimit[2]->setValue(UnknowRainLT->Value());
+}
+
+// DayLimit(2) is a threshold of its own: no mirror.
+void VykNimbrelForm::UnknownDayGT_Change() {
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = dayUnknownCoupling(DayLimit[0]->Value(), UnknownDayGT->Value());
+  if (c.correctedUnknown) UnknownDayGT->setValue(*c.correctedUnknown);
+}
+
+}  // namespace vyk

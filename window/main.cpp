@@ -1,0 +1,28 @@
+// Vyk_Nimbrel: watches the sky over an observatory and says whether it is
+// safe to observe.
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include "window/form_automation.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vyk_Nimbrel"));
+  QApplication::setOrganizationName(QStringLiteral("Vyk"));
+  // SIGTERM, SIGINT, SIGHUP and the end of the desktop session close the
+  // window like its close button.
+  VykNimbrelBas::InstallCloseOnSignals();
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
+    if (VykNimbrelBas::mainForm() && !VykNimbrelBas::RequestClose()) manager.cancel();
+  });
+
+  if (!VykNimbrelBas::Main()) return 0;  // another instance runs
+  // The class Nimbrel on the session bus, and the file that lets the bus
+  // start this program for a client.
+  vyk::automation::startNimbrelServer(QCoreApplication::applicationFilePath());
+  app.exec();
+  return 0;
+}

@@ -1,0 +1,377 @@
+#include "window/vyk_get_number.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+#include "base/regional_separators.h"
+
+namespace {
+
+std::optional<vyk::NumberSeparators> g_separatorsOverride;
+
+// Set while a field whose Validate was cancelled takes the focus back, so the
+// control that briefly had it does not validate in turn.
+bool g_restoringFocus = false;
+
+vyk::NumberSeparators userSeparators() {
+  if (g_separatorsOverride) return *g_separatorsOverride;
+  return {vyk::GetDecimalSeparator().at(0), vyk::GetThousandsSeparator().at(0)};
+}
+
+// Shift state of the key and mouse events: 1 Shift, 2 Ctrl, 4 Alt.
+int shiftMask(Qt::KeyboardModifiers modifiers) {
+  int mask = 0;
+  if (modifiers & Qt::ShiftModifier) mask |= 1;
+  if (modifiers & Qt::ControlModifier) mask |= 2;
+  if (modifiers & Qt::AltModifier) mask |= 4;
+  return mask;
+}
+
+// 1 left, 2 right, 4 middle.
+int buttonMask(Qt::MouseButtons buttons) {
+  int mask = 0;
+  if (buttons & Qt::LeftButton) mask |= 1;
+  if (buttons & Qt::RightButton) mask |= 2;
+  if (buttons & Qt::MiddleButton) mask |= 4;
+  return mask;
+}
+
+// The virtual key code of a key, as the KeyDown and KeyUp events give it.
+int keyCode(const QKeyEvent* e) {
+  const int key = e->key();
+  const bool keypad = e->modifiers() & Qt::KeypadModifier;
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 96 + (key - Qt::Key_0) : key;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Asterisk: return keypad ? 106 : 0;
+    case Qt::Key_Plus: return keypad ? 107 : 187;
+    case Qt::Key_Minus: return keypad ? 109 : 189;
+    case Qt::Key_Period: return keypad ? 110 : 190;
+    case Qt::Key_Comma: return keypad ? 110 : 188;
+    case Qt::Key_Slash: return keypad ? 111 : 191;
+    default: return 0;
+  }
+}
+
+// The character a key types, 0 when it types none. Ctrl with a letter gives
+// its control character (Ctrl+V 22), as the clipboard and undo keys must pass
+// the key filter too.
+int characterCode(const QKeyEvent* e) {
+  const int key = e->key();
+  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 1;
+  if (key == Qt::Key_Backspace) return ctrl ? 127 : 8;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return 13;
+  if (key == Qt::Key_Escape) return 27;
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete) return 0;
+  const QString text = e->text();
+  if (text.isEmpty()) return 0;
+  return text.at(0).unicode();
+}
+
+QColor colourFromReference(quint32 colour) {
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+}  // namespace
+
+// Txt: the text field that fills the control. It hands its events to the
+// control's handlers.
+class VykGetNumberText : public QLineEdit {
+ public:
+  explicit VykGetNumberText(VykGetNumber* owner) : QLineEdit(owner), owner_(owner) {
+    // Every character comes through keyPressEvent and the key filter.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setMouseTracking(true);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    int code = keyCode(e);
+    int shift = shiftMask(e->modifiers());
+    emit owner_->KeyDown(code, shift);
+
+    const int k = characterCode(e);
+    if (k == 0) {  // no character: arrows, Delete, Home, End, …
+      QLineEdit::keyPressEvent(e);
+      return;
+    }
+    const int result = owner_->Txt_KeyPress(k);
+    if (result == k) {
+      QLineEdit::keyPressEvent(e);
+    } else if (result == 0) {
+      // Enter and Escape go on to the window (default and cancel buttons).
+      if (k == 13 || k == 27) e->ignore();
+      else e->accept();
+    } else {  // the container typed another character
+      if (result == vyk::kKeyBackspace) backspace();
+      else insert(QString(QChar(result)));
+      e->accept();
+    }
+  }
+
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (!e->isAutoRepeat()) {
+      int code = keyCode(e);
+      int shift = shiftMask(e->modifiers());
+      emit owner_->KeyUp(code, shift);
+    }
+    QLineEdit::keyReleaseEvent(e);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    emitMouse(&VykGetNumber::MouseDown, e, buttonMask(e->button()));
+    QLineEdit::mousePressEvent(e);
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    emitMouse(&VykGetNumber::MouseMove, e, buttonMask(e->buttons()));
+    QLineEdit::mouseMoveEvent(e);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    emitMouse(&VykGetNumber::MouseUp, e, buttonMask(e->button()));
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit owner_->Click();
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QLineEdit::mouseDoubleClickEvent(e);
+    emit owner_->DblClick();
+  }
+
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    owner_->Txt_GotFocus();
+  }
+
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    // Only a move to another control counts; a window or menu taking over
+    // leaves the focus where it is.
+    const Qt::FocusReason reason = e->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    if (g_restoringFocus) return;
+    if (!owner_->Txt_Validate()) {
+      g_restoringFocus = true;
+      QTimer::singleShot(0, this, [self = QPointer<VykGetNumberText>(this)] {
+        if (self) self->setFocus(Qt::OtherFocusReason);
+        g_restoringFocus = false;
+      });
+      return;
+    }
+    owner_->Txt_LostFocus();
+  }
+
+ private:
+  void emitMouse(void (VykGetNumber::*signal)(int&, int&, float&, float&), QMouseEvent* e,
+                 int button) {
+    int shift = shiftMask(e->modifiers());
+    float x = static_cast<float>(e->position().x());
+    float y = static_cast<float>(e->position().y());
+    emit (owner_->*signal)(button, shift, x, y);
+  }
+
+  VykGetNumber* owner_;
+};
+
+void VykGetNumber::setSeparatorsOverrideForTests(std::optional<vyk::NumberSeparators> separators) {
+  g_separatorsOverride = separators;
+}
+
+VykGetNumber::VykGetNumber(QWidget* parent) : VykGetNumber(userSeparators(), parent) {}
+
+VykGetNumber::VykGetNumber(const vyk::NumberSeparators& separators, QWidget* parent)
+    : QWidget(parent), separators_(separators) {
+  Txt = new VykGetNumberText(this);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Txt);
+  setFocusProxy(Txt);
+  setFocusPolicy(Txt->focusPolicy());
+  connect(Txt, &QLineEdit::textChanged, this, [this] { Txt_Change(); });
+  setAlignment(alignment_);
+  applyFrame();
+}
+
+VykGetNumber::~VykGetNumber() {
+  // The container may be going away too: no event reaches it from here on,
+  // not even the focus leaving the field as it is deleted.
+  blockSignals(true);
+  delete Txt;
+  Txt = nullptr;
+}
+
+QLineEdit* VykGetNumber::textField() const { return Txt; }
+
+void VykGetNumber::setAlignment(int alignment) {
+  alignment_ = alignment;
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (alignment == 1) horizontal = Qt::AlignRight;
+  else if (alignment == 2) horizontal = Qt::AlignHCenter;
+  Txt->setAlignment(horizontal | Qt::AlignVCenter);
+}
+
+void VykGetNumber::setAppearance(int appearance) {
+  appearance_ = appearance;
+  applyFrame();
+}
+
+void VykGetNumber::setBorderStyle(int style) {
+  borderStyle_ = style;
+  applyFrame();
+}
+
+// Single border: three-dimensional is the style's sunken frame, flat a thin
+// line. No border: no frame at all.
+void VykGetNumber::applyFrame() {
+  if (borderStyle_ == 0) {
+    Txt->setStyleSheet(QString());
+    Txt->setFrame(false);
+  } else if (appearance_ == 0) {
+    Txt->setFrame(true);
+    Txt->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); }"));
+  } else {
+    Txt->setStyleSheet(QString());
+    Txt->setFrame(true);
+  }
+}
+
+void VykGetNumber::applyColour(QPalette::ColorRole role, quint32 colour) {
+  QPalette palette = Txt->palette();
+  const QPalette standard = QApplication::palette(Txt);
+  // The disabled look stays the style's.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, role,
+                     (colour & 0x80000000u) ? standard.color(group, role) : colourFromReference(colour));
+  }
+  Txt->setPalette(palette);
+}
+
+void VykGetNumber::setBackColor(quint32 colour) {
+  backColor_ = colour;
+  applyColour(QPalette::Base, colour);
+}
+
+void VykGetNumber::setForeColor(quint32 colour) {
+  foreColor_ = colour;
+  applyColour(QPalette::Text, colour);
+}
+
+QFont VykGetNumber::Font() const { return Txt->font(); }
+
+void VykGetNumber::Refresh() { Txt->update(); }
+
+int VykGetNumber::SelStart() const {
+  return static_cast<int>(Txt->hasSelectedText() ? Txt->selectionStart() : Txt->cursorPosition());
+}
+
+void VykGetNumber::setSelStart(int start) {
+  Txt->deselect();
+  Txt->setCursorPosition(std::clamp(start, 0, static_cast<int>(Txt->text().size())));
+}
+
+int VykGetNumber::SelLength() const { return static_cast<int>(Txt->selectionLength()); }
+
+void VykGetNumber::setSelLength(int length) {
+  const int start = SelStart();
+  const int room = static_cast<int>(Txt->text().size()) - start;
+  Txt->setSelection(start, std::clamp(length, 0, room));
+}
+
+QString VykGetNumber::SelText() const { return Txt->selectedText(); }
+
+void VykGetNumber::setSelText(const QString& text) { Txt->insert(text); }
+
+QString VykGetNumber::Text() const { return Txt->text(); }
+
+void VykGetNumber::setText(const QString& text) { Txt->setText(text); }
+
+double VykGetNumber::Value() const { return vyk::ParseNumber(Txt->text(), separators_); }
+
+void VykGetNumber::setValue(double value) {
+  Txt->setText(vyk::ValueToText(value, limits_, displayFormat_, separators_));
+}
+
+// On every change of the text, typed or assigned: raise Change, cut the text
+// to the digit limits, put the caret back and raise Change again. The cut's
+// own assignment comes back here and only raises Change.
+void VykGetNumber::Txt_Change() {
+  emit Change();
+  if (inChange_) return;
+  inChange_ = true;
+  const int caret = static_cast<int>(Txt->cursorPosition());
+  const QString text = Txt->text();
+  const QString cut = vyk::CutNumberText(text, limits_, separators_);
+  if (cut != text) Txt->setText(cut);
+  inChange_ = false;
+  if (cut != text) Txt->setCursorPosition(std::min(caret, static_cast<int>(cut.size())));
+  emit Change();
+}
+
+int VykGetNumber::Txt_KeyPress(int keyAscii) {
+  int code = vyk::FilterNumberKey(keyAscii, Txt->text(), SelStart(), SelLength(), limits_,
+                                  separators_);
+  emit KeyPress(code);
+  return code;
+}
+
+void VykGetNumber::Txt_GotFocus() { Txt->selectAll(); }
+
+bool VykGetNumber::Txt_Validate() {
+  bool cancel = false;
+  emit Validate(cancel);
+  return !cancel;
+}
+
+void VykGetNumber::Txt_LostFocus() {
+  if (displayFormat_.trimmed().isEmpty()) return;
+  Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
+}
+
+namespace vyk {
+
+void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec) {
+  field.setDigitsMostSignificant(spec.digitsMostSignificant);
+  field.setDigitsDecimal(spec.digitsDecimal);
+  field.setAllowNegative(spec.allowNegative);
+  field.setEnabled(spec.enabled);
+  field.setForeColor(spec.foreColor);
+  field.setAlignment(spec.alignment);
+  field.setAppearance(spec.appearance);
+}
+
+bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control, int index) {
+  const NumberFieldSpec* spec = FindNumberFieldSpec(window, control, index);
+  if (!spec) return false;
+  ApplyNumberFieldSpec(field, *spec);
+  return true;
+}
+
+}  // namespace vyk

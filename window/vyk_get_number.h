@@ -1,0 +1,151 @@
+#pragma once
+// VykGetNumber: the numeric entry field that holds most numeric settings.
+//
+// One single-line text field, Txt, fills the control. It takes digits,
+// Backspace, the user's decimal separator when decimals are allowed and a
+// leading minus where negatives are allowed; every change of the text, typed
+// or written through Text or Value, is cut to the digit limits (never
+// rounded). Value reads the text as a number.
+//
+// Events of the field reach the container as signals named after them.
+// Change is raised at least twice per change: before and after the cut (and
+// once more when the cut changes the text). Validate is raised when the focus
+// is about to move to another control; a handler that sets cancel keeps the
+// focus in the field.
+
+#include <QFont>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "settings/number_field_specs.h"
+#include "base/vyk_get_number_logic.h"
+
+class VykGetNumberText;
+
+class VykGetNumber : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Colour references: red + 256 * green + 65536 * blue, or a system colour
+  // with the top bit set.
+  static constexpr quint32 kSystemWindowBackground = 0x80000005u;  // 2147483653
+  static constexpr quint32 kSystemWindowText = 0x80000008u;        // 2147483656
+
+  // Reads the user's separators once (or the test override, when set).
+  explicit VykGetNumber(QWidget* parent = nullptr);
+  VykGetNumber(const vyk::NumberSeparators& separators, QWidget* parent = nullptr);
+  ~VykGetNumber() override;
+
+  // The separators this instance works with. Tests may set them.
+  vyk::NumberSeparators Separators() const { return separators_; }
+  void setSeparators(const vyk::NumberSeparators& separators) { separators_ = separators; }
+  // For tests that build whole windows: separators every new instance takes
+  // instead of the user's; nullopt returns to the user's.
+  static void setSeparatorsOverrideForTests(std::optional<vyk::NumberSeparators> separators);
+
+  // 0 left, 1 right, 2 centre.
+  int Alignment() const { return alignment_; }
+  void setAlignment(int alignment);
+
+  bool AllowNegative() const { return limits_.allowNegative; }
+  void setAllowNegative(bool allow) { limits_.allowNegative = allow; }
+
+  // 0 flat, 1 three-dimensional.
+  int Appearance() const { return appearance_; }
+  void setAppearance(int appearance);
+
+  quint32 BackColor() const { return backColor_; }
+  void setBackColor(quint32 colour);
+
+  // 0 none, 1 single.
+  int BorderStyle() const { return borderStyle_; }
+  void setBorderStyle(int style);
+
+  int DigitsDecimal() const { return limits_.digitsDecimal; }
+  void setDigitsDecimal(int digits) { limits_.digitsDecimal = digits; }
+
+  int DigitsMostSignificant() const { return limits_.digitsMostSignificant; }
+  void setDigitsMostSignificant(int digits) { limits_.digitsMostSignificant = digits; }
+
+  vyk::NumberLimits Limits() const { return limits_; }
+
+  QString DisplayFormat() const { return displayFormat_; }
+  void setDisplayFormat(const QString& pattern) { displayFormat_ = pattern; }
+
+  // The control's own enabled state; set it with QWidget::setEnabled.
+  bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+
+  // The field's font; set it with QWidget::setFont (it reaches Txt).
+  QFont Font() const;
+
+  quint32 ForeColor() const { return foreColor_; }
+  void setForeColor(quint32 colour);
+
+  void Refresh();
+
+  int SelLength() const;
+  void setSelLength(int length);
+  int SelStart() const;
+  void setSelStart(int start);
+  QString SelText() const;
+  void setSelText(const QString& text);  // replaces the selection; the cut applies
+
+  QString Text() const;
+  void setText(const QString& text);  // the cut applies, as when typing
+
+  double Value() const;
+  void setValue(double value);
+
+  // The text field inside, for layout and tests.
+  QLineEdit* textField() const;
+
+ signals:
+  void Change();
+  void Click();
+  void DblClick();
+  void KeyDown(int& keyCode, int& shift);
+  void KeyPress(int& keyAscii);
+  void KeyUp(int& keyCode, int& shift);
+  void MouseDown(int& button, int& shift, float& x, float& y);
+  void MouseMove(int& button, int& shift, float& x, float& y);
+  void MouseUp(int& button, int& shift, float& x, float& y);
+  void Validate(bool& cancel);
+
+ private:
+  friend class VykGetNumberText;
+
+  void Txt_Change();
+  // The key filter and KeyPress; returns the final character code (0 refused).
+  int Txt_KeyPress(int keyAscii);
+  void Txt_GotFocus();
+  // Runs Validate; true when the focus may leave.
+  bool Txt_Validate();
+  void Txt_LostFocus();
+  void applyFrame();
+  void applyColour(QPalette::ColorRole role, quint32 colour);
+
+  VykGetNumberText* Txt = nullptr;
+  vyk::NumberSeparators separators_;
+  vyk::NumberLimits limits_;
+  QString displayFormat_;
+  int alignment_ = 0;
+  int appearance_ = 1;
+  int borderStyle_ = 1;
+  quint32 backColor_ = kSystemWindowBackground;
+  quint32 foreColor_ = kSystemWindowText;
+  bool inChange_ = false;  // the change handler's own rewrite re-enters it
+};
+
+namespace vyk {
+
+// Sets the field's digit limits, sign rule, enabled state, text colour,
+// alignment and appearance from the entry.
+void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec);
+
+// Looks the entry up and applies it; false (field untouched) when there is none.
+bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control,
+                          int index = -1);
+
+}  // namespace vyk

@@ -1,0 +1,55 @@
+#pragma once
+// The start module: the program's module-level data and the start routine.
+
+#include <QString>
+
+#include "outputs/data_file_columns.h"
+#include "base/start_files.h"
+
+class QWidget;
+
+namespace vyk {
+class VykNimbrelForm;
+}
+
+namespace VykNimbrelBas {
+
+// Object-safety answers of the automation class; true from the start.
+inline bool SafeForScripting = false;
+inline bool SafeForInitializing = false;
+// The graph image library is in use (setting "FreeImageUse").
+inline bool FreeImageAvailable = false;
+inline QString AppTitle;
+// This cycle's infrared-sensor, humidity-sensor and ambient temperatures are valid.
+inline bool SensorTempValid = false;
+inline bool RHTempValid = false;
+inline bool AmbientValid = false;
+inline vyk::DataFileColumnTable DataFileColumns{};
+inline QString BrowseStartFolder;
+
+// The main window of this process (null before the start routine made it).
+vyk::VykNimbrelForm* mainForm();
+
+// The start routine. Returns false when another instance runs: the caller
+// then ends at once, with no window and no file touched.
+bool Main();
+
+// Asks the main window to close, as its close button does. True when the
+// window has closed, or will close as soon as the wait under way (a box, a
+// dialog, the unit's answer) has ended; false when the close was refused
+// (automation clients attached).
+bool RequestClose();
+// SIGTERM, SIGINT and SIGHUP ask the main window to close (RequestClose)
+// once it is up (WindowUp). The signal handler only wakes the event loop; the
+// close runs from there. Before that, while the window reads its settings,
+// such a signal ends the program at once: nothing has changed yet that a
+// close would save.
+void InstallCloseOnSignals();
+// Called by the window's load when the settings are read and the window is
+// about to be shown: from then on the signals close it.
+void WindowUp();
+
+// Enables or disables the window's close button.
+void EnableCloseButton(QWidget* window, bool enable);
+
+}  // namespace VykNimbrelBas

@@ -1,0 +1,229 @@
+#pragma once
+// The main window: it owns the program's runtime state and the controls that
+// hold the live settings. Its procedures are spread over several source files
+// by topic (life cycle, settings, device link, outputs, …).
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "measure/device_link.h"
+#include "measure/safety_decision.h"
+#include "window/form_graph_picture.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
+#include "outputs/net_data_file.h"
+#include "outputs/net_data_file_remote.h"
+#include "base/colours.h"
+#include "window/form_panel_controls.h"
+#include "window/form_state.h"
+#include "settings/role_layout.h"
+#include "settings/threshold_rules.h"
+
+class QAction;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QMenu;
+class QSystemTrayIcon;
+class VykGetNumber;
+
+namespace vyk {
+class SettingsEngine;
+class SettingsStore;
+class SettingsTargetRegistry;
+class TrayHost;
+
+
+class VykNimbrelForm : public QMainWindow,
+                       public FormConditionControls,
+                       public FormWindowControls,
+                       public DeviceLinkHost {
+  Q_OBJECT
+ public:
+  explicit VykNimbrelForm(QWidget* parent = nullptr);
+  ~VykNimbrelForm() override;
+
+  // ---- State -------------------------------------------------------------
+  FormReadings readings;
+  FormConditions conditions;
+  FormDevice device;
+  FormRun run;
+  FormExchange exchange;
+  FormComIndicator comIndicator;
+  FormCycle cycle;
+  bool LoadingSettings = false;
+  QString IconFilePath, TempIconFilePath;
+  QString MyDocumentsPath;  // taken once by the load
+  QString HelpFile;         // the help file for F1, when the program folder has one
+
+  // ---- Public members ----------------------------------------------------
+  qint32 Vyk_CloudAlarmDelay() const;
+  void setVyk_CloudAlarmDelay(qint32 seconds);
+  void AlarmStart(const QString& soundReference);
+  void AlarmStop();
+  void BlinkLEDCOM(ColourRef colour, bool showPeriod);
+  void DispUnsafeStat();
+  void Record_DebugInfo(const QString& text) override;
+  void Record_Start(bool append);
+  void Record_Stop();
+  void RegisterUsers(qint32 delta);
+  qint32 SecondsSinceGoodData();
+  void SetAlarmIcons(TaggedCheckBox* box, bool on);
+  void SetSwitch(qint32 value);
+  void HasControl(bool flag, const QString& text);
+  void Start_Device();
+  void Stop_Device();
+  void CloudTempSet(bool show);
+  void ModifyField(QLabel* label);
+  // ModifyField for an automation client, whose call must not wait on the
+  // editor: shows the editor on `caption` and returns at once; OK hands the
+  // entry's text to `accepted`. False, and nothing shown, while an editor
+  // shown so is still open.
+  bool ModifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted);
+  bool ClientFieldEditorOpen() const { return clientFieldEditor_ != nullptr; }
+  void SOSTraza(const QString& text) override;
+
+  // ---- Helpers other parts of the window call -----------------------------
+  int ShowMessageBox(const QString& text, int style, const QString& title);
+  void ShowStatus(const QString& text, qint32 colour) override;
+  void ShowStatus2(const QString& text, qint32 colour);
+  void ShowHeatingMessage(const QString& text, qint32 colour);
+  static QString GetMyDocumentsPath();
+
+  // ---- Life cycle --------------------------------------------------------
+  // Runs the load once; the start routine calls it before showing the window.
+  void Form_Load();
+  // The close request: false refuses it (the caller keeps the window open).
+  bool Form_QueryUnload();
+  // A close asked for while something waited: it ended the waits and runs
+  // once the last one has returned.
+  bool closePending() const { return closePending_; }
+  void mnuExit_Click();
+  void mPopExit_Click();
+  void mPopRestore_Click();
+  // True once every step of the load has run; only then are settings saved.
+  bool loadCompleted() const { return loadCompleted_; }
+  // Problems met while loading (unreadable values, failed steps).
+  const QStringList& loadProblems() const { return loadProblems_; }
+
+  // The device link: serial port, command queue, reply parser and what the
+  // replies write (ReplyState).
+  DeviceLink& deviceLink() { return *link_; }
+  ReplyState& unit() { return link_->state(); }
+
+  // ---- Controls ----------------------------------------------------------
+  // Status lines.
+  QLabel* StatusBar = nullptr;
+  QLabel* StatusBar2 = nullptr;
+  QLabel* LblHeating = nullptr;
+  // Automation clients.
+  QGroupBox* FrameCOM = nullptr;
+  QLabel* LblUsers = nullptr;
+  QLabel* COMCalls = nullptr;
+  QLabel* COMPeriod = nullptr;
+  std::array<QLabel*, 2> LEDCOM{};
+  QPushButton* ButtSTART = nullptr;
+  QPushButton* ButtStop = nullptr;
+  QWidget* WarningCOMPort = nullptr;
+  // Menus.
+  QAction* mnuStart = nullptr;
+  QAction* mnuStop = nullptr;
+  QAction* mnuExit = nullptr;
+  QAction* mPopRestore = nullptr;
+  QAction* mPopExit = nullptr;
+  QMenu* mPop = nullptr;
+  // Communication settings.
+  VykGetNumber* RefreshPeriod = nullptr;
+  VykGetNumber* PORTTimeout = nullptr;
+  VykGetNumber* COMTimeout = nullptr;
+  QComboBox* COMPort = nullptr;
+  std::array<QLabel*, 35> Label3{};  // 0, 3, 8..16, 33, 34 in use
+  // Heater settings.
+  std::array<VykGetNumber*, 2> HeatTemp{};
+  std::array<VykGetNumber*, 2> HeatDelta{};
+  VykGetNumber* HeatImpTemp = nullptr;
+  VykGetNumber* HeatImpDuration = nullptr;
+  VykGetNumber* HeatImpCycle = nullptr;
+  VykGetNumber* HeatMinValue = nullptr;
+  VykGetNumber* HeatOffValue = nullptr;
+  // Role and files for other programs.
+  TaggedCheckBox* AlarmCom = nullptr;
+  std::array<QRadioButton*, 2> NBRole{};
+  QLabel* LblNetFileName = nullptr;
+  QLabel* LblNetPath = nullptr;
+  QLineEdit* FileNameCCDAP4 = nullptr;
+  QLabel* LblPathNameCCDAP4 = nullptr;
+  std::array<QRadioButton*, 2> SWRole{};
+  // Sky quality.
+  VykGetNumber* DarkReference = nullptr;
+  // Graph images (shown only while the image library is in use).
+  QCheckBox* GraphCloudImage = nullptr;
+  QCheckBox* GraphDayImage = nullptr;
+  QCheckBox* GraphRainImage = nullptr;
+  QCheckBox* GraphWindImage = nullptr;
+  QCheckBox* GraphTempImage = nullptr;
+  QCheckBox* GraphHumidityImage = nullptr;
+  QCheckBox* GraphPressureImage = nullptr;
+  QLabel* GraphImagePath = nullptr;
+  QCheckBox* ImageType = nullptr;  // ticked: PNG images, clear: JPEG
+  std::array<QRadioButton*, 3> ImageQuality{};
+  QPushButton* ButtGraphImagePath = nullptr;
+  std::array<QLabel*, 37> Label7{};  // 34..36: the wind rows' unit captions
+  // Start options.
+  QCheckBox* CheckStartApp = nullptr;
+  QCheckBox* CheckStartRecording = nullptr;
+
+  // ---- By topic: each of these files declares its members of this class --
+#include "window/form_link_cycle_members.inc"
+#include "window/form_measure_members.inc"
+#include "window/form_safety_members.inc"
+#include "window/form_outputs_members.inc"
+#include "window/form_graphs_members.inc"
+#include "window/form_net_data_members.inc"
+#include "window/form_settings_members.inc"
+#include "window/form_shell_members.inc"
+
+  // ---- Timers ------------------------------------------------------------
+  QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
+
+ signals:
+  // A close was granted: the settings have been saved and the window unloads.
+  void unloaded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenus();
+  QWidget* buildConditionPanel();
+  QWidget* buildWindowPanel();
+  void bindSettings();
+  void saveSettings();
+  void writeIconFile();
+  void addTrayIcon();
+  void removeTrayIcon();
+  void UpdateMenus();
+  void ApplyFreeImageOff();
+
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<SettingsTargetRegistry> targets_;
+  std::unique_ptr<DeviceLink> link_;
+  bool loadCompleted_ = false;
+  QStringList loadProblems_;
+  bool closePending_ = false;  // asked during a wait; closes once the waits have returned
+  bool unloaded_ = false;      // a close was granted
+};
+
+}  // namespace vyk
