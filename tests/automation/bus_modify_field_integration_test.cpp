@@ -18,6 +18,7 @@
 #include "window/vyk_nimbrel_form.h"
 #include "tests/automation/bus_test_support.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/loaded_window.h"
 
 using namespace vyk::automation;
 using namespace vyk::test;
@@ -42,9 +43,7 @@ class ModifyFieldOnTheBus : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(bus.ok()) << "dbus-run-session did not start";
-    form = std::make_unique<vyk::VykNimbrelForm>();
-    form->Form_Load();
-    form->TimerInitialization.stop();
+    form = vyk::test::loadedWindow();
     QString error;
     server = serveNimbrel(bus.connect(QStringLiteral("program")), [this] { return form.get(); }, &error);
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);

@@ -17,6 +17,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings_tree.h"
 #include "tests/automation/bus_test_support.h"
+#include "tests/support/program_settings.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 namespace vyk::test {
@@ -45,13 +46,7 @@ struct BusProgramOnUnit : ::testing::Test {
     QDir().mkpath(homeDir() + QStringLiteral("/Documents"));
     files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
     ASSERT_TRUE(files);
-    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
-    ASSERT_TRUE(tree.setValues({{QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")},
-                                {QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0")},
-                                {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("2")},
-                                {QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("10")},
-                                {QStringLiteral("COMMFile"), QStringLiteral("PathNameCCDAP4"), dataFolder},
-                                {QStringLiteral("COMMFile"), QStringLiteral("FileNameCCDAP4"), QStringLiteral("Vyk_SLD.dat")}}));
+    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, 10));
     bus = std::make_unique<SessionBus>();
     ASSERT_TRUE(bus->ok());
     client = bus->connect(QStringLiteral("client"));

@@ -6,6 +6,7 @@
 
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
+#include "tests/support/loaded_window.h"
 
 namespace vyk::automation::test {
 
@@ -31,9 +32,7 @@ struct WriteRead {
 class NimbrelSettings : public testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<VykNimbrelForm>();
-    form->Form_Load();
-    form->TimerInitialization.stop();
+    form = vyk::test::loadedWindow();
     members = makeNimbrelDispatcher([this] { return form.get(); });
   }
 

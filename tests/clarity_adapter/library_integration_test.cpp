@@ -15,6 +15,7 @@
 #include "outputs/data_file_builder.h"
 #include "platform/serial_port.h"
 #include "tests/automation/bus_test_support.h"
+#include "tests/support/program_settings.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk::automation;
@@ -185,13 +186,7 @@ struct AdapterOnUnit : ::testing::Test {
     const auto files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
     ASSERT_TRUE(files);
     statusFile = files->Json;
-    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
-    ASSERT_TRUE(tree.setValues({{QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")},
-                                {QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0")},
-                                {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("2")},
-                                {QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("5")},
-                                {QStringLiteral("COMMFile"), QStringLiteral("PathNameCCDAP4"), dataFolder},
-                                {QStringLiteral("COMMFile"), QStringLiteral("FileNameCCDAP4"), QStringLiteral("Vyk_SLD.dat")}}));
+    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, 5));
     Library lib;
     ASSERT_TRUE(lib.ok()) << ::dlerror();
     ASSERT_EQ(lib.registerServer(), 0u);

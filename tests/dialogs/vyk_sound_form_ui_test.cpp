@@ -18,36 +18,13 @@
 #include "measure/alarm_sound_device.h"
 #include "platform/media_player.h"
 #include "window/vyk_nimbrel_form.h"
+#include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_file.h"
 
 using namespace vyk;
 
 namespace {
-
-// Records the commands as the media interface would see them.
-class RecordingPlayer : public AlarmSoundDevice {
- public:
-  QStringList log;
-  QString openError;  // set: open fails with it (no audio output, say)
-  bool playing = false;
-
-  QString open(const QString& path) override {
-    log << QStringLiteral("open ") + path;
-    return openError;
-  }
-  QString play(bool repeat) override {
-    log << (repeat ? QStringLiteral("play repeat") : QStringLiteral("play"));
-    playing = true;
-    return {};
-  }
-  void stop() override {
-    log << QStringLiteral("stop");
-    playing = false;
-  }
-  void close() override { log << QStringLiteral("close"); }
-  bool isPlaying() override { return playing; }
-};
 
 const QStringList kStopPair{QStringLiteral("stop"), QStringLiteral("close")};
 
@@ -75,7 +52,7 @@ struct SoundForm : ::testing::Test {
   }
 
   VykNimbrelForm main;
-  RecordingPlayer player;
+  test::RecordingSoundDevice player;
   QString sounds;
   TaggedCheckBox* box = nullptr;
 };
@@ -97,7 +74,7 @@ TEST_F(SoundForm, LoadsWithItsTextsAndHoldsTheAlarmsOff) {
     d.show();
     d.close();  // the close box
     EXPECT_FALSE(main.exchange.AlarmWindowON);
-    EXPECT_EQ(player.log, kStopPair);
+    EXPECT_EQ(player.log(), kStopPair);
   }
 }
 
@@ -213,16 +190,16 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
     d.Def_Label(box);
     d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
     QTest::mouseClick(d.ButtPlay, Qt::LeftButton);
-    ASSERT_TRUE(player.playing);
-    player.log.clear();
+    ASSERT_TRUE(player.isPlaying());
+    player.clearLog();
     d.show();
     if (viaCloseBox)
       d.close();
     else
       QTest::mouseClick(d.ButtCancel, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Rejected);
-    EXPECT_EQ(player.log, kStopPair);
-    EXPECT_FALSE(player.playing);
+    EXPECT_EQ(player.log(), kStopPair);
+    EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(box->Tag, sound("Siren.Mp3") + QStringLiteral("|repeat"));
     EXPECT_FALSE(box->icon().isNull());
     EXPECT_EQ(main.exchange.LastMusicDir, QStringLiteral("/before"));
@@ -257,29 +234,29 @@ TEST_F(SoundForm, PlayAndStopSendTheMediaCommands) {
     d.show();
     d.FileName->setText(c.fileName);
     d.CheckPlay1->setChecked(c.repeat);
-    player.openError = c.openError;
+    player.setOpenError(c.openError);
     for (int round = 0; round < 2; ++round) {  // a second Play starts again
-      player.log.clear();
+      player.clearLog();
       QTest::mouseClick(d.ButtPlay, Qt::LeftButton);
-      EXPECT_EQ(player.log, c.log);
+      EXPECT_EQ(player.log(), c.log);
       EXPECT_EQ(QApplication::activeModalWidget(), &d);  // no message in front
     }
-    player.log.clear();
+    player.clearLog();
     QTest::mouseClick(d.ButtStop, Qt::LeftButton);
-    EXPECT_EQ(player.log, kStopPair);
+    EXPECT_EQ(player.log(), kStopPair);
     EXPECT_TRUE(d.isVisible());
     d.close();
   }
 
   // A double-click on a file chooses and plays it.
-  player.openError.clear();
+  player.setOpenError({});
   VykSoundForm d(main, player);
   ASSERT_TRUE(d.setDir1Path(sounds));
-  player.log.clear();
+  player.clearLog();
   d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
   d.File1_DblClick();
   EXPECT_EQ(d.FileName->text(), bell);
-  EXPECT_EQ(player.log, (kStopPair + QStringList{"open " + bell, "play"}));
+  EXPECT_EQ(player.log(), (kStopPair + QStringList{"open " + bell, "play"}));
   d.close();
 }
 
@@ -294,10 +271,10 @@ TEST_F(SoundForm, EscapeDoesNothingAndEnterPressesOk) {
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
     d.ButtPlay->setFocus();
-    player.log.clear();
+    player.clearLog();
     QTest::keyClick(d.ButtPlay, Qt::Key_Return);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(player.log, (kStopPair + QStringList{"open " + sound("bell.wav"), "play"}));
+    EXPECT_EQ(player.log(), (kStopPair + QStringList{"open " + sound("bell.wav"), "play"}));
     d.File1->setFocus();
     QTest::keyClick(d.File1, Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());

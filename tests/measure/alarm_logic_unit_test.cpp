@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "measure/alarm_logic.h"
+#include "tests/support/recording_sound_device.h"
 
 using namespace vyk;
 
@@ -114,68 +115,46 @@ TEST(AlarmRelease, Table) {
   }
 }
 
-namespace {
-class FakeDevice : public AlarmSoundDevice {
- public:
-  QStringList log;
-  QString openError;
-  bool playing = false;
-  QString open(const QString& path) override {
-    log << QStringLiteral("open ") + path;
-    return openError;
-  }
-  QString play(bool repeat) override {
-    log << (repeat ? QStringLiteral("play repeat") : QStringLiteral("play"));
-    playing = true;
-    return {};
-  }
-  void stop() override {
-    log << QStringLiteral("stop");
-    playing = false;
-  }
-  void close() override { log << QStringLiteral("close"); }
-  bool isPlaying() override { return playing; }
-};
-}  // namespace
+using test::RecordingSoundDevice;
 
 TEST(AlarmSounder, StartStopAndWatcher) {
-  FakeDevice dev;
+  RecordingSoundDevice dev;
   AlarmSounder sounder(dev);
   EXPECT_TRUE(sounder.start(QStringLiteral("/snd/a b.wav|repeat")).isEmpty());
-  EXPECT_EQ(dev.log, (QStringList{"stop", "close", "open /snd/a b.wav", "play repeat"}));
+  EXPECT_EQ(dev.log(), (QStringList{"stop", "close", "open /snd/a b.wav", "play repeat"}));
   EXPECT_TRUE(sounder.timerArmed());
   EXPECT_TRUE(sounder.stopButtonVisible());
   sounder.tick();
   EXPECT_TRUE(sounder.stopButtonVisible());  // still playing
 
-  dev.playing = false;  // a sound played once has ended
+  dev.endSound();  // a sound played once has ended
   sounder.tick();
   EXPECT_FALSE(sounder.timerArmed());
   EXPECT_FALSE(sounder.stopButtonVisible());
 
-  dev.log.clear();
+  dev.clearLog();
   sounder.stop();
-  EXPECT_EQ(dev.log, (QStringList{"stop", "close"}));
+  EXPECT_EQ(dev.log(), (QStringList{"stop", "close"}));
 }
 
 TEST(AlarmSounder, UnplayableFileIsReportedAndLeavesSilence) {
-  FakeDevice dev;
+  RecordingSoundDevice dev;
   AlarmSounder sounder(dev);
   sounder.start(QStringLiteral("/snd/ok.wav"));
-  dev.openError = QStringLiteral("Sound file not found: /snd/gone.wav");
+  dev.setOpenError(QStringLiteral("Sound file not found: /snd/gone.wav"));
   const QString status = sounder.start(QStringLiteral("/snd/gone.wav|repeat"));
   EXPECT_EQ(status, QStringLiteral("Alarm sound cannot be played: gone.wav"));
-  EXPECT_EQ(sounder.lastError(), dev.openError);
-  EXPECT_FALSE(dev.playing);  // the earlier sound was stopped
+  EXPECT_EQ(sounder.lastError(), dev.openError());
+  EXPECT_FALSE(dev.isPlaying());  // the earlier sound was stopped
   EXPECT_FALSE(sounder.timerArmed());
   EXPECT_FALSE(sounder.stopButtonVisible());
 }
 
 TEST(AlarmSounder, EmptyReferenceIsSilenceWithoutError) {
-  FakeDevice dev;
+  RecordingSoundDevice dev;
   AlarmSounder sounder(dev);
   EXPECT_TRUE(sounder.start(QString()).isEmpty());
-  EXPECT_EQ(dev.log, (QStringList{"stop", "close"}));
+  EXPECT_EQ(dev.log(), (QStringList{"stop", "close"}));
   EXPECT_FALSE(sounder.stopButtonVisible());
 }
 

@@ -17,6 +17,7 @@
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/widget_colours.h"
+#include "tests/support/loaded_window.h"
 #include "tools/simunit/lib/conversions.h"
 
 namespace {
@@ -843,9 +844,7 @@ class DefaultSettings : public ::testing::Test {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     VykNimbrelBas::AmbientValid = false;
     VykNimbrelBas::SensorTempValid = false;
-    f = std::make_unique<VykNimbrelForm>();
-    f->Form_Load();
-    f->TimerInitialization.stop();
+    f = vyk::test::loadedWindow();
     f->NBRole[0]->setChecked(true);
     auto& u = f->unit();
     u.FirmwareMajor = 5;

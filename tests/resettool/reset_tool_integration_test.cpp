@@ -17,6 +17,7 @@
 #include "window/vyk_nimbrel_form.h"
 #include "tests/resettool/reset_form_test_support.h"
 #include "tests/support/test_env.h"
+#include "tests/support/loaded_window.h"
 
 namespace vyk::reset {
 namespace {
@@ -47,12 +48,7 @@ TEST(ResetTool, SecondStartEndsAtOnceWithoutTouchingTheSettings) {
   ASSERT_TRUE(first.waitForFinished(10000));
 }
 
-std::unique_ptr<VykNimbrelForm> loadMainWindow() {
-  auto form = std::make_unique<VykNimbrelForm>();
-  form->Form_Load();
-  form->TimerInitialization.stop();  // no initialisation step here
-  return form;
-}
+std::unique_ptr<VykNimbrelForm> loadMainWindow() { return vyk::test::loadedWindow(); }
 
 TEST(ResetTool, AllParametersLeavesAFirstStartOfTheMainProgram) {
   {

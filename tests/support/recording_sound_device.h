@@ -1,6 +1,6 @@
 #pragma once
-// A sound device that plays nothing and logs the commands it is given, safe
-// to drive from a worker thread. Its open can be held (as a slow audio output
+// A sound device that plays nothing and logs the commands it is given (as the
+// media interface would see them), safe to drive from a worker thread. Its open can be held (as a slow audio output
 // or disk would hold it) until the test releases it.
 
 #include <QString>
@@ -73,6 +73,14 @@ class RecordingSoundDevice : public AlarmSoundDevice {
   QStringList log() const {
     const std::lock_guard lock(mutex_);
     return log_;
+  }
+  void clearLog() {
+    const std::lock_guard lock(mutex_);
+    log_.clear();
+  }
+  QString openError() const {
+    const std::lock_guard lock(mutex_);
+    return openError_;
   }
 
  private:

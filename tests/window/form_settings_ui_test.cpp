@@ -23,6 +23,7 @@
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/widget_colours.h"
+#include "tests/support/loaded_window.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -76,12 +77,7 @@ class FormSettings : public ::testing::Test {
   }
   void TearDown() override { VykGetNumber::setSeparatorsOverrideForTests(std::nullopt); }
 
-  static std::unique_ptr<VykNimbrelForm> load() {
-    auto form = std::make_unique<VykNimbrelForm>();
-    form->Form_Load();
-    form->TimerInitialization.stop();  // no initialisation step in these tests
-    return form;
-  }
+  static std::unique_ptr<VykNimbrelForm> load() { return test::loadedWindow(); }
   static void close(std::unique_ptr<VykNimbrelForm>& form) {
     EXPECT_TRUE(form->Form_QueryUnload());
     form.reset();

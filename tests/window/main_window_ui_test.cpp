@@ -20,27 +20,16 @@
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/widget_colours.h"
+#include "tests/support/loaded_window.h"
 
 using vyk::VykNimbrelForm;
 using vyk::test::answerNextBox;
 using vyk::test::backColourOf;
 using vyk::test::settingsFile;
 
-namespace {
-
-// A loaded main window whose initialisation step is held back.
-std::unique_ptr<VykNimbrelForm> loadedForm() {
-  auto form = std::make_unique<VykNimbrelForm>();
-  form->Form_Load();
-  form->TimerInitialization.stop();
-  return form;
-}
-
-}  // namespace
-
 TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   VykNimbrelBas::AppTitle = vyk::buildAppTitle(1, 5, 7);
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   // The load applies the stored role once: the caption carries its word.
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel MASTER (v1.05.007)"));
   EXPECT_TRUE(form->loadCompleted()) << qPrintable(form->loadProblems().join('\n'));
@@ -64,7 +53,7 @@ TEST(MainWindow, HelpFileIsTakenFromTheProgramFolder) {
   QFile help(vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   EXPECT_EQ(form->HelpFile, vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
   EXPECT_TRUE(QFile::exists(form->HelpFile));
 }
@@ -75,7 +64,7 @@ TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   qputenv("VYK_PROGRAM_FOLDER", (vyk::test::tempRoot() + QStringLiteral("/blocker/bin")).toLocal8Bit());
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   EXPECT_TRUE(form->loadCompleted());
   EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::cacheHome())) << qPrintable(form->IconFilePath);
   EXPECT_TRUE(QFile::exists(form->IconFilePath));
@@ -83,7 +72,7 @@ TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
 }
 
 TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   struct Step { int delta; int count; bool frame; bool stop; bool exitEnabled; };
   const Step steps[] = {
       {+1, 1, true, false, false},
@@ -108,7 +97,7 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
 }
 
 TEST(MainWindow, FirstClientResetsTheCallCounters) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   form->comIndicator.ComCallCount = 17;
   form->COMCalls->setText(QStringLiteral("17"));
   form->RegisterUsers(+1);
@@ -121,7 +110,7 @@ TEST(MainWindow, FirstClientResetsTheCallCounters) {
 }
 
 TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
   form->BlinkLEDCOM(0x80FFFF, false);
   EXPECT_EQ(backColourOf(form->LEDCOM[0]), yellow);
@@ -141,7 +130,7 @@ TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
 }
 
 TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   form->RegisterUsers(+1);
   auto text = answerNextBox();
   EXPECT_FALSE(form->close());
@@ -156,7 +145,7 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
 
 TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   {
-    auto form = loadedForm();
+    auto form = vyk::test::loadedWindow();
     form->RefreshPeriod->setValue(30);
     form->HeatOffValue->setValue(50);
     form->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
@@ -167,7 +156,7 @@ TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   const QByteArray first = f.readAll();
   f.close();
   {
-    auto form = loadedForm();
+    auto form = vyk::test::loadedWindow();
     EXPECT_EQ(form->RefreshPeriod->Value(), 30);
     EXPECT_EQ(form->HeatOffValue->Value(), 50);
     EXPECT_EQ(form->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
@@ -181,7 +170,7 @@ TEST(MainWindow, AnUnreadableValueTakesItsDefaultAndTheLoadGoesOn) {
   vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
   ASSERT_TRUE(tree.setValues({{QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("soon")},
                               {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("7")}}));
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   EXPECT_EQ(form->RefreshPeriod->Value(), 10);
   EXPECT_EQ(form->PORTTimeout->Value(), 7);
   EXPECT_TRUE(form->loadProblems().join('\n').contains(QStringLiteral("RefreshPeriod")));

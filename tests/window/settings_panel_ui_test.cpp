@@ -24,6 +24,7 @@
 #include "window/vyk_nimbrel_form.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/loaded_window.h"
 
 namespace vyk {
 namespace {
@@ -53,9 +54,7 @@ class SettingsPanel : public ::testing::Test {
   }
   VykNimbrelForm& load(const QString& settings = QString()) {
     if (!settings.isEmpty()) writeSettings(settings);
-    form = std::make_unique<VykNimbrelForm>();
-    form->Form_Load();
-    form->TimerInitialization.stop();
+    form = test::loadedWindow();
     return *form;
   }
   // The chooser run by the window: picks a swatch, types a description and

@@ -8,6 +8,7 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
+#include "tests/support/loaded_window.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace std::chrono_literals;
@@ -29,9 +30,7 @@ TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
     vyk::sim::SimulatedUnit unit(linkFor(1));
     ASSERT_TRUE(unit.start()) << unit.error();
 
-    auto form = std::make_unique<vyk::VykNimbrelForm>();
-    form->Form_Load();
-    form->TimerInitialization.stop();
+    auto form = vyk::test::loadedWindow();
     form->COMPort->setCurrentIndex(0);
     form->HeatOffValue->setValue(c.percent);
     ASSERT_TRUE(form->deviceLink().OpenPort()) << qPrintable(form->deviceLink().port().errorString());
@@ -51,9 +50,7 @@ TEST(Shutdown, ClosingWhileStoppedSendsNothingAndStillSaves) {
   QDir().mkpath(vyk::platform::portsFolder());
   vyk::sim::SimulatedUnit unit(linkFor(1));
   ASSERT_TRUE(unit.start()) << unit.error();
-  auto form = std::make_unique<vyk::VykNimbrelForm>();
-  form->Form_Load();
-  form->TimerInitialization.stop();
+  auto form = vyk::test::loadedWindow();
   ASSERT_TRUE(form->close());
   EXPECT_FALSE(unit.waitForCommandCount(1, 300ms));
   EXPECT_TRUE(QFile::exists(vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).filePath()));

@@ -29,19 +29,13 @@
 #include "tests/window/window_shell_test_support.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"
+#include "tests/support/loaded_window.h"
 
 using namespace vyk;
 using vyk::test::FakeTray;
 using vyk::test::TrayInPlace;
 
 namespace {
-
-std::unique_ptr<VykNimbrelForm> loadedForm() {
-  auto form = std::make_unique<VykNimbrelForm>();
-  form->Form_Load();
-  form->TimerInitialization.stop();
-  return form;
-}
 
 FakeTray* fakeTray(VykNimbrelForm& form) { return dynamic_cast<FakeTray*>(form.tray()); }
 
@@ -81,7 +75,7 @@ TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
   for (bool trayAvailable : {true, false}) {
     SCOPED_TRACE(trayAvailable ? "with a notification area" : "without one");
     TrayInPlace tray(trayAvailable);
-    auto form = loadedForm();
+    auto form = vyk::test::loadedWindow();
     ASSERT_EQ(form->tray() != nullptr, trayAvailable);
     EXPECT_TRUE(form->mPopMinimize->isEnabled());
     EXPECT_FALSE(form->mPopRestore->isEnabled());
@@ -105,7 +99,7 @@ TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
 TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   TrayInPlace tray(true);
   VykNimbrelBas::AppTitle = QStringLiteral("Vyk_Nimbrel (v1.05.007)");
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   FakeTray* icon = fakeTray(*form);
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->shown);
@@ -145,7 +139,7 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
 }
 
 TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   auto offered = [&] {
     return QStringLiteral("%1%2%3%4%5")
         .arg(form->mnuStart->isVisible() && form->mPopStart->isVisible() ? "start " : "")
@@ -164,7 +158,7 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
 }
 
 TEST(WindowShell, ATabChangeClearsBothStatusLines) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   form->ShowStatus(QStringLiteral("first"), kColourRed);
   form->ShowStatus2(QStringLiteral("d13 "), kColourRed);
   form->SSTab1->setCurrentIndex((form->SSTab1->currentIndex() + 1) % form->SSTab1->count());
@@ -176,7 +170,7 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
   QFile help(vyk::test::programDir() + QStringLiteral("/Vyk_Nimbrel.chm"));
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   QList<int> opened;
   form->openHelp = [&](const QString& file, int context) {
     EXPECT_EQ(file, form->HelpFile);
@@ -202,7 +196,7 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
 }
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Sensor unit"));
   // Another tab or another shift state does nothing.
   form->Form_KeyUp(116, 0);
@@ -237,7 +231,7 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
 }
 
 TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   const QPoint at(2, 2);
   QTest::mouseRelease(form->StatusBar2, Qt::LeftButton, {}, at);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -290,7 +284,7 @@ TEST(WindowShell, TemperatureLimitsAreWrittenOnlyWhenTheMinimumIsBelowTheMaximum
 }
 
 TEST(WindowShell, TemperatureLimitsCancelWritesNothingAndTheMaximumTakesNoMinus) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   form->exchange.GraphTempMax = 30;
   form->exchange.GraphTempMin = -30;
   onNextModal([](QWidget* modal) {
@@ -321,7 +315,7 @@ TEST(WindowShell, AboutShowsTheVersionAndOpensTheLink) {
 }
 
 TEST(WindowShell, StartAtLogOnBoxWritesAndDeletesTheEntry) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   const QString entry = VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel"));
   EXPECT_FALSE(form->CheckStartApp->isChecked());
   form->CheckStartApp->setChecked(true);
@@ -336,7 +330,7 @@ TEST(WindowShell, StartAtLogOnBoxWritesAndDeletesTheEntry) {
 
 TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
   ASSERT_TRUE(VykRegisterKeys::AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/old/place/Vyk_Nimbrel")));
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   EXPECT_TRUE(form->CheckStartApp->isChecked());
   QFile f(VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -346,7 +340,7 @@ TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
 }
 
 TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   vyk::test::UnwritableFolder autostart(VykRegisterKeys::AutostartFolder());
   ASSERT_TRUE(autostart.refusesWrites());
   QStringList messages;
@@ -365,7 +359,7 @@ TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
 }
 
 TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   const std::vector<QLabel*> device = {
       form->LblVref, form->lblVersion, form->LblSkyIRTemp, form->LblSkySensorTemp, form->LblRainF,
       form->LblRainH, form->LblRainT, form->LblAtmPres, form->LblRH, form->lblRHTemp, form->LblLDR,
@@ -399,7 +393,7 @@ TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
       ASSERT_TRUE(SettingsStore().WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"),
                                                QString::fromLatin1(c.stored)));
     }
-    auto form = loadedForm();
+    auto form = vyk::test::loadedWindow();
     auto* page = qobject_cast<QScrollArea*>(form->SSTab1->widget(tabWithCaption(form->SSTab1, "Device")));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->verticalScrollBar()->value(), c.pixels) << c.stored;
@@ -410,7 +404,7 @@ TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
 
 TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   TrayInPlace tray(true);
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   FakeTray* icon = fakeTray(*form);
   ASSERT_NE(icon, nullptr);
   form->mPopMinimize_Click();
@@ -428,7 +422,7 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
 }
 
 TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
-  auto form = loadedForm();
+  auto form = vyk::test::loadedWindow();
   form->exchange.GraphTempMax = 30;
   form->exchange.GraphTempMin = -30;
   auto seen = onNextModal([](QWidget* modal) {
