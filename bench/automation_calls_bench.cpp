@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
@@ -44,6 +43,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings_tree.h"
 #include "tools/simunit/lib/protocol_unit.h"
+#include "tests/support/wav_bytes.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk::automation;
@@ -212,23 +212,11 @@ void BM_LateBoundReadingCallsDuringACycle(benchmark::State& state) {
 }
 BENCHMARK(BM_LateBoundReadingCallsDuringACycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A short sound of our own for Vyk_AlarmStart: a mono 16-bit PCM WAV file.
+// A short sound of our own for Vyk_AlarmStart.
 QString writeSound(const QString& folder) {
-  const int rate = 8000;
-  QByteArray pcm(rate / 4 * 2, '\0');  // a quarter of a second of silence
-  QByteArray wav;
-  QDataStream s(&wav, QIODevice::WriteOnly);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.writeRawData("RIFF", 4);
-  s << static_cast<quint32>(36 + pcm.size());
-  s.writeRawData("WAVEfmt ", 8);
-  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-  s.writeRawData("data", 4);
-  s << static_cast<quint32>(pcm.size());
-  s.writeRawData(pcm.constData(), static_cast<int>(pcm.size()));
   const QString path = folder + QStringLiteral("/bench alarm.wav");
   QFile f(path);
-  if (f.open(QIODevice::WriteOnly)) f.write(wav);
+  if (f.open(QIODevice::WriteOnly)) f.write(vyk::test::wavBytes(0.25));
   return path;
 }
 
