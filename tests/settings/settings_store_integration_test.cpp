@@ -392,7 +392,11 @@ TEST(SettingsEngine, ColumnNamesAreCutAndPadded) {
   SettingsStore store(kPoint);
   SettingsTargetRegistry registry;
   DataFileColumnTable columns{};
-  bindDataFileColumns(registry, columns);
+  for (int i = 1; i <= kDataFileColumnCount; ++i) {  // plain variables: the engine cuts and pads
+    registry.bindVariable(QStringLiteral("DataFileColumns(%1).Name").arg(i), columns[i].Name);
+    registry.bindVariable(QStringLiteral("DataFileColumns(%1).Code").arg(i), columns[i].Code);
+    registry.bindVariable(QStringLiteral("DataFileColumns(%1).Enabled").arg(i), columns[i].Enabled);
+  }
   SettingsEngine engine(store, registry);
   engine.load(fileSettings());
   EXPECT_TRUE(engine.problems().isEmpty()) << problemsText(engine).toStdString();
