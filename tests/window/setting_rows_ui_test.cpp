@@ -1,0 +1,57 @@
+// The settings rows through the main window: a first start with no stored
+// settings puts every row's default into the row's control, and the close
+// writes it back as that default.
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "platform/settings_tree.h"
+#include "settings/settings_tables.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/support/loaded_window.h"
+#include "tests/support/test_env.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace vyk {
+namespace {
+
+class SettingRowsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    VykGetNumber::setSeparatorsOverrideForTests(NumberSeparators::point());
+  }
+  void TearDown() override { VykGetNumber::setSeparatorsOverrideForTests(std::nullopt); }
+};
+
+TEST_F(SettingRowsWindow, AFirstCloseWritesEveryRowsDefault) {
+  QString documents;
+  {
+    auto form = test::loadedWindow();
+    ASSERT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+    documents = form->MyDocumentsPath;
+    ASSERT_TRUE(form->Form_QueryUnload());
+  }
+  platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  int checked = 0;
+  for (const SettingRow& row : settingRows()) {
+    const SettingKey& k = row.key;
+    if (k.flags & SettingKey::NeverWritten) continue;
+    SCOPED_TRACE(k.name().toStdString());
+    const std::optional<QString> stored = tree.value(k.section, k.key);
+    ASSERT_TRUE(stored.has_value());
+    if (k.key == QLatin1String("Left") || k.key == QLatin1String("Top")) continue;  // centred on the screen
+    QString expected = k.defaultValue.isParameter() ? documents : k.defaultValue.text(NumberSeparators::point());
+    if (k.kind == SettingKind::FixedText25) expected = expected.leftJustified(25, QLatin1Char(' '), true);
+    if (k.kind == SettingKind::Option) expected = k.defaultValue.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    EXPECT_EQ(*stored, expected);
+    ++checked;
+  }
+  EXPECT_GT(checked, 300);
+}
+
+}  // namespace
+}  // namespace vyk
