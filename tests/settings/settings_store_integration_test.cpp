@@ -430,6 +430,19 @@ TEST(SettingsEngine, LoadsNamedKeysInTheGivenOrder) {
   EXPECT_EQ(engine.problems().at(0).key, QStringLiteral("NoSuchKey"));
 }
 
+// What the named loads leave is read after them, once, in table order.
+TEST(SettingsEngine, RemainingRowsAreReadOnceInTableOrder) {
+  SettingsStore store(kPoint);
+  MapTarget target;
+  SettingsEngine engine(store, target);
+  engine.load(communicationSettings(), {QStringLiteral("Timeout"), QStringLiteral("Port")});
+  engine.loadRemaining({communicationSettings()}, {QStringLiteral("Communication/COMTimeout")});
+  engine.loadRemaining({communicationSettings()});
+  const QStringList expected = {"PORTTimeout.Value", "COMPort.ListIndex", "RefreshPeriod.Value", "RS232Settings",
+                                "COMTimeout.Value"};
+  EXPECT_EQ(target.order, expected);
+}
+
 // The kinds of rows the window section will need: a position written with
 // seven digits only in the normal window state, keys read and written only
 // with the image library, keys written but never read.
