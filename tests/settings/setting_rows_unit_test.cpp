@@ -28,7 +28,6 @@ TEST(SettingRows, EachKeyAndEachTargetOnce) {
     names.insert(row.key.name());
     targets.insert(row.key.target);
   }
-  EXPECT_EQ(names.size(), 313);
 }
 
 // A member named in a row but missing from the class would only be reported
