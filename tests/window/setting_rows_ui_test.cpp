@@ -9,6 +9,7 @@
 #include "platform/settings_tree.h"
 #include "settings/settings_tables.h"
 #include "window/vyk_get_number.h"
+#include "window/form_outputs_snapshot.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
@@ -51,6 +52,39 @@ TEST_F(SettingRowsWindow, AFirstCloseWritesEveryRowsDefault) {
     ++checked;
   }
   EXPECT_GT(checked, 300);
+}
+
+// The output snapshot copies the settings it quotes from their controls as
+// they stand, those with a row and the keyless thresholds alike.
+TEST_F(SettingRowsWindow, TheSnapshotQuotesTheLiveSettings) {
+  auto form = test::loadedWindow();
+  VykNimbrelForm& f = *form;
+  f.CloudTempK3->setValue(7);
+  f.HeatTemp[1]->setValue(25);
+  f.HeatOffValue->setValue(12);
+  f.PressureLimit[1]->setValue(1010);
+  f.UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
+  f.UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.LblPathNameCCDAP4->setText(QStringLiteral("/data/sld"));
+  f.FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
+  f.LblNetFileName->setText(QStringLiteral("Net.dat"));
+  f.COMPort->clear();
+  f.COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
+  f.COMPort->setCurrentIndex(1);
+
+  const OutputSnapshot s = CurrentOutputSnapshot(f);
+  EXPECT_DOUBLE_EQ(s.CloudTempK[2], 7);
+  EXPECT_DOUBLE_EQ(s.HeatTemp[1], 25);
+  EXPECT_DOUBLE_EQ(s.HeatOffValue, 12);
+  EXPECT_DOUBLE_EQ(s.PressureLimit[1], 1010);
+  EXPECT_DOUBLE_EQ(s.UnknowCloudGT, 28);
+  EXPECT_DOUBLE_EQ(s.CloudLimit[2], 28);
+  EXPECT_DOUBLE_EQ(s.HumidityLimit[2], 100);
+  EXPECT_EQ(s.UnKnownUnsafe, 0);
+  EXPECT_EQ(s.PathNameCCDAP4, QStringLiteral("/data/sld"));
+  EXPECT_EQ(s.FileNameCCDAP4, QStringLiteral("Sky.dat"));
+  EXPECT_EQ(s.LblNetFileName, QStringLiteral("Net.dat"));
+  EXPECT_EQ(s.COMPortText, QStringLiteral("COM2"));
 }
 
 }  // namespace
