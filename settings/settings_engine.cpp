@@ -264,6 +264,7 @@ std::optional<QVariant> SettingsEngine::read(const SettingKey& row) {
 }
 
 void SettingsEngine::loadRow(const SettingKey& row) {
+  loaded_.insert(row.name());
   if (row.flags & SettingKey::NeverRead) return;
   if (!row.readWhen.isEmpty() && !conditionHolds(row.readWhen, row)) return;
   const std::optional<QVariant> value = read(row);
@@ -271,6 +272,12 @@ void SettingsEngine::loadRow(const SettingKey& row) {
   if (!target_.setSettingValue(row.target, *value)) {
     problem(row, QStringLiteral("unknown target %1; the value is not used").arg(row.target));
   }
+}
+
+void SettingsEngine::loadRemaining(const QList<SettingTable>& tables, const QStringList& except) {
+  for (const SettingTable& table : tables)
+    for (const SettingKey& row : table.rows)
+      if (!loaded_.contains(row.name()) && !except.contains(row.name())) loadRow(row);
 }
 
 void SettingsEngine::load(const SettingTable& table) {

@@ -33,6 +33,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -185,6 +186,10 @@ class SettingsEngine {
   // Reads every row of the table except the named ones, in table order.
   void loadExcept(const SettingTable& table, const QStringList& keys);
   void loadRow(const SettingKey& row);
+  // Reads, in table order, every row of the tables that no load of this
+  // engine has taken yet, except the named ones ("Section/Key"): a setting
+  // the load's own order does not name is read all the same.
+  void loadRemaining(const QList<SettingTable>& tables, const QStringList& except = {});
 
   // The value a row reads from the store, by its kind, with the default taken
   // (and a problem recorded) when the stored text cannot be read. Nothing
@@ -210,6 +215,7 @@ class SettingsEngine {
   SettingsTarget& target_;
   QHash<QString, SettingDefault> parameters_;
   QList<SettingProblem> problems_;
+  QSet<QString> loaded_;  // "Section/Key" of every row a load has taken
 };
 
 }  // namespace vyk

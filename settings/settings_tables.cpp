@@ -2,32 +2,92 @@
 
 namespace vyk {
 
-QList<SettingTable> settingTables() {
-  QList<SettingTable> tables = {freeImageSettings(), electricalSettings(), fileSettings(),     communicationSettings(),
-                                heaterSettings(),    commFileSettings(),   sqmSettings()};
-  tables << windowSettings();
-  tables << limitSettings();
-  tables << descriptionSettings();
-  tables << colorSettings();
-  for (const ConditionMagnitude& m : conditionMagnitudes()) tables << alarmSettings(m);
-  tables << switchSettings();
-  return tables;
+const QList<SettingRow>& settingRows() {
+  using enum SettingKind;
+  // The core library's view of a row: the key and the member names. The
+  // control, the reset group and the snapshot field belong to other
+  // programs' expansions.
+  static const QList<SettingRow> rows = [] {
+    QList<SettingRow> out;
+#define MEMBERS(...) QStringList{__VA_ARGS__}
+#define AsNumber(name) QStringLiteral(name)
+#define AsNumberMethod(name) QStringLiteral(name)
+#define AsCheck(name) QStringLiteral(name)
+#define AsColour(name) QStringLiteral(name)
+#define AsCaption(name) QStringLiteral(name)
+#define AsFolder(name) QStringLiteral(name)
+#define AsPlainFileName(name) QStringLiteral(name)
+#define AsThreshold(name, ...) QStringLiteral(name)
+#define AsWholeThreshold(name, ...) QStringLiteral(name)
+#define AsUnsafeLevel(name, boxes) QStringLiteral(name)
+#define AsAlarm(name) QStringLiteral(name)
+#define AsSound(name) QStringLiteral(name)
+#define AsAxisLimit(property, method) QStringLiteral(property), QStringLiteral(method)
+#define AsTempFactorSwitch(name) QStringLiteral(name)
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot)  \
+  out.append(SettingRow{[](const SettingKey& k) { return modifiers; }(settingKey(                                 \
+                            QString::fromLatin1(kSection##section), QStringLiteral(key), kind,                     \
+                            SettingDefault(defaultValue), QStringLiteral(target))),                                \
+                        members});
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+#undef MEMBERS
+#undef AsNumber
+#undef AsNumberMethod
+#undef AsCheck
+#undef AsColour
+#undef AsCaption
+#undef AsFolder
+#undef AsPlainFileName
+#undef AsThreshold
+#undef AsWholeThreshold
+#undef AsUnsafeLevel
+#undef AsAlarm
+#undef AsSound
+#undef AsAxisLimit
+#undef AsTempFactorSwitch
+    return out;
+  }();
+  return rows;
 }
 
-void bindDataFileColumns(SettingsTargetRegistry& registry, DataFileColumnTable& table) {
-  for (int i = 1; i <= kDataFileColumnCount; ++i) {
-    DataFileColumn* column = &table[i];
-    const QString prefix = QStringLiteral("DataFileColumns(%1).").arg(i);
-    registry.bind(
-        prefix + QStringLiteral("Name"), [column] { return QVariant(column->Name); },
-        [column](const QVariant& v) { column->Name = fitDataFileColumnName(v.toString()); });
-    registry.bind(
-        prefix + QStringLiteral("Code"), [column] { return QVariant(int(column->Code)); },
-        [column](const QVariant& v) { column->Code = v.toInt(); });
-    registry.bind(
-        prefix + QStringLiteral("Enabled"), [column] { return QVariant(column->Enabled); },
-        [column](const QVariant& v) { column->Enabled = v.toBool(); });
-  }
+SettingTable sectionSettings(const QString& section) {
+  SettingTable t{section, {}};
+  for (const SettingRow& row : settingRows())
+    if (row.key.section == t.name) t.rows << row.key;
+  return t;
+}
+
+SettingTable freeImageSettings() { return sectionSettings(QString::fromLatin1(kSectionFreeImage)); }
+SettingTable electricalSettings() { return sectionSettings(QString::fromLatin1(kSectionElectrical)); }
+SettingTable communicationSettings() { return sectionSettings(QString::fromLatin1(kSectionCommunication)); }
+SettingTable heaterSettings() { return sectionSettings(QString::fromLatin1(kSectionHeater)); }
+SettingTable commFileSettings() { return sectionSettings(QString::fromLatin1(kSectionCOMMFile)); }
+SettingTable sqmSettings() { return sectionSettings(QString::fromLatin1(kSectionSQM)); }
+SettingTable fileSettings() { return sectionSettings(QString::fromLatin1(kSectionFile)); }
+SettingTable windowSettings() { return sectionSettings(QString::fromLatin1(kSectionWindow)); }
+SettingTable limitSettings() { return sectionSettings(QString::fromLatin1(kSectionLimit)); }
+SettingTable descriptionSettings() { return sectionSettings(QString::fromLatin1(kSectionDescription)); }
+SettingTable colorSettings() { return sectionSettings(QString::fromLatin1(kSectionColor)); }
+SettingTable switchSettings() { return sectionSettings(QString::fromLatin1(kSectionSwitch)); }
+SettingTable alarmSettings(const ConditionMagnitude& magnitude) {
+  return sectionSettings(magnitude.alarmSection);
+}
+
+QStringList windowImageKeys() {
+  QStringList keys;
+  for (const SettingKey& row : windowSettings().rows)
+    if (row.readWhen == kFreeImageAvailableTarget) keys << row.key;
+  return keys;
+}
+
+QList<SettingTable> settingTables() {
+  QList<SettingTable> tables;
+  QStringList sections;
+  for (const SettingRow& row : settingRows())
+    if (!sections.contains(row.key.section)) sections << row.key.section;
+  for (const QString& section : sections) tables << sectionSettings(section);
+  return tables;
 }
 
 }  // namespace vyk

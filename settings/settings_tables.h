@@ -1,11 +1,8 @@
 #pragma once
-// The key tables of the settings store, one per section, in load order.
-// Each table is data for the SettingsEngine; the window binds the targets
-// they name (see settings_engine.h for the naming scheme).
-//
-// The tables of the device and file sections live in
-// settings_tables_device.cpp; further sections get a file of their own and a
-// line in settingTables().
+// The key tables of the settings store, one per section. Every table is cut
+// from the one list of rows in settings/setting_rows.def (one row per
+// setting); the window binds each row's target to the row's control from the
+// same list.
 
 #include <QList>
 #include <QStringList>
@@ -26,6 +23,18 @@ inline const QString kCentredTopParameter = QStringLiteral("CentredTop");
 // True while the window is neither minimised nor maximised: only then is its
 // position written.
 inline const QString kWindowNormalTarget = QStringLiteral("WindowNormal");
+
+// One row of settings/setting_rows.def as the core library sees it: the key
+// (section, key, kind, default, target, modifiers) and the names of the
+// automation members that reach the setting.
+struct SettingRow {
+  SettingKey key;
+  QStringList members;
+};
+// Every row, in the order of the file.
+const QList<SettingRow>& settingRows();
+// The rows of one section, in row order.
+SettingTable sectionSettings(const QString& section);
 
 SettingTable freeImageSettings();     // "FreeImage"
 SettingTable electricalSettings();    // "Electrical"
@@ -54,9 +63,7 @@ struct ConditionMagnitude {
   QString alarmSection;   // "AlarmCloud"
   QString switchPrefix;   // "Cloud": "Switch" keys Cloud0..Cloud2
   QString levelKeys[3];   // "Clear", "Cloudy", "Overcast"
-  QString levelNames[3];  // default names
   QString limitKeys[3];   // "Limit" keys; empty where the threshold has no key
-  const char* limitDefaults[3];
   // Section "Window" keys read right after the thresholds: the Unknown
   // threshold and what goes with it; then the rule runs, even when the stored
   // value was already shown, so that the mirror always follows.
@@ -65,15 +72,9 @@ struct ConditionMagnitude {
   // A third threshold without a key that the load sets after the others
   // (HumidityLimit(2) is always 100); negative for none.
   double fixedLimit2;
-  QString limitTarget(int i) const;    // "CloudLimit(i).Value"
-  QString labelTarget(int i) const;    // "ColorCloud(i)"
-  QString alarmTarget(int i) const;    // "AlarmCloud(i)"
-  QString checkTarget(int i) const;    // "CheckCloud(i)"
 };
 // Cloud, rain, wind, light, humidity, pressure: the load order.
 const QList<ConditionMagnitude>& conditionMagnitudes();
-// Default level colours by element.
-inline constexpr qint32 kLevelColourDefaults[3] = {12648384, 12648447, 12640511};
 
 SettingTable limitSettings();        // "Limit": UnitsSpeed0..3, then the thresholds by magnitude
 SettingTable descriptionSettings();  // "Description": the level names
@@ -89,9 +90,5 @@ QList<SettingTable> settingTables();
 // Lower and upper bound of "Stats_Universe" (samples per read cycle).
 constexpr int kStatsUniverseMin = 1;
 constexpr int kStatsUniverseMax = 23;
-
-// Binds "DataFileColumns(i).Name", ".Code" and ".Enabled" (i = 1..24) to a
-// column table.
-void bindDataFileColumns(SettingsTargetRegistry& registry, DataFileColumnTable& table);
 
 }  // namespace vyk

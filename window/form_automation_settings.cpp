@@ -1,17 +1,21 @@
 // The setting members of Nimbrel: numeric fields, check boxes, colour labels,
-// captions and texts of the main window, each family a table of rows bound
-// through a handful of accessors. A write goes through the control, so the
+// captions and texts of the main window. Each member is named in the row of
+// the setting it reaches (settings/setting_rows.def), with the way it reads
+// and writes the row's control. A write goes through the control, so the
 // control's change or click handler runs as on the user's entry; the checks
 // made when the user leaves a field do not run.
 
 #include <QLineEdit>
 #include <cstdio>
+#include <tuple>
 
 #include "window/form_automation.h"
 #include "automation/member_values.h"
 #include "base/helpers.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/setting_controls.h"
 
 namespace vyk::automation {
 namespace {
@@ -64,232 +68,6 @@ Result<Variant> colourWrite(QLabel* label, qint32 colour) {
   return kNothing;
 }
 
-using NumberOf = VykGetNumber* (*)(VykNimbrelForm&);
-using CheckOf = QCheckBox* (*)(VykNimbrelForm&);
-using LabelOf = QLabel* (*)(VykNimbrelForm&);
-
-struct NumberRow {
-  const char* name;
-  NumberOf field;
-};
-struct CheckRow {
-  const char* name;
-  CheckOf box;
-};
-struct LabelRow {
-  const char* name;
-  LabelOf label;
-};
-
-void bindNumbers(MemberDispatcher& d, const FormGetter& form, std::span<const NumberRow> rows) {
-  for (const NumberRow& row : rows) {
-    const NumberOf field = row.field;
-    bindWindow(d, form, row.name, K::PropertyGet, [field](VykNimbrelForm& f, Arguments&) { return numberRead(field(f)); });
-    bindWindow(d, form, row.name, K::PropertyPut, [field](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      field(f)->setValue(a[0].i4());
-      return kNothing;
-    });
-  }
-}
-
-void bindChecks(MemberDispatcher& d, const FormGetter& form, std::span<const CheckRow> rows) {
-  for (const CheckRow& row : rows) {
-    const CheckOf box = row.box;
-    bindWindow(d, form, row.name, K::PropertyGet,
-               [box](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(box(f))); });
-    bindWindow(d, form, row.name, K::PropertyPut,
-               [box](VykNimbrelForm& f, Arguments& a) { return checkWrite(box(f), a[0]); });
-  }
-}
-
-void bindColour(MemberDispatcher& d, const FormGetter& form, const char* name, LabelOf label) {
-  bindWindow(d, form, name, K::PropertyGet, [label](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-    return Variant::fromI4(qint32(backColourRef(label(f))));
-  });
-  bindWindow(d, form, name, K::PropertyPut, [label](VykNimbrelForm& f, Arguments& a) { return colourWrite(label(f), a[0].i4()); });
-}
-
-void bindColours(MemberDispatcher& d, const FormGetter& form, std::span<const LabelRow> rows) {
-  for (const LabelRow& row : rows) bindColour(d, form, row.name, row.label);
-}
-
-// A folder caption (record folder, image folder): any folder the client
-// names is taken (only the same user reaches the bus), an empty one is not.
-void bindFolders(MemberDispatcher& d, const FormGetter& form, std::span<const LabelRow> rows) {
-  for (const LabelRow& row : rows) {
-    const LabelOf label = row.label;
-    bindWindow(d, form, row.name, K::PropertyGet,
-               [label](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(label(f)->text()); });
-    bindWindow(d, form, row.name, K::PropertyPut, [label](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      if (a[0].bstr().isEmpty())
-        return DispatchError::classic(380, QStringLiteral("Invalid property value: the folder is empty"));
-      label(f)->setText(a[0].bstr());
-      return kNothing;
-    });
-  }
-}
-
-// ---- Graphs -------------------------------------------------------------------
-
-const NumberRow kGraphNumbers[] = {
-    {"GraphFrequency", [](VykNimbrelForm& f) { return f.GraphFreq; }},
-    {"GraphNoOfPoints", [](VykNimbrelForm& f) { return f.GraphNoPoints; }},
-    {"GraphPoints", [](VykNimbrelForm& f) { return f.GraphNoPoints; }},
-};
-const CheckRow kGraphChecks[] = {
-    {"GraphGenerateCloud", [](VykNimbrelForm& f) { return f.GraphCloudGenerate; }},
-    {"GraphCreateImageCloud", [](VykNimbrelForm& f) { return f.GraphCloudImage; }},
-    {"GraphGenerateRain", [](VykNimbrelForm& f) { return f.GraphRainGenerate; }},
-    {"GraphCreateImageRain", [](VykNimbrelForm& f) { return f.GraphRainImage; }},
-    {"GraphGenerateBrightness", [](VykNimbrelForm& f) { return f.GraphDayGenerate; }},
-    {"GraphCreateImageBrightness", [](VykNimbrelForm& f) { return f.GraphDayImage; }},
-    {"GraphGenerateTemp", [](VykNimbrelForm& f) { return f.GraphTempGenerate; }},
-    {"GraphCreateImageTemp", [](VykNimbrelForm& f) { return f.GraphTempImage; }},
-};
-const LabelRow kGraphColours[] = {
-    {"GraphLabelColorCloud", [](VykNimbrelForm& f) { return f.GraphColorCloud[0]; }},
-    {"GraphGraphColorCloud", [](VykNimbrelForm& f) { return f.GraphColorCloud[1]; }},
-    {"GraphLabelColorRain", [](VykNimbrelForm& f) { return f.GraphColorRain[0]; }},
-    {"GraphGraphColorRain", [](VykNimbrelForm& f) { return f.GraphColorRain[1]; }},
-    {"GraphLabelColorBrightness", [](VykNimbrelForm& f) { return f.GraphColorDay[0]; }},
-    {"GraphGraphColorBrightness", [](VykNimbrelForm& f) { return f.GraphColorDay[1]; }},
-    {"GraphLabelColorTemp", [](VykNimbrelForm& f) { return f.GraphColorTemp[0]; }},
-    {"GraphGraphColorTemp", [](VykNimbrelForm& f) { return f.GraphColorTemp[1]; }},
-    {"GraphBackColorTemp", [](VykNimbrelForm& f) { return f.GraphColorTemp[2]; }},
-};
-const LabelRow kGraphFolders[] = {
-    {"GraphImagePath", [](VykNimbrelForm& f) { return f.GraphImagePath; }},
-};
-
-// The temperature graph's axis limits: whole numbers at the interface, the
-// window keeps doubles (a unit switch may leave a fraction).
-using LimitOf = double& (*)(VykNimbrelForm&);
-struct LimitRow {
-  const char* property;
-  const char* method;
-  LimitOf limit;
-};
-const LimitRow kGraphLimits[] = {
-    {"GraphMaxTempTemp", "GraphTemperatureMax", [](VykNimbrelForm& f) -> double& { return f.exchange.GraphTempMax; }},
-    {"GraphMinTempTemp", "GraphTemperatureMin", [](VykNimbrelForm& f) -> double& { return f.exchange.GraphTempMin; }},
-};
-
-void bindGraphs(MemberDispatcher& d, const FormGetter& form) {
-  bindNumbers(d, form, kGraphNumbers);
-  bindChecks(d, form, kGraphChecks);
-  bindColours(d, form, kGraphColours);
-  bindFolders(d, form, kGraphFolders);
-  for (const LimitRow& row : kGraphLimits) {
-    const LimitOf limit = row.limit;
-    auto read = [limit](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-      const Result<qint32> v = roundToI4(limit(f));
-      if (!v) return v.error();
-      return Variant::fromI4(v.value());
-    };
-    bindWindow(d, form, row.property, K::PropertyGet, read);
-    bindWindow(d, form, row.method, K::Method, read);  // the argument is not used
-    bindWindow(d, form, row.property, K::PropertyPut, [limit](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      limit(f) = a[0].i4();
-      return kNothing;
-    });
-  }
-  // The read period and the point interval without the flash; the optional
-  // argument is not used.
-  bindWindow(d, form, "GetGraphCycle", K::Method, [](VykNimbrelForm& f, Arguments&) { return numberRead(f.RefreshPeriod); });
-  bindWindow(d, form, "GetGraphFreq", K::Method, [](VykNimbrelForm& f, Arguments&) { return numberRead(f.GraphFreq); });
-}
-
-// ---- Sky correction, Unknown counts, record file, read period, heater -----
-
-const NumberRow kDeviceNumbers[] = {
-    {"TempFactorK1", [](VykNimbrelForm& f) { return f.CloudTempK1; }},
-    {"TempFactorK2", [](VykNimbrelForm& f) { return f.CloudTempK2; }},
-    {"TempFactorK3", [](VykNimbrelForm& f) { return f.CloudTempK3; }},
-    {"TempFactorK4", [](VykNimbrelForm& f) { return f.CloudTempK4; }},
-    {"TempFactorK5", [](VykNimbrelForm& f) { return f.CloudTempK5; }},
-    {"TempFactorK6", [](VykNimbrelForm& f) { return f.CloudTempK6; }},
-    {"TempFactorK7", [](VykNimbrelForm& f) { return f.CloudTempK7; }},
-    {"NoConsecutiveUnknownReads", [](VykNimbrelForm& f) { return f.UnknownNoReading; }},
-    {"NoConsecutiveRS232Errors", [](VykNimbrelForm& f) { return f.UnknownRS232NoError; }},
-    {"FileSaveFrequency", [](VykNimbrelForm& f) { return f.SaveFreq; }},
-    {"ReadCycle", [](VykNimbrelForm& f) { return f.RefreshPeriod; }},
-    {"HeaterTempLow", [](VykNimbrelForm& f) { return f.HeatTemp[0]; }},
-    {"HeaterTempHigh", [](VykNimbrelForm& f) { return f.HeatTemp[1]; }},
-    {"HeaterDeltaLow", [](VykNimbrelForm& f) { return f.HeatDelta[0]; }},
-    {"HeaterDeltaHigh", [](VykNimbrelForm& f) { return f.HeatDelta[1]; }},
-    {"HeaterImpTemp", [](VykNimbrelForm& f) { return f.HeatImpTemp; }},
-    {"HeaterImpDuration", [](VykNimbrelForm& f) { return f.HeatImpDuration; }},
-    {"HeaterImpCycle", [](VykNimbrelForm& f) { return f.HeatImpCycle; }},
-};
-const CheckRow kDeviceChecks[] = {
-    {"AlarmSuspendSound", [](VykNimbrelForm& f) { return f.SuspendSoundAlarm; }},
-};
-const LabelRow kDeviceFolders[] = {
-    {"filePath", [](VykNimbrelForm& f) { return f.LblPathName; }},
-};
-
-void bindDeviceSettings(MemberDispatcher& d, const FormGetter& form) {
-  bindNumbers(d, form, kDeviceNumbers);
-  bindChecks(d, form, kDeviceChecks);
-  bindFolders(d, form, kDeviceFolders);
-  bindWindow(d, form, "TempFactorON", K::PropertyGet,
-             [](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(f.run.CloudTempFactor); });
-  bindWindow(d, form, "TempFactorON", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    const bool on = a[0].boolValue() != 0;
-    f.run.CloudTempFactor = on;
-    f.CloudTempSet(on);
-    return kNothing;
-  });
-  // The record file name: a plain name in the record folder, never a path.
-  bindWindow(d, form, "FileName", K::PropertyGet,
-             [](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(f.FileName->text()); });
-  bindWindow(d, form, "FileName", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (const std::optional<QString> problem = plainFileNameProblem(a[0].bstr()))
-      return DispatchError::classic(380, QStringLiteral("Invalid property value: %1").arg(*problem));
-    f.FileName->setText(a[0].bstr());
-    return kNothing;
-  });
-}
-
-// ---- Alarms, sounds and unsafe levels ------------------------------------------
-
-// One level of a magnitude: its box in a triple.
-using AlarmOf = TaggedCheckBox* (*)(VykNimbrelForm&);
-using LevelsOf = CheckTriple& (*)(VykNimbrelForm&);
-struct AlarmRow {
-  const char* alarm;
-  const char* sound;
-  AlarmOf box;
-};
-struct UnsafeRow {
-  const char* name;
-  LevelsOf boxes;
-  int level;  // 0, 1, 2
-};
-
-const AlarmRow kAlarms[] = {
-    {"AlarmClear", "SoundClear", [](VykNimbrelForm& f) { return f.AlarmCloud[0]; }},
-    {"AlarmCloudy", "SoundCloudy", [](VykNimbrelForm& f) { return f.AlarmCloud[1]; }},
-    {"AlarmOvercast", "SoundOvercast", [](VykNimbrelForm& f) { return f.AlarmCloud[2]; }},
-    {"AlarmDry", "SoundDry", [](VykNimbrelForm& f) { return f.AlarmRain[0]; }},
-    {"AlarmWet", "SoundWet", [](VykNimbrelForm& f) { return f.AlarmRain[1]; }},
-    {"AlarmRain", "SoundRain", [](VykNimbrelForm& f) { return f.AlarmRain[2]; }},
-    {"AlarmDark", "SoundDark", [](VykNimbrelForm& f) { return f.AlarmDay[0]; }},
-    {"AlarmLight", "SoundLight", [](VykNimbrelForm& f) { return f.AlarmDay[1]; }},
-    {"AlarmVLight", "SoundVLight", [](VykNimbrelForm& f) { return f.AlarmDay[2]; }},
-};
-
-constexpr LevelsOf kCloudLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckCloud; };
-constexpr LevelsOf kRainLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckRain; };
-constexpr LevelsOf kDayLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckDay; };
-constexpr LevelsOf kWindLevels = [](VykNimbrelForm& f) -> CheckTriple& { return f.CheckWind; };
-const UnsafeRow kUnsafeLevels[] = {
-    {"SafeClear", kCloudLevels, 0},    {"SafeCloudy", kCloudLevels, 1},    {"SafeOvercast", kCloudLevels, 2},
-    {"SafeDry", kRainLevels, 0},       {"SafeWet", kRainLevels, 1},        {"SafeRain", kRainLevels, 2},
-    {"SafeDark", kDayLevels, 0},       {"SafeLight", kDayLevels, 1},       {"SafeVLight", kDayLevels, 2},
-    {"SafeWindCalm", kWindLevels, 0},  {"SafeWindWindy", kWindLevels, 1},  {"SafeWindVWindy", kWindLevels, 2},
-};
-
 // The alarm pictures follow the sound; a level without a sound never stays
 // switched on.
 void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
@@ -298,127 +76,213 @@ void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
   if (!sound) setCheckBoxValue(box, 0);
 }
 
-void bindAlarms(MemberDispatcher& d, const FormGetter& form) {
-  for (const AlarmRow& row : kAlarms) {
-    const AlarmOf box = row.box;
-    bindWindow(d, form, row.alarm, K::PropertyGet,
-               [box](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(box(f))); });
-    bindWindow(d, form, row.alarm, K::PropertyPut, [box](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      const Result<Variant> written = checkWrite(box(f), a[0]);
-      if (!written) return written;
-      followSound(f, box(f));
-      return kNothing;
-    });
-    bindWindow(d, form, row.sound, K::PropertyGet,
-               [box](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(box(f)->Tag); });
-    bindWindow(d, form, row.sound, K::PropertyPut, [box](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      box(f)->Tag = a[0].bstr();
-      followSound(f, box(f));
-      return kNothing;
-    });
-  }
-  for (const UnsafeRow& row : kUnsafeLevels) {
-    const LevelsOf boxes = row.boxes;
-    const int level = row.level;
-    bindWindow(d, form, row.name, K::PropertyGet, [boxes, level](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-      return Variant::fromI4(CheckBoxValue(boxes(f)[size_t(level)]));
-    });
-    bindWindow(d, form, row.name, K::PropertyPut, [boxes, level](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      CheckTriple& triple = boxes(f);
-      const Result<Variant> written = checkWrite(triple[size_t(level)], a[0]);
-      if (!written) return written;
-      // An unsafe level 2 makes level 3 unsafe too (a greyed box counts as clear).
-      if (CheckBoxValue(triple[1]) == 1 && CheckBoxValue(triple[2]) != 1) setCheckBoxValue(triple[2], 1);
-      return kNothing;
-    });
-  }
+// ---- The ways a member reads and writes its row's control ----------------
+// `control` returns the row's control for a window.
+
+template <typename Control>
+void bindNumber(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet, [control](VykNimbrelForm& f, Arguments&) { return numberRead(control(f)); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f)->setValue(a[0].i4());
+    return kNothing;
+  });
 }
 
-// ---- Thresholds, Unknown limits, level colours and descriptions -----------
+// The read alone, as a method; the optional argument is not used.
+template <typename Control>
+void bindNumberMethod(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::Method, [control](VykNimbrelForm& f, Arguments&) { return numberRead(control(f)); });
+}
+
+template <typename Control>
+void bindCheck(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
+  bindWindow(d, form, name, K::PropertyPut,
+             [control](VykNimbrelForm& f, Arguments& a) { return checkWrite(control(f), a[0]); });
+}
+
+template <typename Control>
+void bindColour(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet, [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    return Variant::fromI4(qint32(backColourRef(control(f))));
+  });
+  bindWindow(d, form, name, K::PropertyPut,
+             [control](VykNimbrelForm& f, Arguments& a) { return colourWrite(control(f), a[0].i4()); });
+}
+
+template <typename Control>
+void bindCaption(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f)->setText(a[0].bstr());
+    return kNothing;
+  });
+}
+
+// A folder caption (record folder, image folder): any folder the client
+// names is taken (only the same user reaches the bus), an empty one is not.
+template <typename Control>
+void bindFolder(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    if (a[0].bstr().isEmpty())
+      return DispatchError::classic(380, QStringLiteral("Invalid property value: the folder is empty"));
+    control(f)->setText(a[0].bstr());
+    return kNothing;
+  });
+}
+
+// The record file name: a plain name in the record folder, never a path.
+template <typename Control>
+void bindPlainFileName(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    if (const std::optional<QString> problem = plainFileNameProblem(a[0].bstr()))
+      return DispatchError::classic(380, QStringLiteral("Invalid property value: %1").arg(*problem));
+    control(f)->setText(a[0].bstr());
+    return kNothing;
+  });
+}
+
+// The sky correction switch: the flag, then the window follows it.
+template <typename Control>
+void bindTempFactorSwitch(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(control(f)); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const bool on = a[0].boolValue() != 0;
+    control(f) = on;
+    f.CloudTempSet(on);
+    return kNothing;
+  });
+}
+
+// The temperature graph's axis limits: whole numbers at the interface, the
+// window keeps doubles (a unit switch may leave a fraction). The method
+// reads; its argument is not used.
+template <typename Control>
+void bindAxisLimit(MemberDispatcher& d, const FormGetter& form, const char* property, const char* method, Control control) {
+  auto read = [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    const Result<qint32> v = roundToI4(control(f));
+    if (!v) return v.error();
+    return Variant::fromI4(v.value());
+  };
+  bindWindow(d, form, property, K::PropertyGet, read);
+  bindWindow(d, form, method, K::Method, read);
+  bindWindow(d, form, property, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f) = a[0].i4();
+    return kNothing;
+  });
+}
+
+// A level's alarm state and its sound.
+template <typename Control>
+void bindAlarm(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkWrite(control(f), a[0]);
+    if (!written) return written;
+    followSound(f, control(f));
+    return kNothing;
+  });
+}
+
+template <typename Control>
+void bindSound(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->Tag); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f)->Tag = a[0].bstr();
+    followSound(f, control(f));
+    return kNothing;
+  });
+}
+
+// An unsafe-level box of a magnitude's three.
+template <typename Control, typename Boxes>
+void bindUnsafeLevel(MemberDispatcher& d, const FormGetter& form, const char* name, Control control, Boxes boxes) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
+  bindWindow(d, form, name, K::PropertyPut, [control, boxes](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkWrite(control(f), a[0]);
+    if (!written) return written;
+    // An unsafe level 2 makes level 3 unsafe too (a greyed box counts as clear).
+    CheckTriple& triple = boxes(f);
+    if (CheckBoxValue(triple[1]) == 1 && CheckBoxValue(triple[2]) != 1) setCheckBoxValue(triple[2], 1);
+    return kNothing;
+  });
+}
 
 // A threshold member writes its fields in the order given (a coupled pair
-// writes both, each running its change handler) and reads the first.
-using FieldOf = VykGetNumber* (*)(VykNimbrelForm&);
-struct ThresholdRow {
-  const char* name;
-  bool whole;  // an Unknown limit: a whole number, rounded on reading
-  std::array<FieldOf, 2> fields;
-};
-constexpr FieldOf kCloudGT = [](VykNimbrelForm& f) { return f.UnknowCloudGT; };
-constexpr FieldOf kRainLT = [](VykNimbrelForm& f) { return f.UnknowRainLT; };
-constexpr FieldOf kCloud2 = [](VykNimbrelForm& f) { return f.CloudLimit[2]; };
-constexpr FieldOf kRain2 = [](VykNimbrelForm& f) { return f.RainLimit[2]; };
-const ThresholdRow kThresholds[] = {
-    {"ThreshBrightnessDark", false, {[](VykNimbrelForm& f) { return f.DayLimit[0]; }}},
-    {"ThreshBrightnessLigth", false, {[](VykNimbrelForm& f) { return f.DayLimit[1]; }}},
-    {"ThreshBrightnessVLigth", false, {[](VykNimbrelForm& f) { return f.DayLimit[2]; }}},
-    {"BrightnessUnknowConditionValue", true, {[](VykNimbrelForm& f) { return f.UnknownDayGT; }}},
-    {"ThreshRainDry", false, {[](VykNimbrelForm& f) { return f.RainLimit[0]; }}},
-    {"ThreshRainWet", false, {[](VykNimbrelForm& f) { return f.RainLimit[1]; }}},
-    {"ThreshRainRain", false, {kRain2, kRainLT}},
-    {"RainUnknowConditionValue", true, {kRainLT, kRain2}},
-    {"ThreshTempClear", false, {[](VykNimbrelForm& f) { return f.CloudLimit[0]; }}},
-    {"ThreshTempCloudy", false, {[](VykNimbrelForm& f) { return f.CloudLimit[1]; }}},
-    {"ThreshTempVCloudy", false, {kCloud2, kCloudGT}},
-    {"CloudUnknowConditionValue", true, {kCloudGT, kCloud2}},
-    {"ThreshWindCalm", false, {[](VykNimbrelForm& f) { return f.WindLimit[0]; }}},
-    {"ThreshWindWindy", false, {[](VykNimbrelForm& f) { return f.WindLimit[1]; }}},
-    {"ThreshWindVWindy", false, {[](VykNimbrelForm& f) { return f.WindLimit[2]; }}},
-};
-
-struct LevelRow {
-  const char* colour;
-  const char* description;
-  LabelOf label;
-};
-const LevelRow kLevels[] = {
-    {"ColorClear", "DescriptionClear", [](VykNimbrelForm& f) { return f.ColorCloud[0]; }},
-    {"ColorCloudy", "DescriptionCloudy", [](VykNimbrelForm& f) { return f.ColorCloud[1]; }},
-    {"ColorVCloudy", "DescriptionVCloudy", [](VykNimbrelForm& f) { return f.ColorCloud[2]; }},
-    {"ColorDry", "DescriptionDry", [](VykNimbrelForm& f) { return f.ColorRain[0]; }},
-    {"ColorWet", "DescriptionWet", [](VykNimbrelForm& f) { return f.ColorRain[1]; }},
-    {"ColorRain", "DescriptionRain", [](VykNimbrelForm& f) { return f.ColorRain[2]; }},
-    {"ColorDark", "DescriptionDark", [](VykNimbrelForm& f) { return f.ColorDay[0]; }},
-    {"ColorLight", "DescriptionLight", [](VykNimbrelForm& f) { return f.ColorDay[1]; }},
-    {"ColorVLight", "DescriptionVLight", [](VykNimbrelForm& f) { return f.ColorDay[2]; }},
-    {"ColorCalm", "DescWindCalm", [](VykNimbrelForm& f) { return f.ColorWind[0]; }},
-    {"ColorWindy", "DescWindWindy", [](VykNimbrelForm& f) { return f.ColorWind[1]; }},
-    {"ColorVWindy", "DescWindVWindy", [](VykNimbrelForm& f) { return f.ColorWind[2]; }},
-};
-
-void bindThresholds(MemberDispatcher& d, const FormGetter& form) {
-  for (const ThresholdRow& row : kThresholds) {
-    const ThresholdRow r = row;
-    bindWindow(d, form, r.name, K::PropertyGet, [r](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-      if (r.whole) return numberRead(r.fields[0](f));
-      return Variant::fromR8(r.fields[0](f)->Value());
-    });
-    bindWindow(d, form, r.name, K::PropertyPut, [r](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      const double v = r.whole ? double(a[0].i4()) : a[0].r8();
-      for (const FieldOf field : r.fields)
-        if (field) field(f)->setValue(v);
-      return kNothing;
-    });
-  }
-  for (const LevelRow& row : kLevels) {
-    const LabelOf label = row.label;
-    bindColour(d, form, row.colour, label);
-    bindWindow(d, form, row.description, K::PropertyGet,
-               [label](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(label(f)->text()); });
-    bindWindow(d, form, row.description, K::PropertyPut, [label](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-      label(f)->setText(a[0].bstr());
-      return kNothing;
-    });
-  }
+// writes both, each running its change handler) and reads the first. An
+// Unknown limit (whole) is a whole number, rounded on reading.
+template <typename... Fields>
+void bindThreshold(MemberDispatcher& d, const FormGetter& form, const char* name, bool whole, Fields... fields) {
+  const auto first = std::get<0>(std::tuple<Fields...>(fields...));
+  bindWindow(d, form, name, K::PropertyGet, [whole, first](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    if (whole) return numberRead(first(f));
+    return Variant::fromR8(first(f)->Value());
+  });
+  bindWindow(d, form, name, K::PropertyPut, [whole, fields...](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const double v = whole ? double(a[0].i4()) : a[0].r8();
+    (fields(f)->setValue(v), ...);
+    return kNothing;
+  });
 }
 
 }  // namespace
 
 void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
-  bindThresholds(d, form);
-  bindAlarms(d, form);
-  bindDeviceSettings(d, form);
-  bindGraphs(d, form);
+#define MEMBERS(...) __VA_OPT__((__VA_ARGS__);)
+#define VYK_SETTING_FIELD(expression) [](VykNimbrelForm& f) -> decltype(auto) { return (expression); }
+#define AsNumber(name) bindNumber(d, form, name, control)
+#define AsNumberMethod(name) bindNumberMethod(d, form, name, control)
+#define AsCheck(name) bindCheck(d, form, name, control)
+#define AsColour(name) bindColour(d, form, name, control)
+#define AsCaption(name) bindCaption(d, form, name, control)
+#define AsFolder(name) bindFolder(d, form, name, control)
+#define AsPlainFileName(name) bindPlainFileName(d, form, name, control)
+#define AsThreshold(name, ...) bindThreshold(d, form, name, false, control __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
+#define AsWholeThreshold(name, ...) bindThreshold(d, form, name, true, control __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
+#define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, form, name, control, VYK_SETTING_FIELD(boxes))
+#define AsAlarm(name) bindAlarm(d, form, name, control)
+#define AsSound(name) bindSound(d, form, name, control)
+#define AsAxisLimit(property, method) bindAxisLimit(d, form, property, method, control)
+#define AsTempFactorSwitch(name) bindTempFactorSwitch(d, form, name, control)
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control_, members, resetGroup, snapshot) \
+  {                                                                                                              \
+    [[maybe_unused]] constexpr auto control = []([[maybe_unused]] VykNimbrelForm& f) -> decltype(auto) { return (control_); }; \
+    members                                                                                                      \
+  }
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+#undef MEMBERS
+#undef VYK_SETTING_FIELD
+#undef AsNumber
+#undef AsNumberMethod
+#undef AsCheck
+#undef AsColour
+#undef AsCaption
+#undef AsFolder
+#undef AsPlainFileName
+#undef AsThreshold
+#undef AsWholeThreshold
+#undef AsUnsafeLevel
+#undef AsAlarm
+#undef AsSound
+#undef AsAxisLimit
+#undef AsTempFactorSwitch
+
+  // CloudLimit(2) has no key of its own (it follows the cloud Unknown
+  // limit), so its member has no row: it writes the threshold, then the
+  // Unknown limit, and reads the threshold.
+  bindThreshold(d, form, "ThreshTempVCloudy", false, [](VykNimbrelForm& f) { return f.CloudLimit[2]; },
+                [](VykNimbrelForm& f) { return f.UnknowCloudGT; });
 }
 
 }  // namespace vyk::automation

@@ -205,6 +205,8 @@ void VykNimbrelForm::Form_Load() {
   repaint();
   step("icon file", [&] { writeIconFile(); });
   step("notification icon", [&] { addTrayIcon(); });
+  // Any setting the steps above do not name, then the device state last.
+  step("other settings", [&] { engine.loadRemaining(settingTables(), {QStringLiteral("Electrical/Initiliazed")}); });
   step("Initiliazed", [&] { engine.load(electricalSettings(), {QStringLiteral("Initiliazed")}); });
   LoadingSettings = false;
   finishSettingsLoad(engine);

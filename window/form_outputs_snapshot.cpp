@@ -9,6 +9,8 @@
 #include "base/helpers.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/setting_controls.h"
 
 namespace vyk {
 namespace {
@@ -26,16 +28,13 @@ QVector<double> samplesOf(const ReplySampleStore& store) {
   return out;
 }
 
-double valueOf(const VykGetNumber* field) { return field ? field->Value() : 0.0; }
-
-template <std::size_t N>
-std::array<double, N> valuesOf(const std::array<VykGetNumber*, N>& fields) {
-  std::array<double, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = valueOf(fields[i]);
-  return out;
-}
-
-QString textOf(const QLabel* label) { return label ? label->text() : QString(); }
+// A setting's live value as the snapshot keeps it; nothing from a control
+// that is not there.
+double snapshotValue(const VykGetNumber* field) { return field ? field->Value() : 0.0; }
+qint32 snapshotValue(const QCheckBox* box) { return box ? CheckBoxValue(box) : 0; }
+QString snapshotValue(const QLabel* label) { return label ? label->text() : QString(); }
+QString snapshotValue(const QLineEdit* edit) { return edit ? edit->text() : QString(); }
+QString snapshotValue(const QComboBox* list) { return list ? list->currentText() : QString(); }
 
 }  // namespace
 
@@ -101,7 +100,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.UnitTempStr = form.device.UnitTempStr;
   s.UnitSpeedStr = form.device.UnitSpeedStr;
 
-  s.LblHeating = textOf(form.LblHeating);
+  s.LblHeating = snapshotValue(form.LblHeating);
   // The time-out counter's label belongs to the read cycle; without it the
   // cycle's own count stands in.
   if (const auto* errors = form.findChild<QLabel*>(QStringLiteral("LblRS232Errors")))
@@ -116,7 +115,6 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.ProgramMajor = VYK_VERSION_MAJOR;
   s.ProgramMinor = VYK_VERSION_MINOR;
   s.ProgramRevision = VYK_VERSION_REVISION;
-  s.COMPortText = form.COMPort ? form.COMPort->currentText() : QString();
 
   // Both are empty before the first reading and the first Start.
   if (form.run.LastReading != 0) s.LastReading = form.run.LastReading;
@@ -131,31 +129,25 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.ReferenceSamples = samplesOf(u.samples.Supply);
   for (std::size_t i = 1; i < u.WindAverageBuffer.size(); ++i) s.WindAverageBuffer.append(u.WindAverageBuffer[i]);
 
-  s.CloudTempK = {valueOf(form.CloudTempK1), valueOf(form.CloudTempK2), valueOf(form.CloudTempK3),
-                  valueOf(form.CloudTempK4), valueOf(form.CloudTempK5), valueOf(form.CloudTempK6),
-                  valueOf(form.CloudTempK7)};
-  s.HeatTemp = valuesOf(form.HeatTemp);
-  s.HeatDelta = valuesOf(form.HeatDelta);
-  s.HeatImpTemp = valueOf(form.HeatImpTemp);
-  s.HeatImpDuration = valueOf(form.HeatImpDuration);
-  s.HeatImpCycle = valueOf(form.HeatImpCycle);
-  s.HeatMinValue = valueOf(form.HeatMinValue);
-  s.HeatOffValue = valueOf(form.HeatOffValue);
-  s.CloudLimit = valuesOf(form.CloudLimit);
-  s.RainLimit = valuesOf(form.RainLimit);
-  s.DayLimit = valuesOf(form.DayLimit);
-  s.WindLimit = valuesOf(form.WindLimit);
-  s.HumidityLimit = valuesOf(form.HumidityLimit);
-  s.PressureLimit = valuesOf(form.PressureLimit);
-  s.UnknowCloudGT = valueOf(form.UnknowCloudGT);
-  s.UnknowRainLT = valueOf(form.UnknowRainLT);
-  s.UnknownDayGT = valueOf(form.UnknownDayGT);
-  s.UnKnownUnsafe = CheckBoxValue(form.UnKnownUnsafe);
-
-  s.PathNameCCDAP4 = textOf(form.LblPathNameCCDAP4);
-  s.FileNameCCDAP4 = form.FileNameCCDAP4 ? form.FileNameCCDAP4->text() : QString();
-  s.LblNetPath = textOf(form.LblNetPath);
-  s.LblNetFileName = textOf(form.LblNetFileName);
+  // The settings the files quote: each from the row that names its field.
+#define SNAP(field) s.field = snapshotValue(control(form));
+#define NO_SNAP
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control_, members, resetGroup, snapshot) \
+  {                                                                                                              \
+    [[maybe_unused]] constexpr auto control = []([[maybe_unused]] VykNimbrelForm& f) -> decltype(auto) {        \
+      return (control_);                                                                                         \
+    };                                                                                                           \
+    snapshot                                                                                                     \
+  }
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+#undef SNAP
+#undef NO_SNAP
+  // The third cloud and humidity thresholds have no key: the first follows
+  // the cloud Unknown limit, the second is always 100.
+  s.CloudLimit[2] = snapshotValue(form.CloudLimit[2]);
+  s.HumidityLimit[2] = snapshotValue(form.HumidityLimit[2]);
+  s.LblNetPath = snapshotValue(form.LblNetPath);
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <array>
 #include <exception>
+#include <type_traits>
 #include <cstdio>
 
 #include "measure/device_link.h"
@@ -14,228 +15,101 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include "window/setting_controls.h"
 
 namespace vyk {
 namespace {
 
-void bindNumber(SettingsTargetRegistry& r, const QString& name, VykGetNumber* field) {
-  r.bind(name + QStringLiteral(".Value"), [field] { return QVariant(field->Value()); },
-         [field](const QVariant& v) { field->setValue(v.toDouble()); });
+// How a row's target reads and writes its control, by the control's type
+// (and, for labels and alarm boxes, by the row's kind).
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, VykGetNumber* field) {
+  r.bind(target, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
 }
 
-void bindOption(SettingsTargetRegistry& r, const QString& name, QAbstractButton* button) {
-  r.bind(name + QStringLiteral(".Value"), [button] { return QVariant(button->isChecked()); },
+// An option button: only the selected one of a group is set on loading.
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QAbstractButton* button) {
+  r.bind(target, [button] { return QVariant(button->isChecked()); },
          [button](const QVariant& v) {
            if (v.toBool()) button->setChecked(true);
          });
 }
 
-void bindCheck(SettingsTargetRegistry& r, const QString& name, QCheckBox* box) {
-  r.bind(name + QStringLiteral(".Value"), [box] { return QVariant(CheckBoxValue(box)); },
-         [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QCheckBox* box) {
+  r.bind(target, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
 }
 
-void bindLabel(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
-  r.bind(name + QStringLiteral(".Caption"), [label] { return QVariant(label->text()); },
-         [label](const QVariant& v) { label->setText(v.toString()); });
+// An alarm box: its sound reference (a text key) or its state.
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind kind, TaggedCheckBox* box) {
+  if (kind != SettingKind::Text) return bindSetting(r, target, kind, static_cast<QCheckBox*>(box));
+  r.bind(target, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
 }
 
-void bindText(SettingsTargetRegistry& r, const QString& name, QLineEdit* edit) {
-  r.bind(name + QStringLiteral(".Text"), [edit] { return QVariant(edit->text()); },
-         [edit](const QVariant& v) { edit->setText(v.toString()); });
-}
-
-// A label's background as a colour reference (0x00BBGGRR).
-void bindBackColour(SettingsTargetRegistry& r, const QString& name, QLabel* label) {
-  r.bind(name + QStringLiteral(".BackColor"),
-         [label] { return QVariant(backColourRef(label)); },
-         [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
-}
-
-void bindTag(SettingsTargetRegistry& r, const QString& name, TaggedCheckBox* box) {
-  r.bind(name + QStringLiteral(".Tag"), [box] { return QVariant(box->Tag); },
-         [box](const QVariant& v) { box->Tag = v.toString(); });
-}
-
-}  // namespace
-
-void VykNimbrelForm::bindSettings() {
-  auto& r = *targets_;
-  r.bindVariable(kFreeImageAvailableTarget, VykNimbrelBas::FreeImageAvailable);
-  // Electrical.
-  r.bindVariable(QStringLiteral("StatsUniverse"), device.StatsUniverse);
-  r.bindVariable(QStringLiteral("StatsSigma"), device.StatsSigma);
-  ReplyState& unit = link_->state();
-  r.bindVariable(QStringLiteral("ZenerVoltage"), unit.electrical.ZenerVoltage);
-  r.bindVariable(QStringLiteral("LDRMaxResistance"), unit.electrical.LDRMaxResistance);
-  r.bindVariable(QStringLiteral("LDRPullupResistance"), unit.electrical.LDRPullupResistance);
-  r.bindVariable(QStringLiteral("RainBeta"), unit.electrical.RainBeta);
-  r.bindVariable(QStringLiteral("RainResAt25"), unit.electrical.RainResAt25);
-  r.bindVariable(QStringLiteral("RainPullUpResistance"), unit.electrical.RainPullUpResistance);
-  r.bindVariable(QStringLiteral("AmbBeta"), unit.electrical.AmbBeta);
-  r.bindVariable(QStringLiteral("AmbResAt25"), unit.electrical.AmbResAt25);
-  r.bindVariable(QStringLiteral("AmbPullUpResistance"), unit.electrical.AmbPullUpResistance);
-  r.bindVariable(QStringLiteral("SerialNo"), unit.SerialNo);
-  r.bindVariable(QStringLiteral("DeviceInitialized"), run.DeviceInitialized);
-  // Communication.
-  bindNumber(r, QStringLiteral("RefreshPeriod"), RefreshPeriod);
-  bindNumber(r, QStringLiteral("PORTTimeout"), PORTTimeout);
-  bindNumber(r, QStringLiteral("COMTimeout"), COMTimeout);
-  r.bind(QStringLiteral("COMPort.ListIndex"), [this] { return QVariant(COMPort->currentIndex()); },
-         [this](const QVariant& v) { COMPort->setCurrentIndex(v.toInt() < COMPort->count() ? v.toInt() : -1); });
-  r.bindVariable(QStringLiteral("RS232Settings"), device.RS232Settings);
-  // Heater.
-  for (int i = 0; i < 2; ++i) {
-    bindNumber(r, QStringLiteral("HeatTemp(%1)").arg(i), HeatTemp[i]);
-    bindNumber(r, QStringLiteral("HeatDelta(%1)").arg(i), HeatDelta[i]);
+// A label: its background as a colour reference (0x00BBGGRR) for a colour
+// key, its caption otherwise.
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind kind, QLabel* label) {
+  if (kind == SettingKind::Colour) {
+    r.bind(target, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
+    return;
   }
-  bindNumber(r, QStringLiteral("HeatImpTemp"), HeatImpTemp);
-  bindNumber(r, QStringLiteral("HeatImpDuration"), HeatImpDuration);
-  bindNumber(r, QStringLiteral("HeatImpCycle"), HeatImpCycle);
-  bindNumber(r, QStringLiteral("HeatMinValue"), HeatMinValue);
-  bindNumber(r, QStringLiteral("HeatOffValue"), HeatOffValue);
-  // Communication alarm, role, network and data files.
-  bindTag(r, QStringLiteral("AlarmCom"), AlarmCom);
-  bindCheck(r, QStringLiteral("AlarmCom"), AlarmCom);
-  bindOption(r, QStringLiteral("NBRole(0)"), NBRole[0]);
-  bindOption(r, QStringLiteral("NBRole(1)"), NBRole[1]);
-  bindOption(r, QStringLiteral("SWRole(0)"), SWRole[0]);
-  bindOption(r, QStringLiteral("SWRole(1)"), SWRole[1]);
-  bindLabel(r, QStringLiteral("LblNetFileName"), LblNetFileName);
-  r.bindVariable(QStringLiteral("NetPathMaster"), run.NetPathMaster);
-  r.bindVariable(QStringLiteral("NetPathRemote"), run.NetPathRemote);
-  r.bind(QStringLiteral("FileNameCCDAP4.Text"), [this] { return QVariant(FileNameCCDAP4->text()); },
-         [this](const QVariant& v) { FileNameCCDAP4->setText(v.toString()); });
-  bindLabel(r, QStringLiteral("LblPathNameCCDAP4"), LblPathNameCCDAP4);
-  // Sky quality.
-  bindNumber(r, QStringLiteral("DarkReference"), DarkReference);
-  r.bindVariable(QStringLiteral("SqmGain"), device.SqmGain);
-  r.bindVariable(QStringLiteral("SqmPulsesIn1Hz"), device.SqmPulsesIn1Hz);
-  r.bindVariable(QStringLiteral("SkyQualityErrorValue"), device.SkyQualityErrorValue);
-  r.bindVariable(QStringLiteral("UnknownSqvLimit"), device.UnknownSqvLimit);
-  // Record columns.
-  bindDataFileColumns(r, VykNimbrelBas::DataFileColumns);
-
-  bindWindowSettings();
-  bindConditionSettings();
+  r.bind(target, [label] { return QVariant(label->text()); }, [label](const QVariant& v) { label->setText(v.toString()); });
 }
 
-// Section "Window".
-void VykNimbrelForm::bindWindowSettings() {
-  auto& r = *targets_;
-  // Window and panels.
-  r.bind(QStringLiteral("Left"), [this] { return QVariant(windowLeftUnits()); },
-         [this](const QVariant& v) { setWindowLeftUnits(v.toInt()); });
-  r.bind(QStringLiteral("Top"), [this] { return QVariant(windowTopUnits()); },
-         [this](const QVariant& v) { setWindowTopUnits(v.toInt()); });
-  r.bind(kWindowNormalTarget, [this] { return QVariant(!isMinimized() && !isMaximized() && !isFullScreen()); },
-         [](const QVariant&) {});
-  QTabWidget* tabSets[3] = {SSTab1, SSTab2, SSTab3};
-  for (int k = 0; k < 3; ++k) {
-    QTabWidget* tabs = tabSets[k];
-    qint32* saved = &layoutState.SavedTab[k];
-    r.bind(QStringLiteral("SSTab%1.Tab").arg(k + 1),
-           [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
-           [tabs, saved](const QVariant& v) {
-             *saved = v.toInt();
-             if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
-           });
-  }
-  r.bindVariable(QStringLiteral("SavedVScrollPos"), layoutState.SavedVScrollPos);
-  r.bindVariable(QStringLiteral("SavedHScrollPos"), layoutState.SavedHScrollPos);
-  r.bindVariable(QStringLiteral("LastUpdateMessage"), run.LastUpdateMessage);
-  // Units, sky correction and offsets.
-  for (int i = 0; i < 2; ++i) bindOption(r, QStringLiteral("UnitsTemp(%1)").arg(i), UnitsTemp[i]);
-  r.bindVariable(QStringLiteral("CloudTempFactor"), run.CloudTempFactor);
-  VykGetNumber* factors[7] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
-  for (int k = 0; k < 7; ++k) bindNumber(r, QStringLiteral("CloudTempK%1").arg(k + 1), factors[k]);
-  bindNumber(r, QStringLiteral("AmbTempOffset"), AmbTempOffset);
-  bindNumber(r, QStringLiteral("IRTempOffset"), IRTempOffset);
-  // Safety, Unknown conditions, alarms and scripts.
-  bindNumber(r, QStringLiteral("SafeDelayVal"), SafeDelayVal);
-  bindNumber(r, QStringLiteral("CloudAlarmDelay"), CloudAlarmDelay);
-  bindCheck(r, QStringLiteral("SuspendSoundAlarm"), SuspendSoundAlarm);
-  bindNumber(r, QStringLiteral("UnknownNoReading"), UnknownNoReading);
-  bindNumber(r, QStringLiteral("UnknownRS232NoError"), UnknownRS232NoError);
-  bindCheck(r, QStringLiteral("UnKnownUnsafe"), UnKnownUnsafe);
-  bindNumber(r, QStringLiteral("UnknowCloudGT"), UnknowCloudGT);
-  bindNumber(r, QStringLiteral("UnknowRainLT"), UnknowRainLT);
-  bindCheck(r, QStringLiteral("DisableUnknownRain"), DisableUnknownRain);
-  bindNumber(r, QStringLiteral("UnknownDayGT"), UnknownDayGT);
-  bindCheck(r, QStringLiteral("DisableUnknownDay"), DisableUnknownDay);
-  bindBackColour(r, QStringLiteral("LblUnknowColor(0)"), LblUnknowColor[0]);
-  bindLabel(r, QStringLiteral("LblPECReading"), LblPECReading);
-  bindNumber(r, QStringLiteral("CalcWindAvg"), CalcWindAvg);
-  bindNumber(r, QStringLiteral("AASL"), AASL);
-  r.bindVariable(QStringLiteral("LastMusicDir"), exchange.LastMusicDir);
-  bindText(r, QStringLiteral("ScriptFileUNSAFE"), ScriptFileUNSAFE);
-  bindLabel(r, QStringLiteral("ScriptPathUNSAFE"), ScriptPathUNSAFE);
-  bindText(r, QStringLiteral("ScriptFileSAFE"), ScriptFileSAFE);
-  bindLabel(r, QStringLiteral("ScriptPathSAFE"), ScriptPathSAFE);
-  // Record file and start options.
-  bindLabel(r, QStringLiteral("LblPathName"), LblPathName);
-  bindText(r, QStringLiteral("FileName"), FileName);
-  bindNumber(r, QStringLiteral("SaveFreq"), SaveFreq);
-  bindCheck(r, QStringLiteral("LastReadOnly"), LastReadOnly);
-  bindCheck(r, QStringLiteral("chkDebug"), chkDebug);
-  bindCheck(r, QStringLiteral("CheckStartRecording"), CheckStartRecording);
-  // Graphs and graph images.
-  bindNumber(r, QStringLiteral("GraphFreq"), GraphFreq);
-  bindNumber(r, QStringLiteral("GraphNoPoints"), GraphNoPoints);
-  const std::pair<const char*, QCheckBox*> generate[] = {
-      {"GraphCloudGenerate", GraphCloudGenerate}, {"GraphDayGenerate", GraphDayGenerate},
-      {"GraphRainGenerate", GraphRainGenerate},   {"GraphWindGenerate", GraphWindGenerate},
-      {"GraphTempGenerate", GraphTempGenerate},   {"GraphHumidityGenerate", GraphHumidityGenerate},
-      {"GraphPressureGenerate", GraphPressureGenerate}, {"GraphCloudImage", GraphCloudImage},
-      {"GraphDayImage", GraphDayImage},           {"GraphRainImage", GraphRainImage},
-      {"GraphWindImage", GraphWindImage},         {"GraphTempImage", GraphTempImage},
-      {"GraphHumidityImage", GraphHumidityImage}, {"GraphPressureImage", GraphPressureImage},
-      {"ImageType", ImageType}};
-  for (const auto& [name, box] : generate) bindCheck(r, QString::fromLatin1(name), box);
-  bindLabel(r, QStringLiteral("GraphImagePath"), GraphImagePath);
-  for (int i = 0; i < 3; ++i) bindOption(r, QStringLiteral("ImageQuality(%1)").arg(i), ImageQuality[i]);
-  const std::pair<const char*, QLabel* const*> colours[] = {
-      {"GraphColorCloud", GraphColorCloud.data()}, {"GraphColorDay", GraphColorDay.data()},
-      {"GraphColorRain", GraphColorRain.data()},   {"GraphColorWind", GraphColorWind.data()},
-      {"GraphColorTemp", GraphColorTemp.data()},   {"GraphColorHumidity", GraphColorHumidity.data()},
-      {"GraphColorPressure", GraphColorPressure.data()}};
-  for (const auto& [name, labels] : colours)
-    for (int i = 0; i < 2; ++i) bindBackColour(r, QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i), labels[i]);
-  bindBackColour(r, QStringLiteral("GraphColorTemp(2)"), GraphColorTemp[2]);
-  r.bindVariable(QStringLiteral("GraphTempMax"), exchange.GraphTempMax);
-  r.bindVariable(QStringLiteral("GraphTempMin"), exchange.GraphTempMin);
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QLineEdit* edit) {
+  r.bind(target, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
 }
 
-// Sections "Limit", "Description", "Color", "AlarmCloud" … "AlarmPressure"
-// and "Switch".
-void VykNimbrelForm::bindConditionSettings() {
-  auto& r = *targets_;
-  for (int i = 0; i < 4; ++i) bindOption(r, QStringLiteral("UnitsSpeed(%1)").arg(i), UnitsSpeed[i]);
-  const std::array<NumberTriple*, 6> limits = {&CloudLimit, &RainLimit, &WindLimit, &DayLimit, &HumidityLimit, &PressureLimit};
-  const std::array<LabelTriple*, 6> labels = {&ColorCloud, &ColorRain, &ColorWind, &ColorDay, &ColorHumidity, &ColorPressure};
-  const std::array<AlarmTriple*, 6> alarms = {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure};
-  const std::array<CheckTriple*, 6> checks = {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure};
-  const QList<ConditionMagnitude>& magnitudes = conditionMagnitudes();
-  for (int m = 0; m < 6; ++m) {
-    const ConditionMagnitude& mag = magnitudes[m];
-    for (int i = 0; i < 3; ++i) {
-      bindNumber(r, mag.control + QStringLiteral("Limit(%1)").arg(i), (*limits[m])[i]);
-      bindLabel(r, mag.labelTarget(i), (*labels[m])[i]);
-      bindBackColour(r, mag.labelTarget(i), (*labels[m])[i]);
-      bindTag(r, mag.alarmTarget(i), (*alarms[m])[i]);
-      bindCheck(r, mag.alarmTarget(i), (*alarms[m])[i]);
-      bindCheck(r, mag.checkTarget(i), (*checks[m])[i]);
-    }
-  }
-  for (int i = 0; i < 3; ++i) bindOption(r, QStringLiteral("SWAnemoModel(%1)").arg(i), SWAnemoModel[i]);
+// A list's position: a stored position beyond the list selects nothing.
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QComboBox* list) {
+  r.bind(target, [list] { return QVariant(list->currentIndex()); },
+         [list](const QVariant& v) { list->setCurrentIndex(v.toInt() < list->count() ? v.toInt() : -1); });
 }
 
 // The window position in window units: 15 twips to the pixel.
 constexpr int kTwipsPerPixel = 15;
-qint32 VykNimbrelForm::windowLeftUnits() const { return x() * kTwipsPerPixel; }
-qint32 VykNimbrelForm::windowTopUnits() const { return y() * kTwipsPerPixel; }
-void VykNimbrelForm::setWindowLeftUnits(qint32 left) { move(qRound(left / double(kTwipsPerPixel)), y()); }
-void VykNimbrelForm::setWindowTopUnits(qint32 top) { move(x(), qRound(top / double(kTwipsPerPixel))); }
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, WindowEdgeSetting edge) {
+  QWidget* w = edge.form;
+  if (edge.top) {
+    r.bind(target, [w] { return QVariant(w->y() * kTwipsPerPixel); },
+           [w](const QVariant& v) { w->move(w->x(), qRound(v.toInt() / double(kTwipsPerPixel))); });
+  } else {
+    r.bind(target, [w] { return QVariant(w->x() * kTwipsPerPixel); },
+           [w](const QVariant& v) { w->move(qRound(v.toInt() / double(kTwipsPerPixel)), w->y()); });
+  }
+}
+
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, TabSetting tab) {
+  QTabWidget* tabs = tab.tabs;
+  qint32* saved = tab.saved;
+  r.bind(target, [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
+         [tabs, saved](const QVariant& v) {
+           *saved = v.toInt();
+           if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
+         });
+}
+
+// A plain variable: read and written as is.
+template <typename T>
+  requires(!std::is_pointer_v<T>)
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, T& variable) {
+  r.bindVariable(target, variable);
+}
+
+}  // namespace
+
+// Every row's target to the row's control.
+void VykNimbrelForm::bindSettings() {
+  auto& r = *targets_;
+  // The condition of the position keys: written only while the window is
+  // neither minimised nor maximised.
+  r.bind(kWindowNormalTarget, [this] { return QVariant(!isMinimized() && !isMaximized() && !isFullScreen()); },
+         [](const QVariant&) {});
+  VykNimbrelForm& f = *this;
+  using enum SettingKind;
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
+  bindSetting(r, QStringLiteral(target), kind, control);
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+}
 
 // ---- The load's steps --------------------------------------------------------
 

@@ -24,7 +24,9 @@ struct ExpectedRow {
 
 TEST(ResetTable, EveryButtonWithItsSectionsAndMessage) {
   const ExpectedRow expected[] = {
-      {2, "ALARMS only", {"AlarmCloud", "AlarmDay", "AlarmRain"}, false, "ALARMS have been resetted"},
+      // The sections go in one write; they are listed in the order of the
+      // main program's settings file.
+      {2, "ALARMS only", {"AlarmCloud", "AlarmRain", "AlarmDay"}, false, "ALARMS have been resetted"},
       {3, "COLOURS + DESCRIPTIONS only", {"Description", "Color"}, false, "COLOURS & DESCRIPTIONS have been resetted"},
       {4, "LIMITS only", {"Limit"}, false, "LIMITS have been resetted"},
       {5, "UNSAFE Conditions only", {"Switch"}, false, "UNSAFE Conditions have been resetted"},

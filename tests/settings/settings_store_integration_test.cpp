@@ -392,7 +392,11 @@ TEST(SettingsEngine, ColumnNamesAreCutAndPadded) {
   SettingsStore store(kPoint);
   SettingsTargetRegistry registry;
   DataFileColumnTable columns{};
-  bindDataFileColumns(registry, columns);
+  for (int i = 1; i <= kDataFileColumnCount; ++i) {  // plain variables: the engine cuts and pads
+    registry.bindVariable(QStringLiteral("DataFileColumns(%1).Name").arg(i), columns[i].Name);
+    registry.bindVariable(QStringLiteral("DataFileColumns(%1).Code").arg(i), columns[i].Code);
+    registry.bindVariable(QStringLiteral("DataFileColumns(%1).Enabled").arg(i), columns[i].Enabled);
+  }
   SettingsEngine engine(store, registry);
   engine.load(fileSettings());
   EXPECT_TRUE(engine.problems().isEmpty()) << problemsText(engine).toStdString();
@@ -424,6 +428,19 @@ TEST(SettingsEngine, LoadsNamedKeysInTheGivenOrder) {
   EXPECT_EQ(target.order, expected);
   ASSERT_EQ(engine.problems().size(), 1);
   EXPECT_EQ(engine.problems().at(0).key, QStringLiteral("NoSuchKey"));
+}
+
+// What the named loads leave is read after them, once, in table order.
+TEST(SettingsEngine, RemainingRowsAreReadOnceInTableOrder) {
+  SettingsStore store(kPoint);
+  MapTarget target;
+  SettingsEngine engine(store, target);
+  engine.load(communicationSettings(), {QStringLiteral("Timeout"), QStringLiteral("Port")});
+  engine.loadRemaining({communicationSettings()}, {QStringLiteral("Communication/COMTimeout")});
+  engine.loadRemaining({communicationSettings()});
+  const QStringList expected = {"PORTTimeout.Value", "COMPort.ListIndex", "RefreshPeriod.Value", "RS232Settings",
+                                "COMTimeout.Value"};
+  EXPECT_EQ(target.order, expected);
 }
 
 // The kinds of rows the window section will need: a position written with

@@ -1,0 +1,91 @@
+// The settings rows through the main window: a first start with no stored
+// settings puts every row's default into the row's control, and the close
+// writes it back as that default.
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "platform/settings_tree.h"
+#include "settings/settings_tables.h"
+#include "window/vyk_get_number.h"
+#include "window/form_outputs_snapshot.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/support/loaded_window.h"
+#include "tests/support/test_env.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace vyk {
+namespace {
+
+class SettingRowsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    VykGetNumber::setSeparatorsOverrideForTests(NumberSeparators::point());
+  }
+  void TearDown() override { VykGetNumber::setSeparatorsOverrideForTests(std::nullopt); }
+};
+
+TEST_F(SettingRowsWindow, AFirstCloseWritesEveryRowsDefault) {
+  QString documents;
+  {
+    auto form = test::loadedWindow();
+    ASSERT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+    documents = form->MyDocumentsPath;
+    ASSERT_TRUE(form->Form_QueryUnload());
+  }
+  platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  int checked = 0;
+  for (const SettingRow& row : settingRows()) {
+    const SettingKey& k = row.key;
+    if (k.flags & SettingKey::NeverWritten) continue;
+    SCOPED_TRACE(k.name().toStdString());
+    const std::optional<QString> stored = tree.value(k.section, k.key);
+    ASSERT_TRUE(stored.has_value());
+    if (k.key == QLatin1String("Left") || k.key == QLatin1String("Top")) continue;  // centred on the screen
+    QString expected = k.defaultValue.isParameter() ? documents : k.defaultValue.text(NumberSeparators::point());
+    if (k.kind == SettingKind::FixedText25) expected = expected.leftJustified(25, QLatin1Char(' '), true);
+    if (k.kind == SettingKind::Option) expected = k.defaultValue.boolean() ? QStringLiteral("True") : QStringLiteral("False");
+    EXPECT_EQ(*stored, expected);
+    ++checked;
+  }
+  EXPECT_GT(checked, 300);
+}
+
+// The output snapshot copies the settings it quotes from their controls as
+// they stand, those with a row and the keyless thresholds alike.
+TEST_F(SettingRowsWindow, TheSnapshotQuotesTheLiveSettings) {
+  auto form = test::loadedWindow();
+  VykNimbrelForm& f = *form;
+  f.CloudTempK3->setValue(7);
+  f.HeatTemp[1]->setValue(25);
+  f.HeatOffValue->setValue(12);
+  f.PressureLimit[1]->setValue(1010);
+  f.UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
+  f.UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.LblPathNameCCDAP4->setText(QStringLiteral("/data/sld"));
+  f.FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
+  f.LblNetFileName->setText(QStringLiteral("Net.dat"));
+  f.COMPort->clear();
+  f.COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
+  f.COMPort->setCurrentIndex(1);
+
+  const OutputSnapshot s = CurrentOutputSnapshot(f);
+  EXPECT_DOUBLE_EQ(s.CloudTempK[2], 7);
+  EXPECT_DOUBLE_EQ(s.HeatTemp[1], 25);
+  EXPECT_DOUBLE_EQ(s.HeatOffValue, 12);
+  EXPECT_DOUBLE_EQ(s.PressureLimit[1], 1010);
+  EXPECT_DOUBLE_EQ(s.UnknowCloudGT, 28);
+  EXPECT_DOUBLE_EQ(s.CloudLimit[2], 28);
+  EXPECT_DOUBLE_EQ(s.HumidityLimit[2], 100);
+  EXPECT_EQ(s.UnKnownUnsafe, 0);
+  EXPECT_EQ(s.PathNameCCDAP4, QStringLiteral("/data/sld"));
+  EXPECT_EQ(s.FileNameCCDAP4, QStringLiteral("Sky.dat"));
+  EXPECT_EQ(s.LblNetFileName, QStringLiteral("Net.dat"));
+  EXPECT_EQ(s.COMPortText, QStringLiteral("COM2"));
+}
+
+}  // namespace
+}  // namespace vyk
