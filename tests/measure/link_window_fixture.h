@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -118,6 +119,15 @@ struct LinkWindowTest : ::testing::Test {
 
   // The periods are driven by the test, one at a time.
   void holdPeriodTimer() { form->TimerCommOn.stop(); }
+
+  // The unit answers the next `command` after `delay`, then on time again.
+  void answerLateOnce(const char* command, std::chrono::milliseconds delay) {
+    sim::Faults slow;
+    slow.delay = delay;
+    slow.onlyFor = command;
+    slow.count = 1;
+    unit->setFaults(slow);
+  }
 
   bool linkIdle() const {
     return !form->TimerGraph.isActive() && !form->cycle.CycleBusy &&

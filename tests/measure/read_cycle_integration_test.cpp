@@ -116,11 +116,7 @@ TEST_F(ReadCycle, StatsUniverseIsKeptWithinWhatOneQueueRunHolds) {
 TEST_F(ReadCycle, ABusyPeriodIsSkipped) {
   startRunning();
   runPeriod();
-  sim::Faults slow;
-  slow.delay = std::chrono::milliseconds(400);
-  slow.onlyFor = "S";
-  slow.count = 1;
-  unit->setFaults(slow);
+  answerLateOnce("S", std::chrono::milliseconds(400));
   form->TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(form->cycle.CycleBusy);
