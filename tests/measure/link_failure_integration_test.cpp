@@ -44,9 +44,7 @@ struct LinkFailure : LinkWindowTest {
     clear.rainFrequency = 3400;
     startUnit(clear, 5);
     if (unplugged) unit->vanish();
-    storeQuickLink(4);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(4);
     store("Window", "PathName", recordDir);
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "PathNameCCDAP4", dataDir);

@@ -103,6 +103,15 @@ struct LinkWindowTest : ::testing::Test {
     store("Communication", "RefreshPeriod", QStringLiteral("10"));
   }
 
+  // The quick link on COM<portIndex + 1>, the stored state of an installed
+  // station and the recording start option: the device starts by itself once
+  // the window has loaded.
+  static void storeStartsByItself(int portIndex = 0) {
+    storeQuickLink(portIndex);
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+  }
+
   // Builds and loads the window; `beforeInit` runs after the load and before
   // the initialisation step gets its turn.
   void loadWindow(const std::function<void(VykNimbrelForm&)>& beforeLoad = {},

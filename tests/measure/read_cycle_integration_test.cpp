@@ -33,9 +33,7 @@ struct ReadCycle : LinkWindowTest {
   // the window starts by itself; periods are then driven by the test.
   void startRunning(sim::Scenario scenario = {}, int port = 1) {
     startUnit(std::move(scenario), port);
-    storeQuickLink(port - 1);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(port - 1);
     loadWindow();
     form->finishStepObserver = [this](const QString& s) { steps << s; };
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";

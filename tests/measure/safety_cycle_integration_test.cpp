@@ -56,9 +56,7 @@ struct SafetyCycle : LinkWindowTest {
   void startRunning(sim::Scenario scenario, bool fahrenheit = false,
                     const std::function<void(VykNimbrelForm&)>& beforeStart = {}) {
     startUnit(std::move(scenario));
-    storeQuickLink();
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself();
     store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
     store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
     loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
