@@ -27,8 +27,9 @@ set +e
 full=${PIPESTATUS[0]}
 set -e
 
-# A test program that did not build stays in the run as <target>_NOT_BUILT
-# and fails there, so a failed build shows in the summary too.
+# A test program that did not build stays in the run and fails there (an
+# integration program as <target>_NOT_BUILT, a unit or window program as its
+# own test, "Not Run"), so a failed build shows in the summary too.
 echo
 echo "== The crash tests again, built with AddressSanitizer (build-asan)"
 vyk_build_asan "$root" || echo "The AddressSanitizer build failed."

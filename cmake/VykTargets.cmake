@@ -20,6 +20,8 @@ endfunction()
 # without widgets, such as the device link); a widget include in a unit test
 # therefore fails the build. The other tests link the widget test support and
 # LIBS.
+# A unit or ui program is one CTest test named after its target; an
+# integration program is one CTest test per case, named Suite.Case.
 # Programs named in VYK_ASAN_TESTS also get the label "asan".
 function(vyk_add_test_files folder)
   cmake_parse_arguments(ARG "" "" "LIBS;UNIT_PIECES" ${ARGN})
@@ -51,11 +53,26 @@ function(vyk_add_test_files folder)
       set(libs vyk_test_support ${ARG_LIBS})
     endif()
     target_link_libraries(${target} PRIVATE ${libs})
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 300)
-    if(target IN_LIST VYK_ASAN_TESTS)
+    if(label STREQUAL "integration")
+      # One CTest test per case: each starts its own programs, bus session
+      # and serial line, and a case that hangs is cut off alone.
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${label} TIMEOUT 300)
+    else()
+      # One CTest test per program, named after it: one process runs all its
+      # cases (the test main still gives each case fresh HOME and XDG
+      # folders). A failure shows gtest's output, which names the case; run
+      # one case with the program's --gtest_filter.
+      set(labels ${label})
+      if(target IN_LIST VYK_ASAN_TESTS)
+        list(APPEND labels asan)
+      endif()
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+    endif()
+    if(label STREQUAL "integration" AND target IN_LIST VYK_ASAN_TESTS)
       # gtest_discover_tests passes one label only; ctest reads this file
       # after the discovered tests and gives them both. A program that was
       # not built is one failing test, <target>_NOT_BUILT, in the asan run.

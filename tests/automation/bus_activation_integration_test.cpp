@@ -29,15 +29,32 @@ qint32 totalUsers(DispatchInterface& o) { return get(o, QStringLiteral("Vyk_Tota
 
 }  // namespace
 
-TEST(BusActivation, CreateInstanceStartsTheProgramAndEachClientCountsUntilItLeaves) {
-  storeInstalledMaster();
-  SessionBus bus;
-  ASSERT_TRUE(bus.ok()) << "dbus-run-session did not start";
-  QDBusConnection watch = bus.connect(QStringLiteral("watch"));
+// Every case: an installed MASTER's settings and a session bus of its own.
+class BusActivation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storeInstalledMaster();
+    bus = std::make_unique<SessionBus>();
+    ASSERT_TRUE(bus->ok()) << "dbus-run-session did not start";
+  }
+
+  // Starts the program, waits until it serves, and gives a client's connection.
+  QDBusConnection serving() {
+    QDBusConnection c = bus->connect(QStringLiteral("c"));
+    startServing(*bus, c);
+    return c;
+  }
+
+  std::unique_ptr<SessionBus> bus;
+  const QString path = QStringLiteral("/Nimbrel/1");  // the first object made
+};
+
+TEST_F(BusActivation, CreateInstanceStartsTheProgramAndEachClientCountsUntilItLeaves) {
+  QDBusConnection watch = bus->connect(QStringLiteral("watch"));
 
   // A first start writes the activation file; the program then closes.
   {
-    QProcess& first = startServing(bus, watch);
+    QProcess& first = startServing(*bus, watch);
     const QString file = busServiceFilePath(kNimbrelBus);
     ASSERT_TRUE(QFile::exists(file)) << qPrintable(file);
     QFile f(file);
@@ -49,10 +66,10 @@ TEST(BusActivation, CreateInstanceStartsTheProgramAndEachClientCountsUntilItLeav
   }
 
   // No program runs: creating the object starts it, window shown.
-  QDBusConnection one = bus.connect(QStringLiteral("one"));
+  QDBusConnection one = bus->connect(QStringLiteral("one"));
   ObjectRef a = createNimbrel(one);
   ASSERT_TRUE(a);
-  ASSERT_GT(bus.ownerPid(watch, kNimbrelBus), 0);
+  ASSERT_GT(bus->ownerPid(watch, kNimbrelBus), 0);
   EXPECT_EQ(totalUsers(*a), 1);
   const Variant window = get(*a, QStringLiteral("MForm"));
   ASSERT_EQ(window.type(), VarType::Dispatch);
@@ -60,7 +77,7 @@ TEST(BusActivation, CreateInstanceStartsTheProgramAndEachClientCountsUntilItLeav
   EXPECT_EQ(get(*form, QStringLiteral("Visible")), Variant::fromBool(true));
 
   // A second client in its own process, holding its object.
-  QProcess& client = bus.start(automationClient(), {kNimbrelBus, QStringLiteral("-")});
+  QProcess& client = bus->start(automationClient(), {kNimbrelBus, QStringLiteral("-")});
   ASSERT_TRUE(client.waitForStarted(10000));
   client.write("Vyk_TotalNoUsers\n");
   ASSERT_TRUE(QTest::qWaitFor([&] { return client.canReadLine(); }, 30000)) << client.readAllStandardError().constData();
@@ -78,12 +95,8 @@ TEST(BusActivation, CreateInstanceStartsTheProgramAndEachClientCountsUntilItLeav
   EXPECT_TRUE(ownsName(watch));
 }
 
-TEST(BusActivation, ObjectsAreNumberedOnceAndAReleasedPathIsGone) {
-  storeInstalledMaster();
-  SessionBus bus;
-  ASSERT_TRUE(bus.ok());
-  QDBusConnection c = bus.connect(QStringLiteral("c"));
-  startServing(bus, c);
+TEST_F(BusActivation, ObjectsAreNumberedOnceAndAReleasedPathIsGone) {
+  QDBusConnection c = serving();
   auto create = [&] {
     const QDBusMessage reply = c.call(QDBusMessage::createMethodCall(kNimbrelBus, QStringLiteral("/Nimbrel"),
                                                                      QStringLiteral("Vyk_Nimbrel.ClassFactory"),
@@ -103,17 +116,12 @@ TEST(BusActivation, ObjectsAreNumberedOnceAndAReleasedPathIsGone) {
   release(QStringLiteral("/Nimbrel/2"));
 }
 
-TEST(BusActivation, IntrospectionListsEveryMemberAndFailuresCarryTheirCode) {
-  storeInstalledMaster();
-  SessionBus bus;
-  ASSERT_TRUE(bus.ok());
-  QDBusConnection c = bus.connect(QStringLiteral("c"));
-  startServing(bus, c);
+TEST_F(BusActivation, IntrospectionListsEveryMemberAndFailuresCarryTheirCode) {
+  QDBusConnection c = serving();
   ObjectRef a = createNimbrel(c);
   ASSERT_TRUE(a);
-  const QString path = QStringLiteral("/Nimbrel/1");
 
-  QProcess& gdbus = bus.start(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--session"),
+  QProcess& gdbus = bus->start(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--session"),
                                                         QStringLiteral("--dest"), kNimbrelBus,
                                                         QStringLiteral("--object-path"), path});
   ASSERT_TRUE(gdbus.waitForFinished(30000));
@@ -141,15 +149,10 @@ TEST(BusActivation, IntrospectionListsEveryMemberAndFailuresCarryTheirCode) {
   EXPECT_TRUE(bad.errorMessage().startsWith(QStringLiteral("0x8002000E: "))) << qPrintable(bad.errorMessage());
 }
 
-TEST(BusActivation, CallsWithArgumentsOfTheWrongBusTypesAreRefusedAndChangeNothing) {
-  storeInstalledMaster();
-  SessionBus bus;
-  ASSERT_TRUE(bus.ok());
-  QDBusConnection c = bus.connect(QStringLiteral("c"));
-  startServing(bus, c);
+TEST_F(BusActivation, CallsWithArgumentsOfTheWrongBusTypesAreRefusedAndChangeNothing) {
+  QDBusConnection c = serving();
   ObjectRef a = createNimbrel(c);
   ASSERT_TRUE(a);
-  const QString path = QStringLiteral("/Nimbrel/1");
   struct Case {
     const char* iface;
     const char* member;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <vector>
 
 #include "base/start_files.h"
 #include "tests/support/test_env.h"
@@ -17,33 +18,46 @@ QByteArray contents(const QString& path) {
 }
 }  // namespace
 
-TEST(StartRoutine, NewUpdaterTakesTheInstalledName) {
-  const QString dir = vyk::test::tempRoot();
-  writeFile(dir + "/Vyk_Updater_net.exe", "new");
-  VykNimbrelBas::InstallDownloadedUpdater(dir);
-  EXPECT_EQ(contents(dir + "/Vyk_Updater.exe"), "new");
-  EXPECT_FALSE(QFile::exists(dir + "/Vyk_Updater_net.exe"));
-  EXPECT_FALSE(QFile::exists(dir + "/Vyk_Updater_exe.old"));
-}
-
-TEST(StartRoutine, AllThreeUpdaterFilesRotate) {
-  const QString dir = vyk::test::tempRoot();
-  writeFile(dir + "/Vyk_Updater_net.exe", "new");
-  writeFile(dir + "/vyk_updater.EXE", "installed");  // found whatever its letter case
-  writeFile(dir + "/Vyk_Updater_exe.old", "previous");
-  VykNimbrelBas::InstallDownloadedUpdater(dir);
-  EXPECT_EQ(contents(dir + "/Vyk_Updater.exe"), "new");
-  EXPECT_EQ(contents(dir + "/Vyk_Updater_exe.old"), "installed");
-  EXPECT_FALSE(QFile::exists(dir + "/Vyk_Updater_net.exe"));
-  EXPECT_FALSE(QFile::exists(dir + "/vyk_updater.EXE"));
-}
-
-TEST(StartRoutine, NoDownloadedUpdaterTouchesNothing) {
-  const QString dir = vyk::test::tempRoot();
-  writeFile(dir + "/Vyk_Updater.exe", "installed");
-  VykNimbrelBas::InstallDownloadedUpdater(dir);
-  EXPECT_EQ(contents(dir + "/Vyk_Updater.exe"), "installed");
-  EXPECT_FALSE(QFile::exists(dir + "/Vyk_Updater_exe.old"));
+// The downloaded updater (Vyk_Updater_net.exe) takes the installed one's
+// name, the installed one becomes the old copy; without a download nothing
+// changes. Files are name, contents; "" for a file that must be gone.
+TEST(StartRoutine, DownloadedUpdaterRotatesTheFiles) {
+  struct File {
+    const char* name;
+    const char* contents;
+  };
+  const struct {
+    const char* what;
+    std::vector<File> before, after;
+  } cases[] = {
+      {"a new updater takes the installed name",
+       {{"Vyk_Updater_net.exe", "new"}},
+       {{"Vyk_Updater.exe", "new"}, {"Vyk_Updater_net.exe", ""}, {"Vyk_Updater_exe.old", ""}}},
+      {"all three files rotate, the installed one found whatever its letter case",
+       {{"Vyk_Updater_net.exe", "new"}, {"vyk_updater.EXE", "installed"}, {"Vyk_Updater_exe.old", "previous"}},
+       {{"Vyk_Updater.exe", "new"},
+        {"Vyk_Updater_exe.old", "installed"},
+        {"Vyk_Updater_net.exe", ""},
+        {"vyk_updater.EXE", ""}}},
+      {"no downloaded updater touches nothing",
+       {{"Vyk_Updater.exe", "installed"}},
+       {{"Vyk_Updater.exe", "installed"}, {"Vyk_Updater_exe.old", ""}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString dir = vyk::test::tempRoot() + QStringLiteral("/case%1").arg(++n);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const File& f : c.before) writeFile(dir + QLatin1Char('/') + QLatin1String(f.name), f.contents);
+    VykNimbrelBas::InstallDownloadedUpdater(dir);
+    for (const File& f : c.after) {
+      const QString path = dir + QLatin1Char('/') + QLatin1String(f.name);
+      if (*f.contents)
+        EXPECT_EQ(contents(path), f.contents) << f.name;
+      else
+        EXPECT_FALSE(QFile::exists(path)) << f.name;
+    }
+  }
 }
 
 TEST(StartRoutine, FileHelpersIgnoreLetterCase) {

@@ -48,16 +48,30 @@ TEST(AlarmCodes, Letters) {
   EXPECT_EQ(alarmCode(AlarmMagnitude::Day, 2), QStringLiteral("D2"));
 }
 
-TEST(AlarmChoice, OrderAndConditions) {
+namespace {
+
+// An anemometer present, the levels of cloud, rain, wind and light, the cloud
+// alarm delay's counters, and every alarm box ticked with the sound that
+// `sound` names for its level index.
+AlarmChoiceInputs tickedAlarms(long cloud, long rain, long wind, long day, std::array<bool, 3> cloudCounts,
+                               QString (*sound)(int)) {
   AlarmChoiceInputs in;
   in.isWindPresent = true;
-  in.cloudLevel = 2;
-  in.rainLevel = 3;
-  in.windLevel = 1;
-  in.dayLevel = 1;
-  in.cloudCounts = {false, true, false};
+  in.cloudLevel = cloud;
+  in.rainLevel = rain;
+  in.windLevel = wind;
+  in.dayLevel = day;
+  in.cloudCounts = cloudCounts;
   for (auto* boxes : {&in.alarmCloud, &in.alarmRain, &in.alarmWind, &in.alarmDay})
-    for (int i = 0; i < 3; ++i) (*boxes)[static_cast<std::size_t>(i)] = AlarmBox{true, QStringLiteral("s%1").arg(i)};
+    for (int i = 0; i < 3; ++i) (*boxes)[static_cast<std::size_t>(i)] = AlarmBox{true, sound(i)};
+  return in;
+}
+
+}  // namespace
+
+TEST(AlarmChoice, OrderAndConditions) {
+  AlarmChoiceInputs in =
+      tickedAlarms(2, 3, 1, 1, {false, true, false}, [](int i) { return QStringLiteral("s%1").arg(i); });
   in.checkCloud = in.checkRain = in.checkWind = in.checkDay = {true, true, true};
 
   EXPECT_EQ(chooseAlarm(in)->code, QStringLiteral("C1"));
@@ -73,15 +87,7 @@ TEST(AlarmChoice, OrderAndConditions) {
 }
 
 TEST(AlarmRelease, Table) {
-  AlarmChoiceInputs base;
-  base.isWindPresent = true;
-  base.cloudLevel = 3;
-  base.rainLevel = 2;
-  base.windLevel = 2;
-  base.dayLevel = 1;
-  base.cloudCounts = {false, false, true};
-  for (auto* boxes : {&base.alarmCloud, &base.alarmRain, &base.alarmWind, &base.alarmDay})
-    for (auto& b : *boxes) b = AlarmBox{true, QStringLiteral("x")};
+  const AlarmChoiceInputs base = tickedAlarms(3, 2, 2, 1, {false, false, true}, [](int) { return QStringLiteral("x"); });
 
   struct Row {
     const char* name;

@@ -52,6 +52,15 @@ struct SingleCase {
   Expect expect;
 };
 
+// A case whose unknown-reading settings change from row to row.
+struct SettingsCase {
+  const char* what;
+  double reading;
+  UnknownSettings settings;
+  ConditionState before;
+  Expect expect;
+};
+
 TEST(UpdateCloudCondition, Table) {
   const UnknownSettings u;  // UnknowCloudGT 30, UnknownNoReading 3
   const std::vector<SingleCase> cases = {
@@ -99,13 +108,7 @@ TEST(UpdateRainCondition, Table) {
   disabled.DisableUnknownRain = true;
   UnknownSettings lt100 = u;
   lt100.UnknowRainLT = 100;
-  const struct {
-    const char* what;
-    double reading;
-    UnknownSettings settings;
-    ConditionState before;
-    Expect expect;
-  } cases[] = {
+  const SettingsCase cases[] = {
       {"at RainLimit(0)", 3200, u, {2, 0}, {1, 0, kRain[0], BarColour::Level1}},
       {"below RainLimit(0)", 3199, u, {1, 0}, {2, 0, kRain[1], BarColour::Level2}},
       {"at RainLimit(1)", 2800, u, {1, 0}, {2, 0, kRain[1], BarColour::Level2}},
@@ -130,13 +133,7 @@ TEST(UpdateDayCondition, Table) {
   UnknownSettings u;  // UnknownDayGT 60000, N 3
   UnknownSettings disabled = u;
   disabled.DisableUnknownDay = true;
-  const struct {
-    const char* what;
-    double reading;
-    UnknownSettings settings;
-    ConditionState before;
-    Expect expect;
-  } cases[] = {
+  const SettingsCase cases[] = {
       {"at DayLimit(0)", 2100, u, {2, 0}, {1, 0, kDay[0], BarColour::Level1}},
       {"below DayLimit(0)", 2099, u, {1, 0}, {2, 0, kDay[1], BarColour::Level2}},
       {"at DayLimit(1)", 6, u, {1, 0}, {2, 0, kDay[1], BarColour::Level2}},

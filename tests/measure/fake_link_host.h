@@ -13,41 +13,38 @@ namespace vyk::test {
 
 class FakeLinkHost : public DeviceLinkHost {
  public:
+  // Each member of the host, next to what it records.
   LinkSettings settings;
-  QList<QPair<QString, qint32>> statuses;
-  QStringList debugLines;
-  QStringList traces;
-  QList<ReplyEffect> effects;
-  QList<QPair<qint32, qint32>> lamps;
-  int beeps = 0;
-  int conditionsUnknown = 0;
-  int finishes = 0;
-  int cycleBusyCleared = 0;
-  int armed = 0;
-  int disarmed = 0;
-  bool timeoutArmed = false;
-  int lastTimeoutMs = 0;
-  int bufferLength = 0;
-  int bufferLengthShown = 0;  // calls of ShowBufferLength
   mutable int settingsReads = 0;
-  int humidityDerivedCleared = 0;
-  std::function<void()> onFinish;
-
   LinkSettings CurrentLinkSettings() const override {
     ++settingsReads;
     return settings;
   }
   bool RecordOptionOn() const override { return settings.Recording; }
+
+  QList<QPair<QString, qint32>> statuses;
   void ShowStatus(const QString& text, qint32 colour) override { statuses.append({text, colour}); }
+  QList<QPair<qint32, qint32>> lamps;
   void ShowLEDSensor(qint32 c0, qint32 c1) override { lamps.append({c0, c1}); }
+  int bufferLength = 0;
+  int bufferLengthShown = 0;  // calls of ShowBufferLength
   void ShowBufferLength(int length) override {
     bufferLength = length;
     ++bufferLengthShown;
   }
+  QStringList traces;
   void SOSTraza(const QString& text) override { traces << text; }
+  QStringList debugLines;
   void Record_DebugInfo(const QString& text) override { debugLines << text; }
+  int beeps = 0;
   void MessageBeep(int) override { ++beeps; }
+  int conditionsUnknown = 0;
   void SetLinkConditionsUnknown() override { ++conditionsUnknown; }
+
+  int armed = 0;
+  int disarmed = 0;
+  bool timeoutArmed = false;
+  int lastTimeoutMs = 0;
   void ArmReplyTimeout(int ms) override {
     ++armed;
     timeoutArmed = true;
@@ -57,12 +54,18 @@ class FakeLinkHost : public DeviceLinkHost {
     ++disarmed;
     timeoutArmed = false;
   }
+
+  int finishes = 0;
+  std::function<void()> onFinish;
   void FinishReadCycle() override {
     ++finishes;
     if (onFinish) onFinish();
   }
+  int cycleBusyCleared = 0;
   void ClearCycleBusy() override { ++cycleBusyCleared; }
+  int humidityDerivedCleared = 0;
   void ClearHumidityDerivedValid() override { ++humidityDerivedCleared; }
+  QList<ReplyEffect> effects;
   void ApplyReplyEffect(const ReplyEffect& e) override { effects << e; }
 
   QString lastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().first; }

@@ -18,9 +18,7 @@ struct MeasureCycle : LinkWindowTest {
   // the window starts by itself; periods are then driven by the test.
   void startRunning(sim::Scenario scenario = {}) {
     startUnit(std::move(scenario));
-    storeQuickLink();
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself();
     loadWindow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();

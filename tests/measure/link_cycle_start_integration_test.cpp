@@ -68,11 +68,7 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
 
 TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
   startRunning();
-  sim::Faults slow;
-  slow.delay = std::chrono::milliseconds(300);
-  slow.onlyFor = "S";
-  slow.count = 1;
-  unit->setFaults(slow);
+  answerLateOnce("S", std::chrono::milliseconds(300));
   form->TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(stopAndWait());
@@ -124,11 +120,7 @@ TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterI
   // 23 rounds with every sensor: a run of exactly 100 commands, the last
   // one "F" answered late.
   form->setStatsUniverse(23);
-  sim::Faults slow;
-  slow.delay = std::chrono::milliseconds(300);
-  slow.onlyFor = "F";
-  slow.count = 1;
-  unit->setFaults(slow);
+  answerLateOnce("F", std::chrono::milliseconds(300));
   form->TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, periodBudgetMs()))
       << "the run did not reach its last slot";

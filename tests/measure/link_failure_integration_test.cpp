@@ -44,9 +44,7 @@ struct LinkFailure : LinkWindowTest {
     clear.rainFrequency = 3400;
     startUnit(clear, 5);
     if (unplugged) unit->vanish();
-    storeQuickLink(4);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(4);
     store("Window", "PathName", recordDir);
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "PathNameCCDAP4", dataDir);
@@ -116,6 +114,17 @@ struct LinkFailure : LinkWindowTest {
     return !form->safetyDecision().Value_Unsafe;
   }
 
+  // Periods until every output says SAFE again, eight at the most (the SAFE
+  // delay and a few cycles); true when they do.
+  bool safeAgainWithin8Periods(const char* when) {
+    bool safe = false;
+    for (int i = 0; i < 8 && !safe; ++i) {
+      period();
+      safe = expectConsistent(when);
+    }
+    return safe;
+  }
+
   // Every output of the latest finish, and what an automation client reads,
   // say UNSAFE on Unknown cloud, rain and light levels and no good data.
   void expectEveryOutputUnknownAndUnsafe() {
@@ -165,12 +174,7 @@ TEST_F(LinkFailure, UnknownIsNeverShownNextToSafeWhileThePortIsGone) {
   EXPECT_FALSE(expectConsistent("still gone"));
 
   ASSERT_TRUE(unit->restore()) << unit->error();
-  bool safeAgain = false;
-  for (int i = 0; i < 8 && !safeAgain; ++i) {
-    period();
-    safeAgain = expectConsistent("the unit is back");
-  }
-  EXPECT_TRUE(safeAgain) << "SAFE again after the delay";
+  EXPECT_TRUE(safeAgainWithin8Periods("the unit is back")) << "SAFE again after the delay";
   EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
 }
 
@@ -184,12 +188,7 @@ TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
   EXPECT_FALSE(expectConsistent("second cycle"));
 
   ASSERT_TRUE(unit->restore()) << unit->error();
-  bool safe = false;
-  for (int i = 0; i < 8 && !safe; ++i) {
-    period();
-    safe = expectConsistent("the unit is plugged in");
-  }
-  EXPECT_TRUE(safe);
+  EXPECT_TRUE(safeAgainWithin8Periods("the unit is plugged in"));
 }
 
 // A line that brings bytes but never a whole answer in time: each cycle

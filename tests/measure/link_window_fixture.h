@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -102,6 +103,15 @@ struct LinkWindowTest : ::testing::Test {
     store("Communication", "RefreshPeriod", QStringLiteral("10"));
   }
 
+  // The quick link on COM<portIndex + 1>, the stored state of an installed
+  // station and the recording start option: the device starts by itself once
+  // the window has loaded.
+  static void storeStartsByItself(int portIndex = 0) {
+    storeQuickLink(portIndex);
+    store("Electrical", "Initiliazed", QStringLiteral("2"));
+    store("Window", "AutoStartRecording", QStringLiteral("1"));
+  }
+
   // Builds and loads the window; `beforeInit` runs after the load and before
   // the initialisation step gets its turn.
   void loadWindow(const std::function<void(VykNimbrelForm&)>& beforeLoad = {},
@@ -118,6 +128,15 @@ struct LinkWindowTest : ::testing::Test {
 
   // The periods are driven by the test, one at a time.
   void holdPeriodTimer() { form->TimerCommOn.stop(); }
+
+  // The unit answers the next `command` after `delay`, then on time again.
+  void answerLateOnce(const char* command, std::chrono::milliseconds delay) {
+    sim::Faults slow;
+    slow.delay = delay;
+    slow.onlyFor = command;
+    slow.count = 1;
+    unit->setFaults(slow);
+  }
 
   bool linkIdle() const {
     return !form->TimerGraph.isActive() && !form->cycle.CycleBusy &&

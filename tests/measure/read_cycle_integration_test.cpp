@@ -33,9 +33,7 @@ struct ReadCycle : LinkWindowTest {
   // the window starts by itself; periods are then driven by the test.
   void startRunning(sim::Scenario scenario = {}, int port = 1) {
     startUnit(std::move(scenario), port);
-    storeQuickLink(port - 1);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(port - 1);
     loadWindow();
     form->finishStepObserver = [this](const QString& s) { steps << s; };
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
@@ -116,11 +114,7 @@ TEST_F(ReadCycle, StatsUniverseIsKeptWithinWhatOneQueueRunHolds) {
 TEST_F(ReadCycle, ABusyPeriodIsSkipped) {
   startRunning();
   runPeriod();
-  sim::Faults slow;
-  slow.delay = std::chrono::milliseconds(400);
-  slow.onlyFor = "S";
-  slow.count = 1;
-  unit->setFaults(slow);
+  answerLateOnce("S", std::chrono::milliseconds(400));
   form->TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(form->cycle.CycleBusy);

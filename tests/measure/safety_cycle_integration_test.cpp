@@ -38,6 +38,17 @@ using vyk::test::writeWav;
 struct SafetyCycle : LinkWindowTest {
   double nowMs = 5'000'000;
 
+  // The scripts unsafe.sh and safe.sh in a folder of their own; each adds
+  // its word (UNSAFE, SAFE) to the marker file. The folder and the marker.
+  static std::pair<QString, QString> writeSafetyScripts() {
+    const QString folder = test::tempRoot() + QStringLiteral("/scripts");
+    QDir().mkpath(folder);
+    const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
+    writeScript(folder, QStringLiteral("unsafe.sh"), QStringLiteral("UNSAFE"), marker);
+    writeScript(folder, QStringLiteral("safe.sh"), QStringLiteral("SAFE"), marker);
+    return {folder, marker};
+  }
+
   // Stored state 2 and the recording start option: the window starts by
   // itself on the decision's clock of the test; the periods are then driven
   // by the test, the first (version) cycle already done.
@@ -45,9 +56,7 @@ struct SafetyCycle : LinkWindowTest {
   void startRunning(sim::Scenario scenario, bool fahrenheit = false,
                     const std::function<void(VykNimbrelForm&)>& beforeStart = {}) {
     startUnit(std::move(scenario));
-    storeQuickLink();
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself();
     store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
     store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
     loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
@@ -105,11 +114,7 @@ struct SafetyCycle : LinkWindowTest {
 };
 
 TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
-  const QString folder = test::tempRoot() + QStringLiteral("/scripts");
-  QDir().mkpath(folder);
-  const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
-  writeScript(folder, QStringLiteral("unsafe.sh"), QStringLiteral("UNSAFE"), marker);
-  writeScript(folder, QStringLiteral("safe.sh"), QStringLiteral("SAFE"), marker);
+  const auto [folder, marker] = writeSafetyScripts();
   const QString wav = writeWav(QStringLiteral("rain alarm.wav"), 20);
 
   sim::Scenario clear;
@@ -201,11 +206,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
 // relay "G" only, the SAFE script once, no overcast alarm, and the bars of
 // the sensors that are not fitted stay blank.
 TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) {
-  const QString folder = test::tempRoot() + QStringLiteral("/scripts");
-  QDir().mkpath(folder);
-  const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
-  writeScript(folder, QStringLiteral("unsafe.sh"), QStringLiteral("UNSAFE"), marker);
-  writeScript(folder, QStringLiteral("safe.sh"), QStringLiteral("SAFE"), marker);
+  const auto [folder, marker] = writeSafetyScripts();
   const QString wav = writeWav(QStringLiteral("overcast.wav"), 20);
 
   sim::Scenario s;

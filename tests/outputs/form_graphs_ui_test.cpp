@@ -50,14 +50,9 @@ class FormGraphs : public testing::Test {
     form.reset();
     VykNimbrelBas::FreeImageAvailable = savedFreeImage;
   }
+  // Every graph, in the order of a cycle's end.
   void updateAll() {
-    form->UpdateCloudGraph();
-    form->UpdateRainGraph();
-    form->UpdateWindGraph();
-    form->UpdateDayGraph();
-    form->UpdateTempGraph();
-    form->UpdateHumidityGraph();
-    form->UpdatePressureGraph();
+    for (GraphKind kind : kGraphKinds) form->UpdateGraph(kind);
   }
   static void release(QWidget* w, Qt::MouseButton button) { QTest::mouseRelease(w, button, {}, QPoint(2, 2)); }
 

@@ -35,9 +35,7 @@ struct GraphsCycle : LinkWindowTest {
     const QString dataDir = tempRoot() + QStringLiteral("/data");
     for (const QString& dir : {imageDir, recordDir, dataDir}) ASSERT_TRUE(QDir().mkpath(dir));
     startUnit();
-    storeQuickLink(0);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(0);
     store("Window", "PathName", recordDir);
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));

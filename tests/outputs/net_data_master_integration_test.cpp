@@ -27,9 +27,7 @@ struct MasterNetFile : LinkWindowTest {
     const QString records = test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(records));
     startUnit();
-    storeQuickLink(0);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(0);
     store("Window", "PathName", records);
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "NetFilePath", folder);

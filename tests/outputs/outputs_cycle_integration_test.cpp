@@ -40,9 +40,7 @@ struct OutputsCycle : LinkWindowTest {
     ASSERT_TRUE(QDir().mkpath(recordDir));
     ASSERT_TRUE(QDir().mkpath(dataDir));
     startUnit(std::move(scenario));
-    storeQuickLink(0);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself(0);
     store("Window", "PathName", recordDir);
     store("Window", "FileName", QStringLiteral("night"));
     store("Window", "FreqSave", QString::number(saveEvery));

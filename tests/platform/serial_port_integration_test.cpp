@@ -29,14 +29,24 @@ QByteArray receive(SerialPort& port, int expected) {
   return got;
 }
 
+// A pseudo-terminal, and a port opened on it through the link COM<n>.
+struct LinkedPort {
+  PseudoTerminal pty;
+  SerialPort port;
+
+  ::testing::AssertionResult open(int n, const char* settings = "9600,n,8,1") {
+    if (!pty.ok() || !pty.linkAs(n)) return ::testing::AssertionFailure() << "no pseudo-terminal linked as COM" << n;
+    if (!port.open(n, QString::fromLatin1(settings))) return ::testing::AssertionFailure() << port.errorString().toStdString();
+    return ::testing::AssertionSuccess();
+  }
+};
+
 }  // namespace
 
 TEST(SerialPortPty, OpensThroughTheLinkAndWrites) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.ok());
-  ASSERT_TRUE(pty.linkAs(1));
-  SerialPort port;
-  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1"))) << port.errorString().toStdString();
+  LinkedPort linked;
+  ASSERT_TRUE(linked.open(1));
+  auto& [pty, port] = linked;
   EXPECT_TRUE(port.isOpen());
   EXPECT_EQ(port.devicePath(), portsFolder() + QStringLiteral("/COM1"));
   ASSERT_TRUE(port.write("z!"));
@@ -50,10 +60,9 @@ TEST(SerialPortPty, OpensThroughTheLinkAndWrites) {
 }
 
 TEST(SerialPortPty, ControlCharactersArriveUnaltered) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.linkAs(1));
-  SerialPort port;
-  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1")));
+  LinkedPort linked;
+  ASSERT_TRUE(linked.open(1));
+  auto& [pty, port] = linked;
   QSignalSpy spy(&port, &SerialPort::dataReceived);
   port.setReceiveNotification(true);
   // XON, XOFF, carriage return, line feed, NUL and a high byte.
@@ -67,10 +76,9 @@ TEST(SerialPortPty, ControlCharactersArriveUnaltered) {
 }
 
 TEST(SerialPortPty, NotificationOnlyWhileOn) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.linkAs(2));
-  SerialPort port;
-  ASSERT_TRUE(port.open(2, QStringLiteral("9600,n,8,1")));
+  LinkedPort linked;
+  ASSERT_TRUE(linked.open(2));
+  auto& [pty, port] = linked;
   QSignalSpy spy(&port, &SerialPort::dataReceived);
   pty.write("abc");
   // Deliberately a fixed wait: no notification may come within it.
@@ -96,11 +104,10 @@ TEST(SerialPortPty, NotificationOnlyWhileOn) {
 // each character of the answer but reads when a block has had time to come;
 // characters that come later are still announced.
 TEST(SerialPortPty, AnAnswerIsReadByTheBlockAndNothingIsLeftWaiting) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.linkAs(3));
-  SerialPort port;
+  LinkedPort linked;
   // At 300 baud a command and a block take more than half a second.
-  ASSERT_TRUE(port.open(3, QStringLiteral("300,n,8,1")));
+  ASSERT_TRUE(linked.open(3, "300,n,8,1"));
+  auto& [pty, port] = linked;
   QSignalSpy spy(&port, &SerialPort::dataReceived);
   port.setReceiveBatch(15);
   port.setReceiveNotification(true);
@@ -168,10 +175,9 @@ TEST(SerialPortPty, VanishedPortIsReportedOnceAndClosed) {
 }
 
 TEST(SerialPortPty, CloseDrainsWhatWasWritten) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.linkAs(1));
-  SerialPort port;
-  ASSERT_TRUE(port.open(1, QStringLiteral("9600,n,8,1")));
+  LinkedPort linked;
+  ASSERT_TRUE(linked.open(1));
+  auto& [pty, port] = linked;
   const QByteArray off("P0512!");
   ASSERT_TRUE(port.write(off));
   port.close();

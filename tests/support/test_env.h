@@ -16,8 +16,9 @@ QString cacheHome();    // $XDG_CACHE_HOME
 QString runtimeDir();   // $XDG_RUNTIME_DIR
 QString programDir();   // $VYK_PROGRAM_FOLDER: stands in for the program folder
 
-// Creates the folders and points the environment at them. Called by the test
-// main before each test; callable again to start afresh inside one test.
+// Puts every other variable back as it was at the program's start, creates
+// the folders and points the environment at them. Called by the test main
+// before each test; callable again to start afresh inside one test.
 void setUpTestEnvironment();
 void tearDownTestEnvironment();
 

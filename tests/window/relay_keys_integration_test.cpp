@@ -15,9 +15,7 @@ namespace {
 struct RelayKeys : LinkWindowTest {
   void startRunning() {
     startUnit();
-    storeQuickLink();
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself();
     store("Switch", "SWRole0", QStringLiteral("False"));
     store("Switch", "SWRole1", QStringLiteral("True"));
     loadWindow();

@@ -19,9 +19,7 @@ struct SettingsPanelRun : LinkWindowTest {
   // itself; the periods are then driven by the test.
   void startRunning(sim::Scenario scenario) {
     startUnit(std::move(scenario));
-    storeQuickLink();
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
+    storeStartsByItself();
     loadWindow({}, [](VykNimbrelForm& f) {
       f.SafeDelayVal->setValue(0);
       f.CloudAlarmDelay->setValue(0);
