@@ -233,10 +233,10 @@ void bindDeviceSettings(MemberDispatcher& d, const FormGetter& form) {
   bindChecks(d, form, kDeviceChecks);
   bindFolders(d, form, kDeviceFolders);
   bindWindow(d, form, "TempFactorON", K::PropertyGet,
-             [](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(f.run.CloudTempFactor); });
+             [](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(f.station.run.CloudTempFactor); });
   bindWindow(d, form, "TempFactorON", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     const bool on = a[0].boolValue() != 0;
-    f.run.CloudTempFactor = on;
+    f.station.run.CloudTempFactor = on;
     f.CloudTempSet(on);
     return kNothing;
   });

@@ -28,8 +28,6 @@
 namespace vyk {
 
 struct VykNimbrelForm::SafetyRuntime {
-  SafetyDecision state;
-  HeaterControl heater;
   // The shared player, working off the window thread: a sound start never
   // holds the window (nor an automation client's call).
   BackgroundSoundDevice& device = sharedAlarmPlayer();
@@ -175,27 +173,27 @@ double VykNimbrelForm::steadyNow() const { return SafetyClock ? SafetyClock() : 
 
 SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockNow(*this)}; }
 
-const SafetyDecision& VykNimbrelForm::safetyDecision() const { return safety_->state; }
+const SafetyDecision& VykNimbrelForm::safetyDecision() const { return station.safety; }
 
 // ---- Decision ----------------------------------------------------------------
 
 void VykNimbrelForm::ResetSafetyForStart() {
-  safety_->state.resetForStart(safetyNow());
+  station.safety.resetForStart(safetyNow());
   SafeDelayMsg->clear();
   LblStatus->clear();
   setBackColourRef(LEDUnsafe, kColourGrey);
-  safety_->heater.onStart();
-  cycle.HeatImpulseRainCondition = 0;
+  station.heater.onStart();
+  station.cycle.HeatImpulseRainCondition = 0;
 }
 
 void VykNimbrelForm::EvaluateSafety() {
   SafetyInputs in;
-  in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
-  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
-  in.Vyk_WindCondition = conditions.Vyk_WindCondition;
-  in.Vyk_DayCondition = conditions.Vyk_DayCondition;
-  in.Vyk_HumidityCondition = conditions.Vyk_HumidityCondition;
-  in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
+  in.Vyk_CloudCondition = station.conditions.Vyk_CloudCondition;
+  in.Vyk_RainCondition = station.conditions.Vyk_RainCondition;
+  in.Vyk_WindCondition = station.conditions.Vyk_WindCondition;
+  in.Vyk_DayCondition = station.conditions.Vyk_DayCondition;
+  in.Vyk_HumidityCondition = station.conditions.Vyk_HumidityCondition;
+  in.Vyk_PressureCondition = station.conditions.Vyk_PressureCondition;
   in.CheckCloud = levelBoxes(CheckCloud);
   in.CheckRain = levelBoxes(CheckRain);
   in.CheckWind = levelBoxes(CheckWind);
@@ -213,11 +211,11 @@ void VykNimbrelForm::EvaluateSafety() {
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
   in.IsWindPresent = unit().IsWindPresent;
-  in.IsRunning = run.IsRunning;
+  in.IsRunning = station.run.IsRunning;
   in.AlarmWindowON = exchange.AlarmWindowON;
   in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
 
-  const SafetyOutputs out = evaluateSafety(safety_->state, in, safetyNow());
+  const SafetyOutputs out = evaluateSafety(station.safety, in, safetyNow());
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
     DispUnsafeStat();
     return;
@@ -236,11 +234,11 @@ void VykNimbrelForm::EvaluateSafety() {
   } else if (out.sound == SoundAction::Stop) {
     AlarmStop();
   }
-  if (out.runScript) RunSafetyScript(safety_->state.Value_Unsafe);
+  if (out.runScript) RunSafetyScript(station.safety.Value_Unsafe);
 }
 
 void VykNimbrelForm::DispUnsafeStat() {
-  const auto display = unsafeDisplay(run.IsRunning, safety_->state.Value_Unsafe);
+  const auto display = unsafeDisplay(station.run.IsRunning, station.safety.Value_Unsafe);
   if (!display) return;
   LblStatus->setText(display->caption);
   setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
@@ -257,7 +255,7 @@ void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
-  const RelayCommand relay = setSwitch(value, run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
+  const RelayCommand relay = setSwitch(value, station.run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
   if (relay.command.isEmpty()) return;
   unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
   deviceLink().QueueCommand(relay.command);
@@ -265,7 +263,7 @@ void VykNimbrelForm::SetSwitch(qint32 value) {
 
 void VykNimbrelForm::HasControl(bool flag, const QString& text) {
   LblLocalControl->setText(text);
-  if (hasControl(safety_->state, flag)) {
+  if (hasControl(station.safety, flag)) {
     SafeDelayMsg->clear();
     AlarmStop();
     showUnsafeLevelFrame(false);
@@ -275,11 +273,11 @@ void VykNimbrelForm::HasControl(bool flag, const QString& text) {
 }
 
 void VykNimbrelForm::SetUnSafe(bool unsafe) {
-  setClientDecision(safety_->state, unsafe);
+  setClientDecision(station.safety, unsafe);
   DispUnsafeStat();
 }
 
-void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(safety_->state, magnitude); }
+void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(station.safety, magnitude); }
 
 void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
   for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
@@ -352,17 +350,17 @@ void VykNimbrelForm::AlarmStop() {
 
 void VykNimbrelForm::StopSafetyAlarm() {
   AlarmStop();
-  safety_->state.SoundingAlarmCode.clear();
+  station.safety.SoundingAlarmCode.clear();
 }
 
 void VykNimbrelForm::StartCommAlarm() {
   AlarmStart(AlarmCom ? AlarmCom->Tag : QString());
-  safety_->state.CommAlarmSounding = true;
+  station.safety.CommAlarmSounding = true;
 }
 
 void VykNimbrelForm::StopCommAlarm() {
   AlarmStop();
-  safety_->state.CommAlarmSounding = false;
+  station.safety.CommAlarmSounding = false;
 }
 
 void VykNimbrelForm::TimerAlarmAjo_Timer() {
@@ -375,7 +373,7 @@ void VykNimbrelForm::TimerAlarmAjo_Timer() {
 void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
-  if (suspendSoundAlarmClicked(safety_->state, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
+  if (suspendSoundAlarmClicked(station.safety, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
 }
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
@@ -399,7 +397,7 @@ void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton butto
   if (button == Qt::RightButton) {
     const QPointer<TaggedCheckBox> held(box);
     if (!openSoundChooser(box)) return;  // the window went away meanwhile
-    soundChooserClosed(safety_->state);
+    soundChooserClosed(station.safety);
     if (!held) return;
   }
   if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
@@ -462,10 +460,10 @@ void VykNimbrelForm::ControlRainHeater() {
   HeaterInputs in;
   in.remoteRole = NBRole[1]->isChecked();
   in.fahrenheit = device.UnitTempStr == QLatin1String("F");
-  in.Value_RainTemp = readings.Value_RainTemp;
-  in.Value_Temp = readings.Value_Temp;
+  in.Value_RainTemp = station.readings.Value_RainTemp;
+  in.Value_Temp = station.readings.Value_Temp;
   in.Value_RainHeat = unit().Value_RainHeat;
-  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.Vyk_RainCondition = station.conditions.Vyk_RainCondition;
   in.settings.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
   in.settings.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
   in.settings.HeatImpTemp = HeatImpTemp->Value();
@@ -473,10 +471,10 @@ void VykNimbrelForm::ControlRainHeater() {
   in.settings.HeatImpCycle = HeatImpCycle->Value();
   in.settings.HeatMinValue = HeatMinValue->Value();
 
-  HeaterControl& heater = safety_->heater;
-  heater.HeatImpulseRainCondition = cycle.HeatImpulseRainCondition;
+  HeaterControl& heater = station.heater;
+  heater.HeatImpulseRainCondition = station.cycle.HeatImpulseRainCondition;
   const HeaterResult r = heater.control(in, steadyNow());
-  cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
+  station.cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
   if (!r.acted) return;
 
   const auto colour = static_cast<qint32>(r.colour);

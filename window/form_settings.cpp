@@ -76,7 +76,7 @@ void VykNimbrelForm::bindSettings() {
   r.bindVariable(QStringLiteral("AmbResAt25"), unit.electrical.AmbResAt25);
   r.bindVariable(QStringLiteral("AmbPullUpResistance"), unit.electrical.AmbPullUpResistance);
   r.bindVariable(QStringLiteral("SerialNo"), unit.SerialNo);
-  r.bindVariable(QStringLiteral("DeviceInitialized"), run.DeviceInitialized);
+  r.bindVariable(QStringLiteral("DeviceInitialized"), station.run.DeviceInitialized);
   // Communication.
   bindNumber(r, QStringLiteral("RefreshPeriod"), RefreshPeriod);
   bindNumber(r, QStringLiteral("PORTTimeout"), PORTTimeout);
@@ -102,8 +102,8 @@ void VykNimbrelForm::bindSettings() {
   bindOption(r, QStringLiteral("SWRole(0)"), SWRole[0]);
   bindOption(r, QStringLiteral("SWRole(1)"), SWRole[1]);
   bindLabel(r, QStringLiteral("LblNetFileName"), LblNetFileName);
-  r.bindVariable(QStringLiteral("NetPathMaster"), run.NetPathMaster);
-  r.bindVariable(QStringLiteral("NetPathRemote"), run.NetPathRemote);
+  r.bindVariable(QStringLiteral("NetPathMaster"), station.run.NetPathMaster);
+  r.bindVariable(QStringLiteral("NetPathRemote"), station.run.NetPathRemote);
   r.bind(QStringLiteral("FileNameCCDAP4.Text"), [this] { return QVariant(FileNameCCDAP4->text()); },
          [this](const QVariant& v) { FileNameCCDAP4->setText(v.toString()); });
   bindLabel(r, QStringLiteral("LblPathNameCCDAP4"), LblPathNameCCDAP4);
@@ -143,10 +143,10 @@ void VykNimbrelForm::bindWindowSettings() {
   }
   r.bindVariable(QStringLiteral("SavedVScrollPos"), layoutState.SavedVScrollPos);
   r.bindVariable(QStringLiteral("SavedHScrollPos"), layoutState.SavedHScrollPos);
-  r.bindVariable(QStringLiteral("LastUpdateMessage"), run.LastUpdateMessage);
+  r.bindVariable(QStringLiteral("LastUpdateMessage"), station.run.LastUpdateMessage);
   // Units, sky correction and offsets.
   for (int i = 0; i < 2; ++i) bindOption(r, QStringLiteral("UnitsTemp(%1)").arg(i), UnitsTemp[i]);
-  r.bindVariable(QStringLiteral("CloudTempFactor"), run.CloudTempFactor);
+  r.bindVariable(QStringLiteral("CloudTempFactor"), station.run.CloudTempFactor);
   VykGetNumber* factors[7] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
   for (int k = 0; k < 7; ++k) bindNumber(r, QStringLiteral("CloudTempK%1").arg(k + 1), factors[k]);
   bindNumber(r, QStringLiteral("AmbTempOffset"), AmbTempOffset);
@@ -164,7 +164,15 @@ void VykNimbrelForm::bindWindowSettings() {
   bindNumber(r, QStringLiteral("UnknownDayGT"), UnknownDayGT);
   bindCheck(r, QStringLiteral("DisableUnknownDay"), DisableUnknownDay);
   bindBackColour(r, QStringLiteral("LblUnknowColor(0)"), LblUnknowColor[0]);
-  bindLabel(r, QStringLiteral("LblPECReading"), LblPECReading);
+  // The readings counter is the station's; its label shows it.
+  r.bind(
+      QStringLiteral("LblPECReading.Caption"), [this] { return QVariant(QString::number(station.counters.ReadingCount)); },
+      [this](const QVariant& v) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        station.counters.ReadingCount = ok ? n : 0;
+        ShowCounters({.readings = true});
+      });
   bindNumber(r, QStringLiteral("CalcWindAvg"), CalcWindAvg);
   bindNumber(r, QStringLiteral("AASL"), AASL);
   r.bindVariable(QStringLiteral("LastMusicDir"), exchange.LastMusicDir);

@@ -61,7 +61,7 @@ class FormSafety : public ::testing::Test {
     f().SafeDelayVal->setValue(0);
     f().CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
-    f().run.IsRunning = true;
+    f().station.run.IsRunning = true;
     f().ResetSafetyForStart();
     setClear();
   }
@@ -78,7 +78,7 @@ class FormSafety : public ::testing::Test {
   VykNimbrelForm& f() { return *form_; }
 
   void setClear() {
-    auto& c = f().conditions;
+    auto& c = f().station.conditions;
     c.Vyk_CloudCondition = 1;
     c.Vyk_RainCondition = 1;
     c.Vyk_WindCondition = 1;
@@ -86,7 +86,7 @@ class FormSafety : public ::testing::Test {
     c.Vyk_HumidityCondition = 1;
     c.Vyk_PressureCondition = 1;
   }
-  void setRain() { f().conditions.Vyk_RainCondition = 3; }
+  void setRain() { f().station.conditions.Vyk_RainCondition = 3; }
 
   // Evaluates and waits until the link has sent everything it queued.
   void evaluate() {
@@ -404,7 +404,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
 
   evaluate();  // clear after Start
   setRain();
-  f().conditions.Vyk_CloudCondition = 2;
+  f().station.conditions.Vyk_CloudCondition = 2;
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
     f().EvaluateSafety();
@@ -624,7 +624,7 @@ TEST_F(FormSafety, HeaterCommandIsTheSameInCelsiusAndFahrenheit) {
     f().PORTTimeout->setValue(2);
     f().NBRole[0]->setChecked(true);
     ASSERT_TRUE(f().deviceLink().OpenPort());
-    f().run.IsRunning = true;
+    f().station.run.IsRunning = true;
     f().device.UnitTempStr = QString::fromLatin1(c.unit);
     f().HeatTemp[0]->setValue(c.heatTemp0);
     f().HeatTemp[1]->setValue(c.heatTemp1);
@@ -635,10 +635,10 @@ TEST_F(FormSafety, HeaterCommandIsTheSameInCelsiusAndFahrenheit) {
     f().HeatImpCycle->setValue(600);
     f().HeatMinValue->setValue(10);
     ASSERT_DOUBLE_EQ(f().HeatDelta[0]->Value(), c.heatDelta0);
-    f().readings.Value_Temp = c.ambient;
-    f().readings.Value_RainTemp = c.rainTemp;
+    f().station.readings.Value_Temp = c.ambient;
+    f().station.readings.Value_RainTemp = c.rainTemp;
     f().unit().Value_RainHeat = 0.5;
-    f().conditions.Vyk_RainCondition = 1;
+    f().station.conditions.Vyk_RainCondition = 1;
 
     f().ControlRainHeater();
     settleLink();
@@ -654,8 +654,8 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().HeatDelta[1]->setValue(4);
   f().HeatMinValue->setValue(45);
   EXPECT_EQ(f().HeatMinValue->Value(), 30);  // kept at 30 or below
-  f().readings.Value_Temp = 10;
-  f().readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
+  f().station.readings.Value_Temp = 10;
+  f().station.readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().unit().Value_RainHeat = 0;
   f().ControlRainHeater();
   settleLink();
