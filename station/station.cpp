@@ -92,4 +92,34 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
 }
 
+SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const SafetyTime& now) {
+  SafetyInputs in = settings.decision;
+  in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
+  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.Vyk_WindCondition = conditions.Vyk_WindCondition;
+  in.Vyk_DayCondition = conditions.Vyk_DayCondition;
+  in.Vyk_HumidityCondition = conditions.Vyk_HumidityCondition;
+  in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
+  in.IsWindPresent = unit.IsWindPresent;
+  in.IsRunning = run.IsRunning;
+  const SafetyOutputs out = evaluateSafety(safety, in, now);
+  if (out.evaluated && !out.relayCommand.isEmpty()) unit.Value_Switch = static_cast<qint32>(out.Value_Switch);
+  return out;
+}
+
+HeaterResult Station::ControlRainHeater(const StationSettings& settings, double nowMs) {
+  HeaterInputs in;
+  in.remoteRole = settings.RemoteRole;
+  in.fahrenheit = settings.Fahrenheit;
+  in.Value_RainTemp = readings.Value_RainTemp;
+  in.Value_Temp = readings.Value_Temp;
+  in.Value_RainHeat = unit.Value_RainHeat;
+  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
+  in.settings = settings.heater;
+  heater.HeatImpulseRainCondition = cycle.HeatImpulseRainCondition;
+  const HeaterResult r = heater.control(in, nowMs);
+  cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
+  return r;
+}
+
 }  // namespace vyk

@@ -31,6 +31,15 @@ struct StationSettings {
   double WindLimit2 = 0;            // the top wind threshold, WindLimit(2)
   qint32 StatsUniverse = 1;         // samples per cycle, already brought into range
   double SkyQualityErrorValue = 0;  // the sky-quality error sample
+  // The decision's settings: unsafe-level and alarm boxes, delays, role,
+  // relay driving, and what the window shows that the decision reads (the
+  // alarm window, LEDUnsafe's colour). The levels, IsWindPresent and
+  // IsRunning are the station's own and are not read from here.
+  SafetyInputs decision;
+  // The rain-sensor heater's settings, in the display unit.
+  HeaterSettings heater;
+  bool RemoteRole = false;  // option NBRole(1): no heater control
+  bool Fahrenheit = false;  // the display temperature unit is ºF
 };
 
 // How a read cycle ends.
@@ -89,6 +98,16 @@ class Station {
   // 1000 when the link failed or a cloud, rain or light reading is Unknown by
   // its count; 3 otherwise.
   qint32 SecondsSinceGoodData(const StationSettings& settings) const;
+
+  // ---- Decision and heater ----------------------------------------------------
+  // The safety decision on this cycle's levels at the steady time now. The
+  // relay state a relay command makes is taken at once; the window shows the
+  // decision and carries out the rest (relay command, sound, script, texts).
+  SafetyOutputs EvaluateSafety(const StationSettings& settings, const SafetyTime& now);
+  // The rain-sensor heater's duty for this cycle (MASTER only; nothing acts
+  // in the REMOTE role). The window sends the duty command and shows the
+  // message.
+  HeaterResult ControlRainHeater(const StationSettings& settings, double nowMs);
 };
 
 }  // namespace vyk

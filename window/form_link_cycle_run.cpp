@@ -42,17 +42,11 @@ void VykNimbrelForm::ensureSampleStores() {
 StationSettings VykNimbrelForm::stationSettings() const {
   StationSettings s;
   s.MasterRole = NBRole[0]->isChecked();
-  UnknownSettings& u = s.unknown;
-  u.UnknowCloudGT = UnknowCloudGT->Value();
-  u.UnknowRainLT = UnknowRainLT->Value();
-  u.UnknownDayGT = UnknownDayGT->Value();
-  u.UnknownNoReading = UnknownNoReading->Value();
-  u.UnknownRS232NoError = UnknownRS232NoError->Value();
-  u.DisableUnknownRain = CheckBoxTicked(DisableUnknownRain);
-  u.DisableUnknownDay = CheckBoxTicked(DisableUnknownDay);
+  s.unknown = unknownSettings();
   s.WindLimit2 = WindLimit[2]->Value();
   s.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
   s.SkyQualityErrorValue = device.SkyQualityErrorValue;
+  fillSafetySettings(s);
   return s;
 }
 

@@ -101,8 +101,6 @@ MeasureInputs inputsOf(const VykNimbrelForm& f) {
   return in;
 }
 
-UnknownSettings unknownSettingsOf(const VykNimbrelForm& f) { return f.stationSettings().unknown; }
-
 CloudTempFactors factorsOf(const VykNimbrelForm& f) {
   return {f.CloudTempK1->Value(), f.CloudTempK2->Value(), f.CloudTempK3->Value(), f.CloudTempK4->Value(),
           f.CloudTempK5->Value(), f.CloudTempK6->Value(), f.CloudTempK7->Value()};
@@ -125,6 +123,18 @@ HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& 
 }
 
 }  // namespace
+
+UnknownSettings VykNimbrelForm::unknownSettings() const {
+  UnknownSettings u;
+  u.UnknowCloudGT = UnknowCloudGT->Value();
+  u.UnknowRainLT = UnknowRainLT->Value();
+  u.UnknownDayGT = UnknownDayGT->Value();
+  u.UnknownNoReading = UnknownNoReading->Value();
+  u.UnknownRS232NoError = UnknownRS232NoError->Value();
+  u.DisableUnknownRain = CheckBoxTicked(DisableUnknownRain);
+  u.DisableUnknownDay = CheckBoxTicked(DisableUnknownDay);
+  return u;
+}
 
 // ------------------------------------------------------------- conversions
 
@@ -253,7 +263,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
   const MeasureInputs m = inputsOf(*this);
   const auto r = vyk::UpdateCloudCondition(station.readings.Value_Cloud,
                                            {station.conditions.Vyk_CloudCondition, station.cycle.CloudUnknownCount},
-                                           limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
+                                           limitsOf(CloudLimit), unknownSettings(), captionsOf(ColorCloud),
                                            m.unitTempText, m.decimal);
   setLevel(*this, station.conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   station.cycle.CloudUnknownCount = r.state.unknownCount;
@@ -263,7 +273,7 @@ void VykNimbrelForm::UpdateCloudCondition() {
 
 void VykNimbrelForm::UpdateRainCondition() {
   const auto r = vyk::UpdateRainCondition(station.readings.Value_Rain, {station.conditions.Vyk_RainCondition, station.cycle.RainUnknownCount},
-                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain),
+                                          limitsOf(RainLimit), unknownSettings(), captionsOf(ColorRain),
                                           inputsOf(*this).decimal);
   setLevel(*this, station.conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
   station.cycle.RainUnknownCount = r.state.unknownCount;
@@ -273,7 +283,7 @@ void VykNimbrelForm::UpdateRainCondition() {
 void VykNimbrelForm::UpdateDayCondition() {
   const auto r = vyk::UpdateDayCondition(station.readings.Value_Day, unit().LightIsFrequency,
                                          {station.conditions.Vyk_DayCondition, station.cycle.DayUnknownCount}, limitsOf(DayLimit),
-                                         unknownSettingsOf(*this), captionsOf(ColorDay), inputsOf(*this).decimal);
+                                         unknownSettings(), captionsOf(ColorDay), inputsOf(*this).decimal);
   setLevel(*this, station.conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
   station.cycle.DayUnknownCount = r.state.unknownCount;
   paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
@@ -282,7 +292,7 @@ void VykNimbrelForm::UpdateDayCondition() {
 void VykNimbrelForm::UpdateWindCondition() {
   const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
                                           {station.conditions.Vyk_WindCondition, station.cycle.WindUnknownCount}, limitsOf(WindLimit),
-                                          unknownSettingsOf(*this), captionsOf(ColorWind), inputsOf(*this).decimal);
+                                          unknownSettings(), captionsOf(ColorWind), inputsOf(*this).decimal);
   unit().Value_Gust = r.Value_Gust;
   setLevel(*this, station.conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
   station.cycle.WindUnknownCount = r.state.unknownCount;

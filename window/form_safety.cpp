@@ -175,25 +175,8 @@ SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockN
 
 const SafetyDecision& VykNimbrelForm::safetyDecision() const { return station.safety; }
 
-// ---- Decision ----------------------------------------------------------------
-
-void VykNimbrelForm::ResetSafetyForStart() {
-  station.safety.resetForStart(safetyNow());
-  SafeDelayMsg->clear();
-  LblStatus->clear();
-  setBackColourRef(LEDUnsafe, kColourGrey);
-  station.heater.onStart();
-  station.cycle.HeatImpulseRainCondition = 0;
-}
-
-void VykNimbrelForm::EvaluateSafety() {
-  SafetyInputs in;
-  in.Vyk_CloudCondition = station.conditions.Vyk_CloudCondition;
-  in.Vyk_RainCondition = station.conditions.Vyk_RainCondition;
-  in.Vyk_WindCondition = station.conditions.Vyk_WindCondition;
-  in.Vyk_DayCondition = station.conditions.Vyk_DayCondition;
-  in.Vyk_HumidityCondition = station.conditions.Vyk_HumidityCondition;
-  in.Vyk_PressureCondition = station.conditions.Vyk_PressureCondition;
+void VykNimbrelForm::fillSafetySettings(StationSettings& s) const {
+  SafetyInputs& in = s.decision;
   in.CheckCloud = levelBoxes(CheckCloud);
   in.CheckRain = levelBoxes(CheckRain);
   in.CheckWind = levelBoxes(CheckWind);
@@ -210,12 +193,31 @@ void VykNimbrelForm::EvaluateSafety() {
   in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
-  in.IsWindPresent = unit().IsWindPresent;
-  in.IsRunning = station.run.IsRunning;
   in.AlarmWindowON = exchange.AlarmWindowON;
   in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
+  s.heater.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
+  s.heater.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
+  s.heater.HeatImpTemp = HeatImpTemp->Value();
+  s.heater.HeatImpDuration = HeatImpDuration->Value();
+  s.heater.HeatImpCycle = HeatImpCycle->Value();
+  s.heater.HeatMinValue = HeatMinValue->Value();
+  s.RemoteRole = NBRole[1]->isChecked();
+  s.Fahrenheit = device.UnitTempStr == QLatin1String("F");
+}
 
-  const SafetyOutputs out = evaluateSafety(station.safety, in, safetyNow());
+// ---- Decision ----------------------------------------------------------------
+
+void VykNimbrelForm::ResetSafetyForStart() {
+  station.safety.resetForStart(safetyNow());
+  SafeDelayMsg->clear();
+  LblStatus->clear();
+  setBackColourRef(LEDUnsafe, kColourGrey);
+  station.heater.onStart();
+  station.cycle.HeatImpulseRainCondition = 0;
+}
+
+void VykNimbrelForm::EvaluateSafety() {
+  const SafetyOutputs out = station.EvaluateSafety(stationSettings(), safetyNow());
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
     DispUnsafeStat();
     return;
@@ -225,10 +227,7 @@ void VykNimbrelForm::EvaluateSafety() {
   if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
   if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
   DispUnsafeStat();
-  if (!out.relayCommand.isEmpty()) {
-    unit().Value_Switch = static_cast<qint32>(out.Value_Switch);
-    deviceLink().QueueCommand(out.relayCommand);
-  }
+  if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
   if (out.sound == SoundAction::Start) {
     AlarmStart(out.soundRef);
   } else if (out.sound == SoundAction::Stop) {
@@ -457,24 +456,7 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
 // ---- Rain-sensor heater ------------------------------------------------------
 
 void VykNimbrelForm::ControlRainHeater() {
-  HeaterInputs in;
-  in.remoteRole = NBRole[1]->isChecked();
-  in.fahrenheit = device.UnitTempStr == QLatin1String("F");
-  in.Value_RainTemp = station.readings.Value_RainTemp;
-  in.Value_Temp = station.readings.Value_Temp;
-  in.Value_RainHeat = unit().Value_RainHeat;
-  in.Vyk_RainCondition = station.conditions.Vyk_RainCondition;
-  in.settings.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
-  in.settings.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
-  in.settings.HeatImpTemp = HeatImpTemp->Value();
-  in.settings.HeatImpDuration = HeatImpDuration->Value();
-  in.settings.HeatImpCycle = HeatImpCycle->Value();
-  in.settings.HeatMinValue = HeatMinValue->Value();
-
-  HeaterControl& heater = station.heater;
-  heater.HeatImpulseRainCondition = station.cycle.HeatImpulseRainCondition;
-  const HeaterResult r = heater.control(in, steadyNow());
-  station.cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
+  const HeaterResult r = station.ControlRainHeater(stationSettings(), steadyNow());
   if (!r.acted) return;
 
   const auto colour = static_cast<qint32>(r.colour);
