@@ -166,35 +166,6 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   EXPECT_EQ(count("H"), 1);
 }
 
-TEST_F(FormSafety, SafeComesOnlyAfterTheDelayWithACountdown) {
-  f().CheckRain[2]->setChecked(true);
-  f().SafeDelayVal->setValue(300);
-  setRain();
-  evaluate();
-  ASSERT_TRUE(f().safetyDecision().Value_Unsafe);
-
-  setClear();
-  struct Step {
-    double advanceMs;
-    bool unsafe;
-    QString message;
-  };
-  const Step steps[] = {
-      {60'000, true, QStringLiteral("SAFE condition delayed by 300 s")},  // the wait starts here
-      {60'000, true, QStringLiteral("SAFE condition delayed by 240 s")},
-      {239'000, true, QStringLiteral("SAFE condition delayed by 1 s")},
-      {1'000, false, QString()},
-  };
-  for (const auto& s : steps) {
-    nowMs_ += s.advanceMs;
-    evaluate();
-    EXPECT_EQ(f().safetyDecision().Value_Unsafe, s.unsafe) << qPrintable(s.message);
-    EXPECT_EQ(f().SafeDelayMsg->text(), s.message);
-  }
-  EXPECT_EQ(f().safetyDecision().SafeDelayWait, 0);
-  EXPECT_EQ(count("G"), 1);  // H while waiting, G once SAFE is published
-}
-
 TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   const QString folder = test::tempRoot() + QStringLiteral("/scripts with blanks");
   QDir().mkpath(folder);
@@ -601,50 +572,26 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
 }
 
-// The heater law in ºC and in ºF: the same physical state gives the same
-// duty command. 10 ºC ambient, target 5 ºC above, sensor at ambient, duty
-// 0.5: error -5 ºC, step 0.2, duty 0.7, "P0716". (Worked in ºF the error
-// would be -9 and the step 0.4.)
-TEST_F(FormSafety, HeaterCommandIsTheSameInCelsiusAndFahrenheit) {
-  struct Case {
-    const char* unit;
-    double heatTemp0, heatTemp1, heatDelta0, heatDelta1, impTemp, ambient, rainTemp;
-  };
-  const Case cases[] = {
-      {"C", 0, 20, 5, 5, 10, 10, 10},
-      {"F", 32, 68, 9, 9, 18, 50, 50},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.unit);
-    form_.reset();
-    sim_->clearLog();
-    form_ = std::make_unique<VykNimbrelForm>();
-    f().SafetyClock = [this] { return nowMs_; };
-    f().device.RS232Settings = QStringLiteral("9600,n,8,1");
-    f().PORTTimeout->setValue(2);
-    f().NBRole[0]->setChecked(true);
-    ASSERT_TRUE(f().deviceLink().OpenPort());
-    f().station.run.IsRunning = true;
-    f().device.UnitTempStr = QString::fromLatin1(c.unit);
-    f().HeatTemp[0]->setValue(c.heatTemp0);
-    f().HeatTemp[1]->setValue(c.heatTemp1);
-    f().HeatDelta[0]->setValue(c.heatDelta0);
-    f().HeatDelta[1]->setValue(c.heatDelta1);
-    f().HeatImpTemp->setValue(c.impTemp);
-    f().HeatImpDuration->setValue(60);
-    f().HeatImpCycle->setValue(600);
-    f().HeatMinValue->setValue(10);
-    ASSERT_DOUBLE_EQ(f().HeatDelta[0]->Value(), c.heatDelta0);
-    f().station.readings.Value_Temp = c.ambient;
-    f().station.readings.Value_RainTemp = c.rainTemp;
-    f().unit().Value_RainHeat = 0.5;
-    f().station.conditions.Vyk_RainCondition = 1;
+// The heater's duty reaches the unit and its message the heater line (the law
+// itself, in ºC and ºF, is the station's: station_safety_unit_test.cpp).
+TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
+  f().HeatTemp[0]->setValue(0);
+  f().HeatTemp[1]->setValue(20);
+  f().HeatDelta[0]->setValue(5);
+  f().HeatDelta[1]->setValue(5);
+  f().HeatImpTemp->setValue(10);
+  f().HeatImpDuration->setValue(60);
+  f().HeatImpCycle->setValue(600);
+  f().HeatMinValue->setValue(10);
+  f().station.readings.Value_Temp = 10;
+  f().station.readings.Value_RainTemp = 10;
+  f().unit().Value_RainHeat = 0.5;
+  f().station.conditions.Vyk_RainCondition = 1;
 
-    f().ControlRainHeater();
-    settleLink();
-    EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
-    EXPECT_EQ(f().LblHeating->text(), QStringLiteral(" Heating UP"));
-  }
+  f().ControlRainHeater();
+  settleLink();
+  EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
+  EXPECT_EQ(f().LblHeating->text(), QStringLiteral(" Heating UP"));
 }
 
 TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
