@@ -1,6 +1,7 @@
 #pragma once
-// The main window's runtime state, grouped by topic. The names inside are the
-// names the whole program uses for them.
+// The main window's own runtime state, grouped by topic (the station's is in
+// station/station_state.h). The names inside are the names the whole program
+// uses for them.
 
 #include <QString>
 #include <QtGlobal>

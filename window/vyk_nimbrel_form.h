@@ -1,7 +1,8 @@
 #pragma once
-// The main window: it owns the program's runtime state and the controls that
-// hold the live settings. Its procedures are spread over several source files
-// by topic (life cycle, settings, device link, outputs, …).
+// The main window: it owns the station (the program's runtime state) and the
+// controls that hold the live settings, and renders the station. Its
+// procedures are spread over several source files by topic (life cycle,
+// settings, device link, outputs, …).
 
 #include <QCheckBox>
 #include <QComboBox>
