@@ -90,7 +90,7 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   for (vyk::GraphKind kind : vyk::kGraphKinds) {
     vyk::setCheckBoxValue(form->graphGenerateBox(kind), 1);
     vyk::setCheckBoxValue(form->graphImageBox(kind), 1);
-    form->graphStore(kind) = fullStore(10, 5);
+    form->station.graphStore(kind) = fullStore(10, 5);
   }
   // Colours and captions as a loaded window has them (a bare window paints
   // everything in its own grey).
@@ -111,12 +111,12 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   form->exchange.GraphTempMin = -30;
   form->unit().HumiditySensorState = 1;
   form->unit().PressureSensorState = 1;
-  form->cycle.GraphPointDue = true;
-  form->readings.Value_Cloud = -15;
-  form->readings.Value_Temp = 8;
+  form->station.cycle.GraphPointDue = true;
+  form->station.readings.Value_Cloud = -15;
+  form->station.readings.Value_Temp = 8;
   double t = kDay + (kPoints + 200) * kStepDays;
   for (auto _ : state) {
-    form->run.LastReading = t;
+    form->station.run.LastReading = t;
     t += kStepDays;
     form->UpdateCloudGraph();
     form->UpdateRainGraph();
@@ -133,7 +133,7 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   state.counters["width"] = vyk::kGraphPictureWidth;
   state.counters["height"] = vyk::kGraphPictureHeight;
   state.counters["png_kb"] = static_cast<double>(bytes) / 1024;
-  state.counters["columns"] = form->graphStore(vyk::GraphKind::Cloud).capacity();
+  state.counters["columns"] = form->station.graphStore(vyk::GraphKind::Cloud).capacity();
   form.reset();
 }
 BENCHMARK(BM_CycleSevenGraphsPng)->Unit(benchmark::kMillisecond);

@@ -61,7 +61,7 @@ void BM_FullReadCycle9600(benchmark::State& state) {
   form->Form_Load();
   form->UnknownRS232NoError->setValue(3);
   auto idle = [&] {
-    return !form->TimerGraph.isActive() && !form->cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+    return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
   };
   if (!waitFor([&] { return form->TimerCommOn.isActive(); }, 5000)) {
     state.SkipWithError("the window did not start");
@@ -88,7 +88,7 @@ void BM_FullReadCycle9600(benchmark::State& state) {
       state.SkipWithError("a cycle did not end");
       return;
     }
-    const double wall = form->readings.Value_Cycle;
+    const double wall = form->station.readings.Value_Cycle;
     state.SetIterationTime(wall);
     const auto log = unit.log();
     double chars = 0;

@@ -120,7 +120,7 @@ struct Running {
   int events = 0;
 
   bool idle() const {
-    return !form->TimerGraph.isActive() && !form->cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+    return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
   }
 };
 
@@ -210,11 +210,11 @@ void BM_RunningLoad(benchmark::State& state) {
   constexpr int kPeriods = 3;
   double percent = 0, perPeriod = 0;
   for (auto _ : state) {
-    form.TimerCommOn.start(form.cycle.CyclePeriodMs);
+    form.TimerCommOn.start(form.station.cycle.CyclePeriodMs);
     QElapsedTimer t;
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     t.start();
-    pause(kPeriods * form.cycle.CyclePeriodMs);
+    pause(kPeriods * form.station.cycle.CyclePeriodMs);
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     const double w = static_cast<double>(t.nsecsElapsed()) / 1e6;
     form.TimerCommOn.stop();

@@ -70,7 +70,7 @@ void VykInitialForm::Form_Load() {
   adjustSize();
   const QRect mainRect = main_.frameGeometry();
   move(mainRect.left() + (mainRect.width() - width()) / 2, mainRect.top() + (mainRect.height() - height()) / 2);
-  LBLPath->setText(main_.run.NetPathMaster);
+  LBLPath->setText(main_.station.run.NetPathMaster);
   // The stored choices, not the window's current ones.
   const SettingsStore store;
   const QString communication = QString::fromLatin1(kSectionCommunication);
@@ -126,17 +126,17 @@ void VykInitialForm::ButtOK_Click() {
     const QSignalBlocker block(label);
     label->setText(folder);
   }
-  main_.run.NetPathMaster = folder;
+  main_.station.run.NetPathMaster = folder;
   {
     const QSignalBlocker block(main_.COMPort);
     main_.COMPort->setCurrentIndex(COMPort->currentIndex());
   }
-  main_.run.DeviceInitialized = 1;
+  main_.station.run.DeviceInitialized = 1;
   accept();
 }
 
 void VykInitialForm::ButtCancel_Click() {
-  main_.run.DeviceInitialized = 0;
+  main_.station.run.DeviceInitialized = 0;
   reject();
 }
 

@@ -17,7 +17,12 @@ const QString kQueueFailure = QStringLiteral("Serial port lost - USB/Serial malf
 }
 
 DeviceLink::DeviceLink(DeviceLinkHost& host, platform::SerialPort* port, QObject* parent)
-    : QObject(parent), host_(host), port_(port ? port : new platform::SerialPort(this)) {
+    : DeviceLink(host, *new ReplyState, port, parent) {
+  ownState_.reset(&state_);
+}
+
+DeviceLink::DeviceLink(DeviceLinkHost& host, ReplyState& state, platform::SerialPort* port, QObject* parent)
+    : QObject(parent), host_(host), port_(port ? port : new platform::SerialPort(this)), state_(state) {
   connect(port_, &platform::SerialPort::dataReceived, this, &DeviceLink::VykComm_OnComm);
   connect(port_, &platform::SerialPort::portLost, this, &DeviceLink::onPortLost);
 }

@@ -4,9 +4,11 @@
 // handler that cuts the answers into reply blocks and applies them, the
 // identification of the unit, the port test and the sensor activity lamp.
 //
-// The link holds its state in plain structs under the names the rest of the
+// The link keeps its state in plain structs under the names the rest of the
 // program uses (state() for what the replies write, queue() for the command
-// queue). Everything that touches the window goes through DeviceLinkHost,
+// queue). What the replies write belongs to the caller when it hands the
+// link a ReplyState (the window passes its station's); otherwise the link
+// keeps its own. Everything that touches the window goes through DeviceLinkHost,
 // which the main window implements.
 //
 // One thread: the receive notification, the window's timers and automation
@@ -19,6 +21,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "measure/reply_decode.h"
 #include "measure/reply_parser.h"
@@ -92,6 +95,8 @@ class DeviceLink : public QObject {
 
   // The link uses the given port, or a port of its own when none is given.
   explicit DeviceLink(DeviceLinkHost& host, platform::SerialPort* port = nullptr, QObject* parent = nullptr);
+  // The replies write into state, which outlives the link.
+  DeviceLink(DeviceLinkHost& host, ReplyState& state, platform::SerialPort* port = nullptr, QObject* parent = nullptr);
   ~DeviceLink() override;
 
   ReplyState& state() { return state_; }
@@ -150,7 +155,8 @@ class DeviceLink : public QObject {
 
   DeviceLinkHost& host_;
   platform::SerialPort* port_;
-  ReplyState state_;
+  std::unique_ptr<ReplyState> ownState_;  // none when the caller gave one
+  ReplyState& state_;
   CommandQueueState queue_;
   ReplyParser parser_;
   std::array<qint32, 2> led_{kColourGrey, kColourGrey};

@@ -219,12 +219,18 @@ void handleHeaterDuty(const ReplyBlock& block, ReplyState& s, const ReplyContext
   }
 }
 
-void handleErrorCounter(const ReplyBlock& block, ReplyEffects& fx) {
+void handleErrorCounter(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx) {
   static constexpr ReplyLabel labels[] = {ReplyLabel::LblPECByte1, ReplyLabel::LblPECByte2,
                                           ReplyLabel::LblPECByte3, ReplyLabel::LblPECByte4};
   const char sub = block.subCode();
   if (sub < '1' || sub > '4') return;  // no counter of this number
-  label(fx, labels[sub - '1'], trimmedReplyText(block.value()));
+  const QString text = trimmedReplyText(block.value());
+  if (sub == '4') {
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    s.PECByte4 = ok ? n : 0;
+  }
+  label(fx, labels[sub - '1'], text);
 }
 
 }  // namespace
@@ -403,7 +409,7 @@ bool handleReplyBlock(const ReplyBlock& block, ReplyState& s, const ReplyContext
     case 'h': handleHumidity(block, s, fx); break;
     case 't': handleHumidityTemp(block, s, fx); break;
     case 'p': handlePressure(block, s, fx); break;
-    case 'E': handleErrorCounter(block, fx); break;
+    case 'E': handleErrorCounter(block, s, fx); break;
     case 'K': handleSerialNumber(block, s, fx); break;
     case 'V': handleVersion(block, s, fx); break;
     case 'X':

@@ -115,6 +115,9 @@ struct ReplyState {
   bool SensorReplySeen = false;
   bool LightIsFrequency = false;
   bool RHTempValid = false;
+  // The unit's fourth error counter (checksum errors) as its latest reply
+  // gave it (LblPECByte4); 0 when that was not a whole number.
+  qint64 PECByte4 = 0;
   // Most recent wind speeds in the display unit, newest last; slot 0 unused.
   std::vector<double> WindAverageBuffer{0.0};
   ReplySamples samples;

@@ -98,19 +98,19 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   static constexpr GraphKind kStores[] = {GraphKind::Cloud, GraphKind::Rain, GraphKind::Day, GraphKind::Temp};
   bindForm(d, form, "Vyk_GraphArrayFirstElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     std::array<qint32, 4> first{};
-    for (size_t i = 0; i < 4; ++i) first[i] = f.graphStore(kStores[i]).first();
+    for (size_t i = 0; i < 4; ++i) first[i] = f.station.graphStore(kStores[i]).first();
     return whole(graphArrayIndex(a[0].i4(), first));
   });
   bindForm(d, form, "Vyk_GraphArrayLastElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     std::array<qint32, 4> last{};
-    for (size_t i = 0; i < 4; ++i) last[i] = f.graphStore(kStores[i]).last();
+    for (size_t i = 0; i < 4; ++i) last[i] = f.station.graphStore(kStores[i]).last();
     return whole(graphArrayIndex(a[0].i4(), last));
   });
   const char* copies[] = {"Vyk_GraphArrayCloud", "Vyk_GraphArrayRain", "Vyk_GraphArrayDay", "Vyk_GraphArrayTemp"};
   for (size_t i = 0; i < 4; ++i) {
     const GraphKind kind = kStores[i];
     bindRead(d, form, copies[i], K::Method, [kind](VykNimbrelForm& f) {
-      const GraphStore& store = f.graphStore(kind);
+      const GraphStore& store = f.station.graphStore(kind);
       // Times as the cycle's reading time was held: a date in the MASTER role.
       const TimeStampKind timeKind = f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
       std::vector<GraphStorePoint> points;
@@ -182,7 +182,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return kNothing;
   });
 
-  bindRead(d, form, "Vyk_XFERFileErr", K::Method, [](VykNimbrelForm& f) { return boolean(f.run.XFERFileErr); });
+  bindRead(d, form, "Vyk_XFERFileErr", K::Method, [](VykNimbrelForm& f) { return boolean(f.station.run.XFERFileErr); });
   bindForm(d, form, "RecordStart", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     f.Record_Start(a[0].boolValue() != 0);
     return kNothing;
@@ -204,7 +204,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
                                                                          : QStringLiteral(" (replaced by the next decision)")));
     return kNothing;
   });
-  bindRead(d, form, "DeviceIsRunning", K::Method, [](VykNimbrelForm& f) { return boolean(f.run.IsRunning); });
+  bindRead(d, form, "DeviceIsRunning", K::Method, [](VykNimbrelForm& f) { return boolean(f.station.run.IsRunning); });
 
   bindForm(d, form, "WindowNormal", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
     f.showNormal();
@@ -236,14 +236,14 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return kNothing;
   });
   bindForm(d, form, "Vyk_DeviceStop", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-    if (f.run.COMNoUsers == 1) f.Stop_Device();
+    if (f.station.run.COMNoUsers == 1) f.Stop_Device();
     return kNothing;
   });
   bindRead(d, form, "LastReading", K::Method, [](VykNimbrelForm& f) {
-    const std::optional<double> t = f.run.LastReading != 0 ? std::optional<double>(f.run.LastReading) : std::nullopt;
+    const std::optional<double> t = f.station.run.LastReading != 0 ? std::optional<double>(f.station.run.LastReading) : std::nullopt;
     return lastReadingValue(t, f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber);
   });
-  bindRead(d, form, "Vyk_TotalNoUsers", K::Method, [](VykNimbrelForm& f) { return whole(f.run.COMNoUsers); });
+  bindRead(d, form, "Vyk_TotalNoUsers", K::Method, [](VykNimbrelForm& f) { return whole(f.station.run.COMNoUsers); });
   d.bind(QStringLiteral("Name"), K::PropertyGet,
          [](const MemberEntry&, Arguments&) -> Result<Variant> { return text(QStringLiteral("Vyk_Nimbrel")); });
   d.bind(QStringLiteral("Version"), K::PropertyGet,
@@ -257,33 +257,33 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   auto readWhole = [&](const char* name, qint32 (*read)(VykNimbrelForm&)) {
     bindRead(d, form, name, K::Method, [read](VykNimbrelForm& f) { return whole(read(f)); });
   };
-  readReal("AmbientTemperature", [](VykNimbrelForm& f) { return f.readings.Value_Temp; });
-  readWhole("Condition_Cloud", [](VykNimbrelForm& f) { return f.conditions.Vyk_CloudCondition; });
-  readWhole("Condition_Pressure", [](VykNimbrelForm& f) { return f.conditions.Vyk_PressureCondition; });
+  readReal("AmbientTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_Temp; });
+  readWhole("Condition_Cloud", [](VykNimbrelForm& f) { return f.station.conditions.Vyk_CloudCondition; });
+  readWhole("Condition_Pressure", [](VykNimbrelForm& f) { return f.station.conditions.Vyk_PressureCondition; });
   readReal("RelativePressure", [](VykNimbrelForm& f) { return f.unit().Value_RelPressure; });
   readReal("AbsolutePressure", [](VykNimbrelForm& f) { return f.unit().Value_AbsPressure; });
-  readWhole("Condition_Brightness", [](VykNimbrelForm& f) { return f.conditions.Vyk_DayCondition; });
-  readWhole("Condition_Rain", [](VykNimbrelForm& f) { return f.conditions.Vyk_RainCondition; });
+  readWhole("Condition_Brightness", [](VykNimbrelForm& f) { return f.station.conditions.Vyk_DayCondition; });
+  readWhole("Condition_Rain", [](VykNimbrelForm& f) { return f.station.conditions.Vyk_RainCondition; });
   readWhole("Condition_Sky", [](VykNimbrelForm& f) {
-    return Condition_Sky(f.conditions.Vyk_RainCondition, f.conditions.Vyk_CloudCondition);
+    return Condition_Sky(f.station.conditions.Vyk_RainCondition, f.station.conditions.Vyk_CloudCondition);
   });
   bindRead(d, form, "Condition_WetF", K::Method,
-           [](VykNimbrelForm& f) { return boolean(Condition_WetF(f.conditions.Vyk_RainCondition)); });
-  readWhole("Condition_Wind", [](VykNimbrelForm& f) { return f.conditions.Vyk_WindCondition; });
-  bindRead(d, form, "DataReady", K::Method, [](VykNimbrelForm& f) { return boolean(f.run.Vyk_DataReady); });
-  readReal("BrightnessValue", [](VykNimbrelForm& f) { return f.readings.Value_Day; });
-  readReal("DewPointTemp", [](VykNimbrelForm& f) { return f.readings.Value_DewPointT; });
+           [](VykNimbrelForm& f) { return boolean(Condition_WetF(f.station.conditions.Vyk_RainCondition)); });
+  readWhole("Condition_Wind", [](VykNimbrelForm& f) { return f.station.conditions.Vyk_WindCondition; });
+  bindRead(d, form, "DataReady", K::Method, [](VykNimbrelForm& f) { return boolean(f.station.run.Vyk_DataReady); });
+  readReal("BrightnessValue", [](VykNimbrelForm& f) { return f.station.readings.Value_Day; });
+  readReal("DewPointTemp", [](VykNimbrelForm& f) { return f.station.readings.Value_DewPointT; });
   readReal("HumidityRelative", [](VykNimbrelForm& f) { return f.unit().Value_HumidityRel; });
   readReal("RainHeaterPercent", [](VykNimbrelForm& f) { return f.unit().Value_RainHeat * 100.0; });
   bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.LblHeating->text()); });
-  readReal("RainHeaterTemperature", [](VykNimbrelForm& f) { return f.readings.Value_RainTemp; });
-  readReal("RainValue", [](VykNimbrelForm& f) { return f.readings.Value_Rain; });
+  readReal("RainHeaterTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_RainTemp; });
+  readReal("RainValue", [](VykNimbrelForm& f) { return f.station.readings.Value_Rain; });
   bindRead(d, form, "Safe", K::Method, [](VykNimbrelForm& f) { return boolean(!f.safetyDecision().Value_Unsafe); });
   readWhole("SecondsSinceGoodData", [](VykNimbrelForm& f) { return f.SecondsSinceGoodData(); });
-  readReal("SkySensorTemperature", [](VykNimbrelForm& f) { return f.readings.Value_CloudTemp; });
-  readReal("SkyTemperature", [](VykNimbrelForm& f) { return f.readings.Value_Cloud; });
+  readReal("SkySensorTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_CloudTemp; });
+  readReal("SkyTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_Cloud; });
   readWhole("SwitchStatus", [](VykNimbrelForm& f) { return f.unit().Value_Switch; });
-  readReal("WindDir", [](VykNimbrelForm& f) { return f.readings.Value_WindDir; });
+  readReal("WindDir", [](VykNimbrelForm& f) { return f.station.readings.Value_WindDir; });
   readReal("WindValue", [](VykNimbrelForm& f) { return f.unit().Value_Wind; });
 
   MemberDispatcher* self = &d;
@@ -292,10 +292,10 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
     DisplayedPanel p;
     p.cloudColour = backColourRef(f.BarCloud[2]);
     p.cloudCaption = f.BarCloud[2]->text();
-    p.cloudValue = f.readings.Value_Cloud;
+    p.cloudValue = f.station.readings.Value_Cloud;
     p.rainColour = backColourRef(f.BarRain[2]);
     p.rainCaption = f.BarRain[2]->text();
-    p.rainValue = f.readings.Value_Rain;
+    p.rainValue = f.station.readings.Value_Rain;
     p.windPresent = f.unit().IsWindPresent;
     p.windColour = backColourRef(f.BarWindSpeed[2]);
     p.windCaption = f.LblWind->text();
@@ -303,7 +303,7 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
     p.speedUnitCode = f.device.UnitSpeedStr;
     p.dayColour = backColourRef(f.BarDay[2]);
     p.dayCaption = f.BarDay[2]->text();
-    p.dayValue = f.readings.Value_Day;
+    p.dayValue = f.station.readings.Value_Day;
     p.unknownColour = backColourRef(f.LblUnknowColor[0]);
     p.decimal = QLocale().decimalPoint().front();
     p.temperatureUnit = [self, temperatureUnitsId] {
@@ -544,20 +544,20 @@ const MemberTable& formMemberTable() {
 
 std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   auto d = std::make_unique<MemberDispatcher>(formMemberTable());
-  bindRead(*d, form, "COMNoUsers", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.run.COMNoUsers); });
-  bindRead(*d, form, "IsRunning", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.run.IsRunning); });
-  bindRead(*d, form, "DeviceInitialized", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.run.DeviceInitialized); });
-  bindRead(*d, form, "XFERFileErr", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.run.XFERFileErr); });
-  bindRead(*d, form, "Vyk_DataReady", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.run.Vyk_DataReady); });
+  bindRead(*d, form, "COMNoUsers", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.run.COMNoUsers); });
+  bindRead(*d, form, "IsRunning", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.station.run.IsRunning); });
+  bindRead(*d, form, "DeviceInitialized", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.run.DeviceInitialized); });
+  bindRead(*d, form, "XFERFileErr", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.station.run.XFERFileErr); });
+  bindRead(*d, form, "Vyk_DataReady", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.station.run.Vyk_DataReady); });
   bindRead(*d, form, "Value_Unsafe", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.safetyDecision().Value_Unsafe); });
-  bindRead(*d, form, "Value_Cloud", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Cloud); });
-  bindRead(*d, form, "Value_Temp", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Temp); });
-  bindRead(*d, form, "Value_Rain", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Rain); });
-  bindRead(*d, form, "Value_Day", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Day); });
-  bindRead(*d, form, "Vyk_CloudCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_CloudCondition); });
-  bindRead(*d, form, "Vyk_RainCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_RainCondition); });
-  bindRead(*d, form, "Vyk_DayCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_DayCondition); });
-  bindRead(*d, form, "Vyk_WindCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_WindCondition); });
+  bindRead(*d, form, "Value_Cloud", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Cloud); });
+  bindRead(*d, form, "Value_Temp", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Temp); });
+  bindRead(*d, form, "Value_Rain", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Rain); });
+  bindRead(*d, form, "Value_Day", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Day); });
+  bindRead(*d, form, "Vyk_CloudCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_CloudCondition); });
+  bindRead(*d, form, "Vyk_RainCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_RainCondition); });
+  bindRead(*d, form, "Vyk_DayCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_DayCondition); });
+  bindRead(*d, form, "Vyk_WindCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_WindCondition); });
   bindRead(*d, form, "UnitTempStr", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.device.UnitTempStr); });
   bindRead(*d, form, "UnitSpeedStr", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.device.UnitSpeedStr); });
   bindRead(*d, form, "Vyk_CloudAlarmDelay", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.Vyk_CloudAlarmDelay()); });
@@ -566,32 +566,32 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
     return kNothing;
   });
   bindRead(*d, form, "Visible", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.isVisible()); });
-  bindRead(*d, form, "Value_Cycle", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.readings.Value_Cycle); });
+  bindRead(*d, form, "Value_Cycle", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Cycle); });
   auto readReal = [&](const char* name, double (*read)(VykNimbrelForm&)) {
     bindRead(*d, form, name, K::PropertyGet, [read](VykNimbrelForm& f) { return real(read(f)); });
   };
-  readReal("Value_CloudRaw", [](VykNimbrelForm& f) { return f.readings.Value_CloudRaw; });
-  readReal("Value_CloudTemp", [](VykNimbrelForm& f) { return f.readings.Value_CloudTemp; });
-  readReal("Value_DewPointT", [](VykNimbrelForm& f) { return f.readings.Value_DewPointT; });
+  readReal("Value_CloudRaw", [](VykNimbrelForm& f) { return f.station.readings.Value_CloudRaw; });
+  readReal("Value_CloudTemp", [](VykNimbrelForm& f) { return f.station.readings.Value_CloudTemp; });
+  readReal("Value_DewPointT", [](VykNimbrelForm& f) { return f.station.readings.Value_DewPointT; });
   readReal("Value_HumidityRel", [](VykNimbrelForm& f) { return f.unit().Value_HumidityRel; });
   readReal("Value_HumSensTemp", [](VykNimbrelForm& f) { return f.unit().Value_HumSensTemp; });
   readReal("Value_RainHeat", [](VykNimbrelForm& f) { return f.unit().Value_RainHeat; });
-  readReal("Value_RainTemp", [](VykNimbrelForm& f) { return f.readings.Value_RainTemp; });
+  readReal("Value_RainTemp", [](VykNimbrelForm& f) { return f.station.readings.Value_RainTemp; });
   bindRead(*d, form, "Value_Switch", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.unit().Value_Switch); });
   readReal("Value_Wind", [](VykNimbrelForm& f) { return f.unit().Value_Wind; });
   readReal("Value_Gust", [](VykNimbrelForm& f) { return f.unit().Value_Gust; });
   readReal("Value_AbsPressure", [](VykNimbrelForm& f) { return f.unit().Value_AbsPressure; });
   readReal("Value_RelPressure", [](VykNimbrelForm& f) { return f.unit().Value_RelPressure; });
-  bindRead(*d, form, "Vyk_HumidityCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_HumidityCondition); });
-  bindRead(*d, form, "Vyk_PressureCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.conditions.Vyk_PressureCondition); });
+  bindRead(*d, form, "Vyk_HumidityCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_HumidityCondition); });
+  bindRead(*d, form, "Vyk_PressureCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_PressureCondition); });
   bindRead(*d, form, "SafeDelayWait", K::PropertyGet,
            [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
   bindRead(*d, form, "LocalControl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.safetyDecision().LocalControl); });
   bindRead(*d, form, "IsWindPresent", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.unit().IsWindPresent); });
   bindRead(*d, form, "SerialNo", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.unit().SerialNo); });
-  bindRead(*d, form, "DeviceMode", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.run.DeviceMode); });
-  bindRead(*d, form, "CloudTempFactor", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.run.CloudTempFactor); });
-  bindRead(*d, form, "LastReading", K::PropertyGet, [](VykNimbrelForm& f) { return Variant::fromDate(f.run.LastReading); });
+  bindRead(*d, form, "DeviceMode", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.station.run.DeviceMode); });
+  bindRead(*d, form, "CloudTempFactor", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.station.run.CloudTempFactor); });
+  bindRead(*d, form, "LastReading", K::PropertyGet, [](VykNimbrelForm& f) { return Variant::fromDate(f.station.run.LastReading); });
   readReal("ZenerVoltage", [](VykNimbrelForm& f) { return f.unit().electrical.ZenerVoltage; });
   readReal("LDRMaxResistance", [](VykNimbrelForm& f) { return f.unit().electrical.LDRMaxResistance; });
   readReal("LDRPullupResistance", [](VykNimbrelForm& f) { return f.unit().electrical.LDRPullupResistance; });
@@ -601,9 +601,9 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   readReal("AmbBeta", [](VykNimbrelForm& f) { return f.unit().electrical.AmbBeta; });
   readReal("AmbResAt25", [](VykNimbrelForm& f) { return f.unit().electrical.AmbResAt25; });
   readReal("AmbPullUpResistance", [](VykNimbrelForm& f) { return f.unit().electrical.AmbPullUpResistance; });
-  readReal("Value_DewPointDelta", [](VykNimbrelForm& f) { return f.readings.Value_DewPointDelta; });
-  readReal("Value_WindDir", [](VykNimbrelForm& f) { return f.readings.Value_WindDir; });
-  readReal("Value_Altitude", [](VykNimbrelForm& f) { return f.readings.Value_Altitude; });
+  readReal("Value_DewPointDelta", [](VykNimbrelForm& f) { return f.station.readings.Value_DewPointDelta; });
+  readReal("Value_WindDir", [](VykNimbrelForm& f) { return f.station.readings.Value_WindDir; });
+  readReal("Value_Altitude", [](VykNimbrelForm& f) { return f.station.readings.Value_Altitude; });
   readReal("GraphTempMax", [](VykNimbrelForm& f) { return f.exchange.GraphTempMax; });
   readReal("GraphTempMin", [](VykNimbrelForm& f) { return f.exchange.GraphTempMin; });
   auto readSafety = [&](const char* name, long SafetyDecision::*safety) {
@@ -619,14 +619,14 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   bindRead(*d, form, "VykMsgReply", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.exchange.VykMsgReply); });
   bindRead(*d, form, "AlarmWindowON", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.exchange.AlarmWindowON); });
   bindRead(*d, form, "LastMusicDir", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.exchange.LastMusicDir); });
-  bindRead(*d, form, "NetPathMaster", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.run.NetPathMaster); });
+  bindRead(*d, form, "NetPathMaster", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.station.run.NetPathMaster); });
   // The first and last point of each graph store: <tag>ArrayFst, <tag>ArrayLst.
   for (const GraphKind kind : kGraphKinds) {
     const QByteArray tag = graphTag(kind).toLatin1();
     bindRead(*d, form, QByteArray(tag + "ArrayFst").constData(), K::PropertyGet,
-             [kind](VykNimbrelForm& f) { return whole(f.graphStore(kind).first()); });
+             [kind](VykNimbrelForm& f) { return whole(f.station.graphStore(kind).first()); });
     bindRead(*d, form, QByteArray(tag + "ArrayLst").constData(), K::PropertyGet,
-             [kind](VykNimbrelForm& f) { return whole(f.graphStore(kind).last()); });
+             [kind](VykNimbrelForm& f) { return whole(f.station.graphStore(kind).last()); });
   }
   bindForm(*d, form, "Start_Device", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
     f.Start_Device();

@@ -118,7 +118,7 @@ QList<QLabel*> VykNimbrelForm::graphColourLabels(GraphKind kind) const {
 }
 
 void VykNimbrelForm::buildGraphsControls() {
-  for (GraphStore& store : graphStores) store.clear();
+  for (GraphStore& store : station.graphStores) store.clear();
   auto* page = new QWidget(this);
   page->setObjectName(QStringLiteral("GraphPanel"));
   auto* layout = new QVBoxLayout(page);
@@ -198,8 +198,8 @@ void VykNimbrelForm::UpdateGraphSpan() {
 void VykNimbrelForm::GraphFreq_Change() {
   if (!graphFreqChanging_) {
     FlagSet changing(graphFreqChanging_);
-    cycle.GraphEveryCycles = graphEveryCyclesFrom(GraphFreq->Value());
-    if (GraphFreq->Value() != cycle.GraphEveryCycles) GraphFreq->setValue(cycle.GraphEveryCycles);
+    station.cycle.GraphEveryCycles = graphEveryCyclesFrom(GraphFreq->Value());
+    if (GraphFreq->Value() != station.cycle.GraphEveryCycles) GraphFreq->setValue(station.cycle.GraphEveryCycles);
   }
   UpdateGraphSpan();
 }
@@ -211,9 +211,9 @@ void VykNimbrelForm::GraphNoPoints_Change() {
     const int points = graphPointsFrom(GraphNoPoints->Value());
     if (GraphNoPoints->Value() != points) GraphNoPoints->setValue(points);
   }
-  if (GraphNoPoints->Value() != graphStore(GraphKind::Cloud).capacity()) {
-    for (GraphStore& store : graphStores) store.clear();
-    cycle.GraphCycleCount = 0;
+  if (GraphNoPoints->Value() != station.graphStore(GraphKind::Cloud).capacity()) {
+    for (GraphStore& store : station.graphStores) store.clear();
+    station.cycle.GraphCycleCount = 0;
     RecordSkipCount = 0;
   }
   UpdateGraphSpan();
@@ -222,7 +222,7 @@ void VykNimbrelForm::GraphNoPoints_Change() {
 // ------------------------------------------------------------ the updates
 
 QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
-  const GraphStore& store = graphStores[static_cast<size_t>(kind)];
+  const GraphStore& store = station.graphStores[static_cast<size_t>(kind)];
   const QList<QLabel*> colours = graphColourLabels(kind);
   const GraphPicture* picture = graphPicture(kind);
   const QFont font = picture ? picture->font() : QFont();
@@ -279,14 +279,14 @@ void VykNimbrelForm::UpdateGraph(GraphKind kind) {
   const bool png = CheckBoxValue(ImageType) == 1;
   const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
   const QString file = graphImageFile(kind);
-  if (CheckBoxValue(graphGenerateBox(kind)) != 1 || !cycle.GraphPointDue) return;
+  if (CheckBoxValue(graphGenerateBox(kind)) != 1 || !station.cycle.GraphPointDue) return;
   double value = 0;
   switch (kind) {
-    case GraphKind::Cloud: value = readings.Value_Cloud; break;
-    case GraphKind::Rain: value = readings.Value_Rain; break;
+    case GraphKind::Cloud: value = station.readings.Value_Cloud; break;
+    case GraphKind::Rain: value = station.readings.Value_Rain; break;
     case GraphKind::Wind: value = unit().Value_Wind; break;
-    case GraphKind::Day: value = readings.Value_Day; break;
-    case GraphKind::Temp: value = readings.Value_Temp; break;
+    case GraphKind::Day: value = station.readings.Value_Day; break;
+    case GraphKind::Temp: value = station.readings.Value_Temp; break;
     case GraphKind::Humidity:
       if (unit().HumiditySensorState != 1) return;
       value = unit().Value_HumidityRel;
@@ -296,7 +296,7 @@ void VykNimbrelForm::UpdateGraph(GraphKind kind) {
       value = unit().Value_RelPressure;
       break;
   }
-  graphStore(kind).append(graphPointsFrom(GraphNoPoints->Value()), run.LastReading, value);
+  station.graphStore(kind).append(graphPointsFrom(GraphNoPoints->Value()), station.run.LastReading, value);
   const QImage picture = renderGraph(kind);
   if (GraphPicture* shown = graphPicture(kind)) shown->setImage(picture);
 
@@ -348,7 +348,7 @@ void VykNimbrelForm::GraphTemp_MouseUp(Qt::MouseButton button) {
 
 void VykNimbrelForm::LblMore_Click() {
   openGraphTempLimits();
-  if (run.IsRunning) UpdateTempGraph();
+  if (station.run.IsRunning) UpdateTempGraph();
 }
 
 void VykNimbrelForm::ImageType_Click() {

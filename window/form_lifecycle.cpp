@@ -62,7 +62,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   TimerGraph.setSingleShot(true);
   TimerStop.setSingleShot(true);
   TimerInitialization.setSingleShot(true);
-  link_ = std::make_unique<DeviceLink>(*this);
+  link_ = std::make_unique<DeviceLink>(*this, station.unit);
   buildControls();
   connectTimers();
 }
@@ -93,16 +93,16 @@ void VykNimbrelForm::Form_Load() {
 
   step("FreeImageUse", [&] { engine.load(freeImageSettings()); });
   WarningCOMPort->move(86, 0);
-  run.DeviceMode = QStringLiteral("MASTER");
+  station.run.DeviceMode = QStringLiteral("MASTER");
   step("Stats_Universe", [&] { engine.load(electricalSettings(), {QStringLiteral("Stats_Universe")}); });
-  readings.Value_DewPointT = 0;
+  station.readings.Value_DewPointT = 0;
   unit().Value_HumSensTemp = 20;
   unit().Value_HumidityRel = 50;
   unit().Value_AbsPressure = 1000;
   unit().Value_RelPressure = 1000;
   unit().RHErrors = 0;
   unit().AtmErrors = 0;
-  run.StaleCount = 0;
+  station.run.StaleCount = 0;
   MyDocumentsPath = GetMyDocumentsPath();
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   // Found whatever its letter case; kept under the name it has there.
@@ -111,7 +111,7 @@ void VykNimbrelForm::Form_Load() {
 
   // From here until "Initiliazed" is read last, a restored role starts no
   // initialisation.
-  run.DeviceInitialized = 3;
+  station.run.DeviceInitialized = 3;
   step("Electrical", [&] {
     engine.loadExcept(electricalSettings(), {QStringLiteral("Stats_Universe"), QStringLiteral("Initiliazed")});
   });
@@ -122,7 +122,7 @@ void VykNimbrelForm::Form_Load() {
   });
   step("SafeDelayVal", [&] { engine.load(window, keys({"SafeDelayVal", "AmbTempOffset", "IRTempOffset"})); });
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
-  conditions = FormConditions{};
+  station.conditions = FormConditions{};
   const QString generated = platform::generatedFilesFolder();
   IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
   TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
@@ -147,7 +147,7 @@ void VykNimbrelForm::Form_Load() {
   });
   step("LastUpdateMsg", [&] {
     engine.load(window, keys({"LastUpdateMsg", "CloudTempFactor"}));
-    CloudTempSet(run.CloudTempFactor);
+    CloudTempSet(station.run.CloudTempFactor);
   });
   loadUnitSettings(engine);
   step("Window", [&] {
@@ -264,8 +264,12 @@ void VykNimbrelForm::ClearReadingsDisplay() {
                     LblRH, lblRHTemp, LblLDR, LblSQMFreq, LblBuffer, LblPECByte1, LblPECByte2, LblPECByte3,
                     LblPECByte4, LblPECTot4, LblRS232Errors, LblReadCycle})
     if (l) l->setText(QString());
+  // The counters shown blank here start again from 0.
+  station.counters.PECErrorTotal = 0;
+  station.counters.RS232ErrorTotal = 0;
+  unit().PECByte4 = 0;
   ShowSwitchState(0);
-  run.XFERFileErr = false;
+  station.run.XFERFileErr = false;
   repaint();
 }
 
@@ -306,7 +310,7 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
 
 bool VykNimbrelForm::Form_QueryUnload() {
   // 1. A running device with no client attached stops at once.
-  if (run.IsRunning && run.COMNoUsers == 0) {
+  if (station.run.IsRunning && station.run.COMNoUsers == 0) {
     for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerAlarmAjo, &TimerGraph, &TimerInitialization}) {
       t->setInterval(0);
       t->stop();
@@ -317,7 +321,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     if (isMinimized()) mPopRestore_Click();
   }
   // 2. Attached clients keep the program open.
-  if (run.COMNoUsers != 0) {
+  if (station.run.COMNoUsers != 0) {
     if (isMinimized()) mPopRestore_Click();
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
@@ -352,13 +356,13 @@ void VykNimbrelForm::mPopRestore_Click() {
 void VykNimbrelForm::RegisterUsers(qint32 delta) {
   // The count never goes below 0: a stray release does not unlock the close
   // while a real client is still attached, nor lock it for good.
-  run.COMNoUsers = std::max<qint32>(0, run.COMNoUsers + delta);
-  LblUsers->setText(QStringLiteral("Attached Users: %1").arg(run.COMNoUsers));
-  if (run.COMNoUsers == 0) {
+  station.run.COMNoUsers = std::max<qint32>(0, station.run.COMNoUsers + delta);
+  LblUsers->setText(QStringLiteral("Attached Users: %1").arg(station.run.COMNoUsers));
+  if (station.run.COMNoUsers == 0) {
     FrameCOM->hide();
     ButtStop->show();
     VykNimbrelBas::EnableCloseButton(this, true);
-  } else if (run.COMNoUsers == 1 && delta == 1) {
+  } else if (station.run.COMNoUsers == 1 && delta == 1) {
     comIndicator.ComPeriodStart = NowMilliseconds();
     comIndicator.ComCallCount = 0;
     COMCalls->setText(QStringLiteral(" "));

@@ -39,7 +39,7 @@ LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
   s.RS232Settings = device.RS232Settings.isEmpty() ? QStringLiteral("9600,n,8,1") : device.RS232Settings;
   // A time-out of 0 would end every command before the unit could answer.
   s.PORTTimeout = std::max(1, static_cast<int>(std::lround(PORTTimeout->Value())));
-  s.IsRunning = run.IsRunning;
+  s.IsRunning = station.run.IsRunning;
   s.Recording = RecOption[0]->isChecked();
   s.SWAnemoModel = SWAnemoModel[1]->isChecked() ? 1 : SWAnemoModel[2]->isChecked() ? 2 : 0;
   s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(CalcWindAvg->Value())));
@@ -71,8 +71,8 @@ void VykNimbrelForm::SetLinkConditionsUnknown() {
   // A failed opening within the read cycle leaves the levels of the decision
   // that stands: the failed cycles make them Unknown, and decide on them,
   // when they reach the setting's count.
-  if (run.IsRunning && decidedSinceStart_) return;
-  auto& c = conditions;
+  if (station.run.IsRunning && station.cycle.decidedSinceStart) return;
+  auto& c = station.conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
   for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
                             SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
@@ -87,9 +87,9 @@ void VykNimbrelForm::ArmReplyTimeout(int milliseconds) {
 
 void VykNimbrelForm::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
 
-void VykNimbrelForm::ClearCycleBusy() { cycle.CycleBusy = false; }
+void VykNimbrelForm::ClearCycleBusy() { station.cycle.CycleBusy = false; }
 
-void VykNimbrelForm::ClearHumidityDerivedValid() { cycle.HumidityDerivedValid = false; }
+void VykNimbrelForm::ClearHumidityDerivedValid() { station.cycle.HumidityDerivedValid = false; }
 
 QLabel* VykNimbrelForm::replyLabel(ReplyLabel label) const {
   switch (label) {
@@ -126,7 +126,7 @@ void VykNimbrelForm::ApplyReplyEffect(const ReplyEffect& effect) {
     case ReplyEffect::ComputeDewPoint: ComputeDewPoint(); break;
     case ReplyEffect::UpdateHumidityCondition: UpdateHumidityCondition(); break;
     case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
-    case ReplyEffect::SetDeviceInitialized: run.DeviceInitialized = effect.number; break;
+    case ReplyEffect::SetDeviceInitialized: station.run.DeviceInitialized = effect.number; break;
     case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
     case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
     // The heater is driven from the end of the cycle, not from its reply.

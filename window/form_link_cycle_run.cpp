@@ -18,23 +18,12 @@
 
 namespace vyk {
 
-namespace {
-
-// The number a counter label shows (0 for no number).
-qint64 labelCount(const QLabel* label) {
-  bool ok = false;
-  const qint64 n = label->text().trimmed().toLongLong(&ok);
-  return ok ? n : 0;
-}
-
-}  // namespace
-
 void VykNimbrelForm::RefreshPeriod_Change() {
   // The field raises Change for its own rewrite below.
   if (periodChanging_) return;
   periodChanging_ = true;
   const double seconds = std::clamp(std::nearbyint(RefreshPeriod->Value()), 10.0, 60.0);
-  cycle.CyclePeriodMs = static_cast<qint32>(seconds) * 1000;
+  station.cycle.CyclePeriodMs = static_cast<qint32>(seconds) * 1000;
   if (RefreshPeriod->Value() != seconds) RefreshPeriod->setValue(seconds);
   periodChanging_ = false;
   UpdateGraphSpan();
@@ -46,19 +35,22 @@ void VykNimbrelForm::setStatsUniverse(qint32 samples) {
 }
 
 void VykNimbrelForm::ensureSampleStores() {
-  const int n = clampStatsUniverse(device.StatsUniverse);
-  device.StatsUniverse = n;
-  if (unit().samples.StatsUniverse != n) unit().samples.allocate(n);
+  device.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
+  station.ensureSampleStores(device.StatsUniverse);
+}
+
+StationSettings VykNimbrelForm::stationSettings() const {
+  StationSettings s;
+  s.MasterRole = NBRole[0]->isChecked();
+  s.unknown = unknownSettings();
+  s.WindLimit2 = WindLimit[2]->Value();
+  s.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
+  s.SkyQualityErrorValue = device.SkyQualityErrorValue;
+  fillSafetySettings(s);
+  return s;
 }
 
 void VykNimbrelForm::TimerCommOn_Timer() { TimerGraph.start(10); }
-
-void VykNimbrelForm::advanceGraphPoint() {
-  auto& c = cycle;
-  if (c.GraphCycleCount >= c.GraphEveryCycles) c.GraphCycleCount = 0;
-  c.GraphPointDue = c.GraphCycleCount == 0;
-  c.GraphCycleCount += 1;
-}
 
 void VykNimbrelForm::TimerGraph_Timer() {
   TimerGraph.stop();
@@ -67,24 +59,24 @@ void VykNimbrelForm::TimerGraph_Timer() {
   if (stopping_) return;
   const bool master = NBRole[0]->isChecked();
   DeviceLink& link = deviceLink();
-  if (!run.IsRunning) {
+  if (!station.run.IsRunning) {
     if (link.OpenPort()) {
-      run.IsRunning = true;
+      station.run.IsRunning = true;
       UpdateMenus();
     } else if (master) {
       // The device is started but its port cannot be opened: it runs with a
       // failed link, each period counts a failure and tries again.
-      run.IsRunning = true;
-      cycleOpenFailed_ = true;
+      station.run.IsRunning = true;
+      station.cycle.cycleOpenFailed = true;
       UpdateMenus();
     }
-  } else if (master && !link.port().isOpen() && !unit().PortFault && !cycle.CycleBusy) {
+  } else if (master && !link.port().isOpen() && !unit().PortFault && !station.cycle.CycleBusy) {
     // Closed by Start after the identification, or gone since the last
     // cycle: open it afresh, which asks the version again.
-    if (!link.OpenPort()) cycleOpenFailed_ = true;
+    if (!link.OpenPort()) station.cycle.cycleOpenFailed = true;
   }
-  if (cycle.CycleBusy) {
-    cycleOpenFailed_ = false;
+  if (station.cycle.CycleBusy) {
+    station.cycle.cycleOpenFailed = false;
     link.BlinkLEDSensor(kColourOrange);
     return;
   }
@@ -93,8 +85,8 @@ void VykNimbrelForm::TimerGraph_Timer() {
     ShowStatus2(status, kColourRed);
   else
     ShowStatus2(QString(), kColourRed);
-  cycle.CycleBusy = true;
-  advanceGraphPoint();
+  station.cycle.CycleBusy = true;
+  station.advanceGraphPoint();
   if (NBRole[1]->isChecked()) {
     // Ends the cycle itself, once its waits are over.
     ReadMasterNetData();
@@ -106,10 +98,10 @@ void VykNimbrelForm::TimerGraph_Timer() {
 void VykNimbrelForm::StartReadCycle() {
   DeviceLink& link = deviceLink();
   ReplyState& u = unit();
-  cycle.CycleStartMs = NowMilliseconds();
-  cycle.SamplesForcedUnknown = false;
-  if (cycleOpenFailed_) {
-    cycleOpenFailed_ = false;
+  station.cycle.CycleStartMs = NowMilliseconds();
+  station.cycle.SamplesForcedUnknown = false;
+  if (station.cycle.cycleOpenFailed) {
+    station.cycle.cycleOpenFailed = false;
     link.BlinkLEDSensor(kColourRed);
     failCycle(false);
     return;
@@ -127,8 +119,8 @@ void VykNimbrelForm::StartReadCycle() {
   // The failure count stays until a cycle ends with whole answers: bytes
   // that arrived since the last failure (noise, half or late answers) only
   // let this cycle try again.
-  run.Vyk_DataReady = false;
-  run.LastReading = dayNumberOf(QDateTime::currentDateTime());
+  station.run.Vyk_DataReady = false;
+  station.run.LastReading = dayNumberOf(QDateTime::currentDateTime());
   ensureSampleStores();
   u.samples.ResetReplySamples();
 
@@ -138,13 +130,13 @@ void VykNimbrelForm::StartReadCycle() {
   in.PressureSensorState = u.PressureSensorState;
   in.StatsUniverse = device.StatsUniverse;
   in.IsWindPresent = u.IsWindPresent;
-  in.IsRunning = run.IsRunning;
+  in.IsRunning = station.run.IsRunning;
   in.PortFault = u.PortFault;
   const CyclePlan plan = planCycleCommands(in);
   u.HumiditySensorState = static_cast<qint16>(plan.HumiditySensorState);
   u.PressureSensorState = static_cast<qint16>(plan.PressureSensorState);
   for (const QString& command : plan.commands) link.QueueCommand(command);
-  if (plan.readsSamples) cycle.ReadCyclePending = true;
+  if (plan.readsSamples) station.cycle.ReadCyclePending = true;
 }
 
 void VykNimbrelForm::notifyFinishStep(const char* step) {
@@ -152,18 +144,9 @@ void VykNimbrelForm::notifyFinishStep(const char* step) {
 }
 
 void VykNimbrelForm::FinishReadCycle() {
-  if (!cycle.ReadCyclePending) return;
-  CycleFinishInput in;
-  in.IsRunning = run.IsRunning;
-  in.MasterRole = NBRole[0]->isChecked();
-  // A REMOTE cycle without current data is its silent unit.
-  in.PortFault = in.MasterRole ? unit().PortFault : remoteWithoutData_;
-  in.SamplesForcedUnknown = cycle.SamplesForcedUnknown;
-  in.RS232ErrorCount = cycle.RS232ErrorCount;
-  in.UnknownRS232NoError = static_cast<qint32>(std::lround(UnknownRS232NoError->Value()));
-  const CycleFinishSteps steps = cycleFinishSteps(in);
-  // Every command of the cycle had its whole answer: the link is sound again.
-  if (steps.counters) cycle.RS232ErrorCount = 0;
+  if (!station.cycle.ReadCyclePending) return;
+  const CycleFinish finish = station.finishCycle(stationSettings());
+  const CycleFinishSteps& steps = finish.steps;
   if (steps.UpdateSupplyVoltage) {
     notifyFinishStep("UpdateSupplyVoltage");
     UpdateSupplyVoltage();
@@ -175,7 +158,7 @@ void VykNimbrelForm::FinishReadCycle() {
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");
     EvaluateSafety();
-    decidedSinceStart_ = true;
+    station.cycle.decidedSinceStart = true;
   }
   if (steps.ControlRainHeater) {
     notifyFinishStep("ControlRainHeater");
@@ -193,17 +176,16 @@ void VykNimbrelForm::FinishReadCycle() {
   }
   if (steps.counters) {
     notifyFinishStep("counters");
-    LblPECReading->setText(QString::number(labelCount(LblPECReading) + 1));
-    LblPECTot4->setText(QString::number(labelCount(LblPECTot4) + labelCount(LblPECByte4)));
-    run.Vyk_DataReady = true;
+    station.countReading();
+    ShowCounters({.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
-    readings.Value_Cycle = (NowMilliseconds() - cycle.CycleStartMs) / 1000.0;
+    station.readings.Value_Cycle = (NowMilliseconds() - station.cycle.CycleStartMs) / 1000.0;
     const QLocale locale;
-    LblReadCycle->setText(readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
-                                                   : locale.toString(readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
+    LblReadCycle->setText(station.readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(station.readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
+                                                   : locale.toString(station.readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
   }
-  if (steps.errorCountLabel) LblRS232Errors->setText(QString::number(labelCount(LblRS232Errors)));
+  if (steps.errorCountLabel) ShowCounters({.rs232Errors = true});
   if (steps.WriteRecordLine) {
     notifyFinishStep("WriteRecordLine");
     WriteRecordLine();
@@ -216,17 +198,16 @@ void VykNimbrelForm::FinishReadCycle() {
     notifyFinishStep("WriteOutputFiles");
     WriteOutputFiles();
   }
-  cycle.ReadCyclePending = false;
-  deviceLink().BlinkLEDSensor(in.PortFault ? kColourRed : kColourBlue);
+  station.cycle.ReadCyclePending = false;
+  deviceLink().BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
 }
 
 void VykNimbrelForm::TimerRS232Timeout_Timer() { failCycle(true); }
 
 void VykNimbrelForm::failCycle(bool reopenPort) {
   DeviceLink& link = deviceLink();
-  ReplyState& u = unit();
-  u.PortFault = true;
-  LblRS232Errors->setText(QString::number(labelCount(LblRS232Errors) + 1));
+  station.linkFailed();
+  ShowCounters({.rs232Errors = true});
   link.ResetCommandQueue();
   TimerRS232Timeout.stop();
   link.BlinkLEDSensor(kColourGrey);
@@ -238,22 +219,11 @@ void VykNimbrelForm::failCycle(bool reopenPort) {
     link.ClosePort();
     link.OpenPort();
   }
-  cycle.RS232ErrorCount += 1;
-  cycle.ReadCyclePending = false;
-  ShowStatus(QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount), kColourRed);
-  if (failureMakesReadingsUnknown(cycle.RS232ErrorCount, static_cast<qint32>(std::lround(UnknownRS232NoError->Value())),
-                                  decidedSinceStart_)) {
-    cycle.SamplesForcedUnknown = true;
-    ensureSampleStores();
-    u.samples.FillErrorValues(device.SkyQualityErrorValue);
-    u.Value_Wind = WindLimit[2]->Value() + 9;
-    advanceGraphPoint();
-    const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
-    cycle.CloudUnknownCount = cycle.RainUnknownCount = cycle.WindUnknownCount = cycle.DayUnknownCount = unknown;
-  }
-  cycle.ReadCyclePending = true;
+  device.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
+  const FailedCycle failed = station.failCycle(stationSettings());
+  ShowStatus(failed.status, kColourRed);
   FinishReadCycle();
-  cycle.CycleBusy = false;
+  station.cycle.CycleBusy = false;
 }
 
 bool VykNimbrelForm::FileExistsIn(const QString& folder, const QString& fileName) {
@@ -277,8 +247,17 @@ bool VykNimbrelForm::CheckScriptFiles(QString& status) {
 
 void VykNimbrelForm::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
-  if (ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes)
-    LblPECReading->setText(QStringLiteral("0"));
+  if (ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
+    station.counters.ReadingCount = 0;
+    ShowCounters({.readings = true});
+  }
+}
+
+void VykNimbrelForm::ShowCounters(CounterLabels which) {
+  const StationCounters& n = station.counters;
+  if (which.readings) LblPECReading->setText(QString::number(n.ReadingCount));
+  if (which.pecTotal) LblPECTot4->setText(QString::number(n.PECErrorTotal));
+  if (which.rs232Errors) LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
 }
 
 }  // namespace vyk

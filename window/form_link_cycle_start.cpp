@@ -55,14 +55,14 @@ void VykNimbrelForm::startDevice() {
   u.PortFault = false;
   ClearReadingsDisplay();
   ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
-  cycle.RS232ErrorCount = 0;
-  cycle.CloudUnknownCount = 0;
-  cycle.RainUnknownCount = 0;
-  cycle.DayUnknownCount = 0;
-  cycle.CycleBusy = false;
-  cycleOpenFailed_ = false;
-  decidedSinceStart_ = false;
-  remoteWithoutData_ = false;
+  station.cycle.RS232ErrorCount = 0;
+  station.cycle.CloudUnknownCount = 0;
+  station.cycle.RainUnknownCount = 0;
+  station.cycle.DayUnknownCount = 0;
+  station.cycle.CycleBusy = false;
+  station.cycle.cycleOpenFailed = false;
+  station.cycle.decidedSinceStart = false;
+  station.cycle.remoteWithoutData = false;
 
   // The single-line data file of the last run goes.
   DeleteSldDataFile();
@@ -94,7 +94,7 @@ void VykNimbrelForm::startDevice() {
   FrameRun->show();
   FrameLEDSwitch->show();
   TimerCommOn_Timer();
-  TimerCommOn.start(cycle.CyclePeriodMs);
+  TimerCommOn.start(station.cycle.CyclePeriodMs);
 }
 
 // ---- Stop -----------------------------------------------------------------
@@ -119,7 +119,7 @@ void VykNimbrelForm::ButtStop_Click() {
     deviceLink().QueueStopCommand(heaterCommandForPercent(HeatOffValue->Value()));
     stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
-  run.IsRunning = false;
+  station.run.IsRunning = false;
   StopCommAlarm();
   TimerStop.start(10);
 }
@@ -148,14 +148,14 @@ void VykNimbrelForm::TimerStop_Timer() {
   // must not be finished by the next start's first answer.
   if (NBRole[0]->isChecked()) {
     link.ResetCommandQueue();
-    cycle.ReadCyclePending = false;
-    cycle.CycleBusy = false;
+    station.cycle.ReadCyclePending = false;
+    station.cycle.CycleBusy = false;
   }
   // A read of the MASTER's file still waiting ends unread.
   MasterReadTimer.stop();
   if (masterReadPending()) {
     masterRead_ = {};
-    cycle.CycleBusy = false;
+    station.cycle.CycleBusy = false;
   }
   showProgramTrayIcon();
   ButtSTART->show();
@@ -174,7 +174,7 @@ void VykNimbrelForm::TimerStop_Timer() {
 }
 
 void VykNimbrelForm::Start_Device() {
-  if (run.IsRunning) return;
+  if (station.run.IsRunning) return;
   ButtSTART_Click();
   // A start that waits for a stop or the initialisation hides the button
   // when it runs.
@@ -183,7 +183,7 @@ void VykNimbrelForm::Start_Device() {
 }
 
 void VykNimbrelForm::Stop_Device() {
-  if (!run.IsRunning) return;
+  if (!station.run.IsRunning) return;
   ButtStop_Click();
   ButtStop->hide();
 }
@@ -198,11 +198,11 @@ void VykNimbrelForm::runDeferred() {
       if (what == DeferredRun::StartDevice) ButtStop->hide();
       break;
     case DeferredRun::Stop:
-      if (run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
+      if (station.run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
       break;
     case DeferredRun::None: break;
   }
-  if (run.COMNoUsers != 0) ButtStop->hide();
+  if (station.run.COMNoUsers != 0) ButtStop->hide();
 }
 
 // ---- Initialisation -------------------------------------------------------
@@ -224,13 +224,13 @@ void VykNimbrelForm::TimerInitialization_Timer() {
 }
 
 void VykNimbrelForm::runInitialization() {
-  const qint32 state = run.DeviceInitialized;
+  const qint32 state = station.run.DeviceInitialized;
   if (state == 0 || state == 3) {
     const int answer = ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
                                       state == 0 ? kStyleYesNoCancel : kStyleYesNo,
                                       QStringLiteral("Initializing Device"));
     if (answer == kAnswerNo) {
-      run.DeviceInitialized = 1;
+      station.run.DeviceInitialized = 1;
       NBRole[1]->setChecked(true);
     } else if (answer == kAnswerYes) {
       if (!initializeMaster()) return;
@@ -240,9 +240,9 @@ void VykNimbrelForm::runInitialization() {
       return;
     }
   }
-  if (!run.LastUpdateMessage.trimmed().isEmpty()) {
-    ShowMessageBox(run.LastUpdateMessage, kStyleOk, QStringLiteral("Last Update Status"));
-    run.LastUpdateMessage.clear();
+  if (!station.run.LastUpdateMessage.trimmed().isEmpty()) {
+    ShowMessageBox(station.run.LastUpdateMessage, kStyleOk, QStringLiteral("Last Update Status"));
+    station.run.LastUpdateMessage.clear();
   }
   if (CheckStartApp->isChecked() || CheckStartRecording->isChecked()) {
     // Started here: a Start asked for meanwhile is done with it.
@@ -263,7 +263,7 @@ bool VykNimbrelForm::initializeMaster() {
     VykInitialForm dialog(*this, link.port());
     dialog.exec();
   }
-  if (run.DeviceInitialized == 0) {
+  if (station.run.DeviceInitialized == 0) {
     deferred_ = DeferredRun::None;
     unloadWindow();
     return false;
@@ -276,7 +276,7 @@ bool VykNimbrelForm::initializeMaster() {
   };
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
-    run.DeviceInitialized = 0;
+    station.run.DeviceInitialized = 0;
     enableControls(true);
     WarningCOMPort->hide();
     ShowMessageBox(notCommunicating(check), kStyleOk, QString());
@@ -291,8 +291,8 @@ bool VykNimbrelForm::initializeMaster() {
   if (unit().FirmwareMajor < 3) {
     link.ClosePort();
   } else {
-    run.DeviceInitialized = 2;
-    run.IsRunning = true;
+    station.run.DeviceInitialized = 2;
+    station.run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }
   enableControls(true);

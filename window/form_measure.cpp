@@ -101,18 +101,6 @@ MeasureInputs inputsOf(const VykNimbrelForm& f) {
   return in;
 }
 
-UnknownSettings unknownSettingsOf(const VykNimbrelForm& f) {
-  UnknownSettings u;
-  u.UnknowCloudGT = f.UnknowCloudGT->Value();
-  u.UnknowRainLT = f.UnknowRainLT->Value();
-  u.UnknownDayGT = f.UnknownDayGT->Value();
-  u.UnknownNoReading = f.UnknownNoReading->Value();
-  u.UnknownRS232NoError = f.UnknownRS232NoError->Value();
-  u.DisableUnknownRain = CheckBoxTicked(f.DisableUnknownRain);
-  u.DisableUnknownDay = CheckBoxTicked(f.DisableUnknownDay);
-  return u;
-}
-
 CloudTempFactors factorsOf(const VykNimbrelForm& f) {
   return {f.CloudTempK1->Value(), f.CloudTempK2->Value(), f.CloudTempK3->Value(), f.CloudTempK4->Value(),
           f.CloudTempK5->Value(), f.CloudTempK6->Value(), f.CloudTempK7->Value()};
@@ -120,21 +108,33 @@ CloudTempFactors factorsOf(const VykNimbrelForm& f) {
 
 Reduction reduce(VykNimbrelForm& f, const ReplySampleStore& store, SampleStore which) {
   return reduceCycleSamples(slotsOf(store), store.count, f.device.StatsSigma,
-                            sampleErrorValue(which, f.device.SkyQualityErrorValue), f.cycle.SamplesForcedUnknown);
+                            sampleErrorValue(which, f.device.SkyQualityErrorValue), f.station.cycle.SamplesForcedUnknown);
 }
 
 HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& m) {
   HumidityDerivationInput in;
   in.HumiditySensorState = f.unit().HumiditySensorState;
-  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.AmbientValid = f.station.valid.AmbientValid;
   in.Value_HumidityRel = f.unit().Value_HumidityRel;
   in.Value_HumSensTemp = f.unit().Value_HumSensTemp;
-  in.Value_Temp = f.readings.Value_Temp;
+  in.Value_Temp = f.station.readings.Value_Temp;
   in.UnitTempStr = m.unitTempStr;
   return in;
 }
 
 }  // namespace
+
+UnknownSettings VykNimbrelForm::unknownSettings() const {
+  UnknownSettings u;
+  u.UnknowCloudGT = UnknowCloudGT->Value();
+  u.UnknowRainLT = UnknowRainLT->Value();
+  u.UnknownDayGT = UnknownDayGT->Value();
+  u.UnknownNoReading = UnknownNoReading->Value();
+  u.UnknownRS232NoError = UnknownRS232NoError->Value();
+  u.DisableUnknownRain = CheckBoxTicked(DisableUnknownRain);
+  u.DisableUnknownDay = CheckBoxTicked(DisableUnknownDay);
+  return u;
+}
 
 // ------------------------------------------------------------- conversions
 
@@ -156,25 +156,25 @@ void VykNimbrelForm::UpdateSupplyVoltage() {
   if (!m.master) return;
   const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),
                                           unit().electrical.ZenerVoltage, m.decimal);
-  readings.SupplyVoltage = r.SupplyVoltage;
+  station.readings.SupplyVoltage = r.SupplyVoltage;
   LblVref->setText(r.LblVref);
 }
 
 void VykNimbrelForm::UpdateAmbientNtc() {
   const MeasureInputs m = inputsOf(*this);
   if (!m.master) return;
-  VykNimbrelBas::AmbientValid = false;
+  station.valid.AmbientValid = false;
   if (!ambientFromThermistor(unit().firmware())) {
     UpdateAmbientTemperature();
   } else {
     const auto r = vyk::UpdateAmbientNtc(reduce(*this, unit().samples.Ambient, SampleStore::Ambient),
                                          unit().electrical, m.unitTempStr, AmbTempOffset->Value());
-    readings.Value_Temp = r.Value_Temp;
-    VykNimbrelBas::AmbientValid = r.AmbientValid;
+    station.readings.Value_Temp = r.Value_Temp;
+    station.valid.AmbientValid = r.AmbientValid;
   }
   // Without an ambient temperature humidity and pressure keep their levels;
   // the bars of a sensor that is off are blanked all the same.
-  if (!VykNimbrelBas::AmbientValid) {
+  if (!station.valid.AmbientValid) {
     UpdateHumidityCondition();
     UpdatePressureCondition();
   }
@@ -185,13 +185,13 @@ void VykNimbrelForm::UpdateSkyTemp() {
   if (m.master) {
     const auto r = skyRawFromSamples(reduce(*this, unit().samples.SkyIR, SampleStore::SkyIR), m.unitTempStr,
                                      IRTempOffset->Value(), m.decimal);
-    readings.Value_CloudRaw = r.Value_CloudRaw;
+    station.readings.Value_CloudRaw = r.Value_CloudRaw;
     LblSkyIRTemp->setText(r.LblSkyIRTemp);
   }
   // A missing ambient temperature must not correct the sky as if it were 20°.
-  const double ambient = VykNimbrelBas::AmbientValid ? readings.Value_Temp : std::numeric_limits<double>::quiet_NaN();
-  readings.Value_Cloud =
-      correctedSkyTemperature(readings.Value_CloudRaw, ambient, m.unitTempStr, run.CloudTempFactor, factorsOf(*this));
+  const double ambient = station.valid.AmbientValid ? station.readings.Value_Temp : std::numeric_limits<double>::quiet_NaN();
+  station.readings.Value_Cloud =
+      correctedSkyTemperature(station.readings.Value_CloudRaw, ambient, m.unitTempStr, station.run.CloudTempFactor, factorsOf(*this));
   UpdateCloudCondition();
 }
 
@@ -200,10 +200,10 @@ void VykNimbrelForm::UpdateSensorTemp() {
   if (m.master) {
     const auto r = vyk::UpdateSensorTemp(reduce(*this, unit().samples.SensorTemp, SampleStore::SensorTemp),
                                          m.unitTempStr, AmbTempOffset->Value(), m.decimal);
-    readings.Value_CloudTemp = r.Value_CloudTemp;
+    station.readings.Value_CloudTemp = r.Value_CloudTemp;
     LblSkySensorTemp->setText(r.LblSkySensorTemp);
   }
-  VykNimbrelBas::SensorTempValid = true;
+  station.valid.SensorTempValid = true;
 }
 
 void VykNimbrelForm::UpdateRainTemp() {
@@ -211,7 +211,7 @@ void VykNimbrelForm::UpdateRainTemp() {
   if (!m.master) return;
   const auto r = vyk::UpdateRainTemp(reduce(*this, unit().samples.RainTemp, SampleStore::RainTemp),
                                      unit().electrical, m.unitTempStr, m.decimal);
-  readings.Value_RainTemp = r.Value_RainTemp;
+  station.readings.Value_RainTemp = r.Value_RainTemp;
   LblRainT->setText(r.LblRainT);
 }
 
@@ -223,12 +223,12 @@ void VykNimbrelForm::UpdateLight() {
     in.firmware = unit().firmware();
     in.light = reduce(*this, unit().samples.Light, SampleStore::Light);
     in.skyQuality = reduce(*this, unit().samples.SkyQuality, SampleStore::SkyQuality);
-    in.Value_Temp = readings.Value_Temp;
+    in.Value_Temp = station.readings.Value_Temp;
     in.UnitTempStr = m.unitTempStr;
     in.sqm.DarkReference = DarkReference->Value();
     in.sqm.SqmGain = device.SqmGain;
     in.LDRPullupResistance = unit().electrical.LDRPullupResistance;
-    readings.Value_Day = vyk::UpdateLight(in);
+    station.readings.Value_Day = vyk::UpdateLight(in);
   }
   UpdateDayCondition();
 }
@@ -237,7 +237,7 @@ void VykNimbrelForm::UpdateRainFrequency() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq), m.decimal);
-    readings.Value_Rain = r.Value_Rain;
+    station.readings.Value_Rain = r.Value_Rain;
     LblRainF->setText(r.LblRainF);
   }
   UpdateRainCondition();
@@ -253,7 +253,7 @@ void VykNimbrelForm::UpdateWindReadings() {
   unit().Value_Gust = v.Value_Gust;
   auto& window = unit().WindAverageBuffer;
   for (std::size_t i = 1; i < window.size(); ++i) window[i] = 0;
-  conditions.Vyk_WindCondition = static_cast<qint32>(v.level);
+  station.conditions.Vyk_WindCondition = static_cast<qint32>(v.level);
   paintBar(BarWindSpeed, v.speedBar, ColorWind, LblUnknowColor[0]);
 }
 
@@ -261,83 +261,83 @@ void VykNimbrelForm::UpdateWindReadings() {
 
 void VykNimbrelForm::UpdateCloudCondition() {
   const MeasureInputs m = inputsOf(*this);
-  const auto r = vyk::UpdateCloudCondition(readings.Value_Cloud,
-                                           {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
-                                           limitsOf(CloudLimit), unknownSettingsOf(*this), captionsOf(ColorCloud),
+  const auto r = vyk::UpdateCloudCondition(station.readings.Value_Cloud,
+                                           {station.conditions.Vyk_CloudCondition, station.cycle.CloudUnknownCount},
+                                           limitsOf(CloudLimit), unknownSettings(), captionsOf(ColorCloud),
                                            m.unitTempText, m.decimal);
-  setLevel(*this, conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
-  cycle.CloudUnknownCount = r.state.unknownCount;
+  setLevel(*this, station.conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
+  station.cycle.CloudUnknownCount = r.state.unknownCount;
   paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
   UpdateTrayIcon();
 }
 
 void VykNimbrelForm::UpdateRainCondition() {
-  const auto r = vyk::UpdateRainCondition(readings.Value_Rain, {conditions.Vyk_RainCondition, cycle.RainUnknownCount},
-                                          limitsOf(RainLimit), unknownSettingsOf(*this), captionsOf(ColorRain),
+  const auto r = vyk::UpdateRainCondition(station.readings.Value_Rain, {station.conditions.Vyk_RainCondition, station.cycle.RainUnknownCount},
+                                          limitsOf(RainLimit), unknownSettings(), captionsOf(ColorRain),
                                           inputsOf(*this).decimal);
-  setLevel(*this, conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
-  cycle.RainUnknownCount = r.state.unknownCount;
+  setLevel(*this, station.conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
+  station.cycle.RainUnknownCount = r.state.unknownCount;
   paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
 }
 
 void VykNimbrelForm::UpdateDayCondition() {
-  const auto r = vyk::UpdateDayCondition(readings.Value_Day, unit().LightIsFrequency,
-                                         {conditions.Vyk_DayCondition, cycle.DayUnknownCount}, limitsOf(DayLimit),
-                                         unknownSettingsOf(*this), captionsOf(ColorDay), inputsOf(*this).decimal);
-  setLevel(*this, conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
-  cycle.DayUnknownCount = r.state.unknownCount;
+  const auto r = vyk::UpdateDayCondition(station.readings.Value_Day, unit().LightIsFrequency,
+                                         {station.conditions.Vyk_DayCondition, station.cycle.DayUnknownCount}, limitsOf(DayLimit),
+                                         unknownSettings(), captionsOf(ColorDay), inputsOf(*this).decimal);
+  setLevel(*this, station.conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
+  station.cycle.DayUnknownCount = r.state.unknownCount;
   paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
 }
 
 void VykNimbrelForm::UpdateWindCondition() {
   const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
-                                          {conditions.Vyk_WindCondition, cycle.WindUnknownCount}, limitsOf(WindLimit),
-                                          unknownSettingsOf(*this), captionsOf(ColorWind), inputsOf(*this).decimal);
+                                          {station.conditions.Vyk_WindCondition, station.cycle.WindUnknownCount}, limitsOf(WindLimit),
+                                          unknownSettings(), captionsOf(ColorWind), inputsOf(*this).decimal);
   unit().Value_Gust = r.Value_Gust;
-  setLevel(*this, conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
-  cycle.WindUnknownCount = r.state.unknownCount;
+  setLevel(*this, station.conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
+  station.cycle.WindUnknownCount = r.state.unknownCount;
   paintBar(BarWindSpeed, r.speedBar, ColorWind, LblUnknowColor[0]);
   if (const auto colour = colourFor(r.gustColour, ColorWind, LblUnknowColor[0])) setBackColour(BarWindGust, *colour);
   BarWindGust->setText(r.gustCaption);
 }
 
 QString VykNimbrelForm::CloudConditionText() const {
-  return vyk::CloudConditionText(conditions.Vyk_CloudCondition, captionsOf(ColorCloud));
+  return vyk::CloudConditionText(station.conditions.Vyk_CloudCondition, captionsOf(ColorCloud));
 }
 QString VykNimbrelForm::RainConditionText() const {
-  return vyk::RainConditionText(conditions.Vyk_RainCondition, captionsOf(ColorRain));
+  return vyk::RainConditionText(station.conditions.Vyk_RainCondition, captionsOf(ColorRain));
 }
 QString VykNimbrelForm::DayConditionText() const {
-  return vyk::DayConditionText(conditions.Vyk_DayCondition, captionsOf(ColorDay));
+  return vyk::DayConditionText(station.conditions.Vyk_DayCondition, captionsOf(ColorDay));
 }
 QString VykNimbrelForm::WindConditionText() const {
-  return vyk::WindConditionText(conditions.Vyk_WindCondition, captionsOf(ColorWind));
+  return vyk::WindConditionText(station.conditions.Vyk_WindCondition, captionsOf(ColorWind));
 }
 
 // ------------------------------------------------- humidity and pressure
 
 void VykNimbrelForm::CorrectHumidityToAmbient() {
-  cycle.HumidityDerivedValid = false;
+  station.cycle.HumidityDerivedValid = false;
   if (const auto rh = vyk::CorrectHumidityToAmbient(humidityInputOf(*this, inputsOf(*this)))) {
     unit().Value_HumidityRel = *rh;
-    cycle.HumidityDerivedValid = true;
+    station.cycle.HumidityDerivedValid = true;
   }
 }
 
 void VykNimbrelForm::ComputeDewPoint() {
-  cycle.HumidityDerivedValid = false;
+  station.cycle.HumidityDerivedValid = false;
   if (const auto d = vyk::ComputeDewPoint(humidityInputOf(*this, inputsOf(*this)))) {
-    readings.Value_DewPointT = d->Value_DewPointT;
-    readings.Value_DewPointDelta = d->Value_DewPointDelta;
-    cycle.HumidityDerivedValid = true;
+    station.readings.Value_DewPointT = d->Value_DewPointT;
+    station.readings.Value_DewPointDelta = d->Value_DewPointDelta;
+    station.cycle.HumidityDerivedValid = true;
   }
 }
 
 namespace {
 
 void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTemperature) {
-  const DewPointBarsView v = dewPointBars(f.cycle.HumidityDerivedValid, f.readings.Value_Temp,
-                                          f.readings.Value_DewPointT, f.readings.Value_DewPointDelta,
+  const DewPointBarsView v = dewPointBars(f.station.cycle.HumidityDerivedValid, f.station.readings.Value_Temp,
+                                          f.station.readings.Value_DewPointT, f.station.readings.Value_DewPointDelta,
                                           m.unitTempText, withTemperature, m.decimal);
   if (v.blankGrey) {
     blankLabel(f.BarDewPoint[0]);
@@ -354,13 +354,13 @@ void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTempe
 void VykNimbrelForm::UpdateHumidityCondition() {
   const MeasureInputs m = inputsOf(*this);
   HumidityConditionInput in;
-  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.AmbientValid = station.valid.AmbientValid;
   in.HumiditySensorState = unit().HumiditySensorState;
   in.Value_HumidityRel = unit().Value_HumidityRel;
   in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
   in.decimal = m.decimal;
   const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
-  if (r.level) setLevel(*this, conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
+  if (r.level) setLevel(*this, station.conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
   paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
   UpdateTrayIcon();
   if (!in.AmbientValid) return;
@@ -373,20 +373,20 @@ void VykNimbrelForm::UpdateAmbientTemperature() {
   AmbientTemperatureInput in;
   // Once the link was declared dead, the sensors' last temperatures are as
   // old as the link's last answer: no source.
-  const bool dead = cycle.SamplesForcedUnknown;
+  const bool dead = station.cycle.SamplesForcedUnknown;
   in.RHTempValid = unit().RHTempValid && !dead;
   in.Value_HumSensTemp = unit().Value_HumSensTemp;
-  in.SensorTempValid = VykNimbrelBas::SensorTempValid && !dead;
-  in.Value_CloudTemp = readings.Value_CloudTemp;
+  in.SensorTempValid = station.valid.SensorTempValid && !dead;
+  in.Value_CloudTemp = station.readings.Value_CloudTemp;
   in.UnitTempStr = m.unitTempStr;
   in.UnitTempText = m.unitTempText;
   in.AmbTempOffset = AmbTempOffset->Value();
   in.decimal = m.decimal;
   const AmbientTemperatureResult r = vyk::UpdateAmbientTemperature(in);
-  readings.Value_Temp = r.Value_Temp;
+  station.readings.Value_Temp = r.Value_Temp;
   // The 20° shown without a source is a placeholder, never a valid ambient
   // temperature for the derivations.
-  VykNimbrelBas::AmbientValid = r.AmbientValid;
+  station.valid.AmbientValid = r.AmbientValid;
   BarTemperature[0]->setText(r.BarTemperature0);
   ComputeDewPoint();
   paintDewPointBars(*this, m, false);
@@ -395,13 +395,13 @@ void VykNimbrelForm::UpdateAmbientTemperature() {
 void VykNimbrelForm::ComputeSeaLevelPressure() {
   PressureDerivationInput in;
   in.PressureSensorState = unit().PressureSensorState;
-  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.AmbientValid = station.valid.AmbientValid;
   in.Value_AbsPressure = unit().Value_AbsPressure;
   in.AASL = AASL->Value();
-  in.Value_Temp = readings.Value_Temp;
+  in.Value_Temp = station.readings.Value_Temp;
   in.UnitTempStr = inputsOf(*this).unitTempStr;
   if (const auto r = vyk::ComputeSeaLevelPressure(in)) {
-    readings.Value_Altitude = r->Value_Altitude;
+    station.readings.Value_Altitude = r->Value_Altitude;
     unit().Value_RelPressure = r->Value_RelPressure;
   }
 }
@@ -409,12 +409,12 @@ void VykNimbrelForm::ComputeSeaLevelPressure() {
 void VykNimbrelForm::UpdatePressureCondition() {
   PressureConditionInput in;
   in.decimal = inputsOf(*this).decimal;
-  in.AmbientValid = VykNimbrelBas::AmbientValid;
+  in.AmbientValid = station.valid.AmbientValid;
   in.PressureSensorState = unit().PressureSensorState;
   in.Value_RelPressure = unit().Value_RelPressure;
   in.PressureLimit = {PressureLimit[0]->Value(), PressureLimit[1]->Value()};
   const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
-  if (r.level) setLevel(*this, conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
+  if (r.level) setLevel(*this, station.conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
   paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
   UpdateTrayIcon();
 }
@@ -422,33 +422,14 @@ void VykNimbrelForm::UpdatePressureCondition() {
 // ------------------------------------------------------------ health figure
 
 qint32 VykNimbrelForm::SecondsSinceGoodData() {
-  GoodDataInput in;
-  in.RS232ErrorCount = cycle.RS232ErrorCount;
-  // A failed read of the MASTER's file while its last good data are within
-  // COMTimeout leaves those data and their decision standing: they are still
-  // good data. Once they are older, the cycle has none and says so.
-  in.XFERFileErr = run.XFERFileErr && remoteWithoutData_;
-  // Each Unknown report takes one off its counter, which would then read as
-  // good data while the level shows Unknown: judge an Unknown level by the
-  // count it was reported with.
-  auto reported = [](qint32 count, qint32 level) {
-    return level == kLevelUnknown && count < std::numeric_limits<qint32>::max() ? count + 1 : count;
-  };
-  in.CloudUnknownCount = reported(cycle.CloudUnknownCount, conditions.Vyk_CloudCondition);
-  in.RainUnknownCount = reported(cycle.RainUnknownCount, conditions.Vyk_RainCondition);
-  in.DayUnknownCount = reported(cycle.DayUnknownCount, conditions.Vyk_DayCondition);
-  in.Value_Cloud = readings.Value_Cloud;
-  in.Value_Rain = readings.Value_Rain;
-  in.Value_Day = readings.Value_Day;
-  in.unknown = unknownSettingsOf(*this);
-  return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
+  return station.SecondsSinceGoodData(stationSettings());
 }
 
 // ------------------------------------------------------- sky correction UI
 
 // Every caller passes the correction's new state, so it is kept here too.
 void VykNimbrelForm::CloudTempSet(bool show) {
-  run.CloudTempFactor = show;
+  station.run.CloudTempFactor = show;
   const CloudTempSetView v = vyk::CloudTempSet(show);
   VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
   for (int k = 0; k < 7; ++k) {
@@ -458,7 +439,7 @@ void VykNimbrelForm::CloudTempSet(bool show) {
   if (Label8[24]) Label8[24]->setText(v.factorsCaption);
 }
 
-void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!run.CloudTempFactor); }
+void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!station.run.CloudTempFactor); }
 
 // ------------------------------------------------------------------ display
 
@@ -555,7 +536,7 @@ void VykNimbrelForm::buildMeasureControls() {
   installFactorsCaptionOpener();
 
   ClearMeasureDisplay();
-  CloudTempSet(run.CloudTempFactor);
+  CloudTempSet(station.run.CloudTempFactor);
 }
 
 }  // namespace vyk

@@ -58,7 +58,7 @@ void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", te
 
 QString VykNimbrelForm::netDataFilePath() const {
   const bool remote = NBRole[1] && NBRole[1]->isChecked();
-  return JoinPath(remote ? run.NetPathRemote : run.NetPathMaster, LblNetFileName ? LblNetFileName->text() : QString());
+  return JoinPath(remote ? station.run.NetPathRemote : station.run.NetPathMaster, LblNetFileName ? LblNetFileName->text() : QString());
 }
 
 double VykNimbrelForm::nowDayNumber() const { return dayNumberOf(OutputClockNow(*this)); }
@@ -68,25 +68,25 @@ double VykNimbrelForm::nowDayNumber() const { return dayNumberOf(OutputClockNow(
 void VykNimbrelForm::WriteNetDataFile() {
   NetDataRecord r;
   const ReplyState& u = unit();
-  r.Value_Temp = readings.Value_Temp;
-  r.Value_Cloud = readings.Value_Cloud;
-  r.Value_CloudRaw = readings.Value_CloudRaw;
+  r.Value_Temp = station.readings.Value_Temp;
+  r.Value_Cloud = station.readings.Value_Cloud;
+  r.Value_CloudRaw = station.readings.Value_CloudRaw;
   r.UnitTempStr = device.UnitTempStr;
-  r.Value_CloudTemp = readings.Value_CloudTemp;
-  r.Value_Rain = readings.Value_Rain;
+  r.Value_CloudTemp = station.readings.Value_CloudTemp;
+  r.Value_Rain = station.readings.Value_Rain;
   r.Value_RainHeat = u.Value_RainHeat;
-  r.Value_RainTemp = readings.Value_RainTemp;
-  r.Value_Day = readings.Value_Day;
+  r.Value_RainTemp = station.readings.Value_RainTemp;
+  r.Value_Day = station.readings.Value_Day;
   r.Value_Switch = u.Value_Switch;
-  r.Value_Cycle = readings.Value_Cycle;
+  r.Value_Cycle = station.readings.Value_Cycle;
   const bool humidity = u.HumiditySensorState == 1;
-  r.Value_DewPointT = humidity ? readings.Value_DewPointT : -1.0;
+  r.Value_DewPointT = humidity ? station.readings.Value_DewPointT : -1.0;
   r.Value_HumidityRel = humidity ? u.Value_HumidityRel : -1.0;
   r.Value_RelPressure = u.PressureSensorState == 1 ? u.Value_RelPressure : -1.0;
   r.Value_Wind = u.Value_Wind;
-  r.Value_WindDir = readings.Value_WindDir;
+  r.Value_WindDir = station.readings.Value_WindDir;
   r.Value_Gust = u.Value_Gust;
-  r.LastReading = run.LastReading;
+  r.LastReading = station.run.LastReading;
   r.LblHeating = LblHeating ? LblHeating->text() : QString();
   r.LblHeatingColour = textColourRef(LblHeating);
   const NumberTriple* limits[3] = {&CloudLimit, &RainLimit, &DayLimit};
@@ -116,7 +116,7 @@ void VykNimbrelForm::WriteNetDataFile() {
   const QString name = LblNetFileName ? LblNetFileName->text() : QString();
   QString error;
   bool written = false;
-  if (run.NetPathMaster.trimmed().isEmpty())
+  if (station.run.NetPathMaster.trimmed().isEmpty())
     error = QStringLiteral("network data file: no folder is set");
   else if (!isPlainName(name))
     error = QStringLiteral("network data file: \"%1\" is not a file name").arg(name);
@@ -161,13 +161,13 @@ void VykNimbrelForm::ReadMasterNetData() {
 
 void VykNimbrelForm::masterReadTick() {
   if (masterRead_.step == MasterReadStep::Idle) return;
-  if (!run.IsRunning) {
+  if (!station.run.IsRunning) {
     // Stopped while waiting: the cycle ends unread.
     masterRead_ = {};
-    cycle.CycleBusy = false;
+    station.cycle.CycleBusy = false;
     return;
   }
-  const QString folder = NBRole[1]->isChecked() ? run.NetPathRemote : run.NetPathMaster;
+  const QString folder = NBRole[1]->isChecked() ? station.run.NetPathRemote : station.run.NetPathMaster;
   const NetFileRead read = readNetDataFile(folder, LblNetFileName->text());
   if (read.outcome == NetFileRead::OpenFailed && masterRead_.retries < kOpenRetries) {
     ++masterRead_.retries;
@@ -211,28 +211,28 @@ void VykNimbrelForm::takeMasterRecord(const NetDataRecord& rec) {
   const RemoteReadings r = mapMasterRecord(rec, IsMasterDataStale(), local);
   const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
 
-  readings.Value_Temp = r.Value_Temp;
-  readings.Value_Cloud = r.Value_Cloud;
-  readings.Value_CloudRaw = r.Value_CloudRaw;
-  readings.Value_CloudTemp = r.Value_CloudTemp;
-  if (r.cloudUnknown) cycle.CloudUnknownCount = unknown;
-  readings.Value_RainTemp = r.Value_RainTemp;
+  station.readings.Value_Temp = r.Value_Temp;
+  station.readings.Value_Cloud = r.Value_Cloud;
+  station.readings.Value_CloudRaw = r.Value_CloudRaw;
+  station.readings.Value_CloudTemp = r.Value_CloudTemp;
+  if (r.cloudUnknown) station.cycle.CloudUnknownCount = unknown;
+  station.readings.Value_RainTemp = r.Value_RainTemp;
   u.IsWindPresent = r.IsWindPresent;
   ShowWindControls();
-  readings.Value_Rain = r.Value_Rain;
-  if (r.rainUnknown) cycle.RainUnknownCount = unknown;
+  station.readings.Value_Rain = r.Value_Rain;
+  if (r.rainUnknown) station.cycle.RainUnknownCount = unknown;
   u.Value_RainHeat = r.Value_RainHeat;
   u.LightIsFrequency = r.LightIsFrequency;
-  readings.Value_Day = r.Value_Day;
-  if (r.dayUnknown) cycle.DayUnknownCount = unknown;
+  station.readings.Value_Day = r.Value_Day;
+  if (r.dayUnknown) station.cycle.DayUnknownCount = unknown;
   u.Value_Switch = r.Value_Switch;
-  readings.Value_Cycle = r.Value_Cycle;
-  readings.Value_DewPointT = r.Value_DewPointT;
+  station.readings.Value_Cycle = r.Value_Cycle;
+  station.readings.Value_DewPointT = r.Value_DewPointT;
   u.Value_HumidityRel = r.Value_HumidityRel;
   u.HumiditySensorState = r.HumiditySensorState;
   u.Value_RelPressure = r.Value_RelPressure;
   u.PressureSensorState = r.PressureSensorState;
-  VykNimbrelBas::AmbientValid = !r.ambientUnknown;
+  station.valid.AmbientValid = !r.ambientUnknown;
   if (BarTemperature[0])
     BarTemperature[0]->setText(
         remoteAmbientCaption(r, device.UnitTempText, NumberSeparators::of(QLocale()).decimal));
@@ -240,14 +240,14 @@ void VykNimbrelForm::takeMasterRecord(const NetDataRecord& rec) {
   UpdateHumidityCondition();
   UpdatePressureCondition();
   u.Value_Wind = r.Value_Wind;
-  if (r.windUnknown) cycle.WindUnknownCount = unknown;
-  readings.Value_WindDir = r.Value_WindDir;
+  if (r.windUnknown) station.cycle.WindUnknownCount = unknown;
+  station.readings.Value_WindDir = r.Value_WindDir;
   u.Value_Gust = r.Value_Gust;
 
-  cycle.RS232ErrorCount = 0;
-  cycle.SamplesForcedUnknown = false;
-  remoteWithoutData_ = false;
-  cycle.ReadCyclePending = true;
+  station.cycle.RS232ErrorCount = 0;
+  station.cycle.SamplesForcedUnknown = false;
+  station.cycle.remoteWithoutData = false;
+  station.cycle.ReadCyclePending = true;
   ShowSwitchState(u.Value_Switch);
   setLabelText(LblHeating, rec.LblHeating, rec.LblHeatingColour);
   FinishReadCycle();
@@ -262,43 +262,43 @@ void VykNimbrelForm::masterReadFailed() {
   ShowStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
   ShowStatus2(QStringLiteral("r31"), kColourRed);
   if (StatusBar) StatusBar->repaint();
-  run.XFERFileErr = true;
+  station.run.XFERFileErr = true;
   endMasterRead(false);
 }
 
 void VykNimbrelForm::remoteCycleWithoutReadings() {
-  remoteWithoutData_ = true;
-  cycle.RS232ErrorCount += 1;
+  station.cycle.remoteWithoutData = true;
+  station.cycle.RS232ErrorCount += 1;
   // The grace for a MASTER that falls silent is COMTimeout, already spent:
   // its data are no good data from this cycle on, so every reading turns
   // Unknown and is decided on at once. Counting further cycles on top would
   // publish "no good data" next to the last decision, which may be SAFE.
-  cycle.SamplesForcedUnknown = true;
+  station.cycle.SamplesForcedUnknown = true;
   const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
-  cycle.CloudUnknownCount = cycle.RainUnknownCount = cycle.WindUnknownCount = cycle.DayUnknownCount = unknown;
-  advanceGraphPoint();
-  readings.Value_Temp = kRemoteUnknownAmbient;
-  readings.Value_Cloud = readings.Value_CloudRaw = readings.Value_CloudTemp = kRemoteUnknownSky;
-  readings.Value_RainTemp = kRemoteUnknownAmbient;
+  station.cycle.CloudUnknownCount = station.cycle.RainUnknownCount = station.cycle.WindUnknownCount = station.cycle.DayUnknownCount = unknown;
+  station.advanceGraphPoint();
+  station.readings.Value_Temp = kRemoteUnknownAmbient;
+  station.readings.Value_Cloud = station.readings.Value_CloudRaw = station.readings.Value_CloudTemp = kRemoteUnknownSky;
+  station.readings.Value_RainTemp = kRemoteUnknownAmbient;
   // The rain marker, not 0: a rain frequency of 0 reads as heavy rain, not
   // as an unknown rain level.
-  readings.Value_Rain = kRemoteUnknownRain;
+  station.readings.Value_Rain = kRemoteUnknownRain;
   unit().Value_RainHeat = 0;
   unit().Value_Wind = kRemoteUnknownWind;
-  readings.Value_Day = kRemoteUnknownLight;
-  VykNimbrelBas::AmbientValid = false;
+  station.readings.Value_Day = kRemoteUnknownLight;
+  station.valid.AmbientValid = false;
   if (BarTemperature[0]) BarTemperature[0]->setText(QStringLiteral(" "));
   UpdateHumidityCondition();
   UpdatePressureCondition();
   MasterStamp stamp{dayNumberOf(OutputClockNow(*this).addDays(-1)), 0};
   setMasterStamp(stamp);
-  cycle.ReadCyclePending = true;
+  station.cycle.ReadCyclePending = true;
   FinishReadCycle();
 }
 
 void VykNimbrelForm::endMasterRead(bool current) {
   masterRead_ = {};
-  cycle.CycleBusy = false;
+  station.cycle.CycleBusy = false;
   if (!current) deviceLink().BlinkLEDSensor(kColourOrange);
 }
 
@@ -323,13 +323,13 @@ bool VykNimbrelForm::CheckReadingAge() {
   if (!age.fresh) {
     ShowStatus2(QStringLiteral("w42"), kColourRed);
     ShowStatus(readingAgeText(age.seconds), kColourRed);
-    run.XFERFileErr = true;
+    station.run.XFERFileErr = true;
     // Once per spell, for whoever watches the program's log.
     if (!masterDataOldReported_) logLine(QStringLiteral("w42: MASTER data: ") + readingAgeText(age.seconds));
     masterDataOldReported_ = true;
     return false;
   }
-  run.XFERFileErr = false;
+  station.run.XFERFileErr = false;
   if (masterDataOldReported_) logLine(QStringLiteral("MASTER data current again"));
   masterDataOldReported_ = false;
   return true;

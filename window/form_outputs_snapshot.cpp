@@ -51,7 +51,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.Separators = separatorsOf(form.locale());
   s.Role = form.NBRole[1] && form.NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
 
-  const FormReadings& r = form.readings;
+  const FormReadings& r = form.station.readings;
   const ReplyState& u = form.unit();
   s.Value_Cloud = r.Value_Cloud;
   s.Value_CloudRaw = r.Value_CloudRaw;
@@ -72,7 +72,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.Value_Switch = u.Value_Switch;
   s.SupplyVoltage = r.SupplyVoltage;
 
-  const FormConditions& c = form.conditions;
+  const FormConditions& c = form.station.conditions;
   s.Vyk_CloudCondition = c.Vyk_CloudCondition;
   s.Vyk_RainCondition = c.Vyk_RainCondition;
   s.Vyk_DayCondition = c.Vyk_DayCondition;
@@ -101,12 +101,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.UnitSpeedStr = form.device.UnitSpeedStr;
 
   s.LblHeating = snapshotValue(form.LblHeating);
-  // The time-out counter's label belongs to the read cycle; without it the
-  // cycle's own count stands in.
-  if (const auto* errors = form.findChild<QLabel*>(QStringLiteral("LblRS232Errors")))
-    s.LblRS232Errors = errors->text();
-  else
-    s.LblRS232Errors = QString::number(form.cycle.RS232ErrorCount);
+  s.LblRS232Errors = QString::number(form.station.counters.RS232ErrorTotal);
 
   s.SerialNo = u.SerialNo;
   s.FirmwareMajor = u.FirmwareMajor;
@@ -117,7 +112,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.ProgramRevision = VYK_VERSION_REVISION;
 
   // Both are empty before the first reading and the first Start.
-  if (form.run.LastReading != 0) s.LastReading = form.run.LastReading;
+  if (form.station.run.LastReading != 0) s.LastReading = form.station.run.LastReading;
   if (d.LastSafetyChange.isValid()) s.LastSafetyChange = dayNumberOf(d.LastSafetyChange);
 
   s.SkyIrSamples = samplesOf(u.samples.SkyIR);

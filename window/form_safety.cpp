@@ -28,8 +28,6 @@
 namespace vyk {
 
 struct VykNimbrelForm::SafetyRuntime {
-  SafetyDecision state;
-  HeaterControl heater;
   // The shared player, working off the window thread: a sound start never
   // holds the window (nor an automation client's call).
   BackgroundSoundDevice& device = sharedAlarmPlayer();
@@ -175,27 +173,10 @@ double VykNimbrelForm::steadyNow() const { return SafetyClock ? SafetyClock() : 
 
 SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockNow(*this)}; }
 
-const SafetyDecision& VykNimbrelForm::safetyDecision() const { return safety_->state; }
+const SafetyDecision& VykNimbrelForm::safetyDecision() const { return station.safety; }
 
-// ---- Decision ----------------------------------------------------------------
-
-void VykNimbrelForm::ResetSafetyForStart() {
-  safety_->state.resetForStart(safetyNow());
-  SafeDelayMsg->clear();
-  LblStatus->clear();
-  setBackColourRef(LEDUnsafe, kColourGrey);
-  safety_->heater.onStart();
-  cycle.HeatImpulseRainCondition = 0;
-}
-
-void VykNimbrelForm::EvaluateSafety() {
-  SafetyInputs in;
-  in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
-  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
-  in.Vyk_WindCondition = conditions.Vyk_WindCondition;
-  in.Vyk_DayCondition = conditions.Vyk_DayCondition;
-  in.Vyk_HumidityCondition = conditions.Vyk_HumidityCondition;
-  in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
+void VykNimbrelForm::fillSafetySettings(StationSettings& s) const {
+  SafetyInputs& in = s.decision;
   in.CheckCloud = levelBoxes(CheckCloud);
   in.CheckRain = levelBoxes(CheckRain);
   in.CheckWind = levelBoxes(CheckWind);
@@ -212,12 +193,31 @@ void VykNimbrelForm::EvaluateSafety() {
   in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
   in.masterRole = NBRole[0]->isChecked();
   in.relayEnabled = SWRole[0]->isChecked();
-  in.IsWindPresent = unit().IsWindPresent;
-  in.IsRunning = run.IsRunning;
   in.AlarmWindowON = exchange.AlarmWindowON;
   in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
+  s.heater.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
+  s.heater.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
+  s.heater.HeatImpTemp = HeatImpTemp->Value();
+  s.heater.HeatImpDuration = HeatImpDuration->Value();
+  s.heater.HeatImpCycle = HeatImpCycle->Value();
+  s.heater.HeatMinValue = HeatMinValue->Value();
+  s.RemoteRole = NBRole[1]->isChecked();
+  s.Fahrenheit = device.UnitTempStr == QLatin1String("F");
+}
 
-  const SafetyOutputs out = evaluateSafety(safety_->state, in, safetyNow());
+// ---- Decision ----------------------------------------------------------------
+
+void VykNimbrelForm::ResetSafetyForStart() {
+  station.safety.resetForStart(safetyNow());
+  SafeDelayMsg->clear();
+  LblStatus->clear();
+  setBackColourRef(LEDUnsafe, kColourGrey);
+  station.heater.onStart();
+  station.cycle.HeatImpulseRainCondition = 0;
+}
+
+void VykNimbrelForm::EvaluateSafety() {
+  const SafetyOutputs out = station.EvaluateSafety(stationSettings(), safetyNow());
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
     DispUnsafeStat();
     return;
@@ -227,20 +227,17 @@ void VykNimbrelForm::EvaluateSafety() {
   if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
   if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
   DispUnsafeStat();
-  if (!out.relayCommand.isEmpty()) {
-    unit().Value_Switch = static_cast<qint32>(out.Value_Switch);
-    deviceLink().QueueCommand(out.relayCommand);
-  }
+  if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
   if (out.sound == SoundAction::Start) {
     AlarmStart(out.soundRef);
   } else if (out.sound == SoundAction::Stop) {
     AlarmStop();
   }
-  if (out.runScript) RunSafetyScript(safety_->state.Value_Unsafe);
+  if (out.runScript) RunSafetyScript(station.safety.Value_Unsafe);
 }
 
 void VykNimbrelForm::DispUnsafeStat() {
-  const auto display = unsafeDisplay(run.IsRunning, safety_->state.Value_Unsafe);
+  const auto display = unsafeDisplay(station.run.IsRunning, station.safety.Value_Unsafe);
   if (!display) return;
   LblStatus->setText(display->caption);
   setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
@@ -257,7 +254,7 @@ void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
-  const RelayCommand relay = setSwitch(value, run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
+  const RelayCommand relay = setSwitch(value, station.run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
   if (relay.command.isEmpty()) return;
   unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
   deviceLink().QueueCommand(relay.command);
@@ -265,7 +262,7 @@ void VykNimbrelForm::SetSwitch(qint32 value) {
 
 void VykNimbrelForm::HasControl(bool flag, const QString& text) {
   LblLocalControl->setText(text);
-  if (hasControl(safety_->state, flag)) {
+  if (hasControl(station.safety, flag)) {
     SafeDelayMsg->clear();
     AlarmStop();
     showUnsafeLevelFrame(false);
@@ -275,11 +272,11 @@ void VykNimbrelForm::HasControl(bool flag, const QString& text) {
 }
 
 void VykNimbrelForm::SetUnSafe(bool unsafe) {
-  setClientDecision(safety_->state, unsafe);
+  setClientDecision(station.safety, unsafe);
   DispUnsafeStat();
 }
 
-void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(safety_->state, magnitude); }
+void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(station.safety, magnitude); }
 
 void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
   for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
@@ -352,17 +349,17 @@ void VykNimbrelForm::AlarmStop() {
 
 void VykNimbrelForm::StopSafetyAlarm() {
   AlarmStop();
-  safety_->state.SoundingAlarmCode.clear();
+  station.safety.SoundingAlarmCode.clear();
 }
 
 void VykNimbrelForm::StartCommAlarm() {
   AlarmStart(AlarmCom ? AlarmCom->Tag : QString());
-  safety_->state.CommAlarmSounding = true;
+  station.safety.CommAlarmSounding = true;
 }
 
 void VykNimbrelForm::StopCommAlarm() {
   AlarmStop();
-  safety_->state.CommAlarmSounding = false;
+  station.safety.CommAlarmSounding = false;
 }
 
 void VykNimbrelForm::TimerAlarmAjo_Timer() {
@@ -375,7 +372,7 @@ void VykNimbrelForm::TimerAlarmAjo_Timer() {
 void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
-  if (suspendSoundAlarmClicked(safety_->state, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
+  if (suspendSoundAlarmClicked(station.safety, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
 }
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
@@ -399,7 +396,7 @@ void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton butto
   if (button == Qt::RightButton) {
     const QPointer<TaggedCheckBox> held(box);
     if (!openSoundChooser(box)) return;  // the window went away meanwhile
-    soundChooserClosed(safety_->state);
+    soundChooserClosed(station.safety);
     if (!held) return;
   }
   if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
@@ -459,24 +456,7 @@ void VykNimbrelForm::RunSafetyScript(bool unsafe) {
 // ---- Rain-sensor heater ------------------------------------------------------
 
 void VykNimbrelForm::ControlRainHeater() {
-  HeaterInputs in;
-  in.remoteRole = NBRole[1]->isChecked();
-  in.fahrenheit = device.UnitTempStr == QLatin1String("F");
-  in.Value_RainTemp = readings.Value_RainTemp;
-  in.Value_Temp = readings.Value_Temp;
-  in.Value_RainHeat = unit().Value_RainHeat;
-  in.Vyk_RainCondition = conditions.Vyk_RainCondition;
-  in.settings.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
-  in.settings.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
-  in.settings.HeatImpTemp = HeatImpTemp->Value();
-  in.settings.HeatImpDuration = HeatImpDuration->Value();
-  in.settings.HeatImpCycle = HeatImpCycle->Value();
-  in.settings.HeatMinValue = HeatMinValue->Value();
-
-  HeaterControl& heater = safety_->heater;
-  heater.HeatImpulseRainCondition = cycle.HeatImpulseRainCondition;
-  const HeaterResult r = heater.control(in, steadyNow());
-  cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
+  const HeaterResult r = station.ControlRainHeater(stationSettings(), steadyNow());
   if (!r.acted) return;
 
   const auto colour = static_cast<qint32>(r.colour);

@@ -87,6 +87,20 @@ void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, 
          });
 }
 
+// The readings counter is the station's; its label shows it. A stored text
+// that is no whole number starts the count at 0.
+void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, ReadingCountSetting counter) {
+  VykNimbrelForm* f = counter.form;
+  r.bind(
+      target, [f] { return QVariant(QString::number(f->station.counters.ReadingCount)); },
+      [f](const QVariant& v) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        f->station.counters.ReadingCount = ok ? n : 0;
+        f->ShowCounters({.readings = true});
+      });
+}
+
 // A plain variable: read and written as is.
 template <typename T>
   requires(!std::is_pointer_v<T>)

@@ -123,16 +123,16 @@ void VykNimbrelForm::NBRole_Click(int) {
   const bool master = NBRole[0]->isChecked();
   DarkReference->setEnabled(master);
   if (NBRole[1]->isChecked() || master) {
-    run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE");
-    if (!master) LblNetPath->setText(run.NetPathRemote);
-    setWindowTitle(roleCaption(run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
+    station.run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE");
+    if (!master) LblNetPath->setText(station.run.NetPathRemote);
+    setWindowTitle(roleCaption(station.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
-    if (master && run.DeviceInitialized != 3) {
+    if (master && station.run.DeviceInitialized != 3) {
       if (initializationRunning()) {
         // The initialisation under way answers for this one: never nested.
         std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
       } else {
-        run.DeviceInitialized = 3;
+        station.run.DeviceInitialized = 3;
         TimerInitialization_Timer();
       }
     }
@@ -141,7 +141,7 @@ void VykNimbrelForm::NBRole_Click(int) {
 }
 
 void VykNimbrelForm::ShowNetPathForRole() {
-  LblNetPath->setText(NBRole[0]->isChecked() ? run.NetPathMaster : run.NetPathRemote);
+  LblNetPath->setText(NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote);
 }
 
 void VykNimbrelForm::SetSettingsEnabled(bool enable) {
@@ -154,7 +154,7 @@ void VykNimbrelForm::ButtNetPath_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the data file."), LblNetPath->text());
   if (folder.isEmpty()) return;
-  (NBRole[0]->isChecked() ? run.NetPathMaster : run.NetPathRemote) = folder;
+  (NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote) = folder;
   LblNetPath->setText(folder);
 }
 
@@ -282,7 +282,7 @@ void VykNimbrelForm::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes,
     chooser.Def_Mode(0);
     runPanelDialog(chooser);
   }
-  if (!self || !run.IsRunning) return;
+  if (!self || !station.run.IsRunning) return;
   if (&labels == &ColorCloud) UpdateCloudGraph();
   else if (&labels == &ColorRain) UpdateRainGraph();
   else if (&labels == &ColorWind) UpdateWindGraph();

@@ -204,7 +204,7 @@ void VykNimbrelForm::trayClicked(int click) {
 // ---- Menus ------------------------------------------------------------------
 
 void VykNimbrelForm::UpdateMenus() {
-  const MenuState s = menuStateFor(run.COMNoUsers, run.IsRunning, isMinimized(), tray_ != nullptr);
+  const MenuState s = menuStateFor(station.run.COMNoUsers, station.run.IsRunning, isMinimized(), tray_ != nullptr);
   mPopRestore->setEnabled(s.restoreEnabled);
   mPopMinimize->setEnabled(s.minimizeEnabled);
   if (s.hideWindow && isVisible()) QTimer::singleShot(0, this, [this] {
@@ -264,7 +264,7 @@ void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
   ShortcutContext context;
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
-  context.running = run.IsRunning;
+  context.running = station.run.IsRunning;
   context.master = NBRole[0]->isChecked();
   context.relayDisabled = SWRole[1]->isChecked();
   switch (shortcutFor(keyCode, shift, context)) {
@@ -277,7 +277,7 @@ void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
         ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
         break;
       }
-      run.DeviceInitialized = 3;
+      station.run.DeviceInitialized = 3;
       TimerInitialization_Timer();
       break;
     case ShortcutAction::RefuseWhileRunning:

@@ -19,7 +19,7 @@ void VykNimbrelForm::installFactorsCaptionOpener() {
 }
 
 void VykNimbrelForm::Label8_MouseDown(int index, int button, int /*shift*/, float /*x*/, float /*y*/) {
-  if (index != 24 || button != 2 || !run.CloudTempFactor) return;
+  if (index != 24 || button != 2 || !station.run.CloudTempFactor) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<VykNimbrelForm> self(this);
   QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(*this);

@@ -82,8 +82,8 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
   exchange.GraphTempMax = convert(exchange.GraphTempMax);
   exchange.GraphTempMin = convert(exchange.GraphTempMin);
   if (Label8[13]) Label8[13]->setText(device.UnitTempText);
-  convertTemperatureStore(graphStore(GraphKind::Temp), old, unit);
-  convertTemperatureStore(graphStore(GraphKind::Cloud), old, unit);
+  convertTemperatureStore(station.graphStore(GraphKind::Temp), old, unit);
+  convertTemperatureStore(station.graphStore(GraphKind::Cloud), old, unit);
 }
 
 // The first selected option gives the unit and the wind thresholds' unit
@@ -110,7 +110,7 @@ void VykNimbrelForm::UnitsSpeed_Click(int) {
   for (int i = 0; i < 2; ++i) WindLimit[i]->setValue(ConvertSpeed(from, to, WindLimit[i]->Value()));
   std::vector<double>& window = unit().WindAverageBuffer;
   for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
-  convertSpeedStore(graphStore(GraphKind::Wind), from, to);
+  convertSpeedStore(station.graphStore(GraphKind::Wind), from, to);
   device.PrevUnitSpeedStr = to;
 }
 

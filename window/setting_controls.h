@@ -25,4 +25,9 @@ struct TabSetting {
   qint32* saved = nullptr;
 };
 
+// The readings counter: the station's number, stored as its label's caption.
+struct ReadingCountSetting {
+  VykNimbrelForm* form = nullptr;
+};
+
 }  // namespace vyk

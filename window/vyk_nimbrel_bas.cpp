@@ -78,9 +78,6 @@ void EnableCloseButton(QWidget* window, bool enable) {
 bool Main() {
   SafeForScripting = true;
   SafeForInitializing = true;
-  SensorTempValid = false;
-  RHTempValid = false;
-  AmbientValid = false;
   AppTitle = vyk::appTitle();
   if (!TakeSingleInstanceLock()) return false;
   InstallDownloadedUpdater(vyk::platform::programFolder());

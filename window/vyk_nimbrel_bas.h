@@ -20,10 +20,6 @@ inline bool SafeForInitializing = false;
 // The graph image library is in use (setting "FreeImageUse").
 inline bool FreeImageAvailable = false;
 inline QString AppTitle;
-// This cycle's infrared-sensor, humidity-sensor and ambient temperatures are valid.
-inline bool SensorTempValid = false;
-inline bool RHTempValid = false;
-inline bool AmbientValid = false;
 inline vyk::DataFileColumnTable DataFileColumns{};
 inline QString BrowseStartFolder;
 

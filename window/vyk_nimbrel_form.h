@@ -1,7 +1,8 @@
 #pragma once
-// The main window: it owns the program's runtime state and the controls that
-// hold the live settings. Its procedures are spread over several source files
-// by topic (life cycle, settings, device link, outputs, …).
+// The main window: it owns the station (the program's runtime state) and the
+// controls that hold the live settings, and renders the station. Its
+// procedures are spread over several source files by topic (life cycle,
+// settings, device link, outputs, …).
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include "window/form_state.h"
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
+#include "station/station.h"
 
 class QAction;
 class QDialog;
@@ -55,13 +57,12 @@ class VykNimbrelForm : public QMainWindow,
   ~VykNimbrelForm() override;
 
   // ---- State -------------------------------------------------------------
-  FormReadings readings;
-  FormConditions conditions;
+  // The station's state (readings, levels, counters, cycle, run, graphs,
+  // decision and heater); the controls render it.
+  Station station;
   FormDevice device;
-  FormRun run;
   FormExchange exchange;
   FormComIndicator comIndicator;
-  FormCycle cycle;
   bool LoadingSettings = false;
   QString IconFilePath, TempIconFilePath;
   QString MyDocumentsPath;  // taken once by the load
@@ -117,10 +118,10 @@ class VykNimbrelForm : public QMainWindow,
   // Problems met while loading (unreadable values, failed steps).
   const QStringList& loadProblems() const { return loadProblems_; }
 
-  // The device link: serial port, command queue, reply parser and what the
-  // replies write (ReplyState).
+  // The device link: serial port, command queue and reply parser. The
+  // replies write into the station's ReplyState.
   DeviceLink& deviceLink() { return *link_; }
-  ReplyState& unit() { return link_->state(); }
+  ReplyState& unit() { return station.unit; }
 
   // ---- Controls ----------------------------------------------------------
   // Status lines.

@@ -77,7 +77,7 @@ TEST_F(NimbrelSettings, CycleAndIntervalReadsTakeAnyArgumentAndDoNotFlash) {
 
 TEST_F(NimbrelSettings, StoreCopiesHoldThePointsUntilTheCapacityChanges) {
   ASSERT_TRUE(put("GraphNoOfPoints", I(20)).ok());
-  GraphStore& cloud = form->graphStore(GraphKind::Cloud);
+  GraphStore& cloud = form->station.graphStore(GraphKind::Cloud);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(cloud.append(20, 46000.0 + i, -10.0 - i));
   auto copy = [this] { return get("Vyk_GraphArrayCloud").array(); };
   const VariantArray before = copy();

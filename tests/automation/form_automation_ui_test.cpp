@@ -130,7 +130,7 @@ TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
 
   // A re-initialisation already asked for: the switch to MASTER only adapts
   // the window (otherwise it asks "Is this the MASTER installation ?").
-  form->run.DeviceInitialized = 3;
+  form->station.run.DeviceInitialized = 3;
   form->NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));
@@ -165,11 +165,11 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
 }
 
 TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
-  form->readings.Value_Cloud = -15.26;
-  form->readings.Value_Rain = 873.6;
+  form->station.readings.Value_Cloud = -15.26;
+  form->station.readings.Value_Rain = 873.6;
   form->unit().Value_RainHeat = 0.35;
-  form->conditions.Vyk_RainCondition = 2;
-  form->conditions.Vyk_CloudCondition = 1;
+  form->station.conditions.Vyk_RainCondition = 2;
+  form->station.conditions.Vyk_CloudCondition = 1;
   form->UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(get("SkyTemperature"), Variant::fromR8(-15.26));
   EXPECT_EQ(get("RainHeaterPercent"), Variant::fromR8(35.0));
@@ -187,17 +187,17 @@ TEST_F(NimbrelMembers, ObjectsCountThemselvesAndTheClientAloneMayStopTheDevice) 
   VykNimbrelBas::SafeForScripting = true;  // as the start routine sets it
   DispatchInterface* first = newNimbrelObject([this] { return form.get(); });
   DispatchInterface* second = newNimbrelObject([this] { return form.get(); });
-  EXPECT_EQ(form->run.COMNoUsers, 2);
-  form->run.IsRunning = true;
+  EXPECT_EQ(form->station.run.COMNoUsers, 2);
+  form->station.run.IsRunning = true;
   get("Vyk_DeviceStop");  // another client is attached: nothing
-  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_TRUE(form->station.run.IsRunning);
   second->Release();
-  EXPECT_EQ(form->run.COMNoUsers, 1);
+  EXPECT_EQ(form->station.run.COMNoUsers, 1);
   EXPECT_EQ(first->GetInterfaceSafetyOptions(QString::fromLatin1(kIidDispatch)).value(), (SafetyOptions{3, 1}));
   EXPECT_EQ(first->GetInterfaceSafetyOptions(QStringLiteral("{00000000-0000-0000-0000-000000000001}")).error().code,
             errc::NoInterface);
   first->Release();
-  EXPECT_EQ(form->run.COMNoUsers, 0);
+  EXPECT_EQ(form->station.run.COMNoUsers, 0);
 }
 
 TEST_F(NimbrelMembers, WithoutTheWindowOnlyNameVersionAndTheSiblingSwitchAnswer) {
@@ -266,7 +266,7 @@ TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
                         {"Vyk_GraphArrayTemp", GraphKind::Temp, 4}};
   form->NBRole[0]->setChecked(true);
   for (const Case& c : cases) {
-    GraphStore& store = form->graphStore(c.kind);
+    GraphStore& store = form->station.graphStore(c.kind);
     store.clear();
     // Capacity 3, four points: the ring wraps and column 1 holds the newest.
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(store.append(3, 46000.0 + i, 10.0 * c.graphNo + i));

@@ -48,7 +48,7 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
       {"32", nullptr, "COM1", "19200,e,7,2"},  // beyond the list
       {"x", nullptr, "COM1", "19200,e,7,2"},
   };
-  main.run.NetPathMaster = QStringLiteral("/srv/shared");
+  main.station.run.NetPathMaster = QStringLiteral("/srv/shared");
   for (const Case& c : cases) {
     if (c.port) store("Port", QString::fromLatin1(c.port));
     if (c.lineSettings) store("RS232Setup", QString::fromLatin1(c.lineSettings));
@@ -66,21 +66,21 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
 }
 
 TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
-  main.run.NetPathMaster = QStringLiteral("/srv/old");
+  main.station.run.NetPathMaster = QStringLiteral("/srv/old");
   for (QLabel* l : {main.LblNetPath, main.LblPathName, main.GraphImagePath, main.LblPathNameCCDAP4})
     l->setText(QStringLiteral("untouched"));
 
   {
-    main.run.DeviceInitialized = 3;
+    main.station.run.DeviceInitialized = 3;
     VykInitialForm dialog(main, port);
     dialog.close();  // the window's close box
-    EXPECT_EQ(main.run.DeviceInitialized, 3);
+    EXPECT_EQ(main.station.run.DeviceInitialized, 3);
     EXPECT_EQ(main.LblPathName->text(), QStringLiteral("untouched"));
   }
   {
     VykInitialForm dialog(main, port);
     dialog.ButtCancel->click();
-    EXPECT_EQ(main.run.DeviceInitialized, 0);
+    EXPECT_EQ(main.station.run.DeviceInitialized, 0);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(main.LblNetPath->text(), QStringLiteral("untouched"));
   }
@@ -89,10 +89,10 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
     VykInitialForm dialog(main, port);
     dialog.COMPort->setCurrentIndex(22);
     dialog.ButtOK->click();
-    EXPECT_EQ(main.run.DeviceInitialized, 1);
+    EXPECT_EQ(main.station.run.DeviceInitialized, 1);
     for (QLabel* l : {main.LblNetPath, main.LblPathName, main.GraphImagePath, main.LblPathNameCCDAP4})
       EXPECT_EQ(l->text(), QStringLiteral("/srv/old")) << qPrintable(l->objectName());
-    EXPECT_EQ(main.run.NetPathMaster, QStringLiteral("/srv/old"));
+    EXPECT_EQ(main.station.run.NetPathMaster, QStringLiteral("/srv/old"));
     EXPECT_EQ(main.COMPort->currentText(), QStringLiteral("COM23"));
   }
 }

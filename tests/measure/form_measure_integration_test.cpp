@@ -36,12 +36,12 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   startRunning();
   runPeriod();
   EXPECT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
-  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
-  EXPECT_NEAR(form->readings.Value_Temp, 10, 0.1);
-  EXPECT_NEAR(form->readings.Value_CloudRaw, -25, 0.01);
+  EXPECT_TRUE(form->station.valid.AmbientValid);
+  EXPECT_NEAR(form->station.readings.Value_Temp, 10, 0.1);
+  EXPECT_NEAR(form->station.readings.Value_CloudRaw, -25, 0.01);
   EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Clear"));
   EXPECT_EQ(test::backColourOf(form->BarCloud[2]), test::backColourOf(form->ColorCloud[0]));
-  EXPECT_EQ(form->conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
+  EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
   EXPECT_EQ(form->SecondsSinceGoodData(), 3);
 
   unit->updateScenario([](sim::Scenario& s) {
@@ -63,31 +63,31 @@ TEST_F(MeasureCycle, PressureLevelFollowsTheSeaLevelPressure) {
   runPeriod();
   EXPECT_NEAR(form->unit().Value_AbsPressure, 960, 0.5);
   EXPECT_GT(form->unit().Value_RelPressure, form->unit().Value_AbsPressure);  // 100 m above the sea
-  EXPECT_EQ(form->conditions.Vyk_PressureCondition, 1);
+  EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, 1);
 
   unit->updateScenario([](sim::Scenario& s) { s.pressure = 1060; });
   runPeriod();
-  EXPECT_EQ(form->conditions.Vyk_PressureCondition, 3);
+  EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, 3);
 }
 
 TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
   startRunning();
   runPeriod();
-  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = 100; });  // the sensor's "no reading"
   const qint32 expected[] = {3, 3, 0};  // UnknownNoReading is 3
   for (qint32 level : expected) {
     runPeriod();
-    EXPECT_GE(form->readings.Value_Cloud, 900);
-    EXPECT_EQ(form->conditions.Vyk_CloudCondition, level);
+    EXPECT_GE(form->station.readings.Value_Cloud, 900);
+    EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, level);
   }
   EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Unknown"));
   EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
-  EXPECT_EQ(form->conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
+  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
 
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = -25; });
   runPeriod();
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
   EXPECT_EQ(form->SecondsSinceGoodData(), 3);
 }
 
@@ -97,8 +97,8 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   startRunning();
   runPeriod();
   ASSERT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
-  const qint32 humidity = form->conditions.Vyk_HumidityCondition;
-  const qint32 pressure = form->conditions.Vyk_PressureCondition;
+  const qint32 humidity = form->station.conditions.Vyk_HumidityCondition;
+  const qint32 pressure = form->station.conditions.Vyk_PressureCondition;
   ASSERT_NE(humidity, 0);
   ASSERT_NE(pressure, 0);
   sim::Faults silent;
@@ -106,11 +106,11 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   unit->setFaults(silent);
   form->TimerCommOn_Timer();
   // UnknownRS232NoError is 2: the second failed cycle forces the error values.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.SamplesForcedUnknown; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->station.cycle.SamplesForcedUnknown; }, 5000));
   EXPECT_EQ(levels(), QStringLiteral("Unknown Unknown Unknown Unknown"));
-  EXPECT_EQ(form->conditions.Vyk_HumidityCondition, humidity);
-  EXPECT_EQ(form->conditions.Vyk_PressureCondition, pressure);
-  EXPECT_FALSE(VykNimbrelBas::AmbientValid);
+  EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, humidity);
+  EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, pressure);
+  EXPECT_FALSE(form->station.valid.AmbientValid);
   for (const LabelTriple* bar : {&form->BarCloud, &form->BarRain, &form->BarDay, &form->BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
   EXPECT_EQ(form->SecondsSinceGoodData(), 1000);

@@ -65,9 +65,6 @@ class MeasureWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
-    VykNimbrelBas::AmbientValid = false;
-    VykNimbrelBas::SensorTempValid = false;
-    VykNimbrelBas::RHTempValid = false;
     f = std::make_unique<VykNimbrelForm>();
     f->NBRole[0]->setChecked(true);
     f->UnitsTemp[0]->setChecked(true);
@@ -100,7 +97,7 @@ class MeasureWindow : public ::testing::Test {
     f->device.StatsSigma = 1;
     f->device.SqmGain = 2.5;
     f->device.SkyQualityErrorValue = 536870910;
-    f->run.CloudTempFactor = false;
+    f->station.run.CloudTempFactor = false;
     auto& u = f->unit();
     u.FirmwareMajor = 5;
     u.FirmwareMinor = 8;
@@ -169,10 +166,10 @@ class MeasureWindow : public ::testing::Test {
     fillAll(s.SkyQuality, 536870910);
     fillAll(s.RainTemp, 999);
     fillAll(s.RainFreq, -1);
-    f->cycle.SamplesForcedUnknown = true;
-    f->cycle.RS232ErrorCount = 3;
+    f->station.cycle.SamplesForcedUnknown = true;
+    f->station.cycle.RS232ErrorCount = 3;
     f->unit().Value_Wind = 100 + 9;
-    f->cycle.CloudUnknownCount = f->cycle.RainUnknownCount = f->cycle.WindUnknownCount = f->cycle.DayUnknownCount = 6;
+    f->station.cycle.CloudUnknownCount = f->station.cycle.RainUnknownCount = f->station.cycle.WindUnknownCount = f->station.cycle.DayUnknownCount = 6;
     convert();
   }
 
@@ -206,9 +203,9 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
     Cycle cy;
     cy.skyC = c.skyC;
     cycle(cy);
-    EXPECT_DOUBLE_EQ(f->readings.Value_CloudRaw, c.skyC);
-    EXPECT_DOUBLE_EQ(f->readings.Value_Cloud, c.skyC);
-    EXPECT_EQ(f->conditions.Vyk_CloudCondition, c.level);
+    EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudRaw, c.skyC);
+    EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, c.skyC);
+    EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, c.level);
     expectBar(f->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
               0x00A000 + c.level - 1);
     EXPECT_EQ(f->CloudConditionText(), QString::fromLatin1(c.caption));
@@ -218,13 +215,13 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
 }
 
 TEST_F(MeasureWindow, SkyCorrectionUsesTheAmbientTemperature) {
-  f->run.CloudTempFactor = true;
+  f->station.run.CloudTempFactor = true;
   cycle(Cycle{});  // ambient 10 from the humidity sensor
-  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
-  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 10);
+  EXPECT_TRUE(f->station.valid.AmbientValid);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 10);
   // Td = 0.33 * 10 + 0.04 * e^1
-  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
 }
 
 // Without a humidity sensor the first cycle after a start corrects the sky
@@ -233,19 +230,19 @@ TEST_F(MeasureWindow, SkyCorrectionUsesTheAmbientTemperature) {
 TEST_F(MeasureWindow, AmbientWithoutHumiditySensorIsThisCyclesInfraredBody) {
   f->unit().RHTempValid = false;
   f->unit().HumiditySensorState = 0;
-  f->run.CloudTempFactor = true;
-  ASSERT_FALSE(VykNimbrelBas::SensorTempValid);
+  f->station.run.CloudTempFactor = true;
+  ASSERT_FALSE(f->station.valid.SensorTempValid);
   cycle(Cycle{});
-  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
-  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 10);
+  EXPECT_TRUE(f->station.valid.AmbientValid);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 10);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("10.0 ") + kDegC);
-  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
   Cycle warmer;
   warmer.sensorC = 0;
   cycle(warmer);
-  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 0);
-  EXPECT_NEAR(f->readings.Value_Cloud, -25 - 0.04, 1e-9);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 0);
+  EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - 0.04, 1e-9);
 }
 
 TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
@@ -253,31 +250,31 @@ TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
   // correction has no ambient temperature to work with.
   f->unit().RHTempValid = false;
   f->unit().HumiditySensorState = 0;
-  f->run.CloudTempFactor = true;
+  f->station.run.CloudTempFactor = true;
   Cycle noBody;
   noBody.sensorC = std::nullopt;  // no sample: the error value, 999 degrees
   cycle(noBody);
-  EXPECT_FALSE(VykNimbrelBas::AmbientValid);
+  EXPECT_FALSE(f->station.valid.AmbientValid);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
-  EXPECT_GE(f->readings.Value_Cloud, 900);
-  EXPECT_NE(f->conditions.Vyk_CloudCondition, 1);
+  EXPECT_GE(f->station.readings.Value_Cloud, 900);
+  EXPECT_NE(f->station.conditions.Vyk_CloudCondition, 1);
   // The next cycle reads the infrared body again.
   cycle(Cycle{});
-  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
-  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  EXPECT_TRUE(f->station.valid.AmbientValid);
+  EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
 }
 
 TEST_F(MeasureWindow, FahrenheitDisplay) {
   f->UnitsTemp[1]->setChecked(true);
   setNumbers(f->CloudLimit, {5, 23, 86});
   cycle(Cycle{});
-  EXPECT_DOUBLE_EQ(f->readings.Value_Cloud, -13);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, -13);
   EXPECT_EQ(f->BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
   EXPECT_EQ(f->LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
-  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 50);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 50);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
 }
 
 TEST_F(MeasureWindow, OffsetsAreTakenOffOnce) {
@@ -286,10 +283,10 @@ TEST_F(MeasureWindow, OffsetsAreTakenOffOnce) {
   f->IRTempOffset->setValue(1.5);
   cycle(Cycle{});
   cycle(Cycle{});
-  EXPECT_DOUBLE_EQ(f->readings.Value_CloudTemp, 8);
-  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 8);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudTemp, 8);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 8);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("8.0 ") + kDegC);
-  EXPECT_DOUBLE_EQ(f->readings.Value_CloudRaw, -26.5);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudRaw, -26.5);
   EXPECT_EQ(f->LblSkySensorTemp->text(), QStringLiteral("10.0"));
 }
 
@@ -299,18 +296,18 @@ TEST_F(MeasureWindow, AmbientThermistorOfOldUnits) {
   Cycle c;
   c.ambientCount = 512;
   cycle(c);
-  EXPECT_TRUE(VykNimbrelBas::AmbientValid);
-  EXPECT_NEAR(f->readings.Value_Temp, 25.2, 0.05);
+  EXPECT_TRUE(f->station.valid.AmbientValid);
+  EXPECT_NEAR(f->station.readings.Value_Temp, 25.2, 0.05);
   c.ambientCount = std::nullopt;  // the thermistor went silent
   cycle(c);
-  EXPECT_FALSE(VykNimbrelBas::AmbientValid);
+  EXPECT_FALSE(f->station.valid.AmbientValid);
 }
 
 // A sensor that stops answering: the store that received nothing this cycle
 // must not be reduced from the samples of earlier cycles.
 TEST_F(MeasureWindow, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   cycle(Cycle{});
-  ASSERT_EQ(f->conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
   f->EvaluateSafety();  // the decision's safety value of a known level
   ASSERT_EQ(f->safetyDecision().Vyk_CloudSafe, 1);
   Cycle silent;
@@ -319,8 +316,8 @@ TEST_F(MeasureWindow, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     cycle(silent);
-    EXPECT_GE(f->readings.Value_Cloud, 900);
-    EXPECT_EQ(f->conditions.Vyk_CloudCondition, levels[i]);
+    EXPECT_GE(f->station.readings.Value_Cloud, 900);
+    EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, levels[i]);
   }
   expectBar(f->BarCloud, f->BarCloud[0]->text(), QStringLiteral("Unknown"), kUnknown);
   EXPECT_EQ(f->safetyDecision().Vyk_CloudSafe, 0);
@@ -328,22 +325,22 @@ TEST_F(MeasureWindow, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
   // It answers again: classified at once.
   cycle(Cycle{});
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 1);
-  EXPECT_EQ(f->cycle.CloudUnknownCount, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(f->station.cycle.CloudUnknownCount, 0);
   EXPECT_EQ(f->SecondsSinceGoodData(), 3);
 }
 
 TEST_F(MeasureWindow, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
   cycle(Cycle{});
-  ASSERT_EQ(f->conditions.Vyk_RainCondition, 1);
+  ASSERT_EQ(f->station.conditions.Vyk_RainCondition, 1);
   Cycle silent;
   silent.rainHz = std::nullopt;
   const qint32 levels[] = {1, 1, 0};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     cycle(silent);
-    EXPECT_DOUBLE_EQ(f->readings.Value_Rain, -1);
-    EXPECT_EQ(f->conditions.Vyk_RainCondition, levels[i]);
+    EXPECT_DOUBLE_EQ(f->station.readings.Value_Rain, -1);
+    EXPECT_EQ(f->station.conditions.Vyk_RainCondition, levels[i]);
   }
   EXPECT_EQ(f->BarRain[2]->text(), QStringLiteral("Unknown"));
 }
@@ -361,8 +358,8 @@ TEST_F(MeasureWindow, RainLevelsByFrequency) {
     Cycle cy;
     cy.rainHz = c.hz;
     cycle(cy);
-    EXPECT_DOUBLE_EQ(f->readings.Value_Rain, c.hz);
-    EXPECT_EQ(f->conditions.Vyk_RainCondition, c.level);
+    EXPECT_DOUBLE_EQ(f->station.readings.Value_Rain, c.hz);
+    EXPECT_EQ(f->station.conditions.Vyk_RainCondition, c.level);
     expectBar(f->BarRain, QString::number(c.hz, 'f', 0), QString::fromLatin1(c.caption), 0xA00000 + c.level - 1);
     EXPECT_EQ(f->LblRainF->text(), QString::number(c.hz, 'f', 1));
   }
@@ -373,12 +370,12 @@ TEST_F(MeasureWindow, RainSensorTemperatureAndSupply) {
   c.rainTempCount = 991;  // no thermistor reading: the count itself
   c.supplyCount = 512;
   cycle(c);
-  EXPECT_DOUBLE_EQ(f->readings.Value_RainTemp, 991);
-  EXPECT_NEAR(f->readings.SupplyVoltage, 1023 * 2.54 / 512, 1e-9);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_RainTemp, 991);
+  EXPECT_NEAR(f->station.readings.SupplyVoltage, 1023 * 2.54 / 512, 1e-9);
   EXPECT_EQ(f->LblVref->text(), QStringLiteral("5.08"));
   c.supplyCount = std::nullopt;
   cycle(c);
-  EXPECT_DOUBLE_EQ(f->readings.SupplyVoltage, 5);
+  EXPECT_DOUBLE_EQ(f->station.readings.SupplyVoltage, 5);
   EXPECT_EQ(f->LblVref->text(), QStringLiteral("Error"));
 }
 
@@ -437,7 +434,7 @@ TEST_F(LightModes, DarkLightVeryLightInEachMode) {
     SCOPED_TRACE(QStringLiteral("mode %1 level %2").arg(int(c.mode)).arg(c.level).toStdString());
     useMode(c.mode);
     lightCycle(c.mode, c.sample);
-    EXPECT_EQ(f->conditions.Vyk_DayCondition, c.level);
+    EXPECT_EQ(f->station.conditions.Vyk_DayCondition, c.level);
     EXPECT_EQ(f->BarDay[2]->text(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->BarDay[1]->text(), QString::fromLatin1(c.caption));
     for (QLabel* l : f->BarDay) EXPECT_EQ(backColourOf(l), 0x0000A0u + c.level - 1);
@@ -446,7 +443,7 @@ TEST_F(LightModes, DarkLightVeryLightInEachMode) {
   // Sky quality shows two decimals.
   useMode(LightMode::SkyQuality);
   lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
-  EXPECT_NEAR(f->readings.Value_Day, 20.5, 1e-9);
+  EXPECT_NEAR(f->station.readings.Value_Day, 20.5, 1e-9);
   EXPECT_EQ(f->BarDay[0]->text(), QStringLiteral("20.50\n\r(K)"));
 }
 
@@ -456,9 +453,9 @@ TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
     SetUp();
     useMode(mode);
     lightCycle(mode, mode == LightMode::SkyQuality ? hzForMagnitude(20.5) : 10);
-    ASSERT_NE(f->conditions.Vyk_DayCondition, 0);
+    ASSERT_NE(f->station.conditions.Vyk_DayCondition, 0);
     deadLink();
-    EXPECT_EQ(f->conditions.Vyk_DayCondition, 0);
+    EXPECT_EQ(f->station.conditions.Vyk_DayCondition, 0);
     EXPECT_EQ(f->BarDay[2]->text(), QStringLiteral("Unknown"));
     for (QLabel* l : f->BarDay) EXPECT_EQ(backColourOf(l), kUnknown);
   }
@@ -523,7 +520,7 @@ TEST_F(MeasureWindow, WindLevels) {
     f->unit().Value_Wind = c.wind;
     f->unit().Value_Gust = c.gust;
     cycle(Cycle{});
-    EXPECT_EQ(f->conditions.Vyk_WindCondition, c.level);
+    EXPECT_EQ(f->station.conditions.Vyk_WindCondition, c.level);
     EXPECT_DOUBLE_EQ(f->unit().Value_Gust, c.gustShown);
     EXPECT_EQ(f->BarWindSpeed[2]->text(), QString::fromLatin1(c.speedCaption));
     EXPECT_EQ(f->BarWindSpeed[1]->text(), QString::fromLatin1(c.speedCaption));
@@ -539,7 +536,7 @@ TEST_F(MeasureWindow, NoAnemometer) {
   f->unit().Value_Wind = 30;
   f->unit().WindAverageBuffer = {0, 7, 8, 9};
   cycle(Cycle{});
-  EXPECT_EQ(f->conditions.Vyk_WindCondition, 1);
+  EXPECT_EQ(f->station.conditions.Vyk_WindCondition, 1);
   EXPECT_DOUBLE_EQ(f->unit().Value_Wind, 0);
   EXPECT_EQ(f->unit().WindAverageBuffer, (std::vector<double>{0, 0, 0, 0}));
   expectBar(f->BarWindSpeed, QString(), QString(), kGrey);
@@ -548,8 +545,8 @@ TEST_F(MeasureWindow, NoAnemometer) {
 // ------------------------------------------------- humidity and pressure
 
 TEST_F(MeasureWindow, HumidityLevels) {
-  VykNimbrelBas::AmbientValid = true;
-  f->readings.Value_Temp = 20;
+  f->station.valid.AmbientValid = true;
+  f->station.readings.Value_Temp = 20;
   const struct {
     double rh;
     qint32 level;
@@ -563,7 +560,7 @@ TEST_F(MeasureWindow, HumidityLevels) {
     SCOPED_TRACE(c.rh);
     f->unit().Value_HumidityRel = c.rh;
     f->UpdateHumidityCondition();
-    EXPECT_EQ(f->conditions.Vyk_HumidityCondition, c.level);
+    EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, c.level);
     EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH ") + QString::fromLatin1(c.caption));
     EXPECT_EQ(f->BarRH[1]->text(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->BarRH[0]->text(), QString::number(c.rh, 'f', 0) + QLatin1Char('%'));
@@ -572,33 +569,33 @@ TEST_F(MeasureWindow, HumidityLevels) {
   // 50 % at 20 °C: dew point about 9.27 °C.
   f->unit().Value_HumidityRel = 50;
   f->UpdateHumidityCondition();
-  EXPECT_TRUE(f->cycle.HumidityDerivedValid);
-  EXPECT_NEAR(f->readings.Value_DewPointT, 9.27, 0.01);
+  EXPECT_TRUE(f->station.cycle.HumidityDerivedValid);
+  EXPECT_NEAR(f->station.readings.Value_DewPointT, 9.27, 0.01);
   EXPECT_EQ(f->BarDewPoint[0]->text(), QStringLiteral("9.3 ") + kDegC);
   EXPECT_EQ(f->BarDewPointDelta[0]->text(), QStringLiteral("10.7 ") + kDegC);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("20.0 ") + kDegC);
 }
 
 TEST_F(MeasureWindow, HumiditySensorOffBlanksTheBarsAndKeepsTheLevel) {
-  VykNimbrelBas::AmbientValid = true;
+  f->station.valid.AmbientValid = true;
   f->unit().Value_HumidityRel = 60;
   f->UpdateHumidityCondition();
-  ASSERT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  ASSERT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
   f->EvaluateSafety();
   ASSERT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
   f->unit().HumiditySensorState = 0;
   f->UpdateHumidityCondition();
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
   EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
   expectBar(f->BarRH, QString(), QString(), kGrey);
   // A level again, then the ambient temperature goes missing: nothing changes.
   f->unit().HumiditySensorState = 1;
   f->UpdateHumidityCondition();
   ASSERT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Normal"));
-  VykNimbrelBas::AmbientValid = false;
+  f->station.valid.AmbientValid = false;
   f->unit().Value_HumidityRel = 95;
   f->UpdateHumidityCondition();
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
   EXPECT_EQ(f->BarRH[0]->text(), QStringLiteral("60%"));
   EXPECT_EQ(f->BarRH[1]->text(), QStringLiteral("Normal"));
   EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Normal"));
@@ -617,10 +614,10 @@ TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds)
   } cases[] = {
       {"humidity sensor off", true, [&] { u.HumiditySensorState = 0; u.Value_HumidityRel = 50; }},
       {"humidity without a reading", true, [&] { u.Value_HumidityRel = -1; }},
-      {"humidity without ambient temperature", true, [] { VykNimbrelBas::AmbientValid = false; }},
+      {"humidity without ambient temperature", true, [&] { f->station.valid.AmbientValid = false; }},
       {"pressure sensor off", false, [&] { u.PressureSensorState = 0; u.Value_RelPressure = 1000; }},
       {"pressure without a reading", false, [&] { u.Value_RelPressure = -1; }},
-      {"pressure without ambient temperature", false, [] { VykNimbrelBas::AmbientValid = false; }},
+      {"pressure without ambient temperature", false, [&] { f->station.valid.AmbientValid = false; }},
   };
   for (vyk::CheckTriple* t : {&f->CheckCloud, &f->CheckRain, &f->CheckWind, &f->CheckDay, &f->CheckHumidity,
                               &f->CheckPressure})
@@ -629,7 +626,7 @@ TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds)
   f->SafeDelayVal->setValue(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    VykNimbrelBas::AmbientValid = true;
+    f->station.valid.AmbientValid = true;
     u.HumiditySensorState = 1;
     u.Value_HumidityRel = 95;
     u.PressureSensorState = 1;
@@ -637,7 +634,7 @@ TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds)
     f->CheckHumidity[2]->setChecked(c.humidity);
     f->CheckPressure[2]->setChecked(!c.humidity);
     auto update = [&] { c.humidity ? f->UpdateHumidityCondition() : f->UpdatePressureCondition(); };
-    auto level = [&] { return c.humidity ? f->conditions.Vyk_HumidityCondition : f->conditions.Vyk_PressureCondition; };
+    auto level = [&] { return c.humidity ? f->station.conditions.Vyk_HumidityCondition : f->station.conditions.Vyk_PressureCondition; };
     auto safety = [&] {
       return c.humidity ? f->safetyDecision().Vyk_HumiditySafe : f->safetyDecision().Vyk_PressureSafe;
     };
@@ -657,23 +654,23 @@ TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds)
 }
 
 TEST_F(MeasureWindow, HumidityCorrectedToAmbient) {
-  VykNimbrelBas::AmbientValid = true;
-  f->readings.Value_Temp = 20;
+  f->station.valid.AmbientValid = true;
+  f->station.readings.Value_Temp = 20;
   f->unit().Value_HumSensTemp = 25;
   f->unit().Value_HumidityRel = 50;
   f->CorrectHumidityToAmbient();
-  EXPECT_TRUE(f->cycle.HumidityDerivedValid);
+  EXPECT_TRUE(f->station.cycle.HumidityDerivedValid);
   EXPECT_NEAR(f->unit().Value_HumidityRel, 50 * std::exp(5 * 0.06235398), 1e-9);
-  VykNimbrelBas::AmbientValid = false;
+  f->station.valid.AmbientValid = false;
   f->unit().Value_HumidityRel = 50;
   f->CorrectHumidityToAmbient();
-  EXPECT_FALSE(f->cycle.HumidityDerivedValid);
+  EXPECT_FALSE(f->station.cycle.HumidityDerivedValid);
   EXPECT_DOUBLE_EQ(f->unit().Value_HumidityRel, 50);
 }
 
 TEST_F(MeasureWindow, PressureLevelsAndSeaLevel) {
-  VykNimbrelBas::AmbientValid = true;
-  f->readings.Value_Temp = 10;
+  f->station.valid.AmbientValid = true;
+  f->station.readings.Value_Temp = 10;
   const struct {
     double hpa;
     qint32 level;
@@ -689,26 +686,26 @@ TEST_F(MeasureWindow, PressureLevelsAndSeaLevel) {
     f->ComputeSeaLevelPressure();  // altitude 0: the same pressure
     EXPECT_DOUBLE_EQ(f->unit().Value_RelPressure, c.hpa);
     f->UpdatePressureCondition();
-    EXPECT_EQ(f->conditions.Vyk_PressureCondition, c.level);
+    EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, c.level);
     expectBar(f->BarAtmPres, QString::number(c.hpa, 'f', 1) + QStringLiteral(" HPa"), QString::fromLatin1(c.caption),
               c.colour);
   }
   f->AASL->setValue(1000);
   f->unit().Value_AbsPressure = 900;
   f->ComputeSeaLevelPressure();
-  EXPECT_DOUBLE_EQ(f->readings.Value_Altitude, 1000);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Altitude, 1000);
   EXPECT_NEAR(f->unit().Value_RelPressure - 900, 114, 2);
 }
 
 TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
-  VykNimbrelBas::AmbientValid = true;
+  f->station.valid.AmbientValid = true;
   f->UpdatePressureCondition();
-  ASSERT_EQ(f->conditions.Vyk_PressureCondition, 2);
+  ASSERT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   f->EvaluateSafety();
   ASSERT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   f->unit().PressureSensorState = 0;
   f->UpdatePressureCondition();
-  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
   for (QLabel* l : {f->BarAtmPres[0], f->BarAtmPres[1]}) {
@@ -730,7 +727,7 @@ TEST_F(MeasureWindow, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
   noAmbient.sensorC = std::nullopt;
   for (int i = 0; i < 2; ++i) {
     cycle(noAmbient);
-    ASSERT_FALSE(VykNimbrelBas::AmbientValid);
+    ASSERT_FALSE(f->station.valid.AmbientValid);
     expectBar(f->BarRH, QString(), QString(), kGrey);
     expectBar(f->BarAtmPres, QString(), QString(), kGrey);
   }
@@ -742,18 +739,18 @@ TEST_F(MeasureWindow, CycleWithoutAmbientKeepsHumidityAndPressureLevels) {
   cycle(Cycle{});
   f->UpdateHumidityCondition();
   f->UpdatePressureCondition();
-  ASSERT_EQ(f->conditions.Vyk_HumidityCondition, 2);
-  ASSERT_EQ(f->conditions.Vyk_PressureCondition, 2);
+  ASSERT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
+  ASSERT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   f->unit().RHTempValid = false;
   Cycle c;
   c.sensorC = std::nullopt;  // the infrared body reads 999: no source either
   cycle(c);
   cycle(c);
-  EXPECT_FALSE(VykNimbrelBas::AmbientValid);
+  EXPECT_FALSE(f->station.valid.AmbientValid);
   EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
-  EXPECT_DOUBLE_EQ(f->readings.Value_Temp, 20);
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
-  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 2);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 20);
+  EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
 }
 
 // ------------------------------------------------------------- dead link
@@ -762,18 +759,18 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   cycle(Cycle{});
   f->UpdateHumidityCondition();
   f->UpdatePressureCondition();
-  ASSERT_EQ(f->conditions.Vyk_CloudCondition, 1);
-  ASSERT_EQ(f->conditions.Vyk_RainCondition, 1);
-  ASSERT_EQ(f->conditions.Vyk_DayCondition, 1);
-  ASSERT_EQ(f->conditions.Vyk_WindCondition, 1);
+  ASSERT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(f->station.conditions.Vyk_RainCondition, 1);
+  ASSERT_EQ(f->station.conditions.Vyk_DayCondition, 1);
+  ASSERT_EQ(f->station.conditions.Vyk_WindCondition, 1);
   deadLink();
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_RainCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_DayCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_WindCondition, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_RainCondition, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_DayCondition, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_WindCondition, 0);
   // Humidity and pressure have no reading to judge: their levels stand.
-  EXPECT_EQ(f->conditions.Vyk_HumidityCondition, 2);
-  EXPECT_EQ(f->conditions.Vyk_PressureCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   for (const auto* bar : {&f->BarCloud, &f->BarRain, &f->BarDay, &f->BarWindSpeed}) {
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
     EXPECT_EQ((*bar)[1]->text(), QStringLiteral("Unknown"));
@@ -783,22 +780,22 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 0);
-  EXPECT_EQ(f->conditions.Vyk_RainCondition, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(f->station.conditions.Vyk_RainCondition, 0);
 }
 
 // --------------------------------------------------------- the REMOTE role
 
 TEST_F(MeasureWindow, RemoteRoleClassifiesTheMastersReadings) {
   f->NBRole[1]->setChecked(true);
-  f->readings.Value_CloudRaw = -8;
-  f->readings.Value_Rain = 1000;
-  f->readings.Value_Day = 50;
+  f->station.readings.Value_CloudRaw = -8;
+  f->station.readings.Value_Rain = 1000;
+  f->station.readings.Value_Day = 50;
   cycle(Cycle{});  // the stores are not the REMOTE's business
-  EXPECT_DOUBLE_EQ(f->readings.Value_Cloud, -8);
-  EXPECT_EQ(f->conditions.Vyk_CloudCondition, 2);
-  EXPECT_EQ(f->conditions.Vyk_RainCondition, 3);
-  EXPECT_EQ(f->conditions.Vyk_DayCondition, 2);
+  EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, -8);
+  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 2);
+  EXPECT_EQ(f->station.conditions.Vyk_RainCondition, 3);
+  EXPECT_EQ(f->station.conditions.Vyk_DayCondition, 2);
   EXPECT_TRUE(f->LblSkyIRTemp->text().isEmpty());
 }
 
@@ -822,7 +819,7 @@ TEST_F(MeasureWindow, CorrectionFactorsShownWhileTheCorrectionIsOn) {
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, true));
   EXPECT_EQ(f->Label8[24]->text(), QString());
   f->ToggleCloudTempFactors();
-  EXPECT_TRUE(f->run.CloudTempFactor);
+  EXPECT_TRUE(f->station.run.CloudTempFactor);
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, false));
   EXPECT_EQ(f->Label8[24]->text(), QStringLiteral("Factors"));
 }
@@ -842,8 +839,6 @@ class DefaultSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
-    VykNimbrelBas::AmbientValid = false;
-    VykNimbrelBas::SensorTempValid = false;
     f = vyk::test::loadedWindow();
     f->NBRole[0]->setChecked(true);
     auto& u = f->unit();
@@ -886,12 +881,12 @@ class DefaultSettings : public ::testing::Test {
 };
 
 TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
-  ASSERT_TRUE(f->run.CloudTempFactor);
+  ASSERT_TRUE(f->station.run.CloudTempFactor);
   night(-25, 10, 3400, 3000);  // the first cycle finds the infrared body temperature
   night(-25, 10, 3400, 3000);
-  EXPECT_NEAR(f->readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
+  EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
   EXPECT_EQ(conditions(), QStringLiteral("Clear Dry Dark Calm"));
-  EXPECT_NEAR(f->readings.Value_RainTemp, 10, 0.5);
+  EXPECT_NEAR(f->station.readings.Value_RainTemp, 10, 0.5);
   EXPECT_EQ(f->LblVref->text(), QStringLiteral("5.00"));
   for (QLabel* l : f->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorCloud[0]));
   night(5, 10, 2000, 3000);

@@ -61,7 +61,7 @@ class FormSafety : public ::testing::Test {
     f().SafeDelayVal->setValue(0);
     f().CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
-    f().run.IsRunning = true;
+    f().station.run.IsRunning = true;
     f().ResetSafetyForStart();
     setClear();
   }
@@ -78,7 +78,7 @@ class FormSafety : public ::testing::Test {
   VykNimbrelForm& f() { return *form_; }
 
   void setClear() {
-    auto& c = f().conditions;
+    auto& c = f().station.conditions;
     c.Vyk_CloudCondition = 1;
     c.Vyk_RainCondition = 1;
     c.Vyk_WindCondition = 1;
@@ -86,7 +86,7 @@ class FormSafety : public ::testing::Test {
     c.Vyk_HumidityCondition = 1;
     c.Vyk_PressureCondition = 1;
   }
-  void setRain() { f().conditions.Vyk_RainCondition = 3; }
+  void setRain() { f().station.conditions.Vyk_RainCondition = 3; }
 
   // Evaluates and waits until the link has sent everything it queued.
   void evaluate() {
@@ -164,35 +164,6 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   f().SetSwitch(2);
   settleLink();
   EXPECT_EQ(count("H"), 1);
-}
-
-TEST_F(FormSafety, SafeComesOnlyAfterTheDelayWithACountdown) {
-  f().CheckRain[2]->setChecked(true);
-  f().SafeDelayVal->setValue(300);
-  setRain();
-  evaluate();
-  ASSERT_TRUE(f().safetyDecision().Value_Unsafe);
-
-  setClear();
-  struct Step {
-    double advanceMs;
-    bool unsafe;
-    QString message;
-  };
-  const Step steps[] = {
-      {60'000, true, QStringLiteral("SAFE condition delayed by 300 s")},  // the wait starts here
-      {60'000, true, QStringLiteral("SAFE condition delayed by 240 s")},
-      {239'000, true, QStringLiteral("SAFE condition delayed by 1 s")},
-      {1'000, false, QString()},
-  };
-  for (const auto& s : steps) {
-    nowMs_ += s.advanceMs;
-    evaluate();
-    EXPECT_EQ(f().safetyDecision().Value_Unsafe, s.unsafe) << qPrintable(s.message);
-    EXPECT_EQ(f().SafeDelayMsg->text(), s.message);
-  }
-  EXPECT_EQ(f().safetyDecision().SafeDelayWait, 0);
-  EXPECT_EQ(count("G"), 1);  // H while waiting, G once SAFE is published
 }
 
 TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
@@ -404,7 +375,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
 
   evaluate();  // clear after Start
   setRain();
-  f().conditions.Vyk_CloudCondition = 2;
+  f().station.conditions.Vyk_CloudCondition = 2;
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
     f().EvaluateSafety();
@@ -601,50 +572,26 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
 }
 
-// The heater law in ºC and in ºF: the same physical state gives the same
-// duty command. 10 ºC ambient, target 5 ºC above, sensor at ambient, duty
-// 0.5: error -5 ºC, step 0.2, duty 0.7, "P0716". (Worked in ºF the error
-// would be -9 and the step 0.4.)
-TEST_F(FormSafety, HeaterCommandIsTheSameInCelsiusAndFahrenheit) {
-  struct Case {
-    const char* unit;
-    double heatTemp0, heatTemp1, heatDelta0, heatDelta1, impTemp, ambient, rainTemp;
-  };
-  const Case cases[] = {
-      {"C", 0, 20, 5, 5, 10, 10, 10},
-      {"F", 32, 68, 9, 9, 18, 50, 50},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.unit);
-    form_.reset();
-    sim_->clearLog();
-    form_ = std::make_unique<VykNimbrelForm>();
-    f().SafetyClock = [this] { return nowMs_; };
-    f().device.RS232Settings = QStringLiteral("9600,n,8,1");
-    f().PORTTimeout->setValue(2);
-    f().NBRole[0]->setChecked(true);
-    ASSERT_TRUE(f().deviceLink().OpenPort());
-    f().run.IsRunning = true;
-    f().device.UnitTempStr = QString::fromLatin1(c.unit);
-    f().HeatTemp[0]->setValue(c.heatTemp0);
-    f().HeatTemp[1]->setValue(c.heatTemp1);
-    f().HeatDelta[0]->setValue(c.heatDelta0);
-    f().HeatDelta[1]->setValue(c.heatDelta1);
-    f().HeatImpTemp->setValue(c.impTemp);
-    f().HeatImpDuration->setValue(60);
-    f().HeatImpCycle->setValue(600);
-    f().HeatMinValue->setValue(10);
-    ASSERT_DOUBLE_EQ(f().HeatDelta[0]->Value(), c.heatDelta0);
-    f().readings.Value_Temp = c.ambient;
-    f().readings.Value_RainTemp = c.rainTemp;
-    f().unit().Value_RainHeat = 0.5;
-    f().conditions.Vyk_RainCondition = 1;
+// The heater's duty reaches the unit and its message the heater line (the law
+// itself, in ºC and ºF, is the station's: station_safety_unit_test.cpp).
+TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
+  f().HeatTemp[0]->setValue(0);
+  f().HeatTemp[1]->setValue(20);
+  f().HeatDelta[0]->setValue(5);
+  f().HeatDelta[1]->setValue(5);
+  f().HeatImpTemp->setValue(10);
+  f().HeatImpDuration->setValue(60);
+  f().HeatImpCycle->setValue(600);
+  f().HeatMinValue->setValue(10);
+  f().station.readings.Value_Temp = 10;
+  f().station.readings.Value_RainTemp = 10;
+  f().unit().Value_RainHeat = 0.5;
+  f().station.conditions.Vyk_RainCondition = 1;
 
-    f().ControlRainHeater();
-    settleLink();
-    EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
-    EXPECT_EQ(f().LblHeating->text(), QStringLiteral(" Heating UP"));
-  }
+  f().ControlRainHeater();
+  settleLink();
+  EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
+  EXPECT_EQ(f().LblHeating->text(), QStringLiteral(" Heating UP"));
 }
 
 TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
@@ -654,8 +601,8 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().HeatDelta[1]->setValue(4);
   f().HeatMinValue->setValue(45);
   EXPECT_EQ(f().HeatMinValue->Value(), 30);  // kept at 30 or below
-  f().readings.Value_Temp = 10;
-  f().readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
+  f().station.readings.Value_Temp = 10;
+  f().station.readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().unit().Value_RainHeat = 0;
   f().ControlRainHeater();
   settleLink();

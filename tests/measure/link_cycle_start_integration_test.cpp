@@ -59,7 +59,7 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
   ASSERT_TRUE(stopAndWait());
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->run.IsRunning);
+  EXPECT_FALSE(form->station.run.IsRunning);
   EXPECT_FALSE(form->TimerCommOn.isActive());
   EXPECT_FALSE(form->ButtSTART->isHidden());
   EXPECT_TRUE(form->ButtStop->isHidden());
@@ -77,7 +77,7 @@ TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[all.size() - 2], "S") << "the heater command follows the answered command at once";
   EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->cycle.CycleBusy);
+  EXPECT_FALSE(form->station.cycle.CycleBusy);
 }
 
 TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
@@ -86,7 +86,7 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
   ASSERT_TRUE(stopAndWait());
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
 }
 
 // A start by an automation client leaves no Stop button, whether or not a
@@ -94,7 +94,7 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
 TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
-  ASSERT_EQ(form->run.COMNoUsers, 0);
+  ASSERT_EQ(form->station.run.COMNoUsers, 0);
   form->Start_Device();
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
   EXPECT_TRUE(form->ButtStop->isHidden());
@@ -111,7 +111,7 @@ TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   EXPECT_TRUE(form->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
-  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_TRUE(form->station.run.IsRunning);
   EXPECT_TRUE(form->deviceLink().port().isOpen());
 }
 
@@ -143,7 +143,7 @@ TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->run.IsRunning);
+  EXPECT_FALSE(form->station.run.IsRunning);
 }
 
 TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
@@ -152,9 +152,9 @@ TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
   form->ButtStop_Click();
   form->TimerGraph_Timer();   // ... and its tick comes before the deferred stop
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
-  EXPECT_FALSE(form->run.IsRunning);
+  EXPECT_FALSE(form->station.run.IsRunning);
   EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->cycle.CycleBusy);
+  EXPECT_FALSE(form->station.cycle.CycleBusy);
   form->Start_Device();
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "a later start runs";
 }
@@ -162,7 +162,7 @@ TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
 TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
-  ASSERT_EQ(form->run.COMNoUsers, 0);
+  ASSERT_EQ(form->station.run.COMNoUsers, 0);
   form->Start_Device();
   ASSERT_TRUE(form->TimerCommOn.isActive());
   EXPECT_TRUE(form->ButtStop->isHidden());
@@ -202,15 +202,15 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
     ModalDriver::click(dialog->ButtOK);
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->run.DeviceInitialized == 2; }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->station.run.DeviceInitialized == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_TRUE(form->NBRole[0]->isChecked());
   EXPECT_EQ(form->COMPort->currentText(), QStringLiteral("COM2"));
   for (QLabel* l : {form->LblNetPath, form->LblPathName, form->GraphImagePath, form->LblPathNameCCDAP4})
     EXPECT_EQ(l->text(), shared) << qPrintable(l->objectName());
-  EXPECT_EQ(form->run.NetPathMaster, shared);
+  EXPECT_EQ(form->station.run.NetPathMaster, shared);
   // Identified: version, serial number, anemometer; the port stays open.
-  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_TRUE(form->station.run.IsRunning);
   EXPECT_EQ(form->lblVersion->text(), QStringLiteral("5.71"));
   EXPECT_EQ(form->lblSerial->text(), QStringLiteral("1234"));
   EXPECT_TRUE(form->unit().IsWindPresent);
@@ -225,7 +225,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   // reply, like every serial-number reply, stores state 1.
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
   ASSERT_TRUE(waitIdle());
-  EXPECT_EQ(form->run.DeviceInitialized, 1);
+  EXPECT_EQ(form->station.run.DeviceInitialized, 1);
   EXPECT_FALSE(form->TimerCommOn.isActive()) << "no start option ticked";
 
   form->close();
@@ -300,13 +300,13 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, startBudgetMs()));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
-  EXPECT_EQ(form->run.DeviceInitialized, 1);
+  EXPECT_EQ(form->station.run.DeviceInitialized, 1);
   EXPECT_TRUE(form->NBRole[1]->isChecked());
   ASSERT_TRUE(form->TimerCommOn.isActive()) << "the deferred Start ran";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   runPeriod();
-  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_TRUE(form->station.run.IsRunning);
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_TRUE(unit->commands().empty()) << "a REMOTE installation never talks to the unit";
   EXPECT_TRUE(form->deviceLink().LEDSensor(0) == 33023 || form->deviceLink().LEDSensor(1) == 33023)
@@ -333,8 +333,8 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   EXPECT_EQ(Commands(all.end() - 3, all.end()), (Commands{"z", "B", "K"}));
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
   EXPECT_EQ(form->LblRS232Errors->text(), QStringLiteral("0"));
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
-  EXPECT_EQ(form->run.DeviceInitialized, 1) << "every serial-number reply stores 1";
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->station.run.DeviceInitialized, 1) << "every serial-number reply stores 1";
 }
 
 TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {

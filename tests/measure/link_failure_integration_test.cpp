@@ -161,21 +161,21 @@ TEST_F(LinkFailure, UnknownIsNeverShownNextToSafeWhileThePortIsGone) {
 
   unit->vanish();
   period();
-  ASSERT_EQ(form->cycle.RS232ErrorCount, 1);
+  ASSERT_EQ(form->station.cycle.RS232ErrorCount, 1);
   EXPECT_TRUE(expectConsistent("first failed cycle")) << "the last decision stands";
   period();
-  ASSERT_EQ(form->cycle.RS232ErrorCount, 2);
+  ASSERT_EQ(form->station.cycle.RS232ErrorCount, 2);
   EXPECT_TRUE(expectConsistent("second failed cycle"));
   period();
-  ASSERT_EQ(form->cycle.RS232ErrorCount, 3);
+  ASSERT_EQ(form->station.cycle.RS232ErrorCount, 3);
   EXPECT_FALSE(expectConsistent("the setting's count of failed cycles")) << "UNSAFE on Unknown";
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
   period();
   EXPECT_FALSE(expectConsistent("still gone"));
 
   ASSERT_TRUE(unit->restore()) << unit->error();
   EXPECT_TRUE(safeAgainWithin8Periods("the unit is back")) << "SAFE again after the delay";
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
 }
 
 TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
@@ -183,7 +183,7 @@ TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
   // No decision since Start could stand: the first failed cycle is decided
   // on Unknown readings.
   EXPECT_FALSE(expectConsistent("first cycle"));
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 1);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 1);
   period();
   EXPECT_FALSE(expectConsistent("second cycle"));
 
@@ -235,8 +235,8 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
           [&] { return form->LblRS232Errors->text().toInt() > errorsBefore && !form->unit().PortFault; }, budget))
           << "period " << p << ": no failed cycle followed by bytes on the line";
     }
-    EXPECT_GE(form->cycle.RS232ErrorCount, kCount);
-    EXPECT_TRUE(form->cycle.SamplesForcedUnknown);
+    EXPECT_GE(form->station.cycle.RS232ErrorCount, kCount);
+    EXPECT_TRUE(form->station.cycle.SamplesForcedUnknown);
     expectEveryOutputUnknownAndUnsafe();
 
     unit->clearFaults();
@@ -253,7 +253,7 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
     safe = expectConsistent("whole answers again");
   }
   EXPECT_TRUE(safe) << "SAFE again after the delay";
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
 }
 
 }  // namespace

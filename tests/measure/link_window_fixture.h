@@ -139,7 +139,7 @@ struct LinkWindowTest : ::testing::Test {
   }
 
   bool linkIdle() const {
-    return !form->TimerGraph.isActive() && !form->cycle.CycleBusy &&
+    return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy &&
            form->deviceLink().queue().QueueActive == 0;
   }
   // The guard of one period: a run of the whole queue across the line, and

@@ -46,7 +46,7 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
   startRunning();
   // The first cycle opened the port: the probe, then only "B" and "K".
   EXPECT_EQ(unit->commands(), (Commands{"z", "B", "K"}));
-  EXPECT_TRUE(form->run.IsRunning);
+  EXPECT_TRUE(form->station.run.IsRunning);
   EXPECT_TRUE(steps.isEmpty()) << "no readings from the version cycle";
   EXPECT_EQ(form->lblVersion->text(), QStringLiteral("5.82"));
   EXPECT_EQ(form->lblSerial->text(), QStringLiteral("1234"));
@@ -62,8 +62,8 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
   EXPECT_EQ(steps, (QStringList{"UpdateSupplyVoltage", "conversions", "EvaluateSafety", "ControlRainHeater", "graphs",
                                 "counters", "WriteRecordLine", "WriteNetDataFile", "WriteOutputFiles"}));
   EXPECT_EQ(form->LblPECReading->text(), QStringLiteral("2"));
-  EXPECT_TRUE(form->run.Vyk_DataReady);
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_TRUE(form->station.run.Vyk_DataReady);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
   EXPECT_EQ(form->unit().samples.SkyIR.count, 5);
   EXPECT_TRUE(form->LblReadCycle->text().endsWith(QStringLiteral(" s")));
 }
@@ -117,7 +117,7 @@ TEST_F(ReadCycle, ABusyPeriodIsSkipped) {
   answerLateOnce("S", std::chrono::milliseconds(400));
   form->TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
-  ASSERT_TRUE(form->cycle.CycleBusy);
+  ASSERT_TRUE(form->station.cycle.CycleBusy);
   const std::size_t before = unit->commands().size();
   form->TimerCommOn_Timer();
   // The cycle start's one-shot of 10 ms.
@@ -144,9 +144,9 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
 
   // First failure: counted, port reopened and probed; no reading changes,
   // no decision.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.RS232ErrorCount == 1; }, replyBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->station.cycle.RS232ErrorCount == 1; }, replyBudgetMs()));
   EXPECT_TRUE(form->unit().PortFault);
-  EXPECT_FALSE(form->cycle.SamplesForcedUnknown);
+  EXPECT_FALSE(form->station.cycle.SamplesForcedUnknown);
   EXPECT_FALSE(steps.contains(QStringLiteral("EvaluateSafety")));
   EXPECT_FALSE(steps.contains(QStringLiteral("conversions")));
   EXPECT_EQ(form->StatusBar->text(), QStringLiteral("Serial comm. OFF (1) - check Cable and Power"));
@@ -156,8 +156,8 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   steps.clear();
 
   // The second, the setting's count: error values, Unknown, decision.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle.RS232ErrorCount == 2; }, replyBudgetMs()));
-  EXPECT_TRUE(form->cycle.SamplesForcedUnknown);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->station.cycle.RS232ErrorCount == 2; }, replyBudgetMs()));
+  EXPECT_TRUE(form->station.cycle.SamplesForcedUnknown);
   const ReplySamples& s = form->unit().samples;
   for (int i = 1; i <= 5; ++i) {
     EXPECT_EQ(s.SkyIR.values[i], 99900);
@@ -169,8 +169,8 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
     EXPECT_EQ(s.SkyQuality.values[i], form->device.SkyQualityErrorValue);
   }
   EXPECT_EQ(form->unit().Value_Wind, 159);
-  EXPECT_EQ(form->cycle.CloudUnknownCount, 5);
-  EXPECT_EQ(form->cycle.DayUnknownCount, 5);
+  EXPECT_EQ(form->station.cycle.CloudUnknownCount, 5);
+  EXPECT_EQ(form->station.cycle.DayUnknownCount, 5);
   EXPECT_EQ(steps, (QStringList{"conversions", "EvaluateSafety", "graphs", "WriteRecordLine", "WriteNetDataFile",
                                 "WriteOutputFiles"}));
   EXPECT_EQ(form->LblPECReading->text(), pecBefore) << "failed cycles are not readings";
@@ -184,8 +184,8 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   EXPECT_EQ(runPeriod(), (Commands{"B", "K"}));
   steps.clear();
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
-  EXPECT_FALSE(form->cycle.SamplesForcedUnknown);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
+  EXPECT_FALSE(form->station.cycle.SamplesForcedUnknown);
   EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
   EXPECT_EQ(form->LblPECReading->text(), QString::number(pecBefore.toInt() + 1));
 }
@@ -199,16 +199,16 @@ TEST_F(ReadCycle, APortThatIsGoneIsAFailedCycleEveryPeriodUntilItComesBack) {
   steps.clear();
   unit->vanish();
   runPeriod();
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 1);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 1);
   EXPECT_FALSE(steps.contains(QStringLiteral("EvaluateSafety")));
-  EXPECT_FALSE(form->cycle.CycleBusy) << "a failed opening must not leave the cycle busy";
+  EXPECT_FALSE(form->station.cycle.CycleBusy) << "a failed opening must not leave the cycle busy";
   runPeriod();
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 2);
-  EXPECT_TRUE(form->cycle.SamplesForcedUnknown);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 2);
+  EXPECT_TRUE(form->station.cycle.SamplesForcedUnknown);
   EXPECT_TRUE(steps.contains(QStringLiteral("EvaluateSafety")));
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
   runPeriod();
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 3) << "every period tries again and counts";
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 3) << "every period tries again and counts";
   EXPECT_FALSE(form->deviceLink().port().isOpen());
 
   ASSERT_TRUE(unit->restore()) << unit->error();
@@ -219,7 +219,7 @@ TEST_F(ReadCycle, APortThatIsGoneIsAFailedCycleEveryPeriodUntilItComesBack) {
   steps.clear();
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
   EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
 }
 
 TEST_F(ReadCycle, ReadingPeriodIsClampedAndRounded) {
@@ -227,7 +227,7 @@ TEST_F(ReadCycle, ReadingPeriodIsClampedAndRounded) {
   const std::pair<double, int> cases[] = {{5, 10}, {75, 60}, {30, 30}, {10, 10}, {60, 60}, {0, 10}};
   for (auto [entered, kept] : cases) {
     form->RefreshPeriod->setValue(entered);
-    EXPECT_EQ(form->cycle.CyclePeriodMs, kept * 1000) << entered;
+    EXPECT_EQ(form->station.cycle.CyclePeriodMs, kept * 1000) << entered;
     EXPECT_EQ(form->RefreshPeriod->Value(), kept) << entered;
   }
 }

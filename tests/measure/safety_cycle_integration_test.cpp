@@ -133,8 +133,8 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   // Clear: SAFE from the first decision after Start, relay opened.
   period(10'000);
   EXPECT_EQ(period(10'000), fullCycle(5, true, true, true));
-  ASSERT_EQ(form->conditions.Vyk_RainCondition, 1) << "dry sensor";
-  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1) << "clear sky";
+  ASSERT_EQ(form->station.conditions.Vyk_RainCondition, 1) << "dry sensor";
+  ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1) << "clear sky";
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(relayCommand(), "G");
@@ -146,7 +146,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   // Rain: UNSAFE in the cycle that reads it.
   unit->updateScenario([](sim::Scenario& s) { s.rainFrequency = kRain; });
   period(10'000);
-  EXPECT_EQ(form->conditions.Vyk_RainCondition, 3);
+  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 3);
   EXPECT_EQ(form->safetyDecision().Vyk_RainSafe, 2);
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Unsafe"));
@@ -168,7 +168,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   // Clear again: the wait starts; UNSAFE until 60 s have passed.
   unit->updateScenario([](sim::Scenario& s) { s.rainFrequency = kClear; });
   period(10'000);
-  EXPECT_EQ(form->conditions.Vyk_RainCondition, 1);
+  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 1);
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
   EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
   EXPECT_EQ(relayCommand(), "H");
@@ -225,7 +225,7 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
     f.AlarmCloud[2]->Tag = wav;
     f.AlarmCloud[2]->setChecked(true);
   });
-  ASSERT_TRUE(form->run.CloudTempFactor);
+  ASSERT_TRUE(form->station.run.CloudTempFactor);
 
   auto expectBlank = [&](const LabelTriple& bar, const char* what) {
     for (QLabel* l : bar) {
@@ -236,8 +236,8 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(::testing::Message() << "period " << i);
     period(10'000);
-    EXPECT_EQ(form->conditions.Vyk_CloudCondition, 1) << "sky " << form->readings.Value_Cloud;
-    EXPECT_LT(form->readings.Value_Cloud, -25) << "corrected with this cycle's ambient temperature";
+    EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1) << "sky " << form->station.readings.Value_Cloud;
+    EXPECT_LT(form->station.readings.Value_Cloud, -25) << "corrected with this cycle's ambient temperature";
     EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
     EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
     EXPECT_FALSE(playing());
@@ -297,8 +297,8 @@ TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
       {4'000, 10, "P0102", "  "},  // the idle blank
   };
   period(10'000);  // the anemometer's cycle: a first heater call
-  ASSERT_NE(form->readings.Value_Temp, 0.0) << "the conversions gave no ambient temperature";
-  const double ambientShown = form->readings.Value_Temp;
+  ASSERT_NE(form->station.readings.Value_Temp, 0.0) << "the conversions gave no ambient temperature";
+  const double ambientShown = form->station.readings.Value_Temp;
   EXPECT_NEAR(ambientShown, fahrenheit ? 50 : 10, 0.2);
   // Back to the duty the steps start from.
   unit->updateScenario([](sim::Scenario& sc) { sc.heaterDuty = 511; });
@@ -307,7 +307,7 @@ TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
     SCOPED_TRACE(::testing::Message() << "step " << i++ << (fahrenheit ? " in F" : " in C"));
     unit->updateScenario([&](sim::Scenario& sc) { sc.rainSensorTemp = st.rainSensorTemp; });
     period(st.advanceMs);
-    EXPECT_NEAR(form->readings.Value_RainTemp, fahrenheit ? st.rainSensorTemp * 9 / 5 + 32 : st.rainSensorTemp, 0.3);
+    EXPECT_NEAR(form->station.readings.Value_RainTemp, fahrenheit ? st.rainSensorTemp * 9 / 5 + 32 : st.rainSensorTemp, 0.3);
     EXPECT_EQ(heaterCommand(), st.command);
     EXPECT_EQ(form->LblHeating->text(), QString::fromLatin1(st.message));
   }

@@ -42,8 +42,8 @@ class FormGraphs : public testing::Test {
     }
     form->unit().HumiditySensorState = 1;
     form->unit().PressureSensorState = 1;
-    form->cycle.GraphPointDue = true;
-    form->run.LastReading = 45000.5;
+    form->station.cycle.GraphPointDue = true;
+    form->station.run.LastReading = 45000.5;
     savedFreeImage = VykNimbrelBas::FreeImageAvailable;
   }
   void TearDown() override {
@@ -78,7 +78,7 @@ TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
     form->RefreshPeriod->setValue(c.period);
     form->GraphFreq->setValue(c.freq);
     form->GraphNoPoints->setValue(c.points);
-    EXPECT_EQ(form->cycle.GraphEveryCycles, c.everyCycles);
+    EXPECT_EQ(form->station.cycle.GraphEveryCycles, c.everyCycles);
     EXPECT_EQ(form->GraphFreq->Value(), c.everyCycles);
     EXPECT_EQ(form->GraphNoPoints->Value(), c.capacity);
     EXPECT_EQ(form->GraphSpan->text(), QString::fromLatin1(c.span));
@@ -89,45 +89,45 @@ TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
 TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
   updateAll();
   updateAll();
-  for (GraphKind kind : kGraphKinds) ASSERT_EQ(form->graphStore(kind).count(), 3) << qPrintable(graphTag(kind));
-  form->cycle.GraphCycleCount = 4;
+  for (GraphKind kind : kGraphKinds) ASSERT_EQ(form->station.graphStore(kind).count(), 3) << qPrintable(graphTag(kind));
+  form->station.cycle.GraphCycleCount = 4;
   form->RecordSkipCount = 3;
   form->GraphNoPoints->setValue(20);
-  EXPECT_EQ(form->graphStore(GraphKind::Pressure).count(), 3) << "the same capacity keeps the points";
+  EXPECT_EQ(form->station.graphStore(GraphKind::Pressure).count(), 3) << "the same capacity keeps the points";
   form->GraphNoPoints->setValue(30);
   for (GraphKind kind : kGraphKinds) {
-    EXPECT_TRUE(form->graphStore(kind).isEmpty()) << qPrintable(graphTag(kind));
-    EXPECT_EQ(form->graphStore(kind).first(), 0);
-    EXPECT_EQ(form->graphStore(kind).last(), 0);
+    EXPECT_TRUE(form->station.graphStore(kind).isEmpty()) << qPrintable(graphTag(kind));
+    EXPECT_EQ(form->station.graphStore(kind).first(), 0);
+    EXPECT_EQ(form->station.graphStore(kind).last(), 0);
   }
-  EXPECT_EQ(form->cycle.GraphCycleCount, 0);
+  EXPECT_EQ(form->station.cycle.GraphCycleCount, 0);
   EXPECT_EQ(form->RecordSkipCount, 0);
   form->UpdateRainGraph();
-  EXPECT_EQ(form->graphStore(GraphKind::Rain).capacity(), 30);
+  EXPECT_EQ(form->station.graphStore(GraphKind::Rain).capacity(), 30);
 }
 
 TEST_F(FormGraphs, UpdateConditions) {
-  form->readings.Value_Cloud = -17;
+  form->station.readings.Value_Cloud = -17;
   form->UpdateCloudGraph();
-  EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), 2);
-  EXPECT_EQ(form->graphStore(GraphKind::Cloud).valueAt(2), -17);
-  EXPECT_EQ(form->graphStore(GraphKind::Cloud).timeAt(2), 45000.5);
+  EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), 2);
+  EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).valueAt(2), -17);
+  EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).timeAt(2), 45000.5);
   EXPECT_FALSE(form->GraphCloud->image().isNull()) << "the picture was not drawn";
 
-  form->cycle.GraphPointDue = false;
+  form->station.cycle.GraphPointDue = false;
   form->UpdateCloudGraph();
-  EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), 2) << "no point due";
-  form->cycle.GraphPointDue = true;
+  EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), 2) << "no point due";
+  form->station.cycle.GraphPointDue = true;
   setCheckBoxValue(form->GraphRainGenerate, 2);
   form->UpdateRainGraph();
-  EXPECT_TRUE(form->graphStore(GraphKind::Rain).isEmpty()) << "a greyed on/off box adds no point";
+  EXPECT_TRUE(form->station.graphStore(GraphKind::Rain).isEmpty()) << "a greyed on/off box adds no point";
   EXPECT_FALSE(form->GraphRain->isHidden());
   form->unit().HumiditySensorState = 0;
   form->unit().PressureSensorState = 0;
   updateAll();
-  EXPECT_TRUE(form->graphStore(GraphKind::Humidity).isEmpty());
-  EXPECT_TRUE(form->graphStore(GraphKind::Pressure).isEmpty());
-  EXPECT_EQ(form->graphStore(GraphKind::Day).count(), 2) << "the others go on";
+  EXPECT_TRUE(form->station.graphStore(GraphKind::Humidity).isEmpty());
+  EXPECT_TRUE(form->station.graphStore(GraphKind::Pressure).isEmpty());
+  EXPECT_EQ(form->station.graphStore(GraphKind::Day).count(), 2) << "the others go on";
 }
 
 TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
@@ -174,10 +174,10 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
     form->ShowStatus2(QString(), 0);
     form->GraphImagePath->setText(c.folder);
     if (!c.loaded) platform::FreeImageLibrary::deinitialise();
-    const int before = form->graphStore(GraphKind::Cloud).count();
+    const int before = form->station.graphStore(GraphKind::Cloud).count();
     form->UpdateCloudGraph();
     EXPECT_EQ(form->StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
-    EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), before + (before ? 1 : 2)) << "the point is kept";
+    EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), before + (before ? 1 : 2)) << "the point is kept";
     platform::FreeImageLibrary::initialise();
   }
   EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Vyk_Image*")}).isEmpty()) << "written into the working folder";
@@ -266,12 +266,12 @@ TEST_F(FormGraphs, TemperatureLimitsOpenerUpdatesOnlyWhileRunning) {
   EXPECT_EQ(opened, 0);
   release(form->GraphTemp, Qt::RightButton);
   EXPECT_EQ(opened, 1);
-  EXPECT_TRUE(form->graphStore(GraphKind::Temp).isEmpty()) << "stopped: no update";
-  form->run.IsRunning = true;
+  EXPECT_TRUE(form->station.graphStore(GraphKind::Temp).isEmpty()) << "stopped: no update";
+  form->station.run.IsRunning = true;
   release(form->LblMore, Qt::LeftButton);
   EXPECT_EQ(opened, 2);
-  EXPECT_EQ(form->graphStore(GraphKind::Temp).count(), 2);
-  form->run.IsRunning = false;
+  EXPECT_EQ(form->station.graphStore(GraphKind::Temp).count(), 2);
+  form->station.run.IsRunning = false;
 }
 
 TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {

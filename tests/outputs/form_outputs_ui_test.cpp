@@ -55,7 +55,7 @@ void decide(VykNimbrelForm& f) {
 // MASTER reading, all sensors present, dry, clear, SAFE. The REMOTE transfer
 // error flag is set so that the good-data age is 1000 by definition.
 void fillClear(VykNimbrelForm& f) {
-  FormReadings& r = f.readings;
+  FormReadings& r = f.station.readings;
   r.Value_Cloud = -18.26;
   r.Value_CloudRaw = -21.4375;
   r.Value_CloudTemp = 8.75;
@@ -82,7 +82,7 @@ void fillClear(VykNimbrelForm& f) {
   u.HumiditySensorState = 1;
   u.PressureSensorState = 1;
   u.LightIsFrequency = false;
-  FormConditions& c = f.conditions;
+  FormConditions& c = f.station.conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
   // Every safety value 1, SAFE: no level is ticked unsafe.
@@ -91,7 +91,7 @@ void fillClear(VykNimbrelForm& f) {
   f.SafeDelayVal->setValue(0);
   f.ResetSafetyForStart();
   decide(f);
-  f.run.XFERFileErr = true;
+  f.station.run.XFERFileErr = true;
   const char* cloud[] = {"Clear", "Cloudy", "Overcast"};
   const char* rain[] = {"Dry", "Wet", "Rain"};
   const char* day[] = {"Dark", "Light", "Very Light"};
@@ -103,28 +103,28 @@ void fillClear(VykNimbrelForm& f) {
     f.ColorWind[i]->setText(QString::fromLatin1(wind[i]));
   }
   f.LblHeating->setText(QStringLiteral("  Normal  "));
-  f.cycle.RS232ErrorCount = 2;
-  if (auto* errors = f.findChild<QLabel*>(QStringLiteral("LblRS232Errors"))) errors->setText(QStringLiteral("2"));
+  f.station.cycle.RS232ErrorCount = 2;
+  f.station.counters.RS232ErrorTotal = 2;
 }
 
 // Rain, UNSAFE, a sky temperature too wide for its field and a sky-quality
 // light reading.
 void fillWet(VykNimbrelForm& f) {
   fillClear(f);
-  f.conditions.Vyk_RainCondition = 3;
-  f.conditions.Vyk_CloudCondition = 3;
+  f.station.conditions.Vyk_RainCondition = 3;
+  f.station.conditions.Vyk_CloudCondition = 3;
   // Rain and cloud safety values 2, UNSAFE.
   f.CheckRain[2]->setChecked(true);
   f.CheckCloud[2]->setChecked(true);
   decide(f);
-  f.readings.Value_Cloud = -1234.56;
+  f.station.readings.Value_Cloud = -1234.56;
   f.unit().Value_RainHeat = 0.6;
   f.unit().LightIsFrequency = true;
-  f.readings.Value_Day = 21.5;
+  f.station.readings.Value_Day = 21.5;
   f.unit().Value_Switch = 2;
-  f.readings.Value_Rain = -0.5;
-  f.cycle.RS232ErrorCount = 17;
-  if (auto* errors = f.findChild<QLabel*>(QStringLiteral("LblRS232Errors"))) errors->setText(QStringLiteral("17"));
+  f.station.readings.Value_Rain = -0.5;
+  f.station.cycle.RS232ErrorCount = 17;
+  f.station.counters.RS232ErrorTotal = 17;
 }
 
 class FormOutputs : public testing::Test {
@@ -341,7 +341,7 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   form->Record_Start(false);
   QStringList written;
   for (int reading = 1; reading <= 7; ++reading) {
-    form->readings.Value_Cycle = reading;
+    form->station.readings.Value_Cycle = reading;
     form->WriteRecordLine();
   }
   const QStringList lines = recordLines();
@@ -363,7 +363,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   ASSERT_TRUE(form->RecordingOn);
   EXPECT_TRUE(record().isEmpty());
   for (int reading = 1; reading <= 3; ++reading) {
-    form->readings.Value_Cycle = reading;
+    form->station.readings.Value_Cycle = reading;
     form->WriteRecordLine();
     const QStringList lines = recordLines();
     ASSERT_EQ(lines.size(), 2);
@@ -397,7 +397,7 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
 
   ASSERT_TRUE(QDir().mkpath(recordDir));
   ASSERT_TRUE(QDir().mkpath(dataDir));
-  form->readings.Value_Cycle = 42;
+  form->station.readings.Value_Cycle = 42;
   cycleEnd();
   EXPECT_EQ(status2(), QString());
   const QStringList lines = recordLines();
@@ -421,7 +421,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
   form->SaveFreq->setValue(2);
-  form->readings.Value_Cycle = 7;
+  form->station.readings.Value_Cycle = 7;
   form->WriteRecordLine();
   const QStringList lines = recordLines();
   ASSERT_GE(lines.size(), 3);

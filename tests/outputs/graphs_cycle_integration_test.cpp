@@ -71,24 +71,24 @@ struct GraphsCycle : LinkWindowTest {
 
 TEST_F(GraphsCycle, EveryPointDueReadingFillsTheGraphsAndWritesTheSevenImages) {
   startRunning();
-  const int before = form->graphStore(GraphKind::Cloud).count();
+  const int before = form->station.graphStore(GraphKind::Cloud).count();
   for (int reading = 1; reading <= 3; ++reading) {
     SCOPED_TRACE(reading);
     for (GraphKind kind : kGraphKinds) QFile::remove(imagePath(kind));
     runReading();
     for (GraphKind kind : kGraphKinds) {
       SCOPED_TRACE(qPrintable(graphTag(kind)));
-      const GraphStore& store = form->graphStore(kind);
-      EXPECT_EQ(store.count(), form->graphStore(GraphKind::Cloud).count());
-      EXPECT_EQ(store.timeAt(store.last()), form->run.LastReading);
+      const GraphStore& store = form->station.graphStore(kind);
+      EXPECT_EQ(store.count(), form->station.graphStore(GraphKind::Cloud).count());
+      EXPECT_EQ(store.timeAt(store.last()), form->station.run.LastReading);
       QImage written(imagePath(kind));
       ASSERT_FALSE(written.isNull());
       EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphPicture(kind)->image());
     }
     EXPECT_EQ(status2(), QString());
   }
-  EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), before + (before ? 3 : 4));
-  EXPECT_EQ(form->graphStore(GraphKind::Pressure).valueAt(form->graphStore(GraphKind::Pressure).last()),
+  EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), before + (before ? 3 : 4));
+  EXPECT_EQ(form->station.graphStore(GraphKind::Pressure).valueAt(form->station.graphStore(GraphKind::Pressure).last()),
             form->unit().Value_RelPressure);
   EXPECT_EQ(QDir(imageDir).entryList(QDir::Files).size(), 7) << qPrintable(QDir(imageDir).entryList().join(' '));
 }
@@ -99,7 +99,7 @@ TEST_F(GraphsCycle, UnitSwitchConvertsTheStoredPoints) {
   runReading();
   const auto values = [this](GraphKind kind) {
     std::vector<double> v;
-    const GraphStore& s = form->graphStore(kind);
+    const GraphStore& s = form->station.graphStore(kind);
     s.forEachPoint([&](int c) { v.push_back(s.valueAt(c)); });
     return v;
   };
@@ -115,21 +115,21 @@ TEST_F(GraphsCycle, UnitSwitchConvertsTheStoredPoints) {
   }
   runReading();
   const auto after = values(GraphKind::Temp);
-  EXPECT_NEAR(after.back(), form->readings.Value_Temp, 1e-9) << "the next point comes in the new unit";
+  EXPECT_NEAR(after.back(), form->station.readings.Value_Temp, 1e-9) << "the next point comes in the new unit";
   EXPECT_GT(after.back(), 40) << "10 degrees Celsius in Fahrenheit";
 }
 
 TEST_F(GraphsCycle, UnwritableImageFolderShowsI23AndTheCycleGoesOn) {
   startRunning();
   runReading();
-  const int points = form->graphStore(GraphKind::Cloud).count();
+  const int points = form->station.graphStore(GraphKind::Cloud).count();
   const int readings = form->LblPECReading->text().toInt();
   {
     vyk::test::UnwritableFolder locked(imageDir);
     if (!locked.refusesWrites()) GTEST_SKIP() << "running with rights that ignore folder permissions";
     runReading();
     EXPECT_TRUE(status2().split(QLatin1Char(' ')).contains(QStringLiteral("i23"))) << qPrintable(status2());
-    EXPECT_EQ(form->graphStore(GraphKind::Cloud).count(), points + 1);
+    EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), points + 1);
     EXPECT_EQ(form->LblPECReading->text().toInt(), readings + 1) << "the cycle stopped at the graphs";
     EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
   }

@@ -138,15 +138,15 @@ TEST_F(RemoteCycle, FirstReadWithoutAFileStoresTheMarkersAndDecidesOnThem) {
   const QStringList s = steps;
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
   EXPECT_FALSE(s.contains(QStringLiteral("WriteNetDataFile")));
-  EXPECT_EQ(form->readings.Value_Temp, 999.0);
-  EXPECT_EQ(form->readings.Value_Cloud, 99900.0);
-  EXPECT_EQ(form->readings.Value_Day, 99999.0);
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_EQ(form->conditions.Vyk_RainCondition, kLevelUnknown);
-  EXPECT_NEAR(form->run.LastReading, dayNow() - 1, 1e-6);
+  EXPECT_EQ(form->station.readings.Value_Temp, 999.0);
+  EXPECT_EQ(form->station.readings.Value_Cloud, 99900.0);
+  EXPECT_EQ(form->station.readings.Value_Day, 99999.0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, kLevelUnknown);
+  EXPECT_NEAR(form->station.run.LastReading, dayNow() - 1, 1e-6);
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
-  EXPECT_TRUE(form->run.XFERFileErr);
+  EXPECT_TRUE(form->station.run.XFERFileErr);
   EXPECT_TRUE(form->ButtReload->isHidden());
 }
 
@@ -154,22 +154,22 @@ TEST_F(RemoteCycle, CurrentDataAreTakenInTheLocalUnits) {
   startRemote(5);
   const QStringList s = steps;
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
-  EXPECT_NEAR(form->readings.Value_Temp, 10.0, 1e-9);
-  EXPECT_NEAR(form->readings.Value_CloudRaw, -10.0, 1e-9);
+  EXPECT_NEAR(form->station.readings.Value_Temp, 10.0, 1e-9);
+  EXPECT_NEAR(form->station.readings.Value_CloudRaw, -10.0, 1e-9);
   EXPECT_NEAR(form->unit().Value_Wind, 5.0, 1e-9);
   EXPECT_NEAR(form->unit().Value_Gust, 10.0, 1e-9);
-  EXPECT_EQ(form->readings.Value_Rain, 3400.0);
+  EXPECT_EQ(form->station.readings.Value_Rain, 3400.0);
   EXPECT_EQ(form->unit().HumiditySensorState, 0);
   EXPECT_EQ(form->LblHeating->text(), QStringLiteral(" Heating 10%"));
-  EXPECT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_FALSE(form->run.XFERFileErr);
+  EXPECT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_FALSE(form->station.run.XFERFileErr);
   EXPECT_NE(status2(), QStringLiteral("r31"));
   EXPECT_FALSE(form->ButtReload->isHidden());
 }
 
 TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   startRemote(5);
-  const double ambient = form->readings.Value_Temp;
+  const double ambient = form->station.readings.Value_Temp;
   {
     QFile f(filePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -179,10 +179,10 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   const QStringList s = period();
   // The last good data are 15 s old: they stand, and only the error shows.
   EXPECT_TRUE(s.isEmpty()) << qPrintable(s.join(','));
-  EXPECT_EQ(form->readings.Value_Temp, ambient);
+  EXPECT_EQ(form->station.readings.Value_Temp, ambient);
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
-  EXPECT_TRUE(form->run.XFERFileErr);
+  EXPECT_TRUE(form->station.run.XFERFileErr);
   // The last good data are still good data: a client is told what the
   // files of their cycle said, not "no good data" next to their SAFE.
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
@@ -191,20 +191,20 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
 
 TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   startRemote(5);
-  ASSERT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  ASSERT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
   ASSERT_FALSE(expectOneStory());
   // The MASTER stops writing; 70 s later its record is older than COMTimeout.
   nowMs += 70000;
   QStringList s = period();
   EXPECT_TRUE(status2Has("w42")) << qPrintable(status2());
   EXPECT_EQ(status1(), QStringLiteral("Reading is 75 sec wrong"));
-  EXPECT_TRUE(form->run.XFERFileErr);
+  EXPECT_TRUE(form->station.run.XFERFileErr);
   // At once: every reading Unknown, decided on, and every output says so.
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
   EXPECT_TRUE(s.contains(QStringLiteral("WriteOutputFiles")));
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_EQ(form->conditions.Vyk_RainCondition, kLevelUnknown);
-  EXPECT_EQ(form->readings.Value_Temp, 999.0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, kLevelUnknown);
+  EXPECT_EQ(form->station.readings.Value_Temp, 999.0);
   EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
   EXPECT_TRUE(expectOneStory());
   nowMs += 10000;
@@ -214,9 +214,9 @@ TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   writeRecord(record(1));
   s = period();
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety")));
-  EXPECT_NE(form->conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_FALSE(form->run.XFERFileErr);
-  EXPECT_EQ(form->cycle.RS232ErrorCount, 0);
+  EXPECT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_FALSE(form->station.run.XFERFileErr);
+  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
   EXPECT_EQ(form->SecondsSinceGoodData(), 3);
   EXPECT_FALSE(expectOneStory());
 }
@@ -253,7 +253,7 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
     SCOPED_TRACE(c.what);
     startRemote(0);
     ASSERT_FALSE(expectOneStory());
-    const double ambient = form->readings.Value_Temp;
+    const double ambient = form->station.readings.Value_Temp;
     {
       QFile f(filePath());
       ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -265,10 +265,10 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
       nowMs += 10000;
       period();
       EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
-      EXPECT_TRUE(std::isfinite(form->run.LastReading));
+      EXPECT_TRUE(std::isfinite(form->station.run.LastReading));
       // Nothing of the bad file is taken: the good reading or the marker.
-      EXPECT_TRUE(form->readings.Value_Temp == ambient || form->readings.Value_Temp == 999.0)
-          << form->readings.Value_Temp;
+      EXPECT_TRUE(form->station.readings.Value_Temp == ambient || form->station.readings.Value_Temp == 999.0)
+          << form->station.readings.Value_Temp;
       if ((nowMs - kStartMs) / 1000 > comTimeout) ++periodsPastTimeout;
       if (form->safetyDecision().Value_Unsafe) break;
     }
@@ -287,21 +287,21 @@ TEST_F(RemoteCycle, AnUnchangedStampTurnsStaleAfterTenReadsAndFiveMinutes) {
   for (int i = 1; i <= 10; ++i) {
     nowMs += 25000;
     period();
-    EXPECT_NE(form->readings.Value_Cloud, 99900.0) << i;
+    EXPECT_NE(form->station.readings.Value_Cloud, 99900.0) << i;
   }
-  EXPECT_EQ(form->run.StaleCount, 10);
+  EXPECT_EQ(form->station.run.StaleCount, 10);
   nowMs += 60000;  // 310 s old
   period();
-  EXPECT_EQ(form->readings.Value_CloudRaw, 99900.0);
-  EXPECT_EQ(form->readings.Value_Rain, -10.0);
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->station.readings.Value_CloudRaw, 99900.0);
+  EXPECT_EQ(form->station.readings.Value_Rain, -10.0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
 }
 
 TEST_F(RemoteCycle, APeriodWhileAReadWaitsIsSkippedAndAStopEndsTheRead) {
   startRemote(0);
   form->TimerGraph_Timer();
   ASSERT_TRUE(form->masterReadPending());
-  EXPECT_TRUE(form->cycle.CycleBusy);
+  EXPECT_TRUE(form->station.cycle.CycleBusy);
   // The window goes on handling events meanwhile; a second cycle start is
   // skipped.
   QTest::qWait(50);
@@ -310,7 +310,7 @@ TEST_F(RemoteCycle, APeriodWhileAReadWaitsIsSkippedAndAStopEndsTheRead) {
   form->ButtStop_Click();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
   EXPECT_FALSE(form->masterReadPending());
-  EXPECT_FALSE(form->cycle.CycleBusy);
+  EXPECT_FALSE(form->station.cycle.CycleBusy);
 }
 
 TEST_F(RemoteCycle, ReloadWritesTheMastersConstantsThroughTheirHandlers) {

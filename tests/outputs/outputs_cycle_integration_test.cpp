@@ -145,7 +145,7 @@ TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
   startRunning();
   runReading();
   runReading();
-  const double sky = form->readings.Value_Cloud;
+  const double sky = form->station.readings.Value_Cloud;
   ASSERT_LT(sky, -25) << "the sky temperature is corrected for the ambient one";
   const QString skyText = QString::number(sky, 'f', 1);
 
@@ -288,7 +288,7 @@ TEST_F(OutputsCycle, AUnitWithoutHumidityAndPressureButWithSkyQuality) {
   runReading();
   runReading();
   ASSERT_TRUE(form->unit().LightIsFrequency);
-  const double mpsas = form->readings.Value_Day;
+  const double mpsas = form->station.readings.Value_Day;
   ASSERT_GT(mpsas, 15);
   ASSERT_LT(mpsas, 25);
 
@@ -324,7 +324,7 @@ TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
   // The second failure makes the samples Unknown and finishes the cycle.
   ASSERT_TRUE(QTest::qWaitFor(
       [this] {
-        return form->cycle.SamplesForcedUnknown && steps.contains(QStringLiteral("EvaluateSafety")) &&
+        return form->station.cycle.SamplesForcedUnknown && steps.contains(QStringLiteral("EvaluateSafety")) &&
                steps.last() == QStringLiteral("WriteOutputFiles");
       },
       6000));
@@ -397,7 +397,7 @@ TEST_F(OutputsCycle, DataFolderGoneShowsC51AndTheCycleGoesOnUntilItIsBack) {
   EXPECT_FALSE(QFileInfo::exists(dataDir)) << "nothing is made in place of a missing folder";
   EXPECT_EQ(readingsCount(), 3);
   EXPECT_EQ(recordLines().size(), 4) << "the record is written all the same";
-  EXPECT_TRUE(form->TimerCommOn.isActive() || form->run.IsRunning);
+  EXPECT_TRUE(form->TimerCommOn.isActive() || form->station.run.IsRunning);
 
   ASSERT_TRUE(QDir().mkpath(dataDir));
   runReading();

@@ -96,7 +96,7 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_TRUE(f.loadProblems().isEmpty()) << f.loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(f.loadCompleted());
   EXPECT_FALSE(f.LoadingSettings);
-  EXPECT_EQ(f.run.DeviceInitialized, 0);
+  EXPECT_EQ(f.station.run.DeviceInitialized, 0);
 
   // Centred on the screen, by the window's size when the position is read
   // (the captions filled in later may widen it by a few pixels).
@@ -115,7 +115,7 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_TRUE(f.UnitsSpeed[0]->isChecked());
   EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("K"));
   EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("K"));
-  EXPECT_TRUE(f.run.CloudTempFactor);
+  EXPECT_TRUE(f.station.run.CloudTempFactor);
 
   const NumberExpectation numbers[] = {
       {"CloudTempK1", f.CloudTempK1, 33},     {"CloudTempK2", f.CloudTempK2, 0},
@@ -180,7 +180,7 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_EQ(f.LblPathName->text(), f.MyDocumentsPath);
   EXPECT_EQ(f.GraphImagePath->text(), f.MyDocumentsPath);
   EXPECT_EQ(f.LblPECReading->text(), QStringLiteral("0"));
-  EXPECT_EQ(f.run.LastUpdateMessage, QString());
+  EXPECT_EQ(f.station.run.LastUpdateMessage, QString());
   EXPECT_EQ(f.exchange.LastMusicDir, QString());
   EXPECT_EQ(f.ScriptFileUNSAFE->text(), QString());
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 30);
@@ -233,7 +233,7 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   f.layoutState.SavedTab[2] = 3;
   f.layoutState.SavedVScrollPos = 120;
   f.layoutState.SavedHScrollPos = 80;
-  f.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
+  f.station.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
   f.UnitsTemp[1]->setChecked(true);
   f.UnitsSpeed[2]->setChecked(true);
   f.CloudTempSet(false);
@@ -270,7 +270,7 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   f.PressureLimit[1]->setValue(1020);
   f.PressureLimit[2]->setValue(1100);
   setBackColour(f.LblUnknowColor[0], 255);
-  f.LblPECReading->setText(QStringLiteral("123"));
+  f.station.counters.ReadingCount = 123;
   f.CalcWindAvg->setValue(10);
   f.AASL->setValue(250);
   f.exchange.LastMusicDir = QStringLiteral("/music/alarms");
@@ -347,7 +347,7 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   EXPECT_EQ(g.device.UnitTempStr, QStringLiteral("F"));
   EXPECT_EQ(g.device.UnitTempText, kOrdinalF);
   EXPECT_EQ(g.device.UnitSpeedStr, QStringLiteral("m"));
-  EXPECT_FALSE(g.run.CloudTempFactor);
+  EXPECT_FALSE(g.station.run.CloudTempFactor);
   EXPECT_DOUBLE_EQ(g.CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
   EXPECT_DOUBLE_EQ(g.CloudLimit[2]->Value(), 25);
   EXPECT_DOUBLE_EQ(g.RainLimit[2]->Value(), 100);
@@ -695,12 +695,12 @@ TEST_F(FormSettings, DeviceInitializedIsThreeWhileTheRoleIsRestored) {
   QList<int> seen;
   for (QRadioButton* option : {form->NBRole[1], form->SWRole[1]})
     QObject::connect(option, &QRadioButton::toggled, [&seen, &form](bool on) {
-      if (on) seen << form->run.DeviceInitialized;
+      if (on) seen << form->station.run.DeviceInitialized;
     });
   form->Form_Load();
   form->TimerInitialization.stop();
   EXPECT_EQ(seen, (QList<int>{3, 3}));
-  EXPECT_EQ(form->run.DeviceInitialized, 2);
+  EXPECT_EQ(form->station.run.DeviceInitialized, 2);
   close(form);
 }
 

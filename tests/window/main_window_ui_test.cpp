@@ -33,10 +33,10 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   // The load applies the stored role once: the caption carries its word.
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel MASTER (v1.05.007)"));
   EXPECT_TRUE(form->loadCompleted()) << qPrintable(form->loadProblems().join('\n'));
-  EXPECT_EQ(form->run.DeviceMode, QStringLiteral("MASTER"));
+  EXPECT_EQ(form->station.run.DeviceMode, QStringLiteral("MASTER"));
   EXPECT_EQ(form->unit().Value_HumidityRel, 50);
   EXPECT_EQ(form->unit().Value_RelPressure, 1000);
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
   EXPECT_TRUE(QFile::exists(form->IconFilePath));
   EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::programDir()));
   EXPECT_TRUE(form->HelpFile.isEmpty());  // no help file in the program folder
@@ -83,7 +83,7 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
   };
   for (const auto& s : steps) {
     form->RegisterUsers(s.delta);
-    EXPECT_EQ(form->run.COMNoUsers, s.count);
+    EXPECT_EQ(form->station.run.COMNoUsers, s.count);
     EXPECT_EQ(form->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
     EXPECT_EQ(form->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
     EXPECT_EQ(form->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;

@@ -45,11 +45,11 @@ TEST_F(SettingsPanelRun, OnlyLevelTwoOfCloudTickedMakesAnOvercastSkyUnsafe) {
   form->CheckCloud[1]->setChecked(true);  // ticks level 3 as well
   runPeriod();
   runPeriod();
-  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = 9; });
   runPeriod();
-  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 3);
+  ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 3);
   EXPECT_TRUE(form->CheckCloud[2]->isChecked());
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
 }
@@ -58,16 +58,16 @@ TEST_F(SettingsPanelRun, SwitchToFahrenheitWhileRunningKeepsTheDecision) {
   startRunning(clearSky());
   runPeriod();
   runPeriod();
-  ASSERT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
   ASSERT_FALSE(form->safetyDecision().Value_Unsafe);
-  const double sky = form->readings.Value_Cloud;
+  const double sky = form->station.readings.Value_Cloud;
   form->UnitsTemp[1]->setChecked(true);  // as an automation client does while the options are locked
   EXPECT_DOUBLE_EQ(form->CloudLimit[0]->Value(), 23);
   EXPECT_DOUBLE_EQ(form->CloudLimit[1]->Value(), 32);
   EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), 86);
   runPeriod();
-  EXPECT_NEAR(form->readings.Value_Cloud, sky * 9 / 5 + 32, 1.0);
-  EXPECT_EQ(form->conditions.Vyk_CloudCondition, 1);
+  EXPECT_NEAR(form->station.readings.Value_Cloud, sky * 9 / 5 + 32, 1.0);
+  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
 }
 
@@ -93,7 +93,7 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, 6000));
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_TRUE(form->NBRole[0]->isChecked());
-  EXPECT_EQ(form->run.DeviceMode, QStringLiteral("MASTER"));
+  EXPECT_EQ(form->station.run.DeviceMode, QStringLiteral("MASTER"));
   EXPECT_TRUE(form->SWRole[1]->isChecked());
   EXPECT_TRUE(form->SWRole[0]->isEnabled() && form->SWRole[1]->isEnabled());
 }

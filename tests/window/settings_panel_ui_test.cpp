@@ -102,7 +102,7 @@ TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
   EXPECT_EQ(f.CheckCloud[1]->text(), QStringLiteral("Hazy"));
   // The record file's condition text of the next cycle, and the threshold
   // messages, quote the new description.
-  f.conditions.Vyk_CloudCondition = 2;
+  f.station.conditions.Vyk_CloudCondition = 2;
   EXPECT_EQ(f.CloudConditionText(), QStringLiteral("Hazy"));
 
   // The Unknown label takes a colour only.
@@ -153,10 +153,10 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   // The load shows the network folder of the role, and the role's caption.
   EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/master"));
   EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Vyk_Nimbrel MASTER (v")));
-  f.run.DeviceInitialized = 2;
+  f.station.run.DeviceInitialized = 2;
   f.NBRole[1]->setChecked(true);
-  EXPECT_EQ(f.run.DeviceMode, QStringLiteral("REMOTE"));
-  EXPECT_EQ(f.run.DeviceInitialized, 2);
+  EXPECT_EQ(f.station.run.DeviceMode, QStringLiteral("REMOTE"));
+  EXPECT_EQ(f.station.run.DeviceInitialized, 2);
   EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/remote"));
   EXPECT_TRUE(f.SWRole[1]->isChecked());
   EXPECT_FALSE(f.SWRole[0]->isEnabled() || f.SWRole[1]->isEnabled());
@@ -176,7 +176,7 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
 
   // Back to MASTER while a re-initialisation is already asked for: no
   // initialisation here; the relay mode is changeable but still "Disabled".
-  f.run.DeviceInitialized = 3;
+  f.station.run.DeviceInitialized = 3;
   f.NBRole[0]->setChecked(true);
   EXPECT_FALSE(f.initializationRunning());
   EXPECT_TRUE(f.SWRole[1]->isChecked());
@@ -349,13 +349,13 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   qint32 stateSeen = -1;
   driver.then([&](QWidget* m) {
     EXPECT_TRUE(f.initializationRunning());
-    f.run.DeviceInitialized = 1;
+    f.station.run.DeviceInitialized = 1;
     f.NBRole[1]->setChecked(true);
     f.NBRole[0]->setChecked(true);
-    stateSeen = f.run.DeviceInitialized;
+    stateSeen = f.station.run.DeviceInitialized;
     ModalDriver::answer(m, QStringLiteral("No"));
   });
-  f.run.DeviceInitialized = 3;
+  f.station.run.DeviceInitialized = 3;
   f.TimerInitialization_Timer();
   ASSERT_TRUE(driver.done());
   EXPECT_EQ(stateSeen, 1);

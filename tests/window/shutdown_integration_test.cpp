@@ -34,7 +34,7 @@ TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
     form->COMPort->setCurrentIndex(0);
     form->HeatOffValue->setValue(c.percent);
     ASSERT_TRUE(form->deviceLink().OpenPort()) << qPrintable(form->deviceLink().port().errorString());
-    form->run.IsRunning = true;
+    form->station.run.IsRunning = true;
     form->TimerCommOn.start(60000);
 
     ASSERT_TRUE(form->close());

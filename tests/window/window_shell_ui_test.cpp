@@ -203,24 +203,24 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   form->Form_KeyUp(116, 3);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-  form->run.IsRunning = true;
+  form->station.run.IsRunning = true;
   auto refused = onNextModal(closeModal);
   form->Form_KeyUp(116, 1);
   EXPECT_EQ(*refused, QStringLiteral("Must STOP device before performing this operation."));
-  form->run.IsRunning = false;
+  form->station.run.IsRunning = false;
 
   // Stopped: the initialisation asks its question; a second Shift+F5 while
   // it waits opens nothing and leaves the state alone.
-  form->run.DeviceInitialized = 2;
+  form->station.run.DeviceInitialized = 2;
   QStringList questions;
   auto second = std::make_shared<bool>(false);
   auto first = onNextModal([&, second](QWidget* modal) {
     questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
-    form->run.DeviceInitialized = 1;  // a value the second request must not overwrite
+    form->station.run.DeviceInitialized = 1;  // a value the second request must not overwrite
     form->Form_KeyUp(116, 1);
     *second = QApplication::activeModalWidget() == modal;
-    EXPECT_EQ(form->run.DeviceInitialized, 1);
-    form->run.DeviceInitialized = 3;
+    EXPECT_EQ(form->station.run.DeviceInitialized, 1);
+    form->station.run.DeviceInitialized = 3;
     // "No": a REMOTE installation, nothing more to set up.
     qobject_cast<VykError*>(modal)->Butt[1]->click();
   });
@@ -371,7 +371,7 @@ TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) 
     l->setText(QStringLiteral("Clear"));
     setBackColourRef(l, kColourGreen);
   }
-  form->run.XFERFileErr = true;
+  form->station.run.XFERFileErr = true;
   form->ClearReadingsDisplay();
   for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
   for (QLabel* l : form->BarCloud) {
@@ -379,7 +379,7 @@ TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) 
     EXPECT_EQ(backColourRef(l), kColourLightGrey);
   }
   EXPECT_EQ(form->lblSerial->text(), QStringLiteral("SN 4711"));
-  EXPECT_FALSE(form->run.XFERFileErr);
+  EXPECT_FALSE(form->station.run.XFERFileErr);
 }
 
 TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
@@ -410,7 +410,7 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   form->mPopMinimize_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
   const QString title = icon->tip;
-  form->readings.Value_Cloud = -30;  // a clear sky
+  form->station.readings.Value_Cloud = -30;  // a clear sky
   form->UpdateCloudCondition();
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
   EXPECT_EQ(form->TrayIconColour, backColourRef(form->BarCloud[2]));

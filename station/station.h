@@ -1,0 +1,113 @@
+#pragma once
+// The station: the runtime state of the observing site as the program knows
+// it. The readings (the cycle's own and those the unit's replies write), the
+// condition levels, the cycle's valid flags, the counters, the cycle and run
+// state, the graph stores, and the safety decision and heater state. The
+// main window owns one station and renders it; the device link writes the
+// replies into unit; automation and the outputs read from here.
+//
+// Qt Core only: nothing here knows a control.
+
+#include <QString>
+#include <array>
+#include <cstddef>
+
+#include "measure/classification.h"
+#include "measure/cycle_finish.h"
+#include "measure/heater_control.h"
+#include "measure/reply_decode.h"
+#include "measure/safety_decision.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
+#include "station/station_state.h"
+
+namespace vyk {
+
+// What the read cycle's computation reads of the settings. The window fills
+// it from its controls in one place.
+struct StationSettings {
+  bool MasterRole = true;           // option NBRole(0)
+  UnknownSettings unknown;          // the Unknown rules (counts as the fields hold them)
+  double WindLimit2 = 0;            // the top wind threshold, WindLimit(2)
+  qint32 StatsUniverse = 1;         // samples per cycle, already brought into range
+  double SkyQualityErrorValue = 0;  // the sky-quality error sample
+  // The decision's settings: unsafe-level and alarm boxes, delays, role,
+  // relay driving, and what the window shows that the decision reads (the
+  // alarm window, LEDUnsafe's colour). The levels, IsWindPresent and
+  // IsRunning are the station's own and are not read from here.
+  SafetyInputs decision;
+  // The rain-sensor heater's settings, in the display unit.
+  HeaterSettings heater;
+  bool RemoteRole = false;  // option NBRole(1): no heater control
+  bool Fahrenheit = false;  // the display temperature unit is ºF
+};
+
+// How a read cycle ends.
+struct CycleFinish {
+  CycleFinishSteps steps;
+  bool portFault = false;  // the cycle had no whole answers (lamp red)
+};
+
+// What the window does after a cycle that got no answer.
+struct FailedCycle {
+  QString status;                // the first status line, in red
+  bool readingsUnknown = false;  // every reading was made Unknown now
+};
+
+class Station {
+ public:
+  // The readings of the cycle and what the unit's replies write.
+  FormReadings readings;
+  ReplyState unit;
+  FormConditions conditions;
+  ValidFlags valid;
+  StationCounters counters;
+  FormCycle cycle;
+  FormRun run;
+  // The stores, by GraphKind (cloud, rain, wind, day, temp, humidity,
+  // pressure). Each store keeps its own first and last index.
+  std::array<GraphStore, 7> graphStores;
+  // The decision's state (published decision, safety values, state machine,
+  // latest change, alarm memory) and the rain-sensor heater's.
+  SafetyDecision safety;
+  HeaterControl heater;
+
+  GraphStore& graphStore(GraphKind kind) { return graphStores[static_cast<std::size_t>(kind)]; }
+  const GraphStore& graphStore(GraphKind kind) const { return graphStores[static_cast<std::size_t>(kind)]; }
+
+  // ---- The read cycle -------------------------------------------------------
+  // Sizes the sample stores for statsUniverse samples when they differ.
+  void ensureSampleStores(qint32 statsUniverse);
+  // The next cycle's graph point: due every GraphEveryCycles cycles.
+  void advanceGraphPoint();
+  // The steps of the end of this cycle. A cycle whose commands all had their
+  // whole answer makes the link sound again (the failure count goes to 0).
+  CycleFinish finishCycle(const StationSettings& settings);
+  // The counters of a cycle with whole answers: one reading more, the unit's
+  // checksum errors added to the total, and the data ready.
+  void countReading();
+  // The reply time-out of a cycle: the link has failed and one more serial
+  // time-out is counted. The rest of the failure is failCycle.
+  void linkFailed();
+  // The end of a cycle that got no answer: one failure more; at the
+  // setting's count of failures, or before any decision since Start, every
+  // sample takes its error value, the wind its error speed and every
+  // magnitude the Unknown count, so that the cycle's end decides on Unknown.
+  FailedCycle failCycle(const StationSettings& settings);
+
+  // 1000 when the link failed or a cloud, rain or light reading is Unknown by
+  // its count; 3 otherwise.
+  qint32 SecondsSinceGoodData(const StationSettings& settings) const;
+
+  // ---- Decision and heater ----------------------------------------------------
+  // The safety decision on this cycle's levels at the steady time now. The
+  // relay state a relay command makes is taken at once; the window shows the
+  // decision and carries out the rest (relay command, sound, script, texts).
+  SafetyOutputs EvaluateSafety(const StationSettings& settings, const SafetyTime& now);
+  // The rain-sensor heater's duty for this cycle (MASTER only; nothing acts
+  // in the REMOTE role). The window sends the duty command and shows the
+  // message.
+  HeaterResult ControlRainHeater(const StationSettings& settings, double nowMs);
+};
+
+}  // namespace vyk

@@ -1,0 +1,93 @@
+#pragma once
+// The station's runtime state, grouped by topic. The names inside are the
+// names the whole program uses for them. The station (station.h) holds one of
+// each; the window renders them.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace vyk {
+
+// Public readings. Temperatures in the display unit, speeds in the display
+// speed unit. The readings that the unit's replies write directly (humidity
+// and its sensor temperature, pressures, wind and gust, heater duty, relay
+// state) are in the station's ReplyState (Station::unit), with the firmware
+// version, serial number, electrical constants and sensor states; the device
+// link writes them there.
+struct FormReadings {
+  double Value_Cloud = 0;
+  double Value_CloudRaw = 0;
+  double Value_CloudTemp = 0;
+  double Value_Cycle = 0;
+  double Value_Day = 0;
+  double Value_DewPointT = 0;
+  double Value_DewPointDelta = 0;
+  double Value_Rain = 0;
+  double Value_RainTemp = 0;
+  double Value_Temp = 0;
+  double Value_WindDir = 0;
+  double Value_Altitude = 0;
+  double SupplyVoltage = 0;
+};
+
+// Condition levels (0 Unknown, 1..3). The safety values and the published
+// decision belong to the safety decision (Station::safety).
+struct FormConditions {
+  qint32 Vyk_CloudCondition = 0, Vyk_RainCondition = 0, Vyk_DayCondition = 0, Vyk_WindCondition = 0;
+  qint32 Vyk_HumidityCondition = 0, Vyk_PressureCondition = 0;
+};
+
+// Role, installation and run state.
+struct FormRun {
+  qint32 COMNoUsers = 0;
+  bool IsRunning = false;
+  qint32 DeviceInitialized = 0;  // 0 first use, 1 role chosen, 2 device found, 3 re-initialise
+  QString DeviceMode;
+  bool XFERFileErr = false;
+  bool CloudTempFactor = false;
+  double LastReading = 0;  // date number
+  bool Vyk_DataReady = false;
+  QString NetPathMaster, NetPathRemote;
+  QString LastUpdateMessage;
+  qint16 StaleCount = 0;
+};
+
+// The read cycle and the health of the link as the cycle sees it.
+struct FormCycle {
+  qint32 CyclePeriodMs = 10000;
+  bool CycleBusy = false;
+  bool ReadCyclePending = false;
+  bool SamplesForcedUnknown = false;  // error values forced after too many failures
+  qint32 RS232ErrorCount = 0;         // consecutive reply time-outs
+  double CycleStartMs = 0;
+  qint32 GraphEveryCycles = 1, GraphCycleCount = 0;
+  bool GraphPointDue = false;
+  // Consecutive implausible readings per magnitude.
+  qint32 CloudUnknownCount = 0, RainUnknownCount = 0, WindUnknownCount = 0, DayUnknownCount = 0;
+  qint32 HeatImpulseRainCondition = 0;
+  bool HumidityDerivedValid = false;
+  // The port could not be opened at this period's start.
+  bool cycleOpenFailed = false;
+  // The safety decision has run since the last Start.
+  bool decidedSinceStart = false;
+  // REMOTE: this cycle has no current data from the MASTER's file.
+  bool remoteWithoutData = false;
+};
+
+// This cycle's infrared-sensor and ambient temperatures are valid (the
+// humidity sensor's is ReplyState::RHTempValid).
+struct ValidFlags {
+  bool SensorTempValid = false;
+  bool AmbientValid = false;
+};
+
+// The counters the run frame shows: readings taken (LblPECReading), the
+// unit's checksum errors in total (LblPECTot4) and the serial time-outs
+// (LblRS232Errors). The labels only show these numbers.
+struct StationCounters {
+  qint64 ReadingCount = 0;
+  qint64 PECErrorTotal = 0;
+  qint64 RS232ErrorTotal = 0;
+};
+
+}  // namespace vyk
