@@ -119,55 +119,8 @@ QList<QLabel*> VykNimbrelForm::graphColourLabels(GraphKind kind) const {
 
 void VykNimbrelForm::buildGraphsControls() {
   for (GraphStore& store : station.graphStores) store.clear();
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("GraphPanel"));
-  auto* layout = new QVBoxLayout(page);
-  auto addPicture = [&](GraphKind kind) {
-    auto* picture = new GraphPicture(graphTag(kind), page);
-    layout->addWidget(picture);
-    return picture;
-  };
-  GraphCloud = addPicture(GraphKind::Cloud);
-  GraphRain = addPicture(GraphKind::Rain);
-  // The wind picture lives in GraphWind, which the anemometer check shows
-  // or hides.
-  GraphWindPicture = new GraphPicture(QStringLiteral("Wind"), GraphWind);
-  GraphWindPicture->setObjectName(QStringLiteral("GraphWindPicture"));
-  auto* windLayout = new QVBoxLayout(GraphWind);
-  windLayout->setContentsMargins(0, 0, 0, 0);
-  windLayout->addWidget(GraphWindPicture);
-  GraphWind->setFrameShape(QFrame::NoFrame);
   GraphWind->setMinimumHeight(graphPictureSize().height());
-  layout->addWidget(GraphWind);
-  GraphDay = addPicture(GraphKind::Day);
-  GraphTemp = addPicture(GraphKind::Temp);
-  LblMore = new QLabel(QStringLiteral("click"), page);
-  LblMore->setObjectName(QStringLiteral("LblMore"));
-  LblMore->setToolTip(QStringLiteral("Temperature graph limits"));
-  LblMore->setCursor(Qt::PointingHandCursor);
   LblMore->installEventFilter(new ReleaseFilter(LblMore, [this](QObject*, Qt::MouseButton) { LblMore_Click(); }));
-  auto* limitsRow = new QHBoxLayout;
-  limitsRow->addWidget(new QLabel(QStringLiteral("Temperature graph limits:"), page));
-  limitsRow->addWidget(LblMore);
-  limitsRow->addStretch();
-  layout->addLayout(limitsRow);
-  GraphHumidity = addPicture(GraphKind::Humidity);
-  GraphPressure = addPicture(GraphKind::Pressure);
-  GraphSpan = new QLabel(page);
-  GraphSpan->setObjectName(QStringLiteral("GraphSpan"));
-  GraphSpan->hide();
-  GraphSpanDesc = new QLabel(page);
-  GraphSpanDesc->setObjectName(QStringLiteral("GraphSpanDesc"));
-  layout->addWidget(GraphSpanDesc);
-  layout->addStretch();
-  auto* scroll = new QScrollArea(SSTab1);
-  scroll->setWidget(page);
-  scroll->setWidgetResizable(true);
-  SSTab1->addTab(scroll, QStringLiteral("Graphs"));
-
-  const QString qualities[3] = {QStringLiteral("Top"), QStringLiteral("Good"), QStringLiteral("Normal")};
-  for (int i = 0; i < 3; ++i) ImageQuality[i]->setText(qualities[i]);
-  Label7[15]->setText(QStringLiteral("Image JPEG"));
 
   connect(GraphFreq, &VykGetNumber::Change, this, &VykNimbrelForm::GraphFreq_Change);
   connect(GraphNoPoints, &VykGetNumber::Change, this, &VykNimbrelForm::GraphNoPoints_Change);

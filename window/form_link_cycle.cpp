@@ -185,82 +185,12 @@ void VykNimbrelForm::connectTimers() {
 }
 
 void VykNimbrelForm::buildLinkCycleControls() {
-  // The run panel: sensor lamps, relay state, counters.
-  auto* central = centralWidget();
-  FrameRun = new QGroupBox(QStringLiteral("Sensor unit"), central);
-  FrameRun->setObjectName(QStringLiteral("FrameRun"));
-  auto* runLayout = new QHBoxLayout(FrameRun);
-  for (int i = 0; i < 2; ++i) {
-    LEDSensor[i] = lamp(FrameRun, QStringLiteral("LEDSensor(%1)").arg(i));
-    runLayout->addWidget(LEDSensor[i]);
-  }
-  LblBuffer = new QLabel(FrameRun);
-  LblBuffer->setObjectName(QStringLiteral("LblBuffer"));
-  // Room for five digits, fixed, so that a new length never lays the panel
-  // out again.
-  LblBuffer->setText(QStringLiteral("00000"));
-  LblBuffer->setFixedSize(LblBuffer->sizeHint());
-  LblBuffer->clear();
-  // Opaque, so that a new length redraws the label alone, not the panel
-  // and the window behind it.
-  LblBuffer->setAutoFillBackground(true);
-  runLayout->addWidget(LblBuffer);
-  runLayout->addStretch();
-  FrameLEDSwitch = new QWidget(FrameRun);
-  FrameLEDSwitch->setObjectName(QStringLiteral("FrameLEDSwitch"));
-  auto* switchLayout = new QHBoxLayout(FrameLEDSwitch);
-  switchLayout->setContentsMargins(0, 0, 0, 0);
-  switchLayout->addWidget(new QLabel(QStringLiteral("Switch"), FrameLEDSwitch));
-  LblSwitch = new QLabel(QStringLiteral(" "), FrameLEDSwitch);
-  LblSwitch->setObjectName(QStringLiteral("LblSwitch"));
-  switchLayout->addWidget(LblSwitch);
-  runLayout->addWidget(FrameLEDSwitch);
-  FrameRun->hide();
-  FrameLEDSwitch->hide();
-  if (auto* box = qobject_cast<QVBoxLayout*>(central->layout())) box->insertWidget(1, FrameRun);
-
   ButtSTART->setEnabled(true);
   ButtStop->hide();
   connect(ButtSTART, &QPushButton::clicked, this, [this] { ButtSTART_Click(); });
   connect(ButtStop, &QPushButton::clicked, this, [this] { ButtStop_Click(); });
 
-  // The unit's page: what its replies show, the counters and the port test.
-  auto* page = new QWidget(SSTab1);
-  page->setObjectName(QStringLiteral("SensorUnitPage"));
-  auto* grid = new QGridLayout(page);
-  int row = 0;
-  auto addLabel = [&](QLabel*& label, const char* name, const QString& caption, const QString& initial = QString()) {
-    label = new QLabel(initial, page);
-    label->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(new QLabel(caption, page), row, 0);
-    grid->addWidget(label, row++, 1);
-  };
-  ButtCOMMTest = new QPushButton(QStringLiteral("Test Port"), page);
-  ButtCOMMTest->setObjectName(QStringLiteral("ButtCOMMTest"));
-  grid->addWidget(ButtCOMMTest, row++, 0);
   connect(ButtCOMMTest, &QPushButton::clicked, this, [this] { deviceLink().ButtCOMMTest_Click(); });
-  addLabel(lblVersion, "lblVersion", QStringLiteral("Firmware"));
-  addLabel(lblSerial, "lblSerial", QStringLiteral("Serial number"));
-  addLabel(LblWind, "LblWind", QStringLiteral("Wind (km/h)"));
-  addLabel(LblRH, "LblRH", QStringLiteral("Humidity (%)"));
-  addLabel(lblRHTemp, "lblRHTemp", QStringLiteral("Humidity sensor temperature"));
-  addLabel(LblAtmPres, "LblAtmPres", QStringLiteral("Pressure (hPa)"));
-  addLabel(LblRainH, "LblRainH", QStringLiteral("Heater duty"));
-  addLabel(LblLDR, "LblLDR", QStringLiteral("Light"));
-  addLabel(LblSQMFreq, "LblSQMFreq", QStringLiteral("Sky quality frequency"));
-  addLabel(LblPECByte1, "LblPECByte1", QStringLiteral(" 1st byte Error"));
-  addLabel(LblPECByte2, "LblPECByte2", QStringLiteral(" 2nd byte Error"));
-  addLabel(LblPECByte3, "LblPECByte3", QStringLiteral(" 3rd byte Error"));
-  addLabel(LblPECByte4, "LblPECByte4", QStringLiteral(" PEC byte Error"));
-  addLabel(LblPECTot4, "LblPECTot4", QStringLiteral("PEC errors in total"), QStringLiteral("0"));
-  addLabel(LblReadCycle, "LblReadCycle", QStringLiteral("Last cycle"));
-  addLabel(LblRS232Errors, "LblRS232Errors", QStringLiteral("Serial time-outs"), QStringLiteral("0"));
-  Label17 = new QLabel(QStringLiteral("Wind Sensor not available"), page);
-  Label17->setObjectName(QStringLiteral("Label17"));
-  Label17->hide();  // until the unit says it has no anemometer
-  grid->addWidget(Label17, row++, 0, 1, 2);
-  grid->setRowStretch(row, 1);
-  SSTab1->addTab(page, QStringLiteral("Sensor unit"));
 
   onMouseButton(LblPECReading, true,
                 [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });

@@ -451,88 +451,9 @@ void VykNimbrelForm::ClearMeasureDisplay() {
 }
 
 void VykNimbrelForm::buildMeasureControls() {
-  auto named = [](QLabel* l, const QString& name) {
-    l->setObjectName(name);
-    return l;
-  };
-
-  // The run frame: one row of bars per magnitude.
-  auto* frame = new QGroupBox(QStringLiteral("Readings"), centralWidget());
-  frame->setObjectName(QStringLiteral("FrameReadings"));
-  auto* grid = new QGridLayout(frame);
-  int row = 0;
-  auto addBar = [&](LabelTriple& bar, const char* name, const QString& caption) {
-    grid->addWidget(new QLabel(caption, frame), row, 0);
-    for (int i = 0; i < 3; ++i) {
-      bar[i] = named(new QLabel(frame), QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-      bar[i]->setMinimumWidth(60);
-      grid->addWidget(bar[i], row, i + 1);
-    }
-    ++row;
-  };
-  auto addSingle = [&](QLabel*& label, const char* name, const QString& caption) {
-    grid->addWidget(new QLabel(caption, frame), row, 0);
-    label = named(new QLabel(frame), QString::fromLatin1(name));
-    grid->addWidget(label, row++, 1);
-  };
-  addBar(BarCloud, "BarCloud", QStringLiteral("Sky"));
-  addBar(BarRain, "BarRain", QStringLiteral("Rain"));
-  addBar(BarDay, "BarDay", QStringLiteral("Light"));
-  addBar(BarWindSpeed, "BarWindSpeed", QStringLiteral("Wind"));
-  addSingle(BarWindGust, "BarWindGust", QStringLiteral("Gust"));
-  Label16[2] = named(new QLabel(QStringLiteral("Wind sensor not available"), frame), QStringLiteral("Label16(2)"));
-  Label16[2]->hide();
-  grid->addWidget(Label16[2], row - 1, 2, 1, 2);
-  addBar(BarRH, "BarRH", QStringLiteral("Humidity"));
-  addBar(BarAtmPres, "BarAtmPres", QStringLiteral("Pressure"));
-  addSingle(BarTemperature[0], "BarTemperature(0)", QStringLiteral("Ambient"));
-  addSingle(BarDewPoint[0], "BarDewPoint(0)", QStringLiteral("Dew point"));
-  addBar(BarDewPointDelta, "BarDewPointDelta", QStringLiteral("Dew point distance"));
-  if (auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout())) {
-    const int at = SSTab1 ? layout->indexOf(SSTab1) : -1;
-    layout->insertWidget(at < 0 ? 0 : at, frame);
-  }
-
-  // The sensors' raw readings.
-  auto* raw = new QWidget(SSTab1);
-  raw->setObjectName(QStringLiteral("RawReadingsPage"));
-  auto* rawGrid = new QGridLayout(raw);
-  int rawRow = 0;
-  auto addRaw = [&](QLabel*& label, const char* name, const QString& caption) {
-    rawGrid->addWidget(new QLabel(caption, raw), rawRow, 0);
-    label = named(new QLabel(raw), QString::fromLatin1(name));
-    rawGrid->addWidget(label, rawRow++, 1);
-  };
-  addRaw(LblSkyIRTemp, "LblSkyIRTemp", QStringLiteral("Sky infrared (") + kDegree + QStringLiteral("C)"));
-  addRaw(LblSkySensorTemp, "LblSkySensorTemp", QStringLiteral("Infrared sensor (") + kDegree + QStringLiteral("C)"));
-  addRaw(LblRainT, "LblRainT", QStringLiteral("Rain sensor temperature"));
-  addRaw(LblRainF, "LblRainF", QStringLiteral("Rain frequency"));
-  addRaw(LblVref, "LblVref", QStringLiteral("Supply voltage (V)"));
-  rawGrid->setRowStretch(rawRow, 1);
-  SSTab1->addTab(raw, QStringLiteral("Sensors"));
-
-  // The captions of the correction factors are the labels beside their fields.
-  VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
-  for (int k = 0; k < 7; ++k) {
-    auto* factorGrid = factors[k] && factors[k]->parentWidget()
-                           ? qobject_cast<QGridLayout*>(factors[k]->parentWidget()->layout())
-                           : nullptr;
-    const int index = factorGrid ? factorGrid->indexOf(factors[k]) : -1;
-    if (index < 0) continue;
-    int r = 0, c = 0, rs = 0, cs = 0;
-    factorGrid->getItemPosition(index, &r, &c, &rs, &cs);
-    QLayoutItem* item = factorGrid->itemAtPosition(r, 0);
-    if (auto* caption = item ? qobject_cast<QLabel*>(item->widget()) : nullptr) {
-      const int slot = kFactorCaptionLabels[k];
-      caption->setObjectName(QStringLiteral("Label8(%1)").arg(slot));
-      Label8[slot] = caption;
-    }
-    if (k == 0) {
-      Label8[24] = named(new QLabel(factors[k]->parentWidget()), QStringLiteral("Label8(24)"));
-      factorGrid->addWidget(Label8[24], r, 2);
-    }
-  }
-
+  // The design's speed unit after the wind thresholds; the settings load
+  // moves it.
+  for (int i = 34; i <= 36; ++i) Label7[i]->setText(UnitsSpeed[3]->text());
   installFactorsCaptionOpener();
 
   ClearMeasureDisplay();

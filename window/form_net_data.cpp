@@ -134,21 +134,7 @@ void VykNimbrelForm::WriteNetDataFile() {
 void VykNimbrelForm::buildNetDataControls() {
   MasterReadTimer.setSingleShot(true);
   connect(&MasterReadTimer, &QTimer::timeout, this, &VykNimbrelForm::masterReadTick);
-  ButtReload = new QPushButton(QStringLiteral("Constants from  Master"), this);
-  ButtReload->setObjectName(QStringLiteral("ButtReload"));
-  ButtReload->hide();
   connect(ButtReload, &QPushButton::clicked, this, [this] { ApplyMasterCloudConstants(); });
-  // Beside the network data folder of the settings.
-  auto* grid = LblNetPath && LblNetPath->parentWidget() ? qobject_cast<QGridLayout*>(LblNetPath->parentWidget()->layout())
-                                                        : nullptr;
-  if (grid) {
-    const int index = grid->indexOf(LblNetPath);
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    ButtReload->setParent(LblNetPath->parentWidget());
-    grid->addWidget(ButtReload, row, column + columnSpan);
-    ButtReload->hide();
-  }
 }
 
 void VykNimbrelForm::ReadMasterNetData() {

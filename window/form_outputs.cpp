@@ -96,22 +96,6 @@ void VykNimbrelForm::RecordFileHolderDeleter::operator()(RecordFileHolder* holde
 void VykNimbrelForm::buildOutputsControls() {
   RecordFileHandle.reset(new RecordFileHolder);
 
-  QWidget* recordPanel = LblPathName ? LblPathName->parentWidget() : this;
-  ButtPATH = new QPushButton(QStringLiteral("..."), recordPanel);
-  ButtPATH->setObjectName(QStringLiteral("ButtPATH"));
-  ButtPATH->setToolTip(QStringLiteral("Choose the record folder"));
-  placeBeside(LblPathName, ButtPATH);
-  // The column editor; the button is locked with the other record controls,
-  // so the columns never change under an open record file.
-  ButtFileStructure = new QPushButton(QStringLiteral("Columns..."), recordPanel);
-  ButtFileStructure->setObjectName(QStringLiteral("ButtFileStructure"));
-  placeBeside(FileName, ButtFileStructure);
-  QWidget* dataPanel = LblPathNameCCDAP4 ? LblPathNameCCDAP4->parentWidget() : this;
-  ButtCCDAP4 = new QPushButton(QStringLiteral("..."), dataPanel);
-  ButtCCDAP4->setObjectName(QStringLiteral("ButtCCDAP4"));
-  ButtCCDAP4->setToolTip(QStringLiteral("Choose the data file folder"));
-  placeBeside(LblPathNameCCDAP4, ButtCCDAP4);
-
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
     if (!folder.isEmpty()) label->setText(folder);

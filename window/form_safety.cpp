@@ -110,38 +110,6 @@ void VykNimbrelForm::buildSafetyControls() {
   safety_->owner = this;
   safety_->device.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
 
-  QWidget* central = centralWidget();
-  auto* row = new QWidget(central);
-  row->setObjectName(QStringLiteral("FrameDecision"));
-  auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(0, 0, 0, 0);
-  LEDUnsafe = new QLabel(row);
-  LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
-  LEDUnsafe->setFixedSize(18, 18);
-  setBackColourRef(LEDUnsafe, kColourGrey);
-  LblStatus = new QLabel(row);
-  LblStatus->setObjectName(QStringLiteral("LblStatus"));
-  SafeDelayMsg = new QLabel(row);
-  SafeDelayMsg->setObjectName(QStringLiteral("SafeDelayMsg"));
-  ButtStopAlarm = new QPushButton(QStringLiteral("Stop Alarm"), row);
-  ButtStopAlarm->setObjectName(QStringLiteral("ButtStopAlarm"));
-  ButtStopAlarm->hide();
-  LblLocalControl = new QLabel(QStringLiteral("Vyk_Climadesk has control"), row);
-  LblLocalControl->setObjectName(QStringLiteral("LblLocalControl"));
-  LblLocalControl->hide();
-  LblSafetyProblem = new QLabel(row);
-  LblSafetyProblem->setObjectName(QStringLiteral("LblSafetyProblem"));
-  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
-  LblSafetyProblem->hide();
-  rowLayout->addWidget(LEDUnsafe);
-  rowLayout->addWidget(LblStatus);
-  rowLayout->addWidget(SafeDelayMsg, 1);
-  rowLayout->addWidget(LblLocalControl);
-  rowLayout->addWidget(LblSafetyProblem);
-  rowLayout->addWidget(ButtStopAlarm);
-  if (auto* layout = central ? qobject_cast<QBoxLayout*>(central->layout()) : nullptr)
-    layout->insertWidget(std::min(1, layout->count()), row);
-
   AlarmONIcon = bellPicture(false);
   AlarmOFFIcon = bellPicture(true);
 

@@ -27,6 +27,7 @@
 #include "outputs/net_data_file_remote.h"
 #include "base/colours.h"
 #include "window/form_panel_controls.h"
+#include "window/panels.h"
 #include "window/form_state.h"
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
@@ -47,10 +48,7 @@ class SettingsTargetRegistry;
 class TrayHost;
 
 
-class VykNimbrelForm : public QMainWindow,
-                       public FormConditionControls,
-                       public FormWindowControls,
-                       public DeviceLinkHost {
+class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   Q_OBJECT
  public:
   explicit VykNimbrelForm(QWidget* parent = nullptr);
@@ -123,20 +121,21 @@ class VykNimbrelForm : public QMainWindow,
   DeviceLink& deviceLink() { return *link_; }
   ReplyState& unit() { return station.unit; }
 
-  // ---- Controls ----------------------------------------------------------
-  // Status lines.
-  QLabel* StatusBar = nullptr;
-  QLabel* StatusBar2 = nullptr;
-  QLabel* LblHeating = nullptr;
-  // Automation clients.
-  QGroupBox* FrameCOM = nullptr;
-  QLabel* LblUsers = nullptr;
-  QLabel* COMCalls = nullptr;
-  QLabel* COMPeriod = nullptr;
-  std::array<QLabel*, 2> LEDCOM{};
-  QPushButton* ButtSTART = nullptr;
-  QPushButton* ButtStop = nullptr;
-  QWidget* WarningCOMPort = nullptr;
+  // ---- Panels: each owns the controls that stand on it ------------------
+  RunFrame* runFrame = nullptr;
+  StatusLines* statusLines = nullptr;
+  QTabWidget* SSTab1 = nullptr;  // "Sensor", "Graphs", "Limits", "Unsafe", "Setup", "Device"
+  QTabWidget* SSTab3 = nullptr;  // the "Setup" page: "Device", "Graph", "Alarm", "Network", "Script"
+  SensorPanel* sensor = nullptr;
+  GraphsPanel* graphs = nullptr;
+  LimitsPanel* limits = nullptr;
+  UnsafePanel* unsafe = nullptr;
+  SetupDevicePanel* setupDevice = nullptr;
+  SetupGraphPanel* setupGraph = nullptr;
+  SetupAlarmPanel* setupAlarm = nullptr;
+  SetupNetworkPanel* setupNetwork = nullptr;
+  SetupScriptPanel* setupScript = nullptr;
+  DevicePanel* devicePage = nullptr;
   // Menus.
   QAction* mnuStart = nullptr;
   QAction* mnuStop = nullptr;
@@ -144,46 +143,6 @@ class VykNimbrelForm : public QMainWindow,
   QAction* mPopRestore = nullptr;
   QAction* mPopExit = nullptr;
   QMenu* mPop = nullptr;
-  // Communication settings.
-  VykGetNumber* RefreshPeriod = nullptr;
-  VykGetNumber* PORTTimeout = nullptr;
-  VykGetNumber* COMTimeout = nullptr;
-  QComboBox* COMPort = nullptr;
-  std::array<QLabel*, 35> Label3{};  // 0, 3, 8..16, 33, 34 in use
-  // Heater settings.
-  std::array<VykGetNumber*, 2> HeatTemp{};
-  std::array<VykGetNumber*, 2> HeatDelta{};
-  VykGetNumber* HeatImpTemp = nullptr;
-  VykGetNumber* HeatImpDuration = nullptr;
-  VykGetNumber* HeatImpCycle = nullptr;
-  VykGetNumber* HeatMinValue = nullptr;
-  VykGetNumber* HeatOffValue = nullptr;
-  // Role and files for other programs.
-  TaggedCheckBox* AlarmCom = nullptr;
-  std::array<QRadioButton*, 2> NBRole{};
-  QLabel* LblNetFileName = nullptr;
-  QLabel* LblNetPath = nullptr;
-  QLineEdit* FileNameCCDAP4 = nullptr;
-  QLabel* LblPathNameCCDAP4 = nullptr;
-  std::array<QRadioButton*, 2> SWRole{};
-  // Sky quality.
-  VykGetNumber* DarkReference = nullptr;
-  // Graph images (shown only while the image library is in use).
-  QCheckBox* GraphCloudImage = nullptr;
-  QCheckBox* GraphDayImage = nullptr;
-  QCheckBox* GraphRainImage = nullptr;
-  QCheckBox* GraphWindImage = nullptr;
-  QCheckBox* GraphTempImage = nullptr;
-  QCheckBox* GraphHumidityImage = nullptr;
-  QCheckBox* GraphPressureImage = nullptr;
-  QLabel* GraphImagePath = nullptr;
-  QCheckBox* ImageType = nullptr;  // ticked: PNG images, clear: JPEG
-  std::array<QRadioButton*, 3> ImageQuality{};
-  QPushButton* ButtGraphImagePath = nullptr;
-  std::array<QLabel*, 37> Label7{};  // 34..36: the wind rows' unit captions
-  // Start options.
-  QCheckBox* CheckStartApp = nullptr;
-  QCheckBox* CheckStartRecording = nullptr;
 
   // ---- By topic: each of these files declares its members of this class --
 #include "window/form_link_cycle_members.inc"
@@ -208,8 +167,6 @@ class VykNimbrelForm : public QMainWindow,
  private:
   void buildControls();
   void buildMenus();
-  QWidget* buildConditionPanel();
-  QWidget* buildWindowPanel();
   void bindSettings();
   void saveSettings();
   void writeIconFile();
