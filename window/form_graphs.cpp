@@ -191,22 +191,22 @@ QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
     look.font = font;
     return drawTemperatureGraph(graphPictureSize(), store, look);
   }
-  const NumberTriple* limits = nullptr;
+  const NumberTriple* limitFields = nullptr;
   const LabelTriple* levels = nullptr;
   switch (kind) {
-    case GraphKind::Cloud: limits = &CloudLimit, levels = &ColorCloud; break;
-    case GraphKind::Rain: limits = &RainLimit, levels = &ColorRain; break;
-    case GraphKind::Wind: limits = &WindLimit, levels = &ColorWind; break;
-    case GraphKind::Day: limits = &DayLimit, levels = &ColorDay; break;
-    case GraphKind::Humidity: limits = &HumidityLimit, levels = &ColorHumidity; break;
-    case GraphKind::Pressure: limits = &PressureLimit, levels = &ColorPressure; break;
+    case GraphKind::Cloud: limitFields = &CloudLimit, levels = &ColorCloud; break;
+    case GraphKind::Rain: limitFields = &RainLimit, levels = &ColorRain; break;
+    case GraphKind::Wind: limitFields = &WindLimit, levels = &ColorWind; break;
+    case GraphKind::Day: limitFields = &DayLimit, levels = &ColorDay; break;
+    case GraphKind::Humidity: limitFields = &HumidityLimit, levels = &ColorHumidity; break;
+    case GraphKind::Pressure: limitFields = &PressureLimit, levels = &ColorPressure; break;
     case GraphKind::Temp: break;
   }
   ConditionGraphLook look;
   look.kind = kind;
   std::array<double, 3> thresholds{};
   for (int i = 0; i < 3; ++i) {
-    thresholds[i] = (*limits)[i] ? (*limits)[i]->Value() : 0;
+    thresholds[i] = (*limitFields)[i] ? (*limitFields)[i]->Value() : 0;
     if (QLabel* level = (*levels)[i]) look.levels[i] = GraphLevel{backColour(level), level->text()};
   }
   look.borders = graphBorders(kind, thresholds, device.UnitTempStr);

@@ -20,18 +20,6 @@
 
 namespace vyk {
 
-namespace {
-
-QLabel* lamp(QWidget* parent, const QString& name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setFixedSize(12, 12);
-  setBackColourRef(l, kColourGrey);
-  return l;
-}
-
-}  // namespace
-
 LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
   LinkSettings s;
   s.MasterRole = NBRole[0]->isChecked();

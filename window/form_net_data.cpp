@@ -89,12 +89,12 @@ void VykNimbrelForm::WriteNetDataFile() {
   r.LastReading = station.run.LastReading;
   r.LblHeating = LblHeating ? LblHeating->text() : QString();
   r.LblHeatingColour = textColourRef(LblHeating);
-  const NumberTriple* limits[3] = {&CloudLimit, &RainLimit, &DayLimit};
+  const NumberTriple* limitFields[3] = {&CloudLimit, &RainLimit, &DayLimit};
   const LabelTriple* labels[3] = {&ColorCloud, &ColorRain, &ColorDay};
   for (int m = 0; m < 3; ++m)
     for (int i = 0; i < 3; ++i) {
       const QLabel* label = (*labels[m])[i];
-      r.levels[m * 3 + i] = {valueOf((*limits[m])[i]), label ? backColourRef(label) : 0, label ? label->text() : QString()};
+      r.levels[m * 3 + i] = {valueOf((*limitFields[m])[i]), label ? backColourRef(label) : 0, label ? label->text() : QString()};
     }
   r.HeatTemp = {valueOf(HeatTemp[0]), valueOf(HeatTemp[1])};
   r.HeatDelta = {valueOf(HeatDelta[0]), valueOf(HeatDelta[1])};

@@ -57,19 +57,6 @@ OutputRole roleOf(const VykNimbrelForm& form) {
 
 void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData()); }
 
-// Places a widget in the free column right of a control in its grid.
-void placeBeside(QWidget* control, QWidget* widget) {
-  auto* grid = control && control->parentWidget() ? qobject_cast<QGridLayout*>(control->parentWidget()->layout()) : nullptr;
-  if (!grid) return;
-  const int index = grid->indexOf(control);
-  if (index < 0) return;
-  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-  grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-  int free = column + columnSpan;
-  while (grid->itemAtPosition(row, free)) ++free;
-  grid->addWidget(widget, row, free);
-}
-
 }  // namespace
 
 struct VykNimbrelForm::RecordFileHolder {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "base/colours.h"
+#include "base/helpers.h"
 #include "platform/serial_port.h"
 #include "settings/number_field_specs.h"
 #include "window/form_graph_picture.h"
