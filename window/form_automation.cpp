@@ -81,16 +81,16 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return text(tree.value(QStringLiteral("Setup"), QStringLiteral("Emulator")).value_or(QStringLiteral("0")));
   });
   bindRead(d, form, "Vyk_SafeDelayValue", K::PropertyGet, [](VykNimbrelForm& f) -> Result<Variant> {
-    const Result<qint32> v = roundToI4(f.SafeDelayVal->Value());
+    const Result<qint32> v = roundToI4(f.unsafe->SafeDelayVal->Value());
     if (!v) return v.error();
     return whole(v.value());
   });
   bindForm(d, form, "Vyk_SafeDelayValue", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    f.SafeDelayVal->setValue(a[0].i4());
+    f.unsafe->SafeDelayVal->setValue(a[0].i4());
     return kNothing;
   });
   bindRead(d, form, "Vyk_SafeDelayMsg", K::PropertyGet, [](VykNimbrelForm& f) {
-    return text(safeDelayMessage(f.SafeDelayMsg->text(), f.StatusBar->text(), f.StatusBar2->text()));
+    return text(safeDelayMessage(f.runFrame->SafeDelayMsg->text(), f.statusLines->StatusBar->text(), f.statusLines->StatusBar2->text()));
   });
   bindRead(d, form, "Vyk_SafeDelayWait", K::PropertyGet,
            [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
@@ -112,7 +112,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     bindRead(d, form, copies[i], K::Method, [kind](VykNimbrelForm& f) {
       const GraphStore& store = f.station.graphStore(kind);
       // Times as the cycle's reading time was held: a date in the MASTER role.
-      const TimeStampKind timeKind = f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
+      const TimeStampKind timeKind = f.setupNetwork->NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
       std::vector<GraphStorePoint> points;
       for (int column = 1; column <= store.capacity(); ++column)
         if (store.hasPoint(column))
@@ -135,13 +135,13 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return kNothing;
   });
   bindRead(d, form, "Vyk_DeviceRole", K::PropertyGet, [](VykNimbrelForm& f) {
-    return text(f.NBRole[0]->isChecked() ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"));
+    return text(f.setupNetwork->NBRole[0]->isChecked() ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"));
   });
-  bindRead(d, form, "Vyk_DeviceSwitchCtrl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.SWRole[0]->isChecked()); });
+  bindRead(d, form, "Vyk_DeviceSwitchCtrl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.unsafe->SWRole[0]->isChecked()); });
   // The write's sense is the reverse of the read's: true hands the relay to
   // the client ("Disabled"). Only the MASTER switches.
   bindForm(d, form, "Vyk_DeviceSwitchCtrl", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (f.NBRole[0]->isChecked()) selectOption(f.SWRole[a[0].boolValue() != 0 ? 1 : 0]);
+    if (f.setupNetwork->NBRole[0]->isChecked()) selectOption(f.unsafe->SWRole[a[0].boolValue() != 0 ? 1 : 0]);
     return kNothing;
   });
   bindRead(d, form, "Vyk_IsWindPresent", K::Method, [](VykNimbrelForm& f) { return boolean(f.unit().IsWindPresent); });
@@ -159,11 +159,11 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   // Units. Vyk_SpeedUnits goes through UnitSpeed (and flashes only there).
   bindRead(d, form, "UnitSpeed", K::PropertyGet, [](VykNimbrelForm& f) {
     std::array<bool, 4> selected{};
-    for (int i = 0; i < 4; ++i) selected[i] = f.UnitsSpeed[i]->isChecked();
+    for (int i = 0; i < 4; ++i) selected[i] = f.setupDevice->UnitsSpeed[i]->isChecked();
     return text(speedUnitRead(selected));
   });
   bindForm(d, form, "UnitSpeed", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (const auto option = speedUnitOption(a[0].bstr())) selectOption(f.UnitsSpeed[*option]);
+    if (const auto option = speedUnitOption(a[0].bstr())) selectOption(f.setupDevice->UnitsSpeed[*option]);
     return kNothing;
   });
   MemberDispatcher* self = &d;
@@ -175,10 +175,10 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return self->Invoke(unitSpeedId, invoke_flags::PropertyPut, {a[0]});
   });
   bindRead(d, form, "Vyk_TemperatureUnits", K::PropertyGet, [](VykNimbrelForm& f) {
-    return text(temperatureUnitRead(f.UnitsTemp[0]->isChecked(), f.UnitsTemp[1]->isChecked()));
+    return text(temperatureUnitRead(f.setupDevice->UnitsTemp[0]->isChecked(), f.setupDevice->UnitsTemp[1]->isChecked()));
   });
   bindForm(d, form, "Vyk_TemperatureUnits", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (const auto option = temperatureUnitOption(a[0].bstr())) selectOption(f.UnitsTemp[*option]);
+    if (const auto option = temperatureUnitOption(a[0].bstr())) selectOption(f.setupDevice->UnitsTemp[*option]);
     return kNothing;
   });
 
@@ -188,7 +188,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return kNothing;
   });
   bindForm(d, form, "RecordSetMode", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    setCheckBoxValue(f.LastReadOnly, a[0].boolValue() != 0 ? 1 : 0);
+    setCheckBoxValue(f.setupNetwork->LastReadOnly, a[0].boolValue() != 0 ? 1 : 0);
     return kNothing;
   });
   bindForm(d, form, "RecordStop", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
@@ -241,7 +241,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   });
   bindRead(d, form, "LastReading", K::Method, [](VykNimbrelForm& f) {
     const std::optional<double> t = f.station.run.LastReading != 0 ? std::optional<double>(f.station.run.LastReading) : std::nullopt;
-    return lastReadingValue(t, f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber);
+    return lastReadingValue(t, f.setupNetwork->NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber);
   });
   bindRead(d, form, "Vyk_TotalNoUsers", K::Method, [](VykNimbrelForm& f) { return whole(f.station.run.COMNoUsers); });
   d.bind(QStringLiteral("Name"), K::PropertyGet,
@@ -275,7 +275,7 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   readReal("DewPointTemp", [](VykNimbrelForm& f) { return f.station.readings.Value_DewPointT; });
   readReal("HumidityRelative", [](VykNimbrelForm& f) { return f.unit().Value_HumidityRel; });
   readReal("RainHeaterPercent", [](VykNimbrelForm& f) { return f.unit().Value_RainHeat * 100.0; });
-  bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.LblHeating->text()); });
+  bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.statusLines->LblHeating->text()); });
   readReal("RainHeaterTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_RainTemp; });
   readReal("RainValue", [](VykNimbrelForm& f) { return f.station.readings.Value_Rain; });
   bindRead(d, form, "Safe", K::Method, [](VykNimbrelForm& f) { return boolean(!f.safetyDecision().Value_Unsafe); });
@@ -290,21 +290,21 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   const qint32 temperatureUnitsId = d.table().dispIdOf(u"Vyk_TemperatureUnits").value();
   bindForm(d, form, "Vyk_DataDisplayed", K::Method, [self, temperatureUnitsId](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     DisplayedPanel p;
-    p.cloudColour = backColourRef(f.BarCloud[2]);
-    p.cloudCaption = f.BarCloud[2]->text();
+    p.cloudColour = backColourRef(f.runFrame->BarCloud[2]);
+    p.cloudCaption = f.runFrame->BarCloud[2]->text();
     p.cloudValue = f.station.readings.Value_Cloud;
-    p.rainColour = backColourRef(f.BarRain[2]);
-    p.rainCaption = f.BarRain[2]->text();
+    p.rainColour = backColourRef(f.runFrame->BarRain[2]);
+    p.rainCaption = f.runFrame->BarRain[2]->text();
     p.rainValue = f.station.readings.Value_Rain;
     p.windPresent = f.unit().IsWindPresent;
-    p.windColour = backColourRef(f.BarWindSpeed[2]);
-    p.windCaption = f.LblWind->text();
+    p.windColour = backColourRef(f.runFrame->BarWindSpeed[2]);
+    p.windCaption = f.devicePage->LblWind->text();
     p.windValue = f.unit().Value_Wind;
     p.speedUnitCode = f.device.UnitSpeedStr;
-    p.dayColour = backColourRef(f.BarDay[2]);
-    p.dayCaption = f.BarDay[2]->text();
+    p.dayColour = backColourRef(f.runFrame->BarDay[2]);
+    p.dayCaption = f.runFrame->BarDay[2]->text();
     p.dayValue = f.station.readings.Value_Day;
-    p.unknownColour = backColourRef(f.LblUnknowColor[0]);
+    p.unknownColour = backColourRef(f.limits->LblUnknowColor[0]);
     p.decimal = QLocale().decimalPoint().front();
     p.temperatureUnit = [self, temperatureUnitsId] {
       const Result<Variant> unit = self->Invoke(temperatureUnitsId, invoke_flags::PropertyGet, {});

@@ -281,8 +281,8 @@ void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
   // CloudLimit(2) has no key of its own (it follows the cloud Unknown
   // limit), so its member has no row: it writes the threshold, then the
   // Unknown limit, and reads the threshold.
-  bindThreshold(d, form, "ThreshTempVCloudy", false, [](VykNimbrelForm& f) { return f.CloudLimit[2]; },
-                [](VykNimbrelForm& f) { return f.UnknowCloudGT; });
+  bindThreshold(d, form, "ThreshTempVCloudy", false, [](VykNimbrelForm& f) { return f.limits->CloudLimit[2]; },
+                [](VykNimbrelForm& f) { return f.limits->UnknowCloudGT; });
 }
 
 }  // namespace vyk::automation

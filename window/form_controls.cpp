@@ -86,26 +86,26 @@ void VykNimbrelForm::buildMenus() {
   };
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  mnuStart = action(file, "&Start", "mnuStart", &VykNimbrelForm::mnuStart_Click);
-  mnuStop = action(file, "S&top", "mnuStop", &VykNimbrelForm::mnuStop_Click);
-  mSep0 = separator(file, "mSep0");
-  mnuExit = action(file, "E&xit", "mnuExit", &VykNimbrelForm::mnuExit_Click);
+  menus.mnuStart = action(file, "&Start", "mnuStart", &VykNimbrelForm::mnuStart_Click);
+  menus.mnuStop = action(file, "S&top", "mnuStop", &VykNimbrelForm::mnuStop_Click);
+  menus.mSep0 = separator(file, "mSep0");
+  menus.mnuExit = action(file, "E&xit", "mnuExit", &VykNimbrelForm::mnuExit_Click);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  mnuHelp1 = action(help, "&Contents ...", "mnuHelp1", &VykNimbrelForm::mnuHelp1_Click);
+  menus.mnuHelp1 = action(help, "&Contents ...", "mnuHelp1", &VykNimbrelForm::mnuHelp1_Click);
   separator(help, "mSep3");
-  mnuAbout = action(help, "&About", "mnuAbout", &VykNimbrelForm::mnuAbout_Click);
+  menus.mnuAbout = action(help, "&About", "mnuAbout", &VykNimbrelForm::mnuAbout_Click);
 
   // The notification-area icon's pop-up menu.
-  mPop = new QMenu(QStringLiteral("&SysTray"), this);
-  mPop->setObjectName(QStringLiteral("mPopupSys"));
-  mPopStart = action(mPop, "&Start", "mPopStart", &VykNimbrelForm::mPopStart_Click);
-  mPopStop = action(mPop, "S&top", "mPopStop", &VykNimbrelForm::mPopStop_Click);
-  mSep1 = separator(mPop, "mSep1");
-  mPopRestore = action(mPop, "&Restore", "mPopRestore", &VykNimbrelForm::mPopRestore_Click);
-  mPopMinimize = action(mPop, "&Minimize", "mPopMinimize", &VykNimbrelForm::mPopMinimize_Click);
-  separator(mPop, "mSep2");
-  mPopExit = action(mPop, "&Exit", "mPopExit", &VykNimbrelForm::mPopExit_Click);
+  menus.mPop = new QMenu(QStringLiteral("&SysTray"), this);
+  menus.mPop->setObjectName(QStringLiteral("mPopupSys"));
+  menus.mPopStart = action(menus.mPop, "&Start", "mPopStart", &VykNimbrelForm::mPopStart_Click);
+  menus.mPopStop = action(menus.mPop, "S&top", "mPopStop", &VykNimbrelForm::mPopStop_Click);
+  menus.mSep1 = separator(menus.mPop, "mSep1");
+  menus.mPopRestore = action(menus.mPop, "&Restore", "mPopRestore", &VykNimbrelForm::mPopRestore_Click);
+  menus.mPopMinimize = action(menus.mPop, "&Minimize", "mPopMinimize", &VykNimbrelForm::mPopMinimize_Click);
+  separator(menus.mPop, "mSep2");
+  menus.mPopExit = action(menus.mPop, "&Exit", "mPopExit", &VykNimbrelForm::mPopExit_Click);
 }
 
 }  // namespace vyk

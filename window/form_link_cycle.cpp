@@ -22,35 +22,35 @@ namespace vyk {
 
 LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
   LinkSettings s;
-  s.MasterRole = NBRole[0]->isChecked();
-  s.COMPort = COMPort->currentText();
+  s.MasterRole = setupNetwork->NBRole[0]->isChecked();
+  s.COMPort = setupDevice->COMPort->currentText();
   s.RS232Settings = device.RS232Settings.isEmpty() ? QStringLiteral("9600,n,8,1") : device.RS232Settings;
   // A time-out of 0 would end every command before the unit could answer.
-  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(PORTTimeout->Value())));
+  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(setupDevice->PORTTimeout->Value())));
   s.IsRunning = station.run.IsRunning;
-  s.Recording = RecOption[0]->isChecked();
-  s.SWAnemoModel = SWAnemoModel[1]->isChecked() ? 1 : SWAnemoModel[2]->isChecked() ? 2 : 0;
-  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(CalcWindAvg->Value())));
+  s.Recording = setupNetwork->RecOption[0]->isChecked();
+  s.SWAnemoModel = setupDevice->SWAnemoModel[1]->isChecked() ? 1 : setupDevice->SWAnemoModel[2]->isChecked() ? 2 : 0;
+  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())));
   s.UnitSpeedStr = device.UnitSpeedStr;
   return s;
 }
 
-bool VykNimbrelForm::RecordOptionOn() const { return RecOption[0]->isChecked(); }
+bool VykNimbrelForm::RecordOptionOn() const { return setupNetwork->RecOption[0]->isChecked(); }
 
 void VykNimbrelForm::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
   for (int i = 0; i < 2; ++i) {
     const QColor colour = colorFromRef(colours[i]);
     // A lamp that keeps its colour is not touched.
-    if (LEDSensor[i]->autoFillBackground() && LEDSensor[i]->palette().color(QPalette::Window) == colour) continue;
-    setBackColour(LEDSensor[i], colour);
+    if (runFrame->LEDSensor[i]->autoFillBackground() && runFrame->LEDSensor[i]->palette().color(QPalette::Window) == colour) continue;
+    setBackColour(runFrame->LEDSensor[i], colour);
   }
 }
 
 void VykNimbrelForm::ShowBufferLength(int length) {
   // Set only when it changes: an unchanged text is not drawn again.
   const QString text = length == 0 ? QString() : QString::number(length);
-  if (LblBuffer->text() != text) LblBuffer->setText(text);
+  if (runFrame->LblBuffer->text() != text) runFrame->LblBuffer->setText(text);
 }
 
 void VykNimbrelForm::MessageBeep(int) { QApplication::beep(); }
@@ -81,19 +81,19 @@ void VykNimbrelForm::ClearHumidityDerivedValid() { station.cycle.HumidityDerived
 
 QLabel* VykNimbrelForm::replyLabel(ReplyLabel label) const {
   switch (label) {
-    case ReplyLabel::LblWind: return LblWind;
-    case ReplyLabel::LblRH: return LblRH;
-    case ReplyLabel::lblRHTemp: return lblRHTemp;
-    case ReplyLabel::LblAtmPres: return LblAtmPres;
-    case ReplyLabel::LblPECByte1: return LblPECByte1;
-    case ReplyLabel::LblPECByte2: return LblPECByte2;
-    case ReplyLabel::LblPECByte3: return LblPECByte3;
-    case ReplyLabel::LblPECByte4: return LblPECByte4;
-    case ReplyLabel::lblSerial: return lblSerial;
-    case ReplyLabel::lblVersion: return lblVersion;
-    case ReplyLabel::LblRainH: return LblRainH;
-    case ReplyLabel::LblLDR: return LblLDR;
-    case ReplyLabel::LblSQMFreq: return LblSQMFreq;
+    case ReplyLabel::LblWind: return devicePage->LblWind;
+    case ReplyLabel::LblRH: return devicePage->LblRH;
+    case ReplyLabel::lblRHTemp: return devicePage->lblRHTemp;
+    case ReplyLabel::LblAtmPres: return devicePage->LblAtmPres;
+    case ReplyLabel::LblPECByte1: return devicePage->LblPECByte1;
+    case ReplyLabel::LblPECByte2: return devicePage->LblPECByte2;
+    case ReplyLabel::LblPECByte3: return devicePage->LblPECByte3;
+    case ReplyLabel::LblPECByte4: return devicePage->LblPECByte4;
+    case ReplyLabel::lblSerial: return devicePage->lblSerial;
+    case ReplyLabel::lblVersion: return devicePage->lblVersion;
+    case ReplyLabel::LblRainH: return devicePage->LblRainH;
+    case ReplyLabel::LblLDR: return devicePage->LblLDR;
+    case ReplyLabel::LblSQMFreq: return devicePage->LblSQMFreq;
   }
   return nullptr;
 }
@@ -131,32 +131,32 @@ void VykNimbrelForm::ShowWindControls() {
     if (w) w->setVisible(shown);
   };
   for (int i = 0; i < 3; ++i) {
-    setShown(ColorWind[i], wind);
-    setShown(WindLimit[i], wind);
-    setShown(CheckWind[i], wind);
-    setShown(AlarmWind[i], wind);
-    setShown(Label2[14 + i], wind);
-    setShown(Label7[34 + i], wind);
-    setShown(Shape7[9 + i], wind);
-    setShown(Label16[i], !wind);
+    setShown(limits->ColorWind[i], wind);
+    setShown(limits->WindLimit[i], wind);
+    setShown(unsafe->CheckWind[i], wind);
+    setShown(setupAlarm->AlarmWind[i], wind);
+    setShown(limits->Label2[14 + i], wind);
+    setShown(setupGraph->Label7[34 + i], wind);
+    setShown(limits->Shape7[9 + i], wind);
+    setShown(limits->Label16[i], !wind);
   }
-  setShown(GraphWind, wind);
-  setShown(GraphWindGenerate, wind);
+  setShown(graphs->GraphWind, wind);
+  setShown(setupGraph->GraphWindGenerate, wind);
   // The image option exists only while the image library is in use.
-  setShown(GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
-  for (QLabel* l : GraphColorWind) setShown(l, wind);
-  setShown(Label17, !wind);
-  const bool average = NBRole[0]->isChecked() && wind;
-  setShown(CalcWindAvg, average);
-  setShown(Label13, average);
-  setShown(Label8[36], average);
+  setShown(setupGraph->GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
+  for (QLabel* l : setupGraph->GraphColorWind) setShown(l, wind);
+  setShown(devicePage->Label17, !wind);
+  const bool average = setupNetwork->NBRole[0]->isChecked() && wind;
+  setShown(setupDevice->CalcWindAvg, average);
+  setShown(setupDevice->Label13, average);
+  setShown(setupDevice->Label8[36], average);
 }
 
 void VykNimbrelForm::ShowSwitchState(qint32 state) {
   switch (state) {
-    case 1: setLabelText(LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
-    case 2: setLabelText(LblSwitch, QStringLiteral("Closed"), kColourRed); break;
-    case 0: LblSwitch->setText(QStringLiteral(" ")); break;
+    case 1: setLabelText(runFrame->LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(runFrame->LblSwitch, QStringLiteral("Closed"), kColourRed); break;
+    case 0: runFrame->LblSwitch->setText(QStringLiteral(" ")); break;
     default: break;
   }
 }
@@ -173,16 +173,16 @@ void VykNimbrelForm::connectTimers() {
 }
 
 void VykNimbrelForm::buildLinkCycleControls() {
-  ButtSTART->setEnabled(true);
-  ButtStop->hide();
-  connect(ButtSTART, &QPushButton::clicked, this, [this] { ButtSTART_Click(); });
-  connect(ButtStop, &QPushButton::clicked, this, [this] { ButtStop_Click(); });
+  runFrame->ButtSTART->setEnabled(true);
+  runFrame->ButtStop->hide();
+  connect(runFrame->ButtSTART, &QPushButton::clicked, this, [this] { ButtSTART_Click(); });
+  connect(runFrame->ButtStop, &QPushButton::clicked, this, [this] { ButtStop_Click(); });
 
-  connect(ButtCOMMTest, &QPushButton::clicked, this, [this] { deviceLink().ButtCOMMTest_Click(); });
+  connect(devicePage->ButtCOMMTest, &QPushButton::clicked, this, [this] { deviceLink().ButtCOMMTest_Click(); });
 
-  onMouseButton(LblPECReading, true,
+  onMouseButton(devicePage->LblPECReading, true,
                 [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
-  connect(RefreshPeriod, &VykGetNumber::Change, this, [this] { RefreshPeriod_Change(); });
+  connect(setupDevice->RefreshPeriod, &VykGetNumber::Change, this, [this] { RefreshPeriod_Change(); });
 }
 
 }  // namespace vyk

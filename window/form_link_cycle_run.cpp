@@ -22,9 +22,9 @@ void VykNimbrelForm::RefreshPeriod_Change() {
   // The field raises Change for its own rewrite below.
   if (periodChanging_) return;
   periodChanging_ = true;
-  const double seconds = std::clamp(std::nearbyint(RefreshPeriod->Value()), 10.0, 60.0);
+  const double seconds = std::clamp(std::nearbyint(setupDevice->RefreshPeriod->Value()), 10.0, 60.0);
   station.cycle.CyclePeriodMs = static_cast<qint32>(seconds) * 1000;
-  if (RefreshPeriod->Value() != seconds) RefreshPeriod->setValue(seconds);
+  if (setupDevice->RefreshPeriod->Value() != seconds) setupDevice->RefreshPeriod->setValue(seconds);
   periodChanging_ = false;
   UpdateGraphSpan();
 }
@@ -41,9 +41,9 @@ void VykNimbrelForm::ensureSampleStores() {
 
 StationSettings VykNimbrelForm::stationSettings() const {
   StationSettings s;
-  s.MasterRole = NBRole[0]->isChecked();
+  s.MasterRole = setupNetwork->NBRole[0]->isChecked();
   s.unknown = unknownSettings();
-  s.WindLimit2 = WindLimit[2]->Value();
+  s.WindLimit2 = limits->WindLimit[2]->Value();
   s.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
   s.SkyQualityErrorValue = device.SkyQualityErrorValue;
   fillSafetySettings(s);
@@ -57,7 +57,7 @@ void VykNimbrelForm::TimerGraph_Timer() {
   // A stop asked for since the period tick wins: no cycle, and the link is
   // not opened again behind it.
   if (stopping_) return;
-  const bool master = NBRole[0]->isChecked();
+  const bool master = setupNetwork->NBRole[0]->isChecked();
   DeviceLink& link = deviceLink();
   if (!station.run.IsRunning) {
     if (link.OpenPort()) {
@@ -87,7 +87,7 @@ void VykNimbrelForm::TimerGraph_Timer() {
     ShowStatus2(QString(), kColourRed);
   station.cycle.CycleBusy = true;
   station.advanceGraphPoint();
-  if (NBRole[1]->isChecked()) {
+  if (setupNetwork->NBRole[1]->isChecked()) {
     // Ends the cycle itself, once its waits are over.
     ReadMasterNetData();
   } else {
@@ -140,7 +140,7 @@ void VykNimbrelForm::StartReadCycle() {
 }
 
 void VykNimbrelForm::notifyFinishStep(const char* step) {
-  if (finishStepObserver) finishStepObserver(QString::fromLatin1(step));
+  if (hooks.finishStepObserver) hooks.finishStepObserver(QString::fromLatin1(step));
 }
 
 void VykNimbrelForm::FinishReadCycle() {
@@ -182,7 +182,7 @@ void VykNimbrelForm::FinishReadCycle() {
   if (steps.cycleDuration) {
     station.readings.Value_Cycle = (NowMilliseconds() - station.cycle.CycleStartMs) / 1000.0;
     const QLocale locale;
-    LblReadCycle->setText(station.readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(station.readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
+    devicePage->LblReadCycle->setText(station.readings.Value_Cycle > 9 ? locale.toString(std::nearbyint(station.readings.Value_Cycle), 'f', 0) + QStringLiteral(" s")
                                                    : locale.toString(station.readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
   }
   if (steps.errorCountLabel) ShowCounters({.rs232Errors = true});
@@ -232,13 +232,13 @@ bool VykNimbrelForm::FileExistsIn(const QString& folder, const QString& fileName
 
 bool VykNimbrelForm::CheckScriptFiles(QString& status) {
   bool missing = false;
-  const QString unsafeName = ScriptFileUNSAFE->text().trimmed();
-  if (!unsafeName.isEmpty() && !FileExistsIn(ScriptPathUNSAFE->text(), unsafeName)) {
+  const QString unsafeName = setupScript->ScriptFileUNSAFE->text().trimmed();
+  if (!unsafeName.isEmpty() && !FileExistsIn(setupScript->ScriptPathUNSAFE->text(), unsafeName)) {
     status += QStringLiteral("f51 ");
     missing = true;
   }
-  const QString safeName = ScriptFileSAFE->text().trimmed();
-  if (!safeName.isEmpty() && !FileExistsIn(ScriptPathSAFE->text(), safeName)) {
+  const QString safeName = setupScript->ScriptFileSAFE->text().trimmed();
+  if (!safeName.isEmpty() && !FileExistsIn(setupScript->ScriptPathSAFE->text(), safeName)) {
     status += QStringLiteral("f52 ");
     missing = true;
   }
@@ -255,9 +255,9 @@ void VykNimbrelForm::LblPECReading_MouseUp(int button, int, float, float) {
 
 void VykNimbrelForm::ShowCounters(CounterLabels which) {
   const StationCounters& n = station.counters;
-  if (which.readings) LblPECReading->setText(QString::number(n.ReadingCount));
-  if (which.pecTotal) LblPECTot4->setText(QString::number(n.PECErrorTotal));
-  if (which.rs232Errors) LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
+  if (which.readings) devicePage->LblPECReading->setText(QString::number(n.ReadingCount));
+  if (which.pecTotal) devicePage->LblPECTot4->setText(QString::number(n.PECErrorTotal));
+  if (which.rs232Errors) devicePage->LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
 }
 
 }  // namespace vyk

@@ -47,7 +47,7 @@ void VykNimbrelForm::startDevice() {
   u.PressureSensorState = -1;
   u.LightIsFrequency = false;
   link.ClosePort();
-  u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
+  u.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
   ResetSafetyForStart();
   u.Value_Wind = 0;
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
@@ -71,28 +71,28 @@ void VykNimbrelForm::startDevice() {
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
     ShowStatus(caption + folder, kColourGreen);
-    StatusBar->repaint();
+    statusLines->StatusBar->repaint();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
     codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
     problem = true;
   };
-  if (GraphCloudImage->isChecked() || GraphRainImage->isChecked() || GraphWindImage->isChecked() ||
-      GraphDayImage->isChecked() || GraphTempImage->isChecked())
-    checkFolder(QStringLiteral("Checking Image File Path : "), GraphImagePath->text(), "i21 ", "i22 ");
-  checkFolder(QStringLiteral("Checking Data File Path : "), LblPathName->text(), "d11", "d12");
+  if (setupGraph->GraphCloudImage->isChecked() || setupGraph->GraphRainImage->isChecked() || setupGraph->GraphWindImage->isChecked() ||
+      setupGraph->GraphDayImage->isChecked() || setupGraph->GraphTempImage->isChecked())
+    checkFolder(QStringLiteral("Checking Image File Path : "), setupGraph->GraphImagePath->text(), "i21 ", "i22 ");
+  checkFolder(QStringLiteral("Checking Data File Path : "), setupNetwork->LblPathName->text(), "d11", "d12");
   if (CheckScriptFiles(codes)) problem = true;
   if (problem) ShowStatus2(codes, kColourRed);
 
   SetSettingsEnabled(false);
   // The port test would close the running port.
-  ButtCOMMTest->setEnabled(false);
+  devicePage->ButtCOMMTest->setEnabled(false);
   link.BlinkLEDSensor(kColourGrey);
 
-  ButtSTART->hide();
-  ButtStop->show();
-  FrameRun->show();
-  FrameLEDSwitch->show();
+  runFrame->ButtSTART->hide();
+  runFrame->ButtStop->show();
+  runFrame->FrameRun->show();
+  runFrame->FrameLEDSwitch->show();
   TimerCommOn_Timer();
   TimerCommOn.start(station.cycle.CyclePeriodMs);
 }
@@ -111,12 +111,12 @@ void VykNimbrelForm::ButtStop_Click() {
   }
   stopping_ = true;
   ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
-  ButtStop->setEnabled(false);
-  if (NBRole[0]->isChecked()) {
+  runFrame->ButtStop->setEnabled(false);
+  if (setupNetwork->NBRole[0]->isChecked()) {
     // While a command waits for its answer the heater command goes next and
     // the rest of the cycle is not sent; the deferred stop writes it itself
     // when the queue has not sent it by then.
-    deviceLink().QueueStopCommand(heaterCommandForPercent(HeatOffValue->Value()));
+    deviceLink().QueueStopCommand(heaterCommandForPercent(setupDevice->HeatOffValue->Value()));
     stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   station.run.IsRunning = false;
@@ -146,7 +146,7 @@ void VykNimbrelForm::TimerStop_Timer() {
   link.ClosePort();
   // Nothing is in flight on a closed port: a cycle cut short by the stop
   // must not be finished by the next start's first answer.
-  if (NBRole[0]->isChecked()) {
+  if (setupNetwork->NBRole[0]->isChecked()) {
     link.ResetCommandQueue();
     station.cycle.ReadCyclePending = false;
     station.cycle.CycleBusy = false;
@@ -158,13 +158,13 @@ void VykNimbrelForm::TimerStop_Timer() {
     station.cycle.CycleBusy = false;
   }
   showProgramTrayIcon();
-  ButtSTART->show();
-  ButtStop->hide();
-  ButtStop->setEnabled(true);
-  FrameLEDSwitch->hide();
-  FrameRun->hide();
+  runFrame->ButtSTART->show();
+  runFrame->ButtStop->hide();
+  runFrame->ButtStop->setEnabled(true);
+  runFrame->FrameLEDSwitch->hide();
+  runFrame->FrameRun->hide();
   SetSettingsEnabled(true);
-  ButtCOMMTest->setEnabled(true);
+  devicePage->ButtCOMMTest->setEnabled(true);
   UpdateMenus();
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
@@ -179,13 +179,13 @@ void VykNimbrelForm::Start_Device() {
   // A start that waits for a stop or the initialisation hides the button
   // when it runs.
   if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
-  ButtStop->hide();
+  runFrame->ButtStop->hide();
 }
 
 void VykNimbrelForm::Stop_Device() {
   if (!station.run.IsRunning) return;
   ButtStop_Click();
-  ButtStop->hide();
+  runFrame->ButtStop->hide();
 }
 
 void VykNimbrelForm::runDeferred() {
@@ -195,14 +195,14 @@ void VykNimbrelForm::runDeferred() {
     case DeferredRun::Start:
     case DeferredRun::StartDevice:
       if (!TimerCommOn.isActive()) ButtSTART_Click();
-      if (what == DeferredRun::StartDevice) ButtStop->hide();
+      if (what == DeferredRun::StartDevice) runFrame->ButtStop->hide();
       break;
     case DeferredRun::Stop:
       if (station.run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
       break;
     case DeferredRun::None: break;
   }
-  if (station.run.COMNoUsers != 0) ButtStop->hide();
+  if (station.run.COMNoUsers != 0) runFrame->ButtStop->hide();
 }
 
 // ---- Initialisation -------------------------------------------------------
@@ -231,7 +231,7 @@ void VykNimbrelForm::runInitialization() {
                                       QStringLiteral("Initializing Device"));
     if (answer == kAnswerNo) {
       station.run.DeviceInitialized = 1;
-      NBRole[1]->setChecked(true);
+      setupNetwork->NBRole[1]->setChecked(true);
     } else if (answer == kAnswerYes) {
       if (!initializeMaster()) return;
     } else {
@@ -244,19 +244,19 @@ void VykNimbrelForm::runInitialization() {
     ShowMessageBox(station.run.LastUpdateMessage, kStyleOk, QStringLiteral("Last Update Status"));
     station.run.LastUpdateMessage.clear();
   }
-  if (CheckStartApp->isChecked() || CheckStartRecording->isChecked()) {
+  if (setupDevice->CheckStartApp->isChecked() || setupDevice->CheckStartRecording->isChecked()) {
     // Started here: a Start asked for meanwhile is done with it.
     const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
     if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
     startDevice();
-    if (byStartDevice) ButtStop->hide();
+    if (byStartDevice) runFrame->ButtStop->hide();
   }
-  if (CheckStartRecording->isChecked()) Record_Start(true);
+  if (setupDevice->CheckStartRecording->isChecked()) Record_Start(true);
 }
 
 bool VykNimbrelForm::initializeMaster() {
   DeviceLink& link = deviceLink();
-  NBRole[0]->setChecked(true);
+  setupNetwork->NBRole[0]->setChecked(true);
   for (int i = 0; i < SSTab1->count(); ++i)
     if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
   {
@@ -269,16 +269,16 @@ bool VykNimbrelForm::initializeMaster() {
     return false;
   }
   auto enableControls = [this](bool enable) {
-    ButtSTART->setEnabled(enable);
+    runFrame->ButtSTART->setEnabled(enable);
     SSTab1->setEnabled(enable);
-    RecOption[0]->setEnabled(enable);
-    RecOption[1]->setEnabled(enable);
+    setupNetwork->RecOption[0]->setEnabled(enable);
+    setupNetwork->RecOption[1]->setEnabled(enable);
   };
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
     station.run.DeviceInitialized = 0;
     enableControls(true);
-    WarningCOMPort->hide();
+    runFrame->WarningCOMPort->hide();
     ShowMessageBox(notCommunicating(check), kStyleOk, QString());
     deferred_ = DeferredRun::None;
     unloadWindow();
@@ -286,7 +286,7 @@ bool VykNimbrelForm::initializeMaster() {
   };
   enableControls(false);
   if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
-  WarningCOMPort->show();
+  runFrame->WarningCOMPort->show();
   if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
   if (unit().FirmwareMajor < 3) {
     link.ClosePort();
@@ -296,7 +296,7 @@ bool VykNimbrelForm::initializeMaster() {
     link.QueueCommand(DeviceCommand::SerialNumber);
   }
   enableControls(true);
-  WarningCOMPort->hide();
+  runFrame->WarningCOMPort->hide();
   return true;
 }
 

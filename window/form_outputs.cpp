@@ -52,7 +52,7 @@ FileIdentity identityOf(const QString& path) {
 }
 
 OutputRole roleOf(const VykNimbrelForm& form) {
-  return form.NBRole[1] && form.NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
+  return form.setupNetwork->NBRole[1] && form.setupNetwork->NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
 }
 
 void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData()); }
@@ -87,43 +87,43 @@ void VykNimbrelForm::buildOutputsControls() {
     const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
     if (!folder.isEmpty()) label->setText(folder);
   };
-  connect(ButtPATH, &QPushButton::clicked, this,
-          [this, chooseFolder] { chooseFolder(LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
-  connect(ButtFileStructure, &QPushButton::clicked, this, [this] {
+  connect(setupNetwork->ButtPATH, &QPushButton::clicked, this,
+          [this, chooseFolder] { chooseFolder(setupNetwork->LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
+  connect(setupNetwork->ButtFileStructure, &QPushButton::clicked, this, [this] {
     if (RecordingOn) return;
     VykFileStructForm dialog(VykNimbrelBas::DataFileColumns, this);
     platform::execModal(dialog);
   });
-  connect(ButtCCDAP4, &QPushButton::clicked, this,
-          [this, chooseFolder] { chooseFolder(LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });
+  connect(setupNetwork->ButtCCDAP4, &QPushButton::clicked, this,
+          [this, chooseFolder] { chooseFolder(setupNetwork->LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });
 
   // Typed and pasted names are filtered by the settings panel; a name set by
   // the program is taken as it is (and checked when the file is opened).
 
-  for (QRadioButton* option : RecOption) {
+  for (QRadioButton* option : setupNetwork->RecOption) {
     if (!option) continue;
     // Selecting an option, by the user or by code, runs the handler once.
     connect(option, &QRadioButton::toggled, this, [this](bool checked) {
       if (checked) RecOption_Click();
     });
   }
-  if (SaveFreq) connect(SaveFreq, &VykGetNumber::Change, this, [this] { SaveFreq_Change(); });
+  if (setupNetwork->SaveFreq) connect(setupNetwork->SaveFreq, &VykGetNumber::Change, this, [this] { SaveFreq_Change(); });
 }
 
 void VykNimbrelForm::SetRecordControlsEnabled(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{FileName, ButtPATH, ButtFileStructure, SaveFreq, LastReadOnly, chkDebug})
+  for (QWidget* w : std::initializer_list<QWidget*>{setupNetwork->FileName, setupNetwork->ButtPATH, setupNetwork->ButtFileStructure, setupNetwork->SaveFreq, setupNetwork->LastReadOnly, setupNetwork->chkDebug})
     if (w) w->setEnabled(enabled);
 }
 
 void VykNimbrelForm::SaveFreq_Change() {
-  RecordEvery = recordEveryFromSaveFreq(SaveFreq->Value());
-  SaveFreq->setValue(RecordEvery);
+  RecordEvery = recordEveryFromSaveFreq(setupNetwork->SaveFreq->Value());
+  setupNetwork->SaveFreq->setValue(RecordEvery);
 }
 
 // ----------------------------------------------------------- status codes
 
 void VykNimbrelForm::AddStatusCode(const QString& code) {
-  QString text = StatusBar2 ? StatusBar2->text() : QString();
+  QString text = statusLines->StatusBar2 ? statusLines->StatusBar2->text() : QString();
   if (text.trimmed().isEmpty()) text.clear();
   if (!text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code)) {
     if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
@@ -153,8 +153,8 @@ void VykNimbrelForm::reportRecordWritten() {
 bool VykNimbrelForm::openRecordFileForStart(bool append, bool writeHeader) {
   SetRecordControlsEnabled(false);
   auto& h = *RecordFileHandle;
-  const QString folder = LblPathName->text();
-  const QString name = FileName->text();
+  const QString folder = setupNetwork->LblPathName->text();
+  const QString name = setupNetwork->FileName->text();
   // A missing folder is made, as the device start does; "d11" tells that it
   // was missing.
   const bool folderWasMissing = !folder.trimmed().isEmpty() && !QFileInfo::exists(folder);
@@ -183,7 +183,7 @@ void VykNimbrelForm::closeRecordFile() {
 void VykNimbrelForm::RecOption_Click() {
   RecordingOn = false;
   if (RecordSwitchGuard) return;
-  if (!RecOption[0]->isChecked()) {
+  if (!setupNetwork->RecOption[0]->isChecked()) {
     SetRecordControlsEnabled(true);
     closeRecordFile();
     return;
@@ -192,23 +192,23 @@ void VykNimbrelForm::RecOption_Click() {
     RecordingOn = false;
     SetRecordControlsEnabled(true);
     closeRecordFile();
-    RecOption[1]->setChecked(true);
+    setupNetwork->RecOption[1]->setChecked(true);
   };
-  if (FileName->text().trimmed().isEmpty()) {
+  if (setupNetwork->FileName->text().trimmed().isEmpty()) {
     refuse();
     return;
   }
-  if (CheckBoxValue(LastReadOnly) == 1) {
+  if (CheckBoxValue(setupNetwork->LastReadOnly) == 1) {
     if (!openRecordFileForStart(false, false)) refuse();
     return;
   }
   bool append = false;
   QString path;
-  const RecordFileStatus named = recordFilePath(LblPathName->text(), FileName->text(), &path);
+  const RecordFileStatus named = recordFilePath(setupNetwork->LblPathName->text(), setupNetwork->FileName->text(), &path);
   if (named.ok() && QFileInfo::exists(path)) {
     const int answer = ShowMessageBox(QStringLiteral("Append to existing file"), kStyleYesNoCancel, windowTitle());
     // Recording may have been stopped or started from elsewhere meanwhile.
-    if (!RecOption[0]->isChecked() || RecordingOn) return;
+    if (!setupNetwork->RecOption[0]->isChecked() || RecordingOn) return;
     if (answer == kAnswerYes) {
       append = true;
     } else if (answer != kAnswerNo) {
@@ -221,17 +221,17 @@ void VykNimbrelForm::RecOption_Click() {
 
 void VykNimbrelForm::Record_Start(bool append) {
   RecordSwitchGuard = true;
-  if (!RecOption[0]->isChecked()) {
-    RecOption[0]->setChecked(true);  // the guarded handler only clears RecordingOn
+  if (!setupNetwork->RecOption[0]->isChecked()) {
+    setupNetwork->RecOption[0]->setChecked(true);  // the guarded handler only clears RecordingOn
     RecordingOn = false;
     bool started = false;
-    if (!FileName->text().trimmed().isEmpty()) {
-      started = CheckBoxValue(LastReadOnly) == 1 ? openRecordFileForStart(false, false)
+    if (!setupNetwork->FileName->text().trimmed().isEmpty()) {
+      started = CheckBoxValue(setupNetwork->LastReadOnly) == 1 ? openRecordFileForStart(false, false)
                                                  : openRecordFileForStart(append, true);
     }
     if (!started) {
       RecordingOn = false;
-      RecOption[1]->setChecked(true);
+      setupNetwork->RecOption[1]->setChecked(true);
       SetRecordControlsEnabled(true);
       closeRecordFile();
     }
@@ -241,7 +241,7 @@ void VykNimbrelForm::Record_Start(bool append) {
 
 void VykNimbrelForm::Record_Stop() {
   RecordSwitchGuard = true;
-  RecOption[1]->setChecked(true);
+  setupNetwork->RecOption[1]->setChecked(true);
   RecordingOn = false;
   SetRecordControlsEnabled(true);
   closeRecordFile();
@@ -285,7 +285,7 @@ void VykNimbrelForm::WriteRecordHeader() {
 }
 
 void VykNimbrelForm::Record_DebugInfo(const QString& text) {
-  if (!RecordingOn || !chkDebug || CheckBoxValue(chkDebug) == 0) return;
+  if (!RecordingOn || !setupNetwork->chkDebug || CheckBoxValue(setupNetwork->chkDebug) == 0) return;
   if (appendToRecordFile(buildRecordDebugLine(OutputClockNow(*this), separatorsOf(locale()), text)))
     reportRecordWritten();
 }
@@ -302,7 +302,7 @@ void VykNimbrelForm::WriteRecordLine() {
   const OutputSnapshot s = CurrentOutputSnapshot(*this);
   const QString line = buildRecordLine(VykNimbrelBas::DataFileColumns, s);
   auto& h = *RecordFileHandle;
-  if (CheckBoxValue(LastReadOnly) == 1) {
+  if (CheckBoxValue(setupNetwork->LastReadOnly) == 1) {
     // The file is replaced whole by the header and this line.
     if (!QFileInfo(h.folder).isDir()) {
       reportRecordProblem(QStringLiteral("d11"), QStringLiteral("The record folder %1 is missing").arg(h.folder));
@@ -334,21 +334,21 @@ void VykNimbrelForm::WriteOutputFiles() {
   const DataFilesResult result = writeDataFiles(CurrentOutputSnapshot(*this));
   if (result.failed()) {
     AddStatusCode(result.StatusCode);
-    if (StatusBar) StatusBar->update();
+    if (statusLines->StatusBar) statusLines->StatusBar->update();
     if (result.Error != dataFilesProblem_) {
       logLine(result.Error);
       dataFilesProblem_ = result.Error;
     }
   } else if (result.Written && !dataFilesProblem_.isEmpty()) {
-    logLine(QStringLiteral("The data files in %1 are written again").arg(LblPathNameCCDAP4->text()));
+    logLine(QStringLiteral("The data files in %1 are written again").arg(setupNetwork->LblPathNameCCDAP4->text()));
     dataFilesProblem_.clear();
   }
 }
 
 void VykNimbrelForm::DeleteSldDataFile() {
-  if (!FileNameCCDAP4 || FileNameCCDAP4->text().trimmed().isEmpty()) return;
+  if (!setupNetwork->FileNameCCDAP4 || setupNetwork->FileNameCCDAP4->text().trimmed().isEmpty()) return;
   QString problem;
-  const auto paths = dataFilePaths(LblPathNameCCDAP4->text(), FileNameCCDAP4->text(), &problem);
+  const auto paths = dataFilePaths(setupNetwork->LblPathNameCCDAP4->text(), setupNetwork->FileNameCCDAP4->text(), &problem);
   if (!paths) {
     logLine(QStringLiteral("The single-line data file is not deleted: ") + problem);
     return;

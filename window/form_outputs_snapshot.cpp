@@ -39,7 +39,7 @@ QString snapshotValue(const QComboBox* list) { return list ? list->currentText()
 }  // namespace
 
 QDateTime OutputClockNow(const VykNimbrelForm& form) {
-  if (form.OutputClockMs) return QDateTime::fromMSecsSinceEpoch(form.OutputClockMs());
+  if (form.hooks.OutputClockMs) return QDateTime::fromMSecsSinceEpoch(form.hooks.OutputClockMs());
   return QDateTime::currentDateTime();
 }
 
@@ -49,7 +49,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   OutputSnapshot s;
   s.Now = now;
   s.Separators = separatorsOf(form.locale());
-  s.Role = form.NBRole[1] && form.NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
+  s.Role = form.setupNetwork->NBRole[1] && form.setupNetwork->NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
 
   const FormReadings& r = form.station.readings;
   const ReplyState& u = form.unit();
@@ -89,10 +89,10 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.Value_Unsafe = d.Value_Unsafe;
   s.SecondsSinceGoodData = form.SecondsSinceGoodData();
 
-  s.CloudConditionText = CloudConditionText(c.Vyk_CloudCondition, captionsOf(form.ColorCloud));
-  s.RainConditionText = RainConditionText(c.Vyk_RainCondition, captionsOf(form.ColorRain));
-  s.DayConditionText = DayConditionText(c.Vyk_DayCondition, captionsOf(form.ColorDay));
-  s.WindConditionText = WindConditionText(c.Vyk_WindCondition, captionsOf(form.ColorWind));
+  s.CloudConditionText = CloudConditionText(c.Vyk_CloudCondition, captionsOf(form.limits->ColorCloud));
+  s.RainConditionText = RainConditionText(c.Vyk_RainCondition, captionsOf(form.limits->ColorRain));
+  s.DayConditionText = DayConditionText(c.Vyk_DayCondition, captionsOf(form.limits->ColorDay));
+  s.WindConditionText = WindConditionText(c.Vyk_WindCondition, captionsOf(form.limits->ColorWind));
 
   s.LightIsFrequency = u.LightIsFrequency;
   s.HumiditySensorState = u.HumiditySensorState;
@@ -100,7 +100,7 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
   s.UnitTempStr = form.device.UnitTempStr;
   s.UnitSpeedStr = form.device.UnitSpeedStr;
 
-  s.LblHeating = snapshotValue(form.LblHeating);
+  s.LblHeating = snapshotValue(form.statusLines->LblHeating);
   s.LblRS232Errors = QString::number(form.station.counters.RS232ErrorTotal);
 
   s.SerialNo = u.SerialNo;
@@ -140,9 +140,9 @@ OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now)
 #undef NO_SNAP
   // The third cloud and humidity thresholds have no key: the first follows
   // the cloud Unknown limit, the second is always 100.
-  s.CloudLimit[2] = snapshotValue(form.CloudLimit[2]);
-  s.HumidityLimit[2] = snapshotValue(form.HumidityLimit[2]);
-  s.LblNetPath = snapshotValue(form.LblNetPath);
+  s.CloudLimit[2] = snapshotValue(form.limits->CloudLimit[2]);
+  s.HumidityLimit[2] = snapshotValue(form.limits->HumidityLimit[2]);
+  s.LblNetPath = snapshotValue(form.setupNetwork->LblNetPath);
   return s;
 }
 

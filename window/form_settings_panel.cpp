@@ -61,13 +61,13 @@ class RecordFileNameValidator : public QValidator {
 }  // namespace
 
 void VykNimbrelForm::buildSettingsPanelControls() {
-  connect(ButtNetPath, &QPushButton::clicked, this, &VykNimbrelForm::ButtNetPath_Click);
-  connect(ButtScriptPathSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathSAFE_Click);
-  connect(ButtScriptPathUNSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathUNSAFE_Click);
-  connect(ButtGraphImagePath, &QPushButton::clicked, this, &VykNimbrelForm::ButtGraphImagePath_Click);
+  connect(setupNetwork->ButtNetPath, &QPushButton::clicked, this, &VykNimbrelForm::ButtNetPath_Click);
+  connect(setupScript->ButtScriptPathSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathSAFE_Click);
+  connect(setupScript->ButtScriptPathUNSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathUNSAFE_Click);
+  connect(setupGraph->ButtGraphImagePath, &QPushButton::clicked, this, &VykNimbrelForm::ButtGraphImagePath_Click);
 
   // Unsafe-level boxes: every change, by the user or by code.
-  for (CheckTriple* boxes : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure}) {
+  for (CheckTriple* boxes : {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure}) {
     for (QCheckBox* box : *boxes) {
       box->setAutoFillBackground(true);
       connect(box, &QCheckBox::stateChanged, this, [this, boxes] { CheckArray_Click(*boxes); });
@@ -75,25 +75,25 @@ void VykNimbrelForm::buildSettingsPanelControls() {
     PaintCheckArray(*boxes);
   }
   // Level labels and the Unknown colour.
-  const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&ColorCloud, &CheckCloud}, {&ColorRain, &CheckRain},
-                                                          {&ColorWind, &CheckWind},   {&ColorDay, &CheckDay},
-                                                          {&ColorHumidity, &CheckHumidity},
-                                                          {&ColorPressure, &CheckPressure}};
+  const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&limits->ColorCloud, &unsafe->CheckCloud}, {&limits->ColorRain, &unsafe->CheckRain},
+                                                          {&limits->ColorWind, &unsafe->CheckWind},   {&limits->ColorDay, &unsafe->CheckDay},
+                                                          {&limits->ColorHumidity, &unsafe->CheckHumidity},
+                                                          {&limits->ColorPressure, &unsafe->CheckPressure}};
   for (const auto& [labels, boxes] : levels)
     for (int i = 0; i < 3; ++i)
       (*labels)[i]->installEventFilter(new ReleaseFilter((*labels)[i], [this, labels = labels, boxes = boxes, i](Qt::MouseButton b) {
         LevelLabel_MouseUp(*labels, *boxes, i, b);
       }));
-  LblUnknowColor[0]->installEventFilter(
-      new ReleaseFilter(LblUnknowColor[0], [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }));
+  limits->LblUnknowColor[0]->installEventFilter(
+      new ReleaseFilter(limits->LblUnknowColor[0], [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }));
 
   // Names typed into the panel that must be plain file names.
-  const std::pair<QLineEdit*, QString*> plainNames[] = {{FileNameCCDAP4, &lastGoodDataFileName_},
-                                                        {ScriptFileSAFE, &lastGoodScriptSafe_},
-                                                        {ScriptFileUNSAFE, &lastGoodScriptUnsafe_}};
+  const std::pair<QLineEdit*, QString*> plainNames[] = {{setupNetwork->FileNameCCDAP4, &panelUi_.lastGoodDataFileName_},
+                                                        {setupScript->ScriptFileSAFE, &panelUi_.lastGoodScriptSafe_},
+                                                        {setupScript->ScriptFileUNSAFE, &panelUi_.lastGoodScriptUnsafe_}};
   for (const auto& [edit, lastGood] : plainNames)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
-  FileName->setValidator(new RecordFileNameValidator(FileName));
+  setupNetwork->FileName->setValidator(new RecordFileNameValidator(setupNetwork->FileName));
 
 }
 
@@ -120,11 +120,11 @@ void VykNimbrelForm::applyControlChanges(const QList<ControlChange>& changes) {
 }
 
 void VykNimbrelForm::NBRole_Click(int) {
-  const bool master = NBRole[0]->isChecked();
-  DarkReference->setEnabled(master);
-  if (NBRole[1]->isChecked() || master) {
+  const bool master = setupNetwork->NBRole[0]->isChecked();
+  setupDevice->DarkReference->setEnabled(master);
+  if (setupNetwork->NBRole[1]->isChecked() || master) {
     station.run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE");
-    if (!master) LblNetPath->setText(station.run.NetPathRemote);
+    if (!master) setupNetwork->LblNetPath->setText(station.run.NetPathRemote);
     setWindowTitle(roleCaption(station.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
     if (master && station.run.DeviceInitialized != 3) {
@@ -141,39 +141,39 @@ void VykNimbrelForm::NBRole_Click(int) {
 }
 
 void VykNimbrelForm::ShowNetPathForRole() {
-  LblNetPath->setText(NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote);
+  setupNetwork->LblNetPath->setText(setupNetwork->NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote);
 }
 
 void VykNimbrelForm::SetSettingsEnabled(bool enable) {
-  applyControlChanges(settingsEnabledChanges(enable, NBRole[0]->isChecked()));
+  applyControlChanges(settingsEnabledChanges(enable, setupNetwork->NBRole[0]->isChecked()));
 }
 
 // ---- Folder buttons ----------------------------------------------------------
 
 void VykNimbrelForm::ButtNetPath_Click() {
   const QString folder =
-      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the data file."), LblNetPath->text());
+      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the data file."), setupNetwork->LblNetPath->text());
   if (folder.isEmpty()) return;
-  (NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote) = folder;
-  LblNetPath->setText(folder);
+  (setupNetwork->NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote) = folder;
+  setupNetwork->LblNetPath->setText(folder);
 }
 
 void VykNimbrelForm::ButtScriptPathSAFE_Click() {
   const QString folder =
-      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), ScriptPathSAFE->text());
-  if (!folder.isEmpty()) ScriptPathSAFE->setText(folder);
+      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), setupScript->ScriptPathSAFE->text());
+  if (!folder.isEmpty()) setupScript->ScriptPathSAFE->setText(folder);
 }
 
 void VykNimbrelForm::ButtScriptPathUNSAFE_Click() {
   const QString folder =
-      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), ScriptPathUNSAFE->text());
-  if (!folder.isEmpty()) ScriptPathUNSAFE->setText(folder);
+      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), setupScript->ScriptPathUNSAFE->text());
+  if (!folder.isEmpty()) setupScript->ScriptPathUNSAFE->setText(folder);
 }
 
 void VykNimbrelForm::ButtGraphImagePath_Click() {
   const QString folder = VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the graphs' images."),
-                                                        GraphImagePath->text());
-  if (!folder.isEmpty()) GraphImagePath->setText(folder);
+                                                        setupGraph->GraphImagePath->text());
+  if (!folder.isEmpty()) setupGraph->GraphImagePath->setText(folder);
 }
 
 void VykNimbrelForm::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
@@ -190,10 +190,10 @@ void VykNimbrelForm::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
 // ---- Thresholds ----------------------------------------------------------------
 
 void VykNimbrelForm::connectThresholdRules() {
-  const std::pair<ThresholdArray, NumberTriple*> arrays[] = {{ThresholdArray::Cloud, &CloudLimit},
-                                                             {ThresholdArray::Rain, &RainLimit},
-                                                             {ThresholdArray::Day, &DayLimit},
-                                                             {ThresholdArray::Wind, &WindLimit}};
+  const std::pair<ThresholdArray, NumberTriple*> arrays[] = {{ThresholdArray::Cloud, &limits->CloudLimit},
+                                                             {ThresholdArray::Rain, &limits->RainLimit},
+                                                             {ThresholdArray::Day, &limits->DayLimit},
+                                                             {ThresholdArray::Wind, &limits->WindLimit}};
   for (const auto& [array, fields] : arrays)
     for (int i = 0; i < 3; ++i)
       connect((*fields)[i], &VykGetNumber::Validate, this,
@@ -202,9 +202,9 @@ void VykNimbrelForm::connectThresholdRules() {
   // the user leaves the field (a clamp on every key would turn the first
   // digit of "60" into 10).
   const std::pair<ClampedSetting, VykGetNumber*> clamped[] = {
-      {ClampedSetting::UnknownNoReading, UnknownNoReading}, {ClampedSetting::UnknownRS232NoError, UnknownRS232NoError},
-      {ClampedSetting::CalcWindAvg, CalcWindAvg},           {ClampedSetting::PORTTimeout, PORTTimeout},
-      {ClampedSetting::COMTimeout, COMTimeout}};
+      {ClampedSetting::UnknownNoReading, limits->UnknownNoReading}, {ClampedSetting::UnknownRS232NoError, limits->UnknownRS232NoError},
+      {ClampedSetting::CalcWindAvg, setupDevice->CalcWindAvg},           {ClampedSetting::PORTTimeout, setupDevice->PORTTimeout},
+      {ClampedSetting::COMTimeout, setupDevice->COMTimeout}};
   for (const auto& [setting, field] : clamped) {
     auto clamp = [setting = setting, field = field] {
       const double v = field->Value();
@@ -224,14 +224,14 @@ void VykNimbrelForm::thresholdValidate(ThresholdArray array, int index, bool& ca
   const NumberTriple* fields = nullptr;
   const LabelTriple* labels = nullptr;
   switch (array) {
-    case ThresholdArray::Cloud: fields = &CloudLimit; labels = &ColorCloud; break;
-    case ThresholdArray::Rain: fields = &RainLimit; labels = &ColorRain; break;
-    case ThresholdArray::Day: fields = &DayLimit; labels = &ColorDay; break;
-    case ThresholdArray::Wind: fields = &WindLimit; labels = &ColorWind; break;
+    case ThresholdArray::Cloud: fields = &limits->CloudLimit; labels = &limits->ColorCloud; break;
+    case ThresholdArray::Rain: fields = &limits->RainLimit; labels = &limits->ColorRain; break;
+    case ThresholdArray::Day: fields = &limits->DayLimit; labels = &limits->ColorDay; break;
+    case ThresholdArray::Wind: fields = &limits->WindLimit; labels = &limits->ColorWind; break;
   }
   const ThresholdValues values = {(*fields)[0]->Value(), (*fields)[1]->Value(), (*fields)[2]->Value()};
   const LevelDescriptions names = {(*labels)[0]->text(), (*labels)[1]->text(), (*labels)[2]->text()};
-  const auto message = thresholdRuleMessage(array, index, values, names, UnknownDayGT->Value(), (*fields)[index]->Separators());
+  const auto message = thresholdRuleMessage(array, index, values, names, limits->UnknownDayGT->Value(), (*fields)[index]->Separators());
   if (!message) return;
   ShowMessageBox(*message, kStyleOk, QString());
   cancel = true;
@@ -262,8 +262,8 @@ void VykNimbrelForm::PaintCheckArray(CheckTriple& boxes) {
 // ---- Level colours and descriptions ------------------------------------------------
 
 void VykNimbrelForm::runPanelDialog(QDialog& dialog) {
-  if (PanelDialogRunner) {
-    PanelDialogRunner(dialog);
+  if (hooks.PanelDialogRunner) {
+    hooks.PanelDialogRunner(dialog);
     return;
   }
   platform::execModal(dialog);
@@ -277,26 +277,26 @@ void VykNimbrelForm::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes,
     // Beside the label, its right edge at the label's left edge.
     const QPoint at = labels[index]->mapToGlobal(QPoint(0, 0));
     chooser.move(at.x() - chooser.width(), frameGeometry().top() + (height() - chooser.height()) / 2);
-    chooser.Def_Label(labels[index], FocRect);
+    chooser.Def_Label(labels[index], limits->FocRect);
     chooser.Def_Check(boxes[index]);
     chooser.Def_Mode(0);
     runPanelDialog(chooser);
   }
   if (!self || !station.run.IsRunning) return;
-  if (&labels == &ColorCloud) UpdateCloudGraph();
-  else if (&labels == &ColorRain) UpdateRainGraph();
-  else if (&labels == &ColorWind) UpdateWindGraph();
-  else if (&labels == &ColorDay) UpdateDayGraph();
-  else if (&labels == &ColorHumidity) UpdateHumidityGraph();
-  else if (&labels == &ColorPressure) UpdatePressureGraph();
+  if (&labels == &limits->ColorCloud) UpdateCloudGraph();
+  else if (&labels == &limits->ColorRain) UpdateRainGraph();
+  else if (&labels == &limits->ColorWind) UpdateWindGraph();
+  else if (&labels == &limits->ColorDay) UpdateDayGraph();
+  else if (&labels == &limits->ColorHumidity) UpdateHumidityGraph();
+  else if (&labels == &limits->ColorPressure) UpdatePressureGraph();
 }
 
 void VykNimbrelForm::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {
   if (button != Qt::RightButton) return;
   VykColor chooser(this);
-  const QPoint at = LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
+  const QPoint at = limits->LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
-  chooser.Def_Label(LblUnknowColor[0], FocRect2);
+  chooser.Def_Label(limits->LblUnknowColor[0], limits->FocRect2);
   chooser.Def_Mode(1);
   runPanelDialog(chooser);
 }

@@ -122,14 +122,14 @@ QString VykNimbrelForm::runAtLogonCommand() {
 }
 
 void VykNimbrelForm::CheckStartApp_Click() {
-  const QSignalBlocker quiet(CheckStartApp);  // putting the box back starts no other attempt
-  if (CheckStartApp->checkState() == Qt::Checked) {
+  const QSignalBlocker quiet(setupDevice->CheckStartApp);  // putting the box back starts no other attempt
+  if (setupDevice->CheckStartApp->checkState() == Qt::Checked) {
     if (!VykRegisterKeys::AddRunAtLogon(runAtLogonName(), runAtLogonCommand())) {
-      CheckStartApp->setCheckState(Qt::Unchecked);
+      setupDevice->CheckStartApp->setCheckState(Qt::Unchecked);
       ShowMessageBox(QStringLiteral("Could not register the program to start automatically"), kStyleOk, windowTitle());
     }
   } else if (!VykRegisterKeys::RemoveRunAtLogon(runAtLogonName())) {
-    CheckStartApp->setCheckState(Qt::Checked);
+    setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     ShowMessageBox(QStringLiteral("Could not deregister the program to start automatically"), kStyleOk, windowTitle());
   }
 }
@@ -146,7 +146,7 @@ void VykNimbrelForm::showProgramTrayIcon() {
 
 void VykNimbrelForm::UpdateTrayIcon() {
   if (isMinimized()) {
-    const ColourRef c = BarCloud[2] ? backColourRef(BarCloud[2]) : kColourLightGrey;
+    const ColourRef c = runFrame->BarCloud[2] ? backColourRef(runFrame->BarCloud[2]) : kColourLightGrey;
     if (c == TrayIconColour && TrayDefaultIcon) return;
     TrayIconColour = c;
     if (c == kColourLightGrey) {
@@ -167,7 +167,7 @@ void VykNimbrelForm::UpdateTrayIcon() {
       picture = QPixmap::fromImage(image);
     }
     auto caption = [](const std::array<QLabel*, 3>& bar) { return bar[2] ? bar[2]->text() : QString(); };
-    trayTip = VykNimbrelBas::ConditionsTip(caption(BarCloud), caption(BarRain), caption(BarDay)).left(63);
+    trayTip = VykNimbrelBas::ConditionsTip(caption(runFrame->BarCloud), caption(runFrame->BarRain), caption(runFrame->BarDay)).left(63);
     trayPictureIsProgram_ = false;
     if (tray_) {
       tray_->setIcon(QIcon(picture));
@@ -205,15 +205,15 @@ void VykNimbrelForm::trayClicked(int click) {
 
 void VykNimbrelForm::UpdateMenus() {
   const MenuState s = menuStateFor(station.run.COMNoUsers, station.run.IsRunning, isMinimized(), tray_ != nullptr);
-  mPopRestore->setEnabled(s.restoreEnabled);
-  mPopMinimize->setEnabled(s.minimizeEnabled);
+  menus.mPopRestore->setEnabled(s.restoreEnabled);
+  menus.mPopMinimize->setEnabled(s.minimizeEnabled);
   if (s.hideWindow && isVisible()) QTimer::singleShot(0, this, [this] {
       if (isMinimized() && tray_) hide();
     });
-  for (QAction* a : {mPopStart, mnuStart}) a->setVisible(s.startVisible);
-  for (QAction* a : {mPopStop, mnuStop}) a->setVisible(s.stopVisible);
-  for (QAction* a : {mSep0, mSep1}) a->setVisible(s.separatorsVisible);
-  for (QAction* a : {mPopExit, mnuExit}) a->setEnabled(s.exitEnabled);
+  for (QAction* a : {menus.mPopStart, menus.mnuStart}) a->setVisible(s.startVisible);
+  for (QAction* a : {menus.mPopStop, menus.mnuStop}) a->setVisible(s.stopVisible);
+  for (QAction* a : {menus.mSep0, menus.mSep1}) a->setVisible(s.separatorsVisible);
+  for (QAction* a : {menus.mPopExit, menus.mnuExit}) a->setEnabled(s.exitEnabled);
 }
 
 void VykNimbrelForm::mnuStart_Click() { mPopStart_Click(); }
@@ -257,7 +257,7 @@ void VykNimbrelForm::Form_KeyDown(int keyCode, int) {
     ShowStatus(QStringLiteral("No help file in the program folder"), kColourRed);
     return;
   }
-  if (openHelp) openHelp(HelpFile, number);
+  if (hooks.openHelp) hooks.openHelp(HelpFile, number);
 }
 
 void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
@@ -265,8 +265,8 @@ void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
   context.running = station.run.IsRunning;
-  context.master = NBRole[0]->isChecked();
-  context.relayDisabled = SWRole[1]->isChecked();
+  context.master = setupNetwork->NBRole[0]->isChecked();
+  context.relayDisabled = unsafe->SWRole[1]->isChecked();
   switch (shortcutFor(keyCode, shift, context)) {
     case ShortcutAction::None:
       break;
@@ -312,7 +312,7 @@ bool VykNimbrelForm::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (watched == StatusBar2 && type == QEvent::MouseButtonRelease) {
+  if (watched == statusLines->StatusBar2 && type == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(event);
     const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2
                                                          : m->button() == Qt::MiddleButton ? 4 : 0;
@@ -401,10 +401,10 @@ void VykNimbrelForm::Form_Resize() {
 }
 
 void VykNimbrelForm::buildShellControls() {
-  openHelp = [](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+  hooks.openHelp = [](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
   qApp->installEventFilter(this);
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(0); });
-  connect(CheckStartApp, &QCheckBox::stateChanged, this, [this](int) { CheckStartApp_Click(); });
+  connect(setupDevice->CheckStartApp, &QCheckBox::stateChanged, this, [this](int) { CheckStartApp_Click(); });
 }
 
 }  // namespace vyk

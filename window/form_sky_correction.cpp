@@ -13,8 +13,8 @@
 namespace vyk {
 
 void VykNimbrelForm::installFactorsCaptionOpener() {
-  if (!Label8[24]) return;
-  onMouseButton(Label8[24], false,
+  if (!setupDevice->Label8[24]) return;
+  onMouseButton(setupDevice->Label8[24], false,
                 [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
 }
 

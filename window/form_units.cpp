@@ -29,8 +29,8 @@ const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
 }  // namespace
 
 void VykNimbrelForm::connectConditionRules() {
-  if (conditionRulesConnected_) return;
-  conditionRulesConnected_ = true;
+  if (panelUi_.conditionRulesConnected_) return;
+  panelUi_.conditionRulesConnected_ = true;
   // Every option array is one group, whatever panel holds it: automatic
   // exclusivity spans all the option buttons below one parent, so an image
   // quality chosen in the settings panel would clear the role or the relay
@@ -39,49 +39,49 @@ void VykNimbrelForm::connectConditionRules() {
     auto* g = new QButtonGroup(this);
     for (QAbstractButton* b : options) g->addButton(b);
   };
-  group(UnitsTemp);
-  group(UnitsSpeed);
-  group(SWAnemoModel);
-  group(NBRole);
-  group(SWRole);
-  group(ImageQuality);
-  group(RecOption);
-  for (int i = 0; i < static_cast<int>(UnitsTemp.size()); ++i)
-    connect(UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+  group(setupDevice->UnitsTemp);
+  group(setupDevice->UnitsSpeed);
+  group(setupDevice->SWAnemoModel);
+  group(setupNetwork->NBRole);
+  group(unsafe->SWRole);
+  group(setupGraph->ImageQuality);
+  group(setupNetwork->RecOption);
+  for (int i = 0; i < static_cast<int>(setupDevice->UnitsTemp.size()); ++i)
+    connect(setupDevice->UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsTemp_Click(i);
     });
-  for (int i = 0; i < static_cast<int>(UnitsSpeed.size()); ++i)
-    connect(UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
+  for (int i = 0; i < static_cast<int>(setupDevice->UnitsSpeed.size()); ++i)
+    connect(setupDevice->UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsSpeed_Click(i);
     });
   // The role switch acts from the load on (the load applies the stored role
   // once, after the relay mode).
-  for (int i = 0; i < static_cast<int>(NBRole.size()); ++i)
-    connect(NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+  for (int i = 0; i < static_cast<int>(setupNetwork->NBRole.size()); ++i)
+    connect(setupNetwork->NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on && !LoadingSettings) NBRole_Click(i);
     });
   connectThresholdRules();
-  connect(UnknowCloudGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowCloudGT_Change);
-  connect(UnknowRainLT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowRainLT_Change);
-  connect(UnknownDayGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknownDayGT_Change);
+  connect(limits->UnknowCloudGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowCloudGT_Change);
+  connect(limits->UnknowRainLT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowRainLT_Change);
+  connect(limits->UnknownDayGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknownDayGT_Change);
 }
 
 // Option 0 selected: Celsius; otherwise Fahrenheit. The values held in the
 // other unit are converted into the new one, the stored points of the cloud
 // and temperature graphs too.
 void VykNimbrelForm::UnitsTemp_Click(int) {
-  const QString unit = UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
+  const QString unit = setupDevice->UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
   const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
   device.UnitTempStr = unit;
   device.UnitTempText = QString(kOrdinalIndicator) + unit;
   auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
   // A converted value the field cannot hold becomes the largest it holds.
-  for (VykGetNumber* field : CloudLimit) field->setValue(convert(field->Value()));
+  for (VykGetNumber* field : limits->CloudLimit) field->setValue(convert(field->Value()));
   // Its change rule mirrors it into CloudLimit(2) once more.
-  UnknowCloudGT->setValue(convert(UnknowCloudGT->Value()));
+  limits->UnknowCloudGT->setValue(convert(limits->UnknowCloudGT->Value()));
   exchange.GraphTempMax = convert(exchange.GraphTempMax);
   exchange.GraphTempMin = convert(exchange.GraphTempMin);
-  if (Label8[13]) Label8[13]->setText(device.UnitTempText);
+  if (setupDevice->Label8[13]) setupDevice->Label8[13]->setText(device.UnitTempText);
   convertTemperatureStore(station.graphStore(GraphKind::Temp), old, unit);
   convertTemperatureStore(station.graphStore(GraphKind::Cloud), old, unit);
 }
@@ -92,10 +92,10 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
 void VykNimbrelForm::UnitsSpeed_Click(int) {
   static const char* const codes[4] = {"K", "M", "m", "k"};
   for (int i = 0; i < 4; ++i) {
-    if (UnitsSpeed[i]->isChecked()) {
+    if (setupDevice->UnitsSpeed[i]->isChecked()) {
       device.UnitSpeedStr = QString::fromLatin1(codes[i]);
       for (int k = 34; k <= 36; ++k)
-        if (Label7[k]) Label7[k]->setText(UnitsSpeed[i]->text());
+        if (setupGraph->Label7[k]) setupGraph->Label7[k]->setText(setupDevice->UnitsSpeed[i]->text());
       break;
     }
   }
@@ -107,7 +107,7 @@ void VykNimbrelForm::UnitsSpeed_Click(int) {
   const QString to = device.UnitSpeedStr;
   // WindLimit(2) is the ceiling of plausible readings: the same number in
   // every unit.
-  for (int i = 0; i < 2; ++i) WindLimit[i]->setValue(ConvertSpeed(from, to, WindLimit[i]->Value()));
+  for (int i = 0; i < 2; ++i) limits->WindLimit[i]->setValue(ConvertSpeed(from, to, limits->WindLimit[i]->Value()));
   std::vector<double>& window = unit().WindAverageBuffer;
   for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
   convertSpeedStore(station.graphStore(GraphKind::Wind), from, to);
@@ -119,27 +119,27 @@ void VykNimbrelForm::UnitsSpeed_Click(int) {
 // takes the value the field holds (a value too large for it is held as the
 // largest it can show).
 void VykNimbrelForm::UnknowCloudGT_Change() {
-  if (unknownRuleRunning_) return;
-  FlagScope running(unknownRuleRunning_);
-  const UnknownCoupling c = cloudUnknownCoupling(CloudLimit[1]->Value(), UnknowCloudGT->Value());
-  if (c.correctedUnknown) UnknowCloudGT->setValue(*c.correctedUnknown);
-  CloudLimit[2]->setValue(UnknowCloudGT->Value());
+  if (panelUi_.unknownRuleRunning_) return;
+  FlagScope running(panelUi_.unknownRuleRunning_);
+  const UnknownCoupling c = cloudUnknownCoupling(limits->CloudLimit[1]->Value(), limits->UnknowCloudGT->Value());
+  if (c.correctedUnknown) limits->UnknowCloudGT->setValue(*c.correctedUnknown);
+  limits->CloudLimit[2]->setValue(limits->UnknowCloudGT->Value());
 }
 
 void VykNimbrelForm::UnknowRainLT_Change() {
-  if (unknownRuleRunning_) return;
-  FlagScope running(unknownRuleRunning_);
-  const UnknownCoupling c = rainUnknownCoupling(RainLimit[1]->Value(), UnknowRainLT->Value());
-  if (c.correctedUnknown) UnknowRainLT->setValue(*c.correctedUnknown);
-  RainLimit[2]->setValue(UnknowRainLT->Value());
+  if (panelUi_.unknownRuleRunning_) return;
+  FlagScope running(panelUi_.unknownRuleRunning_);
+  const UnknownCoupling c = rainUnknownCoupling(limits->RainLimit[1]->Value(), limits->UnknowRainLT->Value());
+  if (c.correctedUnknown) limits->UnknowRainLT->setValue(*c.correctedUnknown);
+  limits->RainLimit[2]->setValue(limits->UnknowRainLT->Value());
 }
 
 // DayLimit(2) is a threshold of its own: no mirror.
 void VykNimbrelForm::UnknownDayGT_Change() {
-  if (unknownRuleRunning_) return;
-  FlagScope running(unknownRuleRunning_);
-  const UnknownCoupling c = dayUnknownCoupling(DayLimit[0]->Value(), UnknownDayGT->Value());
-  if (c.correctedUnknown) UnknownDayGT->setValue(*c.correctedUnknown);
+  if (panelUi_.unknownRuleRunning_) return;
+  FlagScope running(panelUi_.unknownRuleRunning_);
+  const UnknownCoupling c = dayUnknownCoupling(limits->DayLimit[0]->Value(), limits->UnknownDayGT->Value());
+  if (c.correctedUnknown) limits->UnknownDayGT->setValue(*c.correctedUnknown);
 }
 
 }  // namespace vyk

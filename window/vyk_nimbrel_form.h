@@ -137,12 +137,12 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   SetupScriptPanel* setupScript = nullptr;
   DevicePanel* devicePage = nullptr;
   // Menus.
-  QAction* mnuStart = nullptr;
-  QAction* mnuStop = nullptr;
-  QAction* mnuExit = nullptr;
-  QAction* mPopRestore = nullptr;
-  QAction* mPopExit = nullptr;
-  QMenu* mPop = nullptr;
+  QAction* menus.mnuStart = nullptr;
+  QAction* menus.mnuStop = nullptr;
+  QAction* menus.mnuExit = nullptr;
+  QAction* menus.mPopRestore = nullptr;
+  QAction* menus.mPopExit = nullptr;
+  QMenu* menus.mPop = nullptr;
 
   // ---- By topic: each of these files declares its members of this class --
 #include "window/form_link_cycle_members.inc"

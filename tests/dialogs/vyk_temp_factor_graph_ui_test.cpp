@@ -31,8 +31,8 @@ struct TempFactorGraph : ::testing::Test {
   void SetUp() override { setMain({20, 10, 5, 50, 120, 3, 7}); }
 
   std::array<VykGetNumber*, 7> mainFields() {
-    return {main.CloudTempK1, main.CloudTempK2, main.CloudTempK3, main.CloudTempK4,
-            main.CloudTempK5, main.CloudTempK6, main.CloudTempK7};
+    return {main.setupDevice->CloudTempK1, main.setupDevice->CloudTempK2, main.setupDevice->CloudTempK3, main.setupDevice->CloudTempK4,
+            main.setupDevice->CloudTempK5, main.setupDevice->CloudTempK6, main.setupDevice->CloudTempK7};
   }
   void setMain(const Factors& values) {
     for (int k = 0; k < 7; ++k) mainFields()[k]->setValue(values[k]);
@@ -263,8 +263,8 @@ TEST_F(TempFactorGraph, OpenerOnTheFactorsCaption) {
       centreOffset = d->pos() - QPoint(m.left() + (m.width() - d->width()) / 2, m.top() + (m.height() - d->height()) / 2);
       d->ButtCancel->click();
     });
-    QTest::mousePress(main.Label8[24], c.button);
-    QTest::mouseRelease(main.Label8[24], c.button);
+    QTest::mousePress(main.setupDevice->Label8[24], c.button);
+    QTest::mouseRelease(main.setupDevice->Label8[24], c.button);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, c.opens);
     if (opened) {

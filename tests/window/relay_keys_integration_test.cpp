@@ -22,8 +22,8 @@ struct RelayKeys : LinkWindowTest {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 5000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(form->SWRole[1]->isChecked());
-    ASSERT_TRUE(form->NBRole[0]->isChecked());
+    ASSERT_TRUE(form->unsafe->SWRole[1]->isChecked());
+    ASSERT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
   }
 
   // The key as typed: pressed and released where the keys of the window go.
