@@ -110,7 +110,11 @@ void VykNimbrelForm::applyControlChanges(const QList<ControlChange>& changes) {
       case ControlChange::Visible: w->setVisible(c.flag); break;
       case ControlChange::Enabled: w->setEnabled(c.flag); break;
       case ControlChange::Caption:
-        if (auto* label = qobject_cast<QLabel*>(w)) label->setText(c.text);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+          label->setText(c.text);
+          // An emptied caption leaves no blank row where its controls were.
+          label->setVisible(!c.text.isEmpty());
+        }
         break;
       case ControlChange::Select:
         if (auto* option = qobject_cast<QAbstractButton*>(w)) option->setChecked(true);

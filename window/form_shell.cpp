@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -56,30 +55,6 @@ class SystemTray : public TrayHost {
  private:
   QSystemTrayIcon icon_;
 };
-
-// The pages of the main tab set by their role in the help numbers and the
-// shortcuts, found by caption.
-struct PageRole {
-  const char* caption;
-  int mainTab;
-  int setupTab;  // -1: the "Setup" sub-tab set decides
-};
-constexpr PageRole kPageRoles[] = {
-    {"Sensor", kTabSensor, -1},          {"Sensors", kTabSensor, -1},
-    {"Graphs", kTabGraphs, -1},          {"Limits", kTabLimits, -1},
-    {"Conditions", kTabLimits, -1},      {"Unsafe", kTabUnsafe, -1},
-    {"Setup", kTabSetup, -1},            {"Device", kTabSetup, kSetupDevice},
-    {"Records and graphs", kTabSetup, kSetupGraph},
-    {"Sensor unit", kTabDevice, -1},
-};
-
-const PageRole* roleOfPage(const QTabWidget* tabs) {
-  if (!tabs || tabs->currentIndex() < 0) return nullptr;
-  const QString caption = tabs->tabText(tabs->currentIndex()).remove(QLatin1Char('&'));
-  for (const PageRole& r : kPageRoles)
-    if (caption == QLatin1String(r.caption)) return &r;
-  return nullptr;
-}
 
 int shiftStateOf(Qt::KeyboardModifiers m) {
   int s = 0;
@@ -237,14 +212,9 @@ void VykNimbrelForm::mnuAbout_Click() {
 
 // ---- Keys and help ----------------------------------------------------------
 
-int VykNimbrelForm::mainTabRole() const {
-  const PageRole* r = roleOfPage(SSTab1);
-  return r ? r->mainTab : -1;
-}
+int VykNimbrelForm::mainTabRole() const { return SSTab1 ? SSTab1->currentIndex() : -1; }
 
 int VykNimbrelForm::setupTabRole() const {
-  const PageRole* r = roleOfPage(SSTab1);
-  if (r && r->setupTab >= 0) return r->setupTab;
   return SSTab3 && SSTab3->currentIndex() >= 0 ? SSTab3->currentIndex() : kSetupDevice;
 }
 
@@ -362,30 +332,24 @@ void VykNimbrelForm::Form_Resize() {
         if (isMinimized() && tray_) hide();
       });
   } else {
-    auto panelBar = [this](const char* caption, Qt::Orientation o) -> QScrollBar* {
-      for (int i = 0; i < SSTab1->count(); ++i)
-        if (SSTab1->tabText(i) == QLatin1String(caption))
-          if (auto* area = qobject_cast<QScrollArea*>(SSTab1->widget(i)))
-            return o == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-      return nullptr;
-    };
-    // Window units are twips, 15 to the pixel: small step 15, large 300;
-    // the horizontal panel goes from one end to the other in one step.
-    if (QScrollBar* v = panelBar("Device", Qt::Vertical)) {
-      v->setSingleStep(1);
-      v->setPageStep(20);
-      if (!firstLayoutDone_) {
-        v->setValue((layoutState.SavedVScrollPos - 15) / 15);
-        connect(v, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedVScrollPos = 15 + 15 * value; });
-      }
-    }
-    if (QScrollBar* h = panelBar("Records and graphs", Qt::Horizontal)) {
-      h->setSingleStep(std::max(1, h->maximum()));
-      h->setPageStep(std::max(1, h->maximum()));
-      if (!firstLayoutDone_) {
-        h->setValue((layoutState.SavedHScrollPos - 15) / 15);
-        connect(h, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedHScrollPos = 15 + 15 * value; });
-      }
+    // The two scrolled panels, in window units (twips, 15 to the pixel).
+    QScrollBar* v = setupDevice->VScrol;
+    const int innerHeight = setupDevice->scroller->PicFrame->contentsRect().height() * 15;
+    v->setRange(15, std::max(15, setupDevice->scroller->Picture3->height() * 15 - innerHeight));
+    v->setSingleStep(15);
+    v->setPageStep(300);
+    // One click on the bar or its arrows moves straight to one end.
+    QScrollBar* h = setupGraph->HScrol;
+    h->setRange(15, 1900);
+    h->setSingleStep(1900);
+    h->setPageStep(1900);
+    if (!firstLayoutDone_) {
+      v->setValue(layoutState.SavedVScrollPos);
+      h->setValue(layoutState.SavedHScrollPos);
+      setupDevice->scroller->follow();
+      setupGraph->scroller->follow();
+      connect(v, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedVScrollPos = value; });
+      connect(h, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedHScrollPos = value; });
     }
     if (!isVisible()) show();
   }

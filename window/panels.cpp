@@ -146,8 +146,8 @@ RunFrame::RunFrame(QWidget* parent) : QWidget(parent) {
   auto* leftGrid = compactGrid(left);
   ButtSTART = named(new QPushButton(QStringLiteral("START"), left), QStringLiteral("ButtSTART"));
   ButtStop = named(new QPushButton(QStringLiteral("STOP"), left), QStringLiteral("ButtStop"));
-  ButtSTART->setFixedWidth(80);
-  ButtStop->setFixedWidth(80);
+  ButtSTART->setFixedWidth(70);
+  ButtStop->setFixedWidth(70);
   auto* buttons = new QWidget(left);
   auto* buttonsLayout = new QHBoxLayout(buttons);
   buttonsLayout->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +230,7 @@ RunFrame::RunFrame(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 2; ++i) (*b.bar)[i] = barLabel(this, indexed(b.name, i), i == 0 ? 90 : 110);
     auto* c = caption(bars, QString::fromLatin1(b.caption));
     c->setAlignment(Qt::AlignCenter);
-    (*b.bar)[2] = barLabel(bars, indexed(b.name, 2), 84);
+    (*b.bar)[2] = barLabel(bars, indexed(b.name, 2), 72);
     (*b.bar)[2]->setToolTip(QString::fromLatin1(b.caption) + QStringLiteral(": level"));
     (*b.bar)[2]->setMinimumHeight(24);
     barsGrid->addWidget(c, 0, column);
@@ -396,7 +396,8 @@ LimitsPanel::LimitsPanel(CaptionArray37& label7, CaptionArray37& label8, QWidget
   auto* rs232 = new QWidget(unknown);
   auto* rs232Layout = new QHBoxLayout(rs232);
   rs232Layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : std::initializer_list<QWidget*>{label8[18], label8[21], label8[19], UnknownRS232NoError, label8[22]}) {
+  grid->addWidget(label8[18], r++, 0, 1, 6);
+  for (QWidget* w : std::initializer_list<QWidget*>{label8[21], label8[19], UnknownRS232NoError, label8[22]}) {
     w->setParent(rs232);
     rs232Layout->addWidget(w);
   }
@@ -609,27 +610,31 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
 
   QWidget* p = scroller->Picture3;
   auto* grid = compactGrid(p);
-  grid->setVerticalSpacing(2);
+  grid->setContentsMargins(4, 2, 4, 2);
+  grid->setVerticalSpacing(1);
+  grid->setHorizontalSpacing(4);
+  grid->setColumnMinimumWidth(0, QFontMetrics(p->font()).horizontalAdvance(QStringLiteral("Heat Impulse")) + 12);
   int r = 0;
   auto addNumber = [&](VykGetNumber*& field, const char* name, const QString& text) {
     field = panelNumberField(p, name);
     grid->addWidget(caption(p, text), r, 0, 1, 2);
     grid->addWidget(field, r++, 2, 1, 2);
   };
-  auto heading = [&](QLabel* l) {
+  auto bold = [](QLabel* l) {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    grid->addWidget(l, r++, 0, 1, 4);
+    return l;
   };
 
-  heading(caption(p, QStringLiteral("Sensor unit")));
   addNumber(RefreshPeriod, "RefreshPeriod", QStringLiteral("Reading period (s)"));
   COMPort = named(new QComboBox(p), QStringLiteral("COMPort"));
   COMPort->addItems(platform::portListEntries());
-  grid->addWidget(caption(p, QStringLiteral("Port")), r, 0, 1, 2);
-  grid->addWidget(COMPort, r++, 2, 1, 2);
   for (int i : {0, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 33, 34}) Label3[i] = label(p, indexed("Label3", i));
+  Label3[3]->setToolTip(QStringLiteral("Line settings of the port"));
+  grid->addWidget(caption(p, QStringLiteral("Port")), r, 0);
+  grid->addWidget(COMPort, r++, 1, 1, 3);
+  grid->addWidget(Label3[3], r++, 1, 1, 3);
   // "RS232 Timeout (sec)" in the MASTER role, "Timeout (sec)" before the
   // age limit of the REMOTE role.
   Label3[0]->setText(QStringLiteral("RS232"));
@@ -638,15 +643,14 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
   COMTimeout = panelNumberField(p, "COMTimeout");
   COMTimeout->hide();  // the REMOTE role's
   grid->addWidget(row(p, {PORTTimeout, COMTimeout}), r++, 2, 1, 2);
-  Label3[3]->setToolTip(QStringLiteral("Line settings of the port"));
-  grid->addWidget(Label3[3], r++, 2, 1, 2);
   addNumber(AASL, "AASL", QStringLiteral("Altitude (m)"));
   addNumber(DarkReference, "DarkReference", QStringLiteral("Sky quality dark ref."));
 
   // The rain sensor heater: breakpoints (low 0, high 1), impulse, limits.
-  Label8[25] = label(p, QStringLiteral("Label8(25)"), QStringLiteral("Rain sensor heater control parameters"));
+  Label8[25] = bold(label(p, QStringLiteral("Label8(25)"), QStringLiteral("Rain sensor heater control parameters")));
   Label8[25]->setWordWrap(true);
-  heading(Label8[25]);
+  Label8[25]->setMinimumHeight(2 * QFontMetrics(Label8[25]->font()).height());
+  grid->addWidget(Label8[25], r++, 0, 1, 4);
   const std::pair<int, const char*> heaterCaptions[] = {{8, "High"}, {9, "Low"}, {10, "Temp."}, {11, "Delta"},
                                                         {12, "Heat Impulse"}, {13, "Temp."},
                                                         {14, "                    Heater"}, {15, "Durat."},
@@ -677,7 +681,7 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
   grid->addWidget(HeatImpDuration, r, 2);
   grid->addWidget(HeatImpCycle, r++, 3);
   grid->addWidget(Label3[33], r, 1);
-  grid->addWidget(Label3[34], r++, 2);
+  grid->addWidget(Label3[34], r++, 2, 1, 2);
   // The caption keeps its leading blanks; right-aligned, the word stands
   // beside its fields.
   Label3[14]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -685,75 +689,64 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
   grid->addWidget(HeatMinValue, r, 1);
   grid->addWidget(HeatOffValue, r++, 2);
 
-  // Sky correction: factors shown or hidden with Ctrl+W.
-  heading(caption(p, QStringLiteral("Sky temperature")));
-  addNumber(AmbTempOffset, "AmbTempOffset", QStringLiteral("Ambient offset"));
-  addNumber(IRTempOffset, "IRTempOffset", QStringLiteral("Infrared offset"));
-  Label8[24] = label(p, QStringLiteral("Label8(24)"));
+  // Sky correction: the factors, shown or hidden with Ctrl+W.
+  addNumber(AmbTempOffset, "AmbTempOffset", QStringLiteral("Ambient temp. offset"));
+  addNumber(IRTempOffset, "IRTempOffset", QStringLiteral("Infrared temp. offset"));
+  Label8[24] = bold(label(p, QStringLiteral("Label8(24)")));
   Label8[24]->setToolTip(QStringLiteral("Ctrl+W shows or hides the correction factors; right-click opens their graph"));
   grid->addWidget(Label8[24], r++, 0, 1, 4);
+  auto* factorBox = new QWidget(p);
+  auto* factorGrid = new QGridLayout(factorBox);
+  factorGrid->setContentsMargins(0, 0, 0, 0);
+  factorGrid->setHorizontalSpacing(2);
+  factorGrid->setVerticalSpacing(1);
   VykGetNumber** factors[] = {&CloudTempK1, &CloudTempK2, &CloudTempK3, &CloudTempK4, &CloudTempK5, &CloudTempK6, &CloudTempK7};
   constexpr int kCaptionOf[7] = {27, 28, 29, 30, 5, 32, 33};
   for (int k = 0; k < 7; ++k) {
     const QByteArray name = "CloudTempK" + QByteArray::number(k + 1);
-    *factors[k] = panelNumberField(p, name.constData());
-    Label8[kCaptionOf[k]] = label(p, indexed("Label8", kCaptionOf[k]), QStringLiteral("K%1").arg(k + 1));
-    // Two factors a row.
-    const int col = (k % 2) * 2;
-    grid->addWidget(Label8[kCaptionOf[k]], r, col, Qt::AlignRight);
-    grid->addWidget(*factors[k], r, col + 1);
-    if (k % 2 == 1 || k == 6) ++r;
+    *factors[k] = panelNumberField(factorBox, name.constData());
+    Label8[kCaptionOf[k]] = label(factorBox, indexed("Label8", kCaptionOf[k]), QStringLiteral("K%1").arg(k + 1));
+    // Three factors a row.
+    factorGrid->addWidget(Label8[kCaptionOf[k]], k / 3, (k % 3) * 2, Qt::AlignRight);
+    factorGrid->addWidget(*factors[k], k / 3, (k % 3) * 2 + 1);
   }
+  grid->addWidget(factorBox, r++, 0, 1, 4);
 
   // Wind and units.
-  heading(caption(p, QStringLiteral("Wind and units")));
   Label8[36] = label(p, QStringLiteral("Label8(36)"), QStringLiteral("Average of the last "));
   CalcWindAvg = panelNumberField(p, "CalcWindAvg");
   Label13 = label(p, QStringLiteral("Label13"), QStringLiteral("readings"));
   grid->addWidget(Label8[36], r, 0, 1, 2);
   grid->addWidget(CalcWindAvg, r, 2);
   grid->addWidget(Label13, r++, 3);
-  auto options = [&](auto& buttons, const QStringList& captions, const char* name, const QString& text) {
-    grid->addWidget(caption(p, text), r, 0);
-    auto* box = new QWidget(p);
-    auto* l = new QHBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
-      buttons[i] = named(new QRadioButton(captions.value(i), box), indexed(name, i));
-      l->addWidget(buttons[i]);
-    }
-    l->addStretch();
-    grid->addWidget(box, r++, 1, 1, 3);
-  };
-  options(UnitsTemp, {kDegreeC, QString::fromUtf8("\xC2\xBA" "F")}, "UnitsTemp", QStringLiteral("Temp."));
-  grid->addWidget(caption(p, QStringLiteral("Speed")), r++, 0);
-  {
-    // Four speed units, two a row.
+  auto optionRow = [&](auto& buttons, const QStringList& captions, const char* name, const QString& text, int perRow) {
+    grid->addWidget(caption(p, text), r, 0, Qt::AlignTop);
     auto* box = new QWidget(p);
     auto* l = new QGridLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    const char* speeds[] = {"km/h", "mph", "m/s", "knots"};
-    for (int i = 0; i < 4; ++i) {
-      UnitsSpeed[i] = named(new QRadioButton(QString::fromLatin1(speeds[i]), box), indexed("UnitsSpeed", i));
-      l->addWidget(UnitsSpeed[i], i / 2, i % 2);
+    l->setSpacing(1);
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
+      buttons[i] = named(new QRadioButton(captions.value(i), box), indexed(name, i));
+      l->addWidget(buttons[i], i / perRow, i % perRow);
     }
-    grid->addWidget(box, r - 1, 1, 2, 3);
-    ++r;
-  }
-  options(SWAnemoModel, {QStringLiteral("Gray"), QStringLiteral("Black"), QStringLiteral("T.B.A.")}, "SWAnemoModel",
-          QStringLiteral("Anemom."));
+    grid->addWidget(box, r++, 1, 1, 3);
+  };
+  optionRow(UnitsTemp, {kDegreeC, QString::fromUtf8("\xC2\xBA" "F")}, "UnitsTemp", QStringLiteral("Temp. unit"), 2);
+  optionRow(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knots")},
+            "UnitsSpeed", QStringLiteral("Speed unit"), 2);
+  optionRow(SWAnemoModel, {QStringLiteral("Gray"), QStringLiteral("Black"), QStringLiteral("T.B.A.")}, "SWAnemoModel",
+            QStringLiteral("Anemometer"), 3);
   // The window's design selection; the settings load moves it.
   UnitsSpeed[3]->setChecked(true);
   SWAnemoModel[2]->setChecked(true);
 
-  heading(caption(p, QStringLiteral("At start")));
   CheckStartApp = named(new QCheckBox(QStringLiteral("Start && Connect"), p), QStringLiteral("CheckStartApp"));
   CheckStartApp->setToolTip(QStringLiteral(
       "Run the application automatically when the desktop session starts and connect to the Nimbrel immediately"));
   CheckStartRecording = named(new QCheckBox(QStringLiteral("Start recording"), p), QStringLiteral("CheckStartRecording"));
-  grid->addWidget(CheckStartApp, r++, 0, 1, 4);
-  grid->addWidget(CheckStartRecording, r++, 0, 1, 4);
+  CheckStartRecording->setToolTip(QStringLiteral("Start reading and recording when the program starts"));
+  grid->addWidget(CheckStartApp, r, 0, 1, 2);
+  grid->addWidget(CheckStartRecording, r++, 2, 1, 2);
   grid->setRowStretch(r, 1);
 }
 
@@ -1047,7 +1040,7 @@ DevicePanel::DevicePanel(QWidget* parent) : QWidget(parent) {
   add(errors, LblPECByte4, "LblPECByte4", QStringLiteral(" PEC byte Error"));
   add(errors, LblPECTot4, "LblPECTot4", QStringLiteral("PEC errors in total"), QStringLiteral("0"));
   add(errors, LblPECReading, "LblPECReading", QStringLiteral("Readings"));
-  LblPECReading->setToolTip(QStringLiteral("Readings since the start; right-click to reset the error counters"));
+  LblPECReading->setToolTip(QStringLiteral("Readings counted; right-click to reset the count"));
   add(errors, LblRS232Errors, "LblRS232Errors", QStringLiteral("Serial time-outs"), QStringLiteral("0"));
   outer->addStretch();
 }

@@ -54,9 +54,9 @@ TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   EXPECT_EQ(f->devicePage->LblRH->text(), QStringLiteral("56.5"));
   // The unit's page in front, so that its labels are drawn, and drawn once.
   EventCounter drawn(f->devicePage->LblRH, QEvent::Paint);
-  f->SSTab1->setCurrentWidget(f->devicePage->LblRH->parentWidget());
+  f->SSTab1->setCurrentWidget(f->devicePage);
   QTRY_VERIFY(drawn.count > 0);
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EventCounter paints(f->devicePage->LblRH, QEvent::Paint);
   for (int i = 0; i < 5; ++i) {
     f->ApplyReplyEffect(set);

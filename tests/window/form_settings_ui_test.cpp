@@ -229,8 +229,8 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   VykNimbrelForm& f = *form;
   f.move(40, 60);
   f.SSTab1->setCurrentIndex(2);
-  f.layoutState.SavedTab[1] = 1;
-  f.layoutState.SavedTab[2] = 3;
+  f.graphs->SSTab2->setCurrentIndex(1);
+  f.SSTab3->setCurrentIndex(3);
   f.layoutState.SavedVScrollPos = 120;
   f.layoutState.SavedHScrollPos = 80;
   f.station.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
@@ -344,6 +344,8 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   EXPECT_TRUE(g.loadProblems().isEmpty()) << g.loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(g.pos(), QPoint(40, 60));
   EXPECT_EQ(g.SSTab1->currentIndex(), 2);
+  EXPECT_EQ(g.graphs->SSTab2->currentIndex(), 1);
+  EXPECT_EQ(g.SSTab3->currentIndex(), 3);
   EXPECT_EQ(g.device.UnitTempStr, QStringLiteral("F"));
   EXPECT_EQ(g.device.UnitTempText, kOrdinalF);
   EXPECT_EQ(g.device.UnitSpeedStr, QStringLiteral("m"));

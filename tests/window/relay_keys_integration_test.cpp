@@ -1,4 +1,4 @@
-// Ctrl+1 and Ctrl+2 on the "Sensors" page of a running MASTER whose relay
+// Ctrl+1 and Ctrl+2 on the "Sensor" page of a running MASTER whose relay
 // the decision does not drive reach the simulated unit as "G" and "H".
 
 #include <QTest>
@@ -42,8 +42,8 @@ struct RelayKeys : LinkWindowTest {
 TEST_F(RelayKeys, CtrlOneAndCtrlTwoReachTheUnitAsGAndH) {
   startRunning();
   for (int i = 0; i < form->SSTab1->count(); ++i)
-    if (form->SSTab1->tabText(i) == QStringLiteral("Sensors")) form->SSTab1->setCurrentIndex(i);
-  ASSERT_EQ(form->SSTab1->tabText(form->SSTab1->currentIndex()), QStringLiteral("Sensors"));
+    if (form->SSTab1->tabText(i) == QStringLiteral("Sensor")) form->SSTab1->setCurrentIndex(i);
+  ASSERT_EQ(form->SSTab1->tabText(form->SSTab1->currentIndex()), QStringLiteral("Sensor"));
 
   const long g = count("G"), h = count("H");
   typeKey(Qt::Key_1, Qt::ControlModifier);

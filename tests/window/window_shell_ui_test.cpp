@@ -176,18 +176,20 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
     EXPECT_EQ(file, form->HelpFile);
     opened << context;
   };
+  // Every page of the main tab set, and every sub-tab of "Setup".
   struct Case {
-    const char* tab;
+    int tab;
+    int setupTab;
     int number;
   };
-  for (const Case& c : {Case{"Sensors", 2001}, Case{"Conditions", 2003}, Case{"Device", 2051},
-                        Case{"Records and graphs", 2052}, Case{"Sensor unit", 2060}}) {
-    const int index = tabWithCaption(form->SSTab1, c.tab);
-    ASSERT_GE(index, 0) << c.tab;
-    form->SSTab1->setCurrentIndex(index);
+  const Case cases[] = {{0, 0, 2001}, {1, 0, 2002}, {2, 0, 2003}, {3, 0, 2004}, {4, 0, 2051}, {4, 1, 2052},
+                        {4, 2, 2053}, {4, 3, 2054}, {4, 4, 2055}, {5, 0, 2060}};
+  for (const Case& c : cases) {
+    form->SSTab1->setCurrentIndex(c.tab);
+    form->SSTab3->setCurrentIndex(c.setupTab);
     QTest::keyPress(form.get(), Qt::Key_F1);
-    ASSERT_FALSE(opened.isEmpty()) << c.tab;
-    EXPECT_EQ(opened.takeLast(), c.number) << c.tab;
+    ASSERT_FALSE(opened.isEmpty()) << c.tab << "/" << c.setupTab;
+    EXPECT_EQ(opened.takeLast(), c.number) << c.tab << "/" << c.setupTab;
   }
   form->menus.mnuHelp1->trigger();  // the contents, whatever the tab
   ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
@@ -197,7 +199,7 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto form = vyk::test::loadedWindow();
-  form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Sensor unit"));
+  form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Device"));
   // Another tab or another shift state does nothing.
   form->Form_KeyUp(116, 0);
   form->Form_KeyUp(116, 3);
@@ -382,23 +384,34 @@ TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) 
   EXPECT_FALSE(form->station.run.XFERFileErr);
 }
 
-TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
+TEST(WindowShell, TheScrolledPanelsOpenAtTheirStoredPositions) {
+  // Positions in window units, 15 to the pixel; none stored opens at 15.
   struct Case {
-    const char* stored;  // window units, 15 to the pixel; empty: none stored
-    int pixels;
+    const char* vertical;
+    const char* horizontal;
+    int v, h;
   };
-  for (const Case& c : {Case{"", 0}, Case{"315", 20}}) {
+  for (const Case& c : {Case{"", "", 15, 15}, Case{"315", "1900", 315, 1900}}) {
     vyk::test::setUpTestEnvironment();
-    if (*c.stored) {
-      ASSERT_TRUE(SettingsStore().WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"),
-                                               QString::fromLatin1(c.stored)));
+    if (*c.vertical) {
+      SettingsStore store;
+      ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"), QString::fromLatin1(c.vertical)));
+      ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QStringLiteral("HScrollPos1"), QString::fromLatin1(c.horizontal)));
     }
     auto form = vyk::test::loadedWindow();
-    auto* page = qobject_cast<QScrollArea*>(form->SSTab1->widget(tabWithCaption(form->SSTab1, "Device")));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->verticalScrollBar()->value(), c.pixels) << c.stored;
-    page->verticalScrollBar()->setValue(5);
+    form->show();
+    QScrollBar* v = form->setupDevice->VScrol;
+    QScrollBar* h = form->setupGraph->HScrol;
+    EXPECT_EQ(v->value(), c.v) << c.vertical;
+    EXPECT_EQ(h->value(), c.h) << c.horizontal;
+    // The panel stands where the bar says: its first 15 units out of sight at 15.
+    const int edge = form->setupDevice->scroller->PicFrame->frameWidth();
+    EXPECT_EQ(form->setupDevice->scroller->Picture3->y(), edge - c.v / 15);
+    EXPECT_EQ(form->setupGraph->scroller->Picture3->x(), edge - c.h / 15);
+    v->setValue(90);
+    h->setValue(15);
     EXPECT_EQ(form->layoutState.SavedVScrollPos, 90);  // kept for the save at close
+    EXPECT_EQ(form->layoutState.SavedHScrollPos, 15);
   }
 }
 
