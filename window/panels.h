@@ -15,7 +15,9 @@
 
 #include "window/form_panel_controls.h"
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
@@ -332,6 +334,24 @@ class DevicePanel : public QWidget {
   QLabel* LblRainF = nullptr;
   QLabel* LblVref = nullptr;
   QLabel* Label17 = nullptr;  // "Wind Sensor not available"
+};
+
+// The window's menus: the menu bar's File and Help entries and the
+// notification-area icon's pop-up menu.
+struct WindowMenus {
+  QAction* mnuStart = nullptr;
+  QAction* mnuStop = nullptr;
+  QAction* mSep0 = nullptr;
+  QAction* mnuExit = nullptr;
+  QAction* mnuHelp1 = nullptr;
+  QAction* mnuAbout = nullptr;
+  QMenu* mPop = nullptr;  // mPopupSys
+  QAction* mPopStart = nullptr;
+  QAction* mPopStop = nullptr;
+  QAction* mSep1 = nullptr;
+  QAction* mPopRestore = nullptr;
+  QAction* mPopMinimize = nullptr;
+  QAction* mPopExit = nullptr;
 };
 
 }  // namespace vyk

@@ -136,13 +136,7 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   SetupNetworkPanel* setupNetwork = nullptr;
   SetupScriptPanel* setupScript = nullptr;
   DevicePanel* devicePage = nullptr;
-  // Menus.
-  QAction* menus.mnuStart = nullptr;
-  QAction* menus.mnuStop = nullptr;
-  QAction* menus.mnuExit = nullptr;
-  QAction* menus.mPopRestore = nullptr;
-  QAction* menus.mPopExit = nullptr;
-  QMenu* menus.mPop = nullptr;
+  WindowMenus menus;
 
   // ---- By topic: each of these files declares its members of this class --
 #include "window/form_link_cycle_members.inc"
