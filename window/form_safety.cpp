@@ -378,7 +378,7 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
   } else {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    QPointer<VykSoundForm> chooser = new VykSoundForm(*this, safety_->device);
+    QPointer<VykSoundForm> chooser = new VykSoundForm({this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); }}, safety_->device);
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);

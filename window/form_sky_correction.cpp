@@ -22,7 +22,7 @@ void VykNimbrelForm::Label8_MouseDown(int index, int button, int /*shift*/, floa
   if (index != 24 || button != 2 || !station.run.CloudTempFactor) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<VykNimbrelForm> self(this);
-  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(*this);
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(*setupDevice);
   const QRect mainRect = frameGeometry();
   dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
                mainRect.top() + (mainRect.height() - dialog->height()) / 2);
