@@ -48,6 +48,58 @@ class SettingsTargetRegistry;
 class TrayHost;
 
 
+
+// Stand-ins the tests put in place of clocks, dialogs and the help viewer;
+// the window sets the real ones where it needs them.
+struct FormHooks {
+  // Called with the name of each step FinishReadCycle runs, in order (for
+  // checks of the cycle's order and gates).
+  std::function<void(const QString& step)> finishStepObserver;
+  // The sound chooser (VykSoundForm) for a box. While it is open the
+  // decision neither starts nor stops sounds. Tests may put their own opener
+  // in its place.
+  std::function<void(TaggedCheckBox* box)> SoundChooserOpener;
+  // The steady millisecond clock of the decision and the heater; tests
+  // inject their own. The wall clock dating a change is OutputClockMs.
+  std::function<double()> SafetyClock;
+  // The wall clock the writers read, in milliseconds since the epoch; empty
+  // means the system clock. Tests set it.
+  std::function<qint64()> OutputClockMs;
+  std::function<bool(QLabel*)> graphColourChooserHook;
+  std::function<bool()> graphTempLimitsHook;
+  // Opens a modal dialog of the panel (colour chooser, constant editor).
+  // Tests may put their own runner in its place; it gets the dialog shown.
+  std::function<void(QDialog& dialog)> PanelDialogRunner;
+  // Opens the help file at a context number; the desktop's viewer unless replaced.
+  std::function<void(const QString& file, int context)> openHelp;
+};
+
+// The graph settings' handler state.
+struct FormGraphUi {
+  bool graphFreqChanging_ = false;
+  bool graphPointsChanging_ = false;
+  double graphSpanSeconds_ = 0;
+  QString lastImageProblem_;
+};
+
+// The settings panel's handler state.
+struct FormPanelUi {
+  bool couplingRunning_ = false;
+  bool roleSwitching_ = false;
+  QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
+  bool conditionRulesConnected_ = false;
+  bool unknownRuleRunning_ = false;
+};
+
+// What the REMOTE reader has reported.
+struct FormRemoteUi {
+  // The latest REMOTE cycle had no current data (the REMOTE's silent unit).
+  bool remoteWithoutData_ = false;
+  // "w42" has been logged and the data have not been current since.
+  bool masterDataOldReported_ = false;
+  QString lastReadError_;
+};
+
 class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   Q_OBJECT
  public:
@@ -137,6 +189,8 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   SetupScriptPanel* setupScript = nullptr;
   DevicePanel* devicePage = nullptr;
   WindowMenus menus;
+  // Stand-ins the tests put in place of clocks, dialogs and the help viewer.
+  FormHooks hooks;
 
   // ---- By topic ---------------------------------------------------------
   // ---- The device link's window side, the read cycle, Start, Stop and the initialisation.
@@ -193,9 +247,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   bool initializationRunning() const { return initializing_; }
   bool stopping() const { return stopping_; }
 
-  // Called with the name of each step FinishReadCycle runs, in order (for
-  // checks of the cycle's order and gates).
-  std::function<void(const QString& step)> finishStepObserver;
 
  private:
   // StartDevice: a Start asked for by Start_Device, which hides ButtStop.
@@ -324,13 +375,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // sound chooser for it.
   void AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button);
 
-  // The sound chooser (VykSoundForm) for a box. While it is open the
-  // decision neither starts nor stops sounds. Tests may put their own opener
-  // in its place.
-  std::function<void(TaggedCheckBox* box)> SoundChooserOpener;
-  // The steady millisecond clock of the decision and the heater; tests
-  // inject their own. The wall clock dating a change is OutputClockMs.
-  std::function<double()> SafetyClock;
 
  private:
   // Creates this topic's controls (called once by the constructor).
@@ -391,9 +435,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void RecOption_Click();
   void SaveFreq_Change();
 
-  // The wall clock the writers read, in milliseconds since the epoch; empty
-  // means the system clock. Tests set it.
-  std::function<qint64()> OutputClockMs;
 
   // Adds a status code to the second status line in red, keeping the codes
   // already shown there this cycle.
@@ -454,15 +495,9 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // stand in for the dialogs (tests).
   bool openGraphColourChooser(QLabel* label);
   bool openGraphTempLimits();
-  std::function<bool(QLabel*)> graphColourChooserHook;
-  std::function<bool()> graphTempLimitsHook;
 
  private:
   void buildGraphsControls();
-  bool graphFreqChanging_ = false;
-  bool graphPointsChanging_ = false;
-  double graphSpanSeconds_ = 0;
-  QString lastImageProblem_;
  public:
 
   // ---- The network data file, written by the MASTER and read by a REMOTE installation in place of the unit.
@@ -512,9 +547,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   std::optional<NetDataRecord> LastMasterRecord;
   MasterReadState masterRead_;
   QTimer MasterReadTimer;
-  // "w42" has been logged and the data have not been current since.
-  bool masterDataOldReported_ = false;
-  QString lastReadError_;
  public:
 
   // ---- The settings load's own state, the unit options and the rules that keep the Unknown thresholds
@@ -557,9 +589,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void ButtScriptPathSAFE_Click();
   void ButtScriptPathUNSAFE_Click();
   void ButtGraphImagePath_Click();
-  // Opens a modal dialog of the panel (colour chooser, constant editor).
-  // Tests may put their own runner in its place; it gets the dialog shown.
-  std::function<void(QDialog& dialog)> PanelDialogRunner;
   // Tests against the simulated unit run with reply time-outs below the
   // smallest a user may set; they set their own floor here.
   static std::optional<double> ReplyTimeoutFloorForTests;
@@ -574,10 +603,7 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
   // The name check of the plain file names typed into the panel.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
-  bool couplingRunning_ = false;
   QPointer<QWidget> clientFieldEditor_;  // the constant editor shown for a client
-  bool roleSwitching_ = false;
-  QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
 
  private:
   // The settings load's steps that Form_Load runs in order (after the
@@ -598,8 +624,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // Groups the option arrays and connects the handlers above to their
   // controls (once, by the load).
   void connectConditionRules();
-  bool conditionRulesConnected_ = false;
-  bool unknownRuleRunning_ = false;
  public:
 
   // ---- Run at log-on, the notification-area icon, the menus, keys and help, the window's state changes and
@@ -638,8 +662,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   int setupTabRole() const;
   qint32 HelpFromMenu = 0;
   qint32 HelpContextID = 0;  // the context number the help last opened at
-  // Opens the help file at a context number; the desktop's viewer unless replaced.
-  std::function<void(const QString& file, int context)> openHelp;
 
   void SSTab1_Click(int previousTab);
   void StatusBar2_MouseUp(int button, int shift, float x, float y);
@@ -689,6 +711,9 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void UpdateMenus();
   void ApplyFreeImageOff();
 
+  FormGraphUi graphUi_;    // the graph settings' own handler state
+  FormPanelUi panelUi_;    // the settings panel's own handler state
+  FormRemoteUi remoteUi_;  // the REMOTE reader's own report state
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SettingsTargetRegistry> targets_;
   std::unique_ptr<DeviceLink> link_;
