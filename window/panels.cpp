@@ -3,6 +3,7 @@
 #include "window/panels.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -91,6 +92,23 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, bool stre
   if (stretch) l->addStretch();
   return w;
 }
+
+// A caption that is shown and hidden with its control (the role switch
+// hides some controls; their captions go with them).
+class FollowVisibility : public QObject {
+ public:
+  FollowVisibility(QWidget* control, QWidget* caption) : QObject(control), caption_(caption) {
+    control->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShowToParent) caption_->show();
+    else if (event->type() == QEvent::HideToParent) caption_->hide();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* caption_;
+};
 
 QGridLayout* compactGrid(QWidget* w) {
   auto* g = new QGridLayout(w);
@@ -632,7 +650,9 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
   COMPort->addItems(platform::portListEntries());
   for (int i : {0, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 33, 34}) Label3[i] = label(p, indexed("Label3", i));
   Label3[3]->setToolTip(QStringLiteral("Line settings of the port"));
-  grid->addWidget(caption(p, QStringLiteral("Port")), r, 0);
+  QLabel* portCaption = caption(p, QStringLiteral("Port"));
+  new FollowVisibility(COMPort, portCaption);
+  grid->addWidget(portCaption, r, 0);
   grid->addWidget(COMPort, r++, 1, 1, 3);
   grid->addWidget(Label3[3], r++, 1, 1, 3);
   // "RS232 Timeout (sec)" in the MASTER role, "Timeout (sec)" before the
