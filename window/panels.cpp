@@ -468,6 +468,8 @@ SensorPanel::SensorPanel(RunFrame& run, std::array<QLabel*, 3>& label16, QWidget
   addBar(run.BarCloud, QStringLiteral("Sky (sky minus ambient)"));
   addBar(run.BarRain, QStringLiteral("Rain"));
   addBar(run.BarDay, QStringLiteral("Light"));
+  // The light reading carries its unit on a second line.
+  run.BarDay[0]->setMinimumHeight(2 * QFontMetrics(run.BarDay[0]->font()).height() + 6);
   addBar(run.BarWindSpeed, QStringLiteral("Wind speed"));
   addSingle(run.BarWindGust, QStringLiteral("Wind gust"));
   label16[2] = label(box, QStringLiteral("Label16(2)"), QStringLiteral("Wind sensor not available"));
@@ -631,7 +633,9 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
   grid->setContentsMargins(4, 2, 4, 2);
   grid->setVerticalSpacing(1);
   grid->setHorizontalSpacing(4);
-  grid->setColumnMinimumWidth(0, QFontMetrics(p->font()).horizontalAdvance(QStringLiteral("Heat Impulse")) + 12);
+  const QFontMetrics metrics(p->font());
+  grid->setColumnMinimumWidth(0, std::max(metrics.horizontalAdvance(QStringLiteral("Heat Impulse")),
+                                          metrics.horizontalAdvance(QStringLiteral("Anemometer"))) + 12);
   int r = 0;
   auto addNumber = [&](VykGetNumber*& field, const char* name, const QString& text) {
     field = panelNumberField(p, name);
