@@ -190,7 +190,7 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
 void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
   const ConditionMagnitude& mag = conditionMagnitudes()[m];
   loadSettingsStep(qPrintable(mag.control), [&] {
-    const std::array<NumberTriple*, 6> limits = {&limits->CloudLimit, &limits->RainLimit, &limits->WindLimit, &limits->DayLimit, &limits->HumidityLimit, &limits->PressureLimit};
+    const std::array<NumberTriple*, 6> limitFields = {&limits->CloudLimit, &limits->RainLimit, &limits->WindLimit, &limits->DayLimit, &limits->HumidityLimit, &limits->PressureLimit};
     const std::array<LabelTriple*, 6> levelLabels = {&limits->ColorCloud, &limits->ColorRain, &limits->ColorWind, &limits->ColorDay, &limits->ColorHumidity, &limits->ColorPressure};
     const std::array<AlarmTriple*, 6> alarmBoxes = {&setupAlarm->AlarmCloud, &setupAlarm->AlarmRain, &setupAlarm->AlarmWind, &setupAlarm->AlarmDay, &setupAlarm->AlarmHumidity, &setupAlarm->AlarmPressure};
     const std::array<CheckTriple*, 6> unsafeBoxes = {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure};
@@ -198,7 +198,7 @@ void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
     for (const QString& key : mag.limitKeys)
       if (!key.isEmpty()) limitKeys << key;
     engine.load(limitSettings(), limitKeys);  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
-    if (mag.fixedLimit2 >= 0) (*limits[m])[2]->setValue(mag.fixedLimit2);
+    if (mag.fixedLimit2 >= 0) (*limitFields[m])[2]->setValue(mag.fixedLimit2);
     if (!mag.unknownKeys.isEmpty()) engine.load(windowSettings(), mag.unknownKeys);
     switch (mag.unknownRule) {
       case UnknownRule::Cloud: UnknowCloudGT_Change(); break;

@@ -145,7 +145,7 @@ TEST(MainWindowPages, CtrlWShowsOrHidesTheFactorsOnSetupDevice) {
   auto form = vyk::test::loadedWindow();
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  const bool before = form->run.CloudTempFactor;
+  const bool before = form->station.run.CloudTempFactor;
   QWidget* factor = form->setupDevice->CloudTempK3;
   ASSERT_TRUE(form->setupDevice->isAncestorOf(factor));
   EXPECT_EQ(factor->isVisibleTo(form->setupDevice), before);
@@ -154,11 +154,11 @@ TEST(MainWindowPages, CtrlWShowsOrHidesTheFactorsOnSetupDevice) {
   form->SSTab1->setCurrentIndex(4);
   form->SSTab3->setCurrentIndex(1);
   ctrlW(form.get());
-  EXPECT_EQ(form->run.CloudTempFactor, before);
+  EXPECT_EQ(form->station.run.CloudTempFactor, before);
 
   form->SSTab3->setCurrentIndex(0);
   ctrlW(form.get());
-  EXPECT_EQ(form->run.CloudTempFactor, !before);
+  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
   EXPECT_EQ(factor->isVisibleTo(form->setupDevice), !before);
   EXPECT_EQ(form->setupDevice->Label8[24]->text(), before ? QString() : QStringLiteral("Factors"));
   ctrlW(form.get());
