@@ -80,13 +80,13 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   }
   VykNimbrelBas::FreeImageAvailable = true;
   auto form = std::make_unique<vyk::VykNimbrelForm>();
-  form->RefreshPeriod->setValue(10);
-  form->GraphFreq->setValue(1);
-  form->GraphNoPoints->setValue(kPoints);
+  form->setupDevice->RefreshPeriod->setValue(10);
+  form->setupGraph->GraphFreq->setValue(1);
+  form->setupGraph->GraphNoPoints->setValue(kPoints);
   const QString images = QDir::homePath() + QStringLiteral("/images");
   QDir().mkpath(images);
-  form->GraphImagePath->setText(images);
-  vyk::setCheckBoxValue(form->ImageType, 1);
+  form->setupGraph->GraphImagePath->setText(images);
+  vyk::setCheckBoxValue(form->setupGraph->ImageType, 1);
   for (vyk::GraphKind kind : vyk::kGraphKinds) {
     vyk::setCheckBoxValue(form->graphGenerateBox(kind), 1);
     vyk::setCheckBoxValue(form->graphImageBox(kind), 1);
@@ -95,8 +95,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   // Colours and captions as a loaded window has them (a bare window paints
   // everything in its own grey).
   const QColor levels[3] = {QColor(192, 255, 192), QColor(255, 255, 192), QColor(255, 224, 192)};
-  for (auto* triple : {&form->ColorCloud, &form->ColorRain, &form->ColorWind, &form->ColorDay, &form->ColorHumidity,
-                       &form->ColorPressure})
+  for (auto* triple : {&form->limits->ColorCloud, &form->limits->ColorRain, &form->limits->ColorWind, &form->limits->ColorDay, &form->limits->ColorHumidity,
+                       &form->limits->ColorPressure})
     for (int i = 0; i < 3; ++i) {
       vyk::setBackColour((*triple)[i], levels[i]);
       (*triple)[i]->setText(QStringLiteral("Level %1").arg(i + 1));
@@ -126,8 +126,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     form->UpdateHumidityGraph();
     form->UpdatePressureGraph();
   }
-  if (!form->StatusBar2->text().trimmed().isEmpty())
-    state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->StatusBar2->text()));
+  if (!form->statusLines->StatusBar2->text().trimmed().isEmpty())
+    state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->statusLines->StatusBar2->text()));
   qint64 bytes = 0;
   for (const QFileInfo& f : QDir(images).entryInfoList(QDir::Files)) bytes += f.size();
   state.counters["width"] = vyk::kGraphPictureWidth;

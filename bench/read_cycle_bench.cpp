@@ -57,9 +57,9 @@ void BM_FullReadCycle9600(benchmark::State& state) {
     s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("5"));
   }
   auto form = std::make_unique<vyk::VykNimbrelForm>();
-  form->CheckStartApp->setChecked(true);
+  form->setupDevice->CheckStartApp->setChecked(true);
   form->Form_Load();
-  form->UnknownRS232NoError->setValue(3);
+  form->limits->UnknownRS232NoError->setValue(3);
   auto idle = [&] {
     return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
   };

@@ -142,9 +142,9 @@ std::unique_ptr<Running> startRunning(int baud, std::string& why) {
   }
   r->form = std::make_unique<vyk::VykNimbrelForm>();
   auto& form = *r->form;
-  form.CheckStartApp->setChecked(true);
+  form.setupDevice->CheckStartApp->setChecked(true);
   form.Form_Load();
-  form.UnknownRS232NoError->setValue(3);
+  form.limits->UnknownRS232NoError->setValue(3);
   QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, [raw = r.get()] { ++raw->events; });
   if (!waitFor(form, [&] { return form.TimerCommOn.isActive(); }, 20000)) {
     why = "the window did not start";

@@ -122,14 +122,14 @@ void VykInitialForm::ButtPATH_Click() {
 void VykInitialForm::ButtOK_Click() {
   const QString folder = LBLPath->text();
   // Written straight into the controls: no handler of the window runs.
-  for (QLabel* label : {main_.LblNetPath, main_.LblPathName, main_.GraphImagePath, main_.LblPathNameCCDAP4}) {
+  for (QLabel* label : {main_.setupNetwork->LblNetPath, main_.setupNetwork->LblPathName, main_.setupGraph->GraphImagePath, main_.setupNetwork->LblPathNameCCDAP4}) {
     const QSignalBlocker block(label);
     label->setText(folder);
   }
   main_.station.run.NetPathMaster = folder;
   {
-    const QSignalBlocker block(main_.COMPort);
-    main_.COMPort->setCurrentIndex(COMPort->currentIndex());
+    const QSignalBlocker block(main_.setupDevice->COMPort);
+    main_.setupDevice->COMPort->setCurrentIndex(COMPort->currentIndex());
   }
   main_.station.run.DeviceInitialized = 1;
   accept();

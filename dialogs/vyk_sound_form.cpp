@@ -16,7 +16,8 @@
 #include <QStyle>
 
 #include "measure/alarm_logic.h"
-#include "window/vyk_nimbrel_form.h"
+#include "window/form_panel_controls.h"
+#include "window/form_state.h"
 
 namespace vyk {
 
@@ -38,8 +39,8 @@ QString joinFolderAndName(const QString& folder, const QString& name) {
 
 }  // namespace
 
-VykSoundForm::VykSoundForm(VykNimbrelForm& mainForm, AlarmSoundDevice& player)
-    : QDialog(&mainForm), main_(mainForm), player_(player) {
+VykSoundForm::VykSoundForm(const Host& host, AlarmSoundDevice& player)
+    : QDialog(host.window), host_(host), exchange_(*host.exchange), player_(player) {
   setObjectName(QStringLiteral("VykSoundForm"));
   setWindowTitle(QStringLiteral("Sound Alarm Selection"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -130,7 +131,7 @@ VykSoundForm::~VykSoundForm() = default;
 
 void VykSoundForm::Form_Load() {
   pattern_ = QString::fromLatin1(kSoundFilePattern);
-  main_.exchange.AlarmWindowON = true;
+  exchange_.AlarmWindowON = true;
   fillDrives();
   if (!setDir1Path(QDir::currentPath())) setDir1Path(QDir::homePath());
   adjustSize();
@@ -138,7 +139,7 @@ void VykSoundForm::Form_Load() {
 
 void VykSoundForm::Def_Label(TaggedCheckBox* box) {
   box_ = box;
-  const SoundChooserPreset preset = soundChooserPreset(box ? box->Tag : QString(), main_.exchange.LastMusicDir);
+  const SoundChooserPreset preset = soundChooserPreset(box ? box->Tag : QString(), exchange_.LastMusicDir);
   // A folder that cannot be listed leaves the lists where they are.
   if (!preset.folder.isEmpty()) setDir1Path(preset.folder);
   FileName->setText(preset.fileName);
@@ -256,11 +257,11 @@ void VykSoundForm::ButtStop_Click() { stopPlayer(); }
 void VykSoundForm::ButtClear_Click() { FileName->clear(); }
 
 void VykSoundForm::ButtOK_Click() {
-  main_.exchange.LastMusicDir = dirPath_;
+  exchange_.LastMusicDir = dirPath_;
   if (box_) {
     const QString path = FileName->text();
     box_->Tag = soundReferenceText(path, CheckPlay1->isChecked());
-    main_.SetAlarmIcons(box_, !path.isEmpty());
+    if (host_.setAlarmIcons) host_.setAlarmIcons(box_, !path.isEmpty());
   }
   accept();
 }
@@ -272,7 +273,7 @@ void VykSoundForm::done(int result) {
     unloaded_ = true;
     stopPlayer();
     box_.clear();
-    main_.exchange.AlarmWindowON = false;
+    exchange_.AlarmWindowON = false;
   }
   QDialog::done(result);
 }

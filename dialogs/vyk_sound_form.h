@@ -12,6 +12,7 @@
 // A preview that cannot be played (missing file, unknown format, no audio
 // output on this machine) is silence: nothing is shown, nothing breaks.
 
+#include <functional>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -25,14 +26,21 @@ class QPushButton;
 namespace vyk {
 class AlarmSoundDevice;
 class TaggedCheckBox;
-class VykNimbrelForm;
+struct FormExchange;
 
 class VykSoundForm : public QDialog {
   Q_OBJECT
  public:
   // Loads the dialog: the file pattern is set and AlarmWindowON turns true.
   // The lists start at the program's current folder.
-  VykSoundForm(VykNimbrelForm& mainForm, AlarmSoundDevice& player);
+  // What the chooser needs of the window: the values it exchanges with it
+  // (AlarmWindowON, LastMusicDir) and the redraw of a box's alarm picture.
+  struct Host {
+    QWidget* window = nullptr;
+    FormExchange* exchange = nullptr;
+    std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
+  };
+  VykSoundForm(const Host& host, AlarmSoundDevice& player);
   ~VykSoundForm() override;
 
   // Takes the alarm box whose sound is edited and presets the lists, the path
@@ -84,7 +92,8 @@ class VykSoundForm : public QDialog {
   void playFileName();
   void stopPlayer();
 
-  VykNimbrelForm& main_;
+  Host host_;
+  FormExchange& exchange_;
   AlarmSoundDevice& player_;
   QPointer<TaggedCheckBox> box_;
   QString pattern_;

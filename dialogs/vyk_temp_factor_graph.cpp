@@ -14,7 +14,7 @@
 #include "base/helpers.h"
 #include "settings/number_field_specs.h"
 #include "window/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "window/panels.h"
 
 namespace vyk {
 
@@ -67,8 +67,8 @@ void CorrectionGraphPicture::resizeEvent(QResizeEvent* event) {
 
 // ----------------------------------------------------------------- dialog
 
-VykTempFactorGraph::VykTempFactorGraph(VykNimbrelForm& mainForm)
-    : QDialog(&mainForm, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+VykTempFactorGraph::VykTempFactorGraph(SetupDevicePanel& mainForm)
+    : QDialog(mainForm.window(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       main_(mainForm) {
   setObjectName(QStringLiteral("VykTempFactorGraph"));
   setWindowTitle(QStringLiteral("Sky Temperature Correction vs Ambient Temperature "));

@@ -26,7 +26,7 @@ class QPushButton;
 class VykGetNumber;
 
 namespace vyk {
-class VykNimbrelForm;
+class SetupDevicePanel;
 
 // The dialog's picture, `Graph`: keeps what was drawn on it, so a repaint of
 // the window shows it again without a new drawing.
@@ -55,7 +55,8 @@ class VykTempFactorGraph : public QDialog {
  public:
   // Loads the dialog from the main window's CloudTempK1 to CloudTempK7 (read
   // once, here). Nothing is drawn until the picture gets its size.
-  explicit VykTempFactorGraph(VykNimbrelForm& mainForm);
+  // Edits the factors of the "Setup"/"Device" panel; a dialog of its window.
+  explicit VykTempFactorGraph(SetupDevicePanel& factors);
   ~VykTempFactorGraph() override;
 
   CorrectionGraphPicture* Graph = nullptr;
@@ -81,7 +82,7 @@ class VykTempFactorGraph : public QDialog {
   void CloudTempK_Change(int k);
   CloudTempFactors editedFactors() const;
 
-  VykNimbrelForm& main_;
+  SetupDevicePanel& main_;
   CloudTempFactors inUse_;  // what LblK1 .. LblK7 show
   bool loadingFactors_ = false;
   bool formulaError_ = false;

@@ -19,6 +19,9 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include <QLineEdit>
+#include <tuple>
+#include "window/setting_controls.h"
 
 namespace vyk::automation {
 namespace {
@@ -81,16 +84,16 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return text(tree.value(QStringLiteral("Setup"), QStringLiteral("Emulator")).value_or(QStringLiteral("0")));
   });
   bindRead(d, form, "Vyk_SafeDelayValue", K::PropertyGet, [](VykNimbrelForm& f) -> Result<Variant> {
-    const Result<qint32> v = roundToI4(f.SafeDelayVal->Value());
+    const Result<qint32> v = roundToI4(f.unsafe->SafeDelayVal->Value());
     if (!v) return v.error();
     return whole(v.value());
   });
   bindForm(d, form, "Vyk_SafeDelayValue", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    f.SafeDelayVal->setValue(a[0].i4());
+    f.unsafe->SafeDelayVal->setValue(a[0].i4());
     return kNothing;
   });
   bindRead(d, form, "Vyk_SafeDelayMsg", K::PropertyGet, [](VykNimbrelForm& f) {
-    return text(safeDelayMessage(f.SafeDelayMsg->text(), f.StatusBar->text(), f.StatusBar2->text()));
+    return text(safeDelayMessage(f.runFrame->SafeDelayMsg->text(), f.statusLines->StatusBar->text(), f.statusLines->StatusBar2->text()));
   });
   bindRead(d, form, "Vyk_SafeDelayWait", K::PropertyGet,
            [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
@@ -112,7 +115,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     bindRead(d, form, copies[i], K::Method, [kind](VykNimbrelForm& f) {
       const GraphStore& store = f.station.graphStore(kind);
       // Times as the cycle's reading time was held: a date in the MASTER role.
-      const TimeStampKind timeKind = f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
+      const TimeStampKind timeKind = f.setupNetwork->NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber;
       std::vector<GraphStorePoint> points;
       for (int column = 1; column <= store.capacity(); ++column)
         if (store.hasPoint(column))
@@ -135,13 +138,13 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return kNothing;
   });
   bindRead(d, form, "Vyk_DeviceRole", K::PropertyGet, [](VykNimbrelForm& f) {
-    return text(f.NBRole[0]->isChecked() ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"));
+    return text(f.setupNetwork->NBRole[0]->isChecked() ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"));
   });
-  bindRead(d, form, "Vyk_DeviceSwitchCtrl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.SWRole[0]->isChecked()); });
+  bindRead(d, form, "Vyk_DeviceSwitchCtrl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.unsafe->SWRole[0]->isChecked()); });
   // The write's sense is the reverse of the read's: true hands the relay to
   // the client ("Disabled"). Only the MASTER switches.
   bindForm(d, form, "Vyk_DeviceSwitchCtrl", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (f.NBRole[0]->isChecked()) selectOption(f.SWRole[a[0].boolValue() != 0 ? 1 : 0]);
+    if (f.setupNetwork->NBRole[0]->isChecked()) selectOption(f.unsafe->SWRole[a[0].boolValue() != 0 ? 1 : 0]);
     return kNothing;
   });
   bindRead(d, form, "Vyk_IsWindPresent", K::Method, [](VykNimbrelForm& f) { return boolean(f.unit().IsWindPresent); });
@@ -159,11 +162,11 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   // Units. Vyk_SpeedUnits goes through UnitSpeed (and flashes only there).
   bindRead(d, form, "UnitSpeed", K::PropertyGet, [](VykNimbrelForm& f) {
     std::array<bool, 4> selected{};
-    for (int i = 0; i < 4; ++i) selected[i] = f.UnitsSpeed[i]->isChecked();
+    for (int i = 0; i < 4; ++i) selected[i] = f.setupDevice->UnitsSpeed[i]->isChecked();
     return text(speedUnitRead(selected));
   });
   bindForm(d, form, "UnitSpeed", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (const auto option = speedUnitOption(a[0].bstr())) selectOption(f.UnitsSpeed[*option]);
+    if (const auto option = speedUnitOption(a[0].bstr())) selectOption(f.setupDevice->UnitsSpeed[*option]);
     return kNothing;
   });
   MemberDispatcher* self = &d;
@@ -175,10 +178,10 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return self->Invoke(unitSpeedId, invoke_flags::PropertyPut, {a[0]});
   });
   bindRead(d, form, "Vyk_TemperatureUnits", K::PropertyGet, [](VykNimbrelForm& f) {
-    return text(temperatureUnitRead(f.UnitsTemp[0]->isChecked(), f.UnitsTemp[1]->isChecked()));
+    return text(temperatureUnitRead(f.setupDevice->UnitsTemp[0]->isChecked(), f.setupDevice->UnitsTemp[1]->isChecked()));
   });
   bindForm(d, form, "Vyk_TemperatureUnits", K::PropertyPut, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    if (const auto option = temperatureUnitOption(a[0].bstr())) selectOption(f.UnitsTemp[*option]);
+    if (const auto option = temperatureUnitOption(a[0].bstr())) selectOption(f.setupDevice->UnitsTemp[*option]);
     return kNothing;
   });
 
@@ -188,7 +191,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
     return kNothing;
   });
   bindForm(d, form, "RecordSetMode", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    setCheckBoxValue(f.LastReadOnly, a[0].boolValue() != 0 ? 1 : 0);
+    setCheckBoxValue(f.setupNetwork->LastReadOnly, a[0].boolValue() != 0 ? 1 : 0);
     return kNothing;
   });
   bindForm(d, form, "RecordStop", K::Method, [](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
@@ -241,7 +244,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   });
   bindRead(d, form, "LastReading", K::Method, [](VykNimbrelForm& f) {
     const std::optional<double> t = f.station.run.LastReading != 0 ? std::optional<double>(f.station.run.LastReading) : std::nullopt;
-    return lastReadingValue(t, f.NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber);
+    return lastReadingValue(t, f.setupNetwork->NBRole[0]->isChecked() ? TimeStampKind::Date : TimeStampKind::DayNumber);
   });
   bindRead(d, form, "Vyk_TotalNoUsers", K::Method, [](VykNimbrelForm& f) { return whole(f.station.run.COMNoUsers); });
   d.bind(QStringLiteral("Name"), K::PropertyGet,
@@ -275,7 +278,7 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   readReal("DewPointTemp", [](VykNimbrelForm& f) { return f.station.readings.Value_DewPointT; });
   readReal("HumidityRelative", [](VykNimbrelForm& f) { return f.unit().Value_HumidityRel; });
   readReal("RainHeaterPercent", [](VykNimbrelForm& f) { return f.unit().Value_RainHeat * 100.0; });
-  bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.LblHeating->text()); });
+  bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.statusLines->LblHeating->text()); });
   readReal("RainHeaterTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_RainTemp; });
   readReal("RainValue", [](VykNimbrelForm& f) { return f.station.readings.Value_Rain; });
   bindRead(d, form, "Safe", K::Method, [](VykNimbrelForm& f) { return boolean(!f.safetyDecision().Value_Unsafe); });
@@ -290,21 +293,21 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   const qint32 temperatureUnitsId = d.table().dispIdOf(u"Vyk_TemperatureUnits").value();
   bindForm(d, form, "Vyk_DataDisplayed", K::Method, [self, temperatureUnitsId](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     DisplayedPanel p;
-    p.cloudColour = backColourRef(f.BarCloud[2]);
-    p.cloudCaption = f.BarCloud[2]->text();
+    p.cloudColour = backColourRef(f.runFrame->BarCloud[2]);
+    p.cloudCaption = f.runFrame->BarCloud[2]->text();
     p.cloudValue = f.station.readings.Value_Cloud;
-    p.rainColour = backColourRef(f.BarRain[2]);
-    p.rainCaption = f.BarRain[2]->text();
+    p.rainColour = backColourRef(f.runFrame->BarRain[2]);
+    p.rainCaption = f.runFrame->BarRain[2]->text();
     p.rainValue = f.station.readings.Value_Rain;
     p.windPresent = f.unit().IsWindPresent;
-    p.windColour = backColourRef(f.BarWindSpeed[2]);
-    p.windCaption = f.LblWind->text();
+    p.windColour = backColourRef(f.runFrame->BarWindSpeed[2]);
+    p.windCaption = f.devicePage->LblWind->text();
     p.windValue = f.unit().Value_Wind;
     p.speedUnitCode = f.device.UnitSpeedStr;
-    p.dayColour = backColourRef(f.BarDay[2]);
-    p.dayCaption = f.BarDay[2]->text();
+    p.dayColour = backColourRef(f.runFrame->BarDay[2]);
+    p.dayCaption = f.runFrame->BarDay[2]->text();
     p.dayValue = f.station.readings.Value_Day;
-    p.unknownColour = backColourRef(f.LblUnknowColor[0]);
+    p.unknownColour = backColourRef(f.limits->LblUnknowColor[0]);
     p.decimal = QLocale().decimalPoint().front();
     p.temperatureUnit = [self, temperatureUnitsId] {
       const Result<Variant> unit = self->Invoke(temperatureUnitsId, invoke_flags::PropertyGet, {});
@@ -714,6 +717,283 @@ BusClassServer* startNimbrelServer(const QString& executable) {
   BusClassServer* server = serveNimbrel(QDBusConnection::sessionBus(), [] { return VykNimbrelBas::mainForm(); }, &error);
   if (!error.isEmpty()) std::fprintf(stderr, "Vyk_Nimbrel: automation on the session bus: %s\n", qPrintable(error));
   return server;
+}
+
+}  // namespace vyk::automation
+
+// --------------------------------------------------------------------------
+// The setting members of Nimbrel: numeric fields, check boxes, colour labels,
+// captions and texts of the main window. Each member is named in the row of
+// the setting it reaches (settings/setting_rows.def), with the way it reads
+// and writes the row's control. A write goes through the control, so the
+// control's change or click handler runs as on the user's entry; the checks
+// made when the user leaves a field do not run.
+
+namespace vyk::automation {
+namespace {
+
+using K = MemberKind;
+using Action = std::function<Result<Variant>(VykNimbrelForm& form, Arguments& args)>;
+
+DispatchError windowClosed() {
+  return DispatchError::classic(91, QStringLiteral("Object variable not set: the main window is closed"));
+}
+
+void bindWindow(MemberDispatcher& d, const FormGetter& form, const char* name, MemberKind kind, Action action) {
+  const bool known = d.bind(QString::fromLatin1(name), kind, [form, action](const MemberEntry&, Arguments& args) -> Result<Variant> {
+    VykNimbrelForm* f = form();
+    if (!f) return windowClosed();
+    return action(*f, args);
+  });
+  if (!known) std::fprintf(stderr, "Vyk_Nimbrel: automation: no member %s in the table\n", name);
+}
+
+// ---- Accessors: how a family reads and writes its kind of control ----------
+
+// A numeric field: the read rounds the value to a whole number (halves to
+// even); the write hands the number to the field, whose change handler sees
+// it as written before the field applies its digit limits (a number too long
+// for the field becomes the largest one that fits).
+Result<Variant> numberRead(const VykGetNumber* field) {
+  const Result<qint32> v = roundToI4(field->Value());
+  if (!v) return v.error();
+  return Variant::fromI4(v.value());
+}
+
+// A check box: 0 clear, 1 ticked, 2 greyed. Setting a new state runs the
+// box's click handler.
+Result<Variant> checkWrite(QCheckBox* box, const Variant& value) {
+  const Result<int> state = checkBoxStateOf(value);
+  if (!state) return state.error();
+  setCheckBoxValue(box, state.value());
+  return kNothing;
+}
+
+// A colour label: its back colour as 0x00BBGGRR. Anything outside 0..0xFFFFFF
+// is refused, so that no later read of the colour as "#RRGGBB" can fail.
+Result<Variant> colourWrite(QLabel* label, qint32 colour) {
+  if (colour < 0 || colour > 0xFFFFFF)
+    return DispatchError::classic(
+        380, QStringLiteral("Invalid property value: a colour is 0 to &HFFFFFF, not %1").arg(colour));
+  setBackColourRef(label, ColourRef(colour));
+  return kNothing;
+}
+
+// The alarm pictures follow the sound; a level without a sound never stays
+// switched on.
+void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
+  const bool sound = !box->Tag.isEmpty();
+  f.SetAlarmIcons(box, sound);
+  if (!sound) setCheckBoxValue(box, 0);
+}
+
+// ---- The ways a member reads and writes its row's control ----------------
+// `control` returns the row's control for a window.
+
+template <typename Control>
+void bindNumber(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet, [control](VykNimbrelForm& f, Arguments&) { return numberRead(control(f)); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f)->setValue(a[0].i4());
+    return kNothing;
+  });
+}
+
+// The read alone, as a method; the optional argument is not used.
+template <typename Control>
+void bindNumberMethod(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::Method, [control](VykNimbrelForm& f, Arguments&) { return numberRead(control(f)); });
+}
+
+template <typename Control>
+void bindCheck(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
+  bindWindow(d, form, name, K::PropertyPut,
+             [control](VykNimbrelForm& f, Arguments& a) { return checkWrite(control(f), a[0]); });
+}
+
+template <typename Control>
+void bindColour(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet, [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    return Variant::fromI4(qint32(backColourRef(control(f))));
+  });
+  bindWindow(d, form, name, K::PropertyPut,
+             [control](VykNimbrelForm& f, Arguments& a) { return colourWrite(control(f), a[0].i4()); });
+}
+
+template <typename Control>
+void bindCaption(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f)->setText(a[0].bstr());
+    return kNothing;
+  });
+}
+
+// A folder caption (record folder, image folder): any folder the client
+// names is taken (only the same user reaches the bus), an empty one is not.
+template <typename Control>
+void bindFolder(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    if (a[0].bstr().isEmpty())
+      return DispatchError::classic(380, QStringLiteral("Invalid property value: the folder is empty"));
+    control(f)->setText(a[0].bstr());
+    return kNothing;
+  });
+}
+
+// The record file name: a plain name in the record folder, never a path.
+template <typename Control>
+void bindPlainFileName(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    if (const std::optional<QString> problem = plainFileNameProblem(a[0].bstr()))
+      return DispatchError::classic(380, QStringLiteral("Invalid property value: %1").arg(*problem));
+    control(f)->setText(a[0].bstr());
+    return kNothing;
+  });
+}
+
+// The sky correction switch: the flag, then the window follows it.
+template <typename Control>
+void bindTempFactorSwitch(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(control(f)); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const bool on = a[0].boolValue() != 0;
+    control(f) = on;
+    f.CloudTempSet(on);
+    return kNothing;
+  });
+}
+
+// The temperature graph's axis limits: whole numbers at the interface, the
+// window keeps doubles (a unit switch may leave a fraction). The method
+// reads; its argument is not used.
+template <typename Control>
+void bindAxisLimit(MemberDispatcher& d, const FormGetter& form, const char* property, const char* method, Control control) {
+  auto read = [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    const Result<qint32> v = roundToI4(control(f));
+    if (!v) return v.error();
+    return Variant::fromI4(v.value());
+  };
+  bindWindow(d, form, property, K::PropertyGet, read);
+  bindWindow(d, form, method, K::Method, read);
+  bindWindow(d, form, property, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f) = a[0].i4();
+    return kNothing;
+  });
+}
+
+// A level's alarm state and its sound.
+template <typename Control>
+void bindAlarm(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkWrite(control(f), a[0]);
+    if (!written) return written;
+    followSound(f, control(f));
+    return kNothing;
+  });
+}
+
+template <typename Control>
+void bindSound(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->Tag); });
+  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    control(f)->Tag = a[0].bstr();
+    followSound(f, control(f));
+    return kNothing;
+  });
+}
+
+// An unsafe-level box of a magnitude's three.
+template <typename Control, typename Boxes>
+void bindUnsafeLevel(MemberDispatcher& d, const FormGetter& form, const char* name, Control control, Boxes boxes) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
+  bindWindow(d, form, name, K::PropertyPut, [control, boxes](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkWrite(control(f), a[0]);
+    if (!written) return written;
+    // An unsafe level 2 makes level 3 unsafe too (a greyed box counts as clear).
+    CheckTriple& triple = boxes(f);
+    if (CheckBoxValue(triple[1]) == 1 && CheckBoxValue(triple[2]) != 1) setCheckBoxValue(triple[2], 1);
+    return kNothing;
+  });
+}
+
+// A threshold member writes its fields in the order given (a coupled pair
+// writes both, each running its change handler) and reads the first. An
+// Unknown limit (whole) is a whole number, rounded on reading.
+template <typename... Fields>
+void bindThreshold(MemberDispatcher& d, const FormGetter& form, const char* name, bool whole, Fields... fields) {
+  const auto first = std::get<0>(std::tuple<Fields...>(fields...));
+  bindWindow(d, form, name, K::PropertyGet, [whole, first](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    if (whole) return numberRead(first(f));
+    return Variant::fromR8(first(f)->Value());
+  });
+  bindWindow(d, form, name, K::PropertyPut, [whole, fields...](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const double v = whole ? double(a[0].i4()) : a[0].r8();
+    (fields(f)->setValue(v), ...);
+    return kNothing;
+  });
+}
+
+}  // namespace
+
+void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
+#define MEMBERS(...) __VA_OPT__((__VA_ARGS__);)
+#define VYK_SETTING_FIELD(expression) [](VykNimbrelForm& f) -> decltype(auto) { return (expression); }
+#define AsNumber(name) bindNumber(d, form, name, control)
+#define AsNumberMethod(name) bindNumberMethod(d, form, name, control)
+#define AsCheck(name) bindCheck(d, form, name, control)
+#define AsColour(name) bindColour(d, form, name, control)
+#define AsCaption(name) bindCaption(d, form, name, control)
+#define AsFolder(name) bindFolder(d, form, name, control)
+#define AsPlainFileName(name) bindPlainFileName(d, form, name, control)
+#define AsThreshold(name, ...) bindThreshold(d, form, name, false, control __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
+#define AsWholeThreshold(name, ...) bindThreshold(d, form, name, true, control __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
+#define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, form, name, control, VYK_SETTING_FIELD(boxes))
+#define AsAlarm(name) bindAlarm(d, form, name, control)
+#define AsSound(name) bindSound(d, form, name, control)
+#define AsAxisLimit(property, method) bindAxisLimit(d, form, property, method, control)
+#define AsTempFactorSwitch(name) bindTempFactorSwitch(d, form, name, control)
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control_, members, resetGroup, snapshot) \
+  {                                                                                                              \
+    [[maybe_unused]] constexpr auto control = []([[maybe_unused]] VykNimbrelForm& f) -> decltype(auto) { return (control_); }; \
+    members                                                                                                      \
+  }
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+#undef MEMBERS
+#undef VYK_SETTING_FIELD
+#undef AsNumber
+#undef AsNumberMethod
+#undef AsCheck
+#undef AsColour
+#undef AsCaption
+#undef AsFolder
+#undef AsPlainFileName
+#undef AsThreshold
+#undef AsWholeThreshold
+#undef AsUnsafeLevel
+#undef AsAlarm
+#undef AsSound
+#undef AsAxisLimit
+#undef AsTempFactorSwitch
+
+  // CloudLimit(2) has no key of its own (it follows the cloud Unknown
+  // limit), so its member has no row: it writes the threshold, then the
+  // Unknown limit, and reads the threshold.
+  bindThreshold(d, form, "ThreshTempVCloudy", false, [](VykNimbrelForm& f) { return f.limits->CloudLimit[2]; },
+                [](VykNimbrelForm& f) { return f.limits->UnknowCloudGT; });
 }
 
 }  // namespace vyk::automation

@@ -66,39 +66,39 @@ void VykNimbrelForm::UpdatePressureGraph() { UpdateGraph(GraphKind::Pressure); }
 
 GraphPicture* VykNimbrelForm::graphPicture(GraphKind kind) const {
   switch (kind) {
-    case GraphKind::Cloud: return GraphCloud;
-    case GraphKind::Rain: return GraphRain;
-    case GraphKind::Wind: return GraphWindPicture;
-    case GraphKind::Day: return GraphDay;
-    case GraphKind::Temp: return GraphTemp;
-    case GraphKind::Humidity: return GraphHumidity;
-    case GraphKind::Pressure: return GraphPressure;
+    case GraphKind::Cloud: return graphs->GraphCloud;
+    case GraphKind::Rain: return graphs->GraphRain;
+    case GraphKind::Wind: return graphs->GraphWindPicture;
+    case GraphKind::Day: return graphs->GraphDay;
+    case GraphKind::Temp: return graphs->GraphTemp;
+    case GraphKind::Humidity: return graphs->GraphHumidity;
+    case GraphKind::Pressure: return graphs->GraphPressure;
   }
   return nullptr;
 }
 
 QCheckBox* VykNimbrelForm::graphGenerateBox(GraphKind kind) const {
   switch (kind) {
-    case GraphKind::Cloud: return GraphCloudGenerate;
-    case GraphKind::Rain: return GraphRainGenerate;
-    case GraphKind::Wind: return GraphWindGenerate;
-    case GraphKind::Day: return GraphDayGenerate;
-    case GraphKind::Temp: return GraphTempGenerate;
-    case GraphKind::Humidity: return GraphHumidityGenerate;
-    case GraphKind::Pressure: return GraphPressureGenerate;
+    case GraphKind::Cloud: return setupGraph->GraphCloudGenerate;
+    case GraphKind::Rain: return setupGraph->GraphRainGenerate;
+    case GraphKind::Wind: return setupGraph->GraphWindGenerate;
+    case GraphKind::Day: return setupGraph->GraphDayGenerate;
+    case GraphKind::Temp: return setupGraph->GraphTempGenerate;
+    case GraphKind::Humidity: return setupGraph->GraphHumidityGenerate;
+    case GraphKind::Pressure: return setupGraph->GraphPressureGenerate;
   }
   return nullptr;
 }
 
 QCheckBox* VykNimbrelForm::graphImageBox(GraphKind kind) const {
   switch (kind) {
-    case GraphKind::Cloud: return GraphCloudImage;
-    case GraphKind::Rain: return GraphRainImage;
-    case GraphKind::Wind: return GraphWindImage;
-    case GraphKind::Day: return GraphDayImage;
-    case GraphKind::Temp: return GraphTempImage;
-    case GraphKind::Humidity: return GraphHumidityImage;
-    case GraphKind::Pressure: return GraphPressureImage;
+    case GraphKind::Cloud: return setupGraph->GraphCloudImage;
+    case GraphKind::Rain: return setupGraph->GraphRainImage;
+    case GraphKind::Wind: return setupGraph->GraphWindImage;
+    case GraphKind::Day: return setupGraph->GraphDayImage;
+    case GraphKind::Temp: return setupGraph->GraphTempImage;
+    case GraphKind::Humidity: return setupGraph->GraphHumidityImage;
+    case GraphKind::Pressure: return setupGraph->GraphPressureImage;
   }
   return nullptr;
 }
@@ -106,72 +106,25 @@ QCheckBox* VykNimbrelForm::graphImageBox(GraphKind kind) const {
 QList<QLabel*> VykNimbrelForm::graphColourLabels(GraphKind kind) const {
   const auto list = [](const auto& labels) { return QList<QLabel*>(labels.begin(), labels.end()); };
   switch (kind) {
-    case GraphKind::Cloud: return list(GraphColorCloud);
-    case GraphKind::Rain: return list(GraphColorRain);
-    case GraphKind::Wind: return list(GraphColorWind);
-    case GraphKind::Day: return list(GraphColorDay);
-    case GraphKind::Temp: return list(GraphColorTemp);
-    case GraphKind::Humidity: return list(GraphColorHumidity);
-    case GraphKind::Pressure: return list(GraphColorPressure);
+    case GraphKind::Cloud: return list(setupGraph->GraphColorCloud);
+    case GraphKind::Rain: return list(setupGraph->GraphColorRain);
+    case GraphKind::Wind: return list(setupGraph->GraphColorWind);
+    case GraphKind::Day: return list(setupGraph->GraphColorDay);
+    case GraphKind::Temp: return list(setupGraph->GraphColorTemp);
+    case GraphKind::Humidity: return list(setupGraph->GraphColorHumidity);
+    case GraphKind::Pressure: return list(setupGraph->GraphColorPressure);
   }
   return {};
 }
 
 void VykNimbrelForm::buildGraphsControls() {
   for (GraphStore& store : station.graphStores) store.clear();
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("GraphPanel"));
-  auto* layout = new QVBoxLayout(page);
-  auto addPicture = [&](GraphKind kind) {
-    auto* picture = new GraphPicture(graphTag(kind), page);
-    layout->addWidget(picture);
-    return picture;
-  };
-  GraphCloud = addPicture(GraphKind::Cloud);
-  GraphRain = addPicture(GraphKind::Rain);
-  // The wind picture lives in GraphWind, which the anemometer check shows
-  // or hides.
-  GraphWindPicture = new GraphPicture(QStringLiteral("Wind"), GraphWind);
-  GraphWindPicture->setObjectName(QStringLiteral("GraphWindPicture"));
-  auto* windLayout = new QVBoxLayout(GraphWind);
-  windLayout->setContentsMargins(0, 0, 0, 0);
-  windLayout->addWidget(GraphWindPicture);
-  GraphWind->setFrameShape(QFrame::NoFrame);
-  GraphWind->setMinimumHeight(graphPictureSize().height());
-  layout->addWidget(GraphWind);
-  GraphDay = addPicture(GraphKind::Day);
-  GraphTemp = addPicture(GraphKind::Temp);
-  LblMore = new QLabel(QStringLiteral("click"), page);
-  LblMore->setObjectName(QStringLiteral("LblMore"));
-  LblMore->setToolTip(QStringLiteral("Temperature graph limits"));
-  LblMore->setCursor(Qt::PointingHandCursor);
-  LblMore->installEventFilter(new ReleaseFilter(LblMore, [this](QObject*, Qt::MouseButton) { LblMore_Click(); }));
-  auto* limitsRow = new QHBoxLayout;
-  limitsRow->addWidget(new QLabel(QStringLiteral("Temperature graph limits:"), page));
-  limitsRow->addWidget(LblMore);
-  limitsRow->addStretch();
-  layout->addLayout(limitsRow);
-  GraphHumidity = addPicture(GraphKind::Humidity);
-  GraphPressure = addPicture(GraphKind::Pressure);
-  GraphSpan = new QLabel(page);
-  GraphSpan->setObjectName(QStringLiteral("GraphSpan"));
-  GraphSpan->hide();
-  GraphSpanDesc = new QLabel(page);
-  GraphSpanDesc->setObjectName(QStringLiteral("GraphSpanDesc"));
-  layout->addWidget(GraphSpanDesc);
-  layout->addStretch();
-  auto* scroll = new QScrollArea(SSTab1);
-  scroll->setWidget(page);
-  scroll->setWidgetResizable(true);
-  SSTab1->addTab(scroll, QStringLiteral("Graphs"));
+  graphs->GraphWind->setMinimumHeight(graphPictureSize().height());
+  graphs->LblMore->installEventFilter(new ReleaseFilter(graphs->LblMore, [this](QObject*, Qt::MouseButton) { LblMore_Click(); }));
 
-  const QString qualities[3] = {QStringLiteral("Top"), QStringLiteral("Good"), QStringLiteral("Normal")};
-  for (int i = 0; i < 3; ++i) ImageQuality[i]->setText(qualities[i]);
-  Label7[15]->setText(QStringLiteral("Image JPEG"));
-
-  connect(GraphFreq, &VykGetNumber::Change, this, &VykNimbrelForm::GraphFreq_Change);
-  connect(GraphNoPoints, &VykGetNumber::Change, this, &VykNimbrelForm::GraphNoPoints_Change);
-  connect(ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
+  connect(setupGraph->GraphFreq, &VykGetNumber::Change, this, &VykNimbrelForm::GraphFreq_Change);
+  connect(setupGraph->GraphNoPoints, &VykGetNumber::Change, this, &VykNimbrelForm::GraphNoPoints_Change);
+  connect(setupGraph->ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
   for (GraphKind kind : kGraphKinds) {
     connect(graphGenerateBox(kind), &QCheckBox::stateChanged, this, [this, kind] { GraphGenerate_Click(kind); });
     const QList<QLabel*> labels = graphColourLabels(kind);
@@ -183,35 +136,35 @@ void VykNimbrelForm::buildGraphsControls() {
       label->setToolTip(QStringLiteral("Right-click to choose the colour"));
     }
   }
-  connect(GraphTemp, &GraphPicture::mouseReleased, this, &VykNimbrelForm::GraphTemp_MouseUp);
+  connect(graphs->GraphTemp, &GraphPicture::mouseReleased, this, &VykNimbrelForm::GraphTemp_MouseUp);
 }
 
 // ----------------------------------------------------------- timing
 
 void VykNimbrelForm::UpdateGraphSpan() {
-  if (!GraphSpan || !RefreshPeriod || !GraphFreq || !GraphNoPoints) return;
-  graphSpanSeconds_ = graphSpanSeconds(RefreshPeriod->Value(), GraphFreq->Value(), GraphNoPoints->Value());
-  GraphSpan->setText(graphSpanNumberText(graphSpanSeconds_));
-  GraphSpanDesc->setText(graphSpanDescription(graphSpanSeconds_));
+  if (!setupGraph->GraphSpan || !setupDevice->RefreshPeriod || !setupGraph->GraphFreq || !setupGraph->GraphNoPoints) return;
+  graphUi_.graphSpanSeconds_ = graphSpanSeconds(setupDevice->RefreshPeriod->Value(), setupGraph->GraphFreq->Value(), setupGraph->GraphNoPoints->Value());
+  setupGraph->GraphSpan->setText(graphSpanNumberText(graphUi_.graphSpanSeconds_));
+  graphs->GraphSpanDesc->setText(graphSpanDescription(graphUi_.graphSpanSeconds_));
 }
 
 void VykNimbrelForm::GraphFreq_Change() {
-  if (!graphFreqChanging_) {
-    FlagSet changing(graphFreqChanging_);
-    station.cycle.GraphEveryCycles = graphEveryCyclesFrom(GraphFreq->Value());
-    if (GraphFreq->Value() != station.cycle.GraphEveryCycles) GraphFreq->setValue(station.cycle.GraphEveryCycles);
+  if (!graphUi_.graphFreqChanging_) {
+    FlagSet changing(graphUi_.graphFreqChanging_);
+    station.cycle.GraphEveryCycles = graphEveryCyclesFrom(setupGraph->GraphFreq->Value());
+    if (setupGraph->GraphFreq->Value() != station.cycle.GraphEveryCycles) setupGraph->GraphFreq->setValue(station.cycle.GraphEveryCycles);
   }
   UpdateGraphSpan();
 }
 
 void VykNimbrelForm::GraphNoPoints_Change() {
-  if (graphPointsChanging_) return;
+  if (graphUi_.graphPointsChanging_) return;
   {
-    FlagSet changing(graphPointsChanging_);
-    const int points = graphPointsFrom(GraphNoPoints->Value());
-    if (GraphNoPoints->Value() != points) GraphNoPoints->setValue(points);
+    FlagSet changing(graphUi_.graphPointsChanging_);
+    const int points = graphPointsFrom(setupGraph->GraphNoPoints->Value());
+    if (setupGraph->GraphNoPoints->Value() != points) setupGraph->GraphNoPoints->setValue(points);
   }
-  if (GraphNoPoints->Value() != station.graphStore(GraphKind::Cloud).capacity()) {
+  if (setupGraph->GraphNoPoints->Value() != station.graphStore(GraphKind::Cloud).capacity()) {
     for (GraphStore& store : station.graphStores) store.clear();
     station.cycle.GraphCycleCount = 0;
     RecordSkipCount = 0;
@@ -234,49 +187,49 @@ QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
     look.colour1 = backColour(colours[1]);
     look.colour2 = backColour(colours[2]);
     look.unitText = device.UnitTempText;
-    look.spanSeconds = graphSpanSeconds_;
+    look.spanSeconds = graphUi_.graphSpanSeconds_;
     look.font = font;
     return drawTemperatureGraph(graphPictureSize(), store, look);
   }
-  const NumberTriple* limits = nullptr;
+  const NumberTriple* limitFields = nullptr;
   const LabelTriple* levels = nullptr;
   switch (kind) {
-    case GraphKind::Cloud: limits = &CloudLimit, levels = &ColorCloud; break;
-    case GraphKind::Rain: limits = &RainLimit, levels = &ColorRain; break;
-    case GraphKind::Wind: limits = &WindLimit, levels = &ColorWind; break;
-    case GraphKind::Day: limits = &DayLimit, levels = &ColorDay; break;
-    case GraphKind::Humidity: limits = &HumidityLimit, levels = &ColorHumidity; break;
-    case GraphKind::Pressure: limits = &PressureLimit, levels = &ColorPressure; break;
+    case GraphKind::Cloud: limitFields = &limits->CloudLimit, levels = &limits->ColorCloud; break;
+    case GraphKind::Rain: limitFields = &limits->RainLimit, levels = &limits->ColorRain; break;
+    case GraphKind::Wind: limitFields = &limits->WindLimit, levels = &limits->ColorWind; break;
+    case GraphKind::Day: limitFields = &limits->DayLimit, levels = &limits->ColorDay; break;
+    case GraphKind::Humidity: limitFields = &limits->HumidityLimit, levels = &limits->ColorHumidity; break;
+    case GraphKind::Pressure: limitFields = &limits->PressureLimit, levels = &limits->ColorPressure; break;
     case GraphKind::Temp: break;
   }
   ConditionGraphLook look;
   look.kind = kind;
   std::array<double, 3> thresholds{};
   for (int i = 0; i < 3; ++i) {
-    thresholds[i] = (*limits)[i] ? (*limits)[i]->Value() : 0;
+    thresholds[i] = (*limitFields)[i] ? (*limitFields)[i]->Value() : 0;
     if (QLabel* level = (*levels)[i]) look.levels[i] = GraphLevel{backColour(level), level->text()};
   }
   look.borders = graphBorders(kind, thresholds, device.UnitTempStr);
   look.colour0 = backColour(colours[0]);
   look.colour1 = backColour(colours[1]);
-  look.spanSeconds = graphSpanSeconds_;
+  look.spanSeconds = graphUi_.graphSpanSeconds_;
   look.font = font;
   look.background = picture ? picture->palette().color(QPalette::Button) : QColor(Qt::lightGray);
-  look.today = (OutputClockMs ? QDateTime::fromMSecsSinceEpoch(OutputClockMs()) : QDateTime::currentDateTime()).date();
+  look.today = (hooks.OutputClockMs ? QDateTime::fromMSecsSinceEpoch(hooks.OutputClockMs()) : QDateTime::currentDateTime()).date();
   return drawConditionGraph(graphPictureSize(), store, look);
 }
 
 QString VykNimbrelForm::graphImageFile(GraphKind kind) const {
-  return graphImagePath(GraphImagePath->text(), kind, CheckBoxValue(ImageType) == 1);
+  return graphImagePath(setupGraph->GraphImagePath->text(), kind, CheckBoxValue(setupGraph->ImageType) == 1);
 }
 
 int VykNimbrelForm::ImageSaveFlags() const {
-  return graphImageSaveFlags(CheckBoxValue(ImageType) == 1,
-                             {ImageQuality[0]->isChecked(), ImageQuality[1]->isChecked(), ImageQuality[2]->isChecked()});
+  return graphImageSaveFlags(CheckBoxValue(setupGraph->ImageType) == 1,
+                             {setupGraph->ImageQuality[0]->isChecked(), setupGraph->ImageQuality[1]->isChecked(), setupGraph->ImageQuality[2]->isChecked()});
 }
 
 void VykNimbrelForm::UpdateGraph(GraphKind kind) {
-  const bool png = CheckBoxValue(ImageType) == 1;
+  const bool png = CheckBoxValue(setupGraph->ImageType) == 1;
   const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
   const QString file = graphImageFile(kind);
   if (CheckBoxValue(graphGenerateBox(kind)) != 1 || !station.cycle.GraphPointDue) return;
@@ -296,7 +249,7 @@ void VykNimbrelForm::UpdateGraph(GraphKind kind) {
       value = unit().Value_RelPressure;
       break;
   }
-  station.graphStore(kind).append(graphPointsFrom(GraphNoPoints->Value()), station.run.LastReading, value);
+  station.graphStore(kind).append(graphPointsFrom(setupGraph->GraphNoPoints->Value()), station.run.LastReading, value);
   const QImage picture = renderGraph(kind);
   if (GraphPicture* shown = graphPicture(kind)) shown->setImage(picture);
 
@@ -311,8 +264,8 @@ void VykNimbrelForm::UpdateGraph(GraphKind kind) {
   // standard error.
   AddStatusCode(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
   const QString problem = (file.isEmpty() ? graphImageBaseName(kind) : file) + QStringLiteral(": ") + error;
-  if (problem != lastImageProblem_) {
-    lastImageProblem_ = problem;
+  if (problem != graphUi_.lastImageProblem_) {
+    graphUi_.lastImageProblem_ = problem;
     qWarning("graph image not written: %s", qPrintable(problem));
   }
 }
@@ -322,7 +275,7 @@ void VykNimbrelForm::UpdateGraph(GraphKind kind) {
 void VykNimbrelForm::GraphGenerate_Click(GraphKind kind) {
   QCheckBox* generate = graphGenerateBox(kind);
   QCheckBox* image = graphImageBox(kind);
-  QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(GraphWind) : graphPicture(kind);
+  QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(graphs->GraphWind) : graphPicture(kind);
   if (CheckBoxValue(generate) == 0) {
     if (picture) picture->hide();
     setCheckBoxValue(image, 0);
@@ -352,37 +305,37 @@ void VykNimbrelForm::LblMore_Click() {
 }
 
 void VykNimbrelForm::ImageType_Click() {
-  const bool png = CheckBoxValue(ImageType) == 1;
-  Label7[15]->setText(png ? QStringLiteral("Image PNG") : QStringLiteral("Image JPEG"));
-  for (QRadioButton* quality : ImageQuality) quality->setVisible(!png);
+  const bool png = CheckBoxValue(setupGraph->ImageType) == 1;
+  setupGraph->Label7[15]->setText(png ? QStringLiteral("Image PNG") : QStringLiteral("Image JPEG"));
+  for (QRadioButton* quality : setupGraph->ImageQuality) quality->setVisible(!png);
 }
 
 // The colour chooser in colour-only mode, its right edge at the label's left
 // edge and its top level with the label's. The new colour takes effect at
 // the graph's next point.
 bool VykNimbrelForm::openGraphColourChooser(QLabel* label) {
-  if (graphColourChooserHook) return graphColourChooserHook(label);
+  if (hooks.graphColourChooserHook) return hooks.graphColourChooserHook(label);
   // The mark lies in the same container as the label it marks.
-  if (!FocRect1 || FocRect1->parentWidget() != label->parentWidget()) {
-    delete FocRect1;
-    FocRect1 = new QFrame(label->parentWidget());
-    FocRect1->setObjectName(QStringLiteral("FocRect1"));
-    FocRect1->setFrameShape(QFrame::Box);
-    FocRect1->setLineWidth(2);
-    FocRect1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FocRect1->hide();
+  if (!setupGraph->FocRect1 || setupGraph->FocRect1->parentWidget() != label->parentWidget()) {
+    delete setupGraph->FocRect1;
+    setupGraph->FocRect1 = new QFrame(label->parentWidget());
+    setupGraph->FocRect1->setObjectName(QStringLiteral("FocRect1"));
+    setupGraph->FocRect1->setFrameShape(QFrame::Box);
+    setupGraph->FocRect1->setLineWidth(2);
+    setupGraph->FocRect1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setupGraph->FocRect1->hide();
   }
   VykColor chooser;
   const QPoint at = label->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
-  chooser.Def_Label(label, FocRect1);
+  chooser.Def_Label(label, setupGraph->FocRect1);
   chooser.Def_Mode(1);
   platform::execModal(chooser);
   return chooser.accepted();
 }
 
 bool VykNimbrelForm::openGraphTempLimits() {
-  if (graphTempLimitsHook) return graphTempLimitsHook();
+  if (hooks.graphTempLimitsHook) return hooks.graphTempLimitsHook();
   return ShowTempLimits();
 }
 

@@ -92,7 +92,7 @@ void VykNimbrelForm::Form_Load() {
   };
 
   step("FreeImageUse", [&] { engine.load(freeImageSettings()); });
-  WarningCOMPort->move(86, 0);
+  runFrame->WarningCOMPort->move(86, 0);
   station.run.DeviceMode = QStringLiteral("MASTER");
   step("Stats_Universe", [&] { engine.load(electricalSettings(), {QStringLiteral("Stats_Universe")}); });
   station.readings.Value_DewPointT = 0;
@@ -118,7 +118,7 @@ void VykNimbrelForm::Form_Load() {
   step("AvgWindCalc", [&] { engine.load(window, keys({"AvgWindCalc"})); });
   // The wind averaging window holds 1 to 30 readings, whatever was stored.
   step("wind averaging window", [&] {
-    unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(CalcWindAvg->Value())), 1, 30));
+    unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
   });
   step("SafeDelayVal", [&] { engine.load(window, keys({"SafeDelayVal", "AmbTempOffset", "IRTempOffset"})); });
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
@@ -170,21 +170,21 @@ void VykNimbrelForm::Form_Load() {
     engine.load(communication, keys({"RefreshPeriod"}));
     engine.load(window, keys({"AASL"}));
     engine.load(communication, keys({"Port", "Timeout", "COMTimeout", "RS232Setup"}));
-    Label3[3]->setText(device.RS232Settings);
+    setupDevice->Label3[3]->setText(device.RS232Settings);
   });
   step("Heater", [&] { engine.load(heaterSettings()); });
   loadGraphSettings(engine);
   step("COMMFile", [&] {
     engine.load(commFileSettings());
-    if (!AlarmCom->Tag.isEmpty()) SetAlarmIcons(AlarmCom, true);
-    AlarmBox_Click(AlarmCom);  // without a sound it cannot stay switched on
+    if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);
+    AlarmBox_Click(setupAlarm->AlarmCom);  // without a sound it cannot stay switched on
   });
   step("SWRole", [&] {
     engine.load(switches, keys({"SWRole0", "SWRole1"}));
     // The stored role, applied once whichever option was selected before
     // (a REMOTE role locks the relay mode at "Disabled"); it shows the
     // network folder of the role.
-    NBRole_Click(NBRole[0]->isChecked() ? 0 : 1);
+    NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1);
   });
   step("scripts", [&] {
     engine.load(window, keys({"ScriptFileUNSAFE", "ScriptPathUNSAFE", "ScriptFileSAFE", "ScriptPathSAFE"}));
@@ -192,7 +192,7 @@ void VykNimbrelForm::Form_Load() {
     engine.load(window, keys({"CloudAlarmDelay"}));
     // Ticking the box writes the entry again with the current program
     // folder, so a moved program starts from its new place.
-    if (VykRegisterKeys::RunAtLogonExists(runAtLogonName())) CheckStartApp->setCheckState(Qt::Checked);
+    if (VykRegisterKeys::RunAtLogonExists(runAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     // The start-at-log-on box keeps its clear state until the run-at-log-on
     // value is looked up here.
     engine.load(window, keys({"AutoStartRecording"}));
@@ -216,17 +216,17 @@ void VykNimbrelForm::Form_Load() {
 }
 
 void VykNimbrelForm::ApplyFreeImageOff() {
-  for (QCheckBox* box : {GraphCloudImage, GraphDayImage, GraphRainImage, GraphWindImage, GraphTempImage,
-                         GraphHumidityImage, GraphPressureImage}) {
+  for (QCheckBox* box : {setupGraph->GraphCloudImage, setupGraph->GraphDayImage, setupGraph->GraphRainImage, setupGraph->GraphWindImage, setupGraph->GraphTempImage,
+                         setupGraph->GraphHumidityImage, setupGraph->GraphPressureImage}) {
     box->setCheckState(Qt::Unchecked);
     box->hide();
   }
-  GraphImagePath->hide();
-  ImageType->hide();
-  for (auto* q : ImageQuality) q->hide();
-  ButtGraphImagePath->hide();
-  Label7[6]->setText(QString());
-  Label7[15]->setText(QString());
+  setupGraph->GraphImagePath->hide();
+  setupGraph->ImageType->hide();
+  for (auto* q : setupGraph->ImageQuality) q->hide();
+  setupGraph->ButtGraphImagePath->hide();
+  setupGraph->Label7[6]->setText(QString());
+  setupGraph->Label7[15]->setText(QString());
 }
 
 void VykNimbrelForm::writeIconFile() {
@@ -246,7 +246,7 @@ void VykNimbrelForm::addTrayIcon() {
   tray_ = TrayHost::factory()(this);
   if (!tray_) return;
   tray_->clicked = [this](TrayHost::Click click) { trayClicked(static_cast<int>(click)); };
-  tray_->setMenu(mPop);
+  tray_->setMenu(menus.mPop);
   showProgramTrayIcon();
   tray_->show();
 }
@@ -260,9 +260,9 @@ void VykNimbrelForm::removeTrayIcon() {
 void VykNimbrelForm::ClearReadingsDisplay() {
   ClearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
-  for (QLabel* l : {LblVref, lblVersion, LblSkyIRTemp, LblSkySensorTemp, LblRainF, LblRainH, LblRainT, LblAtmPres,
-                    LblRH, lblRHTemp, LblLDR, LblSQMFreq, LblBuffer, LblPECByte1, LblPECByte2, LblPECByte3,
-                    LblPECByte4, LblPECTot4, LblRS232Errors, LblReadCycle})
+  for (QLabel* l : {devicePage->LblVref, devicePage->lblVersion, devicePage->LblSkyIRTemp, devicePage->LblSkySensorTemp, devicePage->LblRainF, devicePage->LblRainH, devicePage->LblRainT, devicePage->LblAtmPres,
+                    devicePage->LblRH, devicePage->lblRHTemp, devicePage->LblLDR, devicePage->LblSQMFreq, runFrame->LblBuffer, devicePage->LblPECByte1, devicePage->LblPECByte2, devicePage->LblPECByte3,
+                    devicePage->LblPECByte4, devicePage->LblPECTot4, devicePage->LblRS232Errors, devicePage->LblReadCycle})
     if (l) l->setText(QString());
   // The counters shown blank here start again from 0.
   station.counters.PECErrorTotal = 0;
@@ -315,7 +315,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
       t->setInterval(0);
       t->stop();
     }
-    if (link_->port().isOpen() && !link_->WriteCommandDirect(heaterCommandForPercent(HeatOffValue->Value())))
+    if (link_->port().isOpen() && !link_->WriteCommandDirect(heaterCommandForPercent(setupDevice->HeatOffValue->Value())))
       std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link_->port().errorString()));
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
@@ -357,18 +357,18 @@ void VykNimbrelForm::RegisterUsers(qint32 delta) {
   // The count never goes below 0: a stray release does not unlock the close
   // while a real client is still attached, nor lock it for good.
   station.run.COMNoUsers = std::max<qint32>(0, station.run.COMNoUsers + delta);
-  LblUsers->setText(QStringLiteral("Attached Users: %1").arg(station.run.COMNoUsers));
+  runFrame->LblUsers->setText(QStringLiteral("Attached Users: %1").arg(station.run.COMNoUsers));
   if (station.run.COMNoUsers == 0) {
-    FrameCOM->hide();
-    ButtStop->show();
+    runFrame->FrameCOM->hide();
+    runFrame->ButtStop->show();
     VykNimbrelBas::EnableCloseButton(this, true);
   } else if (station.run.COMNoUsers == 1 && delta == 1) {
     comIndicator.ComPeriodStart = NowMilliseconds();
     comIndicator.ComCallCount = 0;
-    COMCalls->setText(QStringLiteral(" "));
-    COMPeriod->setText(QStringLiteral(" "));
-    ButtStop->hide();
-    FrameCOM->show();
+    runFrame->COMCalls->setText(QStringLiteral(" "));
+    runFrame->COMPeriod->setText(QStringLiteral(" "));
+    runFrame->ButtStop->hide();
+    runFrame->FrameCOM->show();
     VykNimbrelBas::EnableCloseButton(this, false);
   }
   UpdateMenus();
@@ -377,13 +377,13 @@ void VykNimbrelForm::RegisterUsers(qint32 delta) {
 void VykNimbrelForm::BlinkLEDCOM(ColourRef colour, bool showPeriod) {
   comIndicator.ComCallCount += 1;
   if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
-  COMCalls->setText(QString::number(comIndicator.ComCallCount));
-  const bool firstLit = backColourRef(LEDCOM[0]) == kColourGrey;
-  setBackColourRef(LEDCOM[0], firstLit ? colour : kColourGrey);
-  setBackColourRef(LEDCOM[1], firstLit ? kColourGrey : colour);
+  runFrame->COMCalls->setText(QString::number(comIndicator.ComCallCount));
+  const bool firstLit = backColourRef(runFrame->LEDCOM[0]) == kColourGrey;
+  setBackColourRef(runFrame->LEDCOM[0], firstLit ? colour : kColourGrey);
+  setBackColourRef(runFrame->LEDCOM[1], firstLit ? kColourGrey : colour);
   if (showPeriod) {
     const double now = NowMilliseconds();
-    COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));
+    runFrame->COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));
     comIndicator.ComPeriodStart = now;
   }
 }
@@ -394,10 +394,10 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
   return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
 }
 
-void VykNimbrelForm::ShowStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
-void VykNimbrelForm::ShowStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
+void VykNimbrelForm::ShowStatus(const QString& text, qint32 colour) { setLabelText(statusLines->StatusBar, statusLineText(text), colour); }
+void VykNimbrelForm::ShowStatus2(const QString& text, qint32 colour) { setLabelText(statusLines->StatusBar2, text, colour); }
 void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
-  setLabelText(LblHeating, heatingLineText(text), colour);
+  setLabelText(statusLines->LblHeating, heatingLineText(text), colour);
 }
 void VykNimbrelForm::SOSTraza(const QString&) {}
 

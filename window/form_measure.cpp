@@ -21,6 +21,10 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include <QLabel>
+#include <QPointer>
+#include "dialogs/vyk_temp_factor_graph.h"
+#include "platform/modal_dialog.h"
 
 namespace vyk {
 namespace {
@@ -89,21 +93,21 @@ struct MeasureInputs {
 
 MeasureInputs inputsOf(const VykNimbrelForm& f) {
   MeasureInputs in;
-  if (f.UnitsTemp[1] && f.UnitsTemp[1]->isChecked())
+  if (f.setupDevice->UnitsTemp[1] && f.setupDevice->UnitsTemp[1]->isChecked())
     in.unitTempStr = QStringLiteral("F");
-  else if (f.UnitsTemp[0] && f.UnitsTemp[0]->isChecked())
+  else if (f.setupDevice->UnitsTemp[0] && f.setupDevice->UnitsTemp[0]->isChecked())
     in.unitTempStr = QStringLiteral("C");
   else
     in.unitTempStr = f.device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
   in.unitTempText = kDegree + in.unitTempStr;
-  in.master = f.NBRole[0] && f.NBRole[0]->isChecked();
+  in.master = f.setupNetwork->NBRole[0] && f.setupNetwork->NBRole[0]->isChecked();
   in.decimal = NumberSeparators::of(QLocale()).decimal;
   return in;
 }
 
 CloudTempFactors factorsOf(const VykNimbrelForm& f) {
-  return {f.CloudTempK1->Value(), f.CloudTempK2->Value(), f.CloudTempK3->Value(), f.CloudTempK4->Value(),
-          f.CloudTempK5->Value(), f.CloudTempK6->Value(), f.CloudTempK7->Value()};
+  return {f.setupDevice->CloudTempK1->Value(), f.setupDevice->CloudTempK2->Value(), f.setupDevice->CloudTempK3->Value(), f.setupDevice->CloudTempK4->Value(),
+          f.setupDevice->CloudTempK5->Value(), f.setupDevice->CloudTempK6->Value(), f.setupDevice->CloudTempK7->Value()};
 }
 
 Reduction reduce(VykNimbrelForm& f, const ReplySampleStore& store, SampleStore which) {
@@ -126,13 +130,13 @@ HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& 
 
 UnknownSettings VykNimbrelForm::unknownSettings() const {
   UnknownSettings u;
-  u.UnknowCloudGT = UnknowCloudGT->Value();
-  u.UnknowRainLT = UnknowRainLT->Value();
-  u.UnknownDayGT = UnknownDayGT->Value();
-  u.UnknownNoReading = UnknownNoReading->Value();
-  u.UnknownRS232NoError = UnknownRS232NoError->Value();
-  u.DisableUnknownRain = CheckBoxTicked(DisableUnknownRain);
-  u.DisableUnknownDay = CheckBoxTicked(DisableUnknownDay);
+  u.UnknowCloudGT = limits->UnknowCloudGT->Value();
+  u.UnknowRainLT = limits->UnknowRainLT->Value();
+  u.UnknownDayGT = limits->UnknownDayGT->Value();
+  u.UnknownNoReading = limits->UnknownNoReading->Value();
+  u.UnknownRS232NoError = limits->UnknownRS232NoError->Value();
+  u.DisableUnknownRain = CheckBoxTicked(limits->DisableUnknownRain);
+  u.DisableUnknownDay = CheckBoxTicked(limits->DisableUnknownDay);
   return u;
 }
 
@@ -157,7 +161,7 @@ void VykNimbrelForm::UpdateSupplyVoltage() {
   const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),
                                           unit().electrical.ZenerVoltage, m.decimal);
   station.readings.SupplyVoltage = r.SupplyVoltage;
-  LblVref->setText(r.LblVref);
+  devicePage->LblVref->setText(r.LblVref);
 }
 
 void VykNimbrelForm::UpdateAmbientNtc() {
@@ -168,7 +172,7 @@ void VykNimbrelForm::UpdateAmbientNtc() {
     UpdateAmbientTemperature();
   } else {
     const auto r = vyk::UpdateAmbientNtc(reduce(*this, unit().samples.Ambient, SampleStore::Ambient),
-                                         unit().electrical, m.unitTempStr, AmbTempOffset->Value());
+                                         unit().electrical, m.unitTempStr, setupDevice->AmbTempOffset->Value());
     station.readings.Value_Temp = r.Value_Temp;
     station.valid.AmbientValid = r.AmbientValid;
   }
@@ -184,9 +188,9 @@ void VykNimbrelForm::UpdateSkyTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = skyRawFromSamples(reduce(*this, unit().samples.SkyIR, SampleStore::SkyIR), m.unitTempStr,
-                                     IRTempOffset->Value(), m.decimal);
+                                     setupDevice->IRTempOffset->Value(), m.decimal);
     station.readings.Value_CloudRaw = r.Value_CloudRaw;
-    LblSkyIRTemp->setText(r.LblSkyIRTemp);
+    devicePage->LblSkyIRTemp->setText(r.LblSkyIRTemp);
   }
   // A missing ambient temperature must not correct the sky as if it were 20°.
   const double ambient = station.valid.AmbientValid ? station.readings.Value_Temp : std::numeric_limits<double>::quiet_NaN();
@@ -199,9 +203,9 @@ void VykNimbrelForm::UpdateSensorTemp() {
   const MeasureInputs m = inputsOf(*this);
   if (m.master) {
     const auto r = vyk::UpdateSensorTemp(reduce(*this, unit().samples.SensorTemp, SampleStore::SensorTemp),
-                                         m.unitTempStr, AmbTempOffset->Value(), m.decimal);
+                                         m.unitTempStr, setupDevice->AmbTempOffset->Value(), m.decimal);
     station.readings.Value_CloudTemp = r.Value_CloudTemp;
-    LblSkySensorTemp->setText(r.LblSkySensorTemp);
+    devicePage->LblSkySensorTemp->setText(r.LblSkySensorTemp);
   }
   station.valid.SensorTempValid = true;
 }
@@ -212,7 +216,7 @@ void VykNimbrelForm::UpdateRainTemp() {
   const auto r = vyk::UpdateRainTemp(reduce(*this, unit().samples.RainTemp, SampleStore::RainTemp),
                                      unit().electrical, m.unitTempStr, m.decimal);
   station.readings.Value_RainTemp = r.Value_RainTemp;
-  LblRainT->setText(r.LblRainT);
+  devicePage->LblRainT->setText(r.LblRainT);
 }
 
 void VykNimbrelForm::UpdateLight() {
@@ -225,7 +229,7 @@ void VykNimbrelForm::UpdateLight() {
     in.skyQuality = reduce(*this, unit().samples.SkyQuality, SampleStore::SkyQuality);
     in.Value_Temp = station.readings.Value_Temp;
     in.UnitTempStr = m.unitTempStr;
-    in.sqm.DarkReference = DarkReference->Value();
+    in.sqm.DarkReference = setupDevice->DarkReference->Value();
     in.sqm.SqmGain = device.SqmGain;
     in.LDRPullupResistance = unit().electrical.LDRPullupResistance;
     station.readings.Value_Day = vyk::UpdateLight(in);
@@ -238,7 +242,7 @@ void VykNimbrelForm::UpdateRainFrequency() {
   if (m.master) {
     const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq), m.decimal);
     station.readings.Value_Rain = r.Value_Rain;
-    LblRainF->setText(r.LblRainF);
+    devicePage->LblRainF->setText(r.LblRainF);
   }
   UpdateRainCondition();
 }
@@ -254,7 +258,7 @@ void VykNimbrelForm::UpdateWindReadings() {
   auto& window = unit().WindAverageBuffer;
   for (std::size_t i = 1; i < window.size(); ++i) window[i] = 0;
   station.conditions.Vyk_WindCondition = static_cast<qint32>(v.level);
-  paintBar(BarWindSpeed, v.speedBar, ColorWind, LblUnknowColor[0]);
+  paintBar(runFrame->BarWindSpeed, v.speedBar, limits->ColorWind, limits->LblUnknowColor[0]);
 }
 
 // -------------------------------------------------------------- conditions
@@ -263,55 +267,55 @@ void VykNimbrelForm::UpdateCloudCondition() {
   const MeasureInputs m = inputsOf(*this);
   const auto r = vyk::UpdateCloudCondition(station.readings.Value_Cloud,
                                            {station.conditions.Vyk_CloudCondition, station.cycle.CloudUnknownCount},
-                                           limitsOf(CloudLimit), unknownSettings(), captionsOf(ColorCloud),
+                                           limitsOf(limits->CloudLimit), unknownSettings(), captionsOf(limits->ColorCloud),
                                            m.unitTempText, m.decimal);
   setLevel(*this, station.conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   station.cycle.CloudUnknownCount = r.state.unknownCount;
-  paintBar(BarCloud, r.bar, ColorCloud, LblUnknowColor[0]);
+  paintBar(runFrame->BarCloud, r.bar, limits->ColorCloud, limits->LblUnknowColor[0]);
   UpdateTrayIcon();
 }
 
 void VykNimbrelForm::UpdateRainCondition() {
   const auto r = vyk::UpdateRainCondition(station.readings.Value_Rain, {station.conditions.Vyk_RainCondition, station.cycle.RainUnknownCount},
-                                          limitsOf(RainLimit), unknownSettings(), captionsOf(ColorRain),
+                                          limitsOf(limits->RainLimit), unknownSettings(), captionsOf(limits->ColorRain),
                                           inputsOf(*this).decimal);
   setLevel(*this, station.conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
   station.cycle.RainUnknownCount = r.state.unknownCount;
-  paintBar(BarRain, r.bar, ColorRain, LblUnknowColor[0]);
+  paintBar(runFrame->BarRain, r.bar, limits->ColorRain, limits->LblUnknowColor[0]);
 }
 
 void VykNimbrelForm::UpdateDayCondition() {
   const auto r = vyk::UpdateDayCondition(station.readings.Value_Day, unit().LightIsFrequency,
-                                         {station.conditions.Vyk_DayCondition, station.cycle.DayUnknownCount}, limitsOf(DayLimit),
-                                         unknownSettings(), captionsOf(ColorDay), inputsOf(*this).decimal);
+                                         {station.conditions.Vyk_DayCondition, station.cycle.DayUnknownCount}, limitsOf(limits->DayLimit),
+                                         unknownSettings(), captionsOf(limits->ColorDay), inputsOf(*this).decimal);
   setLevel(*this, station.conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
   station.cycle.DayUnknownCount = r.state.unknownCount;
-  paintBar(BarDay, r.bar, ColorDay, LblUnknowColor[0]);
+  paintBar(runFrame->BarDay, r.bar, limits->ColorDay, limits->LblUnknowColor[0]);
 }
 
 void VykNimbrelForm::UpdateWindCondition() {
   const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
-                                          {station.conditions.Vyk_WindCondition, station.cycle.WindUnknownCount}, limitsOf(WindLimit),
-                                          unknownSettings(), captionsOf(ColorWind), inputsOf(*this).decimal);
+                                          {station.conditions.Vyk_WindCondition, station.cycle.WindUnknownCount}, limitsOf(limits->WindLimit),
+                                          unknownSettings(), captionsOf(limits->ColorWind), inputsOf(*this).decimal);
   unit().Value_Gust = r.Value_Gust;
   setLevel(*this, station.conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
   station.cycle.WindUnknownCount = r.state.unknownCount;
-  paintBar(BarWindSpeed, r.speedBar, ColorWind, LblUnknowColor[0]);
-  if (const auto colour = colourFor(r.gustColour, ColorWind, LblUnknowColor[0])) setBackColour(BarWindGust, *colour);
-  BarWindGust->setText(r.gustCaption);
+  paintBar(runFrame->BarWindSpeed, r.speedBar, limits->ColorWind, limits->LblUnknowColor[0]);
+  if (const auto colour = colourFor(r.gustColour, limits->ColorWind, limits->LblUnknowColor[0])) setBackColour(runFrame->BarWindGust, *colour);
+  runFrame->BarWindGust->setText(r.gustCaption);
 }
 
 QString VykNimbrelForm::CloudConditionText() const {
-  return vyk::CloudConditionText(station.conditions.Vyk_CloudCondition, captionsOf(ColorCloud));
+  return vyk::CloudConditionText(station.conditions.Vyk_CloudCondition, captionsOf(limits->ColorCloud));
 }
 QString VykNimbrelForm::RainConditionText() const {
-  return vyk::RainConditionText(station.conditions.Vyk_RainCondition, captionsOf(ColorRain));
+  return vyk::RainConditionText(station.conditions.Vyk_RainCondition, captionsOf(limits->ColorRain));
 }
 QString VykNimbrelForm::DayConditionText() const {
-  return vyk::DayConditionText(station.conditions.Vyk_DayCondition, captionsOf(ColorDay));
+  return vyk::DayConditionText(station.conditions.Vyk_DayCondition, captionsOf(limits->ColorDay));
 }
 QString VykNimbrelForm::WindConditionText() const {
-  return vyk::WindConditionText(station.conditions.Vyk_WindCondition, captionsOf(ColorWind));
+  return vyk::WindConditionText(station.conditions.Vyk_WindCondition, captionsOf(limits->ColorWind));
 }
 
 // ------------------------------------------------- humidity and pressure
@@ -340,13 +344,13 @@ void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTempe
                                           f.station.readings.Value_DewPointT, f.station.readings.Value_DewPointDelta,
                                           m.unitTempText, withTemperature, m.decimal);
   if (v.blankGrey) {
-    blankLabel(f.BarDewPoint[0]);
-    blankLabel(f.BarDewPointDelta[0]);
+    blankLabel(f.runFrame->BarDewPoint[0]);
+    blankLabel(f.runFrame->BarDewPointDelta[0]);
     return;
   }
-  if (v.temperature) f.BarTemperature[0]->setText(*v.temperature);
-  f.BarDewPoint[0]->setText(v.dewPoint);
-  f.BarDewPointDelta[0]->setText(v.dewPointDelta);
+  if (v.temperature) f.runFrame->BarTemperature[0]->setText(*v.temperature);
+  f.runFrame->BarDewPoint[0]->setText(v.dewPoint);
+  f.runFrame->BarDewPointDelta[0]->setText(v.dewPointDelta);
 }
 
 }  // namespace
@@ -357,11 +361,11 @@ void VykNimbrelForm::UpdateHumidityCondition() {
   in.AmbientValid = station.valid.AmbientValid;
   in.HumiditySensorState = unit().HumiditySensorState;
   in.Value_HumidityRel = unit().Value_HumidityRel;
-  in.HumidityLimit = {HumidityLimit[0]->Value(), HumidityLimit[1]->Value()};
+  in.HumidityLimit = {limits->HumidityLimit[0]->Value(), limits->HumidityLimit[1]->Value()};
   in.decimal = m.decimal;
-  const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(ColorHumidity));
+  const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(limits->ColorHumidity));
   if (r.level) setLevel(*this, station.conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
-  paintBar(BarRH, r.bar, ColorHumidity, LblUnknowColor[0]);
+  paintBar(runFrame->BarRH, r.bar, limits->ColorHumidity, limits->LblUnknowColor[0]);
   UpdateTrayIcon();
   if (!in.AmbientValid) return;
   ComputeDewPoint();
@@ -380,14 +384,14 @@ void VykNimbrelForm::UpdateAmbientTemperature() {
   in.Value_CloudTemp = station.readings.Value_CloudTemp;
   in.UnitTempStr = m.unitTempStr;
   in.UnitTempText = m.unitTempText;
-  in.AmbTempOffset = AmbTempOffset->Value();
+  in.AmbTempOffset = setupDevice->AmbTempOffset->Value();
   in.decimal = m.decimal;
   const AmbientTemperatureResult r = vyk::UpdateAmbientTemperature(in);
   station.readings.Value_Temp = r.Value_Temp;
   // The 20° shown without a source is a placeholder, never a valid ambient
   // temperature for the derivations.
   station.valid.AmbientValid = r.AmbientValid;
-  BarTemperature[0]->setText(r.BarTemperature0);
+  runFrame->BarTemperature[0]->setText(r.BarTemperature0);
   ComputeDewPoint();
   paintDewPointBars(*this, m, false);
 }
@@ -397,7 +401,7 @@ void VykNimbrelForm::ComputeSeaLevelPressure() {
   in.PressureSensorState = unit().PressureSensorState;
   in.AmbientValid = station.valid.AmbientValid;
   in.Value_AbsPressure = unit().Value_AbsPressure;
-  in.AASL = AASL->Value();
+  in.AASL = setupDevice->AASL->Value();
   in.Value_Temp = station.readings.Value_Temp;
   in.UnitTempStr = inputsOf(*this).unitTempStr;
   if (const auto r = vyk::ComputeSeaLevelPressure(in)) {
@@ -412,10 +416,10 @@ void VykNimbrelForm::UpdatePressureCondition() {
   in.AmbientValid = station.valid.AmbientValid;
   in.PressureSensorState = unit().PressureSensorState;
   in.Value_RelPressure = unit().Value_RelPressure;
-  in.PressureLimit = {PressureLimit[0]->Value(), PressureLimit[1]->Value()};
-  const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(ColorPressure));
+  in.PressureLimit = {limits->PressureLimit[0]->Value(), limits->PressureLimit[1]->Value()};
+  const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(limits->ColorPressure));
   if (r.level) setLevel(*this, station.conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
-  paintBar(BarAtmPres, r.bar, ColorPressure, LblUnknowColor[0]);
+  paintBar(runFrame->BarAtmPres, r.bar, limits->ColorPressure, limits->LblUnknowColor[0]);
   UpdateTrayIcon();
 }
 
@@ -431,12 +435,12 @@ qint32 VykNimbrelForm::SecondsSinceGoodData() {
 void VykNimbrelForm::CloudTempSet(bool show) {
   station.run.CloudTempFactor = show;
   const CloudTempSetView v = vyk::CloudTempSet(show);
-  VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
+  VykGetNumber* factors[] = {setupDevice->CloudTempK1, setupDevice->CloudTempK2, setupDevice->CloudTempK3, setupDevice->CloudTempK4, setupDevice->CloudTempK5, setupDevice->CloudTempK6, setupDevice->CloudTempK7};
   for (int k = 0; k < 7; ++k) {
     if (factors[k]) factors[k]->setVisible(v.factorsVisible);
-    if (QLabel* caption = Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
+    if (QLabel* caption = setupDevice->Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
   }
-  if (Label8[24]) Label8[24]->setText(v.factorsCaption);
+  if (setupDevice->Label8[24]) setupDevice->Label8[24]->setText(v.factorsCaption);
 }
 
 void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!station.run.CloudTempFactor); }
@@ -444,99 +448,47 @@ void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!station.run.CloudT
 // ------------------------------------------------------------------ display
 
 void VykNimbrelForm::ClearMeasureDisplay() {
-  for (const LabelTriple* bar : {&BarCloud, &BarRain, &BarDay, &BarWindSpeed, &BarRH, &BarAtmPres, &BarDewPointDelta})
+  for (const LabelTriple* bar : {&runFrame->BarCloud, &runFrame->BarRain, &runFrame->BarDay, &runFrame->BarWindSpeed, &runFrame->BarRH, &runFrame->BarAtmPres, &runFrame->BarDewPointDelta})
     for (QLabel* l : *bar) blankLabel(l);
-  for (QLabel* l : {BarWindGust, BarTemperature[0], BarDewPoint[0]}) blankLabel(l);
-  for (QLabel* l : {LblSkyIRTemp, LblSkySensorTemp, LblRainT, LblRainF, LblVref}) l->setText(QString());
+  for (QLabel* l : {runFrame->BarWindGust, runFrame->BarTemperature[0], runFrame->BarDewPoint[0]}) blankLabel(l);
+  for (QLabel* l : {devicePage->LblSkyIRTemp, devicePage->LblSkySensorTemp, devicePage->LblRainT, devicePage->LblRainF, devicePage->LblVref}) l->setText(QString());
 }
 
 void VykNimbrelForm::buildMeasureControls() {
-  auto named = [](QLabel* l, const QString& name) {
-    l->setObjectName(name);
-    return l;
-  };
-
-  // The run frame: one row of bars per magnitude.
-  auto* frame = new QGroupBox(QStringLiteral("Readings"), centralWidget());
-  frame->setObjectName(QStringLiteral("FrameReadings"));
-  auto* grid = new QGridLayout(frame);
-  int row = 0;
-  auto addBar = [&](LabelTriple& bar, const char* name, const QString& caption) {
-    grid->addWidget(new QLabel(caption, frame), row, 0);
-    for (int i = 0; i < 3; ++i) {
-      bar[i] = named(new QLabel(frame), QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
-      bar[i]->setMinimumWidth(60);
-      grid->addWidget(bar[i], row, i + 1);
-    }
-    ++row;
-  };
-  auto addSingle = [&](QLabel*& label, const char* name, const QString& caption) {
-    grid->addWidget(new QLabel(caption, frame), row, 0);
-    label = named(new QLabel(frame), QString::fromLatin1(name));
-    grid->addWidget(label, row++, 1);
-  };
-  addBar(BarCloud, "BarCloud", QStringLiteral("Sky"));
-  addBar(BarRain, "BarRain", QStringLiteral("Rain"));
-  addBar(BarDay, "BarDay", QStringLiteral("Light"));
-  addBar(BarWindSpeed, "BarWindSpeed", QStringLiteral("Wind"));
-  addSingle(BarWindGust, "BarWindGust", QStringLiteral("Gust"));
-  Label16[2] = named(new QLabel(QStringLiteral("Wind sensor not available"), frame), QStringLiteral("Label16(2)"));
-  Label16[2]->hide();
-  grid->addWidget(Label16[2], row - 1, 2, 1, 2);
-  addBar(BarRH, "BarRH", QStringLiteral("Humidity"));
-  addBar(BarAtmPres, "BarAtmPres", QStringLiteral("Pressure"));
-  addSingle(BarTemperature[0], "BarTemperature(0)", QStringLiteral("Ambient"));
-  addSingle(BarDewPoint[0], "BarDewPoint(0)", QStringLiteral("Dew point"));
-  addBar(BarDewPointDelta, "BarDewPointDelta", QStringLiteral("Dew point distance"));
-  if (auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout())) {
-    const int at = SSTab1 ? layout->indexOf(SSTab1) : -1;
-    layout->insertWidget(at < 0 ? 0 : at, frame);
-  }
-
-  // The sensors' raw readings.
-  auto* raw = new QWidget(SSTab1);
-  raw->setObjectName(QStringLiteral("RawReadingsPage"));
-  auto* rawGrid = new QGridLayout(raw);
-  int rawRow = 0;
-  auto addRaw = [&](QLabel*& label, const char* name, const QString& caption) {
-    rawGrid->addWidget(new QLabel(caption, raw), rawRow, 0);
-    label = named(new QLabel(raw), QString::fromLatin1(name));
-    rawGrid->addWidget(label, rawRow++, 1);
-  };
-  addRaw(LblSkyIRTemp, "LblSkyIRTemp", QStringLiteral("Sky infrared (") + kDegree + QStringLiteral("C)"));
-  addRaw(LblSkySensorTemp, "LblSkySensorTemp", QStringLiteral("Infrared sensor (") + kDegree + QStringLiteral("C)"));
-  addRaw(LblRainT, "LblRainT", QStringLiteral("Rain sensor temperature"));
-  addRaw(LblRainF, "LblRainF", QStringLiteral("Rain frequency"));
-  addRaw(LblVref, "LblVref", QStringLiteral("Supply voltage (V)"));
-  rawGrid->setRowStretch(rawRow, 1);
-  SSTab1->addTab(raw, QStringLiteral("Sensors"));
-
-  // The captions of the correction factors are the labels beside their fields.
-  VykGetNumber* factors[] = {CloudTempK1, CloudTempK2, CloudTempK3, CloudTempK4, CloudTempK5, CloudTempK6, CloudTempK7};
-  for (int k = 0; k < 7; ++k) {
-    auto* factorGrid = factors[k] && factors[k]->parentWidget()
-                           ? qobject_cast<QGridLayout*>(factors[k]->parentWidget()->layout())
-                           : nullptr;
-    const int index = factorGrid ? factorGrid->indexOf(factors[k]) : -1;
-    if (index < 0) continue;
-    int r = 0, c = 0, rs = 0, cs = 0;
-    factorGrid->getItemPosition(index, &r, &c, &rs, &cs);
-    QLayoutItem* item = factorGrid->itemAtPosition(r, 0);
-    if (auto* caption = item ? qobject_cast<QLabel*>(item->widget()) : nullptr) {
-      const int slot = kFactorCaptionLabels[k];
-      caption->setObjectName(QStringLiteral("Label8(%1)").arg(slot));
-      Label8[slot] = caption;
-    }
-    if (k == 0) {
-      Label8[24] = named(new QLabel(factors[k]->parentWidget()), QStringLiteral("Label8(24)"));
-      factorGrid->addWidget(Label8[24], r, 2);
-    }
-  }
-
+  // The design's speed unit after the wind thresholds; the settings load
+  // moves it.
+  for (int i = 34; i <= 36; ++i) setupGraph->Label7[i]->setText(setupDevice->UnitsSpeed[3]->text());
   installFactorsCaptionOpener();
 
   ClearMeasureDisplay();
   CloudTempSet(station.run.CloudTempFactor);
+}
+
+}  // namespace vyk
+
+// --------------------------------------------------------------------------
+// The main window's opener of the sky-correction dialog: a press of the right
+// mouse button on the "Factors" caption, while the correction is on, shows
+// VykTempFactorGraph centred over the window.
+
+namespace vyk {
+
+void VykNimbrelForm::installFactorsCaptionOpener() {
+  if (!setupDevice->Label8[24]) return;
+  onMouseButton(setupDevice->Label8[24], false,
+                [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
+}
+
+void VykNimbrelForm::Label8_MouseDown(int index, int button, int /*shift*/, float /*x*/, float /*y*/) {
+  if (index != 24 || button != 2 || !station.run.CloudTempFactor) return;
+  // Created afresh at each opening from the window's factors.
+  const QPointer<VykNimbrelForm> self(this);
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(*setupDevice);
+  const QRect mainRect = frameGeometry();
+  dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
+               mainRect.top() + (mainRect.height() - dialog->height()) / 2);
+  platform::execModal(*dialog);
+  if (self) delete dialog.data();  // a closed window has taken it with it
 }
 
 }  // namespace vyk

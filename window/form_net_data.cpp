@@ -57,8 +57,8 @@ void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", te
 }  // namespace
 
 QString VykNimbrelForm::netDataFilePath() const {
-  const bool remote = NBRole[1] && NBRole[1]->isChecked();
-  return JoinPath(remote ? station.run.NetPathRemote : station.run.NetPathMaster, LblNetFileName ? LblNetFileName->text() : QString());
+  const bool remote = setupNetwork->NBRole[1] && setupNetwork->NBRole[1]->isChecked();
+  return JoinPath(remote ? station.run.NetPathRemote : station.run.NetPathMaster, setupNetwork->LblNetFileName ? setupNetwork->LblNetFileName->text() : QString());
 }
 
 double VykNimbrelForm::nowDayNumber() const { return dayNumberOf(OutputClockNow(*this)); }
@@ -87,33 +87,33 @@ void VykNimbrelForm::WriteNetDataFile() {
   r.Value_WindDir = station.readings.Value_WindDir;
   r.Value_Gust = u.Value_Gust;
   r.LastReading = station.run.LastReading;
-  r.LblHeating = LblHeating ? LblHeating->text() : QString();
-  r.LblHeatingColour = textColourRef(LblHeating);
-  const NumberTriple* limits[3] = {&CloudLimit, &RainLimit, &DayLimit};
-  const LabelTriple* labels[3] = {&ColorCloud, &ColorRain, &ColorDay};
+  r.LblHeating = statusLines->LblHeating ? statusLines->LblHeating->text() : QString();
+  r.LblHeatingColour = textColourRef(statusLines->LblHeating);
+  const NumberTriple* limitFields[3] = {&limits->CloudLimit, &limits->RainLimit, &limits->DayLimit};
+  const LabelTriple* labels[3] = {&limits->ColorCloud, &limits->ColorRain, &limits->ColorDay};
   for (int m = 0; m < 3; ++m)
     for (int i = 0; i < 3; ++i) {
       const QLabel* label = (*labels[m])[i];
-      r.levels[m * 3 + i] = {valueOf((*limits[m])[i]), label ? backColourRef(label) : 0, label ? label->text() : QString()};
+      r.levels[m * 3 + i] = {valueOf((*limitFields[m])[i]), label ? backColourRef(label) : 0, label ? label->text() : QString()};
     }
-  r.HeatTemp = {valueOf(HeatTemp[0]), valueOf(HeatTemp[1])};
-  r.HeatDelta = {valueOf(HeatDelta[0]), valueOf(HeatDelta[1])};
-  r.HeatImpTemp = valueOf(HeatImpTemp);
-  r.HeatImpDuration = valueOf(HeatImpDuration);
-  r.HeatImpCycle = valueOf(HeatImpCycle);
-  r.HeatMinValue = valueOf(HeatMinValue);
-  r.CloudTempK1to5 = {valueOf(CloudTempK1), valueOf(CloudTempK2), valueOf(CloudTempK3), valueOf(CloudTempK4),
-                      valueOf(CloudTempK5)};
-  r.UnknowCloudGT = valueOf(UnknowCloudGT);
-  r.UnknowRainLT = valueOf(UnknowRainLT);
-  r.UnknownDayGT = valueOf(UnknownDayGT);
-  r.CloudTempK6 = valueOf(CloudTempK6);
-  r.CloudTempK7 = valueOf(CloudTempK7);
+  r.HeatTemp = {valueOf(setupDevice->HeatTemp[0]), valueOf(setupDevice->HeatTemp[1])};
+  r.HeatDelta = {valueOf(setupDevice->HeatDelta[0]), valueOf(setupDevice->HeatDelta[1])};
+  r.HeatImpTemp = valueOf(setupDevice->HeatImpTemp);
+  r.HeatImpDuration = valueOf(setupDevice->HeatImpDuration);
+  r.HeatImpCycle = valueOf(setupDevice->HeatImpCycle);
+  r.HeatMinValue = valueOf(setupDevice->HeatMinValue);
+  r.CloudTempK1to5 = {valueOf(setupDevice->CloudTempK1), valueOf(setupDevice->CloudTempK2), valueOf(setupDevice->CloudTempK3), valueOf(setupDevice->CloudTempK4),
+                      valueOf(setupDevice->CloudTempK5)};
+  r.UnknowCloudGT = valueOf(limits->UnknowCloudGT);
+  r.UnknowRainLT = valueOf(limits->UnknowRainLT);
+  r.UnknownDayGT = valueOf(limits->UnknownDayGT);
+  r.CloudTempK6 = valueOf(setupDevice->CloudTempK6);
+  r.CloudTempK7 = valueOf(setupDevice->CloudTempK7);
   r.UnitSpeedStr = device.UnitSpeedStr;
   r.IsWindPresent = u.IsWindPresent;
   r.LightIsFrequency = u.LightIsFrequency;
 
-  const QString name = LblNetFileName ? LblNetFileName->text() : QString();
+  const QString name = setupNetwork->LblNetFileName ? setupNetwork->LblNetFileName->text() : QString();
   QString error;
   bool written = false;
   if (station.run.NetPathMaster.trimmed().isEmpty())
@@ -125,7 +125,7 @@ void VykNimbrelForm::WriteNetDataFile() {
   if (!written) {
     logLine(error);
     AddStatusCode(QStringLiteral("w41"));
-    if (StatusBar) StatusBar->repaint();
+    if (statusLines->StatusBar) statusLines->StatusBar->repaint();
   }
 }
 
@@ -134,21 +134,7 @@ void VykNimbrelForm::WriteNetDataFile() {
 void VykNimbrelForm::buildNetDataControls() {
   MasterReadTimer.setSingleShot(true);
   connect(&MasterReadTimer, &QTimer::timeout, this, &VykNimbrelForm::masterReadTick);
-  ButtReload = new QPushButton(QStringLiteral("Constants from  Master"), this);
-  ButtReload->setObjectName(QStringLiteral("ButtReload"));
-  ButtReload->hide();
-  connect(ButtReload, &QPushButton::clicked, this, [this] { ApplyMasterCloudConstants(); });
-  // Beside the network data folder of the settings.
-  auto* grid = LblNetPath && LblNetPath->parentWidget() ? qobject_cast<QGridLayout*>(LblNetPath->parentWidget()->layout())
-                                                        : nullptr;
-  if (grid) {
-    const int index = grid->indexOf(LblNetPath);
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-    ButtReload->setParent(LblNetPath->parentWidget());
-    grid->addWidget(ButtReload, row, column + columnSpan);
-    ButtReload->hide();
-  }
+  connect(setupNetwork->ButtReload, &QPushButton::clicked, this, [this] { ApplyMasterCloudConstants(); });
 }
 
 void VykNimbrelForm::ReadMasterNetData() {
@@ -167,8 +153,8 @@ void VykNimbrelForm::masterReadTick() {
     station.cycle.CycleBusy = false;
     return;
   }
-  const QString folder = NBRole[1]->isChecked() ? station.run.NetPathRemote : station.run.NetPathMaster;
-  const NetFileRead read = readNetDataFile(folder, LblNetFileName->text());
+  const QString folder = setupNetwork->NBRole[1]->isChecked() ? station.run.NetPathRemote : station.run.NetPathMaster;
+  const NetFileRead read = readNetDataFile(folder, setupNetwork->LblNetFileName->text());
   if (read.outcome == NetFileRead::OpenFailed && masterRead_.retries < kOpenRetries) {
     ++masterRead_.retries;
     masterRead_.step = MasterReadStep::Retrying;
@@ -177,12 +163,12 @@ void VykNimbrelForm::masterReadTick() {
   }
   if (read.outcome != NetFileRead::Ok) {
     // Logged when it changes, not at every period.
-    if (read.error != lastReadError_) logLine(read.error);
-    lastReadError_ = read.error;
+    if (read.error != remoteUi_.lastReadError_) logLine(read.error);
+    remoteUi_.lastReadError_ = read.error;
     masterReadFailed();
     return;
   }
-  lastReadError_.clear();
+  remoteUi_.lastReadError_.clear();
   const std::optional<NetDataRecord>& record = read.record;
   takeMasterRecord(*record);
 }
@@ -194,7 +180,7 @@ void VykNimbrelForm::takeMasterRecord(const NetDataRecord& rec) {
   setMasterStamp(stamp);
   const bool fresh = CheckReadingAge();
   applyCommAlarm(fresh);
-  if (ButtReload) ButtReload->show();
+  if (setupNetwork->ButtReload) setupNetwork->ButtReload->show();
   if (!fresh) {
     // Old data are not current data: the values stay as they are.
     remoteCycleWithoutReadings();
@@ -209,7 +195,7 @@ void VykNimbrelForm::takeMasterRecord(const NetDataRecord& rec) {
   local.HumiditySensorState = u.HumiditySensorState;
   local.PressureSensorState = u.PressureSensorState;
   const RemoteReadings r = mapMasterRecord(rec, IsMasterDataStale(), local);
-  const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
+  const auto unknown = static_cast<qint32>(std::nearbyint(limits->UnknownRS232NoError->Value() + limits->UnknownNoReading->Value()));
 
   station.readings.Value_Temp = r.Value_Temp;
   station.readings.Value_Cloud = r.Value_Cloud;
@@ -233,8 +219,8 @@ void VykNimbrelForm::takeMasterRecord(const NetDataRecord& rec) {
   u.Value_RelPressure = r.Value_RelPressure;
   u.PressureSensorState = r.PressureSensorState;
   station.valid.AmbientValid = !r.ambientUnknown;
-  if (BarTemperature[0])
-    BarTemperature[0]->setText(
+  if (runFrame->BarTemperature[0])
+    runFrame->BarTemperature[0]->setText(
         remoteAmbientCaption(r, device.UnitTempText, NumberSeparators::of(QLocale()).decimal));
   ComputeDewPoint();
   UpdateHumidityCondition();
@@ -249,7 +235,7 @@ void VykNimbrelForm::takeMasterRecord(const NetDataRecord& rec) {
   station.cycle.remoteWithoutData = false;
   station.cycle.ReadCyclePending = true;
   ShowSwitchState(u.Value_Switch);
-  setLabelText(LblHeating, rec.LblHeating, rec.LblHeatingColour);
+  setLabelText(statusLines->LblHeating, rec.LblHeating, rec.LblHeatingColour);
   FinishReadCycle();
   endMasterRead(true);
 }
@@ -261,7 +247,7 @@ void VykNimbrelForm::masterReadFailed() {
   // stand, and the cycle ends without a finish.
   ShowStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
   ShowStatus2(QStringLiteral("r31"), kColourRed);
-  if (StatusBar) StatusBar->repaint();
+  if (statusLines->StatusBar) statusLines->StatusBar->repaint();
   station.run.XFERFileErr = true;
   endMasterRead(false);
 }
@@ -274,7 +260,7 @@ void VykNimbrelForm::remoteCycleWithoutReadings() {
   // Unknown and is decided on at once. Counting further cycles on top would
   // publish "no good data" next to the last decision, which may be SAFE.
   station.cycle.SamplesForcedUnknown = true;
-  const auto unknown = static_cast<qint32>(std::nearbyint(UnknownRS232NoError->Value() + UnknownNoReading->Value()));
+  const auto unknown = static_cast<qint32>(std::nearbyint(limits->UnknownRS232NoError->Value() + limits->UnknownNoReading->Value()));
   station.cycle.CloudUnknownCount = station.cycle.RainUnknownCount = station.cycle.WindUnknownCount = station.cycle.DayUnknownCount = unknown;
   station.advanceGraphPoint();
   station.readings.Value_Temp = kRemoteUnknownAmbient;
@@ -287,7 +273,7 @@ void VykNimbrelForm::remoteCycleWithoutReadings() {
   unit().Value_Wind = kRemoteUnknownWind;
   station.readings.Value_Day = kRemoteUnknownLight;
   station.valid.AmbientValid = false;
-  if (BarTemperature[0]) BarTemperature[0]->setText(QStringLiteral(" "));
+  if (runFrame->BarTemperature[0]) runFrame->BarTemperature[0]->setText(QStringLiteral(" "));
   UpdateHumidityCondition();
   UpdatePressureCondition();
   MasterStamp stamp{dayNumberOf(OutputClockNow(*this).addDays(-1)), 0};
@@ -305,8 +291,8 @@ void VykNimbrelForm::endMasterRead(bool current) {
 void VykNimbrelForm::applyCommAlarm(bool fresh) {
   CommAlarmInput in;
   in.fresh = fresh;
-  in.AlarmComTicked = AlarmCom && CheckBoxValue(AlarmCom) == 1;
-  in.SuspendSoundAlarm = SuspendSoundAlarm && CheckBoxValue(SuspendSoundAlarm) == 1;
+  in.AlarmComTicked = setupAlarm->AlarmCom && CheckBoxValue(setupAlarm->AlarmCom) == 1;
+  in.SuspendSoundAlarm = setupAlarm->SuspendSoundAlarm && CheckBoxValue(setupAlarm->SuspendSoundAlarm) == 1;
   in.CommAlarmSounding = safetyDecision().CommAlarmSounding;
   in.LocalControl = safetyDecision().LocalControl;
   switch (commAlarmAction(in)) {
@@ -318,20 +304,20 @@ void VykNimbrelForm::applyCommAlarm(bool fresh) {
 
 bool VykNimbrelForm::CheckReadingAge() {
   MasterStamp stamp = masterStamp();
-  const ReadingAge age = checkReadingAge(stamp, nowDayNumber(), valueOf(COMTimeout));
+  const ReadingAge age = checkReadingAge(stamp, nowDayNumber(), valueOf(setupDevice->COMTimeout));
   setMasterStamp(stamp);
   if (!age.fresh) {
     ShowStatus2(QStringLiteral("w42"), kColourRed);
     ShowStatus(readingAgeText(age.seconds), kColourRed);
     station.run.XFERFileErr = true;
     // Once per spell, for whoever watches the program's log.
-    if (!masterDataOldReported_) logLine(QStringLiteral("w42: MASTER data: ") + readingAgeText(age.seconds));
-    masterDataOldReported_ = true;
+    if (!remoteUi_.masterDataOldReported_) logLine(QStringLiteral("w42: MASTER data: ") + readingAgeText(age.seconds));
+    remoteUi_.masterDataOldReported_ = true;
     return false;
   }
   station.run.XFERFileErr = false;
-  if (masterDataOldReported_) logLine(QStringLiteral("MASTER data current again"));
-  masterDataOldReported_ = false;
+  if (remoteUi_.masterDataOldReported_) logLine(QStringLiteral("MASTER data current again"));
+  remoteUi_.masterDataOldReported_ = false;
   return true;
 }
 
@@ -343,10 +329,10 @@ void VykNimbrelForm::ApplyMasterCloudConstants() {
   // The threshold is a temperature: into the local unit, as every other.
   const double unknownCloud = ConvertTemperature(r.UnitTempStr, device.UnitTempStr, r.UnknowCloudGT);
   const std::pair<VykGetNumber*, double> writes[] = {
-      {CloudTempK1, r.CloudTempK1to5[0]}, {CloudTempK2, r.CloudTempK1to5[1]}, {CloudTempK3, r.CloudTempK1to5[2]},
-      {CloudTempK4, r.CloudTempK1to5[3]}, {CloudTempK5, r.CloudTempK1to5[4]}, {UnknowCloudGT, unknownCloud},
-      {UnknowRainLT, r.UnknowRainLT},     {UnknownDayGT, r.UnknownDayGT},     {CloudTempK6, r.CloudTempK6},
-      {CloudTempK7, r.CloudTempK7}};
+      {setupDevice->CloudTempK1, r.CloudTempK1to5[0]}, {setupDevice->CloudTempK2, r.CloudTempK1to5[1]}, {setupDevice->CloudTempK3, r.CloudTempK1to5[2]},
+      {setupDevice->CloudTempK4, r.CloudTempK1to5[3]}, {setupDevice->CloudTempK5, r.CloudTempK1to5[4]}, {limits->UnknowCloudGT, unknownCloud},
+      {limits->UnknowRainLT, r.UnknowRainLT},     {limits->UnknownDayGT, r.UnknownDayGT},     {setupDevice->CloudTempK6, r.CloudTempK6},
+      {setupDevice->CloudTempK7, r.CloudTempK7}};
   for (const auto& [field, value] : writes)
     if (field) field->setValue(value);
 }

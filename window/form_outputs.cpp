@@ -31,6 +31,9 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include <QLabel>
+#include "measure/classification.h"
+#include "window/setting_controls.h"
 
 namespace vyk {
 namespace {
@@ -52,23 +55,10 @@ FileIdentity identityOf(const QString& path) {
 }
 
 OutputRole roleOf(const VykNimbrelForm& form) {
-  return form.NBRole[1] && form.NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
+  return form.setupNetwork->NBRole[1] && form.setupNetwork->NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
 }
 
 void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData()); }
-
-// Places a widget in the free column right of a control in its grid.
-void placeBeside(QWidget* control, QWidget* widget) {
-  auto* grid = control && control->parentWidget() ? qobject_cast<QGridLayout*>(control->parentWidget()->layout()) : nullptr;
-  if (!grid) return;
-  const int index = grid->indexOf(control);
-  if (index < 0) return;
-  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-  grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-  int free = column + columnSpan;
-  while (grid->itemAtPosition(row, free)) ++free;
-  grid->addWidget(widget, row, free);
-}
 
 }  // namespace
 
@@ -96,63 +86,47 @@ void VykNimbrelForm::RecordFileHolderDeleter::operator()(RecordFileHolder* holde
 void VykNimbrelForm::buildOutputsControls() {
   RecordFileHandle.reset(new RecordFileHolder);
 
-  QWidget* recordPanel = LblPathName ? LblPathName->parentWidget() : this;
-  ButtPATH = new QPushButton(QStringLiteral("..."), recordPanel);
-  ButtPATH->setObjectName(QStringLiteral("ButtPATH"));
-  ButtPATH->setToolTip(QStringLiteral("Choose the record folder"));
-  placeBeside(LblPathName, ButtPATH);
-  // The column editor; the button is locked with the other record controls,
-  // so the columns never change under an open record file.
-  ButtFileStructure = new QPushButton(QStringLiteral("Columns..."), recordPanel);
-  ButtFileStructure->setObjectName(QStringLiteral("ButtFileStructure"));
-  placeBeside(FileName, ButtFileStructure);
-  QWidget* dataPanel = LblPathNameCCDAP4 ? LblPathNameCCDAP4->parentWidget() : this;
-  ButtCCDAP4 = new QPushButton(QStringLiteral("..."), dataPanel);
-  ButtCCDAP4->setObjectName(QStringLiteral("ButtCCDAP4"));
-  ButtCCDAP4->setToolTip(QStringLiteral("Choose the data file folder"));
-  placeBeside(LblPathNameCCDAP4, ButtCCDAP4);
-
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
     if (!folder.isEmpty()) label->setText(folder);
   };
-  connect(ButtPATH, &QPushButton::clicked, this,
-          [this, chooseFolder] { chooseFolder(LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
-  connect(ButtFileStructure, &QPushButton::clicked, this, [this] {
+  connect(setupNetwork->ButtPATH, &QPushButton::clicked, this,
+          [this, chooseFolder] { chooseFolder(setupNetwork->LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
+  connect(setupNetwork->ButtFileStructure, &QPushButton::clicked, this, [this] {
     if (RecordingOn) return;
     VykFileStructForm dialog(VykNimbrelBas::DataFileColumns, this);
     platform::execModal(dialog);
   });
-  connect(ButtCCDAP4, &QPushButton::clicked, this,
-          [this, chooseFolder] { chooseFolder(LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });
+  connect(setupNetwork->ButtCCDAP4, &QPushButton::clicked, this,
+          [this, chooseFolder] { chooseFolder(setupNetwork->LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });
 
   // Typed and pasted names are filtered by the settings panel; a name set by
   // the program is taken as it is (and checked when the file is opened).
 
-  for (QRadioButton* option : RecOption) {
+  for (QRadioButton* option : setupNetwork->RecOption) {
     if (!option) continue;
     // Selecting an option, by the user or by code, runs the handler once.
     connect(option, &QRadioButton::toggled, this, [this](bool checked) {
       if (checked) RecOption_Click();
     });
   }
-  if (SaveFreq) connect(SaveFreq, &VykGetNumber::Change, this, [this] { SaveFreq_Change(); });
+  if (setupNetwork->SaveFreq) connect(setupNetwork->SaveFreq, &VykGetNumber::Change, this, [this] { SaveFreq_Change(); });
 }
 
 void VykNimbrelForm::SetRecordControlsEnabled(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{FileName, ButtPATH, ButtFileStructure, SaveFreq, LastReadOnly, chkDebug})
+  for (QWidget* w : std::initializer_list<QWidget*>{setupNetwork->FileName, setupNetwork->ButtPATH, setupNetwork->ButtFileStructure, setupNetwork->SaveFreq, setupNetwork->LastReadOnly, setupNetwork->chkDebug})
     if (w) w->setEnabled(enabled);
 }
 
 void VykNimbrelForm::SaveFreq_Change() {
-  RecordEvery = recordEveryFromSaveFreq(SaveFreq->Value());
-  SaveFreq->setValue(RecordEvery);
+  RecordEvery = recordEveryFromSaveFreq(setupNetwork->SaveFreq->Value());
+  setupNetwork->SaveFreq->setValue(RecordEvery);
 }
 
 // ----------------------------------------------------------- status codes
 
 void VykNimbrelForm::AddStatusCode(const QString& code) {
-  QString text = StatusBar2 ? StatusBar2->text() : QString();
+  QString text = statusLines->StatusBar2 ? statusLines->StatusBar2->text() : QString();
   if (text.trimmed().isEmpty()) text.clear();
   if (!text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code)) {
     if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
@@ -182,8 +156,8 @@ void VykNimbrelForm::reportRecordWritten() {
 bool VykNimbrelForm::openRecordFileForStart(bool append, bool writeHeader) {
   SetRecordControlsEnabled(false);
   auto& h = *RecordFileHandle;
-  const QString folder = LblPathName->text();
-  const QString name = FileName->text();
+  const QString folder = setupNetwork->LblPathName->text();
+  const QString name = setupNetwork->FileName->text();
   // A missing folder is made, as the device start does; "d11" tells that it
   // was missing.
   const bool folderWasMissing = !folder.trimmed().isEmpty() && !QFileInfo::exists(folder);
@@ -212,7 +186,7 @@ void VykNimbrelForm::closeRecordFile() {
 void VykNimbrelForm::RecOption_Click() {
   RecordingOn = false;
   if (RecordSwitchGuard) return;
-  if (!RecOption[0]->isChecked()) {
+  if (!setupNetwork->RecOption[0]->isChecked()) {
     SetRecordControlsEnabled(true);
     closeRecordFile();
     return;
@@ -221,23 +195,23 @@ void VykNimbrelForm::RecOption_Click() {
     RecordingOn = false;
     SetRecordControlsEnabled(true);
     closeRecordFile();
-    RecOption[1]->setChecked(true);
+    setupNetwork->RecOption[1]->setChecked(true);
   };
-  if (FileName->text().trimmed().isEmpty()) {
+  if (setupNetwork->FileName->text().trimmed().isEmpty()) {
     refuse();
     return;
   }
-  if (CheckBoxValue(LastReadOnly) == 1) {
+  if (CheckBoxValue(setupNetwork->LastReadOnly) == 1) {
     if (!openRecordFileForStart(false, false)) refuse();
     return;
   }
   bool append = false;
   QString path;
-  const RecordFileStatus named = recordFilePath(LblPathName->text(), FileName->text(), &path);
+  const RecordFileStatus named = recordFilePath(setupNetwork->LblPathName->text(), setupNetwork->FileName->text(), &path);
   if (named.ok() && QFileInfo::exists(path)) {
     const int answer = ShowMessageBox(QStringLiteral("Append to existing file"), kStyleYesNoCancel, windowTitle());
     // Recording may have been stopped or started from elsewhere meanwhile.
-    if (!RecOption[0]->isChecked() || RecordingOn) return;
+    if (!setupNetwork->RecOption[0]->isChecked() || RecordingOn) return;
     if (answer == kAnswerYes) {
       append = true;
     } else if (answer != kAnswerNo) {
@@ -250,17 +224,17 @@ void VykNimbrelForm::RecOption_Click() {
 
 void VykNimbrelForm::Record_Start(bool append) {
   RecordSwitchGuard = true;
-  if (!RecOption[0]->isChecked()) {
-    RecOption[0]->setChecked(true);  // the guarded handler only clears RecordingOn
+  if (!setupNetwork->RecOption[0]->isChecked()) {
+    setupNetwork->RecOption[0]->setChecked(true);  // the guarded handler only clears RecordingOn
     RecordingOn = false;
     bool started = false;
-    if (!FileName->text().trimmed().isEmpty()) {
-      started = CheckBoxValue(LastReadOnly) == 1 ? openRecordFileForStart(false, false)
+    if (!setupNetwork->FileName->text().trimmed().isEmpty()) {
+      started = CheckBoxValue(setupNetwork->LastReadOnly) == 1 ? openRecordFileForStart(false, false)
                                                  : openRecordFileForStart(append, true);
     }
     if (!started) {
       RecordingOn = false;
-      RecOption[1]->setChecked(true);
+      setupNetwork->RecOption[1]->setChecked(true);
       SetRecordControlsEnabled(true);
       closeRecordFile();
     }
@@ -270,7 +244,7 @@ void VykNimbrelForm::Record_Start(bool append) {
 
 void VykNimbrelForm::Record_Stop() {
   RecordSwitchGuard = true;
-  RecOption[1]->setChecked(true);
+  setupNetwork->RecOption[1]->setChecked(true);
   RecordingOn = false;
   SetRecordControlsEnabled(true);
   closeRecordFile();
@@ -314,7 +288,7 @@ void VykNimbrelForm::WriteRecordHeader() {
 }
 
 void VykNimbrelForm::Record_DebugInfo(const QString& text) {
-  if (!RecordingOn || !chkDebug || CheckBoxValue(chkDebug) == 0) return;
+  if (!RecordingOn || !setupNetwork->chkDebug || CheckBoxValue(setupNetwork->chkDebug) == 0) return;
   if (appendToRecordFile(buildRecordDebugLine(OutputClockNow(*this), separatorsOf(locale()), text)))
     reportRecordWritten();
 }
@@ -331,7 +305,7 @@ void VykNimbrelForm::WriteRecordLine() {
   const OutputSnapshot s = CurrentOutputSnapshot(*this);
   const QString line = buildRecordLine(VykNimbrelBas::DataFileColumns, s);
   auto& h = *RecordFileHandle;
-  if (CheckBoxValue(LastReadOnly) == 1) {
+  if (CheckBoxValue(setupNetwork->LastReadOnly) == 1) {
     // The file is replaced whole by the header and this line.
     if (!QFileInfo(h.folder).isDir()) {
       reportRecordProblem(QStringLiteral("d11"), QStringLiteral("The record folder %1 is missing").arg(h.folder));
@@ -363,27 +337,166 @@ void VykNimbrelForm::WriteOutputFiles() {
   const DataFilesResult result = writeDataFiles(CurrentOutputSnapshot(*this));
   if (result.failed()) {
     AddStatusCode(result.StatusCode);
-    if (StatusBar) StatusBar->update();
+    if (statusLines->StatusBar) statusLines->StatusBar->update();
     if (result.Error != dataFilesProblem_) {
       logLine(result.Error);
       dataFilesProblem_ = result.Error;
     }
   } else if (result.Written && !dataFilesProblem_.isEmpty()) {
-    logLine(QStringLiteral("The data files in %1 are written again").arg(LblPathNameCCDAP4->text()));
+    logLine(QStringLiteral("The data files in %1 are written again").arg(setupNetwork->LblPathNameCCDAP4->text()));
     dataFilesProblem_.clear();
   }
 }
 
 void VykNimbrelForm::DeleteSldDataFile() {
-  if (!FileNameCCDAP4 || FileNameCCDAP4->text().trimmed().isEmpty()) return;
+  if (!setupNetwork->FileNameCCDAP4 || setupNetwork->FileNameCCDAP4->text().trimmed().isEmpty()) return;
   QString problem;
-  const auto paths = dataFilePaths(LblPathNameCCDAP4->text(), FileNameCCDAP4->text(), &problem);
+  const auto paths = dataFilePaths(setupNetwork->LblPathNameCCDAP4->text(), setupNetwork->FileNameCCDAP4->text(), &problem);
   if (!paths) {
     logLine(QStringLiteral("The single-line data file is not deleted: ") + problem);
     return;
   }
   if (QFileInfo::exists(paths->Sld) && !QFile::remove(paths->Sld))
     logLine(QStringLiteral("The single-line data file %1 cannot be deleted").arg(paths->Sld));
+}
+
+}  // namespace vyk
+
+// --------------------------------------------------------------------------
+// Fills the output snapshot from the main window.
+
+namespace vyk {
+namespace {
+
+LevelCaptions captionsOf(const LabelTriple& labels) {
+  LevelCaptions c;
+  for (int i = 0; i < 3; ++i) c[i] = labels[i] ? labels[i]->text() : QString();
+  return c;
+}
+
+QVector<double> samplesOf(const ReplySampleStore& store) {
+  // Slot 0 holds no sample.
+  QVector<double> out;
+  for (std::size_t i = 1; i < store.values.size(); ++i) out.append(store.values[i]);
+  return out;
+}
+
+// A setting's live value as the snapshot keeps it; nothing from a control
+// that is not there.
+double snapshotValue(const VykGetNumber* field) { return field ? field->Value() : 0.0; }
+qint32 snapshotValue(const QCheckBox* box) { return box ? CheckBoxValue(box) : 0; }
+QString snapshotValue(const QLabel* label) { return label ? label->text() : QString(); }
+QString snapshotValue(const QLineEdit* edit) { return edit ? edit->text() : QString(); }
+QString snapshotValue(const QComboBox* list) { return list ? list->currentText() : QString(); }
+
+}  // namespace
+
+QDateTime OutputClockNow(const VykNimbrelForm& form) {
+  if (form.hooks.OutputClockMs) return QDateTime::fromMSecsSinceEpoch(form.hooks.OutputClockMs());
+  return QDateTime::currentDateTime();
+}
+
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
+
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) {
+  OutputSnapshot s;
+  s.Now = now;
+  s.Separators = separatorsOf(form.locale());
+  s.Role = form.setupNetwork->NBRole[1] && form.setupNetwork->NBRole[1]->isChecked() ? OutputRole::Remote : OutputRole::Master;
+
+  const FormReadings& r = form.station.readings;
+  const ReplyState& u = form.unit();
+  s.Value_Cloud = r.Value_Cloud;
+  s.Value_CloudRaw = r.Value_CloudRaw;
+  s.Value_CloudTemp = r.Value_CloudTemp;
+  s.Value_Temp = r.Value_Temp;
+  s.Value_Rain = r.Value_Rain;
+  s.Value_RainTemp = r.Value_RainTemp;
+  s.Value_RainHeat = u.Value_RainHeat;
+  s.Value_Day = r.Value_Day;
+  s.Value_Wind = u.Value_Wind;
+  s.Value_Gust = u.Value_Gust;
+  s.Value_HumidityRel = u.Value_HumidityRel;
+  s.Value_HumSensTemp = u.Value_HumSensTemp;
+  s.Value_DewPointT = r.Value_DewPointT;
+  s.Value_AbsPressure = u.Value_AbsPressure;
+  s.Value_RelPressure = u.Value_RelPressure;
+  s.Value_Cycle = r.Value_Cycle;
+  s.Value_Switch = u.Value_Switch;
+  s.SupplyVoltage = r.SupplyVoltage;
+
+  const FormConditions& c = form.station.conditions;
+  s.Vyk_CloudCondition = c.Vyk_CloudCondition;
+  s.Vyk_RainCondition = c.Vyk_RainCondition;
+  s.Vyk_DayCondition = c.Vyk_DayCondition;
+  s.Vyk_WindCondition = c.Vyk_WindCondition;
+  s.Vyk_HumidityCondition = c.Vyk_HumidityCondition;
+  s.Vyk_PressureCondition = c.Vyk_PressureCondition;
+  const SafetyDecision& d = form.safetyDecision();
+  s.Vyk_CloudSafe = static_cast<qint32>(d.Vyk_CloudSafe);
+  s.Vyk_RainSafe = static_cast<qint32>(d.Vyk_RainSafe);
+  s.Vyk_DaySafe = static_cast<qint32>(d.Vyk_DaySafe);
+  s.Vyk_WindSafe = static_cast<qint32>(d.Vyk_WindSafe);
+  s.Vyk_HumiditySafe = static_cast<qint32>(d.Vyk_HumiditySafe);
+  s.Vyk_PressureSafe = static_cast<qint32>(d.Vyk_PressureSafe);
+  s.Value_Unsafe = d.Value_Unsafe;
+  s.SecondsSinceGoodData = form.SecondsSinceGoodData();
+
+  s.CloudConditionText = CloudConditionText(c.Vyk_CloudCondition, captionsOf(form.limits->ColorCloud));
+  s.RainConditionText = RainConditionText(c.Vyk_RainCondition, captionsOf(form.limits->ColorRain));
+  s.DayConditionText = DayConditionText(c.Vyk_DayCondition, captionsOf(form.limits->ColorDay));
+  s.WindConditionText = WindConditionText(c.Vyk_WindCondition, captionsOf(form.limits->ColorWind));
+
+  s.LightIsFrequency = u.LightIsFrequency;
+  s.HumiditySensorState = u.HumiditySensorState;
+  s.PressureSensorState = u.PressureSensorState;
+  s.UnitTempStr = form.device.UnitTempStr;
+  s.UnitSpeedStr = form.device.UnitSpeedStr;
+
+  s.LblHeating = snapshotValue(form.statusLines->LblHeating);
+  s.LblRS232Errors = QString::number(form.station.counters.RS232ErrorTotal);
+
+  s.SerialNo = u.SerialNo;
+  s.FirmwareMajor = u.FirmwareMajor;
+  s.FirmwareMinor = u.FirmwareMinor;
+  s.FirmwarePatch = u.FirmwarePatch;
+  s.ProgramMajor = VYK_VERSION_MAJOR;
+  s.ProgramMinor = VYK_VERSION_MINOR;
+  s.ProgramRevision = VYK_VERSION_REVISION;
+
+  // Both are empty before the first reading and the first Start.
+  if (form.station.run.LastReading != 0) s.LastReading = form.station.run.LastReading;
+  if (d.LastSafetyChange.isValid()) s.LastSafetyChange = dayNumberOf(d.LastSafetyChange);
+
+  s.SkyIrSamples = samplesOf(u.samples.SkyIR);
+  s.IrSensorSamples = samplesOf(u.samples.SensorTemp);
+  s.LightSamples = samplesOf(u.samples.Light);
+  s.SkyQualitySamples = samplesOf(u.samples.SkyQuality);
+  s.RainTempSamples = samplesOf(u.samples.RainTemp);
+  s.RainFreqSamples = samplesOf(u.samples.RainFreq);
+  s.ReferenceSamples = samplesOf(u.samples.Supply);
+  for (std::size_t i = 1; i < u.WindAverageBuffer.size(); ++i) s.WindAverageBuffer.append(u.WindAverageBuffer[i]);
+
+  // The settings the files quote: each from the row that names its field.
+#define SNAP(field) s.field = snapshotValue(control(form));
+#define NO_SNAP
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control_, members, resetGroup, snapshot) \
+  {                                                                                                              \
+    [[maybe_unused]] constexpr auto control = []([[maybe_unused]] VykNimbrelForm& f) -> decltype(auto) {        \
+      return (control_);                                                                                         \
+    };                                                                                                           \
+    snapshot                                                                                                     \
+  }
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+#undef SNAP
+#undef NO_SNAP
+  // The third cloud and humidity thresholds have no key: the first follows
+  // the cloud Unknown limit, the second is always 100.
+  s.CloudLimit[2] = snapshotValue(form.limits->CloudLimit[2]);
+  s.HumidityLimit[2] = snapshotValue(form.limits->HumidityLimit[2]);
+  s.LblNetPath = snapshotValue(form.setupNetwork->LblNetPath);
+  return s;
 }
 
 }  // namespace vyk

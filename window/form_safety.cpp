@@ -110,58 +110,26 @@ void VykNimbrelForm::buildSafetyControls() {
   safety_->owner = this;
   safety_->device.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
 
-  QWidget* central = centralWidget();
-  auto* row = new QWidget(central);
-  row->setObjectName(QStringLiteral("FrameDecision"));
-  auto* rowLayout = new QHBoxLayout(row);
-  rowLayout->setContentsMargins(0, 0, 0, 0);
-  LEDUnsafe = new QLabel(row);
-  LEDUnsafe->setObjectName(QStringLiteral("LEDUnsafe"));
-  LEDUnsafe->setFixedSize(18, 18);
-  setBackColourRef(LEDUnsafe, kColourGrey);
-  LblStatus = new QLabel(row);
-  LblStatus->setObjectName(QStringLiteral("LblStatus"));
-  SafeDelayMsg = new QLabel(row);
-  SafeDelayMsg->setObjectName(QStringLiteral("SafeDelayMsg"));
-  ButtStopAlarm = new QPushButton(QStringLiteral("Stop Alarm"), row);
-  ButtStopAlarm->setObjectName(QStringLiteral("ButtStopAlarm"));
-  ButtStopAlarm->hide();
-  LblLocalControl = new QLabel(QStringLiteral("Vyk_Climadesk has control"), row);
-  LblLocalControl->setObjectName(QStringLiteral("LblLocalControl"));
-  LblLocalControl->hide();
-  LblSafetyProblem = new QLabel(row);
-  LblSafetyProblem->setObjectName(QStringLiteral("LblSafetyProblem"));
-  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
-  LblSafetyProblem->hide();
-  rowLayout->addWidget(LEDUnsafe);
-  rowLayout->addWidget(LblStatus);
-  rowLayout->addWidget(SafeDelayMsg, 1);
-  rowLayout->addWidget(LblLocalControl);
-  rowLayout->addWidget(LblSafetyProblem);
-  rowLayout->addWidget(ButtStopAlarm);
-  if (auto* layout = central ? qobject_cast<QBoxLayout*>(central->layout()) : nullptr)
-    layout->insertWidget(std::min(1, layout->count()), row);
-
   AlarmONIcon = bellPicture(false);
   AlarmOFFIcon = bellPicture(true);
 
   TimerAlarmAjo.stop();
   TimerAlarmAjo.setInterval(0);
   connect(&TimerAlarmAjo, &QTimer::timeout, this, &VykNimbrelForm::TimerAlarmAjo_Timer);
-  connect(ButtStopAlarm, &QPushButton::clicked, this, &VykNimbrelForm::ButtStopAlarm_Click);
+  connect(runFrame->ButtStopAlarm, &QPushButton::clicked, this, &VykNimbrelForm::ButtStopAlarm_Click);
   // Every change of the box, by the user or by code, as the settings load
   // and the automation class write it.
-  connect(SuspendSoundAlarm, &QCheckBox::toggled, this, [this] { SuspendSoundAlarm_Click(); });
-  connect(CloudAlarmDelay, &VykGetNumber::Change, this, &VykNimbrelForm::ShowCloudAlarmDelayNotice);
-  connect(HeatMinValue, &VykGetNumber::Change, this, [this] {
-    const double v = HeatMinValue->Value();
-    if (clampHeatMinValue(v) != v) HeatMinValue->setValue(clampHeatMinValue(v));
+  connect(setupAlarm->SuspendSoundAlarm, &QCheckBox::toggled, this, [this] { SuspendSoundAlarm_Click(); });
+  connect(setupAlarm->CloudAlarmDelay, &VykGetNumber::Change, this, &VykNimbrelForm::ShowCloudAlarmDelayNotice);
+  connect(setupDevice->HeatMinValue, &VykGetNumber::Change, this, [this] {
+    const double v = setupDevice->HeatMinValue->Value();
+    if (clampHeatMinValue(v) != v) setupDevice->HeatMinValue->setValue(clampHeatMinValue(v));
   });
 
   std::vector<TaggedCheckBox*> alarmBoxesAll;
-  for (AlarmTriple* triple : {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure})
+  for (AlarmTriple* triple : {&setupAlarm->AlarmCloud, &setupAlarm->AlarmRain, &setupAlarm->AlarmWind, &setupAlarm->AlarmDay, &setupAlarm->AlarmHumidity, &setupAlarm->AlarmPressure})
     for (TaggedCheckBox* box : *triple) alarmBoxesAll.push_back(box);
-  alarmBoxesAll.push_back(AlarmCom);
+  alarmBoxesAll.push_back(setupAlarm->AlarmCom);
   for (TaggedCheckBox* box : alarmBoxesAll) {
     if (!box) continue;
     connect(box, &QCheckBox::clicked, this, [this, box] { AlarmBox_Click(box); });
@@ -169,7 +137,7 @@ void VykNimbrelForm::buildSafetyControls() {
   }
 }
 
-double VykNimbrelForm::steadyNow() const { return SafetyClock ? SafetyClock() : NowMilliseconds(); }
+double VykNimbrelForm::steadyNow() const { return hooks.SafetyClock ? hooks.SafetyClock() : NowMilliseconds(); }
 
 SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockNow(*this)}; }
 
@@ -177,31 +145,31 @@ const SafetyDecision& VykNimbrelForm::safetyDecision() const { return station.sa
 
 void VykNimbrelForm::fillSafetySettings(StationSettings& s) const {
   SafetyInputs& in = s.decision;
-  in.CheckCloud = levelBoxes(CheckCloud);
-  in.CheckRain = levelBoxes(CheckRain);
-  in.CheckWind = levelBoxes(CheckWind);
-  in.CheckDay = levelBoxes(CheckDay);
-  in.CheckHumidity = levelBoxes(CheckHumidity);
-  in.CheckPressure = levelBoxes(CheckPressure);
-  in.UnKnownUnsafe = CheckBoxTicked(UnKnownUnsafe);
-  in.SafeDelayVal = SafeDelayVal->Value();
+  in.CheckCloud = levelBoxes(unsafe->CheckCloud);
+  in.CheckRain = levelBoxes(unsafe->CheckRain);
+  in.CheckWind = levelBoxes(unsafe->CheckWind);
+  in.CheckDay = levelBoxes(unsafe->CheckDay);
+  in.CheckHumidity = levelBoxes(unsafe->CheckHumidity);
+  in.CheckPressure = levelBoxes(unsafe->CheckPressure);
+  in.UnKnownUnsafe = CheckBoxTicked(limits->UnKnownUnsafe);
+  in.SafeDelayVal = unsafe->SafeDelayVal->Value();
   in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
-  in.AlarmCloud = alarmBoxes(AlarmCloud);
-  in.AlarmRain = alarmBoxes(AlarmRain);
-  in.AlarmWind = alarmBoxes(AlarmWind);
-  in.AlarmDay = alarmBoxes(AlarmDay);
-  in.SuspendSoundAlarm = CheckBoxTicked(SuspendSoundAlarm);
-  in.masterRole = NBRole[0]->isChecked();
-  in.relayEnabled = SWRole[0]->isChecked();
+  in.AlarmCloud = alarmBoxes(setupAlarm->AlarmCloud);
+  in.AlarmRain = alarmBoxes(setupAlarm->AlarmRain);
+  in.AlarmWind = alarmBoxes(setupAlarm->AlarmWind);
+  in.AlarmDay = alarmBoxes(setupAlarm->AlarmDay);
+  in.SuspendSoundAlarm = CheckBoxTicked(setupAlarm->SuspendSoundAlarm);
+  in.masterRole = setupNetwork->NBRole[0]->isChecked();
+  in.relayEnabled = unsafe->SWRole[0]->isChecked();
   in.AlarmWindowON = exchange.AlarmWindowON;
-  in.ledUnsafeColour = static_cast<long>(backColourRef(LEDUnsafe));
-  s.heater.HeatTemp = {HeatTemp[0]->Value(), HeatTemp[1]->Value()};
-  s.heater.HeatDelta = {HeatDelta[0]->Value(), HeatDelta[1]->Value()};
-  s.heater.HeatImpTemp = HeatImpTemp->Value();
-  s.heater.HeatImpDuration = HeatImpDuration->Value();
-  s.heater.HeatImpCycle = HeatImpCycle->Value();
-  s.heater.HeatMinValue = HeatMinValue->Value();
-  s.RemoteRole = NBRole[1]->isChecked();
+  in.ledUnsafeColour = static_cast<long>(backColourRef(runFrame->LEDUnsafe));
+  s.heater.HeatTemp = {setupDevice->HeatTemp[0]->Value(), setupDevice->HeatTemp[1]->Value()};
+  s.heater.HeatDelta = {setupDevice->HeatDelta[0]->Value(), setupDevice->HeatDelta[1]->Value()};
+  s.heater.HeatImpTemp = setupDevice->HeatImpTemp->Value();
+  s.heater.HeatImpDuration = setupDevice->HeatImpDuration->Value();
+  s.heater.HeatImpCycle = setupDevice->HeatImpCycle->Value();
+  s.heater.HeatMinValue = setupDevice->HeatMinValue->Value();
+  s.RemoteRole = setupNetwork->NBRole[1]->isChecked();
   s.Fahrenheit = device.UnitTempStr == QLatin1String("F");
 }
 
@@ -209,9 +177,9 @@ void VykNimbrelForm::fillSafetySettings(StationSettings& s) const {
 
 void VykNimbrelForm::ResetSafetyForStart() {
   station.safety.resetForStart(safetyNow());
-  SafeDelayMsg->clear();
-  LblStatus->clear();
-  setBackColourRef(LEDUnsafe, kColourGrey);
+  runFrame->SafeDelayMsg->clear();
+  runFrame->LblStatus->clear();
+  setBackColourRef(runFrame->LEDUnsafe, kColourGrey);
   station.heater.onStart();
   station.cycle.HeatImpulseRainCondition = 0;
 }
@@ -225,7 +193,7 @@ void VykNimbrelForm::EvaluateSafety() {
 
   for (const QString& line : out.debugLines) Record_DebugInfo(line);
   if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
-  if (out.SafeDelayMsg) SafeDelayMsg->setText(*out.SafeDelayMsg);
+  if (out.SafeDelayMsg) runFrame->SafeDelayMsg->setText(*out.SafeDelayMsg);
   DispUnsafeStat();
   if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
   if (out.sound == SoundAction::Start) {
@@ -239,31 +207,31 @@ void VykNimbrelForm::EvaluateSafety() {
 void VykNimbrelForm::DispUnsafeStat() {
   const auto display = unsafeDisplay(station.run.IsRunning, station.safety.Value_Unsafe);
   if (!display) return;
-  LblStatus->setText(display->caption);
-  setBackColourRef(LEDUnsafe, static_cast<ColourRef>(display->colour));
+  runFrame->LblStatus->setText(display->caption);
+  setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(display->colour));
 }
 
 qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
-  return ToLong(CloudAlarmDelay->Text(), 0, CloudAlarmDelay->Separators());
+  return ToLong(setupAlarm->CloudAlarmDelay->Text(), 0, setupAlarm->CloudAlarmDelay->Separators());
 }
 
-void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { CloudAlarmDelay->setValue(seconds); }
+void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { setupAlarm->CloudAlarmDelay->setValue(seconds); }
 
 void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
   if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
-  const RelayCommand relay = setSwitch(value, station.run.IsRunning, NBRole[0]->isChecked(), SWRole[0]->isChecked());
+  const RelayCommand relay = setSwitch(value, station.run.IsRunning, setupNetwork->NBRole[0]->isChecked(), unsafe->SWRole[0]->isChecked());
   if (relay.command.isEmpty()) return;
   unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
   deviceLink().QueueCommand(relay.command);
 }
 
 void VykNimbrelForm::HasControl(bool flag, const QString& text) {
-  LblLocalControl->setText(text);
+  unsafe->LblLocalControl->setText(text);
   if (hasControl(station.safety, flag)) {
-    SafeDelayMsg->clear();
+    runFrame->SafeDelayMsg->clear();
     AlarmStop();
     showUnsafeLevelFrame(false);
   } else {
@@ -279,13 +247,13 @@ void VykNimbrelForm::SetUnSafe(bool unsafe) {
 void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(station.safety, magnitude); }
 
 void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
-  for (CheckTriple* triple : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure})
+  for (CheckTriple* triple : {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure})
     for (QCheckBox* box : *triple)
       if (box) box->setVisible(visible);
-  for (AlarmTriple* triple : {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure})
+  for (AlarmTriple* triple : {&setupAlarm->AlarmCloud, &setupAlarm->AlarmRain, &setupAlarm->AlarmWind, &setupAlarm->AlarmDay, &setupAlarm->AlarmHumidity, &setupAlarm->AlarmPressure})
     for (TaggedCheckBox* box : *triple)
       if (box) box->setVisible(visible);
-  LblLocalControl->setVisible(!visible);
+  unsafe->LblLocalControl->setVisible(!visible);
 }
 
 // ---- Alarms ------------------------------------------------------------------
@@ -299,7 +267,7 @@ void VykNimbrelForm::mirrorAlarmSounder() {
     TimerAlarmAjo.stop();
     TimerAlarmAjo.setInterval(0);
   }
-  ButtStopAlarm->setVisible(sounder.stopButtonVisible());
+  runFrame->ButtStopAlarm->setVisible(sounder.stopButtonVisible());
 }
 
 void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
@@ -307,8 +275,8 @@ void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
   QStringList shown;
   for (const QString* p : {&safety_->soundProblem, &safety_->scriptProblem})
     if (!p->isEmpty()) shown << *p;
-  LblSafetyProblem->setText(shown.join(QStringLiteral("; ")));
-  LblSafetyProblem->setVisible(!shown.isEmpty());
+  runFrame->LblSafetyProblem->setText(shown.join(QStringLiteral("; ")));
+  runFrame->LblSafetyProblem->setVisible(!shown.isEmpty());
 }
 
 void VykNimbrelForm::AlarmStart(const QString& soundReference) {
@@ -353,7 +321,7 @@ void VykNimbrelForm::StopSafetyAlarm() {
 }
 
 void VykNimbrelForm::StartCommAlarm() {
-  AlarmStart(AlarmCom ? AlarmCom->Tag : QString());
+  AlarmStart(setupAlarm->AlarmCom ? setupAlarm->AlarmCom->Tag : QString());
   station.safety.CommAlarmSounding = true;
 }
 
@@ -372,7 +340,7 @@ void VykNimbrelForm::TimerAlarmAjo_Timer() {
 void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 
 void VykNimbrelForm::SuspendSoundAlarm_Click() {
-  if (suspendSoundAlarmClicked(station.safety, CheckBoxTicked(SuspendSoundAlarm))) AlarmStop();
+  if (suspendSoundAlarmClicked(station.safety, CheckBoxTicked(setupAlarm->SuspendSoundAlarm))) AlarmStop();
 }
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
@@ -405,12 +373,12 @@ void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton butto
 bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
   const QPointer<VykNimbrelForm> self(this);
   exchange.AlarmWindowON = true;
-  if (SoundChooserOpener) {
-    SoundChooserOpener(box);
+  if (hooks.SoundChooserOpener) {
+    hooks.SoundChooserOpener(box);
   } else {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    QPointer<VykSoundForm> chooser = new VykSoundForm(*this, safety_->device);
+    QPointer<VykSoundForm> chooser = new VykSoundForm({this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); }}, safety_->device);
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);
@@ -426,8 +394,8 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
 // ---- Scripts -----------------------------------------------------------------
 
 void VykNimbrelForm::RunSafetyScript(bool unsafe) {
-  const SafetyScriptSettings settings{ScriptFileUNSAFE->text(), ScriptPathUNSAFE->text(), ScriptFileSAFE->text(),
-                                      ScriptPathSAFE->text()};
+  const SafetyScriptSettings settings{setupScript->ScriptFileUNSAFE->text(), setupScript->ScriptPathUNSAFE->text(), setupScript->ScriptFileSAFE->text(),
+                                      setupScript->ScriptPathSAFE->text()};
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {
     ShowStatus(problem, kColourRed);

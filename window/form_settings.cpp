@@ -162,25 +162,25 @@ void VykNimbrelForm::finishSettingsLoad(SettingsEngine& engine) {
 void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
   loadSettingsStep("UnitsTemp", [&] {
     {
-      const QSignalBlocker b0(UnitsTemp[0]), b1(UnitsTemp[1]);
+      const QSignalBlocker b0(setupDevice->UnitsTemp[0]), b1(setupDevice->UnitsTemp[1]);
       engine.load(windowSettings(), {QStringLiteral("UnitsTemp0"), QStringLiteral("UnitsTemp")});
-      if (!UnitsTemp[0]->isChecked() && !UnitsTemp[1]->isChecked()) {
+      if (!setupDevice->UnitsTemp[0]->isChecked() && !setupDevice->UnitsTemp[1]->isChecked()) {
         // Neither stored as selected: ºC, the unit of a first start.
-        UnitsTemp[0]->setChecked(true);
+        setupDevice->UnitsTemp[0]->setChecked(true);
         noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1C is used")
                             .arg(QChar(0xBA)));
       }
     }
-    UnitsTemp_Click(UnitsTemp[0]->isChecked() ? 0 : 1);
+    UnitsTemp_Click(setupDevice->UnitsTemp[0]->isChecked() ? 0 : 1);
   });
   loadSettingsStep("UnitsSpeed", [&] {
     {
-      const QSignalBlocker b0(UnitsSpeed[0]), b1(UnitsSpeed[1]), b2(UnitsSpeed[2]), b3(UnitsSpeed[3]);
+      const QSignalBlocker b0(setupDevice->UnitsSpeed[0]), b1(setupDevice->UnitsSpeed[1]), b2(setupDevice->UnitsSpeed[2]), b3(setupDevice->UnitsSpeed[3]);
       engine.load(limitSettings(), {QStringLiteral("UnitsSpeed0"), QStringLiteral("UnitsSpeed1"),
                                     QStringLiteral("UnitsSpeed2"), QStringLiteral("UnitsSpeed3")});
     }
     int selected = 0;
-    while (selected < 3 && !UnitsSpeed[selected]->isChecked()) ++selected;
+    while (selected < 3 && !setupDevice->UnitsSpeed[selected]->isChecked()) ++selected;
     UnitsSpeed_Click(selected);
   });
 }
@@ -190,15 +190,15 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
 void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
   const ConditionMagnitude& mag = conditionMagnitudes()[m];
   loadSettingsStep(qPrintable(mag.control), [&] {
-    const std::array<NumberTriple*, 6> limits = {&CloudLimit, &RainLimit, &WindLimit, &DayLimit, &HumidityLimit, &PressureLimit};
-    const std::array<LabelTriple*, 6> levelLabels = {&ColorCloud, &ColorRain, &ColorWind, &ColorDay, &ColorHumidity, &ColorPressure};
-    const std::array<AlarmTriple*, 6> alarmBoxes = {&AlarmCloud, &AlarmRain, &AlarmWind, &AlarmDay, &AlarmHumidity, &AlarmPressure};
-    const std::array<CheckTriple*, 6> unsafeBoxes = {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure};
+    const std::array<NumberTriple*, 6> limitFields = {&limits->CloudLimit, &limits->RainLimit, &limits->WindLimit, &limits->DayLimit, &limits->HumidityLimit, &limits->PressureLimit};
+    const std::array<LabelTriple*, 6> levelLabels = {&limits->ColorCloud, &limits->ColorRain, &limits->ColorWind, &limits->ColorDay, &limits->ColorHumidity, &limits->ColorPressure};
+    const std::array<AlarmTriple*, 6> alarmBoxes = {&setupAlarm->AlarmCloud, &setupAlarm->AlarmRain, &setupAlarm->AlarmWind, &setupAlarm->AlarmDay, &setupAlarm->AlarmHumidity, &setupAlarm->AlarmPressure};
+    const std::array<CheckTriple*, 6> unsafeBoxes = {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure};
     QStringList limitKeys;
     for (const QString& key : mag.limitKeys)
       if (!key.isEmpty()) limitKeys << key;
     engine.load(limitSettings(), limitKeys);  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
-    if (mag.fixedLimit2 >= 0) (*limits[m])[2]->setValue(mag.fixedLimit2);
+    if (mag.fixedLimit2 >= 0) (*limitFields[m])[2]->setValue(mag.fixedLimit2);
     if (!mag.unknownKeys.isEmpty()) engine.load(windowSettings(), mag.unknownKeys);
     switch (mag.unknownRule) {
       case UnknownRule::Cloud: UnknowCloudGT_Change(); break;

@@ -23,6 +23,9 @@
 #include "window/vyk_error.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
+#include <QButtonGroup>
+#include <QRadioButton>
+#include "measure/conversions.h"
 
 namespace vyk {
 namespace {
@@ -61,13 +64,13 @@ class RecordFileNameValidator : public QValidator {
 }  // namespace
 
 void VykNimbrelForm::buildSettingsPanelControls() {
-  connect(ButtNetPath, &QPushButton::clicked, this, &VykNimbrelForm::ButtNetPath_Click);
-  connect(ButtScriptPathSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathSAFE_Click);
-  connect(ButtScriptPathUNSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathUNSAFE_Click);
-  connect(ButtGraphImagePath, &QPushButton::clicked, this, &VykNimbrelForm::ButtGraphImagePath_Click);
+  connect(setupNetwork->ButtNetPath, &QPushButton::clicked, this, &VykNimbrelForm::ButtNetPath_Click);
+  connect(setupScript->ButtScriptPathSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathSAFE_Click);
+  connect(setupScript->ButtScriptPathUNSAFE, &QPushButton::clicked, this, &VykNimbrelForm::ButtScriptPathUNSAFE_Click);
+  connect(setupGraph->ButtGraphImagePath, &QPushButton::clicked, this, &VykNimbrelForm::ButtGraphImagePath_Click);
 
   // Unsafe-level boxes: every change, by the user or by code.
-  for (CheckTriple* boxes : {&CheckCloud, &CheckRain, &CheckWind, &CheckDay, &CheckHumidity, &CheckPressure}) {
+  for (CheckTriple* boxes : {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure}) {
     for (QCheckBox* box : *boxes) {
       box->setAutoFillBackground(true);
       connect(box, &QCheckBox::stateChanged, this, [this, boxes] { CheckArray_Click(*boxes); });
@@ -75,25 +78,25 @@ void VykNimbrelForm::buildSettingsPanelControls() {
     PaintCheckArray(*boxes);
   }
   // Level labels and the Unknown colour.
-  const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&ColorCloud, &CheckCloud}, {&ColorRain, &CheckRain},
-                                                          {&ColorWind, &CheckWind},   {&ColorDay, &CheckDay},
-                                                          {&ColorHumidity, &CheckHumidity},
-                                                          {&ColorPressure, &CheckPressure}};
+  const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&limits->ColorCloud, &unsafe->CheckCloud}, {&limits->ColorRain, &unsafe->CheckRain},
+                                                          {&limits->ColorWind, &unsafe->CheckWind},   {&limits->ColorDay, &unsafe->CheckDay},
+                                                          {&limits->ColorHumidity, &unsafe->CheckHumidity},
+                                                          {&limits->ColorPressure, &unsafe->CheckPressure}};
   for (const auto& [labels, boxes] : levels)
     for (int i = 0; i < 3; ++i)
       (*labels)[i]->installEventFilter(new ReleaseFilter((*labels)[i], [this, labels = labels, boxes = boxes, i](Qt::MouseButton b) {
         LevelLabel_MouseUp(*labels, *boxes, i, b);
       }));
-  LblUnknowColor[0]->installEventFilter(
-      new ReleaseFilter(LblUnknowColor[0], [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }));
+  limits->LblUnknowColor[0]->installEventFilter(
+      new ReleaseFilter(limits->LblUnknowColor[0], [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }));
 
   // Names typed into the panel that must be plain file names.
-  const std::pair<QLineEdit*, QString*> plainNames[] = {{FileNameCCDAP4, &lastGoodDataFileName_},
-                                                        {ScriptFileSAFE, &lastGoodScriptSafe_},
-                                                        {ScriptFileUNSAFE, &lastGoodScriptUnsafe_}};
+  const std::pair<QLineEdit*, QString*> plainNames[] = {{setupNetwork->FileNameCCDAP4, &panelUi_.lastGoodDataFileName_},
+                                                        {setupScript->ScriptFileSAFE, &panelUi_.lastGoodScriptSafe_},
+                                                        {setupScript->ScriptFileUNSAFE, &panelUi_.lastGoodScriptUnsafe_}};
   for (const auto& [edit, lastGood] : plainNames)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
-  FileName->setValidator(new RecordFileNameValidator(FileName));
+  setupNetwork->FileName->setValidator(new RecordFileNameValidator(setupNetwork->FileName));
 
 }
 
@@ -110,7 +113,11 @@ void VykNimbrelForm::applyControlChanges(const QList<ControlChange>& changes) {
       case ControlChange::Visible: w->setVisible(c.flag); break;
       case ControlChange::Enabled: w->setEnabled(c.flag); break;
       case ControlChange::Caption:
-        if (auto* label = qobject_cast<QLabel*>(w)) label->setText(c.text);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+          label->setText(c.text);
+          // An emptied caption leaves no blank row where its controls were.
+          label->setVisible(!c.text.isEmpty());
+        }
         break;
       case ControlChange::Select:
         if (auto* option = qobject_cast<QAbstractButton*>(w)) option->setChecked(true);
@@ -120,11 +127,11 @@ void VykNimbrelForm::applyControlChanges(const QList<ControlChange>& changes) {
 }
 
 void VykNimbrelForm::NBRole_Click(int) {
-  const bool master = NBRole[0]->isChecked();
-  DarkReference->setEnabled(master);
-  if (NBRole[1]->isChecked() || master) {
+  const bool master = setupNetwork->NBRole[0]->isChecked();
+  setupDevice->DarkReference->setEnabled(master);
+  if (setupNetwork->NBRole[1]->isChecked() || master) {
     station.run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE");
-    if (!master) LblNetPath->setText(station.run.NetPathRemote);
+    if (!master) setupNetwork->LblNetPath->setText(station.run.NetPathRemote);
     setWindowTitle(roleCaption(station.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
     if (master && station.run.DeviceInitialized != 3) {
@@ -141,39 +148,39 @@ void VykNimbrelForm::NBRole_Click(int) {
 }
 
 void VykNimbrelForm::ShowNetPathForRole() {
-  LblNetPath->setText(NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote);
+  setupNetwork->LblNetPath->setText(setupNetwork->NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote);
 }
 
 void VykNimbrelForm::SetSettingsEnabled(bool enable) {
-  applyControlChanges(settingsEnabledChanges(enable, NBRole[0]->isChecked()));
+  applyControlChanges(settingsEnabledChanges(enable, setupNetwork->NBRole[0]->isChecked()));
 }
 
 // ---- Folder buttons ----------------------------------------------------------
 
 void VykNimbrelForm::ButtNetPath_Click() {
   const QString folder =
-      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the data file."), LblNetPath->text());
+      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the data file."), setupNetwork->LblNetPath->text());
   if (folder.isEmpty()) return;
-  (NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote) = folder;
-  LblNetPath->setText(folder);
+  (setupNetwork->NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote) = folder;
+  setupNetwork->LblNetPath->setText(folder);
 }
 
 void VykNimbrelForm::ButtScriptPathSAFE_Click() {
   const QString folder =
-      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), ScriptPathSAFE->text());
-  if (!folder.isEmpty()) ScriptPathSAFE->setText(folder);
+      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), setupScript->ScriptPathSAFE->text());
+  if (!folder.isEmpty()) setupScript->ScriptPathSAFE->setText(folder);
 }
 
 void VykNimbrelForm::ButtScriptPathUNSAFE_Click() {
   const QString folder =
-      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), ScriptPathUNSAFE->text());
-  if (!folder.isEmpty()) ScriptPathUNSAFE->setText(folder);
+      VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), setupScript->ScriptPathUNSAFE->text());
+  if (!folder.isEmpty()) setupScript->ScriptPathUNSAFE->setText(folder);
 }
 
 void VykNimbrelForm::ButtGraphImagePath_Click() {
   const QString folder = VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the graphs' images."),
-                                                        GraphImagePath->text());
-  if (!folder.isEmpty()) GraphImagePath->setText(folder);
+                                                        setupGraph->GraphImagePath->text());
+  if (!folder.isEmpty()) setupGraph->GraphImagePath->setText(folder);
 }
 
 void VykNimbrelForm::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
@@ -190,10 +197,10 @@ void VykNimbrelForm::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
 // ---- Thresholds ----------------------------------------------------------------
 
 void VykNimbrelForm::connectThresholdRules() {
-  const std::pair<ThresholdArray, NumberTriple*> arrays[] = {{ThresholdArray::Cloud, &CloudLimit},
-                                                             {ThresholdArray::Rain, &RainLimit},
-                                                             {ThresholdArray::Day, &DayLimit},
-                                                             {ThresholdArray::Wind, &WindLimit}};
+  const std::pair<ThresholdArray, NumberTriple*> arrays[] = {{ThresholdArray::Cloud, &limits->CloudLimit},
+                                                             {ThresholdArray::Rain, &limits->RainLimit},
+                                                             {ThresholdArray::Day, &limits->DayLimit},
+                                                             {ThresholdArray::Wind, &limits->WindLimit}};
   for (const auto& [array, fields] : arrays)
     for (int i = 0; i < 3; ++i)
       connect((*fields)[i], &VykGetNumber::Validate, this,
@@ -202,9 +209,9 @@ void VykNimbrelForm::connectThresholdRules() {
   // the user leaves the field (a clamp on every key would turn the first
   // digit of "60" into 10).
   const std::pair<ClampedSetting, VykGetNumber*> clamped[] = {
-      {ClampedSetting::UnknownNoReading, UnknownNoReading}, {ClampedSetting::UnknownRS232NoError, UnknownRS232NoError},
-      {ClampedSetting::CalcWindAvg, CalcWindAvg},           {ClampedSetting::PORTTimeout, PORTTimeout},
-      {ClampedSetting::COMTimeout, COMTimeout}};
+      {ClampedSetting::UnknownNoReading, limits->UnknownNoReading}, {ClampedSetting::UnknownRS232NoError, limits->UnknownRS232NoError},
+      {ClampedSetting::CalcWindAvg, setupDevice->CalcWindAvg},           {ClampedSetting::PORTTimeout, setupDevice->PORTTimeout},
+      {ClampedSetting::COMTimeout, setupDevice->COMTimeout}};
   for (const auto& [setting, field] : clamped) {
     auto clamp = [setting = setting, field = field] {
       const double v = field->Value();
@@ -224,14 +231,14 @@ void VykNimbrelForm::thresholdValidate(ThresholdArray array, int index, bool& ca
   const NumberTriple* fields = nullptr;
   const LabelTriple* labels = nullptr;
   switch (array) {
-    case ThresholdArray::Cloud: fields = &CloudLimit; labels = &ColorCloud; break;
-    case ThresholdArray::Rain: fields = &RainLimit; labels = &ColorRain; break;
-    case ThresholdArray::Day: fields = &DayLimit; labels = &ColorDay; break;
-    case ThresholdArray::Wind: fields = &WindLimit; labels = &ColorWind; break;
+    case ThresholdArray::Cloud: fields = &limits->CloudLimit; labels = &limits->ColorCloud; break;
+    case ThresholdArray::Rain: fields = &limits->RainLimit; labels = &limits->ColorRain; break;
+    case ThresholdArray::Day: fields = &limits->DayLimit; labels = &limits->ColorDay; break;
+    case ThresholdArray::Wind: fields = &limits->WindLimit; labels = &limits->ColorWind; break;
   }
   const ThresholdValues values = {(*fields)[0]->Value(), (*fields)[1]->Value(), (*fields)[2]->Value()};
   const LevelDescriptions names = {(*labels)[0]->text(), (*labels)[1]->text(), (*labels)[2]->text()};
-  const auto message = thresholdRuleMessage(array, index, values, names, UnknownDayGT->Value(), (*fields)[index]->Separators());
+  const auto message = thresholdRuleMessage(array, index, values, names, limits->UnknownDayGT->Value(), (*fields)[index]->Separators());
   if (!message) return;
   ShowMessageBox(*message, kStyleOk, QString());
   cancel = true;
@@ -262,8 +269,8 @@ void VykNimbrelForm::PaintCheckArray(CheckTriple& boxes) {
 // ---- Level colours and descriptions ------------------------------------------------
 
 void VykNimbrelForm::runPanelDialog(QDialog& dialog) {
-  if (PanelDialogRunner) {
-    PanelDialogRunner(dialog);
+  if (hooks.PanelDialogRunner) {
+    hooks.PanelDialogRunner(dialog);
     return;
   }
   platform::execModal(dialog);
@@ -277,26 +284,26 @@ void VykNimbrelForm::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes,
     // Beside the label, its right edge at the label's left edge.
     const QPoint at = labels[index]->mapToGlobal(QPoint(0, 0));
     chooser.move(at.x() - chooser.width(), frameGeometry().top() + (height() - chooser.height()) / 2);
-    chooser.Def_Label(labels[index], FocRect);
+    chooser.Def_Label(labels[index], limits->FocRect);
     chooser.Def_Check(boxes[index]);
     chooser.Def_Mode(0);
     runPanelDialog(chooser);
   }
   if (!self || !station.run.IsRunning) return;
-  if (&labels == &ColorCloud) UpdateCloudGraph();
-  else if (&labels == &ColorRain) UpdateRainGraph();
-  else if (&labels == &ColorWind) UpdateWindGraph();
-  else if (&labels == &ColorDay) UpdateDayGraph();
-  else if (&labels == &ColorHumidity) UpdateHumidityGraph();
-  else if (&labels == &ColorPressure) UpdatePressureGraph();
+  if (&labels == &limits->ColorCloud) UpdateCloudGraph();
+  else if (&labels == &limits->ColorRain) UpdateRainGraph();
+  else if (&labels == &limits->ColorWind) UpdateWindGraph();
+  else if (&labels == &limits->ColorDay) UpdateDayGraph();
+  else if (&labels == &limits->ColorHumidity) UpdateHumidityGraph();
+  else if (&labels == &limits->ColorPressure) UpdatePressureGraph();
 }
 
 void VykNimbrelForm::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {
   if (button != Qt::RightButton) return;
   VykColor chooser(this);
-  const QPoint at = LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
+  const QPoint at = limits->LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
-  chooser.Def_Label(LblUnknowColor[0], FocRect2);
+  chooser.Def_Label(limits->LblUnknowColor[0], limits->FocRect2);
   chooser.Def_Mode(1);
   runPanelDialog(chooser);
 }
@@ -327,6 +334,146 @@ bool VykNimbrelForm::ModifyFieldWithoutWaiting(const QString& caption, std::func
   // Modal to the window, but shown without a wait of its own.
   editor->open();
   return true;
+}
+
+}  // namespace vyk
+
+// --------------------------------------------------------------------------
+// The unit options of the main window and the rules that keep the Unknown
+// thresholds beyond the level thresholds.
+
+namespace vyk {
+
+namespace {
+
+// Sets a flag for the life of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
+
+}  // namespace
+
+void VykNimbrelForm::connectConditionRules() {
+  if (panelUi_.conditionRulesConnected_) return;
+  panelUi_.conditionRulesConnected_ = true;
+  // Every option array is one group, whatever panel holds it: automatic
+  // exclusivity spans all the option buttons below one parent, so an image
+  // quality chosen in the settings panel would clear the role or the relay
+  // mode beside it.
+  auto group = [this](auto& options) {
+    auto* g = new QButtonGroup(this);
+    for (QAbstractButton* b : options) g->addButton(b);
+  };
+  group(setupDevice->UnitsTemp);
+  group(setupDevice->UnitsSpeed);
+  group(setupDevice->SWAnemoModel);
+  group(setupNetwork->NBRole);
+  group(unsafe->SWRole);
+  group(setupGraph->ImageQuality);
+  group(setupNetwork->RecOption);
+  for (int i = 0; i < static_cast<int>(setupDevice->UnitsTemp.size()); ++i)
+    connect(setupDevice->UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) UnitsTemp_Click(i);
+    });
+  for (int i = 0; i < static_cast<int>(setupDevice->UnitsSpeed.size()); ++i)
+    connect(setupDevice->UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) UnitsSpeed_Click(i);
+    });
+  // The role switch acts from the load on (the load applies the stored role
+  // once, after the relay mode).
+  for (int i = 0; i < static_cast<int>(setupNetwork->NBRole.size()); ++i)
+    connect(setupNetwork->NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !LoadingSettings) NBRole_Click(i);
+    });
+  connectThresholdRules();
+  connect(limits->UnknowCloudGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowCloudGT_Change);
+  connect(limits->UnknowRainLT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknowRainLT_Change);
+  connect(limits->UnknownDayGT, &VykGetNumber::Change, this, &VykNimbrelForm::UnknownDayGT_Change);
+}
+
+// Option 0 selected: Celsius; otherwise Fahrenheit. The values held in the
+// other unit are converted into the new one, the stored points of the cloud
+// and temperature graphs too.
+void VykNimbrelForm::UnitsTemp_Click(int) {
+  const QString unit = setupDevice->UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
+  const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
+  device.UnitTempStr = unit;
+  device.UnitTempText = QString(kOrdinalIndicator) + unit;
+  auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
+  // A converted value the field cannot hold becomes the largest it holds.
+  for (VykGetNumber* field : limits->CloudLimit) field->setValue(convert(field->Value()));
+  // Its change rule mirrors it into CloudLimit(2) once more.
+  limits->UnknowCloudGT->setValue(convert(limits->UnknowCloudGT->Value()));
+  exchange.GraphTempMax = convert(exchange.GraphTempMax);
+  exchange.GraphTempMin = convert(exchange.GraphTempMin);
+  if (setupDevice->Label8[13]) setupDevice->Label8[13]->setText(device.UnitTempText);
+  convertTemperatureStore(station.graphStore(GraphKind::Temp), old, unit);
+  convertTemperatureStore(station.graphStore(GraphKind::Cloud), old, unit);
+}
+
+// The first selected option gives the unit and the wind thresholds' unit
+// captions; none selected keeps them. While the settings load runs, the stored
+// thresholds are already in the stored unit: nothing is converted.
+void VykNimbrelForm::UnitsSpeed_Click(int) {
+  static const char* const codes[4] = {"K", "M", "m", "k"};
+  for (int i = 0; i < 4; ++i) {
+    if (setupDevice->UnitsSpeed[i]->isChecked()) {
+      device.UnitSpeedStr = QString::fromLatin1(codes[i]);
+      for (int k = 34; k <= 36; ++k)
+        if (setupGraph->Label7[k]) setupGraph->Label7[k]->setText(setupDevice->UnitsSpeed[i]->text());
+      break;
+    }
+  }
+  if (LoadingSettings) {
+    device.PrevUnitSpeedStr = device.UnitSpeedStr;
+    return;
+  }
+  const QString from = device.PrevUnitSpeedStr;
+  const QString to = device.UnitSpeedStr;
+  // WindLimit(2) is the ceiling of plausible readings: the same number in
+  // every unit.
+  for (int i = 0; i < 2; ++i) limits->WindLimit[i]->setValue(ConvertSpeed(from, to, limits->WindLimit[i]->Value()));
+  std::vector<double>& window = unit().WindAverageBuffer;
+  for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
+  convertSpeedStore(station.graphStore(GraphKind::Wind), from, to);
+  device.PrevUnitSpeedStr = to;
+}
+
+// The couplings of the Unknown thresholds. The correcting write comes back
+// here and is ignored, so one change runs each coupling once; the mirror
+// takes the value the field holds (a value too large for it is held as the
+// largest it can show).
+void VykNimbrelForm::UnknowCloudGT_Change() {
+  if (panelUi_.unknownRuleRunning_) return;
+  FlagScope running(panelUi_.unknownRuleRunning_);
+  const UnknownCoupling c = cloudUnknownCoupling(limits->CloudLimit[1]->Value(), limits->UnknowCloudGT->Value());
+  if (c.correctedUnknown) limits->UnknowCloudGT->setValue(*c.correctedUnknown);
+  limits->CloudLimit[2]->setValue(limits->UnknowCloudGT->Value());
+}
+
+void VykNimbrelForm::UnknowRainLT_Change() {
+  if (panelUi_.unknownRuleRunning_) return;
+  FlagScope running(panelUi_.unknownRuleRunning_);
+  const UnknownCoupling c = rainUnknownCoupling(limits->RainLimit[1]->Value(), limits->UnknowRainLT->Value());
+  if (c.correctedUnknown) limits->UnknowRainLT->setValue(*c.correctedUnknown);
+  limits->RainLimit[2]->setValue(limits->UnknowRainLT->Value());
+}
+
+// DayLimit(2) is a threshold of its own: no mirror.
+void VykNimbrelForm::UnknownDayGT_Change() {
+  if (panelUi_.unknownRuleRunning_) return;
+  FlagScope running(panelUi_.unknownRuleRunning_);
+  const UnknownCoupling c = dayUnknownCoupling(limits->DayLimit[0]->Value(), limits->UnknownDayGT->Value());
+  if (c.correctedUnknown) limits->UnknownDayGT->setValue(*c.correctedUnknown);
 }
 
 }  // namespace vyk

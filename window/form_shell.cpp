@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -57,30 +56,6 @@ class SystemTray : public TrayHost {
   QSystemTrayIcon icon_;
 };
 
-// The pages of the main tab set by their role in the help numbers and the
-// shortcuts, found by caption.
-struct PageRole {
-  const char* caption;
-  int mainTab;
-  int setupTab;  // -1: the "Setup" sub-tab set decides
-};
-constexpr PageRole kPageRoles[] = {
-    {"Sensor", kTabSensor, -1},          {"Sensors", kTabSensor, -1},
-    {"Graphs", kTabGraphs, -1},          {"Limits", kTabLimits, -1},
-    {"Conditions", kTabLimits, -1},      {"Unsafe", kTabUnsafe, -1},
-    {"Setup", kTabSetup, -1},            {"Device", kTabSetup, kSetupDevice},
-    {"Records and graphs", kTabSetup, kSetupGraph},
-    {"Sensor unit", kTabDevice, -1},
-};
-
-const PageRole* roleOfPage(const QTabWidget* tabs) {
-  if (!tabs || tabs->currentIndex() < 0) return nullptr;
-  const QString caption = tabs->tabText(tabs->currentIndex()).remove(QLatin1Char('&'));
-  for (const PageRole& r : kPageRoles)
-    if (caption == QLatin1String(r.caption)) return &r;
-  return nullptr;
-}
-
 int shiftStateOf(Qt::KeyboardModifiers m) {
   int s = 0;
   if (m & Qt::ShiftModifier) s |= kShiftKey;
@@ -122,14 +97,14 @@ QString VykNimbrelForm::runAtLogonCommand() {
 }
 
 void VykNimbrelForm::CheckStartApp_Click() {
-  const QSignalBlocker quiet(CheckStartApp);  // putting the box back starts no other attempt
-  if (CheckStartApp->checkState() == Qt::Checked) {
+  const QSignalBlocker quiet(setupDevice->CheckStartApp);  // putting the box back starts no other attempt
+  if (setupDevice->CheckStartApp->checkState() == Qt::Checked) {
     if (!VykRegisterKeys::AddRunAtLogon(runAtLogonName(), runAtLogonCommand())) {
-      CheckStartApp->setCheckState(Qt::Unchecked);
+      setupDevice->CheckStartApp->setCheckState(Qt::Unchecked);
       ShowMessageBox(QStringLiteral("Could not register the program to start automatically"), kStyleOk, windowTitle());
     }
   } else if (!VykRegisterKeys::RemoveRunAtLogon(runAtLogonName())) {
-    CheckStartApp->setCheckState(Qt::Checked);
+    setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     ShowMessageBox(QStringLiteral("Could not deregister the program to start automatically"), kStyleOk, windowTitle());
   }
 }
@@ -146,7 +121,7 @@ void VykNimbrelForm::showProgramTrayIcon() {
 
 void VykNimbrelForm::UpdateTrayIcon() {
   if (isMinimized()) {
-    const ColourRef c = BarCloud[2] ? backColourRef(BarCloud[2]) : kColourLightGrey;
+    const ColourRef c = runFrame->BarCloud[2] ? backColourRef(runFrame->BarCloud[2]) : kColourLightGrey;
     if (c == TrayIconColour && TrayDefaultIcon) return;
     TrayIconColour = c;
     if (c == kColourLightGrey) {
@@ -167,7 +142,7 @@ void VykNimbrelForm::UpdateTrayIcon() {
       picture = QPixmap::fromImage(image);
     }
     auto caption = [](const std::array<QLabel*, 3>& bar) { return bar[2] ? bar[2]->text() : QString(); };
-    trayTip = VykNimbrelBas::ConditionsTip(caption(BarCloud), caption(BarRain), caption(BarDay)).left(63);
+    trayTip = VykNimbrelBas::ConditionsTip(caption(runFrame->BarCloud), caption(runFrame->BarRain), caption(runFrame->BarDay)).left(63);
     trayPictureIsProgram_ = false;
     if (tray_) {
       tray_->setIcon(QIcon(picture));
@@ -205,15 +180,15 @@ void VykNimbrelForm::trayClicked(int click) {
 
 void VykNimbrelForm::UpdateMenus() {
   const MenuState s = menuStateFor(station.run.COMNoUsers, station.run.IsRunning, isMinimized(), tray_ != nullptr);
-  mPopRestore->setEnabled(s.restoreEnabled);
-  mPopMinimize->setEnabled(s.minimizeEnabled);
+  menus.mPopRestore->setEnabled(s.restoreEnabled);
+  menus.mPopMinimize->setEnabled(s.minimizeEnabled);
   if (s.hideWindow && isVisible()) QTimer::singleShot(0, this, [this] {
       if (isMinimized() && tray_) hide();
     });
-  for (QAction* a : {mPopStart, mnuStart}) a->setVisible(s.startVisible);
-  for (QAction* a : {mPopStop, mnuStop}) a->setVisible(s.stopVisible);
-  for (QAction* a : {mSep0, mSep1}) a->setVisible(s.separatorsVisible);
-  for (QAction* a : {mPopExit, mnuExit}) a->setEnabled(s.exitEnabled);
+  for (QAction* a : {menus.mPopStart, menus.mnuStart}) a->setVisible(s.startVisible);
+  for (QAction* a : {menus.mPopStop, menus.mnuStop}) a->setVisible(s.stopVisible);
+  for (QAction* a : {menus.mSep0, menus.mSep1}) a->setVisible(s.separatorsVisible);
+  for (QAction* a : {menus.mPopExit, menus.mnuExit}) a->setEnabled(s.exitEnabled);
 }
 
 void VykNimbrelForm::mnuStart_Click() { mPopStart_Click(); }
@@ -237,14 +212,9 @@ void VykNimbrelForm::mnuAbout_Click() {
 
 // ---- Keys and help ----------------------------------------------------------
 
-int VykNimbrelForm::mainTabRole() const {
-  const PageRole* r = roleOfPage(SSTab1);
-  return r ? r->mainTab : -1;
-}
+int VykNimbrelForm::mainTabRole() const { return SSTab1 ? SSTab1->currentIndex() : -1; }
 
 int VykNimbrelForm::setupTabRole() const {
-  const PageRole* r = roleOfPage(SSTab1);
-  if (r && r->setupTab >= 0) return r->setupTab;
   return SSTab3 && SSTab3->currentIndex() >= 0 ? SSTab3->currentIndex() : kSetupDevice;
 }
 
@@ -257,7 +227,7 @@ void VykNimbrelForm::Form_KeyDown(int keyCode, int) {
     ShowStatus(QStringLiteral("No help file in the program folder"), kColourRed);
     return;
   }
-  if (openHelp) openHelp(HelpFile, number);
+  if (hooks.openHelp) hooks.openHelp(HelpFile, number);
 }
 
 void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
@@ -265,8 +235,8 @@ void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
   context.running = station.run.IsRunning;
-  context.master = NBRole[0]->isChecked();
-  context.relayDisabled = SWRole[1]->isChecked();
+  context.master = setupNetwork->NBRole[0]->isChecked();
+  context.relayDisabled = unsafe->SWRole[1]->isChecked();
   switch (shortcutFor(keyCode, shift, context)) {
     case ShortcutAction::None:
       break;
@@ -312,7 +282,7 @@ bool VykNimbrelForm::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (watched == StatusBar2 && type == QEvent::MouseButtonRelease) {
+  if (watched == statusLines->StatusBar2 && type == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(event);
     const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2
                                                          : m->button() == Qt::MiddleButton ? 4 : 0;
@@ -362,30 +332,24 @@ void VykNimbrelForm::Form_Resize() {
         if (isMinimized() && tray_) hide();
       });
   } else {
-    auto panelBar = [this](const char* caption, Qt::Orientation o) -> QScrollBar* {
-      for (int i = 0; i < SSTab1->count(); ++i)
-        if (SSTab1->tabText(i) == QLatin1String(caption))
-          if (auto* area = qobject_cast<QScrollArea*>(SSTab1->widget(i)))
-            return o == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-      return nullptr;
-    };
-    // Window units are twips, 15 to the pixel: small step 15, large 300;
-    // the horizontal panel goes from one end to the other in one step.
-    if (QScrollBar* v = panelBar("Device", Qt::Vertical)) {
-      v->setSingleStep(1);
-      v->setPageStep(20);
-      if (!firstLayoutDone_) {
-        v->setValue((layoutState.SavedVScrollPos - 15) / 15);
-        connect(v, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedVScrollPos = 15 + 15 * value; });
-      }
-    }
-    if (QScrollBar* h = panelBar("Records and graphs", Qt::Horizontal)) {
-      h->setSingleStep(std::max(1, h->maximum()));
-      h->setPageStep(std::max(1, h->maximum()));
-      if (!firstLayoutDone_) {
-        h->setValue((layoutState.SavedHScrollPos - 15) / 15);
-        connect(h, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedHScrollPos = 15 + 15 * value; });
-      }
+    // The two scrolled panels, in window units (twips, 15 to the pixel).
+    QScrollBar* v = setupDevice->VScrol;
+    const int innerHeight = setupDevice->scroller->PicFrame->contentsRect().height() * 15;
+    v->setRange(15, std::max(15, setupDevice->scroller->Picture3->height() * 15 - innerHeight));
+    v->setSingleStep(15);
+    v->setPageStep(300);
+    // One click on the bar or its arrows moves straight to one end.
+    QScrollBar* h = setupGraph->HScrol;
+    h->setRange(15, 1900);
+    h->setSingleStep(1900);
+    h->setPageStep(1900);
+    if (!firstLayoutDone_) {
+      v->setValue(layoutState.SavedVScrollPos);
+      h->setValue(layoutState.SavedHScrollPos);
+      setupDevice->scroller->follow();
+      setupGraph->scroller->follow();
+      connect(v, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedVScrollPos = value; });
+      connect(h, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedHScrollPos = value; });
     }
     if (!isVisible()) show();
   }
@@ -401,10 +365,10 @@ void VykNimbrelForm::Form_Resize() {
 }
 
 void VykNimbrelForm::buildShellControls() {
-  openHelp = [](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+  hooks.openHelp = [](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
   qApp->installEventFilter(this);
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(0); });
-  connect(CheckStartApp, &QCheckBox::stateChanged, this, [this](int) { CheckStartApp_Click(); });
+  connect(setupDevice->CheckStartApp, &QCheckBox::stateChanged, this, [this](int) { CheckStartApp_Click(); });
 }
 
 }  // namespace vyk

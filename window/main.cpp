@@ -6,7 +6,6 @@
 
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_nimbrel_form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -27,6 +27,7 @@
 #include "outputs/net_data_file_remote.h"
 #include "base/colours.h"
 #include "window/form_panel_controls.h"
+#include "window/panels.h"
 #include "window/form_state.h"
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
@@ -47,10 +48,59 @@ class SettingsTargetRegistry;
 class TrayHost;
 
 
-class VykNimbrelForm : public QMainWindow,
-                       public FormConditionControls,
-                       public FormWindowControls,
-                       public DeviceLinkHost {
+
+// Stand-ins the tests put in place of clocks, dialogs and the help viewer;
+// the window sets the real ones where it needs them.
+struct FormHooks {
+  // Called with the name of each step FinishReadCycle runs, in order (for
+  // checks of the cycle's order and gates).
+  std::function<void(const QString& step)> finishStepObserver;
+  // The sound chooser (VykSoundForm) for a box. While it is open the
+  // decision neither starts nor stops sounds. Tests may put their own opener
+  // in its place.
+  std::function<void(TaggedCheckBox* box)> SoundChooserOpener;
+  // The steady millisecond clock of the decision and the heater; tests
+  // inject their own. The wall clock dating a change is OutputClockMs.
+  std::function<double()> SafetyClock;
+  // The wall clock the writers read, in milliseconds since the epoch; empty
+  // means the system clock. Tests set it.
+  std::function<qint64()> OutputClockMs;
+  std::function<bool(QLabel*)> graphColourChooserHook;
+  std::function<bool()> graphTempLimitsHook;
+  // Opens a modal dialog of the panel (colour chooser, constant editor).
+  // Tests may put their own runner in its place; it gets the dialog shown.
+  std::function<void(QDialog& dialog)> PanelDialogRunner;
+  // Opens the help file at a context number; the desktop's viewer unless replaced.
+  std::function<void(const QString& file, int context)> openHelp;
+};
+
+// The graph settings' handler state.
+struct FormGraphUi {
+  bool graphFreqChanging_ = false;
+  bool graphPointsChanging_ = false;
+  double graphSpanSeconds_ = 0;
+  QString lastImageProblem_;
+};
+
+// The settings panel's handler state.
+struct FormPanelUi {
+  bool couplingRunning_ = false;
+  bool roleSwitching_ = false;
+  QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
+  bool conditionRulesConnected_ = false;
+  bool unknownRuleRunning_ = false;
+};
+
+// What the REMOTE reader has reported.
+struct FormRemoteUi {
+  // The latest REMOTE cycle had no current data (the REMOTE's silent unit).
+  bool remoteWithoutData_ = false;
+  // "w42" has been logged and the data have not been current since.
+  bool masterDataOldReported_ = false;
+  QString lastReadError_;
+};
+
+class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   Q_OBJECT
  public:
   explicit VykNimbrelForm(QWidget* parent = nullptr);
@@ -123,77 +173,522 @@ class VykNimbrelForm : public QMainWindow,
   DeviceLink& deviceLink() { return *link_; }
   ReplyState& unit() { return station.unit; }
 
-  // ---- Controls ----------------------------------------------------------
-  // Status lines.
-  QLabel* StatusBar = nullptr;
-  QLabel* StatusBar2 = nullptr;
-  QLabel* LblHeating = nullptr;
-  // Automation clients.
-  QGroupBox* FrameCOM = nullptr;
-  QLabel* LblUsers = nullptr;
-  QLabel* COMCalls = nullptr;
-  QLabel* COMPeriod = nullptr;
-  std::array<QLabel*, 2> LEDCOM{};
-  QPushButton* ButtSTART = nullptr;
-  QPushButton* ButtStop = nullptr;
-  QWidget* WarningCOMPort = nullptr;
-  // Menus.
-  QAction* mnuStart = nullptr;
-  QAction* mnuStop = nullptr;
-  QAction* mnuExit = nullptr;
-  QAction* mPopRestore = nullptr;
-  QAction* mPopExit = nullptr;
-  QMenu* mPop = nullptr;
-  // Communication settings.
-  VykGetNumber* RefreshPeriod = nullptr;
-  VykGetNumber* PORTTimeout = nullptr;
-  VykGetNumber* COMTimeout = nullptr;
-  QComboBox* COMPort = nullptr;
-  std::array<QLabel*, 35> Label3{};  // 0, 3, 8..16, 33, 34 in use
-  // Heater settings.
-  std::array<VykGetNumber*, 2> HeatTemp{};
-  std::array<VykGetNumber*, 2> HeatDelta{};
-  VykGetNumber* HeatImpTemp = nullptr;
-  VykGetNumber* HeatImpDuration = nullptr;
-  VykGetNumber* HeatImpCycle = nullptr;
-  VykGetNumber* HeatMinValue = nullptr;
-  VykGetNumber* HeatOffValue = nullptr;
-  // Role and files for other programs.
-  TaggedCheckBox* AlarmCom = nullptr;
-  std::array<QRadioButton*, 2> NBRole{};
-  QLabel* LblNetFileName = nullptr;
-  QLabel* LblNetPath = nullptr;
-  QLineEdit* FileNameCCDAP4 = nullptr;
-  QLabel* LblPathNameCCDAP4 = nullptr;
-  std::array<QRadioButton*, 2> SWRole{};
-  // Sky quality.
-  VykGetNumber* DarkReference = nullptr;
-  // Graph images (shown only while the image library is in use).
-  QCheckBox* GraphCloudImage = nullptr;
-  QCheckBox* GraphDayImage = nullptr;
-  QCheckBox* GraphRainImage = nullptr;
-  QCheckBox* GraphWindImage = nullptr;
-  QCheckBox* GraphTempImage = nullptr;
-  QCheckBox* GraphHumidityImage = nullptr;
-  QCheckBox* GraphPressureImage = nullptr;
-  QLabel* GraphImagePath = nullptr;
-  QCheckBox* ImageType = nullptr;  // ticked: PNG images, clear: JPEG
-  std::array<QRadioButton*, 3> ImageQuality{};
-  QPushButton* ButtGraphImagePath = nullptr;
-  std::array<QLabel*, 37> Label7{};  // 34..36: the wind rows' unit captions
-  // Start options.
-  QCheckBox* CheckStartApp = nullptr;
-  QCheckBox* CheckStartRecording = nullptr;
+  // ---- Panels: each owns the controls that stand on it ------------------
+  RunFrame* runFrame = nullptr;
+  StatusLines* statusLines = nullptr;
+  QTabWidget* SSTab1 = nullptr;  // "Sensor", "Graphs", "Limits", "Unsafe", "Setup", "Device"
+  QTabWidget* SSTab3 = nullptr;  // the "Setup" page: "Device", "Graph", "Alarm", "Network", "Script"
+  SensorPanel* sensor = nullptr;
+  GraphsPanel* graphs = nullptr;
+  LimitsPanel* limits = nullptr;
+  UnsafePanel* unsafe = nullptr;
+  SetupDevicePanel* setupDevice = nullptr;
+  SetupGraphPanel* setupGraph = nullptr;
+  SetupAlarmPanel* setupAlarm = nullptr;
+  SetupNetworkPanel* setupNetwork = nullptr;
+  SetupScriptPanel* setupScript = nullptr;
+  DevicePanel* devicePage = nullptr;
+  WindowMenus menus;
+  // Stand-ins the tests put in place of clocks, dialogs and the help viewer.
+  FormHooks hooks;
 
-  // ---- By topic: each of these files declares its members of this class --
-#include "window/form_link_cycle_members.inc"
-#include "window/form_measure_members.inc"
-#include "window/form_safety_members.inc"
-#include "window/form_outputs_members.inc"
-#include "window/form_graphs_members.inc"
-#include "window/form_net_data_members.inc"
-#include "window/form_settings_members.inc"
-#include "window/form_shell_members.inc"
+  // ---- By topic ---------------------------------------------------------
+  // ---- The device link's window side, the read cycle, Start, Stop and the initialisation.
+ public:
+  // The device link's requests of the window.
+  LinkSettings CurrentLinkSettings() const override;
+  bool RecordOptionOn() const override;
+  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
+  void ShowBufferLength(int length) override;
+  void MessageBeep(int kind) override;
+  void SetLinkConditionsUnknown() override;
+  void ArmReplyTimeout(int milliseconds) override;
+  void DisarmReplyTimeout() override;
+  void FinishReadCycle() override;
+  void ClearCycleBusy() override;
+  void ClearHumidityDerivedValid() override;
+  void ApplyReplyEffect(const ReplyEffect& effect) override;
+
+  // Display procedures of the replies.
+  void ShowWindControls();
+  void ShowSwitchState(qint32 state);
+
+  // The read cycle.
+  void RefreshPeriod_Change();
+  void TimerCommOn_Timer();
+  void TimerGraph_Timer();
+  void TimerRS232Timeout_Timer();
+  // Appends "f51 " / "f52 " for a configured script file that is missing;
+  // true when one is.
+  bool CheckScriptFiles(QString& status);
+  static bool FileExistsIn(const QString& folder, const QString& fileName);
+  void LblPECReading_MouseUp(int button, int shift, float x, float y);
+  // Shows the station's counters in their labels: readings taken
+  // (LblPECReading), checksum errors in total (LblPECTot4), serial
+  // time-outs (LblRS232Errors).
+  struct CounterLabels {
+    bool readings = false;
+    bool pecTotal = false;
+    bool rs232Errors = false;
+  };
+  void ShowCounters(CounterLabels which);
+  // Sets the samples per cycle, brought into 1..23 (the command queue holds
+  // 100 commands of one run), and sizes the sample stores.
+  void setStatsUniverse(qint32 samples);
+  // What the station's read cycle reads of the settings, from the controls.
+  StationSettings stationSettings() const;
+
+  // Start, Stop and the initialisation.
+  void ButtSTART_Click();
+  void ButtStop_Click();
+  void TimerStop_Timer();
+  void TimerInitialization_Timer();
+  // The initialisation is waiting for the user or the unit.
+  bool initializationRunning() const { return initializing_; }
+  bool stopping() const { return stopping_; }
+
+
+ private:
+  // StartDevice: a Start asked for by Start_Device, which hides ButtStop.
+  enum class DeferredRun { None, Start, StartDevice, Stop };
+
+  // Connects the window's timers to their ticks (called once by the constructor).
+  void connectTimers();
+  // Creates this topic's controls (called once by the constructor).
+  void buildLinkCycleControls();
+  void StartReadCycle();
+  // A cycle that got no answer: counts the failure, recovers the link when
+  // asked to, forces the readings Unknown after enough failures and ends
+  // the cycle through FinishReadCycle.
+  void failCycle(bool reopenPort);
+  void ensureSampleStores();
+  void notifyFinishStep(const char* step);
+  void runInitialization();
+  // The MASTER answer of the initialisation: first-run dialog, port and
+  // identification. False when the window unloads.
+  bool initializeMaster();
+  // Start itself, run by the Start button and by the start options of the
+  // initialisation.
+  void startDevice();
+  void runDeferred();
+  void unloadWindow();
+  QLabel* replyLabel(ReplyLabel label) const;
+
+  bool initializing_ = false;
+  bool stopping_ = false;
+  bool periodChanging_ = false;
+  DeferredRun deferred_ = DeferredRun::None;
+  // How long a stop waits for the answer that its heater command follows.
+  double stopDeadlineMs_ = 0;
+ public:
+
+  // ---- Conversions, derived values, conditions and the readings display.
+ public:
+  // The cycle's conversions after the supply voltage, in their order: the
+  // infrared sensor's body temperature comes before the ambient temperature
+  // is chosen, so a cycle's ambient temperature is that cycle's own.
+  void convertReadings();
+  // The cycle's conversions, each also updating its condition.
+  void UpdateSupplyVoltage();
+  void UpdateAmbientNtc();
+  void UpdateSkyTemp();
+  void UpdateSensorTemp();
+  void UpdateRainTemp();
+  void UpdateLight();
+  void UpdateRainFrequency();
+  void UpdateWindReadings();
+  // What humidity, humidity-sensor temperature and pressure replies ask for.
+  void CorrectHumidityToAmbient();
+  void ComputeDewPoint();
+  void UpdateHumidityCondition();
+  void UpdateAmbientTemperature();
+  void ComputeSeaLevelPressure();
+  void UpdatePressureCondition();
+  // The Unknown rules as their fields hold them.
+  UnknownSettings unknownSettings() const;
+  // The four classifiers the conversions call.
+  void UpdateCloudCondition();
+  void UpdateRainCondition();
+  void UpdateDayCondition();
+  void UpdateWindCondition();
+  // The record file's condition texts: the level's caption or "Unknown".
+  QString CloudConditionText() const;
+  QString RainConditionText() const;
+  QString DayConditionText() const;
+  QString WindConditionText() const;
+  // Switches the sky correction and shows or hides its factors.
+  void ToggleCloudTempFactors();
+  // A mouse press on a Label8 element (button 1 left, 2 right): the right
+  // button on "Factors" (24), while the correction is on, opens the
+  // correction dialog VykTempFactorGraph.
+  void Label8_MouseDown(int index, int button, int shift, float x, float y);
+  // Blank texts on light grey for every reading bar and raw reading label of
+  // this topic (the reset before a start).
+  void ClearMeasureDisplay();
+
+ private:
+  // Creates this topic's controls (called once by the constructor).
+  void buildMeasureControls();
+  // Passes mouse presses on "Factors" to Label8_MouseDown.
+  void installFactorsCaptionOpener();
+ public:
+
+  // ---- The safety decision, alarms, scripts, relay and rain-sensor heater.
+ public:
+  // Once per read cycle: the decision, its display, relay, alarm and script.
+  void EvaluateSafety();
+  // Once per read cycle (MASTER only): the rain-sensor heater's duty.
+  void ControlRainHeater();
+  // What Start resets of the decision and the heater before the first cycle.
+  void ResetSafetyForStart();
+
+  // The decision's state (published decision, safety values, state machine,
+  // latest change, alarm memory), read-only; the station holds it. What others
+  // may change goes through the operations below and HasControl, SetSwitch,
+  // the alarm controls.
+  const SafetyDecision& safetyDecision() const;
+  // SetUnSafe: a client's own decision (true = UNSAFE), shown at once. It
+  // stands while the client holds the decision (HasControl).
+  void SetUnSafe(bool unsafe);
+  // A level that turned Unknown outside an evaluation drops its safety value.
+  void SetSafetyUnknown(SafetyMagnitude magnitude);
+  // Stops the sound and forgets the alarm the decision sounded (the end of a
+  // stop), so the applicable alarm sounds again later.
+  void StopSafetyAlarm();
+  // The communication alarm of the REMOTE reader: AlarmCom's sound, and the
+  // flag that keeps the decision from stopping it.
+  void StartCommAlarm();
+  void StopCommAlarm();
+
+  // Pictures of a box that has a sound.
+  QPixmap AlarmONIcon, AlarmOFFIcon;
+
+  // Starts the SAFE (false) or UNSAFE (true) script, when one is set.
+  void RunSafetyScript(bool unsafe);
+  void ShowCloudAlarmDelayNotice();
+  void TimerAlarmAjo_Timer();
+  void ButtStopAlarm_Click();
+  void SuspendSoundAlarm_Click();
+  // A click on an alarm box: a box without a sound cannot stay ticked.
+  void AlarmBox_Click(TaggedCheckBox* box);
+  // Mouse button released over an alarm box; the right button opens the
+  // sound chooser for it.
+  void AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button);
+
+
+ private:
+  // Creates this topic's controls (called once by the constructor).
+  void buildSafetyControls();
+  // The decision's and the heater's part of stationSettings().
+  void fillSafetySettings(StationSettings& settings) const;
+  void showUnsafeLevelFrame(bool visible);
+  // False when this window was destroyed while the chooser was open.
+  bool openSoundChooser(TaggedCheckBox* box);
+  void mirrorAlarmSounder();
+  // The player found, after AlarmStart returned, that the sound cannot play.
+  void alarmSoundFailed(quint64 ticket, const QString& why);
+  void reportAlarmSoundProblem(const QString& problem);
+  void showSafetyProblem(bool sound, const QString& problem);
+  double steadyNow() const;
+  SafetyTime safetyNow() const;
+
+  // The alarm player and what the window shows of its problems.
+  struct SafetyRuntime;
+  struct SafetyRuntimeDeleter {
+    void operator()(SafetyRuntime* p) const;
+  };
+  std::unique_ptr<SafetyRuntime, SafetyRuntimeDeleter> safety_;
+ public:
+
+  // ---- The record file and the files for other programs.
+ public:
+  // Called at the end of every finished read cycle.
+  void WriteRecordLine();
+  // A client's SAFE/UNSAFE override as a debug line of the open record
+  // file, whatever the debug box says, so an operator can see who decided.
+  void Record_ClientDecisionInfo(const QString& text);
+  void WriteOutputFiles();
+  // MASTER: the network data file, replaced whole.
+  void WriteNetDataFile();
+  // The graph updates at the end of a read cycle (window/form_graphs.cpp).
+  void UpdateCloudGraph();
+  void UpdateRainGraph();
+  void UpdateWindGraph();
+  void UpdateDayGraph();
+  void UpdateTempGraph();
+  void UpdateHumidityGraph();
+  void UpdatePressureGraph();
+  void UpdateGraphSpan();
+
+  // Deletes the single-line data file (the device start does this). An
+  // unset folder or a name that is a path deletes nothing.
+  void DeleteSldDataFile();
+
+  // Record state. RecordSkipCount is also reset by the graph point-count
+  // change.
+  bool RecordingOn = false;
+  bool RecordSwitchGuard = false;
+  qint32 RecordSkipCount = 0;
+  qint32 RecordEvery = 1;
+
+  // Handlers of the record controls.
+  void RecOption_Click();
+  void SaveFreq_Change();
+
+
+  // Adds a status code to the second status line in red, keeping the codes
+  // already shown there this cycle.
+  void AddStatusCode(const QString& code);
+
+ private:
+  // Creates this topic's controls (called once by the constructor).
+  void buildOutputsControls();
+  void WriteRecordHeader();
+  void SetRecordControlsEnabled(bool enabled);
+  // Opens the record file at a start (append or anew); false when it failed
+  // (reported, recording left off by the caller).
+  bool openRecordFileForStart(bool append, bool writeHeader);
+  void closeRecordFile();
+  // Appends text to the record file, reopening it when the folder came back
+  // or the file was removed or replaced under it (a new file gets a header
+  // first, unless the text is the header).
+  bool appendToRecordFile(const QString& text, bool isHeader = false);
+  void reportRecordProblem(const QString& code, const QString& error);
+  void reportRecordWritten();
+
+  struct RecordFileHolder;
+  struct RecordFileHolderDeleter {
+    void operator()(RecordFileHolder* holder) const;
+  };
+  std::unique_ptr<RecordFileHolder, RecordFileHolderDeleter> RecordFileHandle;
+  QString dataFilesProblem_;
+ public:
+
+  // ---- The seven graphs, their stores, updates, image files and settings panel.
+ public:
+  GraphPicture* graphPicture(GraphKind kind) const;
+  QCheckBox* graphGenerateBox(GraphKind kind) const;
+  QCheckBox* graphImageBox(GraphKind kind) const;
+  // The colour labels of a graph (two, the temperature graph three).
+  QList<QLabel*> graphColourLabels(GraphKind kind) const;
+
+  // Handlers of the graph settings.
+  void GraphFreq_Change();
+  void GraphNoPoints_Change();
+  void GraphGenerate_Click(GraphKind kind);
+  void GraphColor_MouseUp(GraphKind kind, int index, Qt::MouseButton button);
+  void GraphTemp_MouseUp(Qt::MouseButton button);
+  void LblMore_Click();
+  void ImageType_Click();
+
+  // The graph update of one graph (what Update<X>Graph runs).
+  void UpdateGraph(GraphKind kind);
+  // The picture of a graph as its store and the current settings give it.
+  QImage renderGraph(GraphKind kind) const;
+  // The image file of a graph under the current image settings (empty
+  // without an image folder), and the save flags.
+  QString graphImageFile(GraphKind kind) const;
+  int ImageSaveFlags() const;
+
+  // The colour chooser of a graph colour label and the temperature-limit
+  // dialog. Each returns whether something was chosen. The hooks, when set,
+  // stand in for the dialogs (tests).
+  bool openGraphColourChooser(QLabel* label);
+  bool openGraphTempLimits();
+
+ private:
+  void buildGraphsControls();
+ public:
+
+  // ---- The network data file, written by the MASTER and read by a REMOTE installation in place of the unit.
+ public:
+  // REMOTE: begins one read of the MASTER's file. The read waits and retries
+  // on timers, with the cycle busy meanwhile; when it ends it runs the
+  // cycle's finish (or not, as the data allow), clears CycleBusy and blinks
+  // the sensor lamp orange when no current data were taken.
+  void ReadMasterNetData();
+  // A read of the MASTER's file is under way.
+  bool masterReadPending() const { return masterRead_.step != MasterReadStep::Idle; }
+  // True when the latest record's stamp is at most COMTimeout seconds from
+  // now; shows "w42" and the age otherwise.
+  bool CheckReadingAge();
+  bool IsMasterDataStale();
+  // "Constants from  Master": the MASTER's correction constants and unknown
+  // thresholds into the local fields, each through its change handler.
+  void ApplyMasterCloudConstants();
+  // The network data file of the current role: its folder and name joined.
+  QString netDataFilePath() const;
+
+  // The last record read; none before the first good read.
+  const std::optional<NetDataRecord>& lastMasterRecord() const { return LastMasterRecord; }
+
+ private:
+  enum class MasterReadStep { Idle, Waiting, Retrying };
+  struct MasterReadState {
+    MasterReadStep step = MasterReadStep::Idle;
+    int retries = 0;
+  };
+  void buildNetDataControls();
+  void masterReadTick();
+  void masterReadFailed();
+  void takeMasterRecord(const NetDataRecord& record);
+  // A REMOTE cycle without current data: counted as a MASTER counts a cycle
+  // of a silent unit, and every reading made Unknown at once.
+  void remoteCycleWithoutReadings();
+  void endMasterRead(bool current);
+  void applyCommAlarm(bool fresh);
+  MasterStamp masterStamp() const { return {station.run.LastReading, station.run.StaleCount}; }
+  void setMasterStamp(const MasterStamp& s) {
+    station.run.LastReading = s.LastReading;
+    station.run.StaleCount = s.StaleCount;
+  }
+  double nowDayNumber() const;
+
+  std::optional<NetDataRecord> LastMasterRecord;
+  MasterReadState masterRead_;
+  QTimer MasterReadTimer;
+ public:
+
+  // ---- The settings load's own state, the unit options and the rules that keep the Unknown thresholds
+  // beside the level thresholds.
+ public:
+  FormLayoutState layoutState;
+
+  // The unit options: set the unit codes and convert the values held in the
+  // old unit (thresholds, graph axis, wind averaging window).
+  void UnitsTemp_Click(int index);
+  void UnitsSpeed_Click(int index);
+  // The Unknown thresholds: kept beyond the level thresholds; the cloud and
+  // rain ones are mirrored into CloudLimit(2) and RainLimit(2).
+  void UnknowCloudGT_Change();
+  void UnknowRainLT_Change();
+  void UnknownDayGT_Change();
+
+ public:
+  // ---- The settings panel ------------------------------------------------
+  // The role pair: adapts the window to the MASTER or the REMOTE role and,
+  // on a change to MASTER, runs the initialisation (never nested in one
+  // under way).
+  void NBRole_Click(int index);
+  // LblNetPath shows the network data folder of the selected role.
+  void ShowNetPathForRole();
+  // Locks (false) the settings that must not change while the device runs,
+  // unlocks (true) them after a stop.
+  void SetSettingsEnabled(bool enable);
+  // The unsafe-level boxes of one magnitude: level 2 unsafe ticks level 3;
+  // ticked boxes are painted red.
+  void CheckArray_Click(CheckTriple& boxes);
+  void PaintCheckArray(CheckTriple& boxes);
+  // A mouse button released over a level label (right button: the colour
+  // chooser with the description) or over the Unknown colour label (colour
+  // only).
+  void LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes, int index, Qt::MouseButton button);
+  void LblUnknowColor_MouseUp(int index, Qt::MouseButton button);
+  // The folder buttons of the panel.
+  void ButtNetPath_Click();
+  void ButtScriptPathSAFE_Click();
+  void ButtScriptPathUNSAFE_Click();
+  void ButtGraphImagePath_Click();
+  // Tests against the simulated unit run with reply time-outs below the
+  // smallest a user may set; they set their own floor here.
+  static std::optional<double> ReplyTimeoutFloorForTests;
+  // The rules of the thresholds and the clamps, connected by the load.
+  void connectThresholdRules();
+
+ private:
+  void buildSettingsPanelControls();
+  void applyControlChanges(const QList<ControlChange>& changes);
+  void runPanelDialog(QDialog& dialog);
+  // The threshold check run when the focus leaves element index of an array.
+  void thresholdValidate(ThresholdArray array, int index, bool& cancel);
+  // The name check of the plain file names typed into the panel.
+  void checkPlainFileName(QLineEdit* edit, QString& lastGood);
+  QPointer<QWidget> clientFieldEditor_;  // the constant editor shown for a client
+
+ private:
+  // The settings load's steps that Form_Load runs in order (after the
+  // settings before them): the units, one magnitude's condition keys (m in
+  // the order of conditionMagnitudes()), and the graph settings. Each runs
+  // as a step of its own (loadSettingsStep).
+  void loadUnitSettings(SettingsEngine& engine);
+  void loadConditionSettings(SettingsEngine& engine, int m);
+  void loadGraphSettings(SettingsEngine& engine);
+  // The load's reports. A failing step fails the load: the window then never
+  // saves its settings. A noted problem is reported and the load goes on.
+  void loadSettingsStep(const char* what, const std::function<void()>& step);
+  void noteLoadProblem(const QString& text);
+  // Reports what the load met and settles whether it completed.
+  void finishSettingsLoad(SettingsEngine& engine);
+  bool loadFailed_ = false;
+
+  // Groups the option arrays and connects the handlers above to their
+  // controls (once, by the load).
+  void connectConditionRules();
+ public:
+
+  // ---- Run at log-on, the notification-area icon, the menus, keys and help, the window's state changes and
+  // the three small dialogs.
+ public:
+  // Run at log-on.
+  void CheckStartApp_Click();
+  // The name of the autostart entry and the command it runs.
+  static QString runAtLogonName();
+  static QString runAtLogonCommand();
+
+  // The notification-area icon.
+  void UpdateTrayIcon();
+  // A stop puts the program's own icon back with the title tip.
+  void showProgramTrayIcon();
+  void trayClicked(int click);  // TrayHost::Click
+  TrayHost* tray() const { return tray_.get(); }
+  bool TrayDefaultIcon = false;
+  ColourRef TrayIconColour = 0;
+  QString trayTip;  // the tip last given to the icon
+
+  // Menus.
+  void mnuStart_Click();
+  void mnuStop_Click();
+  void mPopStart_Click();
+  void mPopStop_Click();
+  void mPopMinimize_Click();
+  void mnuHelp1_Click();
+  void mnuAbout_Click();
+
+  // Keys and help. Shift states: 1 Shift, 2 Ctrl, 4 Alt, summed.
+  void Form_KeyDown(int keyCode, int shift);
+  void Form_KeyUp(int keyCode, int shift);
+  // The role of the selected main tab and "Setup" sub-tab (base/menu_rules.h).
+  int mainTabRole() const;
+  int setupTabRole() const;
+  qint32 HelpFromMenu = 0;
+  qint32 HelpContextID = 0;  // the context number the help last opened at
+
+  void SSTab1_Click(int previousTab);
+  void StatusBar2_MouseUp(int button, int shift, float x, float y);
+
+  // Blanks the readings and the unit's values before a start.
+  void ClearReadingsDisplay();
+
+  // Window state changes (first showing, minimised, restored).
+  void Form_Resize();
+
+  // The temperature graph's limits (GraphTempMin, GraphTempMax); true when
+  // the dialog wrote them.
+  bool ShowTempLimits();
+  void ShowLegend();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildShellControls();
+  std::unique_ptr<TrayHost> tray_;
+  bool firstLayoutDone_ = false;
+  bool trayPictureIsProgram_ = true;
+ public:
+
 
   // ---- Timers ------------------------------------------------------------
   QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
@@ -208,8 +703,6 @@ class VykNimbrelForm : public QMainWindow,
  private:
   void buildControls();
   void buildMenus();
-  QWidget* buildConditionPanel();
-  QWidget* buildWindowPanel();
   void bindSettings();
   void saveSettings();
   void writeIconFile();
@@ -218,6 +711,9 @@ class VykNimbrelForm : public QMainWindow,
   void UpdateMenus();
   void ApplyFreeImageOff();
 
+  FormGraphUi graphUi_;    // the graph settings' own handler state
+  FormPanelUi panelUi_;    // the settings panel's own handler state
+  FormRemoteUi remoteUi_;  // the REMOTE reader's own report state
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SettingsTargetRegistry> targets_;
   std::unique_ptr<DeviceLink> link_;

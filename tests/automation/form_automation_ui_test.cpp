@@ -47,8 +47,8 @@ class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
   void startRecording() {
     recordDir = vyk::test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
-    form->LblPathName->setText(recordDir);
-    form->FileName->setText(QStringLiteral("night"));
+    form->setupNetwork->LblPathName->setText(recordDir);
+    form->setupNetwork->FileName->setText(QStringLiteral("night"));
     form->Record_Start(false);
     ASSERT_TRUE(form->RecordingOn);
   }
@@ -94,11 +94,11 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
     const char* written;
     int selected;  // UnitsSpeed option after the write
   };
-  form->UnitsSpeed[0]->setChecked(true);
+  form->setupDevice->UnitsSpeed[0]->setChecked(true);
   const Case speeds[] = {{"k", 3}, {"km/h", 3}, {"", 3}, {"M", 1}, {"m", 2}, {"K", 0}};
   for (const Case& c : speeds) {
     put("UnitSpeed", Variant::fromBStr(QString::fromLatin1(c.written)));
-    EXPECT_TRUE(form->UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
+    EXPECT_TRUE(form->setupDevice->UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
     EXPECT_EQ(text("Vyk_SpeedUnits"), QString::fromLatin1(c.written).isEmpty() || c.written == std::string("km/h")
                                           ? text("UnitSpeed") : QString::fromLatin1(c.written));
   }
@@ -107,36 +107,36 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
   EXPECT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));  // the handler ran
 
   // Temperature: only "C" and "F"; a write of the unit in place converts nothing.
-  form->UnitsTemp[0]->setChecked(true);
-  const double clear = form->CloudLimit[0]->Value();
+  form->setupDevice->UnitsTemp[0]->setChecked(true);
+  const double clear = form->limits->CloudLimit[0]->Value();
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("c")));
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("C")));
-  EXPECT_EQ(form->CloudLimit[0]->Value(), clear);
+  EXPECT_EQ(form->limits->CloudLimit[0]->Value(), clear);
   EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("C"));
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
   EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("F"));
-  EXPECT_NE(form->CloudLimit[0]->Value(), clear);
-  const double once = form->CloudLimit[0]->Value();
+  EXPECT_NE(form->limits->CloudLimit[0]->Value(), clear);
+  const double once = form->limits->CloudLimit[0]->Value();
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
-  EXPECT_EQ(form->CloudLimit[0]->Value(), once);
+  EXPECT_EQ(form->limits->CloudLimit[0]->Value(), once);
 }
 
 TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
-  form->NBRole[1]->setChecked(true);
-  form->SWRole[0]->setChecked(true);
+  form->setupNetwork->NBRole[1]->setChecked(true);
+  form->unsafe->SWRole[0]->setChecked(true);
   put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
-  EXPECT_TRUE(form->SWRole[0]->isChecked());
+  EXPECT_TRUE(form->unsafe->SWRole[0]->isChecked());
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("REMOTE"));
 
   // A re-initialisation already asked for: the switch to MASTER only adapts
   // the window (otherwise it asks "Is this the MASTER installation ?").
   form->station.run.DeviceInitialized = 3;
-  form->NBRole[0]->setChecked(true);
+  form->setupNetwork->NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));
   put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(false));
-  EXPECT_TRUE(form->SWRole[1]->isChecked());
+  EXPECT_TRUE(form->unsafe->SWRole[1]->isChecked());
 }
 
 TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
@@ -152,13 +152,13 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
       {"", "", "e21", " / Error:  (e21)"},
   };
   for (const Case& c : cases) {
-    form->SafeDelayMsg->setText(QString::fromLatin1(c.label));
-    form->StatusBar->setText(QString::fromLatin1(c.line1));
-    form->StatusBar2->setText(QString::fromLatin1(c.line2));
+    form->runFrame->SafeDelayMsg->setText(QString::fromLatin1(c.label));
+    form->statusLines->StatusBar->setText(QString::fromLatin1(c.line1));
+    form->statusLines->StatusBar2->setText(QString::fromLatin1(c.line2));
     EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.label << "|" << c.line1 << "|" << c.line2;
   }
   put("Vyk_SafeDelayValue", Variant::fromR8(42.5));  // the declared type is whole: 42
-  EXPECT_EQ(form->SafeDelayVal->Value(), 42);
+  EXPECT_EQ(form->unsafe->SafeDelayVal->Value(), 42);
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(42));
   put("Vyk_SafeDelayValue", Variant::fromI4(-5));  // kept as written: a negative delay waits for nothing
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(-5));
@@ -170,7 +170,7 @@ TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
   form->unit().Value_RainHeat = 0.35;
   form->station.conditions.Vyk_RainCondition = 2;
   form->station.conditions.Vyk_CloudCondition = 1;
-  form->UnitsTemp[0]->setChecked(true);
+  form->setupDevice->UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(get("SkyTemperature"), Variant::fromR8(-15.26));
   EXPECT_EQ(get("RainHeaterPercent"), Variant::fromR8(35.0));
   EXPECT_EQ(get("Condition_Sky"), Variant::fromI4(4));
@@ -180,7 +180,7 @@ TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
   EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("value")), Variant::fromBStr(QStringLiteral("cloud"))}),
             QStringLiteral("-15") + dp + QStringLiteral("3 C"));
   EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("color")), Variant::fromBStr(QStringLiteral("cloud"))}),
-            ColorToHex(backColourRef(form->BarCloud[2])).value());
+            ColorToHex(backColourRef(form->runFrame->BarCloud[2])).value());
 }
 
 TEST_F(NimbrelMembers, ObjectsCountThemselvesAndTheClientAloneMayStopTheDevice) {
@@ -211,7 +211,7 @@ TEST_F(NimbrelMembers, WithoutTheWindowOnlyNameVersionAndTheSiblingSwitchAnswer)
 }
 
 TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
-  form->chkDebug->setChecked(false);  // written whatever the debug box says
+  form->setupNetwork->chkDebug->setChecked(false);  // written whatever the debug box says
   startRecording();
   get("Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
   get("SetUnSafe", {Variant::fromBool(true)});
@@ -244,13 +244,13 @@ TEST_F(NimbrelMembers, AlarmStartReturnsBeforeThePlayerHasTriedTheSound) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is no sound");
   }
-  form->StatusBar->clear();
+  form->statusLines->StatusBar->clear();
   get("Vyk_AlarmStart", {Variant::fromBStr(bad)});
-  EXPECT_TRUE(form->StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->StatusBar->text());
-  EXPECT_FALSE(form->ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
+  EXPECT_TRUE(form->statusLines->StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->statusLines->StatusBar->text());
+  EXPECT_FALSE(form->runFrame->ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
   vyk::test::settleSound();
-  EXPECT_EQ(form->StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
-  EXPECT_TRUE(form->ButtStopAlarm->isHidden());
+  EXPECT_EQ(form->statusLines->StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
+  EXPECT_TRUE(form->runFrame->ButtStopAlarm->isHidden());
   EXPECT_FALSE(vyk::test::playing());
 }
 
@@ -264,7 +264,7 @@ TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
                         {"Vyk_GraphArrayRain", GraphKind::Rain, 2},
                         {"Vyk_GraphArrayDay", GraphKind::Day, 3},
                         {"Vyk_GraphArrayTemp", GraphKind::Temp, 4}};
-  form->NBRole[0]->setChecked(true);
+  form->setupNetwork->NBRole[0]->setChecked(true);
   for (const Case& c : cases) {
     GraphStore& store = form->station.graphStore(c.kind);
     store.clear();

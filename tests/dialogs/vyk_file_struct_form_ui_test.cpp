@@ -92,13 +92,13 @@ class FileStructRecord : public testing::Test {
     form = std::make_unique<VykNimbrelForm>();
     recordDir = test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
-    form->LblPathName->setText(recordDir);
-    form->FileName->setText(QStringLiteral("night"));
-    form->SaveFreq->setValue(1);
-    form->NBRole[0]->setChecked(true);
+    form->setupNetwork->LblPathName->setText(recordDir);
+    form->setupNetwork->FileName->setText(QStringLiteral("night"));
+    form->setupNetwork->SaveFreq->setValue(1);
+    form->setupNetwork->NBRole[0]->setChecked(true);
     form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)).toMSecsSinceEpoch();
-    form->OutputClockMs = [ms] { return ms; };
+    form->hooks.OutputClockMs = [ms] { return ms; };
   }
   void TearDown() override {
     form.reset();
@@ -121,7 +121,7 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
     dialog->ListCol->item(2)->setCheckState(Qt::Unchecked);
     dialog->ButtOK->click();
   });
-  form->ButtFileStructure->click();
+  form->setupNetwork->ButtFileStructure->click();
   ASSERT_TRUE(seen);
 
   form->Record_Start(false);

@@ -26,6 +26,11 @@ using namespace vyk;
 
 namespace {
 
+// The chooser as the window opens it.
+VykSoundForm::Host chooserHost(VykNimbrelForm& main) {
+  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); }};
+}
+
 const QStringList kStopPair{QStringLiteral("stop"), QStringLiteral("close")};
 
 struct SoundForm : ::testing::Test {
@@ -37,7 +42,7 @@ struct SoundForm : ::testing::Test {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write("sound");
     }
-    box = main.AlarmRain[1];
+    box = main.setupAlarm->AlarmRain[1];
   }
 
   QString sound(const char* name) const { return QDir(sounds).filePath(QString::fromUtf8(name)); }
@@ -60,7 +65,7 @@ struct SoundForm : ::testing::Test {
 TEST_F(SoundForm, LoadsWithItsTextsAndHoldsTheAlarmsOff) {
   ASSERT_FALSE(main.exchange.AlarmWindowON);
   {
-    VykSoundForm d(main, player);
+    VykSoundForm d(chooserHost(main), player);
     EXPECT_TRUE(main.exchange.AlarmWindowON);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Sound Alarm Selection"));
     EXPECT_EQ(d.File1Pattern(), QStringLiteral("*.wav;*.mp3;*.mid;*.wma"));
@@ -104,7 +109,7 @@ TEST_F(SoundForm, OpensAtTheReferencesFolderAndFile) {
     SCOPED_TRACE(c.tag.toStdString());
     box->Tag = c.tag;
     main.exchange.LastMusicDir = c.lastMusicDir;
-    VykSoundForm d(main, player);
+    VykSoundForm d(chooserHost(main), player);
     ASSERT_TRUE(d.setDir1Path(sounds));  // where the lists were
     d.CheckPlay1->setChecked(true);      // unticked again at the opening
     d.Def_Label(box);
@@ -118,7 +123,7 @@ TEST_F(SoundForm, OpensAtTheReferencesFolderAndFile) {
 }
 
 TEST_F(SoundForm, ListsSoundFilesInAnyLetterCaseAndMovesBetweenFolders) {
-  VykSoundForm d(main, player);
+  VykSoundForm d(chooserHost(main), player);
   ASSERT_TRUE(d.setDir1Path(sounds));
   EXPECT_EQ(files(d), (QStringList{"a|b.wav", "bell.wav", "BELL2.WAV", "Siren.Mp3"}));
 
@@ -164,7 +169,7 @@ TEST_F(SoundForm, OkWritesTheReferenceAndThePictures) {
     box->Tag = sound("Siren.Mp3");
     main.SetAlarmIcons(box, true);
     main.exchange.LastMusicDir.clear();
-    VykSoundForm d(main, player);
+    VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
     d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
     d.CheckPlay1->setChecked(c.repeat);
@@ -186,7 +191,7 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
     box->Tag = sound("Siren.Mp3") + QStringLiteral("|repeat");
     main.SetAlarmIcons(box, true);
     main.exchange.LastMusicDir = QStringLiteral("/before");
-    VykSoundForm d(main, player);
+    VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
     d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
     QTest::mouseClick(d.ButtPlay, Qt::LeftButton);
@@ -230,7 +235,7 @@ TEST_F(SoundForm, PlayAndStopSendTheMediaCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VykSoundForm d(main, player);
+    VykSoundForm d(chooserHost(main), player);
     d.show();
     d.FileName->setText(c.fileName);
     d.CheckPlay1->setChecked(c.repeat);
@@ -250,7 +255,7 @@ TEST_F(SoundForm, PlayAndStopSendTheMediaCommands) {
 
   // A double-click on a file chooses and plays it.
   player.setOpenError({});
-  VykSoundForm d(main, player);
+  VykSoundForm d(chooserHost(main), player);
   ASSERT_TRUE(d.setDir1Path(sounds));
   player.clearLog();
   d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
@@ -264,7 +269,7 @@ TEST_F(SoundForm, PlayAndStopSendTheMediaCommands) {
 TEST_F(SoundForm, EscapeDoesNothingAndEnterPressesOk) {
   box->Tag = sound("bell.wav");
   {
-    VykSoundForm d(main, player);
+    VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
     d.show();
     QApplication::setActiveWindow(&d);
@@ -294,7 +299,7 @@ TEST_F(SoundForm, WithoutAudioOutputPlayIsSilence) {
     platform::MediaPlayer noAudio;
     MediaPlayerSoundDevice device(noAudio);
     EXPECT_TRUE(noAudio.open(wav).startsWith(QStringLiteral("Sound output not available")));
-    VykSoundForm d(main, device);
+    VykSoundForm d(chooserHost(main), device);
     d.show();
     d.FileName->setText(wav);
     d.CheckPlay1->setChecked(true);

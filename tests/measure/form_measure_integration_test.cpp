@@ -39,8 +39,8 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   EXPECT_TRUE(form->station.valid.AmbientValid);
   EXPECT_NEAR(form->station.readings.Value_Temp, 10, 0.1);
   EXPECT_NEAR(form->station.readings.Value_CloudRaw, -25, 0.01);
-  EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Clear"));
-  EXPECT_EQ(test::backColourOf(form->BarCloud[2]), test::backColourOf(form->ColorCloud[0]));
+  EXPECT_EQ(form->runFrame->BarCloud[2]->text(), QStringLiteral("Clear"));
+  EXPECT_EQ(test::backColourOf(form->runFrame->BarCloud[2]), test::backColourOf(form->limits->ColorCloud[0]));
   EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
   EXPECT_EQ(form->SecondsSinceGoodData(), 3);
 
@@ -50,8 +50,8 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   });
   runPeriod();
   EXPECT_EQ(levels(), QStringLiteral("Overcast Rain Dark Calm"));
-  EXPECT_EQ(form->BarRain[0]->text(), QStringLiteral("2000"));
-  EXPECT_EQ(test::backColourOf(form->BarRain[2]), test::backColourOf(form->ColorRain[2]));
+  EXPECT_EQ(form->runFrame->BarRain[0]->text(), QStringLiteral("2000"));
+  EXPECT_EQ(test::backColourOf(form->runFrame->BarRain[2]), test::backColourOf(form->limits->ColorRain[2]));
 }
 
 // The sea-level pressure is worked out from each pressure reply, so the
@@ -81,7 +81,7 @@ TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
     EXPECT_GE(form->station.readings.Value_Cloud, 900);
     EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, level);
   }
-  EXPECT_EQ(form->BarCloud[2]->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(form->runFrame->BarCloud[2]->text(), QStringLiteral("Unknown"));
   EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
   EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
 
@@ -111,7 +111,7 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, humidity);
   EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, pressure);
   EXPECT_FALSE(form->station.valid.AmbientValid);
-  for (const LabelTriple* bar : {&form->BarCloud, &form->BarRain, &form->BarDay, &form->BarWindSpeed})
+  for (const LabelTriple* bar : {&form->runFrame->BarCloud, &form->runFrame->BarRain, &form->runFrame->BarDay, &form->runFrame->BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
   EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
 }

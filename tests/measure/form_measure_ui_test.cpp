@@ -66,34 +66,34 @@ class MeasureWindow : public ::testing::Test {
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = std::make_unique<VykNimbrelForm>();
-    f->NBRole[0]->setChecked(true);
-    f->UnitsTemp[0]->setChecked(true);
-    setNumbers(f->CloudLimit, {-15, -5, 30});
-    setNumbers(f->RainLimit, {2500, 2000, 400});
-    setNumbers(f->DayLimit, {1000, 10, 0});
-    setNumbers(f->WindLimit, {10, 40, 100});
-    setNumbers(f->HumidityLimit, {50, 80, 100});
-    setNumbers(f->PressureLimit, {980, 1030, 1200});
-    f->UnknowCloudGT->setValue(30);
-    f->UnknowRainLT->setValue(400);
-    f->UnknownDayGT->setValue(60000);
-    f->UnknownNoReading->setValue(3);
-    f->UnknownRS232NoError->setValue(3);
-    f->AmbTempOffset->setValue(0);
-    f->IRTempOffset->setValue(0);
-    f->AASL->setValue(0);
-    f->DarkReference->setValue(19.6);
+    f->setupNetwork->NBRole[0]->setChecked(true);
+    f->setupDevice->UnitsTemp[0]->setChecked(true);
+    setNumbers(f->limits->CloudLimit, {-15, -5, 30});
+    setNumbers(f->limits->RainLimit, {2500, 2000, 400});
+    setNumbers(f->limits->DayLimit, {1000, 10, 0});
+    setNumbers(f->limits->WindLimit, {10, 40, 100});
+    setNumbers(f->limits->HumidityLimit, {50, 80, 100});
+    setNumbers(f->limits->PressureLimit, {980, 1030, 1200});
+    f->limits->UnknowCloudGT->setValue(30);
+    f->limits->UnknowRainLT->setValue(400);
+    f->limits->UnknownDayGT->setValue(60000);
+    f->limits->UnknownNoReading->setValue(3);
+    f->limits->UnknownRS232NoError->setValue(3);
+    f->setupDevice->AmbTempOffset->setValue(0);
+    f->setupDevice->IRTempOffset->setValue(0);
+    f->setupDevice->AASL->setValue(0);
+    f->setupDevice->DarkReference->setValue(19.6);
     const double k[] = {33, 0, 4, 100, 100, 0, 0};
-    VykGetNumber* fields[] = {f->CloudTempK1, f->CloudTempK2, f->CloudTempK3, f->CloudTempK4,
-                              f->CloudTempK5, f->CloudTempK6, f->CloudTempK7};
+    VykGetNumber* fields[] = {f->setupDevice->CloudTempK1, f->setupDevice->CloudTempK2, f->setupDevice->CloudTempK3, f->setupDevice->CloudTempK4,
+                              f->setupDevice->CloudTempK5, f->setupDevice->CloudTempK6, f->setupDevice->CloudTempK7};
     for (int i = 0; i < 7; ++i) fields[i]->setValue(k[i]);
-    setLevels(f->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
-    setLevels(f->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
-    setLevels(f->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
-    setLevels(f->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
-    setLevels(f->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
-    setLevels(f->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
-    setBack(f->LblUnknowColor[0], kUnknown);
+    setLevels(f->limits->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
+    setLevels(f->limits->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
+    setLevels(f->limits->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
+    setLevels(f->limits->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
+    setLevels(f->limits->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
+    setLevels(f->limits->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
+    setBack(f->limits->LblUnknowColor[0], kUnknown);
     f->device.StatsSigma = 1;
     f->device.SqmGain = 2.5;
     f->device.SkyQualityErrorValue = 536870910;
@@ -206,10 +206,10 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
     EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudRaw, c.skyC);
     EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, c.skyC);
     EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, c.level);
-    expectBar(f->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
+    expectBar(f->runFrame->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
               0x00A000 + c.level - 1);
     EXPECT_EQ(f->CloudConditionText(), QString::fromLatin1(c.caption));
-    EXPECT_EQ(f->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(f->devicePage->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(f->SecondsSinceGoodData(), 3);
   }
 }
@@ -235,7 +235,7 @@ TEST_F(MeasureWindow, AmbientWithoutHumiditySensorIsThisCyclesInfraredBody) {
   cycle(Cycle{});
   EXPECT_TRUE(f->station.valid.AmbientValid);
   EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 10);
-  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("10.0 ") + kDegC);
+  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("10.0 ") + kDegC);
   EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
   EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
   Cycle warmer;
@@ -255,7 +255,7 @@ TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
   noBody.sensorC = std::nullopt;  // no sample: the error value, 999 degrees
   cycle(noBody);
   EXPECT_FALSE(f->station.valid.AmbientValid);
-  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
+  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("N.A."));
   EXPECT_GE(f->station.readings.Value_Cloud, 900);
   EXPECT_NE(f->station.conditions.Vyk_CloudCondition, 1);
   // The next cycle reads the infrared body again.
@@ -266,28 +266,28 @@ TEST_F(MeasureWindow, SkyCorrectionWithoutAmbientIsNoReading) {
 }
 
 TEST_F(MeasureWindow, FahrenheitDisplay) {
-  f->UnitsTemp[1]->setChecked(true);
-  setNumbers(f->CloudLimit, {5, 23, 86});
+  f->setupDevice->UnitsTemp[1]->setChecked(true);
+  setNumbers(f->limits->CloudLimit, {5, 23, 86});
   cycle(Cycle{});
   EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, -13);
-  EXPECT_EQ(f->BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
-  EXPECT_EQ(f->LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
+  EXPECT_EQ(f->runFrame->BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
+  EXPECT_EQ(f->devicePage->LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
   EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 50);
-  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
+  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
   EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
 }
 
 TEST_F(MeasureWindow, OffsetsAreTakenOffOnce) {
   f->unit().RHTempValid = false;  // ambient from the infrared sensor's body
-  f->AmbTempOffset->setValue(2);
-  f->IRTempOffset->setValue(1.5);
+  f->setupDevice->AmbTempOffset->setValue(2);
+  f->setupDevice->IRTempOffset->setValue(1.5);
   cycle(Cycle{});
   cycle(Cycle{});
   EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudTemp, 8);
   EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 8);
-  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("8.0 ") + kDegC);
+  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("8.0 ") + kDegC);
   EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudRaw, -26.5);
-  EXPECT_EQ(f->LblSkySensorTemp->text(), QStringLiteral("10.0"));
+  EXPECT_EQ(f->devicePage->LblSkySensorTemp->text(), QStringLiteral("10.0"));
 }
 
 TEST_F(MeasureWindow, AmbientThermistorOfOldUnits) {
@@ -319,7 +319,7 @@ TEST_F(MeasureWindow, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
     EXPECT_GE(f->station.readings.Value_Cloud, 900);
     EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, levels[i]);
   }
-  expectBar(f->BarCloud, f->BarCloud[0]->text(), QStringLiteral("Unknown"), kUnknown);
+  expectBar(f->runFrame->BarCloud, f->runFrame->BarCloud[0]->text(), QStringLiteral("Unknown"), kUnknown);
   EXPECT_EQ(f->safetyDecision().Vyk_CloudSafe, 0);
   EXPECT_EQ(f->CloudConditionText(), QStringLiteral("Unknown"));
   EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
@@ -342,7 +342,7 @@ TEST_F(MeasureWindow, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
     EXPECT_DOUBLE_EQ(f->station.readings.Value_Rain, -1);
     EXPECT_EQ(f->station.conditions.Vyk_RainCondition, levels[i]);
   }
-  EXPECT_EQ(f->BarRain[2]->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(f->runFrame->BarRain[2]->text(), QStringLiteral("Unknown"));
 }
 
 // ------------------------------------------------------------------- rain
@@ -360,8 +360,8 @@ TEST_F(MeasureWindow, RainLevelsByFrequency) {
     cycle(cy);
     EXPECT_DOUBLE_EQ(f->station.readings.Value_Rain, c.hz);
     EXPECT_EQ(f->station.conditions.Vyk_RainCondition, c.level);
-    expectBar(f->BarRain, QString::number(c.hz, 'f', 0), QString::fromLatin1(c.caption), 0xA00000 + c.level - 1);
-    EXPECT_EQ(f->LblRainF->text(), QString::number(c.hz, 'f', 1));
+    expectBar(f->runFrame->BarRain, QString::number(c.hz, 'f', 0), QString::fromLatin1(c.caption), 0xA00000 + c.level - 1);
+    EXPECT_EQ(f->devicePage->LblRainF->text(), QString::number(c.hz, 'f', 1));
   }
 }
 
@@ -372,11 +372,11 @@ TEST_F(MeasureWindow, RainSensorTemperatureAndSupply) {
   cycle(c);
   EXPECT_DOUBLE_EQ(f->station.readings.Value_RainTemp, 991);
   EXPECT_NEAR(f->station.readings.SupplyVoltage, 1023 * 2.54 / 512, 1e-9);
-  EXPECT_EQ(f->LblVref->text(), QStringLiteral("5.08"));
+  EXPECT_EQ(f->devicePage->LblVref->text(), QStringLiteral("5.08"));
   c.supplyCount = std::nullopt;
   cycle(c);
   EXPECT_DOUBLE_EQ(f->station.readings.SupplyVoltage, 5);
-  EXPECT_EQ(f->LblVref->text(), QStringLiteral("Error"));
+  EXPECT_EQ(f->devicePage->LblVref->text(), QStringLiteral("Error"));
 }
 
 // ------------------------------------------------------------------ light
@@ -397,9 +397,9 @@ class LightModes : public MeasureWindow {
     u.LightIsFrequency = mode == LightMode::SkyQuality;
     u.FirmwareMajor = mode == LightMode::Count ? 6 : 5;
     switch (mode) {
-      case LightMode::Resistor: setNumbers(f->DayLimit, {1000, 10, 0}); break;
-      case LightMode::Count: setNumbers(f->DayLimit, {49000, 40000, 0}); break;
-      case LightMode::SkyQuality: setNumbers(f->DayLimit, {19, 12, 0}); break;
+      case LightMode::Resistor: setNumbers(f->limits->DayLimit, {1000, 10, 0}); break;
+      case LightMode::Count: setNumbers(f->limits->DayLimit, {49000, 40000, 0}); break;
+      case LightMode::SkyQuality: setNumbers(f->limits->DayLimit, {19, 12, 0}); break;
     }
   }
   void lightCycle(LightMode mode, double sample) {
@@ -435,16 +435,16 @@ TEST_F(LightModes, DarkLightVeryLightInEachMode) {
     useMode(c.mode);
     lightCycle(c.mode, c.sample);
     EXPECT_EQ(f->station.conditions.Vyk_DayCondition, c.level);
-    EXPECT_EQ(f->BarDay[2]->text(), QString::fromLatin1(c.caption));
-    EXPECT_EQ(f->BarDay[1]->text(), QString::fromLatin1(c.caption));
-    for (QLabel* l : f->BarDay) EXPECT_EQ(backColourOf(l), 0x0000A0u + c.level - 1);
-    EXPECT_TRUE(f->BarDay[0]->text().endsWith(QStringLiteral("\n\r(K)")));
+    EXPECT_EQ(f->runFrame->BarDay[2]->text(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(f->runFrame->BarDay[1]->text(), QString::fromLatin1(c.caption));
+    for (QLabel* l : f->runFrame->BarDay) EXPECT_EQ(backColourOf(l), 0x0000A0u + c.level - 1);
+    EXPECT_TRUE(f->runFrame->BarDay[0]->text().endsWith(QStringLiteral("\n\r(K)")));
   }
   // Sky quality shows two decimals.
   useMode(LightMode::SkyQuality);
   lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
   EXPECT_NEAR(f->station.readings.Value_Day, 20.5, 1e-9);
-  EXPECT_EQ(f->BarDay[0]->text(), QStringLiteral("20.50\n\r(K)"));
+  EXPECT_EQ(f->runFrame->BarDay[0]->text(), QStringLiteral("20.50\n\r(K)"));
 }
 
 TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
@@ -456,8 +456,8 @@ TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
     ASSERT_NE(f->station.conditions.Vyk_DayCondition, 0);
     deadLink();
     EXPECT_EQ(f->station.conditions.Vyk_DayCondition, 0);
-    EXPECT_EQ(f->BarDay[2]->text(), QStringLiteral("Unknown"));
-    for (QLabel* l : f->BarDay) EXPECT_EQ(backColourOf(l), kUnknown);
+    EXPECT_EQ(f->runFrame->BarDay[2]->text(), QStringLiteral("Unknown"));
+    for (QLabel* l : f->runFrame->BarDay) EXPECT_EQ(backColourOf(l), kUnknown);
   }
 }
 
@@ -483,9 +483,9 @@ TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
     f->ComputeSeaLevelPressure();
     f->UpdatePressureCondition();
     QStringList t;
-    for (QLabel* l : {f->BarCloud[0], f->BarDay[0], f->BarWindSpeed[0], f->BarWindGust, f->BarAtmPres[0],
-                      f->BarTemperature[0], f->BarDewPoint[0], f->BarDewPointDelta[0], f->LblSkyIRTemp,
-                      f->LblSkySensorTemp, f->LblRainT, f->LblRainF, f->LblVref})
+    for (QLabel* l : {f->runFrame->BarCloud[0], f->runFrame->BarDay[0], f->runFrame->BarWindSpeed[0], f->runFrame->BarWindGust, f->runFrame->BarAtmPres[0],
+                      f->runFrame->BarTemperature[0], f->runFrame->BarDewPoint[0], f->runFrame->BarDewPointDelta[0], f->devicePage->LblSkyIRTemp,
+                      f->devicePage->LblSkySensorTemp, f->devicePage->LblRainT, f->devicePage->LblRainF, f->devicePage->LblVref})
       t << l->objectName() + QLatin1Char('=') + l->text();
     return t;
   };
@@ -522,12 +522,12 @@ TEST_F(MeasureWindow, WindLevels) {
     cycle(Cycle{});
     EXPECT_EQ(f->station.conditions.Vyk_WindCondition, c.level);
     EXPECT_DOUBLE_EQ(f->unit().Value_Gust, c.gustShown);
-    EXPECT_EQ(f->BarWindSpeed[2]->text(), QString::fromLatin1(c.speedCaption));
-    EXPECT_EQ(f->BarWindSpeed[1]->text(), QString::fromLatin1(c.speedCaption));
-    EXPECT_EQ(f->BarWindSpeed[0]->text(), QString::number(c.wind, 'f', 1));
-    EXPECT_EQ(f->BarWindGust->text(), QString::number(c.gustShown, 'f', 1));
-    EXPECT_EQ(backColourOf(f->BarWindGust), 0x00A0A0u + c.level - 1);
-    EXPECT_EQ(f->WindConditionText(), f->ColorWind[c.level - 1]->text());
+    EXPECT_EQ(f->runFrame->BarWindSpeed[2]->text(), QString::fromLatin1(c.speedCaption));
+    EXPECT_EQ(f->runFrame->BarWindSpeed[1]->text(), QString::fromLatin1(c.speedCaption));
+    EXPECT_EQ(f->runFrame->BarWindSpeed[0]->text(), QString::number(c.wind, 'f', 1));
+    EXPECT_EQ(f->runFrame->BarWindGust->text(), QString::number(c.gustShown, 'f', 1));
+    EXPECT_EQ(backColourOf(f->runFrame->BarWindGust), 0x00A0A0u + c.level - 1);
+    EXPECT_EQ(f->WindConditionText(), f->limits->ColorWind[c.level - 1]->text());
   }
 }
 
@@ -539,7 +539,7 @@ TEST_F(MeasureWindow, NoAnemometer) {
   EXPECT_EQ(f->station.conditions.Vyk_WindCondition, 1);
   EXPECT_DOUBLE_EQ(f->unit().Value_Wind, 0);
   EXPECT_EQ(f->unit().WindAverageBuffer, (std::vector<double>{0, 0, 0, 0}));
-  expectBar(f->BarWindSpeed, QString(), QString(), kGrey);
+  expectBar(f->runFrame->BarWindSpeed, QString(), QString(), kGrey);
 }
 
 // ------------------------------------------------- humidity and pressure
@@ -561,19 +561,19 @@ TEST_F(MeasureWindow, HumidityLevels) {
     f->unit().Value_HumidityRel = c.rh;
     f->UpdateHumidityCondition();
     EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, c.level);
-    EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH ") + QString::fromLatin1(c.caption));
-    EXPECT_EQ(f->BarRH[1]->text(), QString::fromLatin1(c.caption));
-    EXPECT_EQ(f->BarRH[0]->text(), QString::number(c.rh, 'f', 0) + QLatin1Char('%'));
-    for (QLabel* l : f->BarRH) EXPECT_EQ(backColourOf(l), c.colour);
+    EXPECT_EQ(f->runFrame->BarRH[2]->text(), QStringLiteral("RH ") + QString::fromLatin1(c.caption));
+    EXPECT_EQ(f->runFrame->BarRH[1]->text(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(f->runFrame->BarRH[0]->text(), QString::number(c.rh, 'f', 0) + QLatin1Char('%'));
+    for (QLabel* l : f->runFrame->BarRH) EXPECT_EQ(backColourOf(l), c.colour);
   }
   // 50 % at 20 °C: dew point about 9.27 °C.
   f->unit().Value_HumidityRel = 50;
   f->UpdateHumidityCondition();
   EXPECT_TRUE(f->station.cycle.HumidityDerivedValid);
   EXPECT_NEAR(f->station.readings.Value_DewPointT, 9.27, 0.01);
-  EXPECT_EQ(f->BarDewPoint[0]->text(), QStringLiteral("9.3 ") + kDegC);
-  EXPECT_EQ(f->BarDewPointDelta[0]->text(), QStringLiteral("10.7 ") + kDegC);
-  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("20.0 ") + kDegC);
+  EXPECT_EQ(f->runFrame->BarDewPoint[0]->text(), QStringLiteral("9.3 ") + kDegC);
+  EXPECT_EQ(f->runFrame->BarDewPointDelta[0]->text(), QStringLiteral("10.7 ") + kDegC);
+  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("20.0 ") + kDegC);
 }
 
 TEST_F(MeasureWindow, HumiditySensorOffBlanksTheBarsAndKeepsTheLevel) {
@@ -587,19 +587,19 @@ TEST_F(MeasureWindow, HumiditySensorOffBlanksTheBarsAndKeepsTheLevel) {
   f->UpdateHumidityCondition();
   EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
   EXPECT_EQ(f->safetyDecision().Vyk_HumiditySafe, 1);
-  expectBar(f->BarRH, QString(), QString(), kGrey);
+  expectBar(f->runFrame->BarRH, QString(), QString(), kGrey);
   // A level again, then the ambient temperature goes missing: nothing changes.
   f->unit().HumiditySensorState = 1;
   f->UpdateHumidityCondition();
-  ASSERT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Normal"));
+  ASSERT_EQ(f->runFrame->BarRH[2]->text(), QStringLiteral("RH Normal"));
   f->station.valid.AmbientValid = false;
   f->unit().Value_HumidityRel = 95;
   f->UpdateHumidityCondition();
   EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
-  EXPECT_EQ(f->BarRH[0]->text(), QStringLiteral("60%"));
-  EXPECT_EQ(f->BarRH[1]->text(), QStringLiteral("Normal"));
-  EXPECT_EQ(f->BarRH[2]->text(), QStringLiteral("RH Normal"));
-  for (QLabel* l : f->BarRH) EXPECT_EQ(backColourOf(l), 0xA000A1u);
+  EXPECT_EQ(f->runFrame->BarRH[0]->text(), QStringLiteral("60%"));
+  EXPECT_EQ(f->runFrame->BarRH[1]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(f->runFrame->BarRH[2]->text(), QStringLiteral("RH Normal"));
+  for (QLabel* l : f->runFrame->BarRH) EXPECT_EQ(backColourOf(l), 0xA000A1u);
 }
 
 // A humidity or pressure sensor that fails, or an ambient temperature that
@@ -619,11 +619,11 @@ TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds)
       {"pressure without a reading", false, [&] { u.Value_RelPressure = -1; }},
       {"pressure without ambient temperature", false, [&] { f->station.valid.AmbientValid = false; }},
   };
-  for (vyk::CheckTriple* t : {&f->CheckCloud, &f->CheckRain, &f->CheckWind, &f->CheckDay, &f->CheckHumidity,
-                              &f->CheckPressure})
+  for (vyk::CheckTriple* t : {&f->unsafe->CheckCloud, &f->unsafe->CheckRain, &f->unsafe->CheckWind, &f->unsafe->CheckDay, &f->unsafe->CheckHumidity,
+                              &f->unsafe->CheckPressure})
     for (QCheckBox* b : *t) b->setChecked(false);
-  f->UnKnownUnsafe->setChecked(false);
-  f->SafeDelayVal->setValue(0);
+  f->limits->UnKnownUnsafe->setChecked(false);
+  f->unsafe->SafeDelayVal->setValue(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     f->station.valid.AmbientValid = true;
@@ -631,8 +631,8 @@ TEST_F(MeasureWindow, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds)
     u.Value_HumidityRel = 95;
     u.PressureSensorState = 1;
     u.Value_RelPressure = 1100;
-    f->CheckHumidity[2]->setChecked(c.humidity);
-    f->CheckPressure[2]->setChecked(!c.humidity);
+    f->unsafe->CheckHumidity[2]->setChecked(c.humidity);
+    f->unsafe->CheckPressure[2]->setChecked(!c.humidity);
     auto update = [&] { c.humidity ? f->UpdateHumidityCondition() : f->UpdatePressureCondition(); };
     auto level = [&] { return c.humidity ? f->station.conditions.Vyk_HumidityCondition : f->station.conditions.Vyk_PressureCondition; };
     auto safety = [&] {
@@ -687,10 +687,10 @@ TEST_F(MeasureWindow, PressureLevelsAndSeaLevel) {
     EXPECT_DOUBLE_EQ(f->unit().Value_RelPressure, c.hpa);
     f->UpdatePressureCondition();
     EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, c.level);
-    expectBar(f->BarAtmPres, QString::number(c.hpa, 'f', 1) + QStringLiteral(" HPa"), QString::fromLatin1(c.caption),
+    expectBar(f->runFrame->BarAtmPres, QString::number(c.hpa, 'f', 1) + QStringLiteral(" HPa"), QString::fromLatin1(c.caption),
               c.colour);
   }
-  f->AASL->setValue(1000);
+  f->setupDevice->AASL->setValue(1000);
   f->unit().Value_AbsPressure = 900;
   f->ComputeSeaLevelPressure();
   EXPECT_DOUBLE_EQ(f->station.readings.Value_Altitude, 1000);
@@ -708,12 +708,12 @@ TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
-  for (QLabel* l : {f->BarAtmPres[0], f->BarAtmPres[1]}) {
+  for (QLabel* l : {f->runFrame->BarAtmPres[0], f->runFrame->BarAtmPres[1]}) {
     EXPECT_EQ(l->text(), QString());
     EXPECT_EQ(backColourOf(l), kGrey);
   }
-  EXPECT_EQ(f->BarAtmPres[2]->text(), QStringLiteral("Normal"));
-  EXPECT_EQ(backColourOf(f->BarAtmPres[2]), 0xA0A001u);
+  EXPECT_EQ(f->runFrame->BarAtmPres[2]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(backColourOf(f->runFrame->BarAtmPres[2]), 0xA0A001u);
 }
 
 // Cycles without an ambient temperature on a unit without humidity and
@@ -728,8 +728,8 @@ TEST_F(MeasureWindow, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
   for (int i = 0; i < 2; ++i) {
     cycle(noAmbient);
     ASSERT_FALSE(f->station.valid.AmbientValid);
-    expectBar(f->BarRH, QString(), QString(), kGrey);
-    expectBar(f->BarAtmPres, QString(), QString(), kGrey);
+    expectBar(f->runFrame->BarRH, QString(), QString(), kGrey);
+    expectBar(f->runFrame->BarAtmPres, QString(), QString(), kGrey);
   }
 }
 
@@ -747,7 +747,7 @@ TEST_F(MeasureWindow, CycleWithoutAmbientKeepsHumidityAndPressureLevels) {
   cycle(c);
   cycle(c);
   EXPECT_FALSE(f->station.valid.AmbientValid);
-  EXPECT_EQ(f->BarTemperature[0]->text(), QStringLiteral("N.A."));
+  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("N.A."));
   EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 20);
   EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
   EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
@@ -771,12 +771,12 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   // Humidity and pressure have no reading to judge: their levels stand.
   EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
   EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
-  for (const auto* bar : {&f->BarCloud, &f->BarRain, &f->BarDay, &f->BarWindSpeed}) {
+  for (const auto* bar : {&f->runFrame->BarCloud, &f->runFrame->BarRain, &f->runFrame->BarDay, &f->runFrame->BarWindSpeed}) {
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
     EXPECT_EQ((*bar)[1]->text(), QStringLiteral("Unknown"));
     for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
-  EXPECT_EQ(backColourOf(f->BarWindGust), kUnknown);
+  EXPECT_EQ(backColourOf(f->runFrame->BarWindGust), kUnknown);
   EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
@@ -787,7 +787,7 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
 // --------------------------------------------------------- the REMOTE role
 
 TEST_F(MeasureWindow, RemoteRoleClassifiesTheMastersReadings) {
-  f->NBRole[1]->setChecked(true);
+  f->setupNetwork->NBRole[1]->setChecked(true);
   f->station.readings.Value_CloudRaw = -8;
   f->station.readings.Value_Rain = 1000;
   f->station.readings.Value_Day = 50;
@@ -796,7 +796,7 @@ TEST_F(MeasureWindow, RemoteRoleClassifiesTheMastersReadings) {
   EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 2);
   EXPECT_EQ(f->station.conditions.Vyk_RainCondition, 3);
   EXPECT_EQ(f->station.conditions.Vyk_DayCondition, 2);
-  EXPECT_TRUE(f->LblSkyIRTemp->text().isEmpty());
+  EXPECT_TRUE(f->devicePage->LblSkyIRTemp->text().isEmpty());
 }
 
 // ------------------------------------------------ correction factor fields
@@ -804,33 +804,33 @@ TEST_F(MeasureWindow, RemoteRoleClassifiesTheMastersReadings) {
 TEST_F(MeasureWindow, CorrectionFactorsShownWhileTheCorrectionIsOn) {
   auto fieldsHidden = [&] {
     std::vector<bool> hidden;
-    for (auto* w : {f->CloudTempK1, f->CloudTempK2, f->CloudTempK3, f->CloudTempK4, f->CloudTempK5, f->CloudTempK6,
-                    f->CloudTempK7})
+    for (auto* w : {f->setupDevice->CloudTempK1, f->setupDevice->CloudTempK2, f->setupDevice->CloudTempK3, f->setupDevice->CloudTempK4, f->setupDevice->CloudTempK5, f->setupDevice->CloudTempK6,
+                    f->setupDevice->CloudTempK7})
       hidden.push_back(w->isHidden());
     for (int slot : {27, 28, 29, 30, 5, 32, 33}) {
-      EXPECT_NE(f->Label8[slot], nullptr) << slot;
-      if (f->Label8[slot]) hidden.push_back(f->Label8[slot]->isHidden());
+      EXPECT_NE(f->setupDevice->Label8[slot], nullptr) << slot;
+      if (f->setupDevice->Label8[slot]) hidden.push_back(f->setupDevice->Label8[slot]->isHidden());
     }
     return hidden;
   };
-  EXPECT_EQ(f->Label8[27]->text(), QStringLiteral("K1"));
-  EXPECT_EQ(f->Label8[33]->text(), QStringLiteral("K7"));
+  EXPECT_EQ(f->setupDevice->Label8[27]->text(), QStringLiteral("K1"));
+  EXPECT_EQ(f->setupDevice->Label8[33]->text(), QStringLiteral("K7"));
   f->CloudTempSet(false);
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, true));
-  EXPECT_EQ(f->Label8[24]->text(), QString());
+  EXPECT_EQ(f->setupDevice->Label8[24]->text(), QString());
   f->ToggleCloudTempFactors();
   EXPECT_TRUE(f->station.run.CloudTempFactor);
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, false));
-  EXPECT_EQ(f->Label8[24]->text(), QStringLiteral("Factors"));
+  EXPECT_EQ(f->setupDevice->Label8[24]->text(), QStringLiteral("Factors"));
 }
 
 TEST_F(MeasureWindow, ClearedDisplayIsBlankOnGrey) {
   cycle(Cycle{});
   f->ClearMeasureDisplay();
-  for (const auto* bar : {&f->BarCloud, &f->BarRain, &f->BarDay, &f->BarWindSpeed, &f->BarRH, &f->BarAtmPres})
+  for (const auto* bar : {&f->runFrame->BarCloud, &f->runFrame->BarRain, &f->runFrame->BarDay, &f->runFrame->BarWindSpeed, &f->runFrame->BarRH, &f->runFrame->BarAtmPres})
     expectBar(*bar, QString(), QString(), kGrey);
-  EXPECT_TRUE(f->LblSkyIRTemp->text().isEmpty());
-  EXPECT_TRUE(f->BarTemperature[0]->text().isEmpty());
+  EXPECT_TRUE(f->devicePage->LblSkyIRTemp->text().isEmpty());
+  EXPECT_TRUE(f->runFrame->BarTemperature[0]->text().isEmpty());
 }
 
 // ------------------------------------------ with the program's own defaults
@@ -840,7 +840,7 @@ class DefaultSettings : public ::testing::Test {
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = vyk::test::loadedWindow();
-    f->NBRole[0]->setChecked(true);
+    f->setupNetwork->NBRole[0]->setChecked(true);
     auto& u = f->unit();
     u.FirmwareMajor = 5;
     u.FirmwareMinor = 8;
@@ -887,12 +887,12 @@ TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
   EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
   EXPECT_EQ(conditions(), QStringLiteral("Clear Dry Dark Calm"));
   EXPECT_NEAR(f->station.readings.Value_RainTemp, 10, 0.5);
-  EXPECT_EQ(f->LblVref->text(), QStringLiteral("5.00"));
-  for (QLabel* l : f->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorCloud[0]));
+  EXPECT_EQ(f->devicePage->LblVref->text(), QStringLiteral("5.00"));
+  for (QLabel* l : f->runFrame->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits->ColorCloud[0]));
   night(5, 10, 2000, 3000);
   EXPECT_EQ(conditions(), QStringLiteral("Overcast Rain Dark Calm"));
-  for (QLabel* l : f->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorCloud[2]));
-  for (QLabel* l : f->BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->ColorRain[2]));
+  for (QLabel* l : f->runFrame->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits->ColorCloud[2]));
+  for (QLabel* l : f->runFrame->BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->limits->ColorRain[2]));
 }
 
 }  // namespace

@@ -52,14 +52,14 @@ class FormSafety : public ::testing::Test {
     ASSERT_TRUE(sim_->start()) << sim_->error();
 
     form_ = std::make_unique<VykNimbrelForm>();
-    f().SafetyClock = [this] { return nowMs_; };
+    f().hooks.SafetyClock = [this] { return nowMs_; };
     f().device.RS232Settings = QStringLiteral("9600,n,8,1");
-    f().COMPort->setCurrentIndex(0);
-    f().PORTTimeout->setValue(2);
-    f().NBRole[0]->setChecked(true);
-    f().SWRole[0]->setChecked(true);
-    f().SafeDelayVal->setValue(0);
-    f().CloudAlarmDelay->setValue(0);
+    f().setupDevice->COMPort->setCurrentIndex(0);
+    f().setupDevice->PORTTimeout->setValue(2);
+    f().setupNetwork->NBRole[0]->setChecked(true);
+    f().unsafe->SWRole[0]->setChecked(true);
+    f().unsafe->SafeDelayVal->setValue(0);
+    f().setupAlarm->CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
     f().station.run.IsRunning = true;
     f().ResetSafetyForStart();
@@ -114,10 +114,10 @@ class FormSafety : public ::testing::Test {
 };
 
 TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
-  f().CheckRain[2]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
   evaluate();  // first after Start: clear
   EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-  EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(f().runFrame->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("G"), 1);
 
   setRain();
@@ -125,8 +125,8 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   evaluate();
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(f().safetyDecision().Vyk_RainSafe, 2);
-  EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(test::backColourOf(f().LEDUnsafe), quint32(kColourRed));
+  EXPECT_EQ(f().runFrame->LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(test::backColourOf(f().runFrame->LEDUnsafe), quint32(kColourRed));
   EXPECT_EQ(f().unit().Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();
@@ -135,17 +135,17 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
 
 TEST_F(FormSafety, OnlyATickedBoxMakesItsLevelUnsafe) {
   setRain();
-  f().CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
+  f().unsafe->CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
   evaluate();
   EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-  f().CheckRain[2]->setCheckState(Qt::Checked);
+  f().unsafe->CheckRain[2]->setCheckState(Qt::Checked);
   evaluate();
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
 }
 
 TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
-  f().SWRole[1]->setChecked(true);
-  f().CheckRain[2]->setChecked(true);
+  f().unsafe->SWRole[1]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
   setRain();
   evaluate();
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
@@ -160,7 +160,7 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   EXPECT_EQ(f().unit().Value_Switch, 1);
 
   // With the decision driving the relay, SetSwitch does nothing.
-  f().SWRole[0]->setChecked(true);
+  f().unsafe->SWRole[0]->setChecked(true);
   f().SetSwitch(2);
   settleLink();
   EXPECT_EQ(count("H"), 1);
@@ -172,11 +172,11 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
   writeScript(folder, QStringLiteral("on unsafe.sh"), QStringLiteral("UNSAFE"), marker);
   writeScript(folder, QStringLiteral("on safe.sh"), QStringLiteral("SAFE"), marker);
-  f().ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
-  f().ScriptPathUNSAFE->setText(folder);
-  f().ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
-  f().ScriptPathSAFE->setText(folder);
-  f().CheckRain[2]->setChecked(true);
+  f().setupScript->ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
+  f().setupScript->ScriptPathUNSAFE->setText(folder);
+  f().setupScript->ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
+  f().setupScript->ScriptPathSAFE->setText(folder);
+  f().unsafe->CheckRain[2]->setChecked(true);
 
   setRain();
   evaluate();  // grey indicator after Start: a change
@@ -209,12 +209,12 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
       {QStringLiteral("  OPEN DOME.sh "), false, QStringLiteral("SAFE")},
       {QStringLiteral(" Park Scope.SH"), true, QStringLiteral("UNSAFE")},
   };
-  f().ScriptPathUNSAFE->setText(folder);
-  f().ScriptPathSAFE->setText(folder);
+  f().setupScript->ScriptPathUNSAFE->setText(folder);
+  f().setupScript->ScriptPathSAFE->setText(folder);
   int runs = 0;
   for (const auto& c : cases) {
-    f().ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
-    f().ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
+    f().setupScript->ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
+    f().setupScript->ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
     QString codes;
     EXPECT_FALSE(f().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
@@ -222,7 +222,7 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
     ++runs;
     ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
     EXPECT_EQ(markerLines(marker).last(), c.word);
-    EXPECT_TRUE(f().LblSafetyProblem->text().isEmpty()) << qPrintable(f().LblSafetyProblem->text());
+    EXPECT_TRUE(f().runFrame->LblSafetyProblem->text().isEmpty()) << qPrintable(f().runFrame->LblSafetyProblem->text());
   }
 }
 
@@ -245,24 +245,24 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("#!/bin/sh\n");
     }
-    f().StatusBar->clear();
-    f().ScriptFileUNSAFE->setText(c.file);
-    f().ScriptPathUNSAFE->setText(folder);
+    f().statusLines->StatusBar->clear();
+    f().setupScript->ScriptFileUNSAFE->setText(c.file);
+    f().setupScript->ScriptPathUNSAFE->setText(folder);
     f().RunSafetyScript(true);
     if (c.status.isEmpty()) {
-      EXPECT_TRUE(f().StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
+      EXPECT_TRUE(f().statusLines->StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
     } else {
-      EXPECT_TRUE(f().StatusBar->text().startsWith(c.status)) << qPrintable(f().StatusBar->text());
-      EXPECT_TRUE(f().LblSafetyProblem->text().startsWith(c.status));
+      EXPECT_TRUE(f().statusLines->StatusBar->text().startsWith(c.status)) << qPrintable(f().statusLines->StatusBar->text());
+      EXPECT_TRUE(f().runFrame->LblSafetyProblem->text().startsWith(c.status));
     }
   }
 }
 
 TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   const QString wav = writeWav(QStringLiteral("rain alarm.wav"), 20);
-  f().CheckRain[2]->setChecked(true);
-  f().AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
-  f().AlarmRain[2]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
+  f().setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().setupAlarm->AlarmRain[2]->setChecked(true);
 
   evaluate();
   EXPECT_FALSE(playing());
@@ -270,58 +270,58 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   evaluate();
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
-  EXPECT_FALSE(f().ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().runFrame->ButtStopAlarm->isHidden());
   EXPECT_TRUE(f().TimerAlarmAjo.isActive());
   EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
 
   setClear();
   evaluate();
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
   EXPECT_FALSE(f().TimerAlarmAjo.isActive());
   EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
 }
 
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
-  f().CheckRain[2]->setChecked(true);
-  f().AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
-  f().AlarmRain[2]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
+  f().setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
   evaluate();
   ASSERT_TRUE(playing());
 
   // Stop Alarm: silence while the same alarm stays the chosen one.
-  QTest::mouseClick(f().ButtStopAlarm, Qt::LeftButton);
+  QTest::mouseClick(f().runFrame->ButtStopAlarm, Qt::LeftButton);
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
   evaluate();
   EXPECT_FALSE(playing());
 
   // Suspend, then release the suspension: the alarm sounds again at the next
   // evaluation.
-  f().SuspendSoundAlarm->setChecked(true);
+  f().setupAlarm->SuspendSoundAlarm->setChecked(true);
   evaluate();
   EXPECT_FALSE(playing());
-  f().SuspendSoundAlarm->setChecked(false);
+  f().setupAlarm->SuspendSoundAlarm->setChecked(false);
   evaluate();
   EXPECT_TRUE(playing());
 
   // Ticking the box stops the sound at once.
-  f().SuspendSoundAlarm->setChecked(true);
+  f().setupAlarm->SuspendSoundAlarm->setChecked(true);
   EXPECT_FALSE(playing());
 }
 
 TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
   f().AlarmStart(wav);
-  EXPECT_FALSE(f().ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().runFrame->ButtStopAlarm->isHidden());
   ASSERT_TRUE(waitUntil([&] { return !playing(); }));
   // The watcher's ticks, without waiting a second for each; the player sees
   // the end of the sound within its next look (the guard only stops a hang).
   EXPECT_TRUE(waitUntil([&] {
     f().TimerAlarmAjo_Timer();
-    return f().ButtStopAlarm->isHidden();
+    return f().runFrame->ButtStopAlarm->isHidden();
   }));
   EXPECT_FALSE(f().TimerAlarmAjo.isActive());
 }
@@ -337,39 +337,39 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().AlarmStart(good);  // something plays before
   ASSERT_TRUE(playing());
 
-  f().CheckRain[2]->setChecked(true);
-  f().AlarmRain[2]->Tag = bad;
-  f().AlarmRain[2]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
+  f().setupAlarm->AlarmRain[2]->Tag = bad;
+  f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
   f().EvaluateSafety();
   settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
-  EXPECT_EQ(f().StatusBar->text(), report);
+  EXPECT_EQ(f().statusLines->StatusBar->text(), report);
   settleLink();
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
   // The link's replies rewrite the status line; the report stays in view.
-  EXPECT_EQ(f().LblSafetyProblem->text(), report);
-  EXPECT_FALSE(f().LblSafetyProblem->isHidden());
+  EXPECT_EQ(f().runFrame->LblSafetyProblem->text(), report);
+  EXPECT_FALSE(f().runFrame->LblSafetyProblem->isHidden());
 
   // Not repeated at every cycle.
-  f().StatusBar->clear();
+  f().statusLines->StatusBar->clear();
   f().EvaluateSafety();
   settleSound();
-  EXPECT_TRUE(f().StatusBar->text().isEmpty());
+  EXPECT_TRUE(f().statusLines->StatusBar->text().isEmpty());
   settleLink();
 
   // A sound that plays again clears the report.
   f().AlarmStart(good);
-  EXPECT_TRUE(f().LblSafetyProblem->isHidden());
+  EXPECT_TRUE(f().runFrame->LblSafetyProblem->isHidden());
 }
 
 TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   const QString wav = writeWav(QStringLiteral("cloud.wav"), 20);
-  f().CheckRain[2]->setChecked(true);
-  f().CheckCloud[1]->setChecked(true);
-  f().AlarmCloud[1]->Tag = wav + QStringLiteral("|repeat");
-  f().AlarmCloud[1]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
+  f().unsafe->CheckCloud[1]->setChecked(true);
+  f().setupAlarm->AlarmCloud[1]->Tag = wav + QStringLiteral("|repeat");
+  f().setupAlarm->AlarmCloud[1]->setChecked(true);
   f().setVyk_CloudAlarmDelay(600);
   EXPECT_EQ(f().Vyk_CloudAlarmDelay(), 600);
 
@@ -379,7 +379,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
     f().EvaluateSafety();
-    EXPECT_EQ(f().StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
+    EXPECT_EQ(f().statusLines->StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
     EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
     EXPECT_EQ(f().safetyDecision().Vyk_CloudSafe, 1);
@@ -393,7 +393,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
 }
 
 TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
-  TaggedCheckBox* box = f().AlarmCloud[0];
+  TaggedCheckBox* box = f().setupAlarm->AlarmCloud[0];
   f().show();
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->isChecked());
@@ -407,21 +407,21 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   const QString wav = writeWav(QStringLiteral("chosen.wav"), 20);
   const QString earlier = writeWav(QStringLiteral("earlier.wav"), 20);
   f().show();
-  f().CheckRain[2]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
   setRain();
   // The decision sounded the rain alarm; then the communication alarm sounds.
-  TaggedCheckBox* box = f().AlarmRain[2];
+  TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
   box->Tag = earlier + QStringLiteral("|repeat");
   box->setChecked(true);
   evaluate();
   ASSERT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
-  f().AlarmCom->Tag = earlier + QStringLiteral("|repeat");
+  f().setupAlarm->AlarmCom->Tag = earlier + QStringLiteral("|repeat");
   f().StartCommAlarm();
   ASSERT_TRUE(f().safetyDecision().CommAlarmSounding);
 
   int opened = 0;
   bool flagWhileOpen = false;
-  f().SoundChooserOpener = [&](TaggedCheckBox* b) {
+  f().hooks.SoundChooserOpener = [&](TaggedCheckBox* b) {
     ++opened;
     flagWhileOpen = f().exchange.AlarmWindowON;
     f().AlarmStop();  // the chooser's preview ends whatever sound played
@@ -443,8 +443,8 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   EXPECT_TRUE(playing());
 
   // Cancel on a box without a sound leaves it unticked and without pictures.
-  f().SoundChooserOpener = [](TaggedCheckBox*) {};
-  TaggedCheckBox* other = f().AlarmDay[0];
+  f().hooks.SoundChooserOpener = [](TaggedCheckBox*) {};
+  TaggedCheckBox* other = f().setupAlarm->AlarmDay[0];
   other->setChecked(true);
   f().SetAlarmIcons(other, false);
   QTest::mouseClick(other, Qt::RightButton);
@@ -474,8 +474,8 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
   const QString wav = writeWav(QStringLiteral("box sound.wav"), 1);
   f().resize(900, 700);
   f().show();
-  for (TaggedCheckBox* box : {f().AlarmCloud[0], f().AlarmRain[1], f().AlarmWind[2], f().AlarmDay[0],
-                              f().AlarmHumidity[1], f().AlarmPressure[2], f().AlarmCom}) {
+  for (TaggedCheckBox* box : {f().setupAlarm->AlarmCloud[0], f().setupAlarm->AlarmRain[1], f().setupAlarm->AlarmWind[2], f().setupAlarm->AlarmDay[0],
+                              f().setupAlarm->AlarmHumidity[1], f().setupAlarm->AlarmPressure[2], f().setupAlarm->AlarmCom}) {
     SCOPED_TRACE(box->objectName().toStdString());
     box->Tag = wav + QStringLiteral("|repeat");
     QString shown;
@@ -503,8 +503,8 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   const QString alarm = writeWav(QStringLiteral("rain alarm.wav"), 20);
   const QString preview = writeWav(QStringLiteral("preview.wav"), 20);
   f().show();
-  f().CheckRain[2]->setChecked(true);
-  TaggedCheckBox* box = f().AlarmRain[2];
+  f().unsafe->CheckRain[2]->setChecked(true);
+  TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
   box->Tag = alarm + QStringLiteral("|repeat");
   box->setChecked(true);
   setRain();
@@ -512,7 +512,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   ASSERT_TRUE(playing());
   ASSERT_EQ(openedSound(), alarm);
 
-  rightClickWithChooser(f(), f().AlarmCloud[0], [&](VykSoundForm& chooser) {
+  rightClickWithChooser(f(), f().setupAlarm->AlarmCloud[0], [&](VykSoundForm& chooser) {
     chooser.FileName->setText(preview);
     chooser.ButtPlay->click();
     EXPECT_TRUE(playing());
@@ -546,28 +546,28 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
 
 TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   const QString wav = writeWav(QStringLiteral("c.wav"), 20);
-  f().CheckRain[2]->setChecked(true);
-  f().AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
-  f().AlarmRain[2]->setChecked(true);
+  f().unsafe->CheckRain[2]->setChecked(true);
+  f().setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
   evaluate();
   ASSERT_TRUE(playing());
 
   f().HasControl(true, QStringLiteral("Client has control"));
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().CheckRain[0]->isHidden());
-  EXPECT_FALSE(f().LblLocalControl->isHidden());
-  EXPECT_EQ(f().LblLocalControl->text(), QStringLiteral("Client has control"));
+  EXPECT_TRUE(f().unsafe->CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().unsafe->LblLocalControl->isHidden());
+  EXPECT_EQ(f().unsafe->LblLocalControl->text(), QStringLiteral("Client has control"));
   f().SetUnSafe(false);  // the client's decision
   const int relayBefore = count("H") + count("G");
   evaluate();
   EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-  EXPECT_EQ(f().LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(f().runFrame->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("H") + count("G"), relayBefore);
   EXPECT_FALSE(playing());
 
   f().HasControl(false, QString());
-  EXPECT_FALSE(f().CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().unsafe->CheckRain[0]->isHidden());
   evaluate();
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
 }
@@ -575,14 +575,14 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
 // The heater's duty reaches the unit and its message the heater line (the law
 // itself, in ºC and ºF, is the station's: station_safety_unit_test.cpp).
 TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
-  f().HeatTemp[0]->setValue(0);
-  f().HeatTemp[1]->setValue(20);
-  f().HeatDelta[0]->setValue(5);
-  f().HeatDelta[1]->setValue(5);
-  f().HeatImpTemp->setValue(10);
-  f().HeatImpDuration->setValue(60);
-  f().HeatImpCycle->setValue(600);
-  f().HeatMinValue->setValue(10);
+  f().setupDevice->HeatTemp[0]->setValue(0);
+  f().setupDevice->HeatTemp[1]->setValue(20);
+  f().setupDevice->HeatDelta[0]->setValue(5);
+  f().setupDevice->HeatDelta[1]->setValue(5);
+  f().setupDevice->HeatImpTemp->setValue(10);
+  f().setupDevice->HeatImpDuration->setValue(60);
+  f().setupDevice->HeatImpCycle->setValue(600);
+  f().setupDevice->HeatMinValue->setValue(10);
   f().station.readings.Value_Temp = 10;
   f().station.readings.Value_RainTemp = 10;
   f().unit().Value_RainHeat = 0.5;
@@ -591,31 +591,31 @@ TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
   f().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
-  EXPECT_EQ(f().LblHeating->text(), QStringLiteral(" Heating UP"));
+  EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral(" Heating UP"));
 }
 
 TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
-  f().HeatTemp[0]->setValue(0);
-  f().HeatTemp[1]->setValue(20);
-  f().HeatDelta[0]->setValue(6);
-  f().HeatDelta[1]->setValue(4);
-  f().HeatMinValue->setValue(45);
-  EXPECT_EQ(f().HeatMinValue->Value(), 30);  // kept at 30 or below
+  f().setupDevice->HeatTemp[0]->setValue(0);
+  f().setupDevice->HeatTemp[1]->setValue(20);
+  f().setupDevice->HeatDelta[0]->setValue(6);
+  f().setupDevice->HeatDelta[1]->setValue(4);
+  f().setupDevice->HeatMinValue->setValue(45);
+  EXPECT_EQ(f().setupDevice->HeatMinValue->Value(), 30);  // kept at 30 or below
   f().station.readings.Value_Temp = 10;
   f().station.readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().unit().Value_RainHeat = 0;
   f().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
-  EXPECT_EQ(f().LblHeating->text(), QStringLiteral("  "));
+  EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("  "));
 
-  f().NBRole[1]->setChecked(true);
-  f().LblHeating->setText(QStringLiteral("untouched"));
+  f().setupNetwork->NBRole[1]->setChecked(true);
+  f().statusLines->LblHeating->setText(QStringLiteral("untouched"));
   nowMs_ += 10'000;
   f().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P').size(), 1u);
-  EXPECT_EQ(f().LblHeating->text(), QStringLiteral("untouched"));
+  EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("untouched"));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ struct StartStop : LinkWindowTest {
     startUnit();
     storeQuickLink();
     store("Electrical", "Initiliazed", QStringLiteral("2"));
-    loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); },
-               [](VykNimbrelForm& f) { f.HeatOffValue->setValue(50); });
+    loadWindow([](VykNimbrelForm& f) { f.setupDevice->CheckStartApp->setChecked(true); },
+               [](VykNimbrelForm& f) { f.setupDevice->HeatOffValue->setValue(50); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -61,9 +61,9 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->station.run.IsRunning);
   EXPECT_FALSE(form->TimerCommOn.isActive());
-  EXPECT_FALSE(form->ButtSTART->isHidden());
-  EXPECT_TRUE(form->ButtStop->isHidden());
-  EXPECT_TRUE(form->ButtStop->isEnabled());
+  EXPECT_FALSE(form->runFrame->ButtSTART->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtStop->isEnabled());
 }
 
 TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
@@ -97,7 +97,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   ASSERT_EQ(form->station.run.COMNoUsers, 0);
   form->Start_Device();
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
-  EXPECT_TRUE(form->ButtStop->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
 }
@@ -108,7 +108,7 @@ TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   form->Start_Device();  // not running any more: a Start, which waits
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
-  EXPECT_TRUE(form->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
+  EXPECT_TRUE(form->runFrame->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   EXPECT_TRUE(form->station.run.IsRunning);
@@ -165,8 +165,8 @@ TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   ASSERT_EQ(form->station.run.COMNoUsers, 0);
   form->Start_Device();
   ASSERT_TRUE(form->TimerCommOn.isActive());
-  EXPECT_TRUE(form->ButtStop->isHidden());
-  EXPECT_TRUE(form->ButtSTART->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtSTART->isHidden());
 }
 
 struct Initialisation : LinkWindowTest {
@@ -204,23 +204,23 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   loadWindow();
   ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->station.run.DeviceInitialized == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
-  EXPECT_TRUE(form->NBRole[0]->isChecked());
-  EXPECT_EQ(form->COMPort->currentText(), QStringLiteral("COM2"));
-  for (QLabel* l : {form->LblNetPath, form->LblPathName, form->GraphImagePath, form->LblPathNameCCDAP4})
+  EXPECT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
+  EXPECT_EQ(form->setupDevice->COMPort->currentText(), QStringLiteral("COM2"));
+  for (QLabel* l : {form->setupNetwork->LblNetPath, form->setupNetwork->LblPathName, form->setupGraph->GraphImagePath, form->setupNetwork->LblPathNameCCDAP4})
     EXPECT_EQ(l->text(), shared) << qPrintable(l->objectName());
   EXPECT_EQ(form->station.run.NetPathMaster, shared);
   // Identified: version, serial number, anemometer; the port stays open.
   EXPECT_TRUE(form->station.run.IsRunning);
-  EXPECT_EQ(form->lblVersion->text(), QStringLiteral("5.71"));
-  EXPECT_EQ(form->lblSerial->text(), QStringLiteral("1234"));
+  EXPECT_EQ(form->devicePage->lblVersion->text(), QStringLiteral("5.71"));
+  EXPECT_EQ(form->devicePage->lblSerial->text(), QStringLiteral("1234"));
   EXPECT_TRUE(form->unit().IsWindPresent);
-  EXPECT_FALSE(form->WindLimit[0]->isHidden());
-  EXPECT_TRUE(form->Label17->isHidden());
-  EXPECT_TRUE(form->WarningCOMPort->isHidden());
-  auto* warning = qobject_cast<QLabel*>(form->WarningCOMPort);
+  EXPECT_FALSE(form->limits->WindLimit[0]->isHidden());
+  EXPECT_TRUE(form->devicePage->Label17->isHidden());
+  EXPECT_TRUE(form->runFrame->WarningCOMPort->isHidden());
+  auto* warning = qobject_cast<QLabel*>(form->runFrame->WarningCOMPort);
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), QStringLiteral("Program checking COM port"));
-  EXPECT_TRUE(form->ButtSTART->isEnabled());
+  EXPECT_TRUE(form->runFrame->ButtSTART->isEnabled());
   // The serial number asked once more after the identification; its
   // reply, like every serial-number reply, stores state 1.
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
@@ -301,7 +301,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_EQ(form->station.run.DeviceInitialized, 1);
-  EXPECT_TRUE(form->NBRole[1]->isChecked());
+  EXPECT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
   ASSERT_TRUE(form->TimerCommOn.isActive()) << "the deferred Start ran";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -322,7 +322,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   storeQuickLink();
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
   driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
-  loadWindow([](VykNimbrelForm& f) { f.CheckStartApp->setChecked(true); });
+  loadWindow([](VykNimbrelForm& f) { f.setupDevice->CheckStartApp->setChecked(true); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->TimerCommOn.isActive(); }, startBudgetMs()));
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -332,7 +332,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   ASSERT_GE(all.size(), 3u);
   EXPECT_EQ(Commands(all.end() - 3, all.end()), (Commands{"z", "B", "K"}));
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
-  EXPECT_EQ(form->LblRS232Errors->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->devicePage->LblRS232Errors->text(), QStringLiteral("0"));
   EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
   EXPECT_EQ(form->station.run.DeviceInitialized, 1) << "every serial-number reply stores 1";
 }

@@ -49,11 +49,11 @@ struct LinkFailure : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
-    loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
+    loadWindow([this](VykNimbrelForm& f) { f.hooks.SafetyClock = [this] { return nowMs; }; },
                [](VykNimbrelForm& f) {
-                 f.UnKnownUnsafe->setChecked(true);
-                 f.UnknownRS232NoError->setValue(3);
-                 f.SafeDelayVal->setValue(15);
+                 f.limits->UnKnownUnsafe->setChecked(true);
+                 f.limits->UnknownRS232NoError->setValue(3);
+                 f.unsafe->SafeDelayVal->setValue(15);
                });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
@@ -228,11 +228,11 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
     const int budget = lineBudgetMs(2 * vyk::test::kLongestExchangeCharacters, vyk::test::kLineBaud,
                                     2 * kReplyTimeoutMs + noisy.delay.count());
     for (int p = 1; p <= kCount; ++p) {
-      const int errorsBefore = form->LblRS232Errors->text().toInt();
+      const int errorsBefore = form->devicePage->LblRS232Errors->text().toInt();
       nowMs += 10'000;
       form->TimerCommOn_Timer();
       ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return form->LblRS232Errors->text().toInt() > errorsBefore && !form->unit().PortFault; }, budget))
+          [&] { return form->devicePage->LblRS232Errors->text().toInt() > errorsBefore && !form->unit().PortFault; }, budget))
           << "period " << p << ": no failed cycle followed by bytes on the line";
     }
     EXPECT_GE(form->station.cycle.RS232ErrorCount, kCount);

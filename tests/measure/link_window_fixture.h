@@ -120,9 +120,9 @@ struct LinkWindowTest : ::testing::Test {
     form = std::make_unique<VykNimbrelForm>();
     if (beforeLoad) beforeLoad(*form);
     form->Form_Load();
-    form->UnknownRS232NoError->setValue(2);
-    form->UnknownNoReading->setValue(3);
-    form->WindLimit[2]->setValue(150);
+    form->limits->UnknownRS232NoError->setValue(2);
+    form->limits->UnknownNoReading->setValue(3);
+    form->limits->WindLimit[2]->setValue(150);
     if (beforeInit) beforeInit(*form);
   }
 

@@ -59,7 +59,7 @@ struct SafetyCycle : LinkWindowTest {
     storeStartsByItself();
     store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
     store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
-    loadWindow([this](VykNimbrelForm& f) { f.SafetyClock = [this] { return nowMs; }; },
+    loadWindow([this](VykNimbrelForm& f) { f.hooks.SafetyClock = [this] { return nowMs; }; },
                [this, &beforeStart](VykNimbrelForm& f) {
                  setSafetyControls();
                  if (beforeStart) beforeStart(f);
@@ -74,26 +74,26 @@ struct SafetyCycle : LinkWindowTest {
   // overcast, rain, strong wind and daylight are unsafe; wet, cloudy, humidity
   // and pressure levels are not. No cloud delay, no suspended sounds.
   void setSafetyControls() {
-    form->UnKnownUnsafe->setChecked(true);
+    form->limits->UnKnownUnsafe->setChecked(true);
     auto set = [](CheckTriple& boxes, bool l1, bool l2, bool l3) {
       boxes[0]->setChecked(l1);
       boxes[1]->setChecked(l2);
       boxes[2]->setChecked(l3);
     };
-    set(form->CheckCloud, false, false, true);
-    set(form->CheckRain, false, false, true);
-    set(form->CheckWind, false, false, true);
-    set(form->CheckDay, false, false, true);
-    set(form->CheckHumidity, false, false, false);
-    set(form->CheckPressure, false, false, false);
-    for (AlarmTriple* t : {&form->AlarmCloud, &form->AlarmRain, &form->AlarmWind, &form->AlarmDay,
-                           &form->AlarmHumidity, &form->AlarmPressure})
+    set(form->unsafe->CheckCloud, false, false, true);
+    set(form->unsafe->CheckRain, false, false, true);
+    set(form->unsafe->CheckWind, false, false, true);
+    set(form->unsafe->CheckDay, false, false, true);
+    set(form->unsafe->CheckHumidity, false, false, false);
+    set(form->unsafe->CheckPressure, false, false, false);
+    for (AlarmTriple* t : {&form->setupAlarm->AlarmCloud, &form->setupAlarm->AlarmRain, &form->setupAlarm->AlarmWind, &form->setupAlarm->AlarmDay,
+                           &form->setupAlarm->AlarmHumidity, &form->setupAlarm->AlarmPressure})
       for (TaggedCheckBox* b : *t) b->setChecked(false);
-    form->SuspendSoundAlarm->setChecked(false);
-    form->CloudAlarmDelay->setValue(0);
-    form->SafeDelayVal->setValue(0);
-    form->NBRole[0]->setChecked(true);
-    form->SWRole[0]->setChecked(true);
+    form->setupAlarm->SuspendSoundAlarm->setChecked(false);
+    form->setupAlarm->CloudAlarmDelay->setValue(0);
+    form->unsafe->SafeDelayVal->setValue(0);
+    form->setupNetwork->NBRole[0]->setChecked(true);
+    form->unsafe->SWRole[0]->setChecked(true);
   }
 
   // One period, the decision's clock advanced before it.
@@ -122,13 +122,13 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   clear.ambientTemp = 10;
   clear.rainFrequency = kClear;
   startRunning(clear);
-  form->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
-  form->ScriptPathUNSAFE->setText(folder);
-  form->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
-  form->ScriptPathSAFE->setText(folder);
-  form->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
-  form->AlarmRain[2]->setChecked(true);
-  form->SafeDelayVal->setValue(60);
+  form->setupScript->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
+  form->setupScript->ScriptPathUNSAFE->setText(folder);
+  form->setupScript->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
+  form->setupScript->ScriptPathSAFE->setText(folder);
+  form->setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  form->setupAlarm->AlarmRain[2]->setChecked(true);
+  form->unsafe->SafeDelayVal->setValue(60);
 
   // Clear: SAFE from the first decision after Start, relay opened.
   period(10'000);
@@ -136,7 +136,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   ASSERT_EQ(form->station.conditions.Vyk_RainCondition, 1) << "dry sensor";
   ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1) << "clear sky";
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(form->runFrame->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(relayCommand(), "G");
   EXPECT_FALSE(playing());
   // The SAFE script of the first decision after Start.
@@ -149,14 +149,14 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 3);
   EXPECT_EQ(form->safetyDecision().Vyk_RainSafe, 2);
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(form->runFrame->LblStatus->text(), QStringLiteral("Unsafe"));
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_EQ(form->unit().Value_Switch, 2);
   EXPECT_EQ(unit->scenario().relay, sim::kRelayClosed);
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
   EXPECT_EQ(form->safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
-  EXPECT_FALSE(form->ButtStopAlarm->isHidden());
+  EXPECT_FALSE(form->runFrame->ButtStopAlarm->isHidden());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 2; }, 5000));
 
   // Still raining: the relay is driven again, nothing else starts again.
@@ -170,24 +170,24 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   period(10'000);
   EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 1);
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
+  EXPECT_EQ(form->runFrame->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_FALSE(playing()) << "the rain alarm's cause has gone";
   period(30'000);
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 30 s"));
+  EXPECT_EQ(form->runFrame->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 30 s"));
   EXPECT_EQ(form->safetyDecision().SafeDelayWait, 30);
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_EQ(markerLines(marker).size(), 2) << "no script while waiting";
 
   period(30'000);
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
-  EXPECT_TRUE(form->SafeDelayMsg->text().isEmpty());
+  EXPECT_EQ(form->runFrame->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_TRUE(form->runFrame->SafeDelayMsg->text().isEmpty());
   EXPECT_EQ(relayCommand(), "G");
   EXPECT_EQ(form->unit().Value_Switch, 1);
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(form->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtStopAlarm->isHidden());
   EXPECT_TRUE(form->safetyDecision().SoundingAlarmCode.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 3; }, 5000));
 
@@ -218,12 +218,12 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
   s.rainFrequency = kClear;
   store("Window", "CloudTempFactor", QStringLiteral("True"));
   startRunning(s, false, [&](VykNimbrelForm& f) {
-    f.ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
-    f.ScriptPathUNSAFE->setText(folder);
-    f.ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
-    f.ScriptPathSAFE->setText(folder);
-    f.AlarmCloud[2]->Tag = wav;
-    f.AlarmCloud[2]->setChecked(true);
+    f.setupScript->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
+    f.setupScript->ScriptPathUNSAFE->setText(folder);
+    f.setupScript->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
+    f.setupScript->ScriptPathSAFE->setText(folder);
+    f.setupAlarm->AlarmCloud[2]->Tag = wav;
+    f.setupAlarm->AlarmCloud[2]->setChecked(true);
   });
   ASSERT_TRUE(form->station.run.CloudTempFactor);
 
@@ -239,11 +239,11 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
     EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1) << "sky " << form->station.readings.Value_Cloud;
     EXPECT_LT(form->station.readings.Value_Cloud, -25) << "corrected with this cycle's ambient temperature";
     EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
-    EXPECT_EQ(form->LblStatus->text(), QStringLiteral("Safe"));
+    EXPECT_EQ(form->runFrame->LblStatus->text(), QStringLiteral("Safe"));
     EXPECT_FALSE(playing());
     EXPECT_TRUE(openedSound().isEmpty()) << "an alarm was started";
-    expectBlank(form->BarRH, "BarRH");
-    expectBlank(form->BarAtmPres, "BarAtmPres");
+    expectBlank(form->runFrame->BarRH, "BarRH");
+    expectBlank(form->runFrame->BarAtmPres, "BarAtmPres");
   }
   const auto all = unit->commands();
   EXPECT_EQ(std::count(all.begin(), all.end(), std::string("H")), 0) << "the relay was closed";
@@ -267,14 +267,14 @@ TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
   s.heaterDuty = 511;     // the unit reports 0.4995
   startRunning(s, fahrenheit);
   // 0 and 20 ºC breakpoints, 5 ºC above ambient at both.
-  form->HeatTemp[0]->setValue(fahrenheit ? 32 : 0);
-  form->HeatTemp[1]->setValue(fahrenheit ? 68 : 20);
-  form->HeatDelta[0]->setValue(fahrenheit ? 9 : 5);
-  form->HeatDelta[1]->setValue(fahrenheit ? 9 : 5);
-  form->HeatImpTemp->setValue(fahrenheit ? 18 : 10);
-  form->HeatImpDuration->setValue(60);
-  form->HeatImpCycle->setValue(600);
-  form->HeatMinValue->setValue(10);
+  form->setupDevice->HeatTemp[0]->setValue(fahrenheit ? 32 : 0);
+  form->setupDevice->HeatTemp[1]->setValue(fahrenheit ? 68 : 20);
+  form->setupDevice->HeatDelta[0]->setValue(fahrenheit ? 9 : 5);
+  form->setupDevice->HeatDelta[1]->setValue(fahrenheit ? 9 : 5);
+  form->setupDevice->HeatImpTemp->setValue(fahrenheit ? 18 : 10);
+  form->setupDevice->HeatImpDuration->setValue(60);
+  form->setupDevice->HeatImpCycle->setValue(600);
+  form->setupDevice->HeatMinValue->setValue(10);
 
   struct Step {
     double advanceMs;
@@ -309,7 +309,7 @@ TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
     period(st.advanceMs);
     EXPECT_NEAR(form->station.readings.Value_RainTemp, fahrenheit ? st.rainSensorTemp * 9 / 5 + 32 : st.rainSensorTemp, 0.3);
     EXPECT_EQ(heaterCommand(), st.command);
-    EXPECT_EQ(form->LblHeating->text(), QString::fromLatin1(st.message));
+    EXPECT_EQ(form->statusLines->LblHeating->text(), QString::fromLatin1(st.message));
   }
 }
 

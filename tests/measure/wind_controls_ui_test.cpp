@@ -18,7 +18,7 @@ class WindControls : public ::testing::Test {
   void SetUp() override {
     VykNimbrelBas::FreeImageAvailable = true;
     f = std::make_unique<VykNimbrelForm>();
-    f->NBRole[0]->setChecked(true);
+    f->setupNetwork->NBRole[0]->setChecked(true);
   }
   void TearDown() override {
     f.reset();
@@ -94,7 +94,7 @@ TEST_F(WindControls, NoticeAndCaptionTexts) {
 
 // The averaging field belongs to the installation that reads the unit.
 TEST_F(WindControls, RemoteRoleHidesTheAveragingField) {
-  f->NBRole[1]->setChecked(true);
+  f->setupNetwork->NBRole[1]->setChecked(true);
   showWind(true);
   for (const char* name : {"CalcWindAvg", "Label13", "Label8(36)"}) {
     SCOPED_TRACE(name);

@@ -29,13 +29,13 @@ class FormGraphs : public testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<VykNimbrelForm>();
-    form->RefreshPeriod->setValue(10);
-    form->GraphFreq->setValue(1);
-    form->GraphNoPoints->setValue(20);
+    form->setupDevice->RefreshPeriod->setValue(10);
+    form->setupGraph->GraphFreq->setValue(1);
+    form->setupGraph->GraphNoPoints->setValue(20);
     imageDir = tempRoot() + QStringLiteral("/images");
     ASSERT_TRUE(QDir().mkpath(imageDir));
-    form->GraphImagePath->setText(imageDir);
-    setCheckBoxValue(form->ImageType, 1);
+    form->setupGraph->GraphImagePath->setText(imageDir);
+    setCheckBoxValue(form->setupGraph->ImageType, 1);
     for (GraphKind kind : kGraphKinds) {
       setCheckBoxValue(form->graphGenerateBox(kind), 1);
       setCheckBoxValue(form->graphImageBox(kind), 0);
@@ -75,14 +75,14 @@ TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
       {10, 1, 5000, 1, 2000, "20000", "05 h 33 m 20 s"},
   };
   for (const auto& c : cases) {
-    form->RefreshPeriod->setValue(c.period);
-    form->GraphFreq->setValue(c.freq);
-    form->GraphNoPoints->setValue(c.points);
+    form->setupDevice->RefreshPeriod->setValue(c.period);
+    form->setupGraph->GraphFreq->setValue(c.freq);
+    form->setupGraph->GraphNoPoints->setValue(c.points);
     EXPECT_EQ(form->station.cycle.GraphEveryCycles, c.everyCycles);
-    EXPECT_EQ(form->GraphFreq->Value(), c.everyCycles);
-    EXPECT_EQ(form->GraphNoPoints->Value(), c.capacity);
-    EXPECT_EQ(form->GraphSpan->text(), QString::fromLatin1(c.span));
-    EXPECT_EQ(form->GraphSpanDesc->text(), QString::fromLatin1(c.description));
+    EXPECT_EQ(form->setupGraph->GraphFreq->Value(), c.everyCycles);
+    EXPECT_EQ(form->setupGraph->GraphNoPoints->Value(), c.capacity);
+    EXPECT_EQ(form->setupGraph->GraphSpan->text(), QString::fromLatin1(c.span));
+    EXPECT_EQ(form->graphs->GraphSpanDesc->text(), QString::fromLatin1(c.description));
   }
 }
 
@@ -92,9 +92,9 @@ TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
   for (GraphKind kind : kGraphKinds) ASSERT_EQ(form->station.graphStore(kind).count(), 3) << qPrintable(graphTag(kind));
   form->station.cycle.GraphCycleCount = 4;
   form->RecordSkipCount = 3;
-  form->GraphNoPoints->setValue(20);
+  form->setupGraph->GraphNoPoints->setValue(20);
   EXPECT_EQ(form->station.graphStore(GraphKind::Pressure).count(), 3) << "the same capacity keeps the points";
-  form->GraphNoPoints->setValue(30);
+  form->setupGraph->GraphNoPoints->setValue(30);
   for (GraphKind kind : kGraphKinds) {
     EXPECT_TRUE(form->station.graphStore(kind).isEmpty()) << qPrintable(graphTag(kind));
     EXPECT_EQ(form->station.graphStore(kind).first(), 0);
@@ -112,16 +112,16 @@ TEST_F(FormGraphs, UpdateConditions) {
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), 2);
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).valueAt(2), -17);
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).timeAt(2), 45000.5);
-  EXPECT_FALSE(form->GraphCloud->image().isNull()) << "the picture was not drawn";
+  EXPECT_FALSE(form->graphs->GraphCloud->image().isNull()) << "the picture was not drawn";
 
   form->station.cycle.GraphPointDue = false;
   form->UpdateCloudGraph();
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), 2) << "no point due";
   form->station.cycle.GraphPointDue = true;
-  setCheckBoxValue(form->GraphRainGenerate, 2);
+  setCheckBoxValue(form->setupGraph->GraphRainGenerate, 2);
   form->UpdateRainGraph();
   EXPECT_TRUE(form->station.graphStore(GraphKind::Rain).isEmpty()) << "a greyed on/off box adds no point";
-  EXPECT_FALSE(form->GraphRain->isHidden());
+  EXPECT_FALSE(form->graphs->GraphRain->isHidden());
   form->unit().HumiditySensorState = 0;
   form->unit().PressureSensorState = 0;
   updateAll();
@@ -144,12 +144,12 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
     ASSERT_FALSE(written.isNull()) << qPrintable(path);
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphPicture(kind)->image()) << qPrintable(path);
   }
-  EXPECT_TRUE(form->StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->StatusBar2->text());
+  EXPECT_TRUE(form->statusLines->StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->statusLines->StatusBar2->text());
 
   // JPEG with a trailing separator on the folder.
-  form->GraphImagePath->setText(imageDir + QLatin1Char('/'));
-  setCheckBoxValue(form->ImageType, 0);
-  form->ImageQuality[1]->setChecked(true);
+  form->setupGraph->GraphImagePath->setText(imageDir + QLatin1Char('/'));
+  setCheckBoxValue(form->setupGraph->ImageType, 0);
+  form->setupGraph->ImageQuality[1]->setChecked(true);
   EXPECT_EQ(form->ImageSaveFlags(), 256);
   form->UpdateWindGraph();
   EXPECT_TRUE(QFileInfo::exists(imageDir + QStringLiteral("/Vyk_ImageWindCond.jpg")));
@@ -158,7 +158,7 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
 TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
   VykNimbrelBas::FreeImageAvailable = true;
-  setCheckBoxValue(form->GraphCloudImage, 1);
+  setCheckBoxValue(form->setupGraph->GraphCloudImage, 1);
   const struct {
     const char* what;
     QString folder;
@@ -172,11 +172,11 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     form->ShowStatus2(QString(), 0);
-    form->GraphImagePath->setText(c.folder);
+    form->setupGraph->GraphImagePath->setText(c.folder);
     if (!c.loaded) platform::FreeImageLibrary::deinitialise();
     const int before = form->station.graphStore(GraphKind::Cloud).count();
     form->UpdateCloudGraph();
-    EXPECT_EQ(form->StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
+    EXPECT_EQ(form->statusLines->StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
     EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), before + (before ? 1 : 2)) << "the point is kept";
     platform::FreeImageLibrary::initialise();
   }
@@ -184,15 +184,15 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   // The image library switched off: no file and no code.
   VykNimbrelBas::FreeImageAvailable = false;
   form->ShowStatus2(QString(), 0);
-  form->GraphImagePath->setText(QString());
+  form->setupGraph->GraphImagePath->setText(QString());
   form->UpdateCloudGraph();
-  EXPECT_TRUE(form->StatusBar2->text().trimmed().isEmpty());
+  EXPECT_TRUE(form->statusLines->StatusBar2->text().trimmed().isEmpty());
 }
 
 TEST_F(FormGraphs, OnOffBoxesShowTheGraphAndItsImageBox) {
   for (GraphKind kind : kGraphKinds) {
     SCOPED_TRACE(qPrintable(graphTag(kind)));
-    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->GraphWind) : form->graphPicture(kind);
+    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->graphs->GraphWind) : form->graphPicture(kind);
     setCheckBoxValue(form->graphImageBox(kind), 1);
     setCheckBoxValue(form->graphGenerateBox(kind), 0);
     EXPECT_TRUE(picture->isHidden());
@@ -207,7 +207,7 @@ TEST_F(FormGraphs, OnOffBoxesShowTheGraphAndItsImageBox) {
 
 TEST_F(FormGraphs, ColourLabelsOpenTheChooserOnTheRightButton) {
   QList<QLabel*> opened;
-  form->graphColourChooserHook = [&](QLabel* label) {
+  form->hooks.graphColourChooserHook = [&](QLabel* label) {
     opened << label;
     return false;
   };
@@ -257,33 +257,33 @@ TEST_F(FormGraphs, ColourLabelTakesTheChoosersColourOnOkAndNothingOnCancel) {
 
 TEST_F(FormGraphs, TemperatureLimitsOpenerUpdatesOnlyWhileRunning) {
   int opened = 0;
-  form->graphTempLimitsHook = [&] {
+  form->hooks.graphTempLimitsHook = [&] {
     ++opened;
     form->exchange.GraphTempMax = 40;
     return true;
   };
-  release(form->GraphTemp, Qt::LeftButton);
+  release(form->graphs->GraphTemp, Qt::LeftButton);
   EXPECT_EQ(opened, 0);
-  release(form->GraphTemp, Qt::RightButton);
+  release(form->graphs->GraphTemp, Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(form->station.graphStore(GraphKind::Temp).isEmpty()) << "stopped: no update";
   form->station.run.IsRunning = true;
-  release(form->LblMore, Qt::LeftButton);
+  release(form->graphs->LblMore, Qt::LeftButton);
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(form->station.graphStore(GraphKind::Temp).count(), 2);
   form->station.run.IsRunning = false;
 }
 
 TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {
-  form->ImageQuality[2]->setChecked(true);
-  setCheckBoxValue(form->ImageType, 1);
-  EXPECT_EQ(form->Label7[15]->text(), QStringLiteral("Image PNG"));
-  for (auto* q : form->ImageQuality) EXPECT_TRUE(q->isHidden());
+  form->setupGraph->ImageQuality[2]->setChecked(true);
+  setCheckBoxValue(form->setupGraph->ImageType, 1);
+  EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image PNG"));
+  for (auto* q : form->setupGraph->ImageQuality) EXPECT_TRUE(q->isHidden());
   EXPECT_EQ(form->ImageSaveFlags(), 0);
-  setCheckBoxValue(form->ImageType, 0);
-  EXPECT_EQ(form->Label7[15]->text(), QStringLiteral("Image JPEG"));
-  for (auto* q : form->ImageQuality) EXPECT_FALSE(q->isHidden());
-  EXPECT_TRUE(form->ImageQuality[2]->isChecked());
+  setCheckBoxValue(form->setupGraph->ImageType, 0);
+  EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image JPEG"));
+  for (auto* q : form->setupGraph->ImageQuality) EXPECT_FALSE(q->isHidden());
+  EXPECT_TRUE(form->setupGraph->ImageQuality[2]->isChecked());
   EXPECT_EQ(form->ImageSaveFlags(), 512);
 }
 

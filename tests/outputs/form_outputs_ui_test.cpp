@@ -45,10 +45,10 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 // The window's own decision from the levels in place, as the cycle makes it,
 // without its debug lines in the record.
 void decide(VykNimbrelForm& f) {
-  const bool debug = f.chkDebug->isChecked();
-  f.chkDebug->setChecked(false);
+  const bool debug = f.setupNetwork->chkDebug->isChecked();
+  f.setupNetwork->chkDebug->setChecked(false);
   f.EvaluateSafety();
-  f.chkDebug->setChecked(debug);
+  f.setupNetwork->chkDebug->setChecked(debug);
 }
 
 // The sample reading of the outputs golden files, put into the window: a
@@ -86,9 +86,9 @@ void fillClear(VykNimbrelForm& f) {
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
   // Every safety value 1, SAFE: no level is ticked unsafe.
-  for (CheckTriple* boxes : {&f.CheckCloud, &f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure})
+  for (CheckTriple* boxes : {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
     for (QCheckBox* box : *boxes) box->setChecked(false);
-  f.SafeDelayVal->setValue(0);
+  f.unsafe->SafeDelayVal->setValue(0);
   f.ResetSafetyForStart();
   decide(f);
   f.station.run.XFERFileErr = true;
@@ -97,12 +97,12 @@ void fillClear(VykNimbrelForm& f) {
   const char* day[] = {"Dark", "Light", "Very Light"};
   const char* wind[] = {"Calm", "Windy", "Very Windy"};
   for (int i = 0; i < 3; ++i) {
-    f.ColorCloud[i]->setText(QString::fromLatin1(cloud[i]));
-    f.ColorRain[i]->setText(QString::fromLatin1(rain[i]));
-    f.ColorDay[i]->setText(QString::fromLatin1(day[i]));
-    f.ColorWind[i]->setText(QString::fromLatin1(wind[i]));
+    f.limits->ColorCloud[i]->setText(QString::fromLatin1(cloud[i]));
+    f.limits->ColorRain[i]->setText(QString::fromLatin1(rain[i]));
+    f.limits->ColorDay[i]->setText(QString::fromLatin1(day[i]));
+    f.limits->ColorWind[i]->setText(QString::fromLatin1(wind[i]));
   }
-  f.LblHeating->setText(QStringLiteral("  Normal  "));
+  f.statusLines->LblHeating->setText(QStringLiteral("  Normal  "));
   f.station.cycle.RS232ErrorCount = 2;
   f.station.counters.RS232ErrorTotal = 2;
 }
@@ -114,8 +114,8 @@ void fillWet(VykNimbrelForm& f) {
   f.station.conditions.Vyk_RainCondition = 3;
   f.station.conditions.Vyk_CloudCondition = 3;
   // Rain and cloud safety values 2, UNSAFE.
-  f.CheckRain[2]->setChecked(true);
-  f.CheckCloud[2]->setChecked(true);
+  f.unsafe->CheckRain[2]->setChecked(true);
+  f.unsafe->CheckCloud[2]->setChecked(true);
   decide(f);
   f.station.readings.Value_Cloud = -1234.56;
   f.unit().Value_RainHeat = 0.6;
@@ -136,14 +136,14 @@ class FormOutputs : public testing::Test {
     dataDir = tempRoot() + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     ASSERT_TRUE(QDir().mkpath(dataDir));
-    form->LblPathName->setText(recordDir);
-    form->FileName->setText(QStringLiteral("night"));
-    form->SaveFreq->setValue(1);
-    form->LblPathNameCCDAP4->setText(dataDir);
-    form->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
-    form->NBRole[0]->setChecked(true);
+    form->setupNetwork->LblPathName->setText(recordDir);
+    form->setupNetwork->FileName->setText(QStringLiteral("night"));
+    form->setupNetwork->SaveFreq->setValue(1);
+    form->setupNetwork->LblPathNameCCDAP4->setText(dataDir);
+    form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
+    form->setupNetwork->NBRole[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
-    form->OutputClockMs = [ms] { return ms; };
+    form->hooks.OutputClockMs = [ms] { return ms; };
     fillClear(*form);
   }
   void TearDown() override {
@@ -158,14 +158,14 @@ class FormOutputs : public testing::Test {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
-  QString status2() const { return form->StatusBar2->text(); }
+  QString status2() const { return form->statusLines->StatusBar2->text(); }
   bool recordControlsEnabled() const {
-    return form->FileName->isEnabled() && form->ButtPATH->isEnabled() && form->ButtFileStructure->isEnabled() &&
-           form->SaveFreq->isEnabled() && form->LastReadOnly->isEnabled() && form->chkDebug->isEnabled();
+    return form->setupNetwork->FileName->isEnabled() && form->setupNetwork->ButtPATH->isEnabled() && form->setupNetwork->ButtFileStructure->isEnabled() &&
+           form->setupNetwork->SaveFreq->isEnabled() && form->setupNetwork->LastReadOnly->isEnabled() && form->setupNetwork->chkDebug->isEnabled();
   }
   bool recordControlsDisabled() const {
-    return !form->FileName->isEnabled() && !form->ButtPATH->isEnabled() && !form->ButtFileStructure->isEnabled() &&
-           !form->SaveFreq->isEnabled() && !form->LastReadOnly->isEnabled() && !form->chkDebug->isEnabled();
+    return !form->setupNetwork->FileName->isEnabled() && !form->setupNetwork->ButtPATH->isEnabled() && !form->setupNetwork->ButtFileStructure->isEnabled() &&
+           !form->setupNetwork->SaveFreq->isEnabled() && !form->setupNetwork->LastReadOnly->isEnabled() && !form->setupNetwork->chkDebug->isEnabled();
   }
   // A read cycle's end as far as these files go; the cycle start clears the
   // second status line first.
@@ -213,13 +213,13 @@ TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
 }
 
 TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
-  form->FileNameCCDAP4->setText(QStringLiteral("   "));
+  form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("   "));
   form->WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QString());
 
-  form->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
-  form->LblPathNameCCDAP4->setText(QString());
+  form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
+  form->setupNetwork->LblPathNameCCDAP4->setText(QString());
   QDir::setCurrent(dataDir);
   form->WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
@@ -229,7 +229,7 @@ TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
   writeBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"), "old");
   form->DeleteSldDataFile();
   EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
-  form->LblPathNameCCDAP4->setText(dataDir);
+  form->setupNetwork->LblPathNameCCDAP4->setText(dataDir);
   form->DeleteSldDataFile();
   EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
 }
@@ -245,8 +245,8 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
            {std::pair{"default", defaultDataFileColumns()}, std::pair{"edited", editedColumns()}}) {
         VykNimbrelBas::DataFileColumns = table;
         form->setLocale(locale);
-        form->NBRole[size_t(role)]->setChecked(true);
-        form->chkDebug->setChecked(true);
+        form->setupNetwork->NBRole[size_t(role)]->setChecked(true);
+        form->setupNetwork->chkDebug->setChecked(true);
         fillClear(*form);
         form->Record_Start(false);
         ASSERT_TRUE(form->RecordingOn);
@@ -268,12 +268,12 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   writeBytes(recordPath(), "old line\r\n");
   form->Record_Start(true);
   EXPECT_TRUE(form->RecordingOn);
-  EXPECT_TRUE(form->RecOption[0]->isChecked());
+  EXPECT_TRUE(form->setupNetwork->RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
   form->WriteRecordLine();
   form->Record_Stop();
   EXPECT_FALSE(form->RecordingOn);
-  EXPECT_TRUE(form->RecOption[1]->isChecked());
+  EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 3);
@@ -290,10 +290,10 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
 
   // A blank name refuses the start quietly.
-  form->FileName->setText(QStringLiteral("   "));
+  form->setupNetwork->FileName->setText(QStringLiteral("   "));
   form->Record_Start(true);
   EXPECT_FALSE(form->RecordingOn);
-  EXPECT_TRUE(form->RecOption[1]->isChecked());
+  EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QString());
 }
@@ -308,14 +308,14 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
   for (const auto& c : cases) {
     writeBytes(recordPath(), "old header\r\nold line\r\n");
     auto question = answerNextBox(c.button);
-    form->RecOption[0]->setChecked(true);
+    form->setupNetwork->RecOption[0]->setChecked(true);
     EXPECT_EQ(*question, QStringLiteral("Append to existing file")) << c.button;
     EXPECT_EQ(form->RecordingOn, c.recording) << c.button;
-    EXPECT_EQ(form->RecOption[0]->isChecked(), c.recording) << c.button;
+    EXPECT_EQ(form->setupNetwork->RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
     form->WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
-    form->RecOption[1]->setChecked(true);
+    form->setupNetwork->RecOption[1]->setChecked(true);
     EXPECT_FALSE(form->RecordingOn);
     EXPECT_TRUE(recordControlsEnabled());
   }
@@ -328,7 +328,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
       box->close();
     }
   });
-  form->RecOption[0]->setChecked(true);
+  form->setupNetwork->RecOption[0]->setChecked(true);
   QApplication::processEvents();
   EXPECT_FALSE(asked);
   EXPECT_TRUE(form->RecordingOn);
@@ -336,7 +336,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
 }
 
 TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
-  form->SaveFreq->setValue(3);
+  form->setupNetwork->SaveFreq->setValue(3);
   EXPECT_EQ(form->RecordEvery, 3);
   form->Record_Start(false);
   QStringList written;
@@ -351,14 +351,14 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   // The field holds whole numbers of at least 1.
   const std::pair<double, int> values[] = {{0, 1}, {-4, 1}, {2, 2}, {12, 12}};
   for (auto [value, every] : values) {
-    form->SaveFreq->setValue(value);
+    form->setupNetwork->SaveFreq->setValue(value);
     EXPECT_EQ(form->RecordEvery, every) << value;
-    EXPECT_EQ(form->SaveFreq->Value(), every) << value;
+    EXPECT_EQ(form->setupNetwork->SaveFreq->Value(), every) << value;
   }
 }
 
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
-  form->LastReadOnly->setChecked(true);
+  form->setupNetwork->LastReadOnly->setChecked(true);
   form->Record_Start(true);
   ASSERT_TRUE(form->RecordingOn);
   EXPECT_TRUE(record().isEmpty());
@@ -371,7 +371,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral("\"%1.000\"").arg(reading)));
   }
   // Switched back to normal recording by a client: lines follow on.
-  form->LastReadOnly->setChecked(false);
+  form->setupNetwork->LastReadOnly->setChecked(false);
   form->WriteRecordLine();
   EXPECT_EQ(recordLines().size(), 3);
 }
@@ -387,7 +387,7 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
   for (int cycle = 0; cycle < 2; ++cycle) {
     cycleEnd();
     EXPECT_EQ(status2(), QStringLiteral("d11 c51"));
-    EXPECT_EQ(form->StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(form->statusLines->StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(form->RecordingOn);
   }
   // Nothing was made in their place: a missing folder is often a disk that
@@ -420,7 +420,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   }
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
-  form->SaveFreq->setValue(2);
+  form->setupNetwork->SaveFreq->setValue(2);
   form->station.readings.Value_Cycle = 7;
   form->WriteRecordLine();
   const QStringList lines = recordLines();
@@ -438,16 +438,16 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
 
 TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   writeBytes(tempRoot() + QStringLiteral("/plain"), "x");
-  form->LblPathName->setText(tempRoot() + QStringLiteral("/plain/records"));
+  form->setupNetwork->LblPathName->setText(tempRoot() + QStringLiteral("/plain/records"));
   form->Record_Start(true);
   EXPECT_FALSE(form->RecordingOn);
-  EXPECT_TRUE(form->RecOption[1]->isChecked());
+  EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QStringLiteral("d12"));
 
   // A missing folder that can be made is made, and said so.
   form->ShowStatus2(QString(), 0x800000);
-  form->LblPathName->setText(tempRoot() + QStringLiteral("/new/records"));
+  form->setupNetwork->LblPathName->setText(tempRoot() + QStringLiteral("/new/records"));
   form->Record_Start(true);
   EXPECT_TRUE(form->RecordingOn);
   EXPECT_EQ(status2(), QStringLiteral("d11"));
@@ -458,7 +458,7 @@ TEST_F(FormOutputs, DebugLinesOnlyWhileRecordingWithDebugTicked) {
   form->Record_DebugInfo(QStringLiteral("before"));
   form->Record_Start(false);
   form->Record_DebugInfo(QStringLiteral("not ticked"));
-  form->chkDebug->setChecked(true);
+  form->setupNetwork->chkDebug->setChecked(true);
   form->Record_DebugInfo(QStringLiteral("ticked"));
   form->Record_Stop();
   form->Record_DebugInfo(QStringLiteral("after"));

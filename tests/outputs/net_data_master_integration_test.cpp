@@ -32,7 +32,7 @@ struct MasterNetFile : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "NetFilePath", folder);
     loadWindow();
-    form->finishStepObserver = [this](const QString& s) { steps << s; };
+    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -65,16 +65,16 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
   EXPECT_EQ(r->IsWindPresent, form->unit().IsWindPresent);
   EXPECT_EQ(r->LastReading, form->station.run.LastReading);
   EXPECT_EQ(r->Value_HumidityRel, form->unit().HumiditySensorState == 1 ? form->unit().Value_HumidityRel : -1.0);
-  QString heating = form->LblHeating->text().left(30);
+  QString heating = form->statusLines->LblHeating->text().left(30);
   while (heating.endsWith(QLatin1Char(' '))) heating.chop(1);
   EXPECT_EQ(r->LblHeating, heating);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(r->levels[i].threshold, form->CloudLimit[i]->Value()) << i;
-    EXPECT_EQ(r->levels[3 + i].threshold, form->RainLimit[i]->Value()) << i;
-    EXPECT_EQ(r->levels[6 + i].caption, form->ColorDay[i]->text()) << i;
+    EXPECT_EQ(r->levels[i].threshold, form->limits->CloudLimit[i]->Value()) << i;
+    EXPECT_EQ(r->levels[3 + i].threshold, form->limits->RainLimit[i]->Value()) << i;
+    EXPECT_EQ(r->levels[6 + i].caption, form->limits->ColorDay[i]->text()) << i;
   }
-  EXPECT_EQ(r->CloudTempK1to5[0], form->CloudTempK1->Value());
-  EXPECT_EQ(r->UnknowCloudGT, form->UnknowCloudGT->Value());
+  EXPECT_EQ(r->CloudTempK1to5[0], form->setupDevice->CloudTempK1->Value());
+  EXPECT_EQ(r->UnknowCloudGT, form->limits->UnknowCloudGT->Value());
   EXPECT_EQ(r->TrailerMark, 39);
   // Nothing but the file itself is left in the folder.
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vyk_NBNetData.dat")});
@@ -83,8 +83,8 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
 TEST_F(MasterNetFile, AFileThatCannotBeWrittenShowsW41AndTheCycleGoesOn) {
   startMaster(false);
   runReading();
-  EXPECT_TRUE(form->StatusBar2->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("w41")))
-      << qPrintable(form->StatusBar2->text());
+  EXPECT_TRUE(form->statusLines->StatusBar2->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("w41")))
+      << qPrintable(form->statusLines->StatusBar2->text());
   EXPECT_TRUE(steps.contains(QStringLiteral("WriteOutputFiles")));
   EXPECT_FALSE(QDir(folder).exists());
 }

@@ -50,13 +50,13 @@ struct OutputsCycle : LinkWindowTest {
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
     loadWindow(beforeLoad);
-    form->finishStepObserver = [this](const QString& s) { steps << s; };
+    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(form->RecordingOn) << "recording was not started by the start option";
-    ASSERT_EQ(form->LblPathName->text(), recordDir);
-    ASSERT_EQ(form->LblPathNameCCDAP4->text(), dataDir);
+    ASSERT_EQ(form->setupNetwork->LblPathName->text(), recordDir);
+    ASSERT_EQ(form->setupNetwork->LblPathNameCCDAP4->text(), dataDir);
   }
 
   // A full reading cycle (the one after the version cycle learns the
@@ -75,8 +75,8 @@ struct OutputsCycle : LinkWindowTest {
     return lines;
   }
   QString dataPath(const char* name) const { return dataDir + QLatin1Char('/') + QLatin1String(name); }
-  QString status2() const { return form->StatusBar2->text().trimmed(); }
-  int readingsCount() const { return form->LblPECReading->text().toInt(); }
+  QString status2() const { return form->statusLines->StatusBar2->text().trimmed(); }
+  int readingsCount() const { return form->devicePage->LblPECReading->text().toInt(); }
 
   void removeDataFiles() {
     for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"})
@@ -225,11 +225,11 @@ TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
   double steadyMs = 5'000'000;
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](VykNimbrelForm& f) {
-    f.SafetyClock = [&] { return steadyMs; };
-    f.OutputClockMs = [&] { return wallMs; };
+    f.hooks.SafetyClock = [&] { return steadyMs; };
+    f.hooks.OutputClockMs = [&] { return wallMs; };
   };
   startRunning();
-  form->SafeDelayVal->setValue(0);
+  form->unsafe->SafeDelayVal->setValue(0);
   auto reading = [&](const char* trace) {
     SCOPED_TRACE(trace);
     steadyMs += 10'000;

@@ -108,97 +108,97 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_EQ(f.layoutState.SavedHScrollPos, 15);
 
   // Units and sky correction.
-  EXPECT_TRUE(f.UnitsTemp[0]->isChecked());
-  EXPECT_FALSE(f.UnitsTemp[1]->isChecked());
+  EXPECT_TRUE(f.setupDevice->UnitsTemp[0]->isChecked());
+  EXPECT_FALSE(f.setupDevice->UnitsTemp[1]->isChecked());
   EXPECT_EQ(f.device.UnitTempStr, QStringLiteral("C"));
   EXPECT_EQ(f.device.UnitTempText, kOrdinalC);
-  EXPECT_TRUE(f.UnitsSpeed[0]->isChecked());
+  EXPECT_TRUE(f.setupDevice->UnitsSpeed[0]->isChecked());
   EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("K"));
   EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("K"));
   EXPECT_TRUE(f.station.run.CloudTempFactor);
 
   const NumberExpectation numbers[] = {
-      {"CloudTempK1", f.CloudTempK1, 33},     {"CloudTempK2", f.CloudTempK2, 0},
-      {"CloudTempK3", f.CloudTempK3, 4},      {"CloudTempK4", f.CloudTempK4, 100},
-      {"CloudTempK5", f.CloudTempK5, 100},    {"CloudTempK6", f.CloudTempK6, 0},
-      {"CloudTempK7", f.CloudTempK7, 0},      {"AmbTempOffset", f.AmbTempOffset, 0},
-      {"IRTempOffset", f.IRTempOffset, 0},    {"SafeDelayVal", f.SafeDelayVal, 0},
-      {"CloudAlarmDelay", f.CloudAlarmDelay, 0}, {"UnknownNoReading", f.UnknownNoReading, 3},
-      {"UnknownRS232NoError", f.UnknownRS232NoError, 3}, {"UnknowCloudGT", f.UnknowCloudGT, 30},
-      {"UnknowRainLT", f.UnknowRainLT, 0},    {"UnknownDayGT", f.UnknownDayGT, 60000},
-      {"CalcWindAvg", f.CalcWindAvg, 6},      {"AASL", f.AASL, 100},
-      {"SaveFreq", f.SaveFreq, 1},            {"GraphFreq", f.GraphFreq, 6},
-      {"GraphNoPoints", f.GraphNoPoints, 120},
-      {"CloudLimit(0)", f.CloudLimit[0], -5}, {"CloudLimit(1)", f.CloudLimit[1], 0},
-      {"CloudLimit(2)", f.CloudLimit[2], 30}, {"RainLimit(0)", f.RainLimit[0], 3200},
-      {"RainLimit(1)", f.RainLimit[1], 2800}, {"RainLimit(2)", f.RainLimit[2], 0},
-      {"WindLimit(0)", f.WindLimit[0], 5},    {"WindLimit(1)", f.WindLimit[1], 10},
-      {"WindLimit(2)", f.WindLimit[2], 999},  {"DayLimit(0)", f.DayLimit[0], 2100},
-      {"DayLimit(1)", f.DayLimit[1], 6},      {"DayLimit(2)", f.DayLimit[2], 0},
-      {"HumidityLimit(0)", f.HumidityLimit[0], 50}, {"HumidityLimit(1)", f.HumidityLimit[1], 80},
-      {"HumidityLimit(2)", f.HumidityLimit[2], 100}, {"PressureLimit(0)", f.PressureLimit[0], 980},
-      {"PressureLimit(1)", f.PressureLimit[1], 1030}, {"PressureLimit(2)", f.PressureLimit[2], 1200},
+      {"CloudTempK1", f.setupDevice->CloudTempK1, 33},     {"CloudTempK2", f.setupDevice->CloudTempK2, 0},
+      {"CloudTempK3", f.setupDevice->CloudTempK3, 4},      {"CloudTempK4", f.setupDevice->CloudTempK4, 100},
+      {"CloudTempK5", f.setupDevice->CloudTempK5, 100},    {"CloudTempK6", f.setupDevice->CloudTempK6, 0},
+      {"CloudTempK7", f.setupDevice->CloudTempK7, 0},      {"AmbTempOffset", f.setupDevice->AmbTempOffset, 0},
+      {"IRTempOffset", f.setupDevice->IRTempOffset, 0},    {"SafeDelayVal", f.unsafe->SafeDelayVal, 0},
+      {"CloudAlarmDelay", f.setupAlarm->CloudAlarmDelay, 0}, {"UnknownNoReading", f.limits->UnknownNoReading, 3},
+      {"UnknownRS232NoError", f.limits->UnknownRS232NoError, 3}, {"UnknowCloudGT", f.limits->UnknowCloudGT, 30},
+      {"UnknowRainLT", f.limits->UnknowRainLT, 0},    {"UnknownDayGT", f.limits->UnknownDayGT, 60000},
+      {"CalcWindAvg", f.setupDevice->CalcWindAvg, 6},      {"AASL", f.setupDevice->AASL, 100},
+      {"SaveFreq", f.setupNetwork->SaveFreq, 1},            {"GraphFreq", f.setupGraph->GraphFreq, 6},
+      {"GraphNoPoints", f.setupGraph->GraphNoPoints, 120},
+      {"CloudLimit(0)", f.limits->CloudLimit[0], -5}, {"CloudLimit(1)", f.limits->CloudLimit[1], 0},
+      {"CloudLimit(2)", f.limits->CloudLimit[2], 30}, {"RainLimit(0)", f.limits->RainLimit[0], 3200},
+      {"RainLimit(1)", f.limits->RainLimit[1], 2800}, {"RainLimit(2)", f.limits->RainLimit[2], 0},
+      {"WindLimit(0)", f.limits->WindLimit[0], 5},    {"WindLimit(1)", f.limits->WindLimit[1], 10},
+      {"WindLimit(2)", f.limits->WindLimit[2], 999},  {"DayLimit(0)", f.limits->DayLimit[0], 2100},
+      {"DayLimit(1)", f.limits->DayLimit[1], 6},      {"DayLimit(2)", f.limits->DayLimit[2], 0},
+      {"HumidityLimit(0)", f.limits->HumidityLimit[0], 50}, {"HumidityLimit(1)", f.limits->HumidityLimit[1], 80},
+      {"HumidityLimit(2)", f.limits->HumidityLimit[2], 100}, {"PressureLimit(0)", f.limits->PressureLimit[0], 980},
+      {"PressureLimit(1)", f.limits->PressureLimit[1], 1030}, {"PressureLimit(2)", f.limits->PressureLimit[2], 1200},
   };
   for (const NumberExpectation& n : numbers) EXPECT_DOUBLE_EQ(n.field->Value(), n.value) << n.name;
   EXPECT_EQ(f.unit().WindAverageBuffer.size(), 7u);  // slots 1 to 6
 
   // Check boxes and options.
   const std::pair<const char*, QCheckBox*> ticked[] = {
-      {"UnKnownUnsafe", f.UnKnownUnsafe},           {"GraphCloudGenerate", f.GraphCloudGenerate},
-      {"GraphDayGenerate", f.GraphDayGenerate},     {"GraphRainGenerate", f.GraphRainGenerate},
-      {"GraphWindGenerate", f.GraphWindGenerate},   {"GraphTempGenerate", f.GraphTempGenerate},
-      {"GraphHumidityGenerate", f.GraphHumidityGenerate}, {"GraphPressureGenerate", f.GraphPressureGenerate},
-      {"GraphCloudImage", f.GraphCloudImage},       {"GraphDayImage", f.GraphDayImage},
-      {"GraphRainImage", f.GraphRainImage},         {"GraphWindImage", f.GraphWindImage},
-      {"GraphTempImage", f.GraphTempImage},         {"GraphHumidityImage", f.GraphHumidityImage},
-      {"GraphPressureImage", f.GraphPressureImage}, {"ImageType", f.ImageType},
+      {"UnKnownUnsafe", f.limits->UnKnownUnsafe},           {"GraphCloudGenerate", f.setupGraph->GraphCloudGenerate},
+      {"GraphDayGenerate", f.setupGraph->GraphDayGenerate},     {"GraphRainGenerate", f.setupGraph->GraphRainGenerate},
+      {"GraphWindGenerate", f.setupGraph->GraphWindGenerate},   {"GraphTempGenerate", f.setupGraph->GraphTempGenerate},
+      {"GraphHumidityGenerate", f.setupGraph->GraphHumidityGenerate}, {"GraphPressureGenerate", f.setupGraph->GraphPressureGenerate},
+      {"GraphCloudImage", f.setupGraph->GraphCloudImage},       {"GraphDayImage", f.setupGraph->GraphDayImage},
+      {"GraphRainImage", f.setupGraph->GraphRainImage},         {"GraphWindImage", f.setupGraph->GraphWindImage},
+      {"GraphTempImage", f.setupGraph->GraphTempImage},         {"GraphHumidityImage", f.setupGraph->GraphHumidityImage},
+      {"GraphPressureImage", f.setupGraph->GraphPressureImage}, {"ImageType", f.setupGraph->ImageType},
   };
   for (const auto& [name, box] : ticked) EXPECT_EQ(box->checkState(), Qt::Checked) << name;
   const std::pair<const char*, QCheckBox*> clear[] = {
-      {"SuspendSoundAlarm", f.SuspendSoundAlarm}, {"DisableUnknownRain", f.DisableUnknownRain},
-      {"DisableUnknownDay", f.DisableUnknownDay}, {"LastReadOnly", f.LastReadOnly},
-      {"chkDebug", f.chkDebug},                   {"CheckStartRecording", f.CheckStartRecording},
-      {"CheckStartApp", f.CheckStartApp},
+      {"SuspendSoundAlarm", f.setupAlarm->SuspendSoundAlarm}, {"DisableUnknownRain", f.limits->DisableUnknownRain},
+      {"DisableUnknownDay", f.limits->DisableUnknownDay}, {"LastReadOnly", f.setupNetwork->LastReadOnly},
+      {"chkDebug", f.setupNetwork->chkDebug},                   {"CheckStartRecording", f.setupDevice->CheckStartRecording},
+      {"CheckStartApp", f.setupDevice->CheckStartApp},
   };
   for (const auto& [name, box] : clear) EXPECT_EQ(box->checkState(), Qt::Unchecked) << name;
-  EXPECT_TRUE(f.ImageQuality[2]->isChecked());
-  EXPECT_FALSE(f.ImageQuality[0]->isChecked() || f.ImageQuality[1]->isChecked());
-  EXPECT_TRUE(f.SWRole[0]->isChecked());
-  EXPECT_TRUE(f.SWAnemoModel[0]->isChecked());
-  EXPECT_TRUE(f.NBRole[0]->isChecked());
+  EXPECT_TRUE(f.setupGraph->ImageQuality[2]->isChecked());
+  EXPECT_FALSE(f.setupGraph->ImageQuality[0]->isChecked() || f.setupGraph->ImageQuality[1]->isChecked());
+  EXPECT_TRUE(f.unsafe->SWRole[0]->isChecked());
+  EXPECT_TRUE(f.setupDevice->SWAnemoModel[0]->isChecked());
+  EXPECT_TRUE(f.setupNetwork->NBRole[0]->isChecked());
 
   // Each option array is a group of its own: choosing an image quality
   // leaves the role and the relay mode alone.
-  f.ImageQuality[0]->setChecked(true);
-  EXPECT_FALSE(f.ImageQuality[2]->isChecked());
-  EXPECT_TRUE(f.NBRole[0]->isChecked());
-  EXPECT_TRUE(f.SWRole[0]->isChecked());
-  f.ImageQuality[2]->setChecked(true);
+  f.setupGraph->ImageQuality[0]->setChecked(true);
+  EXPECT_FALSE(f.setupGraph->ImageQuality[2]->isChecked());
+  EXPECT_TRUE(f.setupNetwork->NBRole[0]->isChecked());
+  EXPECT_TRUE(f.unsafe->SWRole[0]->isChecked());
+  f.setupGraph->ImageQuality[2]->setChecked(true);
 
   // Texts and colours.
-  EXPECT_EQ(f.FileName->text(), QStringLiteral("Nimbrel"));
-  EXPECT_EQ(f.LblPathName->text(), f.MyDocumentsPath);
-  EXPECT_EQ(f.GraphImagePath->text(), f.MyDocumentsPath);
-  EXPECT_EQ(f.LblPECReading->text(), QStringLiteral("0"));
+  EXPECT_EQ(f.setupNetwork->FileName->text(), QStringLiteral("Nimbrel"));
+  EXPECT_EQ(f.setupNetwork->LblPathName->text(), f.MyDocumentsPath);
+  EXPECT_EQ(f.setupGraph->GraphImagePath->text(), f.MyDocumentsPath);
+  EXPECT_EQ(f.devicePage->LblPECReading->text(), QStringLiteral("0"));
   EXPECT_EQ(f.station.run.LastUpdateMessage, QString());
   EXPECT_EQ(f.exchange.LastMusicDir, QString());
-  EXPECT_EQ(f.ScriptFileUNSAFE->text(), QString());
+  EXPECT_EQ(f.setupScript->ScriptFileUNSAFE->text(), QString());
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 30);
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -30);
-  EXPECT_EQ(backColour(f.LblUnknowColor[0]), 16761024u);
-  for (QLabel* l : {f.GraphColorCloud[0], f.GraphColorDay[0], f.GraphColorRain[0], f.GraphColorWind[0],
-                    f.GraphColorTemp[0], f.GraphColorHumidity[0], f.GraphColorPressure[0]})
+  EXPECT_EQ(backColour(f.limits->LblUnknowColor[0]), 16761024u);
+  for (QLabel* l : {f.setupGraph->GraphColorCloud[0], f.setupGraph->GraphColorDay[0], f.setupGraph->GraphColorRain[0], f.setupGraph->GraphColorWind[0],
+                    f.setupGraph->GraphColorTemp[0], f.setupGraph->GraphColorHumidity[0], f.setupGraph->GraphColorPressure[0]})
     EXPECT_EQ(backColour(l), 4210752u) << l->objectName().toStdString();
-  for (QLabel* l : {f.GraphColorCloud[1], f.GraphColorDay[1], f.GraphColorRain[1], f.GraphColorWind[1],
-                    f.GraphColorTemp[1], f.GraphColorHumidity[1], f.GraphColorPressure[1]})
+  for (QLabel* l : {f.setupGraph->GraphColorCloud[1], f.setupGraph->GraphColorDay[1], f.setupGraph->GraphColorRain[1], f.setupGraph->GraphColorWind[1],
+                    f.setupGraph->GraphColorTemp[1], f.setupGraph->GraphColorHumidity[1], f.setupGraph->GraphColorPressure[1]})
     EXPECT_EQ(backColour(l), 12582912u) << l->objectName().toStdString();
-  EXPECT_EQ(backColour(f.GraphColorTemp[2]), 16777152u);
+  EXPECT_EQ(backColour(f.setupGraph->GraphColorTemp[2]), 16777152u);
 
   // Levels: names on the labels and the unsafe boxes, colours, no alarms;
   // overcast and rain unsafe, nothing else.
-  const LabelTriple* labels[] = {&f.ColorCloud, &f.ColorRain, &f.ColorWind, &f.ColorDay, &f.ColorHumidity, &f.ColorPressure};
-  const AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
-  const CheckTriple* checks[] = {&f.CheckCloud, &f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure};
+  const LabelTriple* labels[] = {&f.limits->ColorCloud, &f.limits->ColorRain, &f.limits->ColorWind, &f.limits->ColorDay, &f.limits->ColorHumidity, &f.limits->ColorPressure};
+  const AlarmTriple* alarms[] = {&f.setupAlarm->AlarmCloud, &f.setupAlarm->AlarmRain, &f.setupAlarm->AlarmWind, &f.setupAlarm->AlarmDay, &f.setupAlarm->AlarmHumidity, &f.setupAlarm->AlarmPressure};
+  const CheckTriple* checks[] = {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure};
   const char* names[6][3] = {{"Clear", "Cloudy", "Overcast"}, {"Dry", "Wet", "Rain"},
                              {"Calm", "Windy", "Very Windy"}, {"Dark", "Light", "Very Light"},
                              {"Dry", "Normal", "Humid"},      {"Low", "Normal", "High"}};
@@ -229,82 +229,82 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   VykNimbrelForm& f = *form;
   f.move(40, 60);
   f.SSTab1->setCurrentIndex(2);
-  f.layoutState.SavedTab[1] = 1;
-  f.layoutState.SavedTab[2] = 3;
+  f.graphs->SSTab2->setCurrentIndex(1);
+  f.SSTab3->setCurrentIndex(3);
   f.layoutState.SavedVScrollPos = 120;
   f.layoutState.SavedHScrollPos = 80;
   f.station.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
-  f.UnitsTemp[1]->setChecked(true);
-  f.UnitsSpeed[2]->setChecked(true);
+  f.setupDevice->UnitsTemp[1]->setChecked(true);
+  f.setupDevice->UnitsSpeed[2]->setChecked(true);
   f.CloudTempSet(false);
   const int factors[7] = {30, -5, 3, 90, 80, 10, 20};
-  VykGetNumber* k[7] = {f.CloudTempK1, f.CloudTempK2, f.CloudTempK3, f.CloudTempK4, f.CloudTempK5, f.CloudTempK6, f.CloudTempK7};
+  VykGetNumber* k[7] = {f.setupDevice->CloudTempK1, f.setupDevice->CloudTempK2, f.setupDevice->CloudTempK3, f.setupDevice->CloudTempK4, f.setupDevice->CloudTempK5, f.setupDevice->CloudTempK6, f.setupDevice->CloudTempK7};
   for (int i = 0; i < 7; ++i) k[i]->setValue(factors[i]);
-  f.AmbTempOffset->setValue(-1.5);
-  f.IRTempOffset->setValue(2.5);
-  f.SafeDelayVal->setValue(120);
-  f.CloudAlarmDelay->setValue(30);
-  f.SuspendSoundAlarm->setCheckState(Qt::Checked);
-  f.UnknownNoReading->setValue(5);
-  f.UnknownRS232NoError->setValue(7);
-  f.UnKnownUnsafe->setCheckState(Qt::Unchecked);
-  f.CloudLimit[0]->setValue(-7.5);
-  f.CloudLimit[1]->setValue(2.5);
-  f.UnknowCloudGT->setValue(25);
-  f.RainLimit[0]->setValue(3000);
-  f.RainLimit[1]->setValue(2500);
-  f.UnknowRainLT->setValue(100);
-  f.DisableUnknownRain->setCheckState(Qt::Checked);
-  f.DayLimit[0]->setValue(2000);
-  f.DayLimit[1]->setValue(5.5);
-  f.DayLimit[2]->setValue(1.25);
-  f.UnknownDayGT->setValue(50000);
-  f.DisableUnknownDay->setCheckState(Qt::Checked);
-  f.WindLimit[0]->setValue(4.5);
-  f.WindLimit[1]->setValue(9.25);
-  f.WindLimit[2]->setValue(500);
-  f.HumidityLimit[0]->setValue(40);
-  f.HumidityLimit[1]->setValue(70);
-  f.HumidityLimit[2]->setValue(55);  // has no key: 100 after every load
-  f.PressureLimit[0]->setValue(990);
-  f.PressureLimit[1]->setValue(1020);
-  f.PressureLimit[2]->setValue(1100);
-  setBackColour(f.LblUnknowColor[0], 255);
+  f.setupDevice->AmbTempOffset->setValue(-1.5);
+  f.setupDevice->IRTempOffset->setValue(2.5);
+  f.unsafe->SafeDelayVal->setValue(120);
+  f.setupAlarm->CloudAlarmDelay->setValue(30);
+  f.setupAlarm->SuspendSoundAlarm->setCheckState(Qt::Checked);
+  f.limits->UnknownNoReading->setValue(5);
+  f.limits->UnknownRS232NoError->setValue(7);
+  f.limits->UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.limits->CloudLimit[0]->setValue(-7.5);
+  f.limits->CloudLimit[1]->setValue(2.5);
+  f.limits->UnknowCloudGT->setValue(25);
+  f.limits->RainLimit[0]->setValue(3000);
+  f.limits->RainLimit[1]->setValue(2500);
+  f.limits->UnknowRainLT->setValue(100);
+  f.limits->DisableUnknownRain->setCheckState(Qt::Checked);
+  f.limits->DayLimit[0]->setValue(2000);
+  f.limits->DayLimit[1]->setValue(5.5);
+  f.limits->DayLimit[2]->setValue(1.25);
+  f.limits->UnknownDayGT->setValue(50000);
+  f.limits->DisableUnknownDay->setCheckState(Qt::Checked);
+  f.limits->WindLimit[0]->setValue(4.5);
+  f.limits->WindLimit[1]->setValue(9.25);
+  f.limits->WindLimit[2]->setValue(500);
+  f.limits->HumidityLimit[0]->setValue(40);
+  f.limits->HumidityLimit[1]->setValue(70);
+  f.limits->HumidityLimit[2]->setValue(55);  // has no key: 100 after every load
+  f.limits->PressureLimit[0]->setValue(990);
+  f.limits->PressureLimit[1]->setValue(1020);
+  f.limits->PressureLimit[2]->setValue(1100);
+  setBackColour(f.limits->LblUnknowColor[0], 255);
   f.station.counters.ReadingCount = 123;
-  f.CalcWindAvg->setValue(10);
-  f.AASL->setValue(250);
+  f.setupDevice->CalcWindAvg->setValue(10);
+  f.setupDevice->AASL->setValue(250);
   f.exchange.LastMusicDir = QStringLiteral("/music/alarms");
-  f.ScriptFileUNSAFE->setText(QStringLiteral("close roof.sh"));
-  f.ScriptPathUNSAFE->setText(QStringLiteral("/opt/scripts"));
-  f.ScriptFileSAFE->setText(QStringLiteral("open.sh"));
-  f.ScriptPathSAFE->setText(QStringLiteral("/opt/scripts/safe"));
-  f.LblPathName->setText(QStringLiteral("/data/records"));
-  f.FileName->setText(QStringLiteral("Night log"));
-  f.SaveFreq->setValue(5);
-  f.LastReadOnly->setCheckState(Qt::Checked);
-  f.chkDebug->setCheckState(Qt::Checked);
-  f.CheckStartRecording->setCheckState(Qt::Checked);
-  f.GraphFreq->setValue(3);
-  f.GraphNoPoints->setValue(240);
-  for (QCheckBox* b : {f.GraphCloudGenerate, f.GraphDayGenerate, f.GraphRainGenerate, f.GraphWindGenerate,
-                       f.GraphTempGenerate, f.GraphHumidityGenerate, f.GraphPressureGenerate, f.GraphCloudImage,
-                       f.GraphDayImage, f.GraphRainImage, f.GraphWindImage, f.GraphTempImage, f.GraphHumidityImage,
-                       f.GraphPressureImage, f.ImageType})
+  f.setupScript->ScriptFileUNSAFE->setText(QStringLiteral("close roof.sh"));
+  f.setupScript->ScriptPathUNSAFE->setText(QStringLiteral("/opt/scripts"));
+  f.setupScript->ScriptFileSAFE->setText(QStringLiteral("open.sh"));
+  f.setupScript->ScriptPathSAFE->setText(QStringLiteral("/opt/scripts/safe"));
+  f.setupNetwork->LblPathName->setText(QStringLiteral("/data/records"));
+  f.setupNetwork->FileName->setText(QStringLiteral("Night log"));
+  f.setupNetwork->SaveFreq->setValue(5);
+  f.setupNetwork->LastReadOnly->setCheckState(Qt::Checked);
+  f.setupNetwork->chkDebug->setCheckState(Qt::Checked);
+  f.setupDevice->CheckStartRecording->setCheckState(Qt::Checked);
+  f.setupGraph->GraphFreq->setValue(3);
+  f.setupGraph->GraphNoPoints->setValue(240);
+  for (QCheckBox* b : {f.setupGraph->GraphCloudGenerate, f.setupGraph->GraphDayGenerate, f.setupGraph->GraphRainGenerate, f.setupGraph->GraphWindGenerate,
+                       f.setupGraph->GraphTempGenerate, f.setupGraph->GraphHumidityGenerate, f.setupGraph->GraphPressureGenerate, f.setupGraph->GraphCloudImage,
+                       f.setupGraph->GraphDayImage, f.setupGraph->GraphRainImage, f.setupGraph->GraphWindImage, f.setupGraph->GraphTempImage, f.setupGraph->GraphHumidityImage,
+                       f.setupGraph->GraphPressureImage, f.setupGraph->ImageType})
     b->setCheckState(Qt::Unchecked);
-  f.GraphImagePath->setText(QStringLiteral("/var/www/graphs"));
-  f.ImageQuality[0]->setChecked(true);
+  f.setupGraph->GraphImagePath->setText(QStringLiteral("/var/www/graphs"));
+  f.setupGraph->ImageQuality[0]->setChecked(true);
   quint32 colour = 100;
-  for (auto* pair : {&f.GraphColorCloud, &f.GraphColorDay, &f.GraphColorRain, &f.GraphColorWind,
-                     &f.GraphColorHumidity, &f.GraphColorPressure})
+  for (auto* pair : {&f.setupGraph->GraphColorCloud, &f.setupGraph->GraphColorDay, &f.setupGraph->GraphColorRain, &f.setupGraph->GraphColorWind,
+                     &f.setupGraph->GraphColorHumidity, &f.setupGraph->GraphColorPressure})
     for (QLabel* l : *pair) setBackColour(l, colour++);
-  for (QLabel* l : f.GraphColorTemp) setBackColour(l, colour++);
+  for (QLabel* l : f.setupGraph->GraphColorTemp) setBackColour(l, colour++);
   f.exchange.GraphTempMax = 80;
   f.exchange.GraphTempMin = -10;
   // Levels: a name, a colour, a sound and its alarm, and the unsafe box
   // turned over, for every level.
-  LabelTriple* labels[] = {&f.ColorCloud, &f.ColorRain, &f.ColorWind, &f.ColorDay, &f.ColorHumidity, &f.ColorPressure};
-  AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
-  CheckTriple* checks[] = {&f.CheckCloud, &f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure};
+  LabelTriple* labels[] = {&f.limits->ColorCloud, &f.limits->ColorRain, &f.limits->ColorWind, &f.limits->ColorDay, &f.limits->ColorHumidity, &f.limits->ColorPressure};
+  AlarmTriple* alarms[] = {&f.setupAlarm->AlarmCloud, &f.setupAlarm->AlarmRain, &f.setupAlarm->AlarmWind, &f.setupAlarm->AlarmDay, &f.setupAlarm->AlarmHumidity, &f.setupAlarm->AlarmPressure};
+  CheckTriple* checks[] = {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure};
   for (int m = 0; m < 6; ++m) {
     for (int i = 0; i < 3; ++i) {
       (*labels[m])[i]->setText(QStringLiteral("Level %1.%2").arg(m).arg(i));
@@ -315,9 +315,9 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
       box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
   }
-  f.CheckWind[1]->setCheckState(Qt::PartiallyChecked);
-  f.SWRole[1]->setChecked(true);
-  f.SWAnemoModel[1]->setChecked(true);
+  f.unsafe->CheckWind[1]->setCheckState(Qt::PartiallyChecked);
+  f.unsafe->SWRole[1]->setChecked(true);
+  f.setupDevice->SWAnemoModel[1]->setChecked(true);
   close(form);
 
   const QMap<QString, QString> changed = storedWindowAndConditionKeys();
@@ -344,25 +344,27 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   EXPECT_TRUE(g.loadProblems().isEmpty()) << g.loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(g.pos(), QPoint(40, 60));
   EXPECT_EQ(g.SSTab1->currentIndex(), 2);
+  EXPECT_EQ(g.graphs->SSTab2->currentIndex(), 1);
+  EXPECT_EQ(g.SSTab3->currentIndex(), 3);
   EXPECT_EQ(g.device.UnitTempStr, QStringLiteral("F"));
   EXPECT_EQ(g.device.UnitTempText, kOrdinalF);
   EXPECT_EQ(g.device.UnitSpeedStr, QStringLiteral("m"));
   EXPECT_FALSE(g.station.run.CloudTempFactor);
-  EXPECT_DOUBLE_EQ(g.CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
-  EXPECT_DOUBLE_EQ(g.CloudLimit[2]->Value(), 25);
-  EXPECT_DOUBLE_EQ(g.RainLimit[2]->Value(), 100);
-  EXPECT_DOUBLE_EQ(g.WindLimit[0]->Value(), 4.5);
-  EXPECT_DOUBLE_EQ(g.HumidityLimit[2]->Value(), 100);
+  EXPECT_DOUBLE_EQ(g.limits->CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
+  EXPECT_DOUBLE_EQ(g.limits->CloudLimit[2]->Value(), 25);
+  EXPECT_DOUBLE_EQ(g.limits->RainLimit[2]->Value(), 100);
+  EXPECT_DOUBLE_EQ(g.limits->WindLimit[0]->Value(), 4.5);
+  EXPECT_DOUBLE_EQ(g.limits->HumidityLimit[2]->Value(), 100);
   EXPECT_EQ(g.unit().WindAverageBuffer.size(), 11u);
   EXPECT_DOUBLE_EQ(g.exchange.GraphTempMax, 80);
   EXPECT_DOUBLE_EQ(g.exchange.GraphTempMin, -10);
-  EXPECT_EQ(g.ScriptFileUNSAFE->text(), QStringLiteral("close roof.sh"));
-  EXPECT_TRUE(g.ImageQuality[0]->isChecked());
-  EXPECT_TRUE(g.SWRole[1]->isChecked());
-  EXPECT_TRUE(g.SWAnemoModel[1]->isChecked());
-  LabelTriple* labels2[] = {&g.ColorCloud, &g.ColorRain, &g.ColorWind, &g.ColorDay, &g.ColorHumidity, &g.ColorPressure};
-  AlarmTriple* alarms2[] = {&g.AlarmCloud, &g.AlarmRain, &g.AlarmWind, &g.AlarmDay, &g.AlarmHumidity, &g.AlarmPressure};
-  CheckTriple* checks2[] = {&g.CheckCloud, &g.CheckRain, &g.CheckWind, &g.CheckDay, &g.CheckHumidity, &g.CheckPressure};
+  EXPECT_EQ(g.setupScript->ScriptFileUNSAFE->text(), QStringLiteral("close roof.sh"));
+  EXPECT_TRUE(g.setupGraph->ImageQuality[0]->isChecked());
+  EXPECT_TRUE(g.unsafe->SWRole[1]->isChecked());
+  EXPECT_TRUE(g.setupDevice->SWAnemoModel[1]->isChecked());
+  LabelTriple* labels2[] = {&g.limits->ColorCloud, &g.limits->ColorRain, &g.limits->ColorWind, &g.limits->ColorDay, &g.limits->ColorHumidity, &g.limits->ColorPressure};
+  AlarmTriple* alarms2[] = {&g.setupAlarm->AlarmCloud, &g.setupAlarm->AlarmRain, &g.setupAlarm->AlarmWind, &g.setupAlarm->AlarmDay, &g.setupAlarm->AlarmHumidity, &g.setupAlarm->AlarmPressure};
+  CheckTriple* checks2[] = {&g.unsafe->CheckCloud, &g.unsafe->CheckRain, &g.unsafe->CheckWind, &g.unsafe->CheckDay, &g.unsafe->CheckHumidity, &g.unsafe->CheckPressure};
   for (int m = 0; m < 6; ++m) {
     for (int i = 0; i < 3; ++i) {
       const QString name = QStringLiteral("Level %1.%2").arg(m).arg(i);
@@ -404,14 +406,14 @@ TEST_F(FormSettings, UnknownThresholdsFollowTheLoadedThresholds) {
     writeFile(QString::fromLatin1(c.file));
     auto form = load();
     if (QLatin1String(c.key) == QLatin1String("UnknownCloud")) {
-      EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), c.unknown);
-      EXPECT_DOUBLE_EQ(form->CloudLimit[2]->Value(), c.mirror);
+      EXPECT_DOUBLE_EQ(form->limits->UnknowCloudGT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->limits->CloudLimit[2]->Value(), c.mirror);
     } else if (QLatin1String(c.key) == QLatin1String("UnknownRain")) {
-      EXPECT_DOUBLE_EQ(form->UnknowRainLT->Value(), c.unknown);
-      EXPECT_DOUBLE_EQ(form->RainLimit[2]->Value(), c.mirror);  // never the stored "Rain"
+      EXPECT_DOUBLE_EQ(form->limits->UnknowRainLT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->limits->RainLimit[2]->Value(), c.mirror);  // never the stored "Rain"
     } else {
-      EXPECT_DOUBLE_EQ(form->UnknownDayGT->Value(), c.unknown);
-      EXPECT_DOUBLE_EQ(form->DayLimit[2]->Value(), 0);
+      EXPECT_DOUBLE_EQ(form->limits->UnknownDayGT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->limits->DayLimit[2]->Value(), 0);
     }
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Window"), QString::fromLatin1(c.key)), QString::fromLatin1(c.written));
@@ -430,14 +432,14 @@ TEST_F(FormSettings, StoredAlarmWithoutSoundComesBackClear) {
   writeFile(file);
   auto form = load();
   VykNimbrelForm& f = *form;
-  const AlarmTriple* alarms[] = {&f.AlarmCloud, &f.AlarmRain, &f.AlarmWind, &f.AlarmDay, &f.AlarmHumidity, &f.AlarmPressure};
+  const AlarmTriple* alarms[] = {&f.setupAlarm->AlarmCloud, &f.setupAlarm->AlarmRain, &f.setupAlarm->AlarmWind, &f.setupAlarm->AlarmDay, &f.setupAlarm->AlarmHumidity, &f.setupAlarm->AlarmPressure};
   for (const AlarmTriple* triple : alarms) {
     SCOPED_TRACE((*triple)[0]->objectName().toStdString());
     EXPECT_EQ((*triple)[0]->checkState(), Qt::Unchecked);
     EXPECT_EQ((*triple)[1]->checkState(), Qt::Checked);
     EXPECT_EQ((*triple)[2]->checkState(), Qt::Unchecked);
   }
-  EXPECT_EQ(f.AlarmCom->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f.setupAlarm->AlarmCom->checkState(), Qt::Unchecked);
   close(form);
   for (const ConditionMagnitude& m : conditionMagnitudes()) {
     EXPECT_EQ(stored(m.alarmSection, m.levelKeys[0] + QStringLiteral("Stat")), QStringLiteral("0")) << m.alarmSection.toStdString();
@@ -453,7 +455,7 @@ TEST_F(FormSettings, WholeReadingsRoundHalvesToEven) {
     test::setUpTestEnvironment();
     writeFile(QStringLiteral("[Window]\nFreqSave=%1\n").arg(QLatin1String(text)));
     auto form = load();
-    EXPECT_DOUBLE_EQ(form->SaveFreq->Value(), expected);
+    EXPECT_DOUBLE_EQ(form->setupNetwork->SaveFreq->Value(), expected);
     close(form);
   }
 }
@@ -466,7 +468,7 @@ TEST_F(FormSettings, AutoStartRecordingIsReadTolerantly) {
     test::setUpTestEnvironment();
     writeFile(QStringLiteral("[Window]\nAutoStartRecording=%1\n").arg(QLatin1String(text)));
     auto form = load();
-    EXPECT_EQ(form->CheckStartRecording->checkState(), expected);
+    EXPECT_EQ(form->setupDevice->CheckStartRecording->checkState(), expected);
     EXPECT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("AutoStartRecording")),
@@ -480,8 +482,8 @@ TEST_F(FormSettings, AValueTooLongIsReportedAndTheRestLoads) {
   const QString huge(platform::SettingsTree::kMaxValueChars + 1, QLatin1Char('x'));
   writeFile(QStringLiteral("[Window]\nPathName=%1\nFileName=Records\n").arg(huge));
   auto form = load();
-  EXPECT_EQ(form->LblPathName->text(), form->MyDocumentsPath);
-  EXPECT_EQ(form->FileName->text(), QStringLiteral("Records"));
+  EXPECT_EQ(form->setupNetwork->LblPathName->text(), form->MyDocumentsPath);
+  EXPECT_EQ(form->setupNetwork->FileName->text(), QStringLiteral("Records"));
   ASSERT_EQ(form->loadProblems().size(), 1) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(form->loadProblems()[0].contains(QStringLiteral("[Window] PathName: the value is 65537 characters long")))
       << form->loadProblems()[0].toStdString();
@@ -502,9 +504,9 @@ TEST_F(FormSettings, EveryPortOfTheListComesBack) {
     test::setUpTestEnvironment();
     writeFile(QStringLiteral("[Communication]\nPort=%1\n").arg(QLatin1String(c.stored)));
     auto form = load();
-    ASSERT_EQ(form->COMPort->count(), 32);
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-    EXPECT_EQ(form->COMPort->currentText(), QLatin1String(c.shown));
+    ASSERT_EQ(form->setupDevice->COMPort->count(), 32);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->setupDevice->COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(form->setupDevice->COMPort->currentText(), QLatin1String(c.shown));
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Communication"), QStringLiteral("Port")), QLatin1String(c.written));
   }
@@ -536,11 +538,11 @@ TEST_F(FormSettings, ImageKeysAreLeftAloneWithoutTheImageLibrary) {
                            "GraphCloud=0\n"));
   auto form = load();
   EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
-  EXPECT_EQ(form->GraphCloudImage->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(form->GraphCloudImage->isHidden());
-  EXPECT_NE(form->GraphImagePath->text(), QStringLiteral("/srv/images"));
-  EXPECT_FALSE(form->ImageQuality[0]->isChecked());
-  EXPECT_EQ(form->GraphCloudGenerate->checkState(), Qt::Unchecked);  // the other graph keys are read
+  EXPECT_EQ(form->setupGraph->GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->setupGraph->GraphCloudImage->isHidden());
+  EXPECT_NE(form->setupGraph->GraphImagePath->text(), QStringLiteral("/srv/images"));
+  EXPECT_FALSE(form->setupGraph->ImageQuality[0]->isChecked());
+  EXPECT_EQ(form->setupGraph->GraphCloudGenerate->checkState(), Qt::Unchecked);  // the other graph keys are read
   close(form);
 
   const QMap<QString, QString> after = storedWindowAndConditionKeys();
@@ -581,9 +583,9 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
     EXPECT_EQ(form->device.UnitSpeedStr, QString::fromLatin1(c.speed));
     EXPECT_EQ(form->device.PrevUnitSpeedStr, QString::fromLatin1(c.speed));
     EXPECT_EQ(form->device.UnitTempStr, QString::fromLatin1(c.temp));
-    EXPECT_DOUBLE_EQ(form->WindLimit[0]->Value(), 7);
-    EXPECT_DOUBLE_EQ(form->WindLimit[2]->Value(), 999);
-    EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), 30);
+    EXPECT_DOUBLE_EQ(form->limits->WindLimit[0]->Value(), 7);
+    EXPECT_DOUBLE_EQ(form->limits->WindLimit[2]->Value(), 999);
+    EXPECT_DOUBLE_EQ(form->limits->UnknowCloudGT->Value(), 30);
     EXPECT_DOUBLE_EQ(form->exchange.GraphTempMax, 30);
     close(form);
   }
@@ -606,8 +608,8 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
       {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knots", kOrdinalC},
   };
   auto expectCaptions = [](VykNimbrelForm& f, const QString& speed, const QString& temp) {
-    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.Label7[i]->text(), speed) << "Label7(" << i << ")";
-    EXPECT_EQ(f.Label8[13]->text(), temp) << "Label8(13)";
+    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.setupGraph->Label7[i]->text(), speed) << "Label7(" << i << ")";
+    EXPECT_EQ(f.setupDevice->Label8[13]->text(), temp) << "Label8(13)";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -616,11 +618,11 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
     auto form = load();
     expectCaptions(*form, QString::fromLatin1(c.speed), c.temp);
     // A switch after the load: the captions follow it.
-    const int speed = form->UnitsSpeed[1]->isChecked() ? 2 : 1;
-    const int temp = form->UnitsTemp[0]->isChecked() ? 1 : 0;
-    form->UnitsSpeed[speed]->setChecked(true);
-    form->UnitsTemp[temp]->setChecked(true);
-    expectCaptions(*form, form->UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
+    const int speed = form->setupDevice->UnitsSpeed[1]->isChecked() ? 2 : 1;
+    const int temp = form->setupDevice->UnitsTemp[0]->isChecked() ? 1 : 0;
+    form->setupDevice->UnitsSpeed[speed]->setChecked(true);
+    form->setupDevice->UnitsTemp[temp]->setChecked(true);
+    expectCaptions(*form, form->setupDevice->UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
     close(form);
   }
 }
@@ -629,7 +631,7 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
 TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
   writeFile(QStringLiteral("[Window]\nUnitsTemp0=False\nUnitsTemp=False\n"));
   auto form = load();
-  EXPECT_TRUE(form->UnitsTemp[0]->isChecked());
+  EXPECT_TRUE(form->setupDevice->UnitsTemp[0]->isChecked());
   EXPECT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
   EXPECT_EQ(form->device.UnitTempText, kOrdinalC);
   EXPECT_EQ(form->loadProblems().size(), 1);
@@ -643,26 +645,26 @@ TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
 TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
   auto form = load();
   VykNimbrelForm& f = *form;
-  f.UnitsTemp[1]->setChecked(true);
+  f.setupDevice->UnitsTemp[1]->setChecked(true);
   EXPECT_EQ(f.device.UnitTempText, kOrdinalF);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[0]->Value(), 23);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[1]->Value(), 32);
-  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 86);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 86);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[0]->Value(), 23);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[1]->Value(), 32);
+  EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 86);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[2]->Value(), 86);
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 86);
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -22);
-  f.UnitsTemp[0]->setChecked(true);
+  f.setupDevice->UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(f.device.UnitTempText, kOrdinalC);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[0]->Value(), -5);
-  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 30);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 30);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[0]->Value(), -5);
+  EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 30);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[2]->Value(), 30);
 
   f.unit().WindAverageBuffer[1] = 36;
-  f.UnitsSpeed[2]->setChecked(true);  // km/h to m/s
+  f.setupDevice->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
   EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("m"));
-  EXPECT_NEAR(f.WindLimit[0]->Value(), 5 * 1000 / 3600.0, 0.01);  // the field keeps two decimals
-  EXPECT_NEAR(f.WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
-  EXPECT_DOUBLE_EQ(f.WindLimit[2]->Value(), 999);
+  EXPECT_NEAR(f.limits->WindLimit[0]->Value(), 5 * 1000 / 3600.0, 0.01);  // the field keeps two decimals
+  EXPECT_NEAR(f.limits->WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
+  EXPECT_DOUBLE_EQ(f.limits->WindLimit[2]->Value(), 999);
   EXPECT_DOUBLE_EQ(f.unit().WindAverageBuffer[1], 10);
   EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("m"));
   close(form);
@@ -671,18 +673,18 @@ TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
 TEST_F(FormSettings, UnknownThresholdRulesOnEntry) {
   auto form = load();
   VykNimbrelForm& f = *form;
-  f.UnknowCloudGT->setValue(0);  // equal to CloudLimit(1)
-  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 1);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 1);
-  f.UnknowRainLT->setValue(2800);
-  EXPECT_DOUBLE_EQ(f.UnknowRainLT->Value(), 2799);
-  EXPECT_DOUBLE_EQ(f.RainLimit[2]->Value(), 2799);
-  f.UnknownDayGT->setValue(2000);
-  EXPECT_DOUBLE_EQ(f.UnknownDayGT->Value(), 3100);
+  f.limits->UnknowCloudGT->setValue(0);  // equal to CloudLimit(1)
+  EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 1);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[2]->Value(), 1);
+  f.limits->UnknowRainLT->setValue(2800);
+  EXPECT_DOUBLE_EQ(f.limits->UnknowRainLT->Value(), 2799);
+  EXPECT_DOUBLE_EQ(f.limits->RainLimit[2]->Value(), 2799);
+  f.limits->UnknownDayGT->setValue(2000);
+  EXPECT_DOUBLE_EQ(f.limits->UnknownDayGT->Value(), 3100);
   // A correction the field cannot hold does not chase itself.
-  f.RainLimit[1]->setValue(0);
-  f.UnknowRainLT->setValue(5);
-  EXPECT_DOUBLE_EQ(f.RainLimit[2]->Value(), f.UnknowRainLT->Value());
+  f.limits->RainLimit[1]->setValue(0);
+  f.limits->UnknowRainLT->setValue(5);
+  EXPECT_DOUBLE_EQ(f.limits->RainLimit[2]->Value(), f.limits->UnknowRainLT->Value());
   close(form);
 }
 
@@ -693,7 +695,7 @@ TEST_F(FormSettings, DeviceInitializedIsThreeWhileTheRoleIsRestored) {
                            "[COMMFile]\nNBRole0=False\nNBRole1=True\n"));
   auto form = std::make_unique<VykNimbrelForm>();
   QList<int> seen;
-  for (QRadioButton* option : {form->NBRole[1], form->SWRole[1]})
+  for (QRadioButton* option : {form->setupNetwork->NBRole[1], form->unsafe->SWRole[1]})
     QObject::connect(option, &QRadioButton::toggled, [&seen, &form](bool on) {
       if (on) seen << form->station.run.DeviceInitialized;
     });

@@ -40,7 +40,7 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_TRUE(QFile::exists(form->IconFilePath));
   EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::programDir()));
   EXPECT_TRUE(form->HelpFile.isEmpty());  // no help file in the program folder
-  auto* portCheck = qobject_cast<QLabel*>(form->WarningCOMPort);
+  auto* portCheck = qobject_cast<QLabel*>(form->runFrame->WarningCOMPort);
   ASSERT_NE(portCheck, nullptr);
   EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->close());
@@ -84,13 +84,13 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
   for (const auto& s : steps) {
     form->RegisterUsers(s.delta);
     EXPECT_EQ(form->station.run.COMNoUsers, s.count);
-    EXPECT_EQ(form->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
-    EXPECT_EQ(form->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
-    EXPECT_EQ(form->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
-    EXPECT_EQ(form->mnuExit->isEnabled(), s.exitEnabled);
-    EXPECT_EQ(form->mPopExit->isEnabled(), s.exitEnabled);
-    EXPECT_EQ(form->mnuStart->isVisible(), s.exitEnabled);
-    EXPECT_FALSE(form->mnuStop->isVisible());  // stopped: only Start is offered
+    EXPECT_EQ(form->runFrame->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
+    EXPECT_EQ(form->runFrame->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
+    EXPECT_EQ(form->runFrame->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
+    EXPECT_EQ(form->menus.mnuExit->isEnabled(), s.exitEnabled);
+    EXPECT_EQ(form->menus.mPopExit->isEnabled(), s.exitEnabled);
+    EXPECT_EQ(form->menus.mnuStart->isVisible(), s.exitEnabled);
+    EXPECT_FALSE(form->menus.mnuStop->isVisible());  // stopped: only Start is offered
     EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowCloseButtonHint), s.exitEnabled);
     EXPECT_TRUE(form->isVisible());
   }
@@ -99,34 +99,34 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
 TEST(MainWindow, FirstClientResetsTheCallCounters) {
   auto form = vyk::test::loadedWindow();
   form->comIndicator.ComCallCount = 17;
-  form->COMCalls->setText(QStringLiteral("17"));
+  form->runFrame->COMCalls->setText(QStringLiteral("17"));
   form->RegisterUsers(+1);
   EXPECT_EQ(form->comIndicator.ComCallCount, 0);
-  EXPECT_EQ(form->COMCalls->text(), QStringLiteral(" "));
-  EXPECT_EQ(form->COMPeriod->text(), QStringLiteral(" "));
-  form->COMCalls->setText(QStringLiteral("5"));
+  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->runFrame->COMPeriod->text(), QStringLiteral(" "));
+  form->runFrame->COMCalls->setText(QStringLiteral("5"));
   form->RegisterUsers(+1);  // a second client changes only the label
-  EXPECT_EQ(form->COMCalls->text(), QStringLiteral("5"));
+  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("5"));
 }
 
 TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
   auto form = vyk::test::loadedWindow();
   const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
   form->BlinkLEDCOM(0x80FFFF, false);
-  EXPECT_EQ(backColourOf(form->LEDCOM[0]), yellow);
-  EXPECT_EQ(backColourOf(form->LEDCOM[1]), grey);
+  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[0]), yellow);
+  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[1]), grey);
   form->BlinkLEDCOM(0x80FFFF, false);
-  EXPECT_EQ(backColourOf(form->LEDCOM[0]), grey);
-  EXPECT_EQ(backColourOf(form->LEDCOM[1]), yellow);
-  EXPECT_EQ(form->COMCalls->text(), QStringLiteral("2"));
+  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[0]), grey);
+  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[1]), yellow);
+  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("2"));
 
   form->comIndicator.ComCallCount = 9999;
   form->BlinkLEDCOM(0x80FFFF, false);
-  EXPECT_EQ(form->COMCalls->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("0"));
 
   form->comIndicator.ComPeriodStart = vyk::NowMilliseconds() - 12500;
   form->BlinkLEDCOM(0x80FFFF, true);
-  EXPECT_EQ(form->COMPeriod->text(), QStringLiteral("12s"));
+  EXPECT_EQ(form->runFrame->COMPeriod->text(), QStringLiteral("12s"));
 }
 
 TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
@@ -146,9 +146,9 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
 TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   {
     auto form = vyk::test::loadedWindow();
-    form->RefreshPeriod->setValue(30);
-    form->HeatOffValue->setValue(50);
-    form->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
+    form->setupDevice->RefreshPeriod->setValue(30);
+    form->setupDevice->HeatOffValue->setValue(50);
+    form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
     ASSERT_TRUE(form->close());
   }
   QFile f(settingsFile());
@@ -157,9 +157,9 @@ TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   f.close();
   {
     auto form = vyk::test::loadedWindow();
-    EXPECT_EQ(form->RefreshPeriod->Value(), 30);
-    EXPECT_EQ(form->HeatOffValue->Value(), 50);
-    EXPECT_EQ(form->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
+    EXPECT_EQ(form->setupDevice->RefreshPeriod->Value(), 30);
+    EXPECT_EQ(form->setupDevice->HeatOffValue->Value(), 50);
+    EXPECT_EQ(form->setupNetwork->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
     ASSERT_TRUE(form->close());
   }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -171,8 +171,8 @@ TEST(MainWindow, AnUnreadableValueTakesItsDefaultAndTheLoadGoesOn) {
   ASSERT_TRUE(tree.setValues({{QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("soon")},
                               {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("7")}}));
   auto form = vyk::test::loadedWindow();
-  EXPECT_EQ(form->RefreshPeriod->Value(), 10);
-  EXPECT_EQ(form->PORTTimeout->Value(), 7);
+  EXPECT_EQ(form->setupDevice->RefreshPeriod->Value(), 10);
+  EXPECT_EQ(form->setupDevice->PORTTimeout->Value(), 7);
   EXPECT_TRUE(form->loadProblems().join('\n').contains(QStringLiteral("RefreshPeriod")));
   EXPECT_TRUE(form->loadCompleted());
 }
@@ -187,9 +187,9 @@ TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
   form->TimerInitialization.stop();
   EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message
-  EXPECT_FALSE(form->GraphCloudImage->isVisibleTo(form));
-  EXPECT_EQ(form->GraphCloudImage->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(form->Label7[6]->text().isEmpty());
+  EXPECT_FALSE(form->setupGraph->GraphCloudImage->isVisibleTo(form));
+  EXPECT_EQ(form->setupGraph->GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->setupGraph->Label7[6]->text().isEmpty());
   EXPECT_TRUE(form->close());
   QApplication::processEvents();
   EXPECT_EQ(vyk::platform::FreeImageLibrary::callCount(), callsBefore);

@@ -1,4 +1,4 @@
-// Ctrl+1 and Ctrl+2 on the "Sensors" page of a running MASTER whose relay
+// Ctrl+1 and Ctrl+2 on the "Sensor" page of a running MASTER whose relay
 // the decision does not drive reach the simulated unit as "G" and "H".
 
 #include <QTest>
@@ -22,8 +22,8 @@ struct RelayKeys : LinkWindowTest {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 5000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(form->SWRole[1]->isChecked());
-    ASSERT_TRUE(form->NBRole[0]->isChecked());
+    ASSERT_TRUE(form->unsafe->SWRole[1]->isChecked());
+    ASSERT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
   }
 
   // The key as typed: pressed and released where the keys of the window go.
@@ -42,8 +42,8 @@ struct RelayKeys : LinkWindowTest {
 TEST_F(RelayKeys, CtrlOneAndCtrlTwoReachTheUnitAsGAndH) {
   startRunning();
   for (int i = 0; i < form->SSTab1->count(); ++i)
-    if (form->SSTab1->tabText(i) == QStringLiteral("Sensors")) form->SSTab1->setCurrentIndex(i);
-  ASSERT_EQ(form->SSTab1->tabText(form->SSTab1->currentIndex()), QStringLiteral("Sensors"));
+    if (form->SSTab1->tabText(i) == QStringLiteral("Sensor")) form->SSTab1->setCurrentIndex(i);
+  ASSERT_EQ(form->SSTab1->tabText(form->SSTab1->currentIndex()), QStringLiteral("Sensor"));
 
   const long g = count("G"), h = count("H");
   typeKey(Qt::Key_1, Qt::ControlModifier);

@@ -59,18 +59,18 @@ TEST_F(SettingRowsWindow, AFirstCloseWritesEveryRowsDefault) {
 TEST_F(SettingRowsWindow, TheSnapshotQuotesTheLiveSettings) {
   auto form = test::loadedWindow();
   VykNimbrelForm& f = *form;
-  f.CloudTempK3->setValue(7);
-  f.HeatTemp[1]->setValue(25);
-  f.HeatOffValue->setValue(12);
-  f.PressureLimit[1]->setValue(1010);
-  f.UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
-  f.UnKnownUnsafe->setCheckState(Qt::Unchecked);
-  f.LblPathNameCCDAP4->setText(QStringLiteral("/data/sld"));
-  f.FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
-  f.LblNetFileName->setText(QStringLiteral("Net.dat"));
-  f.COMPort->clear();
-  f.COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
-  f.COMPort->setCurrentIndex(1);
+  f.setupDevice->CloudTempK3->setValue(7);
+  f.setupDevice->HeatTemp[1]->setValue(25);
+  f.setupDevice->HeatOffValue->setValue(12);
+  f.limits->PressureLimit[1]->setValue(1010);
+  f.limits->UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
+  f.limits->UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.setupNetwork->LblPathNameCCDAP4->setText(QStringLiteral("/data/sld"));
+  f.setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
+  f.setupNetwork->LblNetFileName->setText(QStringLiteral("Net.dat"));
+  f.setupDevice->COMPort->clear();
+  f.setupDevice->COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
+  f.setupDevice->COMPort->setCurrentIndex(1);
 
   const OutputSnapshot s = CurrentOutputSnapshot(f);
   EXPECT_DOUBLE_EQ(s.CloudTempK[2], 7);

@@ -21,9 +21,9 @@ struct SettingsPanelRun : LinkWindowTest {
     startUnit(std::move(scenario));
     storeStartsByItself();
     loadWindow({}, [](VykNimbrelForm& f) {
-      f.SafeDelayVal->setValue(0);
-      f.CloudAlarmDelay->setValue(0);
-      for (CheckTriple* t : {&f.CheckRain, &f.CheckWind, &f.CheckDay, &f.CheckHumidity, &f.CheckPressure})
+      f.unsafe->SafeDelayVal->setValue(0);
+      f.setupAlarm->CloudAlarmDelay->setValue(0);
+      for (CheckTriple* t : {&f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
         for (QCheckBox* b : *t) b->setChecked(false);
     });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
@@ -41,8 +41,8 @@ struct SettingsPanelRun : LinkWindowTest {
 
 TEST_F(SettingsPanelRun, OnlyLevelTwoOfCloudTickedMakesAnOvercastSkyUnsafe) {
   startRunning(clearSky());
-  form->CheckCloud[2]->setChecked(false);
-  form->CheckCloud[1]->setChecked(true);  // ticks level 3 as well
+  form->unsafe->CheckCloud[2]->setChecked(false);
+  form->unsafe->CheckCloud[1]->setChecked(true);  // ticks level 3 as well
   runPeriod();
   runPeriod();
   ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
@@ -50,7 +50,7 @@ TEST_F(SettingsPanelRun, OnlyLevelTwoOfCloudTickedMakesAnOvercastSkyUnsafe) {
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = 9; });
   runPeriod();
   ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 3);
-  EXPECT_TRUE(form->CheckCloud[2]->isChecked());
+  EXPECT_TRUE(form->unsafe->CheckCloud[2]->isChecked());
   EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
 }
 
@@ -61,10 +61,10 @@ TEST_F(SettingsPanelRun, SwitchToFahrenheitWhileRunningKeepsTheDecision) {
   ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
   ASSERT_FALSE(form->safetyDecision().Value_Unsafe);
   const double sky = form->station.readings.Value_Cloud;
-  form->UnitsTemp[1]->setChecked(true);  // as an automation client does while the options are locked
-  EXPECT_DOUBLE_EQ(form->CloudLimit[0]->Value(), 23);
-  EXPECT_DOUBLE_EQ(form->CloudLimit[1]->Value(), 32);
-  EXPECT_DOUBLE_EQ(form->UnknowCloudGT->Value(), 86);
+  form->setupDevice->UnitsTemp[1]->setChecked(true);  // as an automation client does while the options are locked
+  EXPECT_DOUBLE_EQ(form->limits->CloudLimit[0]->Value(), 23);
+  EXPECT_DOUBLE_EQ(form->limits->CloudLimit[1]->Value(), 32);
+  EXPECT_DOUBLE_EQ(form->limits->UnknowCloudGT->Value(), 86);
   runPeriod();
   EXPECT_NEAR(form->station.readings.Value_Cloud, sky * 9 / 5 + 32, 1.0);
   EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
@@ -77,10 +77,10 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
   store("Electrical", "Initiliazed", QStringLiteral("2"));
   loadWindow();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->initializationRunning(); }, 3000));
-  ASSERT_TRUE(form->SWRole[0]->isChecked());
-  form->NBRole[1]->setChecked(true);
-  EXPECT_TRUE(form->SWRole[1]->isChecked());
-  EXPECT_FALSE(form->SWRole[1]->isEnabled());
+  ASSERT_TRUE(form->unsafe->SWRole[0]->isChecked());
+  form->setupNetwork->NBRole[1]->setChecked(true);
+  EXPECT_TRUE(form->unsafe->SWRole[1]->isChecked());
+  EXPECT_FALSE(form->unsafe->SWRole[1]->isEnabled());
   // Back to MASTER: the initialisation runs once, answered Yes and Initialize.
   ModalDriver driver;
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
@@ -89,13 +89,13 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
     ASSERT_NE(dialog, nullptr);
     ModalDriver::click(dialog);
   });
-  form->NBRole[0]->setChecked(true);
+  form->setupNetwork->NBRole[0]->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, 6000));
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
-  EXPECT_TRUE(form->NBRole[0]->isChecked());
+  EXPECT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
   EXPECT_EQ(form->station.run.DeviceMode, QStringLiteral("MASTER"));
-  EXPECT_TRUE(form->SWRole[1]->isChecked());
-  EXPECT_TRUE(form->SWRole[0]->isEnabled() && form->SWRole[1]->isEnabled());
+  EXPECT_TRUE(form->unsafe->SWRole[1]->isChecked());
+  EXPECT_TRUE(form->unsafe->SWRole[0]->isEnabled() && form->unsafe->SWRole[1]->isEnabled());
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ class SettingsPanel : public ::testing::Test {
   // The chooser run by the window: picks a swatch, types a description and
   // presses OK (ok true) or Cancel.
   void chooseColour(int swatch, const QString& description, bool ok) {
-    form->PanelDialogRunner = [=, this](QDialog& d) {
+    form->hooks.PanelDialogRunner = [=, this](QDialog& d) {
       auto* chooser = qobject_cast<VykColor*>(&d);
       ASSERT_NE(chooser, nullptr);
-      seenMark = !form->FocRect->isHidden() || !form->FocRect2->isHidden();
+      seenMark = !form->limits->FocRect->isHidden() || !form->limits->FocRect2->isHidden();
       chooser->LblColor_Click(swatch);
       chooser->DescText->setText(description);
       if (ok)
@@ -79,64 +79,64 @@ class SettingsPanel : public ::testing::Test {
 TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
   VykNimbrelForm& f = load();
   f.show();
-  const ColourRef oldColour = backColourRef(f.ColorCloud[1]);
+  const ColourRef oldColour = backColourRef(f.limits->ColorCloud[1]);
   const ColourRef newColour = swatchColours()[17];
   ASSERT_NE(oldColour, newColour);
 
   // A left click does nothing; Cancel changes nothing.
   chooseColour(17, QStringLiteral("  Hazy  "), false);
-  QTest::mouseClick(f.ColorCloud[1], Qt::LeftButton);
+  QTest::mouseClick(f.limits->ColorCloud[1], Qt::LeftButton);
   EXPECT_FALSE(seenMark);
-  QTest::mouseClick(f.ColorCloud[1], Qt::RightButton);
+  QTest::mouseClick(f.limits->ColorCloud[1], Qt::RightButton);
   EXPECT_TRUE(seenMark);
-  EXPECT_TRUE(f.FocRect->isHidden());
-  EXPECT_EQ(backColourRef(f.ColorCloud[1]), oldColour);
-  EXPECT_EQ(f.ColorCloud[1]->text(), QStringLiteral("Cloudy"));
-  EXPECT_EQ(f.CheckCloud[1]->text(), QStringLiteral("Cloudy"));
+  EXPECT_TRUE(f.limits->FocRect->isHidden());
+  EXPECT_EQ(backColourRef(f.limits->ColorCloud[1]), oldColour);
+  EXPECT_EQ(f.limits->ColorCloud[1]->text(), QStringLiteral("Cloudy"));
+  EXPECT_EQ(f.unsafe->CheckCloud[1]->text(), QStringLiteral("Cloudy"));
 
   chooseColour(17, QStringLiteral("  Hazy  "), true);
-  QTest::mouseClick(f.ColorCloud[1], Qt::RightButton);
-  EXPECT_TRUE(f.FocRect->isHidden());
-  EXPECT_EQ(backColourRef(f.ColorCloud[1]), newColour);
-  EXPECT_EQ(f.ColorCloud[1]->text(), QStringLiteral("Hazy"));
-  EXPECT_EQ(f.CheckCloud[1]->text(), QStringLiteral("Hazy"));
+  QTest::mouseClick(f.limits->ColorCloud[1], Qt::RightButton);
+  EXPECT_TRUE(f.limits->FocRect->isHidden());
+  EXPECT_EQ(backColourRef(f.limits->ColorCloud[1]), newColour);
+  EXPECT_EQ(f.limits->ColorCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.unsafe->CheckCloud[1]->text(), QStringLiteral("Hazy"));
   // The record file's condition text of the next cycle, and the threshold
   // messages, quote the new description.
   f.station.conditions.Vyk_CloudCondition = 2;
   EXPECT_EQ(f.CloudConditionText(), QStringLiteral("Hazy"));
 
   // The Unknown label takes a colour only.
-  const QString unknownCaption = f.LblUnknowColor[0]->text();
+  const QString unknownCaption = f.limits->LblUnknowColor[0]->text();
   chooseColour(5, QStringLiteral("Nothing"), true);
-  QTest::mouseClick(f.LblUnknowColor[0], Qt::RightButton);
+  QTest::mouseClick(f.limits->LblUnknowColor[0], Qt::RightButton);
   EXPECT_TRUE(seenMark);
-  EXPECT_EQ(backColourRef(f.LblUnknowColor[0]), swatchColours()[5]);
-  EXPECT_EQ(f.LblUnknowColor[0]->text(), unknownCaption);
+  EXPECT_EQ(backColourRef(f.limits->LblUnknowColor[0]), swatchColours()[5]);
+  EXPECT_EQ(f.limits->LblUnknowColor[0]->text(), unknownCaption);
 }
 
 TEST_F(SettingsPanel, LevelTwoUnsafeMakesLevelThreeUnsafe) {
   VykNimbrelForm& f = load();
-  const ColourRef face = backColourRef(f.CheckRain[0]);
-  f.CheckRain[2]->setChecked(false);
-  f.CheckRain[1]->setChecked(true);
-  EXPECT_TRUE(f.CheckRain[2]->isChecked());
-  EXPECT_EQ(backColourRef(f.CheckRain[1]), kColourRed);
-  EXPECT_EQ(backColourRef(f.CheckRain[2]), kColourRed);
-  EXPECT_EQ(backColourRef(f.CheckRain[0]), face);
-  f.CheckRain[2]->setChecked(false);  // undone while level 2 is unsafe
-  EXPECT_TRUE(f.CheckRain[2]->isChecked());
-  f.CheckRain[1]->setChecked(false);
-  EXPECT_TRUE(f.CheckRain[2]->isChecked());
-  EXPECT_EQ(backColourRef(f.CheckRain[1]), face);
-  f.CheckCloud[0]->setChecked(true);  // level 1 implies nothing
-  f.CheckCloud[2]->setChecked(false);
-  EXPECT_FALSE(f.CheckCloud[2]->isChecked());
+  const ColourRef face = backColourRef(f.unsafe->CheckRain[0]);
+  f.unsafe->CheckRain[2]->setChecked(false);
+  f.unsafe->CheckRain[1]->setChecked(true);
+  EXPECT_TRUE(f.unsafe->CheckRain[2]->isChecked());
+  EXPECT_EQ(backColourRef(f.unsafe->CheckRain[1]), kColourRed);
+  EXPECT_EQ(backColourRef(f.unsafe->CheckRain[2]), kColourRed);
+  EXPECT_EQ(backColourRef(f.unsafe->CheckRain[0]), face);
+  f.unsafe->CheckRain[2]->setChecked(false);  // undone while level 2 is unsafe
+  EXPECT_TRUE(f.unsafe->CheckRain[2]->isChecked());
+  f.unsafe->CheckRain[1]->setChecked(false);
+  EXPECT_TRUE(f.unsafe->CheckRain[2]->isChecked());
+  EXPECT_EQ(backColourRef(f.unsafe->CheckRain[1]), face);
+  f.unsafe->CheckCloud[0]->setChecked(true);  // level 1 implies nothing
+  f.unsafe->CheckCloud[2]->setChecked(false);
+  EXPECT_FALSE(f.unsafe->CheckCloud[2]->isChecked());
 }
 
 TEST_F(SettingsPanel, StoredLevelTwoUnsafeLevelThreeSafeLoadsBothUnsafe) {
   VykNimbrelForm& f = load(QStringLiteral("[Switch]\nCloud1=1\nCloud2=0\n"));
-  EXPECT_TRUE(f.CheckCloud[1]->isChecked());
-  EXPECT_TRUE(f.CheckCloud[2]->isChecked());
+  EXPECT_TRUE(f.unsafe->CheckCloud[1]->isChecked());
+  EXPECT_TRUE(f.unsafe->CheckCloud[2]->isChecked());
 }
 
 TEST_F(SettingsPanel, EveryControlOfTheRoleTablesIsInTheWindow) {
@@ -151,39 +151,39 @@ TEST_F(SettingsPanel, EveryControlOfTheRoleTablesIsInTheWindow) {
 TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   VykNimbrelForm& f = load(QStringLiteral("[COMMFile]\nNetFilePath=/srv/master\nNetFilePathRemote=/srv/remote\n"));
   // The load shows the network folder of the role, and the role's caption.
-  EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/master"));
+  EXPECT_EQ(f.setupNetwork->LblNetPath->text(), QStringLiteral("/srv/master"));
   EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Vyk_Nimbrel MASTER (v")));
   f.station.run.DeviceInitialized = 2;
-  f.NBRole[1]->setChecked(true);
+  f.setupNetwork->NBRole[1]->setChecked(true);
   EXPECT_EQ(f.station.run.DeviceMode, QStringLiteral("REMOTE"));
   EXPECT_EQ(f.station.run.DeviceInitialized, 2);
-  EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/remote"));
-  EXPECT_TRUE(f.SWRole[1]->isChecked());
-  EXPECT_FALSE(f.SWRole[0]->isEnabled() || f.SWRole[1]->isEnabled());
-  EXPECT_TRUE(f.COMPort->isHidden());
-  EXPECT_FALSE(f.COMTimeout->isHidden());
-  EXPECT_EQ(f.Label9[4]->text(), QStringLiteral(" Alarm  Comm"));
-  EXPECT_TRUE(f.Label3[8]->text().isEmpty());
+  EXPECT_EQ(f.setupNetwork->LblNetPath->text(), QStringLiteral("/srv/remote"));
+  EXPECT_TRUE(f.unsafe->SWRole[1]->isChecked());
+  EXPECT_FALSE(f.unsafe->SWRole[0]->isEnabled() || f.unsafe->SWRole[1]->isEnabled());
+  EXPECT_TRUE(f.setupDevice->COMPort->isHidden());
+  EXPECT_FALSE(f.setupDevice->COMTimeout->isHidden());
+  EXPECT_EQ(f.setupAlarm->Label9[4]->text(), QStringLiteral(" Alarm  Comm"));
+  EXPECT_TRUE(f.setupDevice->Label3[8]->text().isEmpty());
 
   f.SetSettingsEnabled(false);
-  EXPECT_FALSE(f.NBRole[0]->isEnabled());
-  EXPECT_FALSE(f.UnitsTemp[1]->isEnabled());
+  EXPECT_FALSE(f.setupNetwork->NBRole[0]->isEnabled());
+  EXPECT_FALSE(f.setupDevice->UnitsTemp[1]->isEnabled());
   f.SetSettingsEnabled(true);
-  EXPECT_TRUE(f.NBRole[0]->isEnabled());
-  EXPECT_TRUE(f.COMPort->isEnabled());
-  for (QWidget* w : std::initializer_list<QWidget*>{f.AmbTempOffset, f.IRTempOffset, f.SWAnemoModel[0], f.SWRole[0], f.SWRole[1]})
+  EXPECT_TRUE(f.setupNetwork->NBRole[0]->isEnabled());
+  EXPECT_TRUE(f.setupDevice->COMPort->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{f.setupDevice->AmbTempOffset, f.setupDevice->IRTempOffset, f.setupDevice->SWAnemoModel[0], f.unsafe->SWRole[0], f.unsafe->SWRole[1]})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
   // Back to MASTER while a re-initialisation is already asked for: no
   // initialisation here; the relay mode is changeable but still "Disabled".
   f.station.run.DeviceInitialized = 3;
-  f.NBRole[0]->setChecked(true);
+  f.setupNetwork->NBRole[0]->setChecked(true);
   EXPECT_FALSE(f.initializationRunning());
-  EXPECT_TRUE(f.SWRole[1]->isChecked());
-  EXPECT_TRUE(f.SWRole[0]->isEnabled() && f.SWRole[1]->isEnabled());
-  EXPECT_EQ(f.LblNetPath->text(), QStringLiteral("/srv/master"));
-  EXPECT_EQ(f.Label3[0]->text(), QStringLiteral("RS232"));
-  EXPECT_TRUE(f.AlarmCom->isHidden());
+  EXPECT_TRUE(f.unsafe->SWRole[1]->isChecked());
+  EXPECT_TRUE(f.unsafe->SWRole[0]->isEnabled() && f.unsafe->SWRole[1]->isEnabled());
+  EXPECT_EQ(f.setupNetwork->LblNetPath->text(), QStringLiteral("/srv/master"));
+  EXPECT_EQ(f.setupDevice->Label3[0]->text(), QStringLiteral("RS232"));
+  EXPECT_TRUE(f.setupAlarm->AlarmCom->isHidden());
 }
 
 TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
@@ -196,12 +196,12 @@ TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
-      {&f.CloudLimit, 0, 0, "CLEAR value CANNOT be greater or equal than CLOUDY value"},
-      {&f.DayLimit, 1, 2100, "LIGHT value CANNOT be greater or equal than DARK value"},
-      {&f.DayLimit, 0, 70000, "DARK value CANNOT be greater or equal than 'Unknown Condition' value (ie. 60000)"},
-      {&f.RainLimit, 1, 3000, nullptr},
-      {&f.RainLimit, 1, 0, "WET value CANNOT be smaller or equal than RAIN value"},
-      {&f.DayLimit, 2, 50, nullptr},
+      {&f.limits->CloudLimit, 0, 0, "CLEAR value CANNOT be greater or equal than CLOUDY value"},
+      {&f.limits->DayLimit, 1, 2100, "LIGHT value CANNOT be greater or equal than DARK value"},
+      {&f.limits->DayLimit, 0, 70000, "DARK value CANNOT be greater or equal than 'Unknown Condition' value (ie. 60000)"},
+      {&f.limits->RainLimit, 1, 3000, nullptr},
+      {&f.limits->RainLimit, 1, 0, "WET value CANNOT be smaller or equal than RAIN value"},
+      {&f.limits->DayLimit, 2, 50, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -228,23 +228,23 @@ TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
 // value that fits; the coupling then sees that value.
 TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
   VykNimbrelForm& f = load();
-  f.UnitsSpeed[2]->setChecked(true);  // m/s
-  f.WindLimit[1]->setValue(30);
-  f.UnitsSpeed[0]->setChecked(true);  // 108 km/h into two digits
-  EXPECT_DOUBLE_EQ(f.WindLimit[1]->Value(), 99.99);
-  f.UnknowCloudGT->setValue(60);
-  f.UnitsTemp[1]->setChecked(true);  // 140 ºF into two digits
-  EXPECT_DOUBLE_EQ(f.UnknowCloudGT->Value(), 99);
-  EXPECT_DOUBLE_EQ(f.CloudLimit[2]->Value(), 99);
-  EXPECT_EQ(f.Label8[13]->text(), QString(QChar(0xBA)) + QLatin1Char('F'));
+  f.setupDevice->UnitsSpeed[2]->setChecked(true);  // m/s
+  f.limits->WindLimit[1]->setValue(30);
+  f.setupDevice->UnitsSpeed[0]->setChecked(true);  // 108 km/h into two digits
+  EXPECT_DOUBLE_EQ(f.limits->WindLimit[1]->Value(), 99.99);
+  f.limits->UnknowCloudGT->setValue(60);
+  f.setupDevice->UnitsTemp[1]->setChecked(true);  // 140 ºF into two digits
+  EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 99);
+  EXPECT_DOUBLE_EQ(f.limits->CloudLimit[2]->Value(), 99);
+  EXPECT_EQ(f.setupDevice->Label8[13]->text(), QString(QChar(0xBA)) + QLatin1Char('F'));
   // The clamps of the counts and time-outs.
-  const std::pair<VykGetNumber*, double> clamps[] = {{f.UnknownNoReading, 1}, {f.CalcWindAvg, 1}, {f.PORTTimeout, 5}, {f.COMTimeout, 10}};
+  const std::pair<VykGetNumber*, double> clamps[] = {{f.limits->UnknownNoReading, 1}, {f.setupDevice->CalcWindAvg, 1}, {f.setupDevice->PORTTimeout, 5}, {f.setupDevice->COMTimeout, 10}};
   for (const auto& [field, low] : clamps) {
     field->setValue(0);
     EXPECT_DOUBLE_EQ(field->Value(), low) << field->objectName().toStdString();
   }
-  f.CalcWindAvg->setValue(45);
-  EXPECT_DOUBLE_EQ(f.CalcWindAvg->Value(), 30);
+  f.setupDevice->CalcWindAvg->setValue(45);
+  EXPECT_DOUBLE_EQ(f.setupDevice->CalcWindAvg->Value(), 30);
 }
 
 // A negative value written by code keeps its sign in a field where a minus
@@ -260,12 +260,12 @@ TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
     VykGetNumber* mirror;  // nullptr: no copy
   };
   const Case cases[] = {
-      {f.CloudLimit[1], -5, f.UnknowCloudGT, -10, -4, f.CloudLimit[2]},
-      {f.CloudLimit[1], -5, f.UnknowCloudGT, -3, -3, f.CloudLimit[2]},
-      {f.RainLimit[1], 2800, f.UnknowRainLT, -5, -5, f.RainLimit[2]},
-      {f.RainLimit[1], -20, f.UnknowRainLT, -6, -21, f.RainLimit[2]},
-      {f.DayLimit[0], -2100, f.UnknownDayGT, -3000, -1100, nullptr},
-      {f.DayLimit[0], 2100, f.UnknownDayGT, -3000, 3100, nullptr},
+      {f.limits->CloudLimit[1], -5, f.limits->UnknowCloudGT, -10, -4, f.limits->CloudLimit[2]},
+      {f.limits->CloudLimit[1], -5, f.limits->UnknowCloudGT, -3, -3, f.limits->CloudLimit[2]},
+      {f.limits->RainLimit[1], 2800, f.limits->UnknowRainLT, -5, -5, f.limits->RainLimit[2]},
+      {f.limits->RainLimit[1], -20, f.limits->UnknowRainLT, -6, -21, f.limits->RainLimit[2]},
+      {f.limits->DayLimit[0], -2100, f.limits->UnknownDayGT, -3000, -1100, nullptr},
+      {f.limits->DayLimit[0], 2100, f.limits->UnknownDayGT, -3000, 3100, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unknown->objectName().toStdString() + " " + std::to_string(c.written));
@@ -277,17 +277,17 @@ TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
       EXPECT_DOUBLE_EQ(c.mirror->Value(), c.unknownAfter);
     }
   }
-  f.SafeDelayVal->setValue(-5);
-  EXPECT_DOUBLE_EQ(f.SafeDelayVal->Value(), -5);
-  EXPECT_EQ(f.SafeDelayVal->Text(), QStringLiteral("-5"));
+  f.unsafe->SafeDelayVal->setValue(-5);
+  EXPECT_DOUBLE_EQ(f.unsafe->SafeDelayVal->Value(), -5);
+  EXPECT_EQ(f.unsafe->SafeDelayVal->Text(), QStringLiteral("-5"));
   // Too many digits: the largest that fits, with its sign.
-  f.SafeDelayVal->setValue(-123456);
-  EXPECT_DOUBLE_EQ(f.SafeDelayVal->Value(), -9999);
+  f.unsafe->SafeDelayVal->setValue(-123456);
+  EXPECT_DOUBLE_EQ(f.unsafe->SafeDelayVal->Value(), -9999);
   // The counts and time-outs still hold their floor.
-  f.UnknownNoReading->setValue(-3);
-  EXPECT_DOUBLE_EQ(f.UnknownNoReading->Value(), 1);
-  f.PORTTimeout->setValue(-3);
-  EXPECT_DOUBLE_EQ(f.PORTTimeout->Value(), 5);
+  f.limits->UnknownNoReading->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.limits->UnknownNoReading->Value(), 1);
+  f.setupDevice->PORTTimeout->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.setupDevice->PORTTimeout->Value(), 5);
 }
 
 TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
@@ -299,7 +299,7 @@ TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
   };
   const Case cases[] = {{"2.60", "2.60"}, {nullptr, "2.60"}, {"", ""}, {"12345.678", "1234.67"}};
   for (const Case& c : cases) {
-    f.PanelDialogRunner = [&](QDialog& d) {
+    f.hooks.PanelDialogRunner = [&](QDialog& d) {
       auto* editor = qobject_cast<VykElectConst*>(&d);
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->NewValue->Text(), label.text());
@@ -315,28 +315,28 @@ TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
 TEST_F(SettingsPanel, RecordFileNameTakesLettersDigitsAndUnderscore) {
   VykNimbrelForm& f = load();
   f.show();
-  f.FileName->setFocus();
-  f.FileName->setText(QStringLiteral("Log"));
-  f.FileName->end(false);
-  QTest::keyClicks(f.FileName, QStringLiteral(" .-_7"));
-  EXPECT_EQ(f.FileName->text(), QStringLiteral("Log_7"));
-  QTest::keyClick(f.FileName, Qt::Key_Backspace);
-  EXPECT_EQ(f.FileName->text(), QStringLiteral("Log_"));
+  f.setupNetwork->FileName->setFocus();
+  f.setupNetwork->FileName->setText(QStringLiteral("Log"));
+  f.setupNetwork->FileName->end(false);
+  QTest::keyClicks(f.setupNetwork->FileName, QStringLiteral(" .-_7"));
+  EXPECT_EQ(f.setupNetwork->FileName->text(), QStringLiteral("Log_7"));
+  QTest::keyClick(f.setupNetwork->FileName, Qt::Key_Backspace);
+  EXPECT_EQ(f.setupNetwork->FileName->text(), QStringLiteral("Log_"));
   QApplication::clipboard()->setText(QStringLiteral("../night 2"));
-  f.FileName->paste();
-  EXPECT_EQ(f.FileName->text(), QStringLiteral("Log_night2"));
+  f.setupNetwork->FileName->paste();
+  EXPECT_EQ(f.setupNetwork->FileName->text(), QStringLiteral("Log_night2"));
 }
 
 TEST_F(SettingsPanel, DataFileNameMustBeAPlainName) {
   VykNimbrelForm& f = load();
   ModalDriver driver;
-  f.FileNameCCDAP4->setText(QStringLiteral("sky.txt"));
-  emit f.FileNameCCDAP4->editingFinished();
+  f.setupNetwork->FileNameCCDAP4->setText(QStringLiteral("sky.txt"));
+  emit f.setupNetwork->FileNameCCDAP4->editingFinished();
   for (const char* bad : {"../sky.txt", "a/b", "c:\\d", ".."}) {
     driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
-    f.FileNameCCDAP4->setText(QString::fromLatin1(bad));
-    emit f.FileNameCCDAP4->editingFinished();
-    EXPECT_EQ(f.FileNameCCDAP4->text(), QStringLiteral("sky.txt")) << bad;
+    f.setupNetwork->FileNameCCDAP4->setText(QString::fromLatin1(bad));
+    emit f.setupNetwork->FileNameCCDAP4->editingFinished();
+    EXPECT_EQ(f.setupNetwork->FileNameCCDAP4->text(), QStringLiteral("sky.txt")) << bad;
   }
   EXPECT_EQ(driver.boxTexts.size(), 4);
 }
@@ -350,8 +350,8 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   driver.then([&](QWidget* m) {
     EXPECT_TRUE(f.initializationRunning());
     f.station.run.DeviceInitialized = 1;
-    f.NBRole[1]->setChecked(true);
-    f.NBRole[0]->setChecked(true);
+    f.setupNetwork->NBRole[1]->setChecked(true);
+    f.setupNetwork->NBRole[0]->setChecked(true);
     stateSeen = f.station.run.DeviceInitialized;
     ModalDriver::answer(m, QStringLiteral("No"));
   });
@@ -361,7 +361,7 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   EXPECT_EQ(stateSeen, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_FALSE(f.initializationRunning());
-  EXPECT_TRUE(f.NBRole[1]->isChecked());  // the answer No
+  EXPECT_TRUE(f.setupNetwork->NBRole[1]->isChecked());  // the answer No
 }
 
 // The panel and the two dialogs, grabbed for a look.
@@ -375,8 +375,8 @@ TEST_F(SettingsPanel, Pictures) {
     EXPECT_TRUE(f.grab().save(out + QStringLiteral("/panel%1.png").arg(i)));
   }
   VykColor chooser(&f);
-  chooser.Def_Label(f.ColorCloud[0], f.FocRect);
-  chooser.Def_Check(f.CheckCloud[0]);
+  chooser.Def_Label(f.limits->ColorCloud[0], f.limits->FocRect);
+  chooser.Def_Check(f.unsafe->CheckCloud[0]);
   chooser.Def_Mode(0);
   chooser.show();
   EXPECT_TRUE(chooser.grab().save(out + QStringLiteral("/color.png")));

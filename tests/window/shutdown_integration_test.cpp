@@ -31,8 +31,8 @@ TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
     ASSERT_TRUE(unit.start()) << unit.error();
 
     auto form = vyk::test::loadedWindow();
-    form->COMPort->setCurrentIndex(0);
-    form->HeatOffValue->setValue(c.percent);
+    form->setupDevice->COMPort->setCurrentIndex(0);
+    form->setupDevice->HeatOffValue->setValue(c.percent);
     ASSERT_TRUE(form->deviceLink().OpenPort()) << qPrintable(form->deviceLink().port().errorString());
     form->station.run.IsRunning = true;
     form->TimerCommOn.start(60000);

@@ -77,12 +77,12 @@ TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
     TrayInPlace tray(trayAvailable);
     auto form = vyk::test::loadedWindow();
     ASSERT_EQ(form->tray() != nullptr, trayAvailable);
-    EXPECT_TRUE(form->mPopMinimize->isEnabled());
-    EXPECT_FALSE(form->mPopRestore->isEnabled());
+    EXPECT_TRUE(form->menus.mPopMinimize->isEnabled());
+    EXPECT_FALSE(form->menus.mPopRestore->isEnabled());
     form->mPopMinimize_Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 2000));
-    EXPECT_TRUE(form->mPopRestore->isEnabled());
-    EXPECT_FALSE(form->mPopMinimize->isEnabled());
+    EXPECT_TRUE(form->menus.mPopRestore->isEnabled());
+    EXPECT_FALSE(form->menus.mPopMinimize->isEnabled());
     if (trayAvailable) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
     } else {
@@ -91,7 +91,7 @@ TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
     }
     form->mPopRestore_Click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible() && !form->isMinimized(); }, 2000));
-    EXPECT_FALSE(form->mPopRestore->isEnabled());
+    EXPECT_FALSE(form->menus.mPopRestore->isEnabled());
     form->close();
   }
 }
@@ -103,7 +103,7 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   FakeTray* icon = fakeTray(*form);
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->shown);
-  EXPECT_EQ(icon->menu, form->mPop);
+  EXPECT_EQ(icon->menu, form->menus.mPop);
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
 
   // Minimised before any reading: the program's own picture and the title.
@@ -112,10 +112,10 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
 
   // A green cloud condition: the glyph in green, the conditions in the tip.
-  setBackColourRef(form->BarCloud[2], kColourGreen);
-  form->BarCloud[2]->setText(QStringLiteral("Clear"));
-  form->BarRain[2]->setText(QStringLiteral("Dry"));
-  form->BarDay[2]->setText(QStringLiteral("Dark"));
+  setBackColourRef(form->runFrame->BarCloud[2], kColourGreen);
+  form->runFrame->BarCloud[2]->setText(QStringLiteral("Clear"));
+  form->runFrame->BarRain[2]->setText(QStringLiteral("Dry"));
+  form->runFrame->BarDay[2]->setText(QStringLiteral("Dark"));
   form->UpdateTrayIcon();
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel: CLEAR-DRY-DARK"));
   const QImage picture = icon->icon.pixmap(32, 32).toImage();
@@ -142,10 +142,10 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
   auto form = vyk::test::loadedWindow();
   auto offered = [&] {
     return QStringLiteral("%1%2%3%4%5")
-        .arg(form->mnuStart->isVisible() && form->mPopStart->isVisible() ? "start " : "")
-        .arg(form->mnuStop->isVisible() && form->mPopStop->isVisible() ? "stop " : "")
-        .arg(form->mSep0->isVisible() && form->mSep1->isVisible() ? "separators " : "")
-        .arg(form->mnuExit->isEnabled() && form->mPopExit->isEnabled() ? "exit" : "")
+        .arg(form->menus.mnuStart->isVisible() && form->menus.mPopStart->isVisible() ? "start " : "")
+        .arg(form->menus.mnuStop->isVisible() && form->menus.mPopStop->isVisible() ? "stop " : "")
+        .arg(form->menus.mSep0->isVisible() && form->menus.mSep1->isVisible() ? "separators " : "")
+        .arg(form->menus.mnuExit->isEnabled() && form->menus.mPopExit->isEnabled() ? "exit" : "")
         .arg(QString());
   };
   EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
@@ -153,8 +153,8 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
   EXPECT_EQ(offered(), QString());
   form->RegisterUsers(-1);
   EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
-  EXPECT_EQ(form->mnuHelp1->text(), QStringLiteral("&Contents ..."));
-  EXPECT_EQ(form->mnuAbout->text(), QStringLiteral("&About"));
+  EXPECT_EQ(form->menus.mnuHelp1->text(), QStringLiteral("&Contents ..."));
+  EXPECT_EQ(form->menus.mnuAbout->text(), QStringLiteral("&About"));
 }
 
 TEST(WindowShell, ATabChangeClearsBothStatusLines) {
@@ -162,8 +162,8 @@ TEST(WindowShell, ATabChangeClearsBothStatusLines) {
   form->ShowStatus(QStringLiteral("first"), kColourRed);
   form->ShowStatus2(QStringLiteral("d13 "), kColourRed);
   form->SSTab1->setCurrentIndex((form->SSTab1->currentIndex() + 1) % form->SSTab1->count());
-  EXPECT_EQ(form->StatusBar->text(), QStringLiteral(" "));
-  EXPECT_EQ(form->StatusBar2->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->statusLines->StatusBar->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->statusLines->StatusBar2->text(), QStringLiteral(" "));
 }
 
 TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
@@ -172,24 +172,26 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
   help.close();
   auto form = vyk::test::loadedWindow();
   QList<int> opened;
-  form->openHelp = [&](const QString& file, int context) {
+  form->hooks.openHelp = [&](const QString& file, int context) {
     EXPECT_EQ(file, form->HelpFile);
     opened << context;
   };
+  // Every page of the main tab set, and every sub-tab of "Setup".
   struct Case {
-    const char* tab;
+    int tab;
+    int setupTab;
     int number;
   };
-  for (const Case& c : {Case{"Sensors", 2001}, Case{"Conditions", 2003}, Case{"Device", 2051},
-                        Case{"Records and graphs", 2052}, Case{"Sensor unit", 2060}}) {
-    const int index = tabWithCaption(form->SSTab1, c.tab);
-    ASSERT_GE(index, 0) << c.tab;
-    form->SSTab1->setCurrentIndex(index);
+  const Case cases[] = {{0, 0, 2001}, {1, 0, 2002}, {2, 0, 2003}, {3, 0, 2004}, {4, 0, 2051}, {4, 1, 2052},
+                        {4, 2, 2053}, {4, 3, 2054}, {4, 4, 2055}, {5, 0, 2060}};
+  for (const Case& c : cases) {
+    form->SSTab1->setCurrentIndex(c.tab);
+    form->SSTab3->setCurrentIndex(c.setupTab);
     QTest::keyPress(form.get(), Qt::Key_F1);
-    ASSERT_FALSE(opened.isEmpty()) << c.tab;
-    EXPECT_EQ(opened.takeLast(), c.number) << c.tab;
+    ASSERT_FALSE(opened.isEmpty()) << c.tab << "/" << c.setupTab;
+    EXPECT_EQ(opened.takeLast(), c.number) << c.tab << "/" << c.setupTab;
   }
-  form->mnuHelp1->trigger();  // the contents, whatever the tab
+  form->menus.mnuHelp1->trigger();  // the contents, whatever the tab
   ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
   EXPECT_EQ(opened.takeLast(), 1000);
   EXPECT_EQ(form->HelpFromMenu, 0);
@@ -197,7 +199,7 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto form = vyk::test::loadedWindow();
-  form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Sensor unit"));
+  form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Device"));
   // Another tab or another shift state does nothing.
   form->Form_KeyUp(116, 0);
   form->Form_KeyUp(116, 3);
@@ -233,7 +235,7 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
 TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
   auto form = vyk::test::loadedWindow();
   const QPoint at(2, 2);
-  QTest::mouseRelease(form->StatusBar2, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(form->statusLines->StatusBar2, Qt::LeftButton, {}, at);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   QStringList lines;
@@ -243,7 +245,7 @@ TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
     for (int i = 0; i < legend->List1->count(); ++i) lines << legend->List1->item(i)->text();
     QTest::keyClick(legend, Qt::Key_Escape);
   });
-  QTest::mouseRelease(form->StatusBar2, Qt::RightButton, {}, at);
+  QTest::mouseRelease(form->statusLines->StatusBar2, Qt::RightButton, {}, at);
   EXPECT_EQ(*seen, QStringLiteral("VykLegend"));
   ASSERT_EQ(lines.size(), 18);
   EXPECT_EQ(lines.first(), QStringLiteral("c51 - CCDAutopilot Data File - open/write error"));
@@ -317,21 +319,21 @@ TEST(WindowShell, AboutShowsTheVersionAndOpensTheLink) {
 TEST(WindowShell, StartAtLogOnBoxWritesAndDeletesTheEntry) {
   auto form = vyk::test::loadedWindow();
   const QString entry = VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel"));
-  EXPECT_FALSE(form->CheckStartApp->isChecked());
-  form->CheckStartApp->setChecked(true);
+  EXPECT_FALSE(form->setupDevice->CheckStartApp->isChecked());
+  form->setupDevice->CheckStartApp->setChecked(true);
   EXPECT_TRUE(QFile::exists(entry));
-  form->CheckStartApp->setChecked(false);
+  form->setupDevice->CheckStartApp->setChecked(false);
   EXPECT_FALSE(QFile::exists(entry));
-  form->CheckStartApp->setChecked(true);
+  form->setupDevice->CheckStartApp->setChecked(true);
   QFile::remove(entry);  // removed by someone else
-  form->CheckStartApp->setChecked(false);
-  EXPECT_FALSE(form->CheckStartApp->isChecked());
+  form->setupDevice->CheckStartApp->setChecked(false);
+  EXPECT_FALSE(form->setupDevice->CheckStartApp->isChecked());
 }
 
 TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
   ASSERT_TRUE(VykRegisterKeys::AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/old/place/Vyk_Nimbrel")));
   auto form = vyk::test::loadedWindow();
-  EXPECT_TRUE(form->CheckStartApp->isChecked());
+  EXPECT_TRUE(form->setupDevice->CheckStartApp->isChecked());
   QFile f(VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
@@ -353,52 +355,63 @@ TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
     }
   });
   driver->start();
-  form->CheckStartApp->setChecked(true);
+  form->setupDevice->CheckStartApp->setChecked(true);
   EXPECT_EQ(messages, QStringList{QStringLiteral("Could not register the program to start automatically")});
-  EXPECT_FALSE(form->CheckStartApp->isChecked());
+  EXPECT_FALSE(form->setupDevice->CheckStartApp->isChecked());
 }
 
 TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) {
   auto form = vyk::test::loadedWindow();
   const std::vector<QLabel*> device = {
-      form->LblVref, form->lblVersion, form->LblSkyIRTemp, form->LblSkySensorTemp, form->LblRainF,
-      form->LblRainH, form->LblRainT, form->LblAtmPres, form->LblRH, form->lblRHTemp, form->LblLDR,
-      form->LblSQMFreq, form->LblBuffer, form->LblPECByte1, form->LblPECByte2, form->LblPECByte3,
-      form->LblPECByte4, form->LblPECTot4, form->LblRS232Errors, form->LblReadCycle};
+      form->devicePage->LblVref, form->devicePage->lblVersion, form->devicePage->LblSkyIRTemp, form->devicePage->LblSkySensorTemp, form->devicePage->LblRainF,
+      form->devicePage->LblRainH, form->devicePage->LblRainT, form->devicePage->LblAtmPres, form->devicePage->LblRH, form->devicePage->lblRHTemp, form->devicePage->LblLDR,
+      form->devicePage->LblSQMFreq, form->runFrame->LblBuffer, form->devicePage->LblPECByte1, form->devicePage->LblPECByte2, form->devicePage->LblPECByte3,
+      form->devicePage->LblPECByte4, form->devicePage->LblPECTot4, form->devicePage->LblRS232Errors, form->devicePage->LblReadCycle};
   for (QLabel* l : device) l->setText(QStringLiteral("12.3"));
-  form->lblSerial->setText(QStringLiteral("SN 4711"));
-  for (QLabel* l : form->BarCloud) {
+  form->devicePage->lblSerial->setText(QStringLiteral("SN 4711"));
+  for (QLabel* l : form->runFrame->BarCloud) {
     l->setText(QStringLiteral("Clear"));
     setBackColourRef(l, kColourGreen);
   }
   form->station.run.XFERFileErr = true;
   form->ClearReadingsDisplay();
   for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
-  for (QLabel* l : form->BarCloud) {
+  for (QLabel* l : form->runFrame->BarCloud) {
     EXPECT_TRUE(l->text().trimmed().isEmpty());
     EXPECT_EQ(backColourRef(l), kColourLightGrey);
   }
-  EXPECT_EQ(form->lblSerial->text(), QStringLiteral("SN 4711"));
+  EXPECT_EQ(form->devicePage->lblSerial->text(), QStringLiteral("SN 4711"));
   EXPECT_FALSE(form->station.run.XFERFileErr);
 }
 
-TEST(WindowShell, TheDevicePanelOpensAtItsStoredScrollPosition) {
+TEST(WindowShell, TheScrolledPanelsOpenAtTheirStoredPositions) {
+  // Positions in window units, 15 to the pixel; none stored opens at 15.
   struct Case {
-    const char* stored;  // window units, 15 to the pixel; empty: none stored
-    int pixels;
+    const char* vertical;
+    const char* horizontal;
+    int v, h;
   };
-  for (const Case& c : {Case{"", 0}, Case{"315", 20}}) {
+  for (const Case& c : {Case{"", "", 15, 15}, Case{"315", "1900", 315, 1900}}) {
     vyk::test::setUpTestEnvironment();
-    if (*c.stored) {
-      ASSERT_TRUE(SettingsStore().WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"),
-                                               QString::fromLatin1(c.stored)));
+    if (*c.vertical) {
+      SettingsStore store;
+      ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"), QString::fromLatin1(c.vertical)));
+      ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QStringLiteral("HScrollPos1"), QString::fromLatin1(c.horizontal)));
     }
     auto form = vyk::test::loadedWindow();
-    auto* page = qobject_cast<QScrollArea*>(form->SSTab1->widget(tabWithCaption(form->SSTab1, "Device")));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->verticalScrollBar()->value(), c.pixels) << c.stored;
-    page->verticalScrollBar()->setValue(5);
+    form->show();
+    QScrollBar* v = form->setupDevice->VScrol;
+    QScrollBar* h = form->setupGraph->HScrol;
+    EXPECT_EQ(v->value(), c.v) << c.vertical;
+    EXPECT_EQ(h->value(), c.h) << c.horizontal;
+    // The panel stands where the bar says: its first 15 units out of sight at 15.
+    const int edge = form->setupDevice->scroller->PicFrame->frameWidth();
+    EXPECT_EQ(form->setupDevice->scroller->Picture3->y(), edge - c.v / 15);
+    EXPECT_EQ(form->setupGraph->scroller->Picture3->x(), edge - c.h / 15);
+    v->setValue(90);
+    h->setValue(15);
     EXPECT_EQ(form->layoutState.SavedVScrollPos, 90);  // kept for the save at close
+    EXPECT_EQ(form->layoutState.SavedHScrollPos, 15);
   }
 }
 
@@ -413,7 +426,7 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   form->station.readings.Value_Cloud = -30;  // a clear sky
   form->UpdateCloudCondition();
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
-  EXPECT_EQ(form->TrayIconColour, backColourRef(form->BarCloud[2]));
+  EXPECT_EQ(form->TrayIconColour, backColourRef(form->runFrame->BarCloud[2]));
   form->mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);

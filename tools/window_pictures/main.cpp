@@ -1,0 +1,92 @@
+// Takes a picture of every page of the main window while it reads from the
+// unit its settings name, and saves them as PNG files.
+//
+// vyk_window_pictures FOLDER [SECONDS]
+//   Starts the window as the program does, presses START, lets it read for
+//   SECONDS (default 35), then shows each page of the main tab set (and of
+//   "Setup") in turn and saves the window as FOLDER/window-<page>.png.
+//   Run it on a real X server (xvfb-run) with settings that point the first
+//   port at the simulated unit: scripts/window-pictures.sh does all that.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <cstdio>
+
+#include "window/vyk_nimbrel_bas.h"
+
+namespace {
+
+void pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+}
+
+QString fileNameOf(const QString& caption) { return caption.toLower().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('-')); }
+
+bool save(QWidget& form, const QString& folder, const QString& name) {
+  pump(300);
+  const QString path = QDir(folder).filePath(QStringLiteral("window-%1.png").arg(name));
+  if (!form.grab().save(path)) {
+    std::fprintf(stderr, "vyk_window_pictures: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s (%dx%d)\n", qPrintable(path), form.width(), form.height());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vyk_Nimbrel"));
+  QApplication::setOrganizationName(QStringLiteral("Vyk"));
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vyk_window_pictures FOLDER [SECONDS]\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 35;
+  QDir().mkpath(folder);
+  if (!VykNimbrelBas::Main()) return 1;
+  // The window's controls by their names, as a client would find them.
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->findChild<QTabWidget*>(QStringLiteral("SSTab1"))) form = w;
+  if (!form) return 1;
+  auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+  auto* setup = form->findChild<QTabWidget*>(QStringLiteral("SSTab3"));
+  auto* start = form->findChild<QPushButton*>(QStringLiteral("ButtSTART"));
+  auto* stop = form->findChild<QPushButton*>(QStringLiteral("ButtStop"));
+  pump(1000);  // the initialisation step
+  start->click();
+  pump(seconds * 1000);
+  bool ok = true;
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    const QString page = fileNameOf(tabs->tabText(i));
+    if (tabs->widget(i) == setup) {
+      for (int k = 0; k < setup->count(); ++k) {
+        setup->setCurrentIndex(k);
+        ok = save(*form, folder, page + QLatin1Char('-') + fileNameOf(setup->tabText(k))) && ok;
+      }
+      setup->setCurrentIndex(0);
+    } else {
+      ok = save(*form, folder, page) && ok;
+    }
+  }
+  tabs->setCurrentIndex(0);
+  stop->click();
+  pump(3000);
+  VykNimbrelBas::RequestClose();
+  pump(500);
+  return ok ? 0 : 1;
+}
