@@ -12,6 +12,7 @@
 #include "outputs/output_format.h"
 #include "platform/script_runner.h"
 #include "base/helpers.h"
+#include "base/number_separators.h"
 #include "window/vyk_error.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
@@ -47,6 +48,38 @@ StationSettings VykNimbrelForm::stationSettings() const {
   s.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
   s.SkyQualityErrorValue = device.SkyQualityErrorValue;
   fillSafetySettings(s);
+  // The conversions and condition updates.
+  MeasureSettings& m = s.measure;
+  if (UnitsTemp[1] && UnitsTemp[1]->isChecked())
+    m.UnitTempStr = QStringLiteral("F");
+  else if (UnitsTemp[0] && UnitsTemp[0]->isChecked())
+    m.UnitTempStr = QStringLiteral("C");
+  else
+    m.UnitTempStr = device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
+  m.decimal = NumberSeparators::of(QLocale()).decimal;
+  m.StatsSigma = device.StatsSigma;
+  m.SqmGain = device.SqmGain;
+  m.DarkReference = DarkReference->Value();
+  m.AmbTempOffset = AmbTempOffset->Value();
+  m.IRTempOffset = IRTempOffset->Value();
+  m.AASL = AASL->Value();
+  m.CloudTempK = {CloudTempK1->Value(), CloudTempK2->Value(), CloudTempK3->Value(), CloudTempK4->Value(),
+               CloudTempK5->Value(), CloudTempK6->Value(), CloudTempK7->Value()};
+  auto limits3 = [](const NumberTriple& f) { return std::array<double, 3>{f[0]->Value(), f[1]->Value(), f[2]->Value()}; };
+  auto limits2 = [](const auto& f) { return std::array<double, 2>{f[0]->Value(), f[1]->Value()}; };
+  m.CloudLimit = limits3(CloudLimit);
+  m.RainLimit = limits3(RainLimit);
+  m.DayLimit = limits3(DayLimit);
+  m.WindLimit = limits3(WindLimit);
+  m.HumidityLimit = limits2(HumidityLimit);
+  m.PressureLimit = limits2(PressureLimit);
+  auto captions = [](const LabelTriple& l) { return LevelCaptions{l[0]->text(), l[1]->text(), l[2]->text()}; };
+  m.ColorCloud = captions(ColorCloud);
+  m.ColorRain = captions(ColorRain);
+  m.ColorDay = captions(ColorDay);
+  m.ColorWind = captions(ColorWind);
+  m.ColorHumidity = captions(ColorHumidity);
+  m.ColorPressure = captions(ColorPressure);
   return s;
 }
 
