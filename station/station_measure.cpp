@@ -184,7 +184,6 @@ void Station::UpdateCloudCondition(const StationSettings& s, MeasureView& v) {
   setLevel(conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
   cycle.CloudUnknownCount = r.state.unknownCount;
   v.BarCloud = r.bar;
-  v.trayIcon = true;
 }
 
 void Station::UpdateRainCondition(const StationSettings& s, MeasureView& v) {
@@ -244,7 +243,6 @@ void Station::UpdateHumidityCondition(const StationSettings& s, MeasureView& v) 
   const LevelResult r = vyk::UpdateHumidityCondition(in, s.measure.ColorHumidity);
   if (r.level) setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
   v.BarRH = r.bar;
-  v.trayIcon = true;
   if (!in.AmbientValid) return;
   ComputeDewPoint(s);
   v.dewPoint = dewPointBarsOf(*this, s, true);
@@ -297,7 +295,6 @@ void Station::UpdatePressureCondition(const StationSettings& s, MeasureView& v) 
   const LevelResult r = vyk::UpdatePressureCondition(in, s.measure.ColorPressure);
   if (r.level) setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
   v.BarAtmPres = r.bar;
-  v.trayIcon = true;
 }
 
 }  // namespace vyk

@@ -48,11 +48,10 @@ struct MeasureView {
   // The ambient temperature bar (BarTemperature(0)) and the dew-point bars.
   std::optional<QString> BarTemperature0;
   std::optional<DewPointBarsView> dewPoint;
-  // The reading bars, by magnitude.
+  // The reading bars, by magnitude. The window's tray icon follows each
+  // humidity, pressure and sky bar written.
   std::optional<BarView> BarRH, BarAtmPres, BarCloud, BarRain, BarDay, BarWindSpeed;
   std::optional<GustView> BarWindGust;
-  // A cloud, humidity or pressure update ran: the tray icon follows the bars.
-  bool trayIcon = false;
 };
 
 }  // namespace vyk

@@ -1,23 +1,16 @@
-// The main window's conversions, derived values, conditions and readings
-// display. The arithmetic and the classification are pure code
-// (sample_stats.h, conversions.h, classification.h); the procedures here
-// gather their inputs from the window's state and controls and write the
-// results back.
+// The main window's readings display. The conversions, derived values and
+// conditions run in the station (station_measure.cpp) on the settings the
+// window fills in stationSettings(); the procedures here run a step and
+// write the view it returns to the controls.
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLocale>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <cmath>
-#include <limits>
-#include <span>
 
 #include "measure/classification.h"
 #include "measure/conversions.h"
-#include "measure/sample_stats.h"
 #include "base/helpers.h"
-#include "base/number_separators.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
@@ -83,8 +76,9 @@ void VykNimbrelForm::renderRawReadings(const MeasureView& v) {
   if (v.LblVref) LblVref->setText(*v.LblVref);
 }
 
-// The bars in the order the steps write them: the tray icon shows the sky's
-// new level with the rain and light levels it had before this step.
+// The bars in the order the steps write them. The tray icon follows each
+// humidity, pressure and sky bar as it is painted, so it shows the sky's new
+// level with the rain and light levels the bars had before this step.
 void VykNimbrelForm::renderReadingBars(const MeasureView& v) {
   if (v.BarTemperature0) BarTemperature[0]->setText(*v.BarTemperature0);
   if (v.dewPoint) {
@@ -97,10 +91,18 @@ void VykNimbrelForm::renderReadingBars(const MeasureView& v) {
       BarDewPointDelta[0]->setText(v.dewPoint->dewPointDelta);
     }
   }
-  if (v.BarRH) paintBar(BarRH, *v.BarRH, ColorHumidity, LblUnknowColor[0]);
-  if (v.BarAtmPres) paintBar(BarAtmPres, *v.BarAtmPres, ColorPressure, LblUnknowColor[0]);
-  if (v.BarCloud) paintBar(BarCloud, *v.BarCloud, ColorCloud, LblUnknowColor[0]);
-  if (v.trayIcon) UpdateTrayIcon();
+  if (v.BarRH) {
+    paintBar(BarRH, *v.BarRH, ColorHumidity, LblUnknowColor[0]);
+    UpdateTrayIcon();
+  }
+  if (v.BarAtmPres) {
+    paintBar(BarAtmPres, *v.BarAtmPres, ColorPressure, LblUnknowColor[0]);
+    UpdateTrayIcon();
+  }
+  if (v.BarCloud) {
+    paintBar(BarCloud, *v.BarCloud, ColorCloud, LblUnknowColor[0]);
+    UpdateTrayIcon();
+  }
   if (v.BarDay) paintBar(BarDay, *v.BarDay, ColorDay, LblUnknowColor[0]);
   if (v.BarRain) paintBar(BarRain, *v.BarRain, ColorRain, LblUnknowColor[0]);
   if (v.BarWindSpeed) paintBar(BarWindSpeed, *v.BarWindSpeed, ColorWind, LblUnknowColor[0]);
