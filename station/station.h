@@ -19,6 +19,7 @@
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
+#include "station/station_measure.h"
 #include "station/station_state.h"
 
 namespace vyk {
@@ -40,6 +41,8 @@ struct StationSettings {
   HeaterSettings heater;
   bool RemoteRole = false;  // option NBRole(1): no heater control
   bool Fahrenheit = false;  // the display temperature unit is ºF
+  // The conversions' and condition updates' settings.
+  MeasureSettings measure;
 };
 
 // How a read cycle ends.
@@ -108,6 +111,41 @@ class Station {
   // in the REMOTE role). The window sends the duty command and shows the
   // message.
   HeaterResult ControlRainHeater(const StationSettings& settings, double nowMs);
+
+  // ---- Conversions and conditions (station_measure.cpp) ----------------------
+  // Each step computes the readings and levels and returns (or adds to the
+  // view it is given) what the window shows of them. A level that becomes
+  // Unknown drops the safety value it had.
+  //
+  // The cycle's conversions after the supply voltage, in their order: the
+  // infrared sensor's body temperature comes before the ambient temperature
+  // is chosen, so a cycle's ambient temperature is that cycle's own.
+  MeasureView convertReadings(const StationSettings& settings);
+  // The conversions, each also updating its condition (MASTER reads the
+  // samples; REMOTE only classifies the readings it was given).
+  MeasureView UpdateSupplyVoltage(const StationSettings& settings);
+  void UpdateSensorTemp(const StationSettings& settings, MeasureView& view);
+  void UpdateAmbientNtc(const StationSettings& settings, MeasureView& view);
+  void UpdateSkyTemp(const StationSettings& settings, MeasureView& view);
+  void UpdateRainTemp(const StationSettings& settings, MeasureView& view);
+  void UpdateLight(const StationSettings& settings, MeasureView& view);
+  void UpdateRainFrequency(const StationSettings& settings, MeasureView& view);
+  void UpdateWindReadings(const StationSettings& settings, MeasureView& view);
+  // The four classifiers the conversions call.
+  void UpdateCloudCondition(const StationSettings& settings, MeasureView& view);
+  void UpdateRainCondition(const StationSettings& settings, MeasureView& view);
+  void UpdateDayCondition(const StationSettings& settings, MeasureView& view);
+  void UpdateWindCondition(const StationSettings& settings, MeasureView& view);
+  // What humidity, humidity-sensor temperature and pressure replies ask for.
+  void CorrectHumidityToAmbient(const StationSettings& settings);
+  void ComputeDewPoint(const StationSettings& settings);
+  void UpdateHumidityCondition(const StationSettings& settings, MeasureView& view);
+  void UpdateAmbientTemperature(const StationSettings& settings, MeasureView& view);
+  void ComputeSeaLevelPressure(const StationSettings& settings);
+  void UpdatePressureCondition(const StationSettings& settings, MeasureView& view);
+
+ private:
+  void setLevel(qint32& condition, SafetyMagnitude magnitude, long level);
 };
 
 }  // namespace vyk

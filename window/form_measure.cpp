@@ -1,23 +1,16 @@
-// The main window's conversions, derived values, conditions and readings
-// display. The arithmetic and the classification are pure code
-// (sample_stats.h, conversions.h, classification.h); the procedures here
-// gather their inputs from the window's state and controls and write the
-// results back.
+// The main window's readings display. The conversions, derived values and
+// conditions run in the station (station_measure.cpp) on the settings the
+// window fills in stationSettings(); the procedures here run a step and
+// write the view it returns to the controls.
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLocale>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <cmath>
-#include <limits>
-#include <span>
 
 #include "measure/classification.h"
 #include "measure/conversions.h"
-#include "measure/sample_stats.h"
 #include "base/helpers.h"
-#include "base/number_separators.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
@@ -30,10 +23,6 @@ namespace vyk {
 namespace {
 
 const QString kDegree = QString(QChar(0x00BA));
-
-std::array<double, 3> limitsOf(const NumberTriple& fields) {
-  return {fields[0]->Value(), fields[1]->Value(), fields[2]->Value()};
-}
 
 LevelCaptions captionsOf(const LabelTriple& labels) {
   return {labels[0]->text(), labels[1]->text(), labels[2]->text()};
@@ -66,68 +55,9 @@ void blankLabel(QLabel* label) {
   setBackColour(label, colorFromRef(kColourLightGrey));
 }
 
-// Slots 1 to the upper bound of a store (slot 0 is never a sample).
-std::span<const double> slotsOf(const ReplySampleStore& store) {
-  std::span<const double> all(store.values);
-  return all.empty() ? all : all.subspan(1);
-}
-
-// An Unknown level never keeps the safety value of an earlier known level.
-void setLevel(VykNimbrelForm& form, qint32& condition, SafetyMagnitude magnitude, long level) {
-  condition = static_cast<qint32>(level);
-  if (level == kLevelUnknown) form.SetSafetyUnknown(magnitude);
-}
-
 }  // namespace
 
-// ------------------------------------------------------------ shared inputs
-
-namespace {
-
-struct MeasureInputs {
-  QString unitTempStr;
-  QString unitTempText;
-  bool master = false;
-  QChar decimal{u'.'};  // the user's regional decimal separator
-};
-
-MeasureInputs inputsOf(const VykNimbrelForm& f) {
-  MeasureInputs in;
-  if (f.setupDevice->UnitsTemp[1] && f.setupDevice->UnitsTemp[1]->isChecked())
-    in.unitTempStr = QStringLiteral("F");
-  else if (f.setupDevice->UnitsTemp[0] && f.setupDevice->UnitsTemp[0]->isChecked())
-    in.unitTempStr = QStringLiteral("C");
-  else
-    in.unitTempStr = f.device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
-  in.unitTempText = kDegree + in.unitTempStr;
-  in.master = f.setupNetwork->NBRole[0] && f.setupNetwork->NBRole[0]->isChecked();
-  in.decimal = NumberSeparators::of(QLocale()).decimal;
-  return in;
-}
-
-CloudTempFactors factorsOf(const VykNimbrelForm& f) {
-  return {f.setupDevice->CloudTempK1->Value(), f.setupDevice->CloudTempK2->Value(), f.setupDevice->CloudTempK3->Value(), f.setupDevice->CloudTempK4->Value(),
-          f.setupDevice->CloudTempK5->Value(), f.setupDevice->CloudTempK6->Value(), f.setupDevice->CloudTempK7->Value()};
-}
-
-Reduction reduce(VykNimbrelForm& f, const ReplySampleStore& store, SampleStore which) {
-  return reduceCycleSamples(slotsOf(store), store.count, f.device.StatsSigma,
-                            sampleErrorValue(which, f.device.SkyQualityErrorValue), f.station.cycle.SamplesForcedUnknown);
-}
-
-HumidityDerivationInput humidityInputOf(VykNimbrelForm& f, const MeasureInputs& m) {
-  HumidityDerivationInput in;
-  in.HumiditySensorState = f.unit().HumiditySensorState;
-  in.AmbientValid = f.station.valid.AmbientValid;
-  in.Value_HumidityRel = f.unit().Value_HumidityRel;
-  in.Value_HumSensTemp = f.unit().Value_HumSensTemp;
-  in.Value_Temp = f.station.readings.Value_Temp;
-  in.UnitTempStr = m.unitTempStr;
-  return in;
-}
-
-}  // namespace
-
+// The Unknown rules as their fields hold them.
 UnknownSettings VykNimbrelForm::unknownSettings() const {
   UnknownSettings u;
   u.UnknowCloudGT = limits->UnknowCloudGT->Value();
@@ -140,170 +70,89 @@ UnknownSettings VykNimbrelForm::unknownSettings() const {
   return u;
 }
 
+// ------------------------------------------------------------------ render
+
+void VykNimbrelForm::renderRawReadings(const MeasureView& v) {
+  if (v.LblSkySensorTemp) devicePage->LblSkySensorTemp->setText(*v.LblSkySensorTemp);
+  if (v.LblSkyIRTemp) devicePage->LblSkyIRTemp->setText(*v.LblSkyIRTemp);
+  if (v.LblRainT) devicePage->LblRainT->setText(*v.LblRainT);
+  if (v.LblRainF) devicePage->LblRainF->setText(*v.LblRainF);
+  if (v.LblVref) devicePage->LblVref->setText(*v.LblVref);
+}
+
+// The bars in the order the steps write them. The tray icon follows each
+// humidity, pressure and sky bar as it is painted, so it shows the sky's new
+// level with the rain and light levels the bars had before this step.
+void VykNimbrelForm::renderReadingBars(const MeasureView& v) {
+  if (v.BarTemperature0) runFrame->BarTemperature[0]->setText(*v.BarTemperature0);
+  if (v.dewPoint) {
+    if (v.dewPoint->blankGrey) {
+      blankLabel(runFrame->BarDewPoint[0]);
+      blankLabel(runFrame->BarDewPointDelta[0]);
+    } else {
+      if (v.dewPoint->temperature) runFrame->BarTemperature[0]->setText(*v.dewPoint->temperature);
+      runFrame->BarDewPoint[0]->setText(v.dewPoint->dewPoint);
+      runFrame->BarDewPointDelta[0]->setText(v.dewPoint->dewPointDelta);
+    }
+  }
+  if (v.BarRH) {
+    paintBar(runFrame->BarRH, *v.BarRH, limits->ColorHumidity, limits->LblUnknowColor[0]);
+    UpdateTrayIcon();
+  }
+  if (v.BarAtmPres) {
+    paintBar(runFrame->BarAtmPres, *v.BarAtmPres, limits->ColorPressure, limits->LblUnknowColor[0]);
+    UpdateTrayIcon();
+  }
+  if (v.BarCloud) {
+    paintBar(runFrame->BarCloud, *v.BarCloud, limits->ColorCloud, limits->LblUnknowColor[0]);
+    UpdateTrayIcon();
+  }
+  if (v.BarDay) paintBar(runFrame->BarDay, *v.BarDay, limits->ColorDay, limits->LblUnknowColor[0]);
+  if (v.BarRain) paintBar(runFrame->BarRain, *v.BarRain, limits->ColorRain, limits->LblUnknowColor[0]);
+  if (v.BarWindSpeed) paintBar(runFrame->BarWindSpeed, *v.BarWindSpeed, limits->ColorWind, limits->LblUnknowColor[0]);
+  if (v.BarWindGust) {
+    if (const auto colour = colourFor(v.BarWindGust->colour, limits->ColorWind, limits->LblUnknowColor[0]))
+      setBackColour(runFrame->BarWindGust, *colour);
+    runFrame->BarWindGust->setText(v.BarWindGust->caption);
+  }
+}
+
+void VykNimbrelForm::renderMeasure(const MeasureView& v) {
+  renderRawReadings(v);
+  renderReadingBars(v);
+}
+
 // ------------------------------------------------------------- conversions
 
-void VykNimbrelForm::convertReadings() {
-  // Without a humidity sensor the ambient temperature is the infrared
-  // sensor's body: read it first, or the first cycle after a start has no
-  // ambient temperature and every later one the previous cycle's.
-  UpdateSensorTemp();
-  UpdateAmbientNtc();
-  UpdateSkyTemp();
-  UpdateRainTemp();
-  UpdateLight();
-  UpdateRainFrequency();
-  UpdateWindReadings();
+void VykNimbrelForm::convertReadings() { renderMeasure(station.convertReadings(stationSettings())); }
+
+void VykNimbrelForm::UpdateSupplyVoltage() { renderMeasure(station.UpdateSupplyVoltage(stationSettings())); }
+
+namespace {
+
+// One step of the station, then what it shows.
+void runStep(VykNimbrelForm& f, void (Station::*step)(const StationSettings&, MeasureView&)) {
+  MeasureView v;
+  (f.station.*step)(f.stationSettings(), v);
+  f.renderMeasure(v);
 }
 
-void VykNimbrelForm::UpdateSupplyVoltage() {
-  const MeasureInputs m = inputsOf(*this);
-  if (!m.master) return;
-  const auto r = vyk::UpdateSupplyVoltage(reduce(*this, unit().samples.Supply, SampleStore::Supply),
-                                          unit().electrical.ZenerVoltage, m.decimal);
-  station.readings.SupplyVoltage = r.SupplyVoltage;
-  devicePage->LblVref->setText(r.LblVref);
-}
+}  // namespace
 
-void VykNimbrelForm::UpdateAmbientNtc() {
-  const MeasureInputs m = inputsOf(*this);
-  if (!m.master) return;
-  station.valid.AmbientValid = false;
-  if (!ambientFromThermistor(unit().firmware())) {
-    UpdateAmbientTemperature();
-  } else {
-    const auto r = vyk::UpdateAmbientNtc(reduce(*this, unit().samples.Ambient, SampleStore::Ambient),
-                                         unit().electrical, m.unitTempStr, setupDevice->AmbTempOffset->Value());
-    station.readings.Value_Temp = r.Value_Temp;
-    station.valid.AmbientValid = r.AmbientValid;
-  }
-  // Without an ambient temperature humidity and pressure keep their levels;
-  // the bars of a sensor that is off are blanked all the same.
-  if (!station.valid.AmbientValid) {
-    UpdateHumidityCondition();
-    UpdatePressureCondition();
-  }
-}
-
-void VykNimbrelForm::UpdateSkyTemp() {
-  const MeasureInputs m = inputsOf(*this);
-  if (m.master) {
-    const auto r = skyRawFromSamples(reduce(*this, unit().samples.SkyIR, SampleStore::SkyIR), m.unitTempStr,
-                                     setupDevice->IRTempOffset->Value(), m.decimal);
-    station.readings.Value_CloudRaw = r.Value_CloudRaw;
-    devicePage->LblSkyIRTemp->setText(r.LblSkyIRTemp);
-  }
-  // A missing ambient temperature must not correct the sky as if it were 20°.
-  const double ambient = station.valid.AmbientValid ? station.readings.Value_Temp : std::numeric_limits<double>::quiet_NaN();
-  station.readings.Value_Cloud =
-      correctedSkyTemperature(station.readings.Value_CloudRaw, ambient, m.unitTempStr, station.run.CloudTempFactor, factorsOf(*this));
-  UpdateCloudCondition();
-}
-
-void VykNimbrelForm::UpdateSensorTemp() {
-  const MeasureInputs m = inputsOf(*this);
-  if (m.master) {
-    const auto r = vyk::UpdateSensorTemp(reduce(*this, unit().samples.SensorTemp, SampleStore::SensorTemp),
-                                         m.unitTempStr, setupDevice->AmbTempOffset->Value(), m.decimal);
-    station.readings.Value_CloudTemp = r.Value_CloudTemp;
-    devicePage->LblSkySensorTemp->setText(r.LblSkySensorTemp);
-  }
-  station.valid.SensorTempValid = true;
-}
-
-void VykNimbrelForm::UpdateRainTemp() {
-  const MeasureInputs m = inputsOf(*this);
-  if (!m.master) return;
-  const auto r = vyk::UpdateRainTemp(reduce(*this, unit().samples.RainTemp, SampleStore::RainTemp),
-                                     unit().electrical, m.unitTempStr, m.decimal);
-  station.readings.Value_RainTemp = r.Value_RainTemp;
-  devicePage->LblRainT->setText(r.LblRainT);
-}
-
-void VykNimbrelForm::UpdateLight() {
-  const MeasureInputs m = inputsOf(*this);
-  if (m.master) {
-    LightInput in;
-    in.LightIsFrequency = unit().LightIsFrequency;
-    in.firmware = unit().firmware();
-    in.light = reduce(*this, unit().samples.Light, SampleStore::Light);
-    in.skyQuality = reduce(*this, unit().samples.SkyQuality, SampleStore::SkyQuality);
-    in.Value_Temp = station.readings.Value_Temp;
-    in.UnitTempStr = m.unitTempStr;
-    in.sqm.DarkReference = setupDevice->DarkReference->Value();
-    in.sqm.SqmGain = device.SqmGain;
-    in.LDRPullupResistance = unit().electrical.LDRPullupResistance;
-    station.readings.Value_Day = vyk::UpdateLight(in);
-  }
-  UpdateDayCondition();
-}
-
-void VykNimbrelForm::UpdateRainFrequency() {
-  const MeasureInputs m = inputsOf(*this);
-  if (m.master) {
-    const auto r = vyk::UpdateRainFrequency(reduce(*this, unit().samples.RainFreq, SampleStore::RainFreq), m.decimal);
-    station.readings.Value_Rain = r.Value_Rain;
-    devicePage->LblRainF->setText(r.LblRainF);
-  }
-  UpdateRainCondition();
-}
-
-void VykNimbrelForm::UpdateWindReadings() {
-  if (unit().IsWindPresent) {
-    UpdateWindCondition();
-    return;
-  }
-  const NoWindView v = windNotPresent();
-  unit().Value_Wind = v.Value_Wind;
-  unit().Value_Gust = v.Value_Gust;
-  auto& window = unit().WindAverageBuffer;
-  for (std::size_t i = 1; i < window.size(); ++i) window[i] = 0;
-  station.conditions.Vyk_WindCondition = static_cast<qint32>(v.level);
-  paintBar(runFrame->BarWindSpeed, v.speedBar, limits->ColorWind, limits->LblUnknowColor[0]);
-}
+void VykNimbrelForm::UpdateAmbientNtc() { runStep(*this, &Station::UpdateAmbientNtc); }
+void VykNimbrelForm::UpdateSkyTemp() { runStep(*this, &Station::UpdateSkyTemp); }
+void VykNimbrelForm::UpdateSensorTemp() { runStep(*this, &Station::UpdateSensorTemp); }
+void VykNimbrelForm::UpdateRainTemp() { runStep(*this, &Station::UpdateRainTemp); }
+void VykNimbrelForm::UpdateLight() { runStep(*this, &Station::UpdateLight); }
+void VykNimbrelForm::UpdateRainFrequency() { runStep(*this, &Station::UpdateRainFrequency); }
+void VykNimbrelForm::UpdateWindReadings() { runStep(*this, &Station::UpdateWindReadings); }
 
 // -------------------------------------------------------------- conditions
 
-void VykNimbrelForm::UpdateCloudCondition() {
-  const MeasureInputs m = inputsOf(*this);
-  const auto r = vyk::UpdateCloudCondition(station.readings.Value_Cloud,
-                                           {station.conditions.Vyk_CloudCondition, station.cycle.CloudUnknownCount},
-                                           limitsOf(limits->CloudLimit), unknownSettings(), captionsOf(limits->ColorCloud),
-                                           m.unitTempText, m.decimal);
-  setLevel(*this, station.conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);
-  station.cycle.CloudUnknownCount = r.state.unknownCount;
-  paintBar(runFrame->BarCloud, r.bar, limits->ColorCloud, limits->LblUnknowColor[0]);
-  UpdateTrayIcon();
-}
-
-void VykNimbrelForm::UpdateRainCondition() {
-  const auto r = vyk::UpdateRainCondition(station.readings.Value_Rain, {station.conditions.Vyk_RainCondition, station.cycle.RainUnknownCount},
-                                          limitsOf(limits->RainLimit), unknownSettings(), captionsOf(limits->ColorRain),
-                                          inputsOf(*this).decimal);
-  setLevel(*this, station.conditions.Vyk_RainCondition, SafetyMagnitude::Rain, r.state.level);
-  station.cycle.RainUnknownCount = r.state.unknownCount;
-  paintBar(runFrame->BarRain, r.bar, limits->ColorRain, limits->LblUnknowColor[0]);
-}
-
-void VykNimbrelForm::UpdateDayCondition() {
-  const auto r = vyk::UpdateDayCondition(station.readings.Value_Day, unit().LightIsFrequency,
-                                         {station.conditions.Vyk_DayCondition, station.cycle.DayUnknownCount}, limitsOf(limits->DayLimit),
-                                         unknownSettings(), captionsOf(limits->ColorDay), inputsOf(*this).decimal);
-  setLevel(*this, station.conditions.Vyk_DayCondition, SafetyMagnitude::Day, r.state.level);
-  station.cycle.DayUnknownCount = r.state.unknownCount;
-  paintBar(runFrame->BarDay, r.bar, limits->ColorDay, limits->LblUnknowColor[0]);
-}
-
-void VykNimbrelForm::UpdateWindCondition() {
-  const auto r = vyk::UpdateWindCondition(unit().Value_Wind, unit().Value_Gust,
-                                          {station.conditions.Vyk_WindCondition, station.cycle.WindUnknownCount}, limitsOf(limits->WindLimit),
-                                          unknownSettings(), captionsOf(limits->ColorWind), inputsOf(*this).decimal);
-  unit().Value_Gust = r.Value_Gust;
-  setLevel(*this, station.conditions.Vyk_WindCondition, SafetyMagnitude::Wind, r.state.level);
-  station.cycle.WindUnknownCount = r.state.unknownCount;
-  paintBar(runFrame->BarWindSpeed, r.speedBar, limits->ColorWind, limits->LblUnknowColor[0]);
-  if (const auto colour = colourFor(r.gustColour, limits->ColorWind, limits->LblUnknowColor[0])) setBackColour(runFrame->BarWindGust, *colour);
-  runFrame->BarWindGust->setText(r.gustCaption);
-}
+void VykNimbrelForm::UpdateCloudCondition() { runStep(*this, &Station::UpdateCloudCondition); }
+void VykNimbrelForm::UpdateRainCondition() { runStep(*this, &Station::UpdateRainCondition); }
+void VykNimbrelForm::UpdateDayCondition() { runStep(*this, &Station::UpdateDayCondition); }
+void VykNimbrelForm::UpdateWindCondition() { runStep(*this, &Station::UpdateWindCondition); }
 
 QString VykNimbrelForm::CloudConditionText() const {
   return vyk::CloudConditionText(station.conditions.Vyk_CloudCondition, captionsOf(limits->ColorCloud));
@@ -320,108 +169,12 @@ QString VykNimbrelForm::WindConditionText() const {
 
 // ------------------------------------------------- humidity and pressure
 
-void VykNimbrelForm::CorrectHumidityToAmbient() {
-  station.cycle.HumidityDerivedValid = false;
-  if (const auto rh = vyk::CorrectHumidityToAmbient(humidityInputOf(*this, inputsOf(*this)))) {
-    unit().Value_HumidityRel = *rh;
-    station.cycle.HumidityDerivedValid = true;
-  }
-}
-
-void VykNimbrelForm::ComputeDewPoint() {
-  station.cycle.HumidityDerivedValid = false;
-  if (const auto d = vyk::ComputeDewPoint(humidityInputOf(*this, inputsOf(*this)))) {
-    station.readings.Value_DewPointT = d->Value_DewPointT;
-    station.readings.Value_DewPointDelta = d->Value_DewPointDelta;
-    station.cycle.HumidityDerivedValid = true;
-  }
-}
-
-namespace {
-
-void paintDewPointBars(VykNimbrelForm& f, const MeasureInputs& m, bool withTemperature) {
-  const DewPointBarsView v = dewPointBars(f.station.cycle.HumidityDerivedValid, f.station.readings.Value_Temp,
-                                          f.station.readings.Value_DewPointT, f.station.readings.Value_DewPointDelta,
-                                          m.unitTempText, withTemperature, m.decimal);
-  if (v.blankGrey) {
-    blankLabel(f.runFrame->BarDewPoint[0]);
-    blankLabel(f.runFrame->BarDewPointDelta[0]);
-    return;
-  }
-  if (v.temperature) f.runFrame->BarTemperature[0]->setText(*v.temperature);
-  f.runFrame->BarDewPoint[0]->setText(v.dewPoint);
-  f.runFrame->BarDewPointDelta[0]->setText(v.dewPointDelta);
-}
-
-}  // namespace
-
-void VykNimbrelForm::UpdateHumidityCondition() {
-  const MeasureInputs m = inputsOf(*this);
-  HumidityConditionInput in;
-  in.AmbientValid = station.valid.AmbientValid;
-  in.HumiditySensorState = unit().HumiditySensorState;
-  in.Value_HumidityRel = unit().Value_HumidityRel;
-  in.HumidityLimit = {limits->HumidityLimit[0]->Value(), limits->HumidityLimit[1]->Value()};
-  in.decimal = m.decimal;
-  const LevelResult r = vyk::UpdateHumidityCondition(in, captionsOf(limits->ColorHumidity));
-  if (r.level) setLevel(*this, station.conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
-  paintBar(runFrame->BarRH, r.bar, limits->ColorHumidity, limits->LblUnknowColor[0]);
-  UpdateTrayIcon();
-  if (!in.AmbientValid) return;
-  ComputeDewPoint();
-  paintDewPointBars(*this, m, true);
-}
-
-void VykNimbrelForm::UpdateAmbientTemperature() {
-  const MeasureInputs m = inputsOf(*this);
-  AmbientTemperatureInput in;
-  // Once the link was declared dead, the sensors' last temperatures are as
-  // old as the link's last answer: no source.
-  const bool dead = station.cycle.SamplesForcedUnknown;
-  in.RHTempValid = unit().RHTempValid && !dead;
-  in.Value_HumSensTemp = unit().Value_HumSensTemp;
-  in.SensorTempValid = station.valid.SensorTempValid && !dead;
-  in.Value_CloudTemp = station.readings.Value_CloudTemp;
-  in.UnitTempStr = m.unitTempStr;
-  in.UnitTempText = m.unitTempText;
-  in.AmbTempOffset = setupDevice->AmbTempOffset->Value();
-  in.decimal = m.decimal;
-  const AmbientTemperatureResult r = vyk::UpdateAmbientTemperature(in);
-  station.readings.Value_Temp = r.Value_Temp;
-  // The 20° shown without a source is a placeholder, never a valid ambient
-  // temperature for the derivations.
-  station.valid.AmbientValid = r.AmbientValid;
-  runFrame->BarTemperature[0]->setText(r.BarTemperature0);
-  ComputeDewPoint();
-  paintDewPointBars(*this, m, false);
-}
-
-void VykNimbrelForm::ComputeSeaLevelPressure() {
-  PressureDerivationInput in;
-  in.PressureSensorState = unit().PressureSensorState;
-  in.AmbientValid = station.valid.AmbientValid;
-  in.Value_AbsPressure = unit().Value_AbsPressure;
-  in.AASL = setupDevice->AASL->Value();
-  in.Value_Temp = station.readings.Value_Temp;
-  in.UnitTempStr = inputsOf(*this).unitTempStr;
-  if (const auto r = vyk::ComputeSeaLevelPressure(in)) {
-    station.readings.Value_Altitude = r->Value_Altitude;
-    unit().Value_RelPressure = r->Value_RelPressure;
-  }
-}
-
-void VykNimbrelForm::UpdatePressureCondition() {
-  PressureConditionInput in;
-  in.decimal = inputsOf(*this).decimal;
-  in.AmbientValid = station.valid.AmbientValid;
-  in.PressureSensorState = unit().PressureSensorState;
-  in.Value_RelPressure = unit().Value_RelPressure;
-  in.PressureLimit = {limits->PressureLimit[0]->Value(), limits->PressureLimit[1]->Value()};
-  const LevelResult r = vyk::UpdatePressureCondition(in, captionsOf(limits->ColorPressure));
-  if (r.level) setLevel(*this, station.conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
-  paintBar(runFrame->BarAtmPres, r.bar, limits->ColorPressure, limits->LblUnknowColor[0]);
-  UpdateTrayIcon();
-}
+void VykNimbrelForm::CorrectHumidityToAmbient() { station.CorrectHumidityToAmbient(stationSettings()); }
+void VykNimbrelForm::ComputeDewPoint() { station.ComputeDewPoint(stationSettings()); }
+void VykNimbrelForm::UpdateHumidityCondition() { runStep(*this, &Station::UpdateHumidityCondition); }
+void VykNimbrelForm::UpdateAmbientTemperature() { runStep(*this, &Station::UpdateAmbientTemperature); }
+void VykNimbrelForm::ComputeSeaLevelPressure() { station.ComputeSeaLevelPressure(stationSettings()); }
+void VykNimbrelForm::UpdatePressureCondition() { runStep(*this, &Station::UpdatePressureCondition); }
 
 // ------------------------------------------------------------ health figure
 

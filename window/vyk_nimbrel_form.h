@@ -284,11 +284,9 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
 
   // ---- Conversions, derived values, conditions and the readings display.
  public:
-  // The cycle's conversions after the supply voltage, in their order: the
-  // infrared sensor's body temperature comes before the ambient temperature
-  // is chosen, so a cycle's ambient temperature is that cycle's own.
+  // The station's conversions and condition updates (station_measure.cpp),
+  // each followed by the rendering of what it shows.
   void convertReadings();
-  // The cycle's conversions, each also updating its condition.
   void UpdateSupplyVoltage();
   void UpdateAmbientNtc();
   void UpdateSkyTemp();
@@ -311,6 +309,10 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void UpdateRainCondition();
   void UpdateDayCondition();
   void UpdateWindCondition();
+  // Writes a step's view to the raw reading labels and the reading bars.
+  void renderMeasure(const MeasureView& view);
+  void renderRawReadings(const MeasureView& view);
+  void renderReadingBars(const MeasureView& view);
   // The record file's condition texts: the level's caption or "Unknown".
   QString CloudConditionText() const;
   QString RainConditionText() const;

@@ -1,0 +1,678 @@
+// The station's conversions and condition updates, driven as a read cycle
+// drives them: the sample stores are filled the way the replies fill them,
+// then the conversions run in the cycle's order. What the window would show
+// is followed through the views the steps return.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "station/station.h"
+
+using namespace vyk;
+
+namespace {
+
+const QString kDegC = QString(QChar(0x00BA)) + QStringLiteral("C");
+
+// A bar as the views leave it: each view writes over what the one before
+// showed, as the window paints them. It starts as the cleared display, blank
+// on grey.
+struct ShownBar {
+  std::array<QString, 3> text;
+  std::array<BarColour, 3> colour{BarColour::Grey, BarColour::Grey, BarColour::Grey};
+
+  void apply(const std::optional<BarView>& view) {
+    if (!view) return;
+    const BarView& v = *view;
+    if (v.caption[2]) text[2] = *v.caption[2];
+    if (v.caption[1]) text[1] = *v.caption[1];
+    if (v.element1CopiesElement2) text[1] = text[2];
+    if (v.caption[0]) text[0] = *v.caption[0];
+    if (v.colour != BarColour::Keep)
+      for (int i = 0; i < (v.element2Kept ? 2 : 3); ++i) colour[i] = v.colour;
+  }
+  bool allOf(BarColour c) const { return colour[0] == c && colour[1] == c && colour[2] == c; }
+};
+
+// What a cycle's replies carry, in physical terms where the unit measures
+// them so, or as the raw value of the store.
+struct Cycle {
+  std::optional<double> skyC = -25.0;
+  std::optional<double> sensorC = 10.0;
+  std::optional<double> ambientCount;  // ambient thermistor (old units)
+  std::optional<double> light = 3000.0 * 1023 / (3000 + 56);  // resistor count of 3000 kOhm
+  std::optional<double> skyQualityHz;
+  std::optional<double> rainTempCount = 500;
+  std::optional<double> rainHz = 3400;
+  std::optional<double> supplyCount = 512;
+};
+
+class MeasureStation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st = Station{};
+    s = StationSettings{};
+    s.MasterRole = true;
+    MeasureSettings& m = s.measure;
+    m.UnitTempStr = QStringLiteral("C");
+    m.CloudLimit = {-15, -5, 30};
+    m.RainLimit = {2500, 2000, 400};
+    m.DayLimit = {1000, 10, 0};
+    m.WindLimit = {10, 40, 100};
+    m.HumidityLimit = {50, 80};
+    m.PressureLimit = {980, 1030};
+    s.unknown.UnknowCloudGT = 30;
+    s.unknown.UnknowRainLT = 400;
+    s.unknown.UnknownDayGT = 60000;
+    s.unknown.UnknownNoReading = 3;
+    s.unknown.UnknownRS232NoError = 3;
+    m.DarkReference = 19.6;
+    m.CloudTempK = {33, 0, 4, 100, 100, 0, 0};
+    m.ColorCloud = {"Clear", "Cloudy", "Overcast"};
+    m.ColorRain = {"Dry", "Wet", "Rain"};
+    m.ColorDay = {"Dark", "Light", "Very Light"};
+    m.ColorWind = {"Calm", "Windy", "Very Windy"};
+    m.ColorHumidity = {"Dry", "Normal", "Humid"};
+    m.ColorPressure = {"Low", "Normal", "High"};
+    m.StatsSigma = 1;
+    m.SqmGain = 2.5;
+    s.SkyQualityErrorValue = 536870910;
+    st.run.CloudTempFactor = false;
+    auto& u = st.unit;
+    u.FirmwareMajor = 5;
+    u.FirmwareMinor = 8;
+    u.FirmwarePatch = 2;
+    u.samples.allocate(5);
+    u.allocateWindAverageBuffer(3);
+    // A humidity sensor that reads the ambient temperature.
+    u.RHTempValid = true;
+    u.HumiditySensorState = 1;
+    u.Value_HumSensTemp = 10;
+    u.Value_HumidityRel = 60;
+    u.PressureSensorState = 1;
+    u.Value_AbsPressure = 1013;
+    u.Value_RelPressure = 1013;
+    u.IsWindPresent = true;
+    u.Value_Wind = 2;
+    u.Value_Gust = 2;
+    shown = {};
+  }
+
+  // Fills the stores as this cycle's replies would: five rounds of samples.
+  void feed(const Cycle& c) {
+    auto& smp = st.unit.samples;
+    smp.ResetReplySamples();
+    auto add = [](ReplySampleStore& store, std::optional<double> v) {
+      if (!v) return;
+      for (int i = 0; i < 5; ++i) store.add(*v);
+    };
+    add(smp.SkyIR, c.skyC ? std::optional(*c.skyC * 100) : std::nullopt);
+    add(smp.SensorTemp, c.sensorC ? std::optional(*c.sensorC * 100) : std::nullopt);
+    add(smp.Ambient, c.ambientCount);
+    add(smp.Light, c.light);
+    add(smp.SkyQuality, c.skyQualityHz);
+    add(smp.RainTemp, c.rainTempCount);
+    add(smp.RainFreq, c.rainHz);
+    add(smp.Supply, c.supplyCount);
+  }
+
+  // What the window keeps of the views.
+  struct Shown {
+    ShownBar cloud, rain, day, wind, rh, pressure;
+    QString LblVref, LblSkyIRTemp, LblSkySensorTemp, LblRainF, BarTemperature0, BarDewPoint0, BarDewPointDelta0;
+    std::optional<GustView> gust;
+  } shown;
+
+  void show(const MeasureView& v) {
+    shown.cloud.apply(v.BarCloud);
+    shown.rain.apply(v.BarRain);
+    shown.day.apply(v.BarDay);
+    shown.wind.apply(v.BarWindSpeed);
+    shown.rh.apply(v.BarRH);
+    shown.pressure.apply(v.BarAtmPres);
+    if (v.LblVref) shown.LblVref = *v.LblVref;
+    if (v.LblSkyIRTemp) shown.LblSkyIRTemp = *v.LblSkyIRTemp;
+    if (v.LblSkySensorTemp) shown.LblSkySensorTemp = *v.LblSkySensorTemp;
+    if (v.LblRainF) shown.LblRainF = *v.LblRainF;
+    if (v.BarTemperature0) shown.BarTemperature0 = *v.BarTemperature0;
+    if (v.dewPoint && !v.dewPoint->blankGrey) {
+      if (v.dewPoint->temperature) shown.BarTemperature0 = *v.dewPoint->temperature;
+      shown.BarDewPoint0 = v.dewPoint->dewPoint;
+      shown.BarDewPointDelta0 = v.dewPoint->dewPointDelta;
+    }
+    if (v.BarWindGust) shown.gust = v.BarWindGust;
+  }
+
+  // The conversions at the end of a cycle, in the cycle's order.
+  void convert() {
+    show(st.UpdateSupplyVoltage(s));
+    show(st.convertReadings(s));
+  }
+
+  void cycle(const Cycle& c) {
+    feed(c);
+    convert();
+  }
+
+  void humidity() {
+    MeasureView v;
+    st.UpdateHumidityCondition(s, v);
+    show(v);
+  }
+  void pressure() {
+    MeasureView v;
+    st.UpdatePressureCondition(s, v);
+    show(v);
+  }
+
+  // What a dead link leaves for the conversions: error values in every slot,
+  // the wind above its ceiling and every Unknown counter at its limit.
+  void deadLink() {
+    auto& smp = st.unit.samples;
+    smp.ResetReplySamples();
+    auto fillAll = [](ReplySampleStore& store, double v) {
+      for (std::size_t i = 1; i < store.values.size(); ++i) store.values[i] = v;
+    };
+    fillAll(smp.SkyIR, 99900);
+    fillAll(smp.SensorTemp, 99900);
+    fillAll(smp.Ambient, 99999);
+    fillAll(smp.Light, 9999);
+    fillAll(smp.SkyQuality, 536870910);
+    fillAll(smp.RainTemp, 999);
+    fillAll(smp.RainFreq, -1);
+    st.cycle.SamplesForcedUnknown = true;
+    st.cycle.RS232ErrorCount = 3;
+    st.unit.Value_Wind = 100 + 9;
+    st.cycle.CloudUnknownCount = st.cycle.RainUnknownCount = st.cycle.WindUnknownCount = st.cycle.DayUnknownCount = 6;
+    convert();
+  }
+
+  void evaluate() { st.EvaluateSafety(s, {1000, QDateTime(QDate(2024, 3, 5), QTime(22, 0))}); }
+
+  static void expectBar(const ShownBar& bar, const QString& reading, const QString& caption, BarColour colour) {
+    EXPECT_EQ(bar.text[0], reading);
+    EXPECT_EQ(bar.text[2], caption);
+    EXPECT_EQ(bar.text[1], caption);
+    EXPECT_TRUE(bar.allOf(colour));
+  }
+
+  Station st;
+  StationSettings s;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ cloud
+
+TEST_F(MeasureStation, SkyCorrectionUsesTheAmbientTemperature) {
+  st.run.CloudTempFactor = true;
+  cycle(Cycle{});  // ambient 10 from the humidity sensor
+  EXPECT_TRUE(st.valid.AmbientValid);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 10);
+  // Td = 0.33 * 10 + 0.04 * e^1
+  EXPECT_NEAR(st.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
+}
+
+// Without a humidity sensor the first cycle after a start corrects the sky
+// with the infrared sensor's body temperature of that same cycle, and each
+// later cycle with its own.
+TEST_F(MeasureStation, AmbientWithoutHumiditySensorIsThisCyclesInfraredBody) {
+  st.unit.RHTempValid = false;
+  st.unit.HumiditySensorState = 0;
+  st.run.CloudTempFactor = true;
+  ASSERT_FALSE(st.valid.SensorTempValid);
+  cycle(Cycle{});
+  EXPECT_TRUE(st.valid.AmbientValid);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 10);
+  EXPECT_EQ(shown.BarTemperature0, QStringLiteral("10.0 ") + kDegC);
+  EXPECT_NEAR(st.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
+  Cycle warmer;
+  warmer.sensorC = 0;
+  cycle(warmer);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 0);
+  EXPECT_NEAR(st.readings.Value_Cloud, -25 - 0.04, 1e-9);
+}
+
+TEST_F(MeasureStation, SkyCorrectionWithoutAmbientIsNoReading) {
+  // No humidity sensor and an infrared body that gives no reading: the
+  // correction has no ambient temperature to work with.
+  st.unit.RHTempValid = false;
+  st.unit.HumiditySensorState = 0;
+  st.run.CloudTempFactor = true;
+  Cycle noBody;
+  noBody.sensorC = std::nullopt;  // no sample: the error value, 999 degrees
+  cycle(noBody);
+  EXPECT_FALSE(st.valid.AmbientValid);
+  EXPECT_EQ(shown.BarTemperature0, QStringLiteral("N.A."));
+  EXPECT_GE(st.readings.Value_Cloud, 900);
+  EXPECT_NE(st.conditions.Vyk_CloudCondition, 1);
+  // The next cycle reads the infrared body again.
+  cycle(Cycle{});
+  EXPECT_TRUE(st.valid.AmbientValid);
+  EXPECT_NEAR(st.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 1e-9);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
+}
+
+TEST_F(MeasureStation, OffsetsAreTakenOffOnce) {
+  st.unit.RHTempValid = false;  // ambient from the infrared sensor's body
+  s.measure.AmbTempOffset = 2;
+  s.measure.IRTempOffset = 1.5;
+  cycle(Cycle{});
+  cycle(Cycle{});
+  EXPECT_DOUBLE_EQ(st.readings.Value_CloudTemp, 8);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 8);
+  EXPECT_EQ(shown.BarTemperature0, QStringLiteral("8.0 ") + kDegC);
+  EXPECT_DOUBLE_EQ(st.readings.Value_CloudRaw, -26.5);
+  EXPECT_EQ(shown.LblSkySensorTemp, QStringLiteral("10.0"));
+}
+
+TEST_F(MeasureStation, AmbientThermistorOfOldUnits) {
+  st.unit.FirmwareMajor = 2;
+  st.unit.RHTempValid = false;
+  Cycle c;
+  c.ambientCount = 512;
+  cycle(c);
+  EXPECT_TRUE(st.valid.AmbientValid);
+  EXPECT_NEAR(st.readings.Value_Temp, 25.2, 0.05);
+  c.ambientCount = std::nullopt;  // the thermistor went silent
+  cycle(c);
+  EXPECT_FALSE(st.valid.AmbientValid);
+}
+
+// A sensor that stops answering: the store that received nothing this cycle
+// must not be reduced from the samples of earlier cycles.
+TEST_F(MeasureStation, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
+  cycle(Cycle{});
+  ASSERT_EQ(st.conditions.Vyk_CloudCondition, 1);
+  evaluate();  // the decision's safety value of a known level
+  ASSERT_EQ(st.safety.Vyk_CloudSafe, 1);
+  Cycle silent;
+  silent.skyC = std::nullopt;
+  const qint32 levels[] = {3, 3, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    cycle(silent);
+    EXPECT_GE(st.readings.Value_Cloud, 900);
+    EXPECT_EQ(st.conditions.Vyk_CloudCondition, levels[i]);
+  }
+  expectBar(shown.cloud, shown.cloud.text[0], QStringLiteral("Unknown"), BarColour::Unknown);
+  EXPECT_EQ(st.safety.Vyk_CloudSafe, 0);
+  EXPECT_EQ(ConditionText(st.conditions.Vyk_CloudCondition, s.measure.ColorCloud), QStringLiteral("Unknown"));
+  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  // It answers again: classified at once.
+  cycle(Cycle{});
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(st.cycle.CloudUnknownCount, 0);
+  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+}
+
+TEST_F(MeasureStation, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
+  cycle(Cycle{});
+  ASSERT_EQ(st.conditions.Vyk_RainCondition, 1);
+  Cycle silent;
+  silent.rainHz = std::nullopt;
+  const qint32 levels[] = {1, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    cycle(silent);
+    EXPECT_DOUBLE_EQ(st.readings.Value_Rain, -1);
+    EXPECT_EQ(st.conditions.Vyk_RainCondition, levels[i]);
+  }
+  EXPECT_EQ(shown.rain.text[2], QStringLiteral("Unknown"));
+}
+
+// ------------------------------------------------------------------- rain
+
+TEST_F(MeasureStation, RainLevelsByFrequency) {
+  const struct {
+    double hz;
+    qint32 level;
+    const char* caption;
+  } cases[] = {{3400, 1, "Dry"}, {2500, 1, "Dry"}, {2200, 2, "Wet"}, {1000, 3, "Rain"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hz);
+    Cycle cy;
+    cy.rainHz = c.hz;
+    cycle(cy);
+    EXPECT_DOUBLE_EQ(st.readings.Value_Rain, c.hz);
+    EXPECT_EQ(st.conditions.Vyk_RainCondition, c.level);
+    expectBar(shown.rain, QString::number(c.hz, 'f', 0), QString::fromLatin1(c.caption), levelColour(c.level));
+    EXPECT_EQ(shown.LblRainF, QString::number(c.hz, 'f', 1));
+  }
+}
+
+TEST_F(MeasureStation, RainSensorTemperatureAndSupply) {
+  Cycle c;
+  c.rainTempCount = 991;  // no thermistor reading: the count itself
+  c.supplyCount = 512;
+  cycle(c);
+  EXPECT_DOUBLE_EQ(st.readings.Value_RainTemp, 991);
+  EXPECT_NEAR(st.readings.SupplyVoltage, 1023 * 2.54 / 512, 1e-9);
+  EXPECT_EQ(shown.LblVref, QStringLiteral("5.08"));
+  c.supplyCount = std::nullopt;
+  cycle(c);
+  EXPECT_DOUBLE_EQ(st.readings.SupplyVoltage, 5);
+  EXPECT_EQ(shown.LblVref, QStringLiteral("Error"));
+}
+
+// ------------------------------------------------------------------ light
+
+namespace {
+
+enum class LightMode { Resistor, Count, SkyQuality };
+
+class LightModes : public MeasureStation {
+ protected:
+  void useMode(LightMode mode) {
+    auto& u = st.unit;
+    u.LightIsFrequency = mode == LightMode::SkyQuality;
+    u.FirmwareMajor = mode == LightMode::Count ? 6 : 5;
+    switch (mode) {
+      case LightMode::Resistor: s.measure.DayLimit = {1000, 10, 0}; break;
+      case LightMode::Count: s.measure.DayLimit = {49000, 40000, 0}; break;
+      case LightMode::SkyQuality: s.measure.DayLimit = {19, 12, 0}; break;
+    }
+  }
+  void lightCycle(LightMode mode, double sample) {
+    Cycle c;
+    c.light = mode == LightMode::SkyQuality ? std::nullopt : std::optional(sample);
+    c.skyQualityHz = mode == LightMode::SkyQuality ? std::optional(sample) : std::nullopt;
+    cycle(c);
+  }
+};
+
+// The sky-quality frequency that reads `mag` at 10 °C with the settings above.
+double hzForMagnitude(double mag) {
+  return 250000.0 / std::pow(10.0, (19.6 - 0.042 + 0.00212 * 10 - mag) / 2.5);
+}
+
+// The resistor count of a resistance in kilohms (pull-up 56).
+double countForKilohms(double r) { return 1023.0 * r / (r + 56.0); }
+
+}  // namespace
+
+TEST_F(LightModes, DarkLightVeryLightInEachMode) {
+  const struct {
+    LightMode mode;
+    double sample;  // store "4" or "8"
+    qint32 level;
+    const char* caption;
+  } cases[] = {
+      {LightMode::Resistor, countForKilohms(3000), 1, "Dark"},
+      {LightMode::Resistor, countForKilohms(50), 2, "Light"},
+      {LightMode::Resistor, countForKilohms(2), 3, "Very Light"},
+      {LightMode::Count, 10, 1, "Dark"},
+      {LightMode::Count, 5000, 2, "Light"},
+      {LightMode::Count, 30000, 3, "Very Light"},
+      {LightMode::SkyQuality, hzForMagnitude(20.5), 1, "Dark"},
+      {LightMode::SkyQuality, hzForMagnitude(15), 2, "Light"},
+      {LightMode::SkyQuality, hzForMagnitude(5), 3, "Very Light"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("mode %1 level %2").arg(int(c.mode)).arg(c.level).toStdString());
+    useMode(c.mode);
+    lightCycle(c.mode, c.sample);
+    EXPECT_EQ(st.conditions.Vyk_DayCondition, c.level);
+    EXPECT_EQ(shown.day.text[2], QString::fromLatin1(c.caption));
+    EXPECT_EQ(shown.day.text[1], QString::fromLatin1(c.caption));
+    EXPECT_TRUE(shown.day.allOf(levelColour(c.level)));
+    EXPECT_TRUE(shown.day.text[0].endsWith(QStringLiteral("\n\r(K)")));
+  }
+  // Sky quality shows two decimals.
+  useMode(LightMode::SkyQuality);
+  lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
+  EXPECT_NEAR(st.readings.Value_Day, 20.5, 1e-9);
+  EXPECT_EQ(shown.day.text[0], QStringLiteral("20.50\n\r(K)"));
+}
+
+TEST_F(LightModes, DeadLinkGivesUnknownLightInEveryMode) {
+  for (LightMode mode : {LightMode::Resistor, LightMode::Count, LightMode::SkyQuality}) {
+    SCOPED_TRACE(int(mode));
+    SetUp();
+    useMode(mode);
+    lightCycle(mode, mode == LightMode::SkyQuality ? hzForMagnitude(20.5) : 10);
+    ASSERT_NE(st.conditions.Vyk_DayCondition, 0);
+    deadLink();
+    EXPECT_EQ(st.conditions.Vyk_DayCondition, 0);
+    EXPECT_EQ(shown.day.text[2], QStringLiteral("Unknown"));
+    EXPECT_TRUE(shown.day.allOf(BarColour::Unknown));
+  }
+}
+
+// ------------------------------------------------------------------- wind
+
+TEST_F(MeasureStation, WindLevels) {
+  const struct {
+    double wind, gust;
+    qint32 level;
+    const char* speedCaption;
+    double gustShown;
+  } cases[] = {
+      {5, 5, 1, "Calm", 5},
+      {20, 25, 2, "Windy", 25},
+      {60, 30, 3, "Very Windy", 60},  // a gust below the speed is raised to it
+      {5, 30, 2, "Calm", 30},         // the speed bar follows the speed, the level the gust
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wind);
+    st.unit.Value_Wind = c.wind;
+    st.unit.Value_Gust = c.gust;
+    cycle(Cycle{});
+    EXPECT_EQ(st.conditions.Vyk_WindCondition, c.level);
+    EXPECT_DOUBLE_EQ(st.unit.Value_Gust, c.gustShown);
+    EXPECT_EQ(shown.wind.text[2], QString::fromLatin1(c.speedCaption));
+    EXPECT_EQ(shown.wind.text[1], QString::fromLatin1(c.speedCaption));
+    EXPECT_EQ(shown.wind.text[0], QString::number(c.wind, 'f', 1));
+    ASSERT_TRUE(shown.gust);
+    EXPECT_EQ(shown.gust->caption, QString::number(c.gustShown, 'f', 1));
+    EXPECT_EQ(shown.gust->colour, levelColour(c.level));
+    EXPECT_EQ(ConditionText(st.conditions.Vyk_WindCondition, s.measure.ColorWind), s.measure.ColorWind[c.level - 1]);
+  }
+}
+
+// ------------------------------------------------- humidity and pressure
+
+TEST_F(MeasureStation, HumidityLevels) {
+  st.valid.AmbientValid = true;
+  st.readings.Value_Temp = 20;
+  const struct {
+    double rh;
+    qint32 level;
+    const char* caption;
+  } cases[] = {
+      {30, 1, "Dry"}, {-5, 1, "Dry"}, {60, 2, "Normal"}, {100, 3, "Humid"}, {100.1, 0, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rh);
+    st.unit.Value_HumidityRel = c.rh;
+    humidity();
+    EXPECT_EQ(st.conditions.Vyk_HumidityCondition, c.level);
+    EXPECT_EQ(shown.rh.text[2], QStringLiteral("RH ") + QString::fromLatin1(c.caption));
+    EXPECT_EQ(shown.rh.text[1], QString::fromLatin1(c.caption));
+    EXPECT_EQ(shown.rh.text[0], QString::number(c.rh, 'f', 0) + QLatin1Char('%'));
+    EXPECT_TRUE(shown.rh.allOf(levelColour(c.level)));
+  }
+  // 50 % at 20 °C: dew point about 9.27 °C.
+  st.unit.Value_HumidityRel = 50;
+  humidity();
+  EXPECT_TRUE(st.cycle.HumidityDerivedValid);
+  EXPECT_NEAR(st.readings.Value_DewPointT, 9.27, 0.01);
+  EXPECT_EQ(shown.BarDewPoint0, QStringLiteral("9.3 ") + kDegC);
+  EXPECT_EQ(shown.BarDewPointDelta0, QStringLiteral("10.7 ") + kDegC);
+  EXPECT_EQ(shown.BarTemperature0, QStringLiteral("20.0 ") + kDegC);
+}
+
+TEST_F(MeasureStation, HumiditySensorOffBlanksTheBarsAndKeepsTheLevel) {
+  st.valid.AmbientValid = true;
+  st.unit.Value_HumidityRel = 60;
+  humidity();
+  ASSERT_EQ(st.conditions.Vyk_HumidityCondition, 2);
+  evaluate();
+  ASSERT_EQ(st.safety.Vyk_HumiditySafe, 1);
+  st.unit.HumiditySensorState = 0;
+  humidity();
+  EXPECT_EQ(st.conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(st.safety.Vyk_HumiditySafe, 1);
+  expectBar(shown.rh, QString(), QString(), BarColour::Grey);
+  // A level again, then the ambient temperature goes missing: nothing changes.
+  st.unit.HumiditySensorState = 1;
+  humidity();
+  ASSERT_EQ(shown.rh.text[2], QStringLiteral("RH Normal"));
+  st.valid.AmbientValid = false;
+  st.unit.Value_HumidityRel = 95;
+  humidity();
+  EXPECT_EQ(st.conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(shown.rh.text[0], QStringLiteral("60%"));
+  EXPECT_EQ(shown.rh.text[1], QStringLiteral("Normal"));
+  EXPECT_EQ(shown.rh.text[2], QStringLiteral("RH Normal"));
+  EXPECT_TRUE(shown.rh.allOf(BarColour::Level2));
+}
+
+// A humidity or pressure sensor that fails, or an ambient temperature that
+// goes missing, leaves the level where it was: an UNSAFE that level holds
+// stands until a reading says otherwise.
+TEST_F(MeasureStation, FailedHumidityOrPressureSensorKeepsTheUnsafeItsLevelHolds) {
+  auto& u = st.unit;
+  const struct {
+    const char* what;
+    bool humidity;
+    std::function<void()> fail;
+  } cases[] = {
+      {"humidity sensor off", true, [&] { u.HumiditySensorState = 0; u.Value_HumidityRel = 50; }},
+      {"humidity without a reading", true, [&] { u.Value_HumidityRel = -1; }},
+      {"humidity without ambient temperature", true, [&] { st.valid.AmbientValid = false; }},
+      {"pressure sensor off", false, [&] { u.PressureSensorState = 0; u.Value_RelPressure = 1000; }},
+      {"pressure without a reading", false, [&] { u.Value_RelPressure = -1; }},
+      {"pressure without ambient temperature", false, [&] { st.valid.AmbientValid = false; }},
+  };
+  s.decision.UnKnownUnsafe = false;
+  s.decision.SafeDelayVal = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    st.valid.AmbientValid = true;
+    u.HumiditySensorState = 1;
+    u.Value_HumidityRel = 95;
+    u.PressureSensorState = 1;
+    u.Value_RelPressure = 1100;
+    s.decision.CheckHumidity = {false, false, c.humidity};
+    s.decision.CheckPressure = {false, false, !c.humidity};
+    auto update = [&] { c.humidity ? humidity() : pressure(); };
+    auto level = [&] { return c.humidity ? st.conditions.Vyk_HumidityCondition : st.conditions.Vyk_PressureCondition; };
+    auto safety = [&] { return c.humidity ? st.safety.Vyk_HumiditySafe : st.safety.Vyk_PressureSafe; };
+    update();
+    evaluate();
+    ASSERT_EQ(level(), 3);
+    ASSERT_TRUE(st.safety.Value_Unsafe);
+    c.fail();
+    for (int reading = 0; reading < 11; ++reading) {
+      update();
+      evaluate();
+    }
+    EXPECT_EQ(level(), 3);
+    EXPECT_EQ(safety(), SafeCondUnsafe);
+    EXPECT_TRUE(st.safety.Value_Unsafe);
+  }
+}
+
+TEST_F(MeasureStation, HumidityCorrectedToAmbient) {
+  st.valid.AmbientValid = true;
+  st.readings.Value_Temp = 20;
+  st.unit.Value_HumSensTemp = 25;
+  st.unit.Value_HumidityRel = 50;
+  st.CorrectHumidityToAmbient(s);
+  EXPECT_TRUE(st.cycle.HumidityDerivedValid);
+  EXPECT_NEAR(st.unit.Value_HumidityRel, 50 * std::exp(5 * 0.06235398), 1e-9);
+  st.valid.AmbientValid = false;
+  st.unit.Value_HumidityRel = 50;
+  st.CorrectHumidityToAmbient(s);
+  EXPECT_FALSE(st.cycle.HumidityDerivedValid);
+  EXPECT_DOUBLE_EQ(st.unit.Value_HumidityRel, 50);
+}
+
+TEST_F(MeasureStation, PressureLevelsAndSeaLevel) {
+  st.valid.AmbientValid = true;
+  st.readings.Value_Temp = 10;
+  const struct {
+    double hpa;
+    qint32 level;
+    const char* caption;
+  } cases[] = {
+      {950, 1, "Low"}, {1013, 2, "Normal"}, {1040, 3, "High"}, {800, 1, "Low"}, {799.9, 0, "Unknown"}, {1200, 0, "Unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hpa);
+    st.unit.Value_AbsPressure = c.hpa;
+    st.ComputeSeaLevelPressure(s);  // altitude 0: the same pressure
+    EXPECT_DOUBLE_EQ(st.unit.Value_RelPressure, c.hpa);
+    pressure();
+    EXPECT_EQ(st.conditions.Vyk_PressureCondition, c.level);
+    expectBar(shown.pressure, QString::number(c.hpa, 'f', 1) + QStringLiteral(" HPa"), QString::fromLatin1(c.caption),
+              levelColour(c.level));
+  }
+  s.measure.AASL = 1000;
+  st.unit.Value_AbsPressure = 900;
+  st.ComputeSeaLevelPressure(s);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Altitude, 1000);
+  EXPECT_NEAR(st.unit.Value_RelPressure - 900, 114, 2);
+}
+
+// Cycles without an ambient temperature on a unit without humidity and
+// pressure sensors: nothing is there to be Unknown, the bars stay blank.
+TEST_F(MeasureStation, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
+  auto& u = st.unit;
+  u.HumiditySensorState = 0;
+  u.PressureSensorState = 0;
+  u.RHTempValid = false;
+  Cycle noAmbient;
+  noAmbient.sensorC = std::nullopt;
+  for (int i = 0; i < 2; ++i) {
+    cycle(noAmbient);
+    ASSERT_FALSE(st.valid.AmbientValid);
+    expectBar(shown.rh, QString(), QString(), BarColour::Grey);
+    expectBar(shown.pressure, QString(), QString(), BarColour::Grey);
+  }
+}
+
+// A cycle without any ambient temperature leaves the humidity and pressure
+// levels of an earlier cycle.
+TEST_F(MeasureStation, CycleWithoutAmbientKeepsHumidityAndPressureLevels) {
+  cycle(Cycle{});
+  humidity();
+  pressure();
+  ASSERT_EQ(st.conditions.Vyk_HumidityCondition, 2);
+  ASSERT_EQ(st.conditions.Vyk_PressureCondition, 2);
+  st.unit.RHTempValid = false;
+  Cycle c;
+  c.sensorC = std::nullopt;  // the infrared body reads 999: no source either
+  cycle(c);
+  cycle(c);
+  EXPECT_FALSE(st.valid.AmbientValid);
+  EXPECT_EQ(shown.BarTemperature0, QStringLiteral("N.A."));
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 20);
+  EXPECT_EQ(st.conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(st.conditions.Vyk_PressureCondition, 2);
+}
+
+// --------------------------------------------------------- the REMOTE role
+
+TEST_F(MeasureStation, RemoteRoleClassifiesTheMastersReadings) {
+  s.MasterRole = false;
+  st.readings.Value_CloudRaw = -8;
+  st.readings.Value_Rain = 1000;
+  st.readings.Value_Day = 50;
+  cycle(Cycle{});  // the stores are not the REMOTE's business
+  EXPECT_DOUBLE_EQ(st.readings.Value_Cloud, -8);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 2);
+  EXPECT_EQ(st.conditions.Vyk_RainCondition, 3);
+  EXPECT_EQ(st.conditions.Vyk_DayCondition, 2);
+  EXPECT_TRUE(shown.LblSkyIRTemp.isEmpty());
+}
