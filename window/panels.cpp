@@ -759,7 +759,7 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
   optionRow(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knots")},
             "UnitsSpeed", QStringLiteral("Speed unit"), 2);
   optionRow(SWAnemoModel, {QStringLiteral("Gray"), QStringLiteral("Black"), QStringLiteral("T.B.A.")}, "SWAnemoModel",
-            QStringLiteral("Anemometer"), 3);
+            QStringLiteral("Anemometer"), 2);
   // The window's design selection; the settings load moves it.
   UnitsSpeed[3]->setChecked(true);
   SWAnemoModel[2]->setChecked(true);
