@@ -19,6 +19,7 @@
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/widget_colours.h"
 #include "tests/support/loaded_window.h"
+#include "tests/support/measure_cycle.h"
 #include "tools/simunit/lib/conversions.h"
 
 namespace {
@@ -49,18 +50,7 @@ void setNumbers(vyk::NumberTriple& fields, std::array<double, 3> values) {
   for (int i = 0; i < 3; ++i) fields[i]->setValue(values[i]);
 }
 
-// What a cycle's replies carry, in physical terms where the unit measures
-// them so, or as the raw value of the store.
-struct Cycle {
-  std::optional<double> skyC = -25.0;
-  std::optional<double> sensorC = 10.0;
-  std::optional<double> ambientCount;  // ambient thermistor (old units)
-  std::optional<double> light = 3000.0 * 1023 / (3000 + 56);  // resistor count of 3000 kOhm
-  std::optional<double> skyQualityHz;
-  std::optional<double> rainTempCount = 500;
-  std::optional<double> rainHz = 3400;
-  std::optional<double> supplyCount = 512;
-};
+using Cycle = vyk::test::MeasureCycle;
 
 class MeasureWindow : public ::testing::Test {
  protected:
@@ -100,22 +90,7 @@ class MeasureWindow : public ::testing::Test {
     f->device.SkyQualityErrorValue = 536870910;
     f->station.run.CloudTempFactor = false;
     auto& u = f->unit();
-    u.FirmwareMajor = 5;
-    u.FirmwareMinor = 8;
-    u.FirmwarePatch = 2;
-    u.samples.allocate(5);
-    u.allocateWindAverageBuffer(3);
-    // A humidity sensor that reads the ambient temperature.
-    u.RHTempValid = true;
-    u.HumiditySensorState = 1;
-    u.Value_HumSensTemp = 10;
-    u.Value_HumidityRel = 60;
-    u.PressureSensorState = 1;
-    u.Value_AbsPressure = 1013;
-    u.Value_RelPressure = 1013;
-    u.IsWindPresent = true;
-    u.Value_Wind = 2;
-    u.Value_Gust = 2;
+    vyk::test::presetMeasureUnit(u);
   }
 
   void TearDown() override {
@@ -123,23 +98,7 @@ class MeasureWindow : public ::testing::Test {
     VykGetNumber::setSeparatorsOverrideForTests(std::nullopt);
   }
 
-  // Fills the stores as this cycle's replies would: five rounds of samples.
-  void feed(const Cycle& c) {
-    auto& s = f->unit().samples;
-    s.ResetReplySamples();
-    auto add = [](vyk::ReplySampleStore& store, std::optional<double> v) {
-      if (!v) return;
-      for (int i = 0; i < 5; ++i) store.add(*v);
-    };
-    add(s.SkyIR, c.skyC ? std::optional(*c.skyC * 100) : std::nullopt);
-    add(s.SensorTemp, c.sensorC ? std::optional(*c.sensorC * 100) : std::nullopt);
-    add(s.Ambient, c.ambientCount);
-    add(s.Light, c.light);
-    add(s.SkyQuality, c.skyQualityHz);
-    add(s.RainTemp, c.rainTempCount);
-    add(s.RainFreq, c.rainHz);
-    add(s.Supply, c.supplyCount);
-  }
+  void feed(const Cycle& c) { vyk::test::feedMeasureCycle(f->unit(), c); }
 
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {

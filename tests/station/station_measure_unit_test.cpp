@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "station/station.h"
+#include "tests/support/measure_cycle.h"
 
 using namespace vyk;
 
@@ -41,18 +42,7 @@ struct ShownBar {
   bool allOf(BarColour c) const { return colour[0] == c && colour[1] == c && colour[2] == c; }
 };
 
-// What a cycle's replies carry, in physical terms where the unit measures
-// them so, or as the raw value of the store.
-struct Cycle {
-  std::optional<double> skyC = -25.0;
-  std::optional<double> sensorC = 10.0;
-  std::optional<double> ambientCount;  // ambient thermistor (old units)
-  std::optional<double> light = 3000.0 * 1023 / (3000 + 56);  // resistor count of 3000 kOhm
-  std::optional<double> skyQualityHz;
-  std::optional<double> rainTempCount = 500;
-  std::optional<double> rainHz = 3400;
-  std::optional<double> supplyCount = 512;
-};
+using Cycle = vyk::test::MeasureCycle;
 
 class MeasureStation : public ::testing::Test {
  protected:
@@ -86,42 +76,11 @@ class MeasureStation : public ::testing::Test {
     s.SkyQualityErrorValue = 536870910;
     st.run.CloudTempFactor = false;
     auto& u = st.unit;
-    u.FirmwareMajor = 5;
-    u.FirmwareMinor = 8;
-    u.FirmwarePatch = 2;
-    u.samples.allocate(5);
-    u.allocateWindAverageBuffer(3);
-    // A humidity sensor that reads the ambient temperature.
-    u.RHTempValid = true;
-    u.HumiditySensorState = 1;
-    u.Value_HumSensTemp = 10;
-    u.Value_HumidityRel = 60;
-    u.PressureSensorState = 1;
-    u.Value_AbsPressure = 1013;
-    u.Value_RelPressure = 1013;
-    u.IsWindPresent = true;
-    u.Value_Wind = 2;
-    u.Value_Gust = 2;
+    vyk::test::presetMeasureUnit(u);
     shown = {};
   }
 
-  // Fills the stores as this cycle's replies would: five rounds of samples.
-  void feed(const Cycle& c) {
-    auto& smp = st.unit.samples;
-    smp.ResetReplySamples();
-    auto add = [](ReplySampleStore& store, std::optional<double> v) {
-      if (!v) return;
-      for (int i = 0; i < 5; ++i) store.add(*v);
-    };
-    add(smp.SkyIR, c.skyC ? std::optional(*c.skyC * 100) : std::nullopt);
-    add(smp.SensorTemp, c.sensorC ? std::optional(*c.sensorC * 100) : std::nullopt);
-    add(smp.Ambient, c.ambientCount);
-    add(smp.Light, c.light);
-    add(smp.SkyQuality, c.skyQualityHz);
-    add(smp.RainTemp, c.rainTempCount);
-    add(smp.RainFreq, c.rainHz);
-    add(smp.Supply, c.supplyCount);
-  }
+  void feed(const Cycle& c) { vyk::test::feedMeasureCycle(st.unit, c); }
 
   // What the window keeps of the views.
   struct Shown {
