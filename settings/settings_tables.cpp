@@ -31,21 +31,7 @@ const QList<SettingRow>& settingRows() {
                         members});
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
-#undef MEMBERS
-#undef AsNumber
-#undef AsNumberMethod
-#undef AsCheck
-#undef AsColour
-#undef AsCaption
-#undef AsFolder
-#undef AsPlainFileName
-#undef AsThreshold
-#undef AsWholeThreshold
-#undef AsUnsafeLevel
-#undef AsAlarm
-#undef AsSound
-#undef AsAxisLimit
-#undef AsTempFactorSwitch
+#include "settings/setting_row_members_end.h"
     return out;
   }();
   return rows;

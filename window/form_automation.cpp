@@ -972,22 +972,8 @@ void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
   }
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
-#undef MEMBERS
 #undef VYK_SETTING_FIELD
-#undef AsNumber
-#undef AsNumberMethod
-#undef AsCheck
-#undef AsColour
-#undef AsCaption
-#undef AsFolder
-#undef AsPlainFileName
-#undef AsThreshold
-#undef AsWholeThreshold
-#undef AsUnsafeLevel
-#undef AsAlarm
-#undef AsSound
-#undef AsAxisLimit
-#undef AsTempFactorSwitch
+#include "settings/setting_row_members_end.h"
 
   // CloudLimit(2) has no key of its own (it follows the cloud Unknown
   // limit), so its member has no row: it writes the threshold, then the
