@@ -188,32 +188,18 @@ TEST_F(MeasureWindow, FahrenheitDisplay) {
 
 // ------------------------------------------------------------------ light
 
-enum class LightMode { Resistor, Count, SkyQuality };
+using vyk::test::LightMode;
+using vyk::test::hzForMagnitude;
 
 class LightModes : public MeasureWindow {
  protected:
   void useMode(LightMode mode) {
-    auto& u = f->unit();
-    u.LightIsFrequency = mode == LightMode::SkyQuality;
-    u.FirmwareMajor = mode == LightMode::Count ? 6 : 5;
-    switch (mode) {
-      case LightMode::Resistor: setNumbers(f->limits->DayLimit, {1000, 10, 0}); break;
-      case LightMode::Count: setNumbers(f->limits->DayLimit, {49000, 40000, 0}); break;
-      case LightMode::SkyQuality: setNumbers(f->limits->DayLimit, {19, 12, 0}); break;
-    }
+    vyk::test::useLightMode(f->unit(), mode);
+    setNumbers(f->limits->DayLimit, vyk::test::lightLimitsFor(mode));
   }
-  void lightCycle(LightMode mode, double sample) {
-    Cycle c;
-    c.light = mode == LightMode::SkyQuality ? std::nullopt : std::optional(sample);
-    c.skyQualityHz = mode == LightMode::SkyQuality ? std::optional(sample) : std::nullopt;
-    cycle(c);
-  }
+  void lightCycle(LightMode mode, double sample) { cycle(vyk::test::lightCycleOf(mode, sample)); }
 };
 
-// The sky-quality frequency that reads `mag` at 10 °C with the settings above.
-double hzForMagnitude(double mag) {
-  return 250000.0 / std::pow(10.0, (19.6 - 0.042 + 0.00212 * 10 - mag) / 2.5);
-}
 
 // ------------------------------------------------------- regional numbers
 

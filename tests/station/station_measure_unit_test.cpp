@@ -327,32 +327,18 @@ TEST_F(MeasureStation, RainSensorTemperatureAndSupply) {
 
 namespace {
 
-enum class LightMode { Resistor, Count, SkyQuality };
+using vyk::test::LightMode;
+using vyk::test::hzForMagnitude;
 
 class LightModes : public MeasureStation {
  protected:
   void useMode(LightMode mode) {
-    auto& u = st.unit;
-    u.LightIsFrequency = mode == LightMode::SkyQuality;
-    u.FirmwareMajor = mode == LightMode::Count ? 6 : 5;
-    switch (mode) {
-      case LightMode::Resistor: s.measure.DayLimit = {1000, 10, 0}; break;
-      case LightMode::Count: s.measure.DayLimit = {49000, 40000, 0}; break;
-      case LightMode::SkyQuality: s.measure.DayLimit = {19, 12, 0}; break;
-    }
+    vyk::test::useLightMode(st.unit, mode);
+    s.measure.DayLimit = vyk::test::lightLimitsFor(mode);
   }
-  void lightCycle(LightMode mode, double sample) {
-    Cycle c;
-    c.light = mode == LightMode::SkyQuality ? std::nullopt : std::optional(sample);
-    c.skyQualityHz = mode == LightMode::SkyQuality ? std::optional(sample) : std::nullopt;
-    cycle(c);
-  }
+  void lightCycle(LightMode mode, double sample) { cycle(vyk::test::lightCycleOf(mode, sample)); }
 };
 
-// The sky-quality frequency that reads `mag` at 10 °C with the settings above.
-double hzForMagnitude(double mag) {
-  return 250000.0 / std::pow(10.0, (19.6 - 0.042 + 0.00212 * 10 - mag) / 2.5);
-}
 
 // The resistor count of a resistance in kilohms (pull-up 56).
 double countForKilohms(double r) { return 1023.0 * r / (r + 56.0); }

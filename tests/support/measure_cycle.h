@@ -4,6 +4,8 @@
 // a humidity sensor that reads the ambient temperature, a pressure sensor and
 // an anemometer).
 
+#include <array>
+#include <cmath>
 #include <optional>
 
 #include "measure/reply_decode.h"
@@ -58,6 +60,38 @@ inline void presetMeasureUnit(ReplyState& u) {
   u.IsWindPresent = true;
   u.Value_Wind = 2;
   u.Value_Gust = 2;
+}
+
+// How the unit measures light: a resistor, a count (firmware 6), or the sky
+// quality as a frequency; and the light thresholds each mode is tested with.
+enum class LightMode { Resistor, Count, SkyQuality };
+
+inline std::array<double, 3> lightLimitsFor(LightMode mode) {
+  switch (mode) {
+    case LightMode::Resistor: return {1000, 10, 0};
+    case LightMode::Count: return {49000, 40000, 0};
+    case LightMode::SkyQuality: break;
+  }
+  return {19, 12, 0};
+}
+
+inline void useLightMode(ReplyState& u, LightMode mode) {
+  u.LightIsFrequency = mode == LightMode::SkyQuality;
+  u.FirmwareMajor = mode == LightMode::Count ? 6 : 5;
+}
+
+// A cycle whose light reply carries `sample` in the mode's store.
+inline MeasureCycle lightCycleOf(LightMode mode, double sample) {
+  MeasureCycle c;
+  c.light = mode == LightMode::SkyQuality ? std::nullopt : std::optional(sample);
+  c.skyQualityHz = mode == LightMode::SkyQuality ? std::optional(sample) : std::nullopt;
+  return c;
+}
+
+// The sky-quality frequency that reads `mag` at 10 °C with dark reference
+// 19.6 and the sky-quality gain of the tests.
+inline double hzForMagnitude(double mag) {
+  return 250000.0 / std::pow(10.0, (19.6 - 0.042 + 0.00212 * 10 - mag) / 2.5);
 }
 
 }  // namespace vyk::test
