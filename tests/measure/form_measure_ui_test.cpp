@@ -114,22 +114,7 @@ class MeasureWindow : public ::testing::Test {
   // What a dead link leaves for the conversions: error values in every slot,
   // the wind above its ceiling and every Unknown counter at its limit.
   void deadLink() {
-    auto& s = f->unit().samples;
-    s.ResetReplySamples();
-    auto fillAll = [](vyk::ReplySampleStore& store, double v) {
-      for (std::size_t i = 1; i < store.values.size(); ++i) store.values[i] = v;
-    };
-    fillAll(s.SkyIR, 99900);
-    fillAll(s.SensorTemp, 99900);
-    fillAll(s.Ambient, 99999);
-    fillAll(s.Light, 9999);
-    fillAll(s.SkyQuality, 536870910);
-    fillAll(s.RainTemp, 999);
-    fillAll(s.RainFreq, -1);
-    f->station.cycle.SamplesForcedUnknown = true;
-    f->station.cycle.RS232ErrorCount = 3;
-    f->unit().Value_Wind = 100 + 9;
-    f->station.cycle.CloudUnknownCount = f->station.cycle.RainUnknownCount = f->station.cycle.WindUnknownCount = f->station.cycle.DayUnknownCount = 6;
+    vyk::test::forceDeadLink(f->unit(), f->station.cycle);
     convert();
   }
 

@@ -134,22 +134,7 @@ class MeasureStation : public ::testing::Test {
   // What a dead link leaves for the conversions: error values in every slot,
   // the wind above its ceiling and every Unknown counter at its limit.
   void deadLink() {
-    auto& smp = st.unit.samples;
-    smp.ResetReplySamples();
-    auto fillAll = [](ReplySampleStore& store, double v) {
-      for (std::size_t i = 1; i < store.values.size(); ++i) store.values[i] = v;
-    };
-    fillAll(smp.SkyIR, 99900);
-    fillAll(smp.SensorTemp, 99900);
-    fillAll(smp.Ambient, 99999);
-    fillAll(smp.Light, 9999);
-    fillAll(smp.SkyQuality, 536870910);
-    fillAll(smp.RainTemp, 999);
-    fillAll(smp.RainFreq, -1);
-    st.cycle.SamplesForcedUnknown = true;
-    st.cycle.RS232ErrorCount = 3;
-    st.unit.Value_Wind = 100 + 9;
-    st.cycle.CloudUnknownCount = st.cycle.RainUnknownCount = st.cycle.WindUnknownCount = st.cycle.DayUnknownCount = 6;
+    vyk::test::forceDeadLink(st.unit, st.cycle);
     convert();
   }
 

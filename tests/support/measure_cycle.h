@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "measure/reply_decode.h"
+#include "station/station_state.h"
 
 namespace vyk::test {
 
@@ -92,6 +93,28 @@ inline MeasureCycle lightCycleOf(LightMode mode, double sample) {
 // 19.6 and the sky-quality gain of the tests.
 inline double hzForMagnitude(double mag) {
   return 250000.0 / std::pow(10.0, (19.6 - 0.042 + 0.00212 * 10 - mag) / 2.5);
+}
+
+// The state a cycle leaves after the link was declared dead: every store
+// holds the unit's error value, the samples are forced Unknown, and every
+// magnitude has counted past its Unknown limit.
+inline void forceDeadLink(ReplyState& unit, FormCycle& cycle) {
+  auto& s = unit.samples;
+  s.ResetReplySamples();
+  auto fillAll = [](ReplySampleStore& store, double v) {
+    for (std::size_t i = 1; i < store.values.size(); ++i) store.values[i] = v;
+  };
+  fillAll(s.SkyIR, 99900);
+  fillAll(s.SensorTemp, 99900);
+  fillAll(s.Ambient, 99999);
+  fillAll(s.Light, 9999);
+  fillAll(s.SkyQuality, 536870910);
+  fillAll(s.RainTemp, 999);
+  fillAll(s.RainFreq, -1);
+  cycle.SamplesForcedUnknown = true;
+  cycle.RS232ErrorCount = 3;
+  unit.Value_Wind = 100 + 9;
+  cycle.CloudUnknownCount = cycle.RainUnknownCount = cycle.WindUnknownCount = cycle.DayUnknownCount = 6;
 }
 
 }  // namespace vyk::test
