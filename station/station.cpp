@@ -88,6 +88,7 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   in.Value_Cloud = readings.Value_Cloud;
   in.Value_Rain = readings.Value_Rain;
   in.Value_Day = readings.Value_Day;
+  in.CloudImpossible = skyImpossible(settings);
   in.unknown = settings.unknown;
   return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
 }
