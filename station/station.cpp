@@ -69,7 +69,15 @@ FailedCycle Station::failCycle(const StationSettings& settings) {
   return f;
 }
 
+void Station::stop(const SafetyTime& now) {
+  run.Stopped = true;
+  run.Vyk_DataReady = false;
+  safety.resetForStop(now);
+}
+
 qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
+  // A stopped device has no good data, however good the last were.
+  if (run.Stopped) return 1000;
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   // A failed read of the MASTER's file while its last good data are within
