@@ -1,8 +1,10 @@
 #include "measure/classification.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "measure/conversions.h"
 #include "measure/reading_text.h"
 
 namespace vyk {
@@ -18,6 +20,13 @@ std::int32_t countUp(std::int32_t n) {
 
 bool counterReached(std::int32_t count, double unknownNoReading) {
   return static_cast<double>(count) >= unknownNoReading;
+}
+
+// The counter before a reading that, counted once more, reaches the setting.
+std::int32_t unknownCountReachedBy(double unknownNoReading) {
+  if (!(unknownNoReading > 1)) return 0;
+  if (unknownNoReading >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max() - 1;
+  return static_cast<std::int32_t>(std::ceil(unknownNoReading)) - 1;
 }
 
 // A reading that is not a number is as implausible as one out of range.
@@ -76,11 +85,22 @@ ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
                                      const std::array<double, 3>& CloudLimit,
                                      const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
                                      const QString& unitTempText, QChar decimal) {
+  return UpdateCloudCondition(Value_Cloud, !std::isfinite(Value_Cloud), state, CloudLimit, unknown, ColorCloud,
+                              unitTempText, decimal);
+}
+
+ConditionResult UpdateCloudCondition(double Value_Cloud, bool impossible, ConditionState state,
+                                     const std::array<double, 3>& CloudLimit,
+                                     const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
+                                     const QString& unitTempText, QChar decimal) {
   Frame f;
-  f.implausible = cloudImplausible(Value_Cloud, unknown);
+  f.implausible = impossible || cloudImplausible(Value_Cloud, unknown);
   f.unknownTest = f.implausible;
   f.band = Value_Cloud <= CloudLimit[0] ? 1 : Value_Cloud <= CloudLimit[1] ? 2 : 3;
   f.readingText = formatReading(Value_Cloud, 1, 1, decimal) + QLatin1Char(' ') + unitTempText;
+  // Counted up to the setting at once, as after a dead link, so that it
+  // reports Unknown now and the health figure says so.
+  if (impossible) state.unknownCount = std::max(state.unknownCount, unknownCountReachedBy(unknown.UnknownNoReading));
   return runFrame(f, state, unknown.UnknownNoReading, ColorCloud);
 }
 
@@ -260,7 +280,7 @@ AmbientTemperatureResult UpdateAmbientTemperature(const AmbientTemperatureInput&
     const double t = fahrenheit ? in.Value_HumSensTemp * 9.0 / 5.0 + 32.0 : in.Value_HumSensTemp;
     r.Value_Temp = t - in.AmbTempOffset;
     r.AmbientValid = true;
-  } else if (in.SensorTempValid && in.Value_CloudTemp < 200) {
+  } else if (in.SensorTempValid && in.Value_CloudTemp < 200 && !infraredImpossible(in.Value_CloudTemp, in.UnitTempStr)) {
     r.Value_Temp = in.Value_CloudTemp;  // the offset is already off this one
     r.AmbientValid = true;
   }
@@ -279,6 +299,7 @@ long SecondsSinceGoodData(const GoodDataInput& in) {
   const UnknownSettings& u = in.unknown;
   const bool bad =
       static_cast<double>(in.RS232ErrorCount) >= u.UnknownRS232NoError || in.XFERFileErr ||
+      in.CloudImpossible ||
       (counterReached(in.CloudUnknownCount, u.UnknownNoReading) && cloudImplausible(in.Value_Cloud, u)) ||
       (!u.DisableUnknownRain && counterReached(in.RainUnknownCount, u.UnknownNoReading) &&
        rainImplausible(in.Value_Rain, u)) ||

@@ -62,6 +62,15 @@ ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
                                      const std::array<double, 3>& CloudLimit,
                                      const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
                                      const QString& unitTempText, QChar decimal = QLatin1Char('.'));
+// The same, told whether the sky is one that no thermometer reads (not a
+// number, or the sky or the sensor's body below the infrared floor): such a
+// reading counts as implausible and is Unknown at once, whatever the counter
+// held, since no band may take it for a clear sky. The reading above is this
+// overload with `impossible` true for a reading that is not a number.
+ConditionResult UpdateCloudCondition(double Value_Cloud, bool impossible, ConditionState state,
+                                     const std::array<double, 3>& CloudLimit,
+                                     const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
+                                     const QString& unitTempText, QChar decimal = QLatin1Char('.'));
 
 // Rain: RainLimit falls with the level; readings below UnknowRainLT are
 // implausible. A reading in no band keeps level, caption and colour.
@@ -188,10 +197,12 @@ struct GoodDataInput {
   double Value_Cloud = 0;
   double Value_Rain = 0;
   double Value_Day = 0;
+  // The sky is one no thermometer reads (see UpdateCloudCondition).
+  bool CloudImpossible = false;
   UnknownSettings unknown;
 };
-// 1000 when the link failed or a cloud, rain or light reading is Unknown by
-// its counter; 3 otherwise.
+// 1000 when the link failed, the sky is impossible, or a cloud, rain or light
+// reading is Unknown by its counter; 3 otherwise.
 long SecondsSinceGoodData(const GoodDataInput& in);
 
 }  // namespace vyk

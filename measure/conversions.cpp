@@ -34,6 +34,10 @@ double fromCelsius(double celsius, const QString& unitTempStr) {
   return isF(unitTempStr) ? CelsiusToFahrenheit(celsius) : celsius;
 }
 
+bool infraredImpossible(double value, const QString& unitTempStr) {
+  return !std::isfinite(value) || toCelsius(value, unitTempStr) < kInfraredFloorC;
+}
+
 std::optional<double> thermistorCelsius(double count, double pullUp, double resAt25, double beta) {
   const double r = pullUp / (1023.0 / count - 1.0);
   if (!std::isfinite(r) || r <= 0.0) return std::nullopt;

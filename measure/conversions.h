@@ -36,6 +36,14 @@ inline constexpr double kSupplyFallbackVolts = 5.0;
 // finite result, the sky reading counts as missing.
 inline constexpr double kCorrectionAmbientMinC = -60.0;
 inline constexpr double kCorrectionAmbientMaxC = 70.0;
+// The coldest temperature, degrees Celsius, that the infrared thermometer can
+// report for the sky or for its own body. Its measuring range ends at about
+// -70 °C and the clearest sky over a high, dry site reads about -60 °C or a
+// little lower; nothing real comes near -100 °C, while a corrupted answer or
+// a broken sensor gives hundreds or thousands of degrees below zero (below
+// absolute zero, even). A reading below this floor is as impossible as one
+// that is not a number: it never makes a clear sky.
+inline constexpr double kInfraredFloorC = -100.0;
 
 // ------------------------------------------------------------- temperature
 
@@ -46,6 +54,9 @@ double ConvertTemperature(const QString& from, const QString& to, double x);
 // A temperature in the display unit ("C" or "F") to and from Celsius.
 double toCelsius(double x, const QString& unitTempStr);
 double fromCelsius(double celsius, const QString& unitTempStr);
+// An infrared reading (sky or sensor body, in the display unit) that no
+// thermometer gives: not a number, or below kInfraredFloorC.
+bool infraredImpossible(double value, const QString& unitTempStr);
 
 // Thermistor on a pull-up to the 10-bit converter's reference: the
 // temperature in degrees Celsius for a count in 1..1022, or nullopt when the

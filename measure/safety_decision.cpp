@@ -70,6 +70,16 @@ void SafetyDecision::resetForStart(const SafetyTime& now) {
   CloudDelayLevel = 2;
 }
 
+void SafetyDecision::resetForStop(const SafetyTime& now) {
+  SafetyState = SafetyPhase::JustStarted;
+  if (!Value_Unsafe) {
+    LastSafetyChangeMs = now.steadyMs;
+    LastSafetyChange = now.local;
+  }
+  Value_Unsafe = true;
+  SafeDelayWait = 0;
+}
+
 namespace {
 
 long& safetyValueRef(SafetyDecision& s, SafetyMagnitude m) {

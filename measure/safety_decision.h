@@ -96,6 +96,10 @@ struct SafetyDecision {
   // published decision is UNSAFE until that evaluation, unless a client holds
   // the decision: its own stands.
   void resetForStart(const SafetyTime& now);
+  // What a Stop sets: UNSAFE at once, even under a client's hold (a stopped
+  // device judges nothing), and the next decision is a first one, as after a
+  // Start. The decision changed now.
+  void resetForStop(const SafetyTime& now);
 };
 
 // A magnitude whose level turned Unknown outside an evaluation (a failed

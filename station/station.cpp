@@ -69,7 +69,15 @@ FailedCycle Station::failCycle(const StationSettings& settings) {
   return f;
 }
 
+void Station::stop(const SafetyTime& now) {
+  run.Stopped = true;
+  run.Vyk_DataReady = false;
+  safety.resetForStop(now);
+}
+
 qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
+  // A stopped device has no good data, however good the last were.
+  if (run.Stopped) return 1000;
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   // A failed read of the MASTER's file while its last good data are within
@@ -88,6 +96,7 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   in.Value_Cloud = readings.Value_Cloud;
   in.Value_Rain = readings.Value_Rain;
   in.Value_Day = readings.Value_Day;
+  in.CloudImpossible = skyImpossible(settings);
   in.unknown = settings.unknown;
   return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
 }

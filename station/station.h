@@ -98,9 +98,18 @@ class Station {
   // magnitude the Unknown count, so that the cycle's end decides on Unknown.
   FailedCycle failCycle(const StationSettings& settings);
 
-  // 1000 when the link failed or a cloud, rain or light reading is Unknown by
-  // its count; 3 otherwise.
+  // 1000 when the device is stopped, the link failed, the sky is impossible,
+  // or a cloud, rain or light reading is Unknown by its count; 3 otherwise.
   qint32 SecondsSinceGoodData(const StationSettings& settings) const;
+  // The sky is one no infrared thermometer reads: the sky (measured or
+  // corrected) or the sensor's body not a number or below kInfraredFloorC.
+  // Both roles judge the readings they hold by it.
+  bool skyImpossible(const StationSettings& settings) const;
+
+  // ---- Start and Stop -----------------------------------------------------------
+  // A Stop: from now until the next Start the decision is UNSAFE, no data is
+  // ready and the health figure says 1000; the last readings are kept.
+  void stop(const SafetyTime& now);
 
   // ---- Decision and heater ----------------------------------------------------
   // The safety decision on this cycle's levels at the steady time now. The

@@ -177,8 +177,15 @@ void Station::UpdateWindReadings(const StationSettings& s, MeasureView& v) {
 
 // -------------------------------------------------------------- conditions
 
+bool Station::skyImpossible(const StationSettings& s) const {
+  const QString& unit = s.measure.UnitTempStr;
+  return infraredImpossible(readings.Value_Cloud, unit) || infraredImpossible(readings.Value_CloudRaw, unit) ||
+         (valid.SensorTempValid && infraredImpossible(readings.Value_CloudTemp, unit));
+}
+
 void Station::UpdateCloudCondition(const StationSettings& s, MeasureView& v) {
-  const auto r = vyk::UpdateCloudCondition(readings.Value_Cloud, {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
+  const auto r = vyk::UpdateCloudCondition(readings.Value_Cloud, skyImpossible(s),
+                                           {conditions.Vyk_CloudCondition, cycle.CloudUnknownCount},
                                            s.measure.CloudLimit, s.unknown, s.measure.ColorCloud,
                                            s.measure.unitTempText(), s.measure.decimal);
   setLevel(conditions.Vyk_CloudCondition, SafetyMagnitude::Cloud, r.state.level);

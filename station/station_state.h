@@ -47,6 +47,9 @@ struct FormRun {
   bool CloudTempFactor = false;
   double LastReading = 0;  // date number
   bool Vyk_DataReady = false;
+  // Stopped by Stop (or the close) after a run, until the next Start: no
+  // data is good and the decision is UNSAFE.
+  bool Stopped = false;
   QString NetPathMaster, NetPathRemote;
   QString LastUpdateMessage;
   qint16 StaleCount = 0;

@@ -326,7 +326,12 @@ bool VykNimbrelForm::Form_QueryUnload() {
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
   }
-  // 3. Save and release.
+  // 3. Save and release. A device that ran leaves the data files saying
+  // UNSAFE for the programs that still poll them.
+  if (station.run.IsRunning || station.run.Stopped) {
+    station.run.IsRunning = false;
+    PublishStopped();
+  }
   if (loadCompleted_) {
     saveSettings();
   } else if (store_) {

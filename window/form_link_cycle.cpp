@@ -532,6 +532,7 @@ void VykNimbrelForm::startDevice() {
   station.cycle.cycleOpenFailed = false;
   station.cycle.decidedSinceStart = false;
   station.cycle.remoteWithoutData = false;
+  station.run.Stopped = false;
 
   // The single-line data file of the last run goes.
   DeleteSldDataFile();
@@ -590,6 +591,7 @@ void VykNimbrelForm::ButtStop_Click() {
   }
   station.run.IsRunning = false;
   StopCommAlarm();
+  PublishStopped();
   TimerStop.start(10);
 }
 

@@ -184,6 +184,21 @@ void VykNimbrelForm::ResetSafetyForStart() {
   station.cycle.HeatImpulseRainCondition = 0;
 }
 
+void VykNimbrelForm::PublishStopped() {
+  // A stopped device judges nothing: UNSAFE with no good data until the first
+  // decision after the next Start. The relay keeps what the last decision
+  // set, no alarm sounds and no script runs for it: the Stop is the
+  // operator's own act. Programs that poll the data files must not keep
+  // reading the last SAFE record, so they are written once more now, with
+  // the last readings.
+  station.stop(safetyNow());
+  runFrame->SafeDelayMsg->clear();
+  runFrame->LblStatus->clear();
+  setBackColourRef(runFrame->LEDUnsafe, kColourGrey);
+  Record_DebugInfo(QStringLiteral("Device stopped, setting UNSAFE"));
+  WriteOutputFiles();
+}
+
 void VykNimbrelForm::EvaluateSafety() {
   const SafetyOutputs out = station.EvaluateSafety(stationSettings(), safetyNow());
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands

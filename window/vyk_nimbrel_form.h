@@ -343,6 +343,9 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void ControlRainHeater();
   // What Start resets of the decision and the heater before the first cycle.
   void ResetSafetyForStart();
+  // A Stop (or the close) publishes UNSAFE with no good data to every
+  // reader, the data files included.
+  void PublishStopped();
 
   // The decision's state (published decision, safety values, state machine,
   // latest change, alarm memory), read-only; the station holds it. What others

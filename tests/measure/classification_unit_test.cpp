@@ -456,3 +456,23 @@ TEST(SecondsSinceGoodData, Table) {
 }
 
 }  // namespace
+
+// A sky no thermometer reads is Unknown at once, whatever the counter held,
+// and leaves the counter where one more such reading reports Unknown again.
+TEST(UpdateCloudCondition, ImpossibleSkyIsUnknownAtOnce) {
+  UnknownSettings u;
+  const struct {
+    double noReading;
+    ConditionState before;
+    std::int32_t countAfter;
+  } cases[] = {{3, {1, 0}, 2}, {3, {3, 5}, 5}, {1, {1, 0}, 0}, {2.5, {2, 0}, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noReading);
+    u.UnknownNoReading = c.noReading;
+    check(vyk::UpdateCloudCondition(-300, true, c.before, kCloudLimit, u, kCloud, kDegC),
+          {0, c.countAfter, QStringLiteral("Unknown"), BarColour::Unknown});
+  }
+  // Not impossible: the same reading is a clear sky.
+  check(vyk::UpdateCloudCondition(-45, false, {3, 0}, kCloudLimit, u, kCloud, kDegC),
+        {1, 0, kCloud[0], BarColour::Level1});
+}

@@ -10,9 +10,12 @@
 #include <QTime>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "measure/conversions.h"
 #include "station/station.h"
 #include "tests/support/measure_cycle.h"
 
@@ -605,4 +608,120 @@ TEST_F(MeasureStation, RemoteRoleClassifiesTheMastersReadings) {
   EXPECT_EQ(st.conditions.Vyk_RainCondition, 3);
   EXPECT_EQ(st.conditions.Vyk_DayCondition, 2);
   EXPECT_TRUE(shown.LblSkyIRTemp.isEmpty());
+}
+
+// A sky that no infrared thermometer reads (below the infrared floor, below
+// absolute zero, or not a number), or a sensor body that cold, is never a
+// clear sky: after an overcast start the cloud level turns Unknown at once,
+// the health figure says 1000 and the decision stays UNSAFE. The MASTER
+// judges the samples it reduced, the REMOTE the readings the MASTER's file
+// gave it, by the same rule. A real cold sky stays clear.
+TEST_F(MeasureStation, ImpossibleSkyIsUnknownAtOnceInBothRoles) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double skyC;
+    double bodyC;
+    bool fromRawSample;  // the MASTER's store holds -999999 hundredths
+    bool masterToo;      // a MASTER's store cannot hold what is not a number
+    bool impossible;
+  };
+  const Case cases[] = {
+      {"sky -300", -300, 10, false, true, true},
+      {"sky -9999", -9999, 10, false, true, true},
+      {"sample -999999 of a corrupted answer", -9999.99, 10, true, true, true},
+      {"sky just below absolute zero", -273.16, 10, false, true, true},
+      {"sky just below the infrared floor", kInfraredFloorC - 0.1, 10, false, true, true},
+      {"sky not a number", kNaN, 10, false, false, true},
+      {"sensor body -300 under a cold sky", -45, -300, false, true, true},
+      {"sensor body not a number", -45, kNaN, false, false, true},
+      {"a real cold sky stays clear", -45, 10, false, true, false},
+      {"the coldest sky the thermometer reads stays clear", kInfraredFloorC, 10, false, true, false},
+  };
+  for (const bool master : {true, false}) {
+    for (const Case& c : cases) {
+      if (master && !c.masterToo) continue;
+      SCOPED_TRACE(std::string(master ? "MASTER: " : "REMOTE: ") + c.what);
+      SetUp();
+      s.MasterRole = master;
+      s.decision.CheckCloud = {false, true, true};
+      s.decision.UnKnownUnsafe = true;
+      st.run.IsRunning = true;
+      st.safety.resetForStart({1000, QDateTime(QDate(2024, 3, 5), QTime(22, 0))});
+      // An overcast start.
+      Cycle overcast;
+      overcast.skyC = 5;
+      if (!master) {  // what the MASTER's file gave: dry and dark
+        st.readings.Value_CloudRaw = 5;
+        st.readings.Value_CloudTemp = 10;
+        st.readings.Value_Rain = 3000;
+        st.readings.Value_Day = 3000;
+      }
+      cycle(overcast);
+      evaluate();
+      ASSERT_EQ(st.conditions.Vyk_CloudCondition, 3);
+      ASSERT_TRUE(st.safety.Value_Unsafe);
+
+      Cycle next;
+      next.skyC = c.fromRawSample ? std::nullopt : std::optional(c.skyC);
+      next.sensorC = c.bodyC;
+      if (master) {
+        feed(next);
+        if (c.fromRawSample)
+          for (int i = 0; i < 5; ++i) st.unit.samples.SkyIR.add(-999999);
+      } else {
+        st.readings.Value_CloudRaw = c.skyC;
+        st.readings.Value_CloudTemp = c.bodyC;
+      }
+      convert();
+      evaluate();
+      if (c.impossible) {
+        EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
+        EXPECT_EQ(shown.cloud.text[2], QStringLiteral("Unknown"));
+        EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+        EXPECT_EQ(st.safety.Vyk_CloudSafe, SafeCondUnknown);
+        EXPECT_TRUE(st.safety.Value_Unsafe);
+      } else {
+        EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
+        EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+        EXPECT_FALSE(st.safety.Value_Unsafe);
+      }
+    }
+  }
+}
+
+// The same floor in the Fahrenheit display unit: -300 °C is -508 °F.
+TEST_F(MeasureStation, ImpossibleSkyInFahrenheit) {
+  s.measure.UnitTempStr = QStringLiteral("F");
+  s.measure.CloudLimit = {5, 23, 86};
+  s.unknown.UnknowCloudGT = 86;
+  Cycle c;
+  c.skyC = -300;
+  cycle(c);
+  EXPECT_NEAR(st.readings.Value_Cloud, -508, 1e-9);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  c.skyC = -60;  // -76 °F: a real sky
+  cycle(c);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+}
+
+// A sensor body below the infrared floor is no ambient temperature: without
+// a humidity sensor the ambient is missing ("N.A."), so neither the sky
+// correction nor the rain-sensor heater works from it.
+TEST_F(MeasureStation, ImpossibleSensorBodyIsNoAmbientTemperature) {
+  st.unit.RHTempValid = false;
+  st.unit.HumiditySensorState = 0;
+  Cycle c;
+  c.sensorC = -300;
+  cycle(c);
+  EXPECT_FALSE(st.valid.AmbientValid);
+  EXPECT_EQ(shown.BarTemperature0, QStringLiteral("N.A."));
+  EXPECT_NE(st.readings.Value_Temp, -300);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
+  cycle(Cycle{});
+  EXPECT_TRUE(st.valid.AmbientValid);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 10);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
 }

@@ -138,3 +138,42 @@ TEST_F(StationSafety, HeaterCommandIsTheSameInCelsiusAndFahrenheit) {
     EXPECT_EQ(r.message, QStringLiteral("Heating UP"));
   }
 }
+
+// A Stop publishes UNSAFE with no good data and no data ready, even under a
+// client's hold, and keeps the readings; the next decision is a first one,
+// as after a Start.
+TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAfterAStart) {
+  for (const bool clientHolds : {false, true}) {
+    SCOPED_TRACE(clientHolds ? "a client holds the decision" : "the station decides");
+    SetUp();
+    st.readings.Value_Cloud = -25;
+    evaluate();
+    ASSERT_FALSE(st.safety.Value_Unsafe);
+    st.run.Vyk_DataReady = true;
+    ASSERT_EQ(st.SecondsSinceGoodData(s), 3);
+    if (clientHolds) {
+      hasControl(st.safety, true);
+      setClientDecision(st.safety, false);
+    }
+
+    st.run.IsRunning = false;
+    nowMs += 1000;
+    st.stop(now());
+    EXPECT_TRUE(st.safety.Value_Unsafe);
+    EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+    EXPECT_FALSE(st.run.Vyk_DataReady);
+    EXPECT_EQ(st.safety.SafetyState, SafetyPhase::JustStarted);
+    EXPECT_DOUBLE_EQ(st.safety.LastSafetyChangeMs, nowMs);
+    EXPECT_DOUBLE_EQ(st.readings.Value_Cloud, -25);
+    if (clientHolds) hasControl(st.safety, false);
+
+    // The next Start: the first decision rules at once.
+    st.run.Stopped = false;
+    st.run.IsRunning = true;
+    st.safety.resetForStart(now());
+    const SafetyOutputs out = evaluate();
+    EXPECT_FALSE(st.safety.Value_Unsafe);
+    EXPECT_TRUE(out.debugLines.contains(QStringLiteral("Just started, setting SAFE")));
+    EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+  }
+}
