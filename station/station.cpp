@@ -76,8 +76,9 @@ void Station::stop(const SafetyTime& now) {
 }
 
 qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
-  // A stopped device has no good data, however good the last were.
-  if (run.Stopped) return 1000;
+  // A stopped device has no good data, however good the last were, and
+  // neither has one that has not decided once since its Start.
+  if (run.Stopped || !cycle.decidedSinceStart) return 1000;
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   // A failed read of the MASTER's file while its last good data are within
@@ -102,6 +103,7 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
 }
 
 SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const SafetyTime& now) {
+  cycle.decidedSinceStart = true;
   SafetyInputs in = settings.decision;
   in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
   in.Vyk_RainCondition = conditions.Vyk_RainCondition;

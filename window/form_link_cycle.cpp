@@ -378,7 +378,6 @@ void VykNimbrelForm::FinishReadCycle() {
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");
     EvaluateSafety();
-    station.cycle.decidedSinceStart = true;
   }
   if (steps.ControlRainHeater) {
     notifyFinishStep("ControlRainHeater");

@@ -30,6 +30,13 @@ struct NoSafeWithoutData : BusProgramOnUnit {
   // the JSON file say `unsafe`, with `seconds` since good data ("00003" or
   // "01000").
   void expectFilesSay(bool unsafe, const char* seconds) {
+    // The comma copy is written last, after the JSON file: wait until it is
+    // the copy of the record beside it.
+    const auto sameCycle = [&] {
+      const QString sld = QString::fromLatin1(readFile(files->Sld)).left(vyk::kSldRecordLength);
+      return QString::fromLatin1(readFile(files->SldComma)).left(vyk::kSldRecordLength).replace(QLatin1Char(','), QLatin1Char('.')) == sld;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(sameCycle, 10000)) << "the comma copy is not of the cycle of the other files";
     const QByteArray status = readFile(files->Json);
     EXPECT_EQ(json(status).value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1) << status.constData();
     const QString sldExt = json(status).value(QStringLiteral("slddata")).toString();

@@ -57,6 +57,8 @@ class MeasureWindow : public ::testing::Test {
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = std::make_unique<VykNimbrelForm>();
+    // A running station that has decided since its Start.
+    f->station.cycle.decidedSinceStart = true;
     f->setupNetwork->NBRole[0]->setChecked(true);
     f->setupDevice->UnitsTemp[0]->setChecked(true);
     setNumbers(f->limits->CloudLimit, {-15, -5, 30});

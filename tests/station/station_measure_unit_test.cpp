@@ -51,6 +51,8 @@ class MeasureStation : public ::testing::Test {
  protected:
   void SetUp() override {
     st = Station{};
+    // A running station that has decided since its Start.
+    st.cycle.decidedSinceStart = true;
     s = StationSettings{};
     s.MasterRole = true;
     MeasureSettings& m = s.measure;

@@ -177,3 +177,11 @@ TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAft
     EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
   }
 }
+
+// Before its first decision since a Start the station has no good data, even
+// with every level at its best.
+TEST_F(StationSafety, NoGoodDataBeforeTheFirstDecisionSinceAStart) {
+  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  evaluate();
+  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+}
