@@ -33,6 +33,11 @@ class QDBusServiceWatcher;
 
 namespace vyk::automation {
 
+// The unique bus name of the connection whose call a server runs now; empty
+// outside such a call. A member of a fixed object, shared by every client,
+// tells its callers apart by it.
+QString currentBusCaller();
+
 class BusClassServer : public QDBusVirtualObject {
   Q_OBJECT
  public:
@@ -44,6 +49,9 @@ class BusClassServer : public QDBusVirtualObject {
     const MemberTable* table = nullptr;
     // Makes a new object holding one reference for the server.
     std::function<Result<DispatchInterface*>()> create;
+    // Told when a connection that called a fixed object, or made objects,
+    // has left the bus (its unique name), after its objects are released.
+    std::function<void(const QString& connection)> connectionLeft;
   };
 
   explicit BusClassServer(ClassInfo info, QObject* parent = nullptr);

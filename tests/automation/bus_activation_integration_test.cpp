@@ -1,7 +1,8 @@
 // The class Nimbrel on a session bus of the test's own: the program writes
 // its activation file at start, the bus starts it for a client, objects are
-// counted per client and released when a client leaves the bus, and every
-// member shows in the bus's introspection.
+// counted per client and released when a client leaves the bus, what a
+// client holds ends when it leaves, and every member shows in the bus's
+// introspection.
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,27 @@ TEST_F(BusActivation, CallsWithArgumentsOfTheWrongBusTypesAreRefusedAndChangeNot
     EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << k.iface << "." << k.member;
   }
   EXPECT_EQ(totalUsers(*a), 1);  // nothing made, nothing released
+}
+
+// The window object serves every client: a hold taken through its HasControl
+// belongs to the connection that called and ends when it leaves the bus.
+TEST_F(BusActivation, AHoldThroughTheWindowObjectEndsWhenItsCallerLeavesTheBus) {
+  QDBusConnection c = serving();
+  ObjectRef a = createNimbrel(c);
+  ASSERT_TRUE(a);
+  const QString windowPath = get(*a, QStringLiteral("MForm")).dispatch().path;
+  ObjectRef window(busObject(c, kNimbrelBus, windowPath, QStringLiteral("Vyk_Nimbrel")));
+  {
+    QDBusConnection holder = bus->connect(QStringLiteral("holder"));
+    ObjectRef held(busObject(holder, kNimbrelBus, windowPath, QStringLiteral("Vyk_Nimbrel")));
+    call(*held, QStringLiteral("HasControl"), invoke_flags::Method,
+         {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
+    call(*a, QStringLiteral("SetUnSafe"), invoke_flags::Method, {Variant::fromBool(false)});
+    EXPECT_EQ(get(*window, QStringLiteral("LocalControl")), Variant::fromBool(true));
+    EXPECT_EQ(get(*window, QStringLiteral("Value_Unsafe")), Variant::fromBool(false));
+  }
+  bus->disconnect(QStringLiteral("holder"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return get(*window, QStringLiteral("LocalControl")) == Variant::fromBool(false); }, 10000));
+  EXPECT_EQ(get(*window, QStringLiteral("Value_Unsafe")), Variant::fromBool(true));
+  EXPECT_EQ(totalUsers(*a), 1);
 }
