@@ -136,6 +136,12 @@ int BusClassServer::objectCount() const {
   return n;
 }
 
+int BusClassServer::objectCount(const QString& owner) const {
+  int n = 0;
+  for (const auto& [path, s] : objects_) n += !s.owner.isEmpty() && s.owner == owner ? 1 : 0;
+  return n;
+}
+
 QStringList BusClassServer::objectPaths() const {
   QStringList paths;
   for (const auto& [path, s] : objects_) paths << path;
@@ -207,6 +213,15 @@ bool BusClassServer::handleClassObject(const QDBusMessage& m, const QDBusConnect
   if ((m.interface().isEmpty() || m.interface() == factory) && m.member() == QStringLiteral("CreateInstance") &&
       m.arguments().isEmpty()) {
     const QString owner = m.service();
+    // Each object costs the server tens of kilobytes: a client that makes
+    // objects without releasing them is stopped before the program's
+    // memory is.
+    if (objectCount(owner) >= kMaxObjectsPerConnection) {
+      replyError(m, c, DispatchError{errc::OutOfMemory, QStringLiteral("Out of memory: one connection may hold %1 objects at a time; "
+                                                                       "release one (Release()) before creating another")
+                                                            .arg(kMaxObjectsPerConnection)});
+      return true;
+    }
     Result<DispatchInterface*> made = info_.create();
     if (!made) {
       replyError(m, c, made.error());

@@ -15,8 +15,13 @@
 //
 // An object is released by Release() on it, or when the bus connection that
 // created it leaves the bus (ended, killed or crashed): its reference goes
-// back to the object at once. Calls run on the thread of the connection's
-// owner (the window thread), one at a time.
+// back to the object at once, and with the last reference its memory. Calls
+// run on the thread of the connection's owner (the window thread), one at a
+// time.
+//
+// One connection holds at most kMaxObjectsPerConnection objects at a time; a
+// CreateInstance beyond that is refused with 0x800A0007 ("Out of memory")
+// and makes nothing (the numbers go on counting from where they were).
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -32,6 +37,8 @@
 class QDBusServiceWatcher;
 
 namespace vyk::automation {
+
+inline constexpr int kMaxObjectsPerConnection = 64;
 
 // The unique bus name of the connection whose call a server runs now; empty
 // outside such a call. A member of a fixed object, shared by every client,
@@ -72,8 +79,10 @@ class BusClassServer : public QDBusVirtualObject {
                       const QString& typedInterface);
   QString fixedObjectPath(const QString& name) const;
 
-  // Live objects made by CreateInstance.
+  // Live objects made by CreateInstance, in all and by one connection (its
+  // unique name).
   int objectCount() const;
+  int objectCount(const QString& owner) const;
   QStringList objectPaths() const;
 
   // QDBusVirtualObject
