@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <utility>
 
 #include "automation/bus_caller_object.h"
 #include "automation/bus_value.h"
@@ -70,7 +71,14 @@ QString standardInterfacesXml() {
       "  </interface>\n");
 }
 
+QString& currentCaller() {
+  static QString caller;
+  return caller;
+}
+
 }  // namespace
+
+QString currentBusCaller() { return currentCaller(); }
 
 BusClassServer::BusClassServer(ClassInfo info, QObject* parent)
     : QDBusVirtualObject(parent), info_(std::move(info)), connection_(QString()) {
@@ -125,6 +133,12 @@ QString BusClassServer::fixedObjectPath(const QString& name) const { return info
 int BusClassServer::objectCount() const {
   int n = 0;
   for (const auto& [path, s] : objects_) n += s.owner.isEmpty() ? 0 : 1;
+  return n;
+}
+
+int BusClassServer::objectCount(const QString& owner) const {
+  int n = 0;
+  for (const auto& [path, s] : objects_) n += !s.owner.isEmpty() && s.owner == owner ? 1 : 0;
   return n;
 }
 
@@ -183,7 +197,15 @@ bool BusClassServer::handleMessage(const QDBusMessage& m, const QDBusConnection&
     c.send(m.createErrorReply(QDBusError::UnknownObject, QStringLiteral("No object at %1 (released?)").arg(path)));
     return true;
   }
-  return handleObject(path, it->second, m, c);
+  // A caller of a fixed object (shared by every client) is watched too, so
+  // that what it holds there can end when it leaves the bus.
+  const QString caller = m.service();
+  const bool watchNow = it->second.owner.isEmpty() && !caller.isEmpty() && !watcher_->watchedServices().contains(caller);
+  if (watchNow) watcher_->addWatchedService(caller);
+  const bool handled = handleObject(path, it->second, m, c);
+  // A caller that left before the watch was set is never reported: look.
+  if (watchNow && !c.interface()->isServiceRegistered(caller).value()) ownerLeft(caller);
+  return handled;
 }
 
 bool BusClassServer::handleClassObject(const QDBusMessage& m, const QDBusConnection& c) {
@@ -191,6 +213,15 @@ bool BusClassServer::handleClassObject(const QDBusMessage& m, const QDBusConnect
   if ((m.interface().isEmpty() || m.interface() == factory) && m.member() == QStringLiteral("CreateInstance") &&
       m.arguments().isEmpty()) {
     const QString owner = m.service();
+    // Each object costs the server tens of kilobytes: a client that makes
+    // objects without releasing them is stopped before the program's
+    // memory is.
+    if (objectCount(owner) >= kMaxObjectsPerConnection) {
+      replyError(m, c, DispatchError{errc::OutOfMemory, QStringLiteral("Out of memory: one connection may hold %1 objects at a time; "
+                                                                       "release one (Release()) before creating another")
+                                                            .arg(kMaxObjectsPerConnection)});
+      return true;
+    }
     Result<DispatchInterface*> made = info_.create();
     if (!made) {
       replyError(m, c, made.error());
@@ -231,6 +262,13 @@ bool BusClassServer::handleObject(const QString& path, Served& s, const QDBusMes
     DispatchInterface* o;
     ~Unref() { o->Release(); }
   } unref{object};
+  // The caller, for the members of the shared objects; its leaving the bus
+  // is reported (connectionLeft).
+  struct Caller {
+    QString before;
+    explicit Caller(const QString& now) : before(std::exchange(currentCaller(), now)) {}
+    ~Caller() { currentCaller() = before; }
+  } caller{m.service()};
 
   const QString dispatchIface = info_.interfacePrefix + QStringLiteral(".Dispatch");
   const QString safetyIface = info_.interfacePrefix + QStringLiteral(".ObjectSafety");
@@ -350,6 +388,7 @@ void BusClassServer::ownerLeft(const QString& owner) {
     if (s.owner == owner) gone << path;
   for (const QString& path : gone) releasePath(path);
   watcher_->removeWatchedService(owner);
+  if (info_.connectionLeft) info_.connectionLeft(owner);
 }
 
 }  // namespace vyk::automation

@@ -15,8 +15,13 @@
 //
 // An object is released by Release() on it, or when the bus connection that
 // created it leaves the bus (ended, killed or crashed): its reference goes
-// back to the object at once. Calls run on the thread of the connection's
-// owner (the window thread), one at a time.
+// back to the object at once, and with the last reference its memory. Calls
+// run on the thread of the connection's owner (the window thread), one at a
+// time.
+//
+// One connection holds at most kMaxObjectsPerConnection objects at a time; a
+// CreateInstance beyond that is refused with 0x800A0007 ("Out of memory")
+// and makes nothing (the numbers go on counting from where they were).
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -33,6 +38,13 @@ class QDBusServiceWatcher;
 
 namespace vyk::automation {
 
+inline constexpr int kMaxObjectsPerConnection = 64;
+
+// The unique bus name of the connection whose call a server runs now; empty
+// outside such a call. A member of a fixed object, shared by every client,
+// tells its callers apart by it.
+QString currentBusCaller();
+
 class BusClassServer : public QDBusVirtualObject {
   Q_OBJECT
  public:
@@ -44,6 +56,9 @@ class BusClassServer : public QDBusVirtualObject {
     const MemberTable* table = nullptr;
     // Makes a new object holding one reference for the server.
     std::function<Result<DispatchInterface*>()> create;
+    // Told when a connection that called a fixed object, or made objects,
+    // has left the bus (its unique name), after its objects are released.
+    std::function<void(const QString& connection)> connectionLeft;
   };
 
   explicit BusClassServer(ClassInfo info, QObject* parent = nullptr);
@@ -64,8 +79,10 @@ class BusClassServer : public QDBusVirtualObject {
                       const QString& typedInterface);
   QString fixedObjectPath(const QString& name) const;
 
-  // Live objects made by CreateInstance.
+  // Live objects made by CreateInstance, in all and by one connection (its
+  // unique name).
   int objectCount() const;
+  int objectCount(const QString& owner) const;
   QStringList objectPaths() const;
 
   // QDBusVirtualObject

@@ -6,6 +6,7 @@ QString DispatchError::classicText(int number) {
   switch (number) {
     case 5: return QStringLiteral("Invalid procedure call or argument");
     case 6: return QStringLiteral("Overflow");
+    case 7: return QStringLiteral("Out of memory");
     case 9: return QStringLiteral("Subscript out of range");
     case 13: return QStringLiteral("Type mismatch");
     case 91: return QStringLiteral("Object variable not set");

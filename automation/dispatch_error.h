@@ -16,6 +16,7 @@ namespace errc {
 inline constexpr quint32 kClassicBase = 0x800A0000u;
 inline constexpr quint32 InvalidProcedureCall = kClassicBase + 5;    // 5
 inline constexpr quint32 Overflow = kClassicBase + 6;                // 6
+inline constexpr quint32 OutOfMemory = kClassicBase + 7;             // 7
 inline constexpr quint32 SubscriptOutOfRange = kClassicBase + 9;     // 9
 inline constexpr quint32 TypeMismatch = kClassicBase + 13;           // 13
 inline constexpr quint32 ObjectNotSet = kClassicBase + 91;           // 91
@@ -36,7 +37,7 @@ struct DispatchError {
   // 0x800A0000 + number, with the classic text for that number when
   // description is empty.
   static DispatchError classic(int number, const QString& description = {});
-  // The classic text of 5, 6, 13, 91 and 380 ("Overflow", ...); empty otherwise.
+  // The classic text of 5, 6, 7, 9, 13, 91 and 380 ("Overflow", ...); empty otherwise.
   static QString classicText(int number);
 
   // "0x800A0006: Overflow"

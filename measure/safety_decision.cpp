@@ -123,10 +123,18 @@ RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEn
   return value == 2 ? kRelayClose : kRelayOpen;
 }
 
-bool hasControl(SafetyDecision& state, bool flag) {
+bool hasControl(SafetyDecision& state, bool flag, quint64 holder) {
   state.LocalControl = flag;
+  state.LocalControlHolder = flag ? holder : 0;
   if (flag) state.SoundingAlarmCode.clear();
   return flag;
+}
+
+bool holderGone(SafetyDecision& state, quint64 holder, const SafetyTime& now) {
+  if (!state.LocalControl || holder == 0 || state.LocalControlHolder != holder) return false;
+  hasControl(state, false);
+  state.resetForStart(now);
+  return true;
 }
 
 void setClientDecision(SafetyDecision& state, bool unsafe) { state.Value_Unsafe = unsafe; }

@@ -89,6 +89,10 @@ struct SafetyDecision {
   QString SoundingAlarmCode;     // the alarm whose sound the decision started; empty: none
   QString SelectedAlarmCode;     // the latest alarm chosen; never emptied
   bool LocalControl = false;     // an automation client holds the decision
+  // Who holds it: the automation object that last took it (0: a caller that
+  // is no such object). The hold belongs to that object alone; another
+  // object's taking it makes that one the holder.
+  quint64 LocalControlHolder = 0;
   bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
 
   // What Start sets before the first evaluation (the window also empties the
@@ -148,8 +152,18 @@ RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEn
 // HasControl(flag): sets LocalControl. With flag true a client takes the
 // decision over; the window then empties SafeDelayMsg, calls AlarmStop and
 // hides Frame3 (true is returned for that), and this empties
-// SoundingAlarmCode. With flag false the window shows Frame3 again.
-bool hasControl(SafetyDecision& state, bool flag);
+// SoundingAlarmCode. With flag false the window shows Frame3 again. `holder`
+// is the automation object that calls (0: none); with flag true it becomes
+// the holder, with flag false (from any caller) the hold ends.
+bool hasControl(SafetyDecision& state, bool flag, quint64 holder = 0);
+
+// The automation object `holder` is gone (released, or its client left the
+// bus). When it holds the decision, the hold ends as if it had given the
+// decision back, and the decision starts over as after a Start: UNSAFE now,
+// decided at once by the next evaluation. True when the hold ended so (the
+// window then shows Frame3, paints UNSAFE and says so in the record file).
+// A client's hold never outlives its client.
+bool holderGone(SafetyDecision& state, quint64 holder, const SafetyTime& now);
 
 // SetUnSafe: a client's own decision. It stands while the client holds the
 // decision; otherwise the next evaluation replaces it.

@@ -1,6 +1,7 @@
 #include "window/form_automation.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <atomic>
@@ -58,9 +59,11 @@ Variant boolean(bool v) { return Variant::fromBool(v); }
 const Variant kNothing;
 
 // A client takes the SAFE/UNSAFE decision (true) or gives it back; the
-// record file tells which client did.
-void clientTakesDecision(VykNimbrelForm& f, bool take, const QString& label) {
-  f.HasControl(take, label);
+// record file tells which client did. `holder` is the object that calls (0:
+// none): the hold belongs to the object that last took it and ends when that
+// object goes (VykNimbrelForm::ClientHolderGone).
+void clientTakesDecision(VykNimbrelForm& f, bool take, const QString& label, quint64 holder = 0) {
+  f.HasControl(take, label, holder);
   f.Record_ClientDecisionInfo(take ? QStringLiteral("Automation client holds the SAFE/UNSAFE decision: %1").arg(label)
                                    : QStringLiteral("Automation client gave the SAFE/UNSAFE decision back: %1").arg(label));
 }
@@ -77,7 +80,7 @@ void selectOption(QRadioButton* option) {
   if (option && !option->isChecked()) option->setChecked(true);
 }
 
-void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
+void bindCommandAndState(MemberDispatcher& d, const FormGetter& form, quint64 holder) {
   // Sibling switch: the only member that reaches no window.
   d.bind(QStringLiteral("Vyk_UseClimadesk"), K::Method, [](const MemberEntry&, Arguments&) -> Result<Variant> {
     const platform::SettingsTree tree(QStringLiteral("Vyk_Climadesk"));
@@ -150,8 +153,8 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form) {
   bindRead(d, form, "Vyk_IsWindPresent", K::Method, [](VykNimbrelForm& f) { return boolean(f.unit().IsWindPresent); });
   // Taking or giving back the decision is written to the record file, so an
   // operator can see later who decided.
-  bindForm(d, form, "Vyk_LocalControl", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    clientTakesDecision(f, a[0].boolValue() != 0, a[1].bstr());
+  bindForm(d, form, "Vyk_LocalControl", K::Method, [holder](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    clientTakesDecision(f, a[0].boolValue() != 0, a[1].bstr(), holder);
     return kNothing;
   });
   bindForm(d, form, "Vyk_SetSwitch", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
@@ -458,18 +461,49 @@ class DispatcherObject : public CountedObject {
   std::unique_ptr<MemberDispatcher> dispatcher_;
 };
 
-// One Nimbrel object: counted by the window while it lives.
+// Each Nimbrel object (and each connection that holds through the window
+// object) has a number of its own, never reused, by which the window knows
+// who holds the decision.
+quint64 nextObjectNumber() {
+  static std::atomic<quint64> next{1};
+  return next++;
+}
+
+// The window object is one for every client: a hold taken through its
+// HasControl belongs to the bus connection that called (a number of its own
+// for each), and ends when that connection leaves the bus. A call from this
+// process (no connection) holds without an owner.
+QHash<QString, quint64>& connectionHolders() {
+  static QHash<QString, quint64> holders;
+  return holders;
+}
+quint64 holderOfCaller() {
+  const QString caller = currentBusCaller();
+  if (caller.isEmpty()) return 0;
+  auto it = connectionHolders().find(caller);
+  if (it == connectionHolders().end()) it = connectionHolders().insert(caller, nextObjectNumber());
+  return it.value();
+}
+
+// One Nimbrel object: counted by the window while it lives. When it goes
+// (its last Release: the client's Release(), or the server's when the
+// client's connection left the bus) while it holds the decision, the hold
+// ends with it.
 class NimbrelObject : public DispatcherObject {
  public:
-  explicit NimbrelObject(FormGetter form) : DispatcherObject(makeNimbrelDispatcher(form)), form_(form()) {
+  NimbrelObject(FormGetter form, quint64 number)
+      : DispatcherObject(makeNimbrelDispatcher(form, number)), form_(form()), number_(number) {
     if (form_) form_->RegisterUsers(+1);
   }
   ~NimbrelObject() override {
-    if (form_) form_->RegisterUsers(-1);
+    if (!form_) return;
+    form_->ClientHolderGone(number_);
+    form_->RegisterUsers(-1);
   }
 
  private:
   QPointer<VykNimbrelForm> form_;
+  quint64 number_;
 };
 
 // MForm hands out the one window object of the process.
@@ -524,10 +558,10 @@ void bindModifyField(MemberDispatcher& d, const FormGetter& form) {
 
 }  // namespace
 
-std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form) {
+std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form, quint64 holder) {
   auto d = std::make_unique<MemberDispatcher>(MemberTable::nimbrel());
   d->setPrologue([form](const MemberEntry& e) { flashFor(form, e); });
-  bindCommandAndState(*d, form);
+  bindCommandAndState(*d, form, holder);
   bindForm(*d, form, "MForm", K::Method, [form](VykNimbrelForm&, Arguments&) -> Result<Variant> {
     std::shared_ptr<DispatchInterface>& object = windowObject();
     if (!object)
@@ -669,7 +703,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
     return kNothing;
   });
   bindForm(*d, form, "HasControl", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    clientTakesDecision(f, a[0].boolValue() != 0, a[1].bstr());
+    clientTakesDecision(f, a[0].boolValue() != 0, a[1].bstr(), holderOfCaller());
     return kNothing;
   });
   bindForm(*d, form, "CloudTempSet", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
@@ -684,7 +718,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   return d;
 }
 
-DispatchInterface* newNimbrelObject(FormGetter form) { return new NimbrelObject(std::move(form)); }
+DispatchInterface* newNimbrelObject(FormGetter form) { return new NimbrelObject(std::move(form), nextObjectNumber()); }
 
 BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form, QString* error) {
   BusClassServer::ClassInfo info;
@@ -696,6 +730,10 @@ BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form,
   info.create = [form]() -> Result<DispatchInterface*> {
     if (!form()) return windowGone();
     return newNimbrelObject(form);
+  };
+  info.connectionLeft = [form](const QString& connection) {
+    const quint64 holder = connectionHolders().take(connection);
+    if (VykNimbrelForm* f = form(); f && holder != 0) f->ClientHolderGone(holder);
   };
   auto* server = new BusClassServer(info, QCoreApplication::instance());
   // The window object of MForm, at /Nimbrel/MForm for as long as the server

@@ -26,8 +26,10 @@ using FormGetter = std::function<VykNimbrelForm*()>;
 
 // The members of Nimbrel bound to the window that `form` returns (null: the
 // window is gone, and members that need it fail with "Object variable not
-// set", 91). Members not built yet answer "not available".
-std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form);
+// set", 91). Members not built yet answer "not available". `holder` is the
+// number of the object the members serve (0: none); Vyk_LocalControl(True)
+// makes that object the holder of the decision.
+std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form, quint64 holder = 0);
 // The setting members (thresholds to graphs), bound onto `d`; part of
 // makeNimbrelDispatcher.
 void bindSettingMembers(MemberDispatcher& d, const FormGetter& form);
@@ -38,7 +40,8 @@ const MemberTable& formMemberTable();
 std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form);
 
 // A new Nimbrel object (one reference for the caller): it counts itself with
-// the window's RegisterUsers(+1), and its last Release counts -1.
+// the window's RegisterUsers(+1), and its last Release counts -1 and ends
+// the hold on the decision when this object holds it.
 DispatchInterface* newNimbrelObject(FormGetter form);
 
 // The program's server on the session bus: the class object, the objects,

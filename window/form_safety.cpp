@@ -243,15 +243,36 @@ void VykNimbrelForm::SetSwitch(qint32 value) {
   deviceLink().QueueCommand(relay.command);
 }
 
-void VykNimbrelForm::HasControl(bool flag, const QString& text) {
+void VykNimbrelForm::HasControl(bool flag, const QString& text) { HasControl(flag, text, 0); }
+
+void VykNimbrelForm::HasControl(bool flag, const QString& text, quint64 holder) {
   unsafe->LblLocalControl->setText(text);
-  if (hasControl(station.safety, flag)) {
+  if (hasControl(station.safety, flag, holder)) {
     runFrame->SafeDelayMsg->clear();
     AlarmStop();
     showUnsafeLevelFrame(false);
   } else {
     showUnsafeLevelFrame(true);
   }
+}
+
+void VykNimbrelForm::ClientHolderGone(quint64 holder) {
+  const bool showedUnsafe = static_cast<long>(backColourRef(runFrame->LEDUnsafe)) == static_cast<long>(kColourRed);
+  if (!holderGone(station.safety, holder, safetyNow())) return;
+  showUnsafeLevelFrame(true);
+  runFrame->SafeDelayMsg->clear();
+  Record_ClientDecisionInfo(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
+                                           "the decision is given back, UNSAFE until the next decision")
+                                .arg(unsafe->LblLocalControl->text()));
+  DispUnsafeStat();
+  if (!station.run.IsRunning) return;
+  // What an UNSAFE evaluation does at once: close the relay and, when the
+  // display showed something else, run the UNSAFE script.
+  if (setupNetwork->NBRole[0]->isChecked() && unsafe->SWRole[0]->isChecked()) {
+    unit().Value_Switch = 2;
+    deviceLink().QueueCommand(QStringLiteral("H"));
+  }
+  if (!showedUnsafe) RunSafetyScript(true);
 }
 
 void VykNimbrelForm::SetUnSafe(bool unsafe) {

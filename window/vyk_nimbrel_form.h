@@ -133,6 +133,15 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void SetAlarmIcons(TaggedCheckBox* box, bool on);
   void SetSwitch(qint32 value);
   void HasControl(bool flag, const QString& text);
+  // HasControl for an automation object: `holder` identifies the object
+  // that calls, so that the hold can end with it (ClientHolderGone).
+  void HasControl(bool flag, const QString& text, quint64 holder);
+  // The automation object `holder` is gone (released, or its client left the
+  // bus). When it holds the decision, the hold ends as if it had called
+  // HasControl(False): the record file says so, the decision is UNSAFE at
+  // once (display, relay, UNSAFE script as an UNSAFE evaluation runs them)
+  // and the next evaluation decides afresh, as after a Start.
+  void ClientHolderGone(quint64 holder);
   void Start_Device();
   void Stop_Device();
   void CloudTempSet(bool show);

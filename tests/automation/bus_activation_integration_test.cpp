@@ -1,12 +1,17 @@
 // The class Nimbrel on a session bus of the test's own: the program writes
 // its activation file at start, the bus starts it for a client, objects are
-// counted per client and released when a client leaves the bus, and every
-// member shows in the bus's introspection.
+// counted per client and released when a client leaves the bus, one
+// connection holds a bounded number of them, what a client holds ends when it
+// leaves, and every member shows in the bus's introspection.
 
 #include <gtest/gtest.h>
 
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QRegularExpression>
+#include <atomic>
 
+#include "automation/bus_server.h"
 #include "automation/bus_service_file.h"
 #include "tests/automation/bus_test_support.h"
 
@@ -26,6 +31,17 @@ QProcess& startServing(SessionBus& bus, QDBusConnection& c) {
 }
 
 qint32 totalUsers(DispatchInterface& o) { return get(o, QStringLiteral("Vyk_TotalNoUsers")).i4(); }
+
+// CreateInstance on a class object and Release() on an object, as a client
+// calls them; the reply is waited for with the event loop running, so a
+// server in this process answers too.
+QDBusMessage busCall(QDBusConnection& c, const QString& service, const QString& path, const QString& iface,
+                     const QString& member) {
+  QDBusPendingCall pending = c.asyncCall(QDBusMessage::createMethodCall(service, path, iface, member));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 30000)) << qPrintable(member) << " unanswered";
+  return pending.reply();
+}
+QString pathOf(const QDBusMessage& reply) { return reply.arguments().value(0).value<QDBusObjectPath>().path(); }
 
 }  // namespace
 
@@ -174,4 +190,132 @@ TEST_F(BusActivation, CallsWithArgumentsOfTheWrongBusTypesAreRefusedAndChangeNot
     EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << k.iface << "." << k.member;
   }
   EXPECT_EQ(totalUsers(*a), 1);  // nothing made, nothing released
+}
+
+// One connection holds a bounded number of objects: one more is refused with
+// the class's error and 0x800A0007, other connections are not held back, a
+// release makes room, and the numbers go on counting.
+TEST_F(BusActivation, OneConnectionHoldsABoundedNumberOfObjects) {
+  QDBusConnection c = serving();
+  auto create = [&](QDBusConnection& on) {
+    return busCall(on, kNimbrelBus, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
+                   QStringLiteral("CreateInstance"));
+  };
+  for (int n = 1; n <= kMaxObjectsPerConnection; ++n) {
+    const QDBusMessage made = create(c);
+    ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << n << ": " << qPrintable(made.errorMessage());
+    ASSERT_EQ(pathOf(made), QStringLiteral("/Nimbrel/%1").arg(n));
+  }
+  const QDBusMessage refused = create(c);
+  EXPECT_EQ(refused.errorName(), QStringLiteral("Vyk_Nimbrel.Error"));
+  EXPECT_TRUE(refused.errorMessage().startsWith(QStringLiteral("0x800A0007: Out of memory: one connection may hold 64 objects")))
+      << qPrintable(refused.errorMessage());
+
+  QDBusConnection other = bus->connect(QStringLiteral("other"));
+  ObjectRef o = createNimbrel(other);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(totalUsers(*o), kMaxObjectsPerConnection + 1);
+
+  EXPECT_EQ(busCall(c, kNimbrelBus, QStringLiteral("/Nimbrel/3"), QStringLiteral("Vyk_Nimbrel.Dispatch"),
+                    QStringLiteral("Release")).type(),
+            QDBusMessage::ReplyMessage);
+  EXPECT_EQ(pathOf(create(c)), QStringLiteral("/Nimbrel/%1").arg(kMaxObjectsPerConnection + 2));
+  EXPECT_EQ(create(c).errorName(), QStringLiteral("Vyk_Nimbrel.Error"));
+  EXPECT_EQ(totalUsers(*o), kMaxObjectsPerConnection + 1);
+}
+
+namespace {
+
+// Objects of a class served from this process, counting how many live.
+struct CountedObject : DispatchInterface {
+  static inline int live = 0;
+  std::atomic<quint32> refs{1};
+  CountedObject() { ++live; }
+  ~CountedObject() override { --live; }
+  quint32 AddRef() override { return ++refs; }
+  quint32 Release() override {
+    const quint32 left = --refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  Result<std::vector<qint32>> GetIDsOfNames(const QStringList&) override { return DispatchError{}; }
+  Result<Variant> Invoke(qint32, quint16, std::vector<Variant>) override { return DispatchError{}; }
+};
+
+}  // namespace
+
+// An object's memory goes with it, by Release() or by its connection's
+// leaving; after that the connection makes its full number again, and a
+// path once given is never given again.
+TEST_F(BusActivation, AReleasedObjectIsFreedAndItsPathNeverComesBack) {
+  QDBusConnection serverSide = bus->connect(QStringLiteral("server"));
+  BusClassServer::ClassInfo info;
+  info.busName = QStringLiteral("Vyk_Test.Counted");
+  info.interfacePrefix = QStringLiteral("Vyk_Test");
+  info.classPath = QStringLiteral("/Counted");
+  info.typedInterface = QStringLiteral("Vyk_Test._Counted");
+  info.table = &MemberTable::nimbrel();
+  info.create = []() -> Result<DispatchInterface*> { return new CountedObject; };
+  BusClassServer server(info);
+  QString error;
+  ASSERT_TRUE(server.start(serverSide, &error)) << qPrintable(error);
+  CountedObject::live = 0;
+
+  QStringList given;
+  auto create = [&](QDBusConnection& on) {
+    const QDBusMessage made = busCall(on, info.busName, info.classPath, QStringLiteral("Vyk_Test.ClassFactory"),
+                                      QStringLiteral("CreateInstance"));
+    if (made.type() == QDBusMessage::ReplyMessage) {
+      EXPECT_FALSE(given.contains(pathOf(made))) << qPrintable(pathOf(made)) << " given twice";
+      given << pathOf(made);
+    }
+    return made;
+  };
+  // `room` more objects are made, and not one more.
+  auto fill = [&](QDBusConnection& on, int room) {
+    for (int n = 0; n < room; ++n) ASSERT_EQ(create(on).type(), QDBusMessage::ReplyMessage) << n;
+    EXPECT_EQ(create(on).errorMessage().left(12), QStringLiteral("0x800A0007: "));
+  };
+
+  {
+    QDBusConnection first = bus->connect(QStringLiteral("first"));
+    ASSERT_NO_FATAL_FAILURE(fill(first, kMaxObjectsPerConnection));
+    EXPECT_EQ(CountedObject::live, kMaxObjectsPerConnection);
+    for (const QString& path : given.mid(0, 10))
+      busCall(first, info.busName, path, QStringLiteral("Vyk_Test.Dispatch"), QStringLiteral("Release"));
+    EXPECT_EQ(CountedObject::live, kMaxObjectsPerConnection - 10);
+    ASSERT_NO_FATAL_FAILURE(fill(first, 10));
+    EXPECT_EQ(CountedObject::live, kMaxObjectsPerConnection);
+  }
+  bus->disconnect(QStringLiteral("first"));  // the connection leaves the bus
+  EXPECT_TRUE(QTest::qWaitFor([] { return CountedObject::live == 0; }, 10000)) << CountedObject::live << " still live";
+  QDBusConnection second = bus->connect(QStringLiteral("second"));
+  ASSERT_NO_FATAL_FAILURE(fill(second, kMaxObjectsPerConnection));
+  EXPECT_EQ(given.size(), 2 * kMaxObjectsPerConnection + 10);
+  EXPECT_EQ(given.last(), QStringLiteral("/Counted/%1").arg(given.size()));
+  server.stop();
+  EXPECT_EQ(CountedObject::live, 0);
+}
+
+// The window object serves every client: a hold taken through its HasControl
+// belongs to the connection that called and ends when it leaves the bus.
+TEST_F(BusActivation, AHoldThroughTheWindowObjectEndsWhenItsCallerLeavesTheBus) {
+  QDBusConnection c = serving();
+  ObjectRef a = createNimbrel(c);
+  ASSERT_TRUE(a);
+  const QString windowPath = get(*a, QStringLiteral("MForm")).dispatch().path;
+  ObjectRef window(busObject(c, kNimbrelBus, windowPath, QStringLiteral("Vyk_Nimbrel")));
+  {
+    QDBusConnection holder = bus->connect(QStringLiteral("holder"));
+    ObjectRef held(busObject(holder, kNimbrelBus, windowPath, QStringLiteral("Vyk_Nimbrel")));
+    call(*held, QStringLiteral("HasControl"), invoke_flags::Method,
+         {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
+    call(*a, QStringLiteral("SetUnSafe"), invoke_flags::Method, {Variant::fromBool(false)});
+    EXPECT_EQ(get(*window, QStringLiteral("LocalControl")), Variant::fromBool(true));
+    EXPECT_EQ(get(*window, QStringLiteral("Value_Unsafe")), Variant::fromBool(false));
+  }
+  bus->disconnect(QStringLiteral("holder"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return get(*window, QStringLiteral("LocalControl")) == Variant::fromBool(false); }, 10000));
+  EXPECT_EQ(get(*window, QStringLiteral("Value_Unsafe")), Variant::fromBool(true));
+  EXPECT_EQ(totalUsers(*a), 1);
 }

@@ -1,10 +1,12 @@
 // The program against the simulated sensor unit, driven by a client on a
 // session bus of the test's own: what the client reads is what the JSON
 // status file of the same cycle says; Device_Stop and Device_Start stop and
-// start the cycle; a client's UNSAFE reaches every output of the next cycle.
+// start the cycle; a client's UNSAFE reaches every output of the next cycle;
+// a client's hold on the decision ends with the client.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,8 +32,94 @@ struct ProgramOnUnitUnderOvercast : BusProgramOnUnit {
   }
 };
 
+// How a client that holds the decision goes away.
+enum class ClientEnd { Killed, Released };
+
+// Recording into a folder of the test's own; a second client process, the
+// vyk_automation client reading its calls from standard input, holds the
+// decision.
+struct HeldDecision : BusProgramOnUnit, ::testing::WithParamInterface<ClientEnd> {
+  QString recordDir;
+  void beforeProgramStarts() override {
+    recordDir = tempRoot() + QStringLiteral("/records");
+    ASSERT_TRUE(QDir().mkpath(recordDir));
+    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+    ASSERT_TRUE(tree.setValues({{QStringLiteral("Window"), QStringLiteral("PathName"), recordDir},
+                                {QStringLiteral("Window"), QStringLiteral("FileName"), QStringLiteral("night")}}));
+  }
+  QStringList recordLines() const {
+    QStringList lines = QString::fromLatin1(readFile(recordDir + QStringLiteral("/night.csv"))).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
+  // A column of the latest data line of the record file.
+  QString lastRecordColumn(const char* name) const {
+    const QStringList lines = recordLines();
+    if (lines.isEmpty()) return QStringLiteral("<no record>");
+    const QStringList header = lines.first().split(QStringLiteral("\","));
+    const qsizetype i = header.indexOf(QLatin1Char('"') + QLatin1String(name));
+    for (qsizetype l = lines.size() - 1; l > 0; --l) {
+      const QStringList line = lines[l].split(QStringLiteral("\","));
+      if (line.size() == header.size() && i >= 0) return line[i].mid(1);
+    }
+    return QStringLiteral("<no data line>");
+  }
+};
 
 }  // namespace
+
+// A client takes the decision, sets SAFE and goes away (killed, or by its
+// Release()). Under an overcast, raining sky every output says UNSAFE at the
+// next cycle, and the record file says that the hold ended.
+TEST_P(HeldDecision, AHoldEndsWithItsClientAndEveryOutputIsUnsafeAtTheNextCycle) {
+  get(*nimbrel, QStringLiteral("RecordStart"), {Variant::fromBool(false)});
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  const QByteArray first = nextStatus({});
+  ASSERT_EQ(json(first).value(QStringLiteral("safe")).toInt(), 1) << "the simulated sky should be safe\n" << first.constData();
+
+  QProcess& holder = bus->start(automationClient(), {kNimbrelBus, QStringLiteral("-")});
+  ASSERT_TRUE(holder.waitForStarted(10000));
+  holder.write("Vyk_LocalControl(true,\"Dome PC\")\nSetUnSafe(false)\nSafe\n");
+  QByteArray heard;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    heard += holder.readAllStandardOutput();
+    return heard.contains("True\n");
+  }, 30000)) << heard.constData() << holder.readAllStandardError().constData();
+  EXPECT_EQ(get(*nimbrel, QStringLiteral("Vyk_TotalNoUsers")).i4(), 2);
+
+  // The sky turns overcast and wet; the hold keeps SAFE while its client lives.
+  unit->updateScenario([](vyk::sim::Scenario& s) {
+    s.skyTemp = 5;
+    s.rainFrequency = 2000;
+  });
+  const QByteArray held = nextStatus(first);
+  EXPECT_EQ(json(held).value(QStringLiteral("safe")).toInt(), 1) << held.constData();
+
+  if (GetParam() == ClientEnd::Killed) {
+    holder.kill();  // SIGKILL: no Release(), the connection just goes
+  } else {
+    holder.closeWriteChannel();  // the client releases its object and ends
+  }
+  ASSERT_TRUE(holder.waitForFinished(10000));
+  // The program hears of the departure from the bus, not from a cycle.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return get(*nimbrel, QStringLiteral("Vyk_TotalNoUsers")).i4() == 1; }, 10000));
+  EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
+
+  ASSERT_NO_FATAL_FAILURE(expectEveryOutputOfTheNextCycleUnsafe());
+  EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")), Variant::fromBool(false));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lastRecordColumn("Safe Status") == QStringLiteral("Unsafe"); }, 30000))
+      << qPrintable(recordLines().join(QLatin1Char('\n')));
+  EXPECT_EQ(lastRecordColumn("Cloud Condition"), QStringLiteral("Overcast"));
+  EXPECT_EQ(lastRecordColumn("Rain Condition"), QStringLiteral("Rain"));
+  EXPECT_TRUE(recordLines().join(QLatin1Char('\n')).contains(
+      QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (Dome PC)")))
+      << qPrintable(recordLines().join(QLatin1Char('\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientEnds, HeldDecision, ::testing::Values(ClientEnd::Killed, ClientEnd::Released),
+                         [](const ::testing::TestParamInfo<ClientEnd>& p) {
+                           return p.param == ClientEnd::Killed ? "Killed" : "Released";
+                         });
 
 TEST_F(ProgramOnUnit, ReadingsThroughTheBusAreThoseOfTheStatusFileOfTheSameCycle) {
   get(*nimbrel, QStringLiteral("Device_Start"));

@@ -224,6 +224,42 @@ TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
     EXPECT_TRUE(record.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(record);
 }
 
+// The hold on the decision belongs to the object that last took it and ends
+// with it: its release gives the decision back, UNSAFE until the next
+// decision, and says so in the record file.
+TEST_F(NimbrelMembers, AHoldEndsWhenTheObjectThatLastTookItIsReleased) {
+  startRecording();
+  auto call = [](DispatchInterface* o, const char* name, std::vector<Variant> args) {
+    const auto id = o->GetIDsOfNames({QString::fromLatin1(name)});
+    ASSERT_TRUE(id.ok()) << name;
+    const auto r = o->Invoke(id.value().front(), invoke_flags::Method, std::move(args));
+    EXPECT_TRUE(r.ok()) << name << ": " << qPrintable(r.ok() ? QString() : r.error().text());
+  };
+  DispatchInterface* first = newNimbrelObject([this] { return form.get(); });
+  DispatchInterface* second = newNimbrelObject([this] { return form.get(); });
+  call(first, "Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
+  call(second, "Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Roof PC"))});
+  call(second, "SetUnSafe", {Variant::fromBool(false)});
+  ASSERT_FALSE(form->safetyDecision().Value_Unsafe);
+
+  first->Release();  // no longer the holder: nothing changes
+  EXPECT_TRUE(form->safetyDecision().LocalControl);
+  EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
+  EXPECT_FALSE(form->unsafe->LblLocalControl->isHidden());
+
+  second->Release();
+  EXPECT_FALSE(form->safetyDecision().LocalControl);
+  EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
+  EXPECT_EQ(form->safetyDecision().SafetyState, SafetyPhase::JustStarted);
+  EXPECT_TRUE(form->unsafe->LblLocalControl->isHidden());
+  EXPECT_EQ(form->station.run.COMNoUsers, 0);
+  form->Record_Stop();
+  const QString record = recordLines().join(QLatin1Char('\n'));
+  EXPECT_EQ(record.count(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision")), 1) << qPrintable(record);
+  EXPECT_TRUE(record.contains(QStringLiteral("(Roof PC): the decision is given back, UNSAFE until the next decision")))
+      << qPrintable(record);
+}
+
 TEST_F(NimbrelMembers, ASoundPathFromAClientIsPlayedAsAFileNeverRunAsACommand) {
   const QString marker = vyk::test::tempRoot() + QStringLiteral("/ran");
   for (const QString& path : {QStringLiteral("x; touch %1").arg(marker), QStringLiteral("$(touch %1).wav").arg(marker),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "measure/safety_decision.h"
 
 using namespace vyk;
@@ -594,6 +596,51 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
   hasControl(h.state, false);
   EXPECT_TRUE(h.eval(60).evaluated);
   EXPECT_EQ(h.state.SafeDelayWait, 300);
+}
+
+// A client's hold belongs to the object that last took it: when that object
+// goes, the decision is UNSAFE at once and the next evaluation decides afresh
+// as after a Start; when another object goes, nothing changes.
+TEST(SafetyDecision, AHoldEndsWithTheObjectThatLastTookIt) {
+  struct Row {
+    const char* what;
+    std::vector<quint64> takers;  // in order; 0: a caller that is no object
+    quint64 gone;
+    bool ends;
+  } rows[] = {
+      {"the holder goes", {7}, 7, true},
+      {"another object goes", {7}, 8, false},
+      {"the first of two holders goes", {7, 8}, 7, false},
+      {"the last of two holders goes", {7, 8}, 8, true},
+      {"a caller that is no object took it last", {7, 0}, 7, false},
+      {"no object at all", {0}, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Harness h;
+    h.in.SafeDelayVal = 300;
+    h.in.CheckRain = {false, false, true};
+    h.in.CheckCloud = {false, false, true};
+    h.eval();
+    ASSERT_FALSE(h.state.Value_Unsafe);
+    for (quint64 taker : r.takers) hasControl(h.state, true, taker);
+    setClientDecision(h.state, false);
+    // Overcast and raining: only the hold keeps SAFE standing.
+    h.in.Vyk_CloudCondition = 3;
+    h.in.Vyk_RainCondition = 3;
+    EXPECT_FALSE(h.eval(60).evaluated);
+    EXPECT_EQ(holderGone(h.state, r.gone, h.now()), r.ends);
+    EXPECT_EQ(h.state.LocalControl, !r.ends);
+    EXPECT_EQ(h.state.Value_Unsafe, r.ends);
+    if (!r.ends) continue;
+    EXPECT_EQ(h.state.SafetyState, SafetyPhase::JustStarted);
+    EXPECT_EQ(h.state.LocalControlHolder, 0u);
+    EXPECT_FALSE(holderGone(h.state, r.gone, h.now())) << "ended once only";
+    SafetyOutputs out = h.eval(60);
+    EXPECT_TRUE(out.evaluated);
+    EXPECT_TRUE(h.state.Value_Unsafe);
+    EXPECT_TRUE(hasLine(out, QStringLiteral("Just started, setting UNSAFE")));
+  }
 }
 
 TEST(SafetyDecision, NotRunningDecidesButNeitherSoundsNorRunsScripts) {
