@@ -148,14 +148,16 @@ TEST_F(OutputsCycle, EveryReadingWritesTheRecordLineAndRewritesTheDataFiles) {
 // gone, and standard error says why each one is not written.
 TEST_F(OutputsCycle, ADiskFullFromTheStartLeavesNoFileOfTheLastRun) {
   const char* names[] = {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"};
-  beforeLoad = [this](VykNimbrelForm&) {
+  // Full once the test's settings are stored, before the window loads.
+  std::optional<platform::ScopedWriteFault> full;
+  beforeLoad = [&](VykNimbrelForm&) {
+    full.emplace();
     // Long enough for any new content to fit over them.
     vyk::test::writeBytes(dataPath("vyk_json.dat"), "{\r\n\"safe\" : 1\r\n}\r\n" + QByteArray(4000, ' '));
     vyk::test::writeBytes(dataPath("Vyk_SLDs.dat"), QByteArray(101, 'x') + "0 0" + QByteArray(4000, ' '));
     vyk::test::writeBytes(dataPath("CS-Vyk_SLD.dat"), QByteArray(101, 'x') + "0 0" + QByteArray(4000, ' '));
     vyk::test::writeBytes(dataPath("DebugData.txt"), "Safe [1]\r\n" + QByteArray(8000, ' '));
   };
-  const platform::ScopedWriteFault full;
   startRunning();
   for (const char* name : names) EXPECT_FALSE(QFileInfo::exists(dataPath(name))) << name << " is deleted at the start";
 
