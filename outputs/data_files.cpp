@@ -1,6 +1,7 @@
 #include "outputs/data_files.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include "outputs/data_file_builder.h"
 #include "platform/atomic_file.h"
@@ -15,8 +16,20 @@ QByteArray fixedRecordBytes(const QString& record) {
 }
 
 bool writeRecordFile(const QString& path, const QByteArray& bytes, QString* error) {
-  return platform::writeAtFileStart(path, bytes, error);
+  const platform::ReaderFileWrite w = platform::writeFileForReaders(path, bytes, platform::InPlaceRest::Keep);
+  if (!w.replaced() && error) *error = w.error;
+  return w.replaced();
 }
+
+namespace {
+
+bool writeTextFile(const QString& path, const QString& text, QString* error) {
+  const platform::ReaderFileWrite w = platform::writeFileForReaders(path, text.toUtf8(), platform::InPlaceRest::Blanks);
+  if (!w.replaced() && error) *error = w.error;
+  return w.replaced();
+}
+
+}  // namespace
 
 DataFilesResult writeDataFiles(const OutputSnapshot& s) {
   DataFilesResult result;
@@ -33,14 +46,22 @@ DataFilesResult writeDataFiles(const OutputSnapshot& s) {
   if (!QFileInfo(s.PathNameCCDAP4).isDir())
     return fail(QStringLiteral("Cannot write the data files: the folder %1 does not exist").arg(s.PathNameCCDAP4));
 
+  // Every file is tried even after one failed: a file that could not be
+  // replaced is written over in place or removed, so none of them keeps the
+  // last cycle's decision.
+  QStringList errors;
   QString error;
+  auto note = [&](bool written) {
+    if (!written) errors << error;
+  };
   const QString sld = buildSldRecord(s);
-  if (!writeRecordFile(paths->Sld, fixedRecordBytes(sld), &error)) return fail(error);
+  note(writeRecordFile(paths->Sld, fixedRecordBytes(sld), &error));
   const QString ext = buildSldRecordExt(sld, s);
-  if (!writeRecordFile(paths->SldExt, fixedRecordBytes(ext), &error)) return fail(error);
-  if (!platform::writeFileAtomically(paths->Json, buildJsonStatus(s, ext).toUtf8(), &error)) return fail(error);
-  if (!platform::writeFileAtomically(paths->Debug, buildDebugDump(s).toUtf8(), &error)) return fail(error);
-  if (!writeRecordFile(paths->SldComma, fixedRecordBytes(buildSldRecordComma(sld)), &error)) return fail(error);
+  note(writeRecordFile(paths->SldExt, fixedRecordBytes(ext), &error));
+  note(writeTextFile(paths->Json, buildJsonStatus(s, ext), &error));
+  note(writeTextFile(paths->Debug, buildDebugDump(s), &error));
+  note(writeRecordFile(paths->SldComma, fixedRecordBytes(buildSldRecordComma(sld)), &error));
+  if (!errors.isEmpty()) return fail(errors.join(QLatin1Char('\n')));
   result.Written = true;
   return result;
 }

@@ -3,10 +3,12 @@
 // single-line record and its 111-character variant (at offset 0, bytes behind
 // from a longer earlier file kept), the JSON status file and the debug dump,
 // and the comma copy. Every one is replaced whole through a temporary file,
-// so a polling reader sees the last complete file or none, never half a
-// record or an empty file left by a full disk. The first failure ends the
-// call with "c51"; the files not yet written keep their last content until
-// the next cycle.
+// so a polling reader sees a complete file, never half a record or an empty
+// file left by a full disk. A file that cannot be replaced (a full disk
+// takes no temporary file) is written over in place when the new content
+// fits in its length, and removed otherwise, so that it never goes on
+// showing the last cycle's decision; the call then fails with "c51" after
+// trying every file.
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +20,7 @@ namespace vyk {
 struct DataFilesResult {
   bool Written = false;  // false also when no data file name is set
   QString StatusCode;    // "c51" when a file could not be written
-  QString Error;         // what failed, naming the file
+  QString Error;         // what failed, one line per file, naming it and what became of it
 
   bool failed() const { return !StatusCode.isEmpty(); }
 };
@@ -29,7 +31,9 @@ DataFilesResult writeDataFiles(const OutputSnapshot& s);
 
 // Puts `bytes` at offset 0 of the file without shortening it (bytes behind
 // them from a longer earlier content stay), replacing the file whole.
-// Flushed before it returns.
+// Flushed before it returns. When the file cannot be replaced it is written
+// over in place or removed (platform::writeFileForReaders); the result is
+// then false, and `error` says which.
 bool writeRecordFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // The single-byte text of a fixed-width record: one byte per character,

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/atomic_file_fault.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +11,16 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace vyk::platform {
 
 namespace {
+
+std::optional<WriteFault>& activeFault() {
+  static std::optional<WriteFault> fault;
+  return fault;
+}
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
@@ -85,6 +93,7 @@ bool replaceFile(const QString& path, FillTemporary fill, const void* context, Q
   };
 
   QString cause;
+  if (activeFault() && activeFault()->temporary) return abandon(errnoText(activeFault()->error));
   if (!fill(fd, context, &cause)) return abandon(cause);
   struct stat old {};
   if (::stat(QFile::encodeName(path).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
@@ -144,6 +153,105 @@ bool writeFileAtomically(const QString& path, const QByteArray& content, QString
 bool writeAtFileStart(const QString& path, const QByteArray& content, QString* error) {
   const StartAndTail context{&content, QFile::encodeName(path)};
   return replaceFile(path, fillWithStartAndTail, &context, error);
+}
+
+ScopedWriteFault::ScopedWriteFault(WriteFault fault) { activeFault() = fault; }
+ScopedWriteFault::~ScopedWriteFault() { activeFault().reset(); }
+
+namespace {
+
+// The content as it goes over an old file of `length` bytes in place.
+QByteArray inPlaceBytes(const QByteArray& content, qint64 length, InPlaceRest rest) {
+  if (rest == InPlaceRest::Keep || content.size() >= length) return content;
+  QByteArray out = content;
+  const qint64 pad = length - content.size();
+  out.append(QByteArray(pad, ' '));
+  if (pad >= 2) out.replace(out.size() - 2, 2, "\r\n");
+  return out;
+}
+
+// Writes the content over the regular file at `name` at offset 0 and flushes
+// it; nothing is written when it does not fit in the file's length, which
+// comes back in `length`.
+enum class InPlace { Written, DoesNotFit, NotAFile, Failed };
+
+InPlace overwriteInPlace(const QByteArray& name, const QByteArray& content, InPlaceRest rest, qint64* length, QString* cause) {
+  const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    *cause = errnoText(errno);
+    return InPlace::Failed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return InPlace::NotAFile;
+  }
+  *length = st.st_size;
+  if (content.size() > st.st_size) {
+    ::close(fd);
+    return InPlace::DoesNotFit;
+  }
+  const QByteArray bytes = inPlaceBytes(content, st.st_size, rest);
+  bool ok;
+  if (activeFault() && activeFault()->inPlace) {
+    writeAllAt(fd, bytes.left(bytes.size() / 2), 0, true, cause);
+    *cause = errnoText(activeFault()->error);
+    ok = false;
+  } else {
+    ok = writeAllAt(fd, bytes, 0, true, cause);
+    if (ok && ::fsync(fd) != 0) {
+      *cause = errnoText(errno);
+      ok = false;
+    }
+  }
+  if (::close(fd) != 0 && ok) {
+    *cause = errnoText(errno);
+    ok = false;
+  }
+  return ok ? InPlace::Written : InPlace::Failed;
+}
+
+}  // namespace
+
+ReaderFileWrite writeFileForReaders(const QString& path, const QByteArray& content, InPlaceRest rest) {
+  ReaderFileWrite result;
+  QString error;
+  const bool replaced = rest == InPlaceRest::Keep ? writeAtFileStart(path, content, &error) : writeFileAtomically(path, content, &error);
+  if (replaced) {
+    result.fate = ReaderFileFate::Replaced;
+    return result;
+  }
+  auto fate = [&](ReaderFileFate f, const QString& what) {
+    result.fate = f;
+    result.error = error + QStringLiteral("; ") + what;
+    return result;
+  };
+
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (path.isEmpty() || ::lstat(name.constData(), &st) != 0) return fate(ReaderFileFate::NoFile, QStringLiteral("there is no old file"));
+  // Only a regular file (or a link to one) is ever written over or removed.
+  if (!QFileInfo(path).isFile()) return fate(ReaderFileFate::LeftAsIs, QStringLiteral("it is left as it is"));
+
+  QString cause;
+  qint64 length = 0;
+  QString why;
+  switch (overwriteInPlace(name, content, rest, &length, &cause)) {
+    case InPlace::Written:
+      return fate(ReaderFileFate::OverwrittenInPlace, QStringLiteral("the new content is written over the old file in place"));
+    case InPlace::NotAFile:
+      return fate(ReaderFileFate::LeftAsIs, QStringLiteral("it is left as it is"));
+    case InPlace::DoesNotFit:
+      why = QStringLiteral("the new content (%1 bytes) does not fit in the old file (%2 bytes)").arg(content.size()).arg(length);
+      break;
+    case InPlace::Failed:
+      why = QStringLiteral("the new content cannot be written over the old file either (%1)").arg(cause);
+      break;
+  }
+  if (::unlink(name.constData()) != 0 && errno != ENOENT)
+    return fate(ReaderFileFate::LeftAsIs,
+                why + QStringLiteral(", and the file cannot be removed (%1): it still holds its last content").arg(errnoText(errno)));
+  return fate(ReaderFileFate::Removed, why + QStringLiteral(": the file is removed"));
 }
 
 }  // namespace vyk::platform

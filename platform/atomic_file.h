@@ -32,4 +32,44 @@ bool writeAtFileStart(const QString& path, const QByteArray& content, QString* e
 // failure returns false and puts the system's cause into `cause`.
 bool writeAllToDescriptor(int fd, const QByteArray& content, QString* cause);
 
+// Files that other programs poll for the safety decision must never go on
+// showing an old content when the new one cannot be put in place: a full
+// disk cannot take the temporary file, and an old SAFE would then stand.
+//
+// What fills the rest of an old, longer file when a content is written over
+// it in place:
+enum class InPlaceRest {
+  // A fixed-width record: the bytes behind it stay, as they do when the file
+  // is replaced through writeAtFileStart (the file is never shortened).
+  Keep,
+  // A text: blanks, the last two of them a CR LF. White space after a JSON
+  // value is allowed, so the file still parses as one object; a reader of
+  // lines sees every line as written and, after them, one blank line.
+  Blanks,
+};
+
+// What became of a file for other programs.
+enum class ReaderFileFate {
+  Replaced,            // replaced whole, as writeFileAtomically does
+  OverwrittenInPlace,  // not replaceable; the new content written over the old file
+  Removed,             // not replaceable, and the new content did not fit or could not be written: the file is gone
+  NoFile,              // not replaceable, and there was no file to show an old content
+  LeftAsIs,            // not replaceable and not removable either (or not a regular file): the old content stays
+};
+
+struct ReaderFileWrite {
+  ReaderFileFate fate = ReaderFileFate::LeftAsIs;
+  QString error;  // unless Replaced: the file, the cause and what became of the file
+
+  bool replaced() const { return fate == ReaderFileFate::Replaced; }
+};
+
+// Replaces the file whole (with Keep: behind the content the old file's tail,
+// as writeAtFileStart does). When that fails and a regular file stands at the
+// name, the content is written over it at offset 0, flushed, when it fits in
+// the file's own length (the rest filled as `rest` says); when it does not
+// fit, or that write fails, the file is removed. So the file holds the new
+// content or is gone, never the old one, unless even removing it fails.
+ReaderFileWrite writeFileForReaders(const QString& path, const QByteArray& content, InPlaceRest rest);
+
 }  // namespace vyk::platform

@@ -339,7 +339,7 @@ void VykNimbrelForm::WriteOutputFiles() {
     AddStatusCode(result.StatusCode);
     if (statusLines->StatusBar) statusLines->StatusBar->update();
     if (result.Error != dataFilesProblem_) {
-      logLine(result.Error);
+      for (const QString& line : result.Error.split(QLatin1Char('\n'))) logLine(line);
       dataFilesProblem_ = result.Error;
     }
   } else if (result.Written && !dataFilesProblem_.isEmpty()) {
@@ -348,16 +348,23 @@ void VykNimbrelForm::WriteOutputFiles() {
   }
 }
 
+// The files of the last run go: a reader must never take the record or the
+// decision of an earlier session for this one's, not even while a full disk
+// keeps the first cycle from writing them again.
 void VykNimbrelForm::DeleteSldDataFile() {
   if (!setupNetwork->FileNameCCDAP4 || setupNetwork->FileNameCCDAP4->text().trimmed().isEmpty()) return;
   QString problem;
   const auto paths = dataFilePaths(setupNetwork->LblPathNameCCDAP4->text(), setupNetwork->FileNameCCDAP4->text(), &problem);
   if (!paths) {
-    logLine(QStringLiteral("The single-line data file is not deleted: ") + problem);
+    logLine(QStringLiteral("The data files of the last run are not deleted: ") + problem);
     return;
   }
-  if (QFileInfo::exists(paths->Sld) && !QFile::remove(paths->Sld))
-    logLine(QStringLiteral("The single-line data file %1 cannot be deleted").arg(paths->Sld));
+  for (const QString& path : {paths->Sld, paths->SldExt, paths->SldComma, paths->Json, paths->Debug}) {
+    const QFileInfo info(path);
+    // Only files: a folder or a device under one of the names is not ours.
+    if (!info.exists() || !info.isFile()) continue;
+    if (!QFile::remove(path)) logLine(QStringLiteral("The data file %1 of the last run cannot be deleted").arg(path));
+  }
 }
 
 }  // namespace vyk

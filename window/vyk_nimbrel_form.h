@@ -434,7 +434,8 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void UpdatePressureGraph();
   void UpdateGraphSpan();
 
-  // Deletes the single-line data file (the device start does this). An
+  // Deletes the data files of the last run (the device start does this):
+  // the single-line files, the JSON status file and the debug dump. An
   // unset folder or a name that is a path deletes nothing.
   void DeleteSldDataFile();
 

@@ -10,7 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
+
+#include "platform/atomic_file_fault.h"
 
 #include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
@@ -136,6 +141,85 @@ TEST_F(OutputsCycle, EveryReadingWritesTheRecordLineAndRewritesTheDataFiles) {
   }
   EXPECT_EQ(readingsCount(), 3);
   EXPECT_TRUE(QDir(dataDir).entryList(QDir::Files).size() == 5) << qPrintable(QDir(dataDir).entryList().join(' '));
+}
+
+// The disk takes no new file from before the start: the files of the last
+// run (one of them a JSON file that says SAFE) are gone at the start and stay
+// gone, and standard error says why each one is not written.
+TEST_F(OutputsCycle, ADiskFullFromTheStartLeavesNoFileOfTheLastRun) {
+  const char* names[] = {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"};
+  // Full once the test's settings are stored, before the window loads.
+  std::optional<platform::ScopedWriteFault> full;
+  beforeLoad = [&](VykNimbrelForm&) {
+    full.emplace();
+    // Long enough for any new content to fit over them.
+    vyk::test::writeBytes(dataPath("vyk_json.dat"), "{\r\n\"safe\" : 1\r\n}\r\n" + QByteArray(4000, ' '));
+    vyk::test::writeBytes(dataPath("Vyk_SLDs.dat"), QByteArray(101, 'x') + "0 0" + QByteArray(4000, ' '));
+    vyk::test::writeBytes(dataPath("CS-Vyk_SLD.dat"), QByteArray(101, 'x') + "0 0" + QByteArray(4000, ' '));
+    vyk::test::writeBytes(dataPath("DebugData.txt"), "Safe [1]\r\n" + QByteArray(8000, ' '));
+  };
+  startRunning();
+  for (const char* name : names) EXPECT_FALSE(QFileInfo::exists(dataPath(name))) << name << " is deleted at the start";
+
+  testing::internal::CaptureStderr();
+  runReading();
+  const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+  EXPECT_EQ(recordLines().size(), 2) << "the cycle went on";
+  EXPECT_TRUE(status2().contains(QStringLiteral("c51"))) << qPrintable(status2());
+  for (const char* name : names) {
+    EXPECT_FALSE(QFileInfo::exists(dataPath(name))) << name;
+    EXPECT_TRUE(err.contains(dataPath(name) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                             QStringLiteral("; there is no old file")))
+        << name << " in " << qPrintable(err);
+  }
+}
+
+// The disk fills up during the night, then clouds and rain come: each file
+// that said SAFE is written over in place or removed, standard error says
+// which, and what is left says UNSAFE as the decision does.
+TEST_F(OutputsCycle, ADiskThatFillsUpLeavesNoSafeBehind) {
+  startRunning();
+  runReading();
+  runReading();
+  ASSERT_FALSE(form->safetyDecision().Value_Unsafe);
+  ASSERT_EQ(jsonObject().value(QStringLiteral("safe")).toInt(), 1);
+
+  std::optional<platform::ScopedWriteFault> full;
+  full.emplace();
+  unit->updateScenario([](sim::Scenario& s) {
+    s.skyTemp = 5;
+    s.rainFrequency = 2000;
+  });
+  testing::internal::CaptureStderr();
+  runReading();
+  const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+  ASSERT_TRUE(form->safetyDecision().Value_Unsafe);
+  EXPECT_TRUE(status2().contains(QStringLiteral("c51"))) << qPrintable(status2());
+  for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"}) {
+    SCOPED_TRACE(name);
+    const QString path = dataPath(name);
+    QString said;
+    for (const QString& line : err.split(QLatin1Char('\n')))
+      if (line.contains(path + QStringLiteral(": "))) said = line;
+    ASSERT_FALSE(said.isEmpty()) << qPrintable(err);
+    const char* fate = QFileInfo::exists(path) ? "in place" : "removed";
+    EXPECT_TRUE(said.contains(QLatin1String(fate))) << qPrintable(said);
+  }
+  // The single-line files keep their length: always written over in place.
+  for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat"})
+    EXPECT_EQ(QString::fromLatin1(readBytes(dataPath(name))).mid(101, 3), QStringLiteral("1 1")) << name;
+  if (QFileInfo::exists(dataPath("vyk_json.dat"))) {
+    EXPECT_EQ(jsonObject().value(QStringLiteral("safe")).toInt(-1), 0);
+  }
+  if (QFileInfo::exists(dataPath("DebugData.txt"))) {
+    EXPECT_TRUE(QString::fromLatin1(readBytes(dataPath("DebugData.txt"))).contains(QStringLiteral("\r\nSafe [0]\r\n")));
+  }
+
+  // Room again: every file is replaced whole once more.
+  full.reset();
+  runReading();
+  expectDataFiles();
+  EXPECT_EQ(jsonObject().value(QStringLiteral("safe")).toInt(), 0);
 }
 
 // The scenario's night (sky -25, ambient 10, rain sensor 3400 Hz: clear, dry,

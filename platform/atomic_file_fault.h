@@ -1,0 +1,25 @@
+#pragma once
+// A fault for the tests of the writers above: while a ScopedWriteFault
+// lives, the atomic file writer fails as a full disk makes it fail. Not for
+// the program itself; nothing in it sets one.
+
+#include <cerrno>
+
+namespace vyk::platform {
+
+struct WriteFault {
+  int error = ENOSPC;     // the cause the failed writes report
+  bool temporary = true;  // filling a temporary file fails (the file is never renamed)
+  bool inPlace = false;   // a write over a file in place fails after half its bytes
+};
+
+// One fault at a time for the whole process; the guard ends it.
+class ScopedWriteFault {
+ public:
+  explicit ScopedWriteFault(WriteFault fault = {});
+  ~ScopedWriteFault();
+  ScopedWriteFault(const ScopedWriteFault&) = delete;
+  ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
+}  // namespace vyk::platform
