@@ -50,9 +50,24 @@ QPushButton* pathButton(QWidget* parent, const char* name, const QString& tip) {
   return b;
 }
 
+// Gives a label its whole text as tool tip, at the moment the tip shows: a
+// text cut at the label's end can still be read.
+class WholeTextTip : public QObject {
+ public:
+  explicit WholeTextTip(QLabel* l) : QObject(l) { l->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      auto* l = static_cast<QLabel*>(watched);
+      l->setToolTip(l->text());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // A label that shows a folder: sunken, and its whole text in the tool tip.
 QLabel* folderLabel(QWidget* parent, const char* name) {
   auto* l = label(parent, QString::fromLatin1(name));
+  new WholeTextTip(l);
   l->setFrameShape(QFrame::Panel);
   l->setFrameShadow(QFrame::Sunken);
   l->setMinimumWidth(200);
@@ -385,15 +400,8 @@ void StatusLines::placeBesideHeater(QLabel* notice) {
   notice->setFrameShadow(QFrame::Sunken);
   notice->setFixedHeight(LblHeating->minimumHeight());
   notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  notice->installEventFilter(this);
+  new WholeTextTip(notice);
   heaterRow_->addWidget(notice, 3);
-}
-
-bool StatusLines::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    if (auto* l = qobject_cast<QLabel*>(watched)) l->setToolTip(l->text());
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------------ "Limits"
@@ -952,7 +960,6 @@ SetupGraphPanel::SetupGraphPanel(QWidget* parent) : QWidget(parent) {
   Label7[15]->setText(QStringLiteral("Image JPEG"));
   GraphImagePath = folderLabel(images, "GraphImagePath");
   GraphImagePath->setMinimumWidth(0);
-  GraphImagePath->setToolTip(QStringLiteral("The folder the graph images are saved in"));
   ButtGraphImagePath = pathButton(images, "ButtGraphImagePath", QStringLiteral("Choose the graph image folder"));
   ImageType = named(new QCheckBox(QStringLiteral("PNG"), images), QStringLiteral("ImageType"));
   const char* qualities[] = {"Top", "Good", "Normal"};

@@ -87,9 +87,6 @@ class StatusLines : public QWidget {
   // Puts a notice of another panel on the heater's line, to its right.
   void placeBesideHeater(QLabel* notice);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QHBoxLayout* heaterRow_ = nullptr;
 };

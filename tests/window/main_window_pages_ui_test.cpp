@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 
 #include "settings/settings_store.h"
@@ -387,6 +389,29 @@ TEST(MainWindowPages, TheGraphSpanStandsWithItsCaptionBesideTheSettingsThatSetIt
   // The longest span the settings give fits: 60 s x 99 x 2000 points.
   graph.GraphSpanDesc->setText(QStringLiteral("3300 h 00 m 00 s"));
   EXPECT_LE(graph.GraphSpanDesc->fontMetrics().horizontalAdvance(graph.GraphSpanDesc->text()), textRoom(graph.GraphSpanDesc));
+}
+
+TEST(MainWindowPages, AFolderOrASafetyNoticeCutAtItsEndReadsWholeInItsToolTip) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const QString folder = QStringLiteral("/a/folder/with/a/name/far/longer/than/the/label/that/shows/it/images");
+  const QString notice = QStringLiteral("Alarm sound /a/folder/with/a/long/name/alarm.wav cannot be played; script not found");
+  for (const auto& [l, text] : {std::pair{form->setupGraph->GraphImagePath, folder}, std::pair{form->setupNetwork->LblPathName, folder},
+                                std::pair{form->runFrame->LblSafetyProblem, notice}}) {
+    l->setText(text);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), l->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(l, &tip);
+    EXPECT_EQ(l->toolTip(), text) << l->objectName().toStdString();
+  }
+  // The notice stands on the heater's line and never widens the window.
+  const QSize size = form->size();
+  form->runFrame->LblSafetyProblem->show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->statusLines->isAncestorOf(form->runFrame->LblSafetyProblem));
+  EXPECT_EQ(form->size(), size);
+  QToolTip::hideText();
 }
 
 TEST(MainWindowPages, FieldsWithNothingBehindThemAreNotShown) {
