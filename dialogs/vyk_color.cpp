@@ -10,6 +10,7 @@
 
 #include "base/colour_palette.h"
 #include "base/helpers.h"
+#include "measure/classification.h"
 
 namespace vyk {
 
@@ -24,7 +25,7 @@ constexpr int kPitch = 23;
 constexpr int kMargin = 6;
 constexpr int kPanelWidth = 2 * kMargin + kSwatchColumns * kPitch - (kPitch - kSwatch);
 constexpr int kPanelHeight = 2 * kMargin + kSwatchRows * kPitch - (kPitch - kSwatch);
-constexpr int kDescriptionLimit = 11;
+constexpr int kDescriptionLimit = kLevelNameMaxLength;
 
 QString styleColour(ColourRef ref) { return colorFromRef(ref).name(); }
 

@@ -206,7 +206,7 @@ BarView blankPressureBars() {
 }  // namespace
 
 LevelResult UpdateHumidityCondition(const HumidityConditionInput& in, const LevelCaptions& ColorHumidity) {
-  const QString prefix = QStringLiteral("RH ");
+  const QString prefix = humidityBarPrefix();
   LevelResult r;
   // A sensor that is not there (or gave no reading) has blank bars, with or
   // without an ambient temperature; its last level stands.

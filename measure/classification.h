@@ -17,6 +17,12 @@ namespace vyk {
 // Level 0 is Unknown; 1 to 3 the magnitude's three levels.
 inline constexpr long kLevelUnknown = 0;
 
+// The longest level name (a level's description) the colour chooser takes;
+// the humidity bar shows the name after its prefix. Every place that shows a
+// level name is sized for this many of the widest characters.
+inline constexpr int kLevelNameMaxLength = 11;
+inline QString humidityBarPrefix() { return QStringLiteral("RH "); }
+
 // The colour a bar takes: Keep leaves it, LevelN is the back colour of level
 // label N (element N - 1 of ColorCloud and its sisters), Unknown the back
 // colour of LblUnknowColor(0), Grey kColourLightGrey.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the main window's pages for the README: the real window on an
-# X server (Xvfb), reading from the simulated sensor unit, saved as
-# docs/window-<page>.png. Everything it writes besides the pictures lives in a
+# X server (Xvfb) and a session bus of its own (dbus-run-session, for the
+# picture with an automation client attached), reading from the simulated
+# sensor unit, saved as docs/window-<page>.png. Everything it writes besides the pictures lives in a
 # temporary folder that is removed at the end.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,4 +37,4 @@ RefreshPeriod=5
 GraphFreq=1
 INI
 mkdir -p "$out"
-xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb "$bin/vyk_window_pictures" "$out" 35
+dbus-run-session -- xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb "$bin/vyk_window_pictures" "$out" 35

@@ -59,6 +59,7 @@ void VykNimbrelForm::buildControls() {
   layout->addWidget(SSTab1, 1);
 
   statusLines = new StatusLines(central);
+  statusLines->placeBesideHeater(runFrame->LblSafetyProblem);
   layout->addWidget(statusLines);
 
   buildMenus();

@@ -145,7 +145,7 @@ void VykNimbrelForm::UpdateGraphSpan() {
   if (!setupGraph->GraphSpan || !setupDevice->RefreshPeriod || !setupGraph->GraphFreq || !setupGraph->GraphNoPoints) return;
   graphUi_.graphSpanSeconds_ = graphSpanSeconds(setupDevice->RefreshPeriod->Value(), setupGraph->GraphFreq->Value(), setupGraph->GraphNoPoints->Value());
   setupGraph->GraphSpan->setText(graphSpanNumberText(graphUi_.graphSpanSeconds_));
-  graphs->GraphSpanDesc->setText(graphSpanDescription(graphUi_.graphSpanSeconds_));
+  setupGraph->GraphSpanDesc->setText(graphSpanDescription(graphUi_.graphSpanSeconds_));
 }
 
 void VykNimbrelForm::GraphFreq_Change() {

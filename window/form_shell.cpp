@@ -218,8 +218,11 @@ int VykNimbrelForm::setupTabRole() const {
   return SSTab3 && SSTab3->currentIndex() >= 0 ? SSTab3->currentIndex() : kSetupDevice;
 }
 
-void VykNimbrelForm::Form_KeyDown(int keyCode, int) {
-  if (keyCode != kKeyF1) return;
+void VykNimbrelForm::Form_KeyDown(int keyCode, int shift) {
+  if (keyCode != kKeyF1) {
+    RunShortcut(keyCode, shift);
+    return;
+  }
   const int number = helpContextNumber(HelpFromMenu == 1, mainTabRole(), setupTabRole());
   HelpFromMenu = 0;
   HelpContextID = number;
@@ -230,7 +233,10 @@ void VykNimbrelForm::Form_KeyDown(int keyCode, int) {
   if (hooks.openHelp) hooks.openHelp(HelpFile, number);
 }
 
-void VykNimbrelForm::Form_KeyUp(int keyCode, int shift) {
+// A shortcut acts when its key goes down, with the shift keys held then. On
+// the key's release the shift keys may already be up: a quick Ctrl+W lets go
+// of Ctrl with the W, and its release carries no Ctrl.
+void VykNimbrelForm::RunShortcut(int keyCode, int shift) {
   ShortcutContext context;
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
@@ -276,10 +282,7 @@ bool VykNimbrelForm::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (first && w->window() == this && !key->isAutoRepeat()) {
       const int code = keyCodeOf(key);
-      if (code != 0) {
-        if (type == QEvent::KeyPress) Form_KeyDown(code, shiftStateOf(key->modifiers()));
-        else Form_KeyUp(code, shiftStateOf(key->modifiers()));
-      }
+      if (code != 0 && type == QEvent::KeyPress) Form_KeyDown(code, shiftStateOf(key->modifiers()));
     }
   }
   if (watched == statusLines->StatusBar2 && type == QEvent::MouseButtonRelease) {
@@ -340,12 +343,16 @@ void VykNimbrelForm::Form_Resize() {
     v->setPageStep(300);
     // One click on the bar or its arrows moves straight to one end.
     QScrollBar* h = setupGraph->HScrol;
-    h->setRange(15, 1900);
-    h->setSingleStep(1900);
-    h->setPageStep(1900);
+    h->setRange(15, kGraphPanelScrollEnd);
+    h->setSingleStep(kGraphPanelScrollEnd);
+    h->setPageStep(kGraphPanelScrollEnd);
     if (!firstLayoutDone_) {
       v->setValue(layoutState.SavedVScrollPos);
       h->setValue(layoutState.SavedHScrollPos);
+      // From here on the bars' positions are what the close writes back: a
+      // stored position out of a bar's range becomes the one the bar took.
+      layoutState.SavedVScrollPos = v->value();
+      layoutState.SavedHScrollPos = h->value();
       setupDevice->scroller->follow();
       setupGraph->scroller->follow();
       connect(v, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedVScrollPos = value; });

@@ -19,6 +19,7 @@
 
 #include "base/colours.h"
 #include "base/helpers.h"
+#include "measure/classification.h"
 #include "platform/serial_port.h"
 #include "settings/number_field_specs.h"
 #include "window/form_graph_picture.h"
@@ -49,9 +50,24 @@ QPushButton* pathButton(QWidget* parent, const char* name, const QString& tip) {
   return b;
 }
 
+// Gives a label its whole text as tool tip, at the moment the tip shows: a
+// text cut at the label's end can still be read.
+class WholeTextTip : public QObject {
+ public:
+  explicit WholeTextTip(QLabel* l) : QObject(l) { l->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      auto* l = static_cast<QLabel*>(watched);
+      l->setToolTip(l->text());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // A label that shows a folder: sunken, and its whole text in the tool tip.
 QLabel* folderLabel(QWidget* parent, const char* name) {
   auto* l = label(parent, QString::fromLatin1(name));
+  new WholeTextTip(l);
   l->setFrameShape(QFrame::Panel);
   l->setFrameShadow(QFrame::Sunken);
   l->setMinimumWidth(200);
@@ -118,6 +134,19 @@ QGridLayout* compactGrid(QWidget* w) {
   return g;
 }
 
+// The run frame's colour bars: one height whatever else the frame shows.
+constexpr int kRunBarHeight = 30;
+
+// The width a framed label needs to show any level name whole: the most
+// characters a name may have, each as wide as the font's widest printable
+// character, after `prefix`; plus the frame and a little air on each side.
+int levelNameWidth(const QFont& font, const QString& prefix = QString()) {
+  const QFontMetrics m(font);
+  int widest = 0;
+  for (char16_t c = 0x21; c < 0x7f; ++c) widest = std::max(widest, m.horizontalAdvance(QChar(c)));
+  return m.horizontalAdvance(prefix) + kLevelNameMaxLength * widest + 2 * 1 + 2 * 4;
+}
+
 // The widest text a field shows: its sign, its most digits, its decimals.
 QString widestValueText(const VykGetNumber& field) {
   QString text;
@@ -169,6 +198,7 @@ RunFrame::RunFrame(QWidget* parent) : QWidget(parent) {
   auto* buttons = new QWidget(left);
   auto* buttonsLayout = new QHBoxLayout(buttons);
   buttonsLayout->setContentsMargins(0, 0, 0, 0);
+  buttonsLayout->addStretch();
   buttonsLayout->addWidget(ButtSTART);
   buttonsLayout->addWidget(ButtStop);
   leftGrid->addWidget(buttons, 0, 0, 1, 2);
@@ -184,6 +214,9 @@ RunFrame::RunFrame(QWidget* parent) : QWidget(parent) {
   leftGrid->addWidget(row(left, {LEDUnsafe, LblStatus}), 1, 0, 1, 2);
   SafeDelayMsg = label(left, QStringLiteral("SafeDelayMsg"));
   SafeDelayMsg->setToolTip(QStringLiteral("Time left before the decision may turn SAFE"));
+  // Room for the longest delay message kept from the start: the frame never
+  // changes its width while a delay counts down.
+  SafeDelayMsg->setMinimumWidth(QFontMetrics(SafeDelayMsg->font()).horizontalAdvance(QStringLiteral("SAFE condition delayed by 99999 s")));
   leftGrid->addWidget(SafeDelayMsg, 2, 0, 1, 2);
 
   // Lamps: automation calls; while running, the unit's answers, the
@@ -229,70 +262,110 @@ RunFrame::RunFrame(QWidget* parent) : QWidget(parent) {
   leftGrid->addWidget(FrameRun, 4, 0, 1, 2);
   outer->addWidget(left);
 
-  // Middle: the condition colour bars.
+  // Middle: the condition colour bars, two columns of three, each bar wide
+  // enough for the longest level name it can show.
   auto* bars = named(new QFrame(this), QStringLiteral("FrameConditions"));
   bars->setFrameShape(QFrame::StyledPanel);
   auto* barsGrid = compactGrid(bars);
+  barsGrid->setHorizontalSpacing(4);
   struct Bar {
     LabelTriple* bar;
     const char* name;
     const char* caption;
+    QString prefix;  // before the level name in the colour bar
   };
-  const Bar all[] = {{&BarCloud, "BarCloud", "Sky"},          {&BarRain, "BarRain", "Rain"},
-                     {&BarDay, "BarDay", "Light"},            {&BarWindSpeed, "BarWindSpeed", "Wind"},
-                     {&BarRH, "BarRH", "Humidity"},           {&BarAtmPres, "BarAtmPres", "Pressure"},
-                     {&BarDewPointDelta, "BarDewPointDelta", "Dew point"}};
-  int column = 0;
-  for (const Bar& b : all) {
+  const Bar all[] = {{&BarCloud, "BarCloud", "Sky", {}},         {&BarRain, "BarRain", "Rain", {}},
+                     {&BarDay, "BarDay", "Light", {}},           {&BarWindSpeed, "BarWindSpeed", "Wind", {}},
+                     {&BarRH, "BarRH", "Humidity", humidityBarPrefix()},
+                     {&BarAtmPres, "BarAtmPres", "Pressure", {}}};
+  constexpr int kBarsPerColumn = 3;
+  std::array<int, 2> columnWidth{};
+  for (int n = 0; n < 6; ++n) {
+    const int needed = levelNameWidth(font(), all[n].prefix);
+    columnWidth[n / kBarsPerColumn] = std::max(columnWidth[n / kBarsPerColumn], needed);
+  }
+  for (int n = 0; n < 6; ++n) {
+    const Bar& b = all[n];
     // Elements 0 and 1 are laid out by the "Sensor" page.
-    for (int i = 0; i < 2; ++i) (*b.bar)[i] = barLabel(this, indexed(b.name, i), i == 0 ? 90 : 110);
+    (*b.bar)[0] = barLabel(this, indexed(b.name, 0), 90);
+    (*b.bar)[1] = barLabel(this, indexed(b.name, 1), levelNameWidth(font()));
     auto* c = caption(bars, QString::fromLatin1(b.caption));
-    c->setAlignment(Qt::AlignCenter);
-    (*b.bar)[2] = barLabel(bars, indexed(b.name, 2), 72);
+    (*b.bar)[2] = barLabel(bars, indexed(b.name, 2), columnWidth[n / kBarsPerColumn]);
     (*b.bar)[2]->setToolTip(QString::fromLatin1(b.caption) + QStringLiteral(": level"));
-    (*b.bar)[2]->setMinimumHeight(24);
-    barsGrid->addWidget(c, 0, column);
-    barsGrid->addWidget((*b.bar)[2], 1, column);
-    ++column;
+    (*b.bar)[2]->setFixedHeight(kRunBarHeight);
+    const int column = (n / kBarsPerColumn) * 2;
+    barsGrid->addWidget(c, n % kBarsPerColumn, column);
+    barsGrid->addWidget((*b.bar)[2], n % kBarsPerColumn, column + 1);
+  }
+  barsGrid->setColumnMinimumWidth(2, 0);
+  // The dew-point distance has no level: its level text and colour bar are
+  // kept (the readings reset clears them) but never shown.
+  for (int i = 0; i < 3; ++i) {
+    BarDewPointDelta[i] = barLabel(this, indexed("BarDewPointDelta", i), i == 0 ? 90 : levelNameWidth(font()));
+    if (i > 0) BarDewPointDelta[i]->hide();
   }
   BarWindGust = barLabel(this, QStringLiteral("BarWindGust"), 90);
   BarTemperature[0] = barLabel(this, QStringLiteral("BarTemperature(0)"), 90);
   BarDewPoint[0] = barLabel(this, QStringLiteral("BarDewPoint(0)"), 90);
-
-  // Status of the decision beside the bars: the alarm button, what failed.
-  ButtStopAlarm = named(new QPushButton(QStringLiteral("Stop Alarm"), bars), QStringLiteral("ButtStopAlarm"));
-  ButtStopAlarm->hide();
-  LblSafetyProblem = label(bars, QStringLiteral("LblSafetyProblem"));
-  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
-  LblSafetyProblem->hide();
-  barsGrid->addWidget(LblSafetyProblem, 2, 0, 1, column - 1);
-  barsGrid->addWidget(ButtStopAlarm, 2, column - 1);
-  barsGrid->setRowMinimumHeight(2, ButtStopAlarm->sizeHint().height());
   outer->addWidget(bars);
 
-  // Right: automation clients and the port check notice.
-  auto* right = new QWidget(this);
+  // The alarm button beside Start and Stop; what failed to sound or run is
+  // shown by the status lines (placeBesideHeater).
+  ButtStopAlarm = named(new QPushButton(QStringLiteral("Stop Alarm"), buttons), QStringLiteral("ButtStopAlarm"));
+  ButtStopAlarm->hide();
+  buttonsLayout->addWidget(ButtStopAlarm);
+  buttonsLayout->addStretch();
+  LblSafetyProblem = label(this, QStringLiteral("LblSafetyProblem"));
+  LblSafetyProblem->setStyleSheet(QStringLiteral("color: #ff0000"));
+  LblSafetyProblem->hide();
+
+  // Right: automation clients and the port check notice, in a column of its
+  // own width whether a client is attached or not, so that attaching one
+  // neither widens the window nor squeezes the bars.
+  auto* right = named(new QWidget(this), QStringLiteral("FrameClients"));
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(2);
   FrameCOM = named(new QGroupBox(QStringLiteral("Automation"), right), QStringLiteral("FrameCOM"));
-  auto* comLayout = new QVBoxLayout(FrameCOM);
-  comLayout->setContentsMargins(4, 2, 4, 2);
+  auto* comLayout = new QGridLayout(FrameCOM);
+  comLayout->setContentsMargins(4, 0, 4, 2);
+  comLayout->setHorizontalSpacing(4);
+  comLayout->setVerticalSpacing(0);
   LblUsers = label(FrameCOM, QStringLiteral("LblUsers"));
+  LblUsers->setToolTip(QStringLiteral("Automation clients attached"));
+  LblUsers->setWordWrap(true);
   COMCalls = label(FrameCOM, QStringLiteral("COMCalls"));
   COMCalls->setToolTip(QStringLiteral("Automation calls (counts to 9999)"));
   COMPeriod = label(FrameCOM, QStringLiteral("COMPeriod"));
   COMPeriod->setToolTip(QStringLiteral("Seconds between the clients' condition reads"));
-  comLayout->addWidget(LblUsers);
-  comLayout->addWidget(row(FrameCOM, {caption(FrameCOM, QStringLiteral("Calls")), COMCalls}));
-  comLayout->addWidget(row(FrameCOM, {caption(FrameCOM, QStringLiteral("Period")), COMPeriod}));
+  comLayout->addWidget(LblUsers, 0, 0, 1, 2);
+  comLayout->addWidget(caption(FrameCOM, QStringLiteral("Calls")), 1, 0);
+  comLayout->addWidget(COMCalls, 1, 1);
+  comLayout->addWidget(caption(FrameCOM, QStringLiteral("Period")), 2, 0);
+  comLayout->addWidget(COMPeriod, 2, 1);
+  comLayout->setColumnStretch(1, 1);
+  const QFontMetrics metrics(font());
+  // "Attached Users: n" on one line up to 99 clients, on two beyond.
+  const int columnText = std::max({metrics.horizontalAdvance(QStringLiteral("Attached Users: 99")),
+                                   metrics.horizontalAdvance(QStringLiteral("Period 99999s")),
+                                   metrics.horizontalAdvance(QStringLiteral("Automation")) + 12});
+  right->setFixedWidth(columnText + 14);
+  {
+    QSizePolicy p = FrameCOM->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    FrameCOM->setSizePolicy(p);
+  }
   FrameCOM->hide();
-  WarningCOMPort = label(right, QStringLiteral("WarningCOMPort"), QStringLiteral("Program checking COM port"));
-  WarningCOMPort->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+  auto* warning = label(right, QStringLiteral("WarningCOMPort"), QStringLiteral("Program checking COM port"));
+  warning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+  warning->setWordWrap(true);
+  WarningCOMPort = warning;
   WarningCOMPort->hide();
   rightLayout->addWidget(FrameCOM);
   rightLayout->addWidget(WarningCOMPort);
   rightLayout->addStretch();
-  outer->addWidget(right, 1);
+  outer->addStretch();
+  outer->addWidget(right);
 }
 
 StatusLines::StatusLines(QWidget* parent) : QWidget(parent) {
@@ -311,9 +384,24 @@ StatusLines::StatusLines(QWidget* parent) : QWidget(parent) {
   LblHeating = line("LblHeating", QStringLiteral("Rain sensor heater"));
   StatusBar = line("StatusBar", QStringLiteral("Status"));
   StatusBar2 = line("StatusBar2", QStringLiteral("Status codes (right-click for their meaning)"));
-  layout->addWidget(LblHeating);
+  heaterRow_ = new QHBoxLayout;
+  heaterRow_->setSpacing(2);
+  heaterRow_->addWidget(LblHeating, 1);
+  layout->addLayout(heaterRow_);
   layout->addWidget(StatusBar);
   layout->addWidget(StatusBar2);
+}
+
+void StatusLines::placeBesideHeater(QLabel* notice) {
+  // Framed like the lines, as tall as they are; a long text never widens
+  // the window: it is cut at the line's end and whole in the tool tip.
+  notice->setParent(this);
+  notice->setFrameShape(QFrame::Panel);
+  notice->setFrameShadow(QFrame::Sunken);
+  notice->setFixedHeight(LblHeating->minimumHeight());
+  notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  new WholeTextTip(notice);
+  heaterRow_->addWidget(notice, 3);
 }
 
 // ------------------------------------------------------------------ "Limits"
@@ -350,7 +438,7 @@ LimitsPanel::LimitsPanel(CaptionArray37& label7, CaptionArray37& label8, QWidget
       (*mag.limits)[i] = panelNumberField(box, qPrintable(name + QStringLiteral("Limit")), i);
       (*mag.colours)[i] = label(box, QStringLiteral("Color%1(%2)").arg(name).arg(i));
       (*mag.colours)[i]->setAutoFillBackground(true);
-      (*mag.colours)[i]->setMinimumWidth(90);
+      (*mag.colours)[i]->setMinimumWidth(levelNameWidth((*mag.colours)[i]->font()));
       (*mag.colours)[i]->setToolTip(QStringLiteral("Right-click to choose the level's colour and name"));
       (*mag.limits)[i]->setToolTip(QStringLiteral("Upper end of this level"));
       grid->addWidget((*mag.colours)[i], i, 0);
@@ -479,7 +567,7 @@ SensorPanel::SensorPanel(RunFrame& run, std::array<QLabel*, 3>& label16, QWidget
   addBar(run.BarAtmPres, QStringLiteral("Pressure"));
   addSingle(run.BarTemperature[0], QStringLiteral("Ambient temperature"));
   addSingle(run.BarDewPoint[0], QStringLiteral("Dew point"));
-  addBar(run.BarDewPointDelta, QStringLiteral("Dew point distance"));
+  addSingle(run.BarDewPointDelta[0], QStringLiteral("Dew point distance"));
   grid->setRowStretch(r, 1);
   outer->addWidget(box);
   outer->addStretch();
@@ -536,9 +624,6 @@ GraphsPanel::GraphsPanel(std::array<QLabel*, 3>& label16, QWidget* parent) : QWi
   GraphPressure = picture("Pressure", QStringLiteral("Pressure"));
   for (int i = 0; i < SSTab2->count(); ++i) static_cast<QVBoxLayout*>(SSTab2->widget(i)->layout())->addStretch();
   layout->addWidget(SSTab2);
-  GraphSpanDesc = label(this, QStringLiteral("GraphSpanDesc"));
-  GraphSpanDesc->setToolTip(QStringLiteral("Time a full graph spans"));
-  layout->addWidget(GraphSpanDesc);
 }
 
 // ------------------------------------------------------------------ "Unsafe"
@@ -788,16 +873,26 @@ SetupGraphPanel::SetupGraphPanel(QWidget* parent) : QWidget(parent) {
   outer->addWidget(scroller);
   outer->addStretch();
 
+  // What is in sight: the frame's inside shows the panel from the bar's
+  // value on. At the start (15) the graphs are in sight, at the bar's end
+  // (kGraphPanelScrollEnd, one click away) the image files; each block lies
+  // whole inside its own view and nothing of the other block's is cut.
   QWidget* p = scroller->Picture3;
+  const int inside = scroller->PicFrame->width() - 2 * scroller->PicFrame->frameWidth();
+  const int startView = 15 / 15 + inside;  // right edge of the view at the start
+  const int endViewLeft = kGraphPanelScrollEnd / 15;
+  const int endView = endViewLeft + inside;
+  constexpr int kEdge = 2;
   auto* layout = new QHBoxLayout(p);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(4);
+  layout->setContentsMargins(kEdge, kEdge, kEdge, kEdge);
+  layout->setSpacing(0);
 
-  // Left, in sight at the start: the graphs, their colours and images.
+  // The graphs: how often a point is taken and how many a graph holds, the
+  // span that gives, and per graph its box, colours and image box.
   Frame4 = named(new QFrame(p), QStringLiteral("Frame4"));
   auto* grid = compactGrid(Frame4);
-  grid->setContentsMargins(2, 2, 2, 2);
-  grid->setVerticalSpacing(1);
+  grid->setContentsMargins(2, 0, 2, 0);
+  grid->setVerticalSpacing(0);
   GraphFreq = panelNumberField(Frame4, "GraphFreq");
   GraphNoPoints = panelNumberField(Frame4, "GraphNoPoints");
   grid->addWidget(row(Frame4, {caption(Frame4, QStringLiteral("Every")), GraphFreq, caption(Frame4, QStringLiteral("readings,")),
@@ -805,8 +900,14 @@ SetupGraphPanel::SetupGraphPanel(QWidget* parent) : QWidget(parent) {
                   0, 0, 1, 6);
   GraphSpan = label(Frame4, QStringLiteral("GraphSpan"));
   GraphSpan->hide();
-  grid->addWidget(caption(Frame4, QStringLiteral("Colours")), 1, 1, 1, 3);
-  grid->addWidget(caption(Frame4, QStringLiteral("Image")), 1, 4);
+  GraphSpanDesc = label(Frame4, QStringLiteral("GraphSpanDesc"));
+  GraphSpanDesc->setToolTip(QStringLiteral("Time a full graph spans: reading period x readings a point x points"));
+  // Room for the longest span the settings give (hours take as many digits
+  // as they need).
+  GraphSpanDesc->setMinimumWidth(QFontMetrics(GraphSpanDesc->font()).horizontalAdvance(QStringLiteral("8888 h 88 m 88 s")) + 4);
+  grid->addWidget(row(Frame4, {caption(Frame4, QStringLiteral("A full graph spans")), GraphSpanDesc}), 1, 0, 1, 6);
+  grid->addWidget(caption(Frame4, QStringLiteral("Colours")), 2, 1, 1, 3);
+  grid->addWidget(caption(Frame4, QStringLiteral("Image")), 2, 4);
   struct GraphRow {
     QCheckBox** generate;
     const char* generateName;
@@ -827,7 +928,7 @@ SetupGraphPanel::SetupGraphPanel(QWidget* parent) : QWidget(parent) {
       {&GraphPressureGenerate, "GraphPressureGenerate", &GraphPressureImage, "GraphPressureImage", GraphColorPressure.data(), 2, "GraphColorPressure", "Pressure"},
   };
   const char* colourTips[] = {"Labels and grid", "Values", "Background"};
-  int r = 2;
+  int r = 3;
   for (const GraphRow& g : rows) {
     *g.generate = named(new QCheckBox(QString::fromLatin1(g.text), Frame4), QString::fromLatin1(g.generateName));
     grid->addWidget(*g.generate, r, 0);
@@ -845,13 +946,15 @@ SetupGraphPanel::SetupGraphPanel(QWidget* parent) : QWidget(parent) {
     ++r;
   }
   grid->setColumnStretch(5, 1);
-  Frame4->setFixedWidth(scroller->PicFrame->width() - 8);
+  grid->setRowStretch(r, 1);
+  Frame4->setFixedWidth(startView - 2 * kEdge);
   layout->addWidget(Frame4);
 
-  // Right, one click of the bar away: the image files.
+  // The image files, one click of the bar away.
   auto* images = named(new QFrame(p), QStringLiteral("FrameImages"));
-  auto* ig = compactGrid(images);
-  ig->setVerticalSpacing(2);
+  auto* ig = new QVBoxLayout(images);
+  ig->setContentsMargins(0, 0, 0, 0);
+  ig->setSpacing(2);
   for (int i : {6, 15}) Label7[i] = label(images, indexed("Label7", i));
   Label7[6]->setText(QStringLiteral("Image folder"));
   Label7[15]->setText(QStringLiteral("Image JPEG"));
@@ -860,17 +963,22 @@ SetupGraphPanel::SetupGraphPanel(QWidget* parent) : QWidget(parent) {
   ButtGraphImagePath = pathButton(images, "ButtGraphImagePath", QStringLiteral("Choose the graph image folder"));
   ImageType = named(new QCheckBox(QStringLiteral("PNG"), images), QStringLiteral("ImageType"));
   const char* qualities[] = {"Top", "Good", "Normal"};
-  ig->addWidget(Label7[6], 0, 0);
-  ig->addWidget(ButtGraphImagePath, 0, 1);
-  ig->addWidget(GraphImagePath, 1, 0, 1, 2);
-  ig->addWidget(ImageType, 2, 0, 1, 2);
-  ig->addWidget(Label7[15], 3, 0, 1, 2);
+  ig->addWidget(Label7[6]);
+  ig->addWidget(ButtGraphImagePath, 0, Qt::AlignLeft);
+  ig->addWidget(GraphImagePath);
+  ig->addWidget(ImageType);
+  ig->addWidget(Label7[15]);
   for (int i = 0; i < 3; ++i) {
     ImageQuality[i] = named(new QRadioButton(QString::fromLatin1(qualities[i]), images), indexed("ImageQuality", i));
-    ig->addWidget(ImageQuality[i], 4 + i, 0, 1, 2);
+    ig->addWidget(ImageQuality[i]);
   }
-  ig->setRowStretch(7, 1);
-  layout->addWidget(images, 1);
+  ig->addStretch();
+  // From the first pixel after the start view to the last of the end view.
+  const int imagesLeft = startView + 2;
+  layout->addSpacing(imagesLeft - startView + kEdge);
+  images->setFixedWidth(endView - kEdge - imagesLeft);
+  layout->addWidget(images);
+  layout->addStretch();
 
   FocRect1 = named(new QFrame(Frame4), QStringLiteral("FocRect1"));
   FocRect1->setFrameShape(QFrame::Box);
@@ -915,9 +1023,9 @@ SetupAlarmPanel::SetupAlarmPanel(QWidget* parent) : QWidget(parent) {
   CloudAlarmDelay = panelNumberField(other, "CloudAlarmDelay");
   g->addWidget(caption(other, QStringLiteral("Cloud alarm delay (s)")), 1, 0);
   g->addWidget(CloudAlarmDelay, 1, 1);
+  // The field exists, but no setting stands behind it: it is never shown.
   WindAlarmDelay = panelNumberField(other, "WindAlarmDelay");
-  g->addWidget(caption(other, QStringLiteral("Wind alarm delay (s)")), 2, 0);
-  g->addWidget(WindAlarmDelay, 2, 1);
+  WindAlarmDelay->hide();
   g->setColumnStretch(2, 1);
   outer->addWidget(other);
   outer->addStretch();

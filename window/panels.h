@@ -20,6 +20,7 @@ class QComboBox;
 class QMenu;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -64,9 +65,12 @@ class RunFrame : public QWidget {
   QLabel* LblStatus = nullptr;
   QLabel* SafeDelayMsg = nullptr;
   QPushButton* ButtStopAlarm = nullptr;
-  // The latest alarm sound or script that could not be started.
+  // The latest alarm sound or script that could not be started; the status
+  // lines show it.
   QLabel* LblSafetyProblem = nullptr;
   // Per magnitude: 0 value, 1 level text (both on "Sensor"), 2 colour bar.
+  // The dew-point distance has a value only: its elements 1 and 2 are never
+  // shown.
   LabelTriple BarCloud{}, BarRain{}, BarDay{}, BarWindSpeed{}, BarRH{}, BarAtmPres{}, BarDewPointDelta{};
   QLabel* BarWindGust = nullptr;
   std::array<QLabel*, 1> BarTemperature{}, BarDewPoint{};
@@ -80,6 +84,11 @@ class StatusLines : public QWidget {
   QLabel* StatusBar = nullptr;
   QLabel* StatusBar2 = nullptr;
   QLabel* LblHeating = nullptr;
+  // Puts a notice of another panel on the heater's line, to its right.
+  void placeBesideHeater(QLabel* notice);
+
+ private:
+  QHBoxLayout* heaterRow_ = nullptr;
 };
 
 // "Limits": thresholds, level labels and the Unknown rules.
@@ -134,7 +143,6 @@ class GraphsPanel : public QWidget {
   GraphPicture* GraphHumidity = nullptr;
   GraphPicture* GraphPressure = nullptr;
   QLabel* LblMore = nullptr;
-  QLabel* GraphSpanDesc = nullptr;
 };
 
 // "Unsafe": the levels that make the decision UNSAFE, the delay before SAFE
@@ -211,6 +219,10 @@ class SetupDevicePanel : public QWidget {
   CaptionArray37 Label8{};
 };
 
+// The graph settings panel's scroll bar runs from 15 to this (window units);
+// one click on it moves straight to an end.
+inline constexpr int kGraphPanelScrollEnd = 1900;
+
 // "Setup" / "Graph": the graphs, their colours and images; scrolls
 // horizontally.
 class SetupGraphPanel : public QWidget {
@@ -223,6 +235,7 @@ class SetupGraphPanel : public QWidget {
   VykGetNumber* GraphFreq = nullptr;
   VykGetNumber* GraphNoPoints = nullptr;
   QLabel* GraphSpan = nullptr;  // the span in seconds, never shown
+  QLabel* GraphSpanDesc = nullptr;  // the same span in hours, minutes, seconds
   QCheckBox* GraphCloudGenerate = nullptr;
   QCheckBox* GraphDayGenerate = nullptr;
   QCheckBox* GraphRainGenerate = nullptr;

@@ -669,9 +669,11 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void mnuHelp1_Click();
   void mnuAbout_Click();
 
-  // Keys and help. Shift states: 1 Shift, 2 Ctrl, 4 Alt, summed.
+  // Keys and help. Shift states: 1 Shift, 2 Ctrl, 4 Alt, summed. Every key
+  // acts as it goes down (Form_KeyDown): F1, then the shortcuts
+  // (RunShortcut), with the shift keys held at that moment.
   void Form_KeyDown(int keyCode, int shift);
-  void Form_KeyUp(int keyCode, int shift);
+  void RunShortcut(int keyCode, int shift);
   // The role of the selected main tab and "Setup" sub-tab (base/menu_rules.h).
   int mainTabRole() const;
   int setupTabRole() const;

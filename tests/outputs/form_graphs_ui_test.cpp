@@ -82,7 +82,7 @@ TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
     EXPECT_EQ(form->setupGraph->GraphFreq->Value(), c.everyCycles);
     EXPECT_EQ(form->setupGraph->GraphNoPoints->Value(), c.capacity);
     EXPECT_EQ(form->setupGraph->GraphSpan->text(), QString::fromLatin1(c.span));
-    EXPECT_EQ(form->graphs->GraphSpanDesc->text(), QString::fromLatin1(c.description));
+    EXPECT_EQ(form->setupGraph->GraphSpanDesc->text(), QString::fromLatin1(c.description));
   }
 }
 

@@ -1,23 +1,32 @@
 // The main window's pages as an operator meets them: the three tab sets and
 // their captions, the stored tabs, the horizontal panel's one-click scroll,
 // Ctrl+W on "Setup"/"Device", number fields that show their widest value
-// whole, and a window that fits a small screen with its run frame and status
-// lines always in sight.
+// whole, level names shown whole wherever they are shown, the image settings
+// in sight at the graph panel's end, and a window that fits a small screen
+// with its run frame and status lines always in sight.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
+#include <algorithm>
 
 #include "settings/settings_store.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
 #include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 
 using namespace vyk;
@@ -48,6 +57,23 @@ QString widestText(const VykGetNumber& field) {
   text += QString(field.DigitsMostSignificant(), QLatin1Char('8'));
   if (field.DigitsDecimal() > 0) text += field.Separators().decimal + QString(field.DigitsDecimal(), QLatin1Char('8'));
   return text;
+}
+
+// The room a label gives its text: its contents, less the indent that a
+// framed label keeps at the side its text is aligned to.
+int textRoom(const QLabel* l) {
+  int room = l->contentsRect().width() - 2 * l->margin();
+  const bool centred = (l->alignment() & Qt::AlignHCenter) != 0;
+  if (!centred && l->frameWidth() > 0) room -= l->indent() >= 0 ? l->indent() : l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+  return room;
+}
+
+// The room a check box gives its caption: right of its indicator.
+int textRoom(const QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.text = box->text();
+  return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
 }
 
 // Keys go where the user types: the focused control, or the window.
@@ -125,6 +151,35 @@ TEST(MainWindowPages, OneClickOnTheGraphPanelsArrowGoesToAnEndAndBack) {
   EXPECT_EQ(form->layoutState.SavedHScrollPos, 15);
 }
 
+TEST(MainWindowPages, AStoredScrollPositionOutOfItsBarsRangeIsWrittenBackAsTheBarsPosition) {
+  struct Case {
+    const char* v;
+    const char* h;
+  };
+  // Beyond the ends, below the minimum, and one inside the range.
+  const Case cases[] = {{"99999", "5000"}, {"-40", "3"}, {"300", "1900"}};
+  for (const Case& c : cases) {
+    {
+      SettingsStore store;
+      ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"), QString::fromLatin1(c.v)));
+      ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QStringLiteral("HScrollPos1"), QString::fromLatin1(c.h)));
+    }
+    auto form = vyk::test::loadedWindow();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QScrollBar* v = form->setupDevice->VScrol;
+    const QScrollBar* h = form->setupGraph->HScrol;
+    EXPECT_EQ(v->value(), std::clamp(QByteArray(c.v).toInt(), v->minimum(), v->maximum())) << c.v;
+    EXPECT_EQ(h->value(), std::clamp(QByteArray(c.h).toInt(), 15, 1900)) << c.h;
+    ASSERT_TRUE(form->Form_QueryUnload());
+    SettingsStore store;
+    EXPECT_EQ(store.ReadSetting(QStringLiteral("Window"), QStringLiteral("VScrollPos0"), QStringLiteral("x")), QString::number(v->value()))
+        << c.v;
+    EXPECT_EQ(store.ReadSetting(QStringLiteral("Window"), QStringLiteral("HScrollPos1"), QStringLiteral("x")), QString::number(h->value()))
+        << c.h;
+  }
+}
+
 TEST(MainWindowPages, TheDevicePanelScrollsVerticallyInItsDesignSteps) {
   auto form = vyk::test::loadedWindow();
   form->show();
@@ -186,6 +241,242 @@ TEST(MainWindowPages, EveryThresholdFieldShowsItsWidestValueWhole) {
                                       << "\" in " << textRoom(edit) << " pixels";
     field->setEnabled(enabled);
   }
+}
+
+namespace {
+
+// The names a level can have: the colour chooser takes up to 11 characters.
+const char* const kLevelNames[] = {"WWWWWWWWWWW", "Storm Winds", "Quite Humid", "Overcast", "MMMMMMMMMMM"};
+
+// Every place a level name shows, with the text it shows there: the run
+// frame's colour bars (the humidity bar puts "RH " before it), the level
+// cells of "Sensor", the level labels of "Limits" and the unsafe-level boxes
+// of "Unsafe", each with the main tab it stands on.
+struct NamePlace {
+  QWidget* widget;
+  QString text;
+  int tab;
+};
+
+std::vector<NamePlace> showLevelName(VykNimbrelForm& form, const QString& name) {
+  std::vector<NamePlace> places;
+  RunFrame& run = *form.runFrame;
+  const std::pair<LabelTriple*, QString> bars[] = {{&run.BarCloud, QString()}, {&run.BarRain, QString()},
+                                                   {&run.BarDay, QString()},   {&run.BarWindSpeed, QString()},
+                                                   {&run.BarRH, QStringLiteral("RH ")}, {&run.BarAtmPres, QString()}};
+  for (const auto& [bar, prefix] : bars) {
+    (*bar)[1]->setText(name);
+    (*bar)[2]->setText(prefix + name);
+    places.push_back({(*bar)[1], name, 0});
+    for (int tab = 0; tab < form.SSTab1->count(); ++tab) places.push_back({(*bar)[2], prefix + name, tab});
+  }
+  LimitsPanel& limits = *form.limits;
+  UnsafePanel& unsafe = *form.unsafe;
+  const std::pair<LabelTriple*, CheckTriple*> levels[] = {
+      {&limits.ColorCloud, &unsafe.CheckCloud}, {&limits.ColorRain, &unsafe.CheckRain},
+      {&limits.ColorWind, &unsafe.CheckWind},   {&limits.ColorDay, &unsafe.CheckDay},
+      {&limits.ColorHumidity, &unsafe.CheckHumidity}, {&limits.ColorPressure, &unsafe.CheckPressure}};
+  for (const auto& [labels, boxes] : levels)
+    for (int i = 0; i < 3; ++i) {
+      // As the colour chooser writes a new name: into the label and its box.
+      (*labels)[i]->setText(name);
+      (*boxes)[i]->setText(name);
+      places.push_back({(*labels)[i], name, 2});
+      places.push_back({(*boxes)[i], name, 3});
+    }
+  return places;
+}
+
+}  // namespace
+
+TEST(MainWindowPages, EveryLevelNameOfTheAcceptedLengthShowsWholeWhereverItShowsInBothRoles) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const QSize size = form->size();
+  ASSERT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
+  for (const char* role : {"MASTER", "REMOTE"}) {
+    if (QLatin1String(role) == QLatin1String("REMOTE")) form->setupNetwork->NBRole[1]->click();
+    ASSERT_EQ(form->setupNetwork->NBRole[1]->isChecked(), QLatin1String(role) == QLatin1String("REMOTE"));
+    for (const char* name : kLevelNames) {
+      const std::vector<NamePlace> places = showLevelName(*form, QString::fromLatin1(name));
+      for (const NamePlace& place : places) {
+        form->SSTab1->setCurrentIndex(place.tab);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(place.widget->isVisible()) << place.widget->objectName().toStdString();
+        const int needed = place.widget->fontMetrics().horizontalAdvance(place.text);
+        const auto* box = qobject_cast<QCheckBox*>(place.widget);
+        const int room = box ? textRoom(box) : textRoom(qobject_cast<QLabel*>(place.widget));
+        EXPECT_LE(needed, room) << role << ": " << place.widget->objectName().toStdString() << " on tab " << place.tab
+                                << " shows \"" << place.text.toStdString() << "\" in " << room << " pixels";
+        // Whole inside the window, too.
+        const QRect at(place.widget->mapTo(form.get(), QPoint(0, 0)), place.widget->size());
+        EXPECT_TRUE(form->rect().contains(at)) << role << ": " << place.widget->objectName().toStdString();
+      }
+      EXPECT_EQ(form->size(), size) << role << ", " << name;
+    }
+  }
+}
+
+TEST(MainWindowPages, TheImageSettingsAreWholeInSightAtTheGraphPanelsEndInBothImageTypes) {
+  VykNimbrelBas::FreeImageAvailable = true;
+  auto form = vyk::test::loadedWindow();
+  VykNimbrelBas::FreeImageAvailable = false;
+  form->show();
+  form->SSTab1->setCurrentIndex(4);
+  form->SSTab3->setCurrentIndex(1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  SetupGraphPanel& graph = *form->setupGraph;
+  QScrollBar* bar = graph.HScrol;
+  const QFrame* frame = graph.scroller->PicFrame;
+  auto inSight = [&](const QWidget* w) {
+    const QRect at(w->mapTo(frame, QPoint(0, 0)), w->size());
+    return w->isVisible() && frame->contentsRect().contains(at);
+  };
+  auto showing = [&](const QWidget* w) {
+    const QRect at(w->mapTo(frame, QPoint(0, 0)), w->size());
+    return w->isVisible() && frame->contentsRect().intersects(at);
+  };
+  const std::vector<QWidget*> graphControls = {graph.GraphFreq, graph.GraphNoPoints, graph.GraphSpanDesc, graph.GraphCloudGenerate,
+                                               graph.GraphPressureGenerate, graph.GraphColorTemp[2], graph.GraphPressureImage};
+  for (const bool png : {true, false}) {
+    if ((graph.ImageType->checkState() == Qt::Checked) != png) graph.ImageType->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> imageControls = {graph.Label7[6], graph.ButtGraphImagePath, graph.GraphImagePath, graph.ImageType,
+                                           graph.Label7[15]};
+    if (!png) imageControls.insert(imageControls.end(), graph.ImageQuality.begin(), graph.ImageQuality.end());
+    // At the start the graph settings are whole and nothing of the image
+    // settings is cut at the frame's edge.
+    ASSERT_EQ(bar->value(), 15);
+    for (QWidget* w : graphControls) EXPECT_TRUE(inSight(w)) << w->objectName().toStdString() << " at the start";
+    for (QWidget* w : imageControls) EXPECT_FALSE(showing(w)) << w->objectName().toStdString() << " at the start";
+    // One click on the bar's right arrow: the image settings, whole.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    ASSERT_EQ(bar->value(), 1900);
+    for (QWidget* w : imageControls)
+      EXPECT_TRUE(inSight(w)) << w->objectName().toStdString() << (png ? " (PNG)" : " (JPEG)") << " at the bar's end";
+    // Texts whole in their controls.
+    for (QLabel* l : {graph.Label7[6], graph.Label7[15]})
+      EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), textRoom(l)) << l->objectName().toStdString();
+    EXPECT_GE(graph.ButtGraphImagePath->width(), graph.ButtGraphImagePath->sizeHint().width());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, bar->height() / 2));
+  }
+}
+
+TEST(MainWindowPages, TheGraphSpanStandsWithItsCaptionBesideTheSettingsThatSetIt) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  form->SSTab1->setCurrentIndex(4);
+  form->SSTab3->setCurrentIndex(1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  SetupGraphPanel& graph = *form->setupGraph;
+  // On "Setup"/"Graph" with the point settings, no longer under the graphs.
+  EXPECT_TRUE(graph.Frame4->isAncestorOf(graph.GraphSpanDesc));
+  EXPECT_TRUE(graph.Frame4->isAncestorOf(graph.GraphNoPoints));
+  EXPECT_FALSE(form->graphs->isAncestorOf(graph.GraphSpanDesc));
+  EXPECT_TRUE(graph.GraphSpanDesc->isVisible());
+  // Its caption stands just before it on the same line.
+  const QList<QLabel*> labels = graph.GraphSpanDesc->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  const QLabel* captionOf = nullptr;
+  for (const QLabel* l : labels)
+    if (l != graph.GraphSpanDesc && l->isVisible() && l->geometry().right() < graph.GraphSpanDesc->geometry().left() &&
+        l->geometry().center().y() == graph.GraphSpanDesc->geometry().center().y())
+      captionOf = l;
+  ASSERT_NE(captionOf, nullptr);
+  EXPECT_FALSE(captionOf->text().trimmed().isEmpty());
+  // The longest span the settings give fits: 60 s x 99 x 2000 points.
+  graph.GraphSpanDesc->setText(QStringLiteral("3300 h 00 m 00 s"));
+  EXPECT_LE(graph.GraphSpanDesc->fontMetrics().horizontalAdvance(graph.GraphSpanDesc->text()), textRoom(graph.GraphSpanDesc));
+}
+
+TEST(MainWindowPages, AFolderOrASafetyNoticeCutAtItsEndReadsWholeInItsToolTip) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const QString folder = QStringLiteral("/a/folder/with/a/name/far/longer/than/the/label/that/shows/it/images");
+  const QString notice = QStringLiteral("Alarm sound /a/folder/with/a/long/name/alarm.wav cannot be played; script not found");
+  for (const auto& [l, text] : {std::pair{form->setupGraph->GraphImagePath, folder}, std::pair{form->setupNetwork->LblPathName, folder},
+                                std::pair{form->runFrame->LblSafetyProblem, notice}}) {
+    l->setText(text);
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), l->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(l, &tip);
+    EXPECT_EQ(l->toolTip(), text) << l->objectName().toStdString();
+  }
+  // The notice stands on the heater's line and never widens the window.
+  const QSize size = form->size();
+  form->runFrame->LblSafetyProblem->show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->statusLines->isAncestorOf(form->runFrame->LblSafetyProblem));
+  EXPECT_EQ(form->size(), size);
+  QToolTip::hideText();
+}
+
+TEST(MainWindowPages, FieldsWithNothingBehindThemAreNotShown) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  // The dew-point distance has a value but no level; no setting stands
+  // behind the wind alarm delay.
+  for (int tab = 0; tab < form->SSTab1->count(); ++tab) {
+    form->SSTab1->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->runFrame->BarDewPointDelta[1]->isVisible()) << tab;
+    EXPECT_FALSE(form->runFrame->BarDewPointDelta[2]->isVisible()) << tab;
+  }
+  form->SSTab1->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->runFrame->BarDewPointDelta[0]->isVisible());
+  form->SSTab1->setCurrentIndex(4);
+  form->SSTab3->setCurrentIndex(2);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->setupAlarm->WindAlarmDelay->isVisible());
+  EXPECT_TRUE(form->setupAlarm->CloudAlarmDelay->isVisible());
+  for (const QLabel* l : form->setupAlarm->findChildren<QLabel*>())
+    EXPECT_FALSE(l->isVisible() && l->text().contains(QStringLiteral("Wind alarm delay"))) << l->text().toStdString();
+}
+
+namespace {
+
+// A key as a quick hand types it: Ctrl and the letter go down, then the
+// letter comes up after Ctrl (or with it), so its release carries no Ctrl.
+void quickCtrlW(QWidget* window) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && focus->window() == window ? focus : window;
+  QTest::keyPress(target, Qt::Key_W, Qt::ControlModifier);
+  QTest::keyRelease(target, Qt::Key_W, Qt::NoModifier);
+}
+
+}  // namespace
+
+TEST(MainWindowPages, CtrlWActsAsItsKeyGoesDownHoweverQuicklyItIsLetGo) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->SSTab1->setCurrentIndex(4);
+  form->SSTab3->setCurrentIndex(0);
+  const bool before = form->station.run.CloudTempFactor;
+  // Pressed and released back to back, the modifiers held at the release as
+  // well: one toggle each time, never two, never none.
+  ctrlW(form.get());
+  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
+  ctrlW(form.get());
+  EXPECT_EQ(form->station.run.CloudTempFactor, before);
+  // Ctrl let go before the letter.
+  quickCtrlW(form.get());
+  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
+  quickCtrlW(form.get());
+  EXPECT_EQ(form->station.run.CloudTempFactor, before);
+  // A key held down repeats its press: the repeats do nothing more.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* target = focus && focus->window() == form.get() ? focus : form.get();
+  QTest::keyPress(target, Qt::Key_W, Qt::ControlModifier);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QString(), true);
+  QApplication::sendEvent(target, &repeat);
+  QTest::keyRelease(target, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
 }
 
 TEST(MainWindowPages, TheWindowFitsASmallScreenWithTheRunFrameAndStatusLinesOnEveryTab) {

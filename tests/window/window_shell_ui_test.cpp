@@ -201,13 +201,13 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto form = vyk::test::loadedWindow();
   form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Device"));
   // Another tab or another shift state does nothing.
-  form->Form_KeyUp(116, 0);
-  form->Form_KeyUp(116, 3);
+  form->RunShortcut(116, 0);
+  form->RunShortcut(116, 3);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   form->station.run.IsRunning = true;
   auto refused = onNextModal(closeModal);
-  form->Form_KeyUp(116, 1);
+  form->RunShortcut(116, 1);
   EXPECT_EQ(*refused, QStringLiteral("Must STOP device before performing this operation."));
   form->station.run.IsRunning = false;
 
@@ -219,14 +219,14 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto first = onNextModal([&, second](QWidget* modal) {
     questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
     form->station.run.DeviceInitialized = 1;  // a value the second request must not overwrite
-    form->Form_KeyUp(116, 1);
+    form->RunShortcut(116, 1);
     *second = QApplication::activeModalWidget() == modal;
     EXPECT_EQ(form->station.run.DeviceInitialized, 1);
     form->station.run.DeviceInitialized = 3;
     // "No": a REMOTE installation, nothing more to set up.
     qobject_cast<VykError*>(modal)->Butt[1]->click();
   });
-  form->Form_KeyUp(116, 1);
+  form->RunShortcut(116, 1);
   EXPECT_EQ(questions, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_TRUE(*second);
   EXPECT_FALSE(form->initializationRunning());

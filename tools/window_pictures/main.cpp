@@ -4,12 +4,24 @@
 // vyk_window_pictures FOLDER [SECONDS]
 //   Starts the window as the program does, presses START, lets it read for
 //   SECONDS (default 35), then shows each page of the main tab set (and of
-//   "Setup") in turn and saves the window as FOLDER/window-<page>.png.
-//   Run it on a real X server (xvfb-run) with settings that point the first
-//   port at the simulated unit: scripts/window-pictures.sh does all that.
+//   "Setup") in turn and saves the window as FOLDER/window-<page>.png; the
+//   "Setup"/"Graph" page once more scrolled to its image settings
+//   (window-setup-graph-images.png). Last, on a session bus, it attaches as
+//   an automation client (a Nimbrel object of its own, on a connection of
+//   its own) and saves "Sensor" with the client attached
+//   (window-client-attached.png), then releases the object.
+//   Run it on a real X server (xvfb-run) and a session bus (dbus-run-session)
+//   with settings that point the first port at the simulated unit:
+//   scripts/window-pictures.sh does all that.
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDir>
+#include <QGroupBox>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
@@ -17,6 +29,8 @@
 #include <QThread>
 #include <cstdio>
 
+#include "automation/bus_server.h"
+#include "window/form_automation.h"
 #include "window/vyk_nimbrel_bas.h"
 
 namespace {
@@ -43,6 +57,18 @@ bool save(QWidget& form, const QString& folder, const QString& name) {
   return true;
 }
 
+// Calls a member of the program without blocking: this thread serves it.
+QDBusMessage callProgram(QDBusConnection& client, const QString& path, const QString& interface, const QString& member) {
+  QDBusPendingCall call = client.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("Vyk_Nimbrel.Nimbrel"), path, interface, member));
+  QElapsedTimer t;
+  t.start();
+  while (!call.isFinished() && t.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  return call.isFinished() ? call.reply() : QDBusMessage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +83,10 @@ int main(int argc, char** argv) {
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 35;
   QDir().mkpath(folder);
   if (!VykNimbrelBas::Main()) return 1;
+  // The class Nimbrel on the session bus, as the program serves it.
+  QString busError;
+  vyk::automation::serveNimbrel(QDBusConnection::sessionBus(), [] { return VykNimbrelBas::mainForm(); }, &busError);
+  if (!busError.isEmpty()) std::fprintf(stderr, "vyk_window_pictures: %s\n", qPrintable(busError));
   // The window's controls by their names, as a client would find them.
   QWidget* form = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -77,6 +107,12 @@ int main(int argc, char** argv) {
       for (int k = 0; k < setup->count(); ++k) {
         setup->setCurrentIndex(k);
         ok = save(*form, folder, page + QLatin1Char('-') + fileNameOf(setup->tabText(k))) && ok;
+        auto* bar = setup->widget(k)->findChild<QScrollBar*>(QStringLiteral("HScrol(1)"));
+        if (bar) {
+          bar->setValue(bar->maximum());
+          ok = save(*form, folder, page + QLatin1Char('-') + fileNameOf(setup->tabText(k)) + QStringLiteral("-images")) && ok;
+          bar->setValue(bar->minimum());
+        }
       }
       setup->setCurrentIndex(0);
     } else {
@@ -84,6 +120,28 @@ int main(int argc, char** argv) {
     }
   }
   tabs->setCurrentIndex(0);
+  // An automation client attached, as observatory software attaches.
+  QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("vyk_window_pictures"));
+  const QDBusMessage made =
+      client.isConnected() ? callProgram(client, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"), QStringLiteral("CreateInstance"))
+                           : QDBusMessage();
+  if (made.type() == QDBusMessage::ReplyMessage) {
+    const QString object = made.arguments().value(0).value<QDBusObjectPath>().path();
+    auto* group = form->findChild<QGroupBox*>(QStringLiteral("FrameCOM"));
+    // Two condition reads a second apart fill the calls and the period.
+    for (int i = 0; i < 2; ++i) {
+      pump(1000);
+      callProgram(client, object, QStringLiteral("Vyk_Nimbrel._Nimbrel"), QStringLiteral("Condition_Cloud"));
+    }
+    ok = group && group->isVisible() && save(*form, folder, QStringLiteral("client-attached")) && ok;
+    callProgram(client, object, QStringLiteral("Vyk_Nimbrel.Dispatch"), QStringLiteral("Release"));
+    pump(500);
+  } else {
+    std::fprintf(stderr, "vyk_window_pictures: no client attached (%s)\n",
+                 qPrintable(client.isConnected() ? made.errorMessage() : QStringLiteral("no session bus")));
+    ok = false;
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("vyk_window_pictures"));
   stop->click();
   pump(3000);
   VykNimbrelBas::RequestClose();
