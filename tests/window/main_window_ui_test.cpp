@@ -154,7 +154,9 @@ TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
   EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));
   EXPECT_FALSE(QFile::exists(settingsFile()));
 
+  auto refusal = answerNextBox();  // a refusal would show its box again
   EXPECT_TRUE(form->closeOnSystemOrder());
+  EXPECT_TRUE(refusal->isEmpty()) << qPrintable(*refusal);
   EXPECT_FALSE(QFile::exists(form->IconFilePath));
   const vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
   EXPECT_EQ(saved.value(QStringLiteral("Description"), QStringLiteral("Clear")),
