@@ -69,6 +69,10 @@ class BusObject : public DispatchInterface {
  private:
   QDBusMessage call(const QString& iface, const QString& member, const QVariantList& args) {
     QDBusMessage m = QDBusMessage::createMethodCall(service_, path_, prefix_ + QLatin1Char('.') + iface, member);
+    // The object lives in the program that made it: when that program has
+    // ended, a call (a last Release among them) fails instead of having the
+    // bus start a new program that holds no such object.
+    m.setAutoStartService(false);
     m.setArguments(args);
     return bus_.call(m);
   }

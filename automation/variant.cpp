@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace vyk::automation {
 
@@ -13,11 +14,28 @@ namespace {
 DispatchError typeMismatch() { return DispatchError::classic(13); }
 DispatchError overflow() { return DispatchError::classic(6); }
 
+// The value of a text that names a number that is not finite: "nan", "inf"
+// or "infinity" in any case, with or without a sign, blanks around allowed.
+std::optional<double> nonFiniteOfText(const QString& text) {
+  QString t = text.trimmed().toLower();
+  bool negative = false;
+  if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
+    negative = t.front() == QLatin1Char('-');
+    t.remove(0, 1);
+  }
+  if (t == QLatin1String("nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (t == QLatin1String("inf") || t == QLatin1String("infinity"))
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
 // Text that reads as a number: blanks around it allowed, "." as the decimal
-// point; an empty or blank text is no number.
+// point; an empty or blank text is no number. The names of the numbers that
+// are not finite read as those numbers, so that the caller can refuse them.
 std::optional<double> numberOfText(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;
+  if (const auto special = nonFiniteOfText(t)) return special;
   bool ok = false;
   const double v = QLocale::c().toDouble(t, &ok);
   if (!ok) return std::nullopt;
@@ -215,6 +233,7 @@ Result<QString> Variant::toBStr() const {
 }
 
 Result<bool> Variant::toBool() const {
+  if (type_ == VarType::Bool) return int_ != 0;
   if (type_ == VarType::BStr) {
     const QString t = text_.trimmed();
     if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
@@ -222,8 +241,16 @@ Result<bool> Variant::toBool() const {
   }
   const Result<double> d = toR8();
   if (!d) return d.error();
+  // A Boolean is held as a 16-bit whole number (-1 or 0): a number that such
+  // a number cannot hold, or that is no number at all, overflows instead of
+  // turning into True.
+  if (!std::isfinite(*d) || *d < -32768.0 || *d > 32767.0)
+    return DispatchError::classic(
+        6, QStringLiteral("Overflow: %1 does not convert to a Boolean").arg(debugText()));
   return *d != 0.0;
 }
+
+bool isNonFiniteNumberText(const QString& text) { return nonFiniteOfText(text).has_value(); }
 
 Result<DispatchRef> Variant::toDispatch() const {
   if (type_ == VarType::Dispatch) return dispatch();
@@ -234,6 +261,11 @@ Result<DispatchRef> Variant::toDispatch() const {
 Result<Variant> Variant::convertedArgument(VarType type) const {
   Result<Variant> converted = convertedTo(type);
   if (converted && (type == VarType::R8 || type == VarType::Date) && !std::isfinite(converted.value().real_))
+    return DispatchError::classic(6, QStringLiteral("Overflow: %1 is not a finite number").arg(debugText()));
+  // A number that is not finite is no text either: neither a NaN handed in
+  // as a number nor a text that names one ("nan", "-Infinity") becomes a
+  // description, a name or a file.
+  if (converted && type == VarType::BStr && isNonFiniteNumberText(converted.value().text_))
     return DispatchError::classic(6, QStringLiteral("Overflow: %1 is not a finite number").arg(debugText()));
   return converted;
 }

@@ -88,6 +88,9 @@ class Variant {
   Result<double> toR8() const;
   Result<double> toDate() const;  // day number
   Result<QString> toBStr() const;
+  // True or False from "True" / "False" (any case); a number is True when
+  // not zero, but a Boolean is held in 16 bits, so a number outside
+  // -32768..32767 or not finite fails with Overflow.
   Result<bool> toBool() const;
   Result<DispatchRef> toDispatch() const;
 
@@ -96,7 +99,8 @@ class Variant {
   Result<Variant> convertedTo(VarType type) const;
   // A value a client hands in, converted as convertedTo does; a number that
   // is not finite (NaN, an infinity, or a text that reads as one) is no
-  // value for a numeric type (I2, I4, R8, DATE) and fails with Overflow.
+  // value for any type: numeric (I2, I4, R8, DATE), Boolean or text, and
+  // fails with Overflow.
   Result<Variant> convertedArgument(VarType type) const;
 
   // Exact equality of type and value (no conversion).
@@ -147,6 +151,10 @@ class VariantArray {
   int columns_ = 0;
   std::vector<Variant> cells_;
 };
+
+// A text that names a number that is not finite: "nan", "inf" or
+// "infinity", any case, with or without a sign, blanks around allowed.
+bool isNonFiniteNumberText(const QString& text);
 
 // Round to the nearest whole number, halves to the even neighbour.
 double roundHalfEven(double v);

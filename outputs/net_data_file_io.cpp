@@ -2,6 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vyk {
 
@@ -26,9 +31,31 @@ NetFileRead readNetDataFile(const QString& folder, const QString& name) {
     r.error = QStringLiteral("%1: no such file").arg(path);
     return r;
   }
-  QFile file(path);
+  // Only a regular file is read, opened without waiting: a named pipe under
+  // the name would hold the window's thread until some program wrote to it.
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info {};
+  const auto notRegular = [&] {
+    r.outcome = NetFileRead::Failed;
+    r.error = QStringLiteral("%1: is not a regular file; it is not read").arg(path);
+    return r;
+  };
+  // A device is not even opened (opening one can act on it).
+  if (::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode)) return notRegular();
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    r.outcome = NetFileRead::OpenFailed;
+    r.error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return r;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return notRegular();
+  }
+  QFile file;
   // Unbuffered: the read below takes the block and nothing behind it.
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+  if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     r.outcome = NetFileRead::OpenFailed;
     r.error = QStringLiteral("%1: %2").arg(path, file.errorString());
     return r;

@@ -2,7 +2,9 @@
 // Reading the network data file as a REMOTE does: the folder listing finds
 // the name (letter case aside), that file is opened and its first 620 bytes
 // read (a longer file is allowed; what lies behind the block costs nothing),
-// and anything short of a full, plausible block is a failed read.
+// and anything short of a full, plausible block is a failed read. Only a
+// regular file is read, opened without waiting: anything else under the
+// name (a named pipe, a folder, a device) is a failed read that names it.
 
 #include <QString>
 #include <optional>

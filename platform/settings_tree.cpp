@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
 
@@ -230,6 +232,15 @@ class SettingsTreeFile {
 };
 
 namespace {
+// What a file that is not a plain file is, for the message that refuses it.
+QString fileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return QStringLiteral("a named pipe");
+  if (S_ISDIR(mode)) return QStringLiteral("a folder");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
+  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+  return QStringLiteral("a special file");
+}
+
 bool validName(const QString& n) {
   if (n.trimmed().isEmpty() || n != n.trimmed()) return false;
   for (QChar c : n)
@@ -249,47 +260,71 @@ QString SettingsTree::configFolder() {
 QString SettingsTree::filePath() const { return configFolder() + QLatin1Char('/') + application_ + QStringLiteral(".ini"); }
 
 void SettingsTree::reload() {
-  QFile f(filePath());
-  if (!f.exists()) {
-    SettingsTreeFile::clear(*this);
-    return;
-  }
+  const QString path = filePath();
+  const QByteArray native = QFile::encodeName(path);
   auto refuse = [this](const QString& why) {
     SettingsTreeFile::clear(*this);
     unreadable_ = why;
     problems_ = QStringList{why};
   };
-  const auto tooLarge = [this](qint64 bytes) {
-    return QStringLiteral("%1: the settings file is %2 bytes, more than the limit of %3; it is not read, and no "
-                          "change is written to it")
-        .arg(filePath())
-        .arg(bytes)
-        .arg(kMaxFileBytes);
+  auto cannotRead = [&](int error) {
+    refuse(QStringLiteral("%1: cannot be read: %2; no change is written to it")
+               .arg(path, QString::fromLocal8Bit(std::strerror(error))));
   };
-  if (!f.open(QIODevice::ReadOnly)) {
-    refuse(QStringLiteral("%1: cannot be read: %2; no change is written to it").arg(filePath(), f.errorString()));
-    return;
-  }
-  QByteArray data;
-  if (!f.isSequential()) {
-    if (f.size() > kMaxFileBytes) {
-      refuse(tooLarge(f.size()));
+  // Only a plain file is read. A named pipe would hold the program until
+  // another program writes to it, and a device or a folder holds no
+  // settings; such a file is reported, and is never written over.
+  struct stat info {};
+  if (::stat(native.constData(), &info) != 0) {
+    if (errno == ENOENT) {
+      SettingsTreeFile::clear(*this);
       return;
     }
-    data = f.readAll();
-  } else {
-    // Not a plain file (a pipe): read up to the bound and no further.
-    while (data.size() <= kMaxFileBytes) {
-      const QByteArray chunk = f.read(65536);
-      if (chunk.isEmpty()) break;
-      data += chunk;
-    }
-  }
-  if (data.size() > kMaxFileBytes) {
-    refuse(tooLarge(data.size()));
+    cannotRead(errno);
     return;
   }
-  SettingsTreeFile::parse(*this, filePath(), data);
+  const auto notPlain = [&](const struct stat& st) {
+    refuse(QStringLiteral("%1: is not a regular file (%2); it is not read, and no change is written to it")
+               .arg(path, fileKind(st.st_mode)));
+  };
+  if (!S_ISREG(info.st_mode)) {
+    notPlain(info);
+    return;
+  }
+  // Opened without waiting, and looked at once more: the name may have been
+  // given to a pipe since.
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    cannotRead(errno);
+    return;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    if (S_ISREG(info.st_mode)) cannotRead(error);
+    else notPlain(info);
+    return;
+  }
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    refuse(QStringLiteral("%1: cannot be read: %2; no change is written to it").arg(path, f.errorString()));
+    return;
+  }
+  if (f.size() > kMaxFileBytes) {
+    refuse(QStringLiteral("%1: the settings file is %2 bytes, more than the limit of %3; it is not read, and no "
+                          "change is written to it")
+               .arg(path)
+               .arg(f.size())
+               .arg(kMaxFileBytes));
+    return;
+  }
+  const QByteArray data = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    refuse(QStringLiteral("%1: cannot be read: %2; no change is written to it").arg(path, f.errorString()));
+    return;
+  }
+  SettingsTreeFile::parse(*this, path, data);
 }
 
 std::optional<QString> SettingsTree::value(const QString& section, const QString& key) const {

@@ -16,7 +16,10 @@
 // longer than kMaxValueChars is not read (its key reads as missing and the
 // problem names it) but is kept in the file as it stands; a file larger than
 // kMaxFileBytes is not read at all and no change is written over it, so
-// nothing in it is lost.
+// nothing in it is lost. Only a regular file is read, and it is opened
+// without waiting: a named pipe, a folder or a device under the file's name
+// is reported, the tree stays empty (every key takes its default), and no
+// change is written over it.
 
 #include <QHash>
 #include <QList>

@@ -308,9 +308,21 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   }
 }
 
+bool VykNimbrelForm::closeOnSystemOrder() {
+  systemClose_ = true;
+  return close() || closePending_;
+}
+
 bool VykNimbrelForm::Form_QueryUnload() {
-  // 1. A running device with no client attached stops at once.
-  if (station.run.IsRunning && station.run.COMNoUsers == 0) {
+  // The system's order closes whoever is attached: the clients' objects end
+  // with the program, and the session's settings are saved, not lost to the
+  // SIGKILL that would follow a refusal.
+  const bool clientsHold = station.run.COMNoUsers != 0 && !systemClose_;
+  if (station.run.COMNoUsers != 0 && systemClose_)
+    std::fprintf(stderr, "Vyk_Nimbrel: closing on the system's order with %d automation client(s) attached\n",
+                 int(station.run.COMNoUsers));
+  // 1. A running device stops at once, unless clients keep the program open.
+  if (station.run.IsRunning && !clientsHold) {
     for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerAlarmAjo, &TimerGraph, &TimerInitialization}) {
       t->setInterval(0);
       t->stop();
@@ -320,18 +332,22 @@ bool VykNimbrelForm::Form_QueryUnload() {
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
   }
-  // 2. Attached clients keep the program open.
-  if (station.run.COMNoUsers != 0) {
+  // 2. Attached clients keep the program open against the close button.
+  if (clientsHold) {
     if (isMinimized()) mPopRestore_Click();
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
   }
   // 3. Save and release. A device that ran leaves the data files saying
-  // UNSAFE for the programs that still poll them.
+  // UNSAFE for the programs that still poll them. Nothing of the window ticks
+  // any more: the initialisation armed at the end of the load would otherwise
+  // still ask its question after a close that came first (a signal right at
+  // start).
   if (station.run.IsRunning || station.run.Stopped) {
     station.run.IsRunning = false;
     PublishStopped();
   }
+  for (QTimer* t : findChildren<QTimer*>()) t->stop();
   if (loadCompleted_) {
     saveSettings();
   } else if (store_) {

@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vyk_Nimbrel"));
   QApplication::setOrganizationName(QStringLiteral("Vyk"));
-  // SIGTERM, SIGINT, SIGHUP and the end of the desktop session close the
-  // window like its close button.
+  // SIGTERM, SIGINT, SIGHUP and the end of the desktop session are the
+  // system's order: they close the window and save the settings even while
+  // automation clients are attached (the close button refuses then).
   VykNimbrelBas::InstallCloseOnSignals();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
     if (VykNimbrelBas::mainForm() && !VykNimbrelBas::RequestClose()) manager.cancel();

@@ -41,7 +41,7 @@ vyk::VykNimbrelForm* mainForm() { return g_form; }
 bool RequestClose() {
   vyk::VykNimbrelForm* form = g_form;
   if (!form) return false;
-  return form->close() || form->closePending();
+  return form->closeOnSystemOrder();
 }
 
 void InstallCloseOnSignals() {

@@ -30,13 +30,13 @@ vyk::VykNimbrelForm* mainForm();
 // then ends at once, with no window and no file touched.
 bool Main();
 
-// Asks the main window to close, as its close button does. True when the
-// window has closed, or will close as soon as the wait under way (a box, a
-// dialog, the unit's answer) has ended; false when the close was refused
-// (automation clients attached).
+// The system's order to close the main window (a signal, the end of the
+// session): as the close button does, but attached automation clients do not
+// refuse it. True when the window has closed, or will close as soon as the
+// wait under way (a box, a dialog, the unit's answer) has ended.
 bool RequestClose();
-// SIGTERM, SIGINT and SIGHUP ask the main window to close (RequestClose)
-// once it is up (WindowUp). The signal handler only wakes the event loop; the
+// SIGTERM, SIGINT and SIGHUP close the main window (RequestClose), saving its
+// settings even with clients attached, once it is up (WindowUp). The signal handler only wakes the event loop; the
 // close runs from there. Before that, while the window reads its settings,
 // such a signal ends the program at once: nothing has changed yet that a
 // close would save.

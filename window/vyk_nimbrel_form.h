@@ -169,6 +169,11 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // A close asked for while something waited: it ended the waits and runs
   // once the last one has returned.
   bool closePending() const { return closePending_; }
+  // The system's order to close (a signal, the end of the session): unlike
+  // the close button it is not refused while automation clients are
+  // attached; the device stops and the settings are saved as at any close.
+  // True when the window has closed, or will once the wait under way ends.
+  bool closeOnSystemOrder();
   void mnuExit_Click();
   void mPopExit_Click();
   void mPopRestore_Click();
@@ -737,6 +742,7 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   bool loadCompleted_ = false;
   QStringList loadProblems_;
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned
+  bool systemClose_ = false;   // the close is the system's order: clients do not hold it
   bool unloaded_ = false;      // a close was granted
 };
 

@@ -75,6 +75,12 @@ TEST(Variant, ConversionsFollowTheAutomationRules) {
       {"false to R8", Variant::fromBool(false), VarType::R8, val(Variant::fromR8(0.0))},
       {"2 to BOOL", Variant::fromI4(2), VarType::Bool, val(Variant::fromBool(true))},
       {"0.0 to BOOL", Variant::fromR8(0.0), VarType::Bool, val(Variant::fromBool(false))},
+      // a Boolean is held in 16 bits: what they cannot hold overflows
+      {"-32768 to BOOL", Variant::fromI4(-32768), VarType::Bool, val(Variant::fromBool(true))},
+      {"-1e300 to BOOL", Variant::fromR8(-1e300), VarType::Bool, fails(errc::Overflow)},
+      {"40000 to BOOL", Variant::fromI4(40000), VarType::Bool, fails(errc::Overflow)},
+      {"NaN to BOOL", Variant::fromR8(nan), VarType::Bool, fails(errc::Overflow)},
+      {"1e300 text to BOOL", Variant::fromBStr(QStringLiteral("1e300")), VarType::Bool, fails(errc::Overflow)},
       // Empty reads as zero or the empty text
       {"Empty to I4", Variant(), VarType::I4, val(Variant::fromI4(0))},
       {"Empty to text", Variant(), VarType::BStr, val(Variant::fromBStr(QString()))},
@@ -93,15 +99,19 @@ TEST(Variant, ConversionsFollowTheAutomationRules) {
   }
 }
 
-// What a client hands in: a number that is not finite is no value for a
-// numeric type; the value itself still converts as a result does.
+// What a client hands in: a number that is not finite, or a text that names
+// one, is no value for any type; the value itself still converts as a
+// result does.
 TEST(Variant, ArgumentsRefuseNumbersThatAreNotFinite) {
   const double inf = std::numeric_limits<double>::infinity();
   const Variant nonFinite[] = {Variant::fromR8(std::numeric_limits<double>::quiet_NaN()), Variant::fromR8(inf),
                                Variant::fromR8(-inf), Variant::fromDate(inf), Variant::fromBStr(QStringLiteral("nan")),
-                               Variant::fromBStr(QStringLiteral("-inf"))};
+                               Variant::fromBStr(QStringLiteral("-inf")), Variant::fromBStr(QStringLiteral(" NaN ")),
+                               Variant::fromBStr(QStringLiteral("Infinity")),
+                               Variant::fromBStr(QStringLiteral("\t-INFINITY ")),
+                               Variant::fromBStr(QStringLiteral("+Inf"))};
   for (const Variant& v : nonFinite) {
-    for (const VarType to : {VarType::R8, VarType::Date, VarType::I4, VarType::I2}) {
+    for (const VarType to : {VarType::R8, VarType::Date, VarType::I4, VarType::I2, VarType::Bool, VarType::BStr}) {
       SCOPED_TRACE(v.debugText().toStdString() + " to " + varTypeName(to).toStdString());
       expectOutcome(v.convertedArgument(to), fails(errc::Overflow));
     }
@@ -111,8 +121,11 @@ TEST(Variant, ArgumentsRefuseNumbersThatAreNotFinite) {
       {"-1e308 to R8", Variant::fromR8(-1e308), VarType::R8, val(Variant::fromR8(-1e308))},
       {"text to R8", Variant::fromBStr(QStringLiteral("2.5")), VarType::R8, val(Variant::fromR8(2.5))},
       {"R8 to DATE", Variant::fromR8(45000.5), VarType::Date, val(Variant::fromDate(45000.5))},
-      {"text stays text", Variant::fromBStr(QStringLiteral("nan")), VarType::BStr,
-       val(Variant::fromBStr(QStringLiteral("nan")))},
+      {"text stays text", Variant::fromBStr(QStringLiteral("Nancy")), VarType::BStr,
+       val(Variant::fromBStr(QStringLiteral("Nancy")))},
+      {"-1e300 to text", Variant::fromR8(-1e300), VarType::BStr, val(Variant::fromBStr(QStringLiteral("-1E+300")))},
+      {"-1 to BOOL", Variant::fromR8(-1), VarType::Bool, val(Variant::fromBool(true))},
+      {"numeric text to BOOL", Variant::fromBStr(QStringLiteral(" 0 ")), VarType::Bool, val(Variant::fromBool(false))},
   };
   for (const ConversionCase& c : finite) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,4 +251,59 @@ TEST(SettingsTree, TwoProcessesWritingDifferentSectionsLoseNothing) {
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < kWrites; ++i)
       EXPECT_EQ(t.value(QStringLiteral("Section%1").arg(c), QStringLiteral("Key%1").arg(i)), QString::number(i));
+}
+
+// A settings file that is no regular file (a named pipe, a folder, a device)
+// is not read: the tree is empty, the problem names the file, and no change
+// is written over it. A pipe used to hold the reader until some program
+// wrote to it, before the program had a window or a bus name.
+TEST(SettingsTree, AFileThatIsNotARegularFileIsRefusedAtOnceAndNeverWrittenOver) {
+  const QString path = SettingsTree(QStringLiteral("App")).filePath();
+  const QByteArray native = QFile::encodeName(path);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+    bool (*isStill)(mode_t);
+  } kinds[] = {
+      {"named pipe", [&] { return ::mkfifo(native.constData(), 0600) == 0; }, [](mode_t m) { return S_ISFIFO(m); }},
+      {"folder", [&] { return QDir().mkdir(path); }, [](mode_t m) { return S_ISDIR(m); }},
+      {"link to a device", [&] { return QFile::link(QStringLiteral("/dev/null"), path); },
+       [](mode_t m) { return S_ISCHR(m); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    ASSERT_TRUE(kind.make()) << std::strerror(errno);
+    // Read in a thread of its own: a reader that waits on the pipe is let go
+    // by a writer that opens and closes it, so the test ends either way.
+    auto reading = std::async(std::launch::async, [] {
+      SettingsTree t(QStringLiteral("App"));
+      return std::make_pair(t.problems(), t.sections());
+    });
+    // Bounded: a reader that does not wait answers at once; one that waits
+    // answers only when a writer opens and closes the pipe below.
+    const bool answered = reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered) {
+      const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    const auto [problems, sections] = reading.get();
+    EXPECT_TRUE(answered) << "the settings tree waited on its file";
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.front().startsWith(path)) << qPrintable(problems.front());
+    EXPECT_TRUE(problems.front().contains(QStringLiteral("is not a regular file"))) << qPrintable(problems.front());
+    EXPECT_TRUE(sections.isEmpty());
+
+    SettingsTree t(QStringLiteral("App"));
+    EXPECT_FALSE(t.setValue(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("10")));
+    EXPECT_TRUE(t.lastError().startsWith(path)) << qPrintable(t.lastError());
+    EXPECT_FALSE(t.removeSection(QStringLiteral("Window")));
+    struct stat info {};
+    ASSERT_EQ(::lstat(native.constData(), &info), 0);
+    if (S_ISLNK(info.st_mode)) {
+      ASSERT_EQ(::stat(native.constData(), &info), 0);
+    }
+    EXPECT_TRUE(kind.isStill(info.st_mode)) << "written over";
+    ASSERT_TRUE(QFile::remove(path) || QDir().rmdir(path));
+  }
 }

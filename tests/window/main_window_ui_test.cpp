@@ -143,6 +143,26 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
   EXPECT_TRUE(QFile::exists(settingsFile()));
 }
 
+// The system's order (a signal, the session's end) is not the close button:
+// it closes and saves with a client attached, where the button refuses.
+TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
+  auto form = vyk::test::loadedWindow();
+  form->RegisterUsers(+1);
+  form->limits->ColorCloud[0]->setText(QStringLiteral("Saved by the system's order"));
+  auto text = answerNextBox();
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));
+  EXPECT_FALSE(QFile::exists(settingsFile()));
+
+  auto refusal = answerNextBox();  // a refusal would show its box again
+  EXPECT_TRUE(form->closeOnSystemOrder());
+  EXPECT_TRUE(refusal->isEmpty()) << qPrintable(*refusal);
+  EXPECT_FALSE(QFile::exists(form->IconFilePath));
+  const vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
+  EXPECT_EQ(saved.value(QStringLiteral("Description"), QStringLiteral("Clear")),
+            QStringLiteral("Saved by the system's order"));
+}
+
 TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   {
     auto form = vyk::test::loadedWindow();

@@ -1,6 +1,6 @@
 // The real program: one instance per session, and SIGTERM, SIGINT and SIGHUP
-// close it like its close button, saving the settings; while it still reads
-// its settings, such a signal ends it at once.
+// close it, saving the settings; a settings file that is not a regular file
+// is reported and the program runs on defaults.
 
 #include <gtest/gtest.h>
 
@@ -90,32 +90,32 @@ TEST(Program, HangUpAndInterruptSaveLikeSigterm) {
   }
 }
 
-TEST(Program, SigtermWhileTheSettingsAreReadEndsTheProgram) {
-  // The settings file is a named pipe that the test holds open: the load
-  // waits on it as on a very slow file until the signal comes.
+TEST(Program, ASettingsFileThatIsANamedPipeIsReportedAndTheProgramRunsOnDefaults) {
+  // A named pipe in place of the settings file used to hold the program
+  // before its window and bus name existed, with no message.
   QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
   const QByteArray fifo = QFile::encodeName(settingsFile());
   ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0) << std::strerror(errno);
+  QFile::remove(iconFile());
   QProcess p;
   p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
   p.start(program(), {});
   ASSERT_TRUE(p.waitForStarted(10000));
-  // Opening the writing end succeeds once the program has opened the reading end.
-  int fd = -1;
   // Bounded by a guard for a slow start of the program on a busy machine.
-  ASSERT_TRUE(vyk::test::waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                                   30000))
-      << "the program never opened its settings file";
-  const QByteArray part = "[Electrical]\nInitiliazed=1\n";
-  ASSERT_EQ(::write(fd, part.constData(), part.size()), part.size());
-
+  const bool loaded = vyk::test::waitUntil([] { return QFile::exists(iconFile()); }, 30000);
+  if (!loaded) {
+    // A program that waits on the pipe is let go by a writer that opens and
+    // closes it, so that it can be ended.
+    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  EXPECT_TRUE(loaded) << "the program did not load with a named pipe for its settings file";
   ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-  // Bounded: a program that does not honour the signal waits on the pipe for ever.
-  const bool ended = p.waitForFinished(15000);
-  ::close(fd);  // the end of the file lets a program that did not end go on
-  if (!ended) p.waitForFinished(15000);
-  EXPECT_TRUE(ended) << "SIGTERM during the load did not end the program";
-  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);  // ended by the signal itself
+  ASSERT_TRUE(p.waitForFinished(15000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_TRUE(errors.contains(settingsFile() + QStringLiteral(": is not a regular file (a named pipe)")))
+      << qPrintable(errors);
   struct stat info {};
   ASSERT_EQ(::stat(fifo.constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the settings file was written over";
