@@ -131,6 +131,13 @@ SettingWriteForm formOf(const SettingKey& row) {
 
 }  // namespace
 
+std::optional<QVariant> readSettingText(const SettingKey& row, const QString& text, const QString& defaultText,
+                                        NumberSeparators separators) {
+  return readAs(row, text, defaultText, separators);
+}
+
+bool isWholeSettingKind(SettingKind kind) { return isWholeKind(kind); }
+
 // --- SettingKey ---------------------------------------------------------------
 
 SettingKey SettingKey::writtenAs(SettingWriteForm form) const {

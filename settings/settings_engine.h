@@ -171,6 +171,13 @@ struct SettingProblem {
   bool operator==(const SettingProblem&) const = default;
 };
 
+// Reads a text by the row's kind, as the load does (`defaultText` is what the
+// tolerant kinds fall back to); nothing when the kind cannot read it.
+std::optional<QVariant> readSettingText(const SettingKey& row, const QString& text, const QString& defaultText,
+                                        NumberSeparators separators);
+// True for the kinds whose value is a whole number.
+bool isWholeSettingKind(SettingKind kind);
+
 class SettingsEngine {
  public:
   SettingsEngine(SettingsStore& store, SettingsTarget& target);

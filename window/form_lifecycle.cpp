@@ -26,6 +26,7 @@
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
+#include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
@@ -64,6 +65,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   TimerInitialization.setSingleShot(true);
   link_ = std::make_unique<DeviceLink>(*this, station.unit);
   buildControls();
+  bindSettings();
   connectTimers();
 }
 
@@ -79,10 +81,8 @@ void VykNimbrelForm::Form_Load() {
   LoadingSettings = true;
   loadFailed_ = false;
   store_ = std::make_unique<SettingsStore>();
-  targets_ = std::make_unique<SettingsTargetRegistry>();
-  bindSettings();
   connectConditionRules();
-  SettingsEngine engine(*store_, *targets_);
+  SettingsEngine engine(*store_, *settings_);
   const SettingTable window = windowSettings();
   const SettingTable switches = switchSettings();
   auto keys = [](std::initializer_list<const char*> names) {

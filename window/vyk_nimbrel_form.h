@@ -45,6 +45,7 @@ namespace vyk {
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
+class SettingsModel;
 class TrayHost;
 
 
@@ -237,6 +238,10 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void setStatsUniverse(qint32 samples);
   // What the station's read cycle reads of the settings, from the controls.
   StationSettings stationSettings() const;
+  // The settings, one value per stored setting.
+  SettingsModel& settingsModel() const { return *settings_; }
+  // The model takes the value the setting's control shows now.
+  void takeSettingFromControl(const QString& target) { controlChanged(target); }
 
   // Start, Stop and the initialisation.
   void ButtSTART_Click();
@@ -706,6 +711,14 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void buildControls();
   void buildMenus();
   void bindSettings();
+  // The model and the controls kept equal: a change of the model goes to
+  // its control, a change of a control to the model.
+  void settingChanged(int index);
+  void controlChanged(const QString& target);
+  // The model takes the values of the places that announce no change
+  // (variables, captions, colours, sound references, option buttons whose
+  // group may be set with its signals held) before the read cycle reads it.
+  void takeUnannouncedSettings() const;
   void saveSettings();
   void writeIconFile();
   void addTrayIcon();
@@ -717,7 +730,14 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   FormPanelUi panelUi_;    // the settings panel's own handler state
   FormRemoteUi remoteUi_;  // the REMOTE reader's own report state
   std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<SettingsTargetRegistry> targets_;
+  std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
+  std::unique_ptr<SettingsModel> settings_;
+  QList<int> unannounced_;                // the settings whose places announce no change
+  int settingToControl_ = -1;             // the setting being shown by its control
+  mutable int settingFromControl_ = -1;   // the setting being taken from its control
+  // The context of the controls' connections to the model: gone before the
+  // model, so that no control being destroyed reaches it.
+  std::unique_ptr<QObject> settingBindings_;
   std::unique_ptr<DeviceLink> link_;
   bool loadCompleted_ = false;
   QStringList loadProblems_;
