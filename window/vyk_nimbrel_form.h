@@ -236,7 +236,7 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
-  // What the station's read cycle reads of the settings, from the controls.
+  // What the station's read cycle reads of the settings, from the model.
   StationSettings stationSettings() const;
   // The settings, one value per stored setting.
   SettingsModel& settingsModel() const { return *settings_; }
@@ -307,8 +307,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void UpdateAmbientTemperature();
   void ComputeSeaLevelPressure();
   void UpdatePressureCondition();
-  // The Unknown rules as their fields hold them.
-  UnknownSettings unknownSettings() const;
   // The four classifiers the conversions call.
   void UpdateCloudCondition();
   void UpdateRainCondition();
@@ -386,8 +384,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
  private:
   // Creates this topic's controls (called once by the constructor).
   void buildSafetyControls();
-  // The decision's and the heater's part of stationSettings().
-  void fillSafetySettings(StationSettings& settings) const;
   void showUnsafeLevelFrame(bool visible);
   // False when this window was destroyed while the chooser was open.
   bool openSoundChooser(TaggedCheckBox* box);
