@@ -177,6 +177,12 @@ SettingKey SettingKey::clampedTo(double low, double high) const {
   return k;
 }
 
+SettingKey SettingKey::loadedIn(int step) const {
+  SettingKey k = *this;
+  k.loadStep = step;
+  return k;
+}
+
 const SettingKey* SettingTable::find(const QString& keyName) const {
   const qsizetype slash = keyName.indexOf(QLatin1Char('/'));
   const SettingKey* found = nullptr;

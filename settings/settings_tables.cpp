@@ -60,6 +60,13 @@ SettingTable alarmSettings(const ConditionMagnitude& magnitude) {
   return sectionSettings(magnitude.alarmSection);
 }
 
+SettingTable loadStepSettings(int step) {
+  SettingTable t{QStringLiteral("load step %1").arg(step), {}};
+  for (const SettingRow& row : settingRows())
+    if (row.key.loadStep == step) t.rows << row.key;
+  return t;
+}
+
 QStringList windowImageKeys() {
   QStringList keys;
   for (const SettingKey& row : windowSettings().rows)

@@ -236,7 +236,7 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
   loadSettingsStep("UnitsTemp", [&] {
     {
       const QSignalBlocker b0(setupDevice->UnitsTemp[0]), b1(setupDevice->UnitsTemp[1]);
-      engine.load(windowSettings(), {QStringLiteral("UnitsTemp0"), QStringLiteral("UnitsTemp")});
+      engine.load(loadStepSettings(LoadStep::TemperatureUnit));
       if (!setupDevice->UnitsTemp[0]->isChecked() && !setupDevice->UnitsTemp[1]->isChecked()) {
         // Neither stored as selected: ºC, the unit of a first start.
         setupDevice->UnitsTemp[0]->setChecked(true);
@@ -249,8 +249,7 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
   loadSettingsStep("UnitsSpeed", [&] {
     {
       const QSignalBlocker b0(setupDevice->UnitsSpeed[0]), b1(setupDevice->UnitsSpeed[1]), b2(setupDevice->UnitsSpeed[2]), b3(setupDevice->UnitsSpeed[3]);
-      engine.load(limitSettings(), {QStringLiteral("UnitsSpeed0"), QStringLiteral("UnitsSpeed1"),
-                                    QStringLiteral("UnitsSpeed2"), QStringLiteral("UnitsSpeed3")});
+      engine.load(loadStepSettings(LoadStep::SpeedUnit));
     }
     int selected = 0;
     while (selected < 3 && !setupDevice->UnitsSpeed[selected]->isChecked()) ++selected;
@@ -298,15 +297,10 @@ void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
 // library), then the temperature graph's axis and the sound chooser's folder.
 void VykNimbrelForm::loadGraphSettings(SettingsEngine& engine) {
   loadSettingsStep("graphs", [&] {
-    const SettingTable window = windowSettings();
-    QStringList graphKeys;
-    for (const SettingKey& row : window.rows)
-      if (row.key.startsWith(QLatin1String("Graph")) || windowImageKeys().contains(row.key)) graphKeys << row.key;
-    graphKeys.removeAll(QStringLiteral("GraphTempMax"));
-    graphKeys.removeAll(QStringLiteral("GraphTempMin"));
-    engine.load(window, graphKeys);
+    engine.load(loadStepSettings(LoadStep::Graphs));
     if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
-    engine.load(window, {QStringLiteral("GraphTempMax"), QStringLiteral("GraphTempMin"), QStringLiteral("LastMusicDir")});
+    engine.load(loadStepSettings(LoadStep::GraphAxis));
+    engine.load(loadStepSettings(LoadStep::MusicFolder));
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QSignalSpy>
 
 #include "platform/settings_tree.h"
@@ -41,6 +42,27 @@ TEST(SettingsModelRows, EveryRowIsTheGoldenListsKeyWithItsPlaceAndMembers) {
     EXPECT_EQ(row.key.target, golden[i].target);
     EXPECT_EQ(row.members, golden[i].members);
   }
+}
+
+// Every row names a step of the load, every step reads rows, and the rows of
+// the conditions step are those the magnitudes' part of the load names.
+TEST(SettingsModelRows, EveryRowIsReadByAStepOfTheLoad) {
+  EXPECT_TRUE(loadStepSettings(LoadStep::Remaining).rows.isEmpty());
+  for (int step = LoadStep::Remaining + 1; step < LoadStep::Count; ++step)
+    EXPECT_FALSE(loadStepSettings(step).rows.isEmpty()) << "step " << step;
+  QSet<QString> named;
+  for (const ConditionMagnitude& mag : conditionMagnitudes()) {
+    for (const QString& key : mag.limitKeys)
+      if (!key.isEmpty()) named << QStringLiteral("Limit/") + key;
+    for (const QString& key : mag.unknownKeys) named << QStringLiteral("Window/") + key;
+    for (const QString& level : mag.levelKeys) {
+      named << QStringLiteral("Description/") + level << QStringLiteral("Color/") + level
+            << mag.alarmSection + QLatin1Char('/') + level << mag.alarmSection + QLatin1Char('/') + level + QStringLiteral("Stat");
+    }
+  }
+  QSet<QString> conditions;
+  for (const SettingKey& k : loadStepSettings(LoadStep::Conditions).rows) conditions << k.name();
+  EXPECT_EQ(conditions, named);
 }
 
 // A distinct value in every key of the file arrives in its own setting.
