@@ -22,6 +22,7 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     Setting s;
     s.key = row.key;
     s.members = row.members;
+    s.resetGroup = row.resetGroup;
     if (const std::optional<FieldName> field = numberFieldOfTarget(row.key.target)) {
       const NumberFieldSpec* spec = FindNumberFieldSpec(QString::fromLatin1(kMainWindow), field->control, field->index);
       s.digits = SettingDigits{spec->digitsMostSignificant, spec->digitsDecimal, spec->allowNegative};

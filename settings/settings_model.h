@@ -50,6 +50,8 @@ class SettingsModel : public QObject, public SettingsTarget {
   const SettingKey& key(int index) const { return settings_[index].key; }
   // The automation members that reach the setting.
   const QStringList& members(int index) const { return settings_[index].members; }
+  // The reset tool's button that removes the setting's section.
+  const QString& resetGroup(int index) const { return settings_[index].resetGroup; }
   // The digits of the numeric entry field that shows the setting, if one does.
   std::optional<SettingDigits> digits(int index) const { return settings_[index].digits; }
   QVariant defaultValue(int index) const { return settings_[index].defaultValue; }
@@ -88,6 +90,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   struct Setting {
     SettingKey key;
     QStringList members;
+    QString resetGroup;
     std::optional<SettingDigits> digits;
     QVariant defaultValue;
     QVariant value;

@@ -75,11 +75,15 @@ enum : int {
 SettingTable loadStepSettings(int step);
 
 // One row of settings/setting_rows.def as the core library sees it: the key
-// (section, key, kind, default, target, modifiers) and the names of the
-// automation members that reach the setting.
+// (section, key, kind, default, target, modifiers), the names of the
+// automation members that reach the setting and its reset group.
 struct SettingRow {
   SettingKey key;
   QStringList members;
+  // The reset tool's button that removes the row's section: "Alarms",
+  // "ColoursAndDescriptions", "Limits", "UnsafeConditions",
+  // "DataFileStructure", or "NoResetGroup".
+  QString resetGroup;
 };
 // Every row, in the order of the file.
 const QList<SettingRow>& settingRows();
