@@ -1,30 +1,18 @@
 #include "resettool/reset_table.h"
 
-#include "settings/settings_sections.h"
+#include "settings/settings_model.h"
 
 namespace vyk::reset {
 namespace {
 
-// The groups of settings a "Reset" button removes; each row of
-// settings/setting_rows.def names the group of its section.
-enum class ResetGroup { NoResetGroup, Alarms, ColoursAndDescriptions, Limits, UnsafeConditions, DataFileStructure };
-
-// The sections of a group, in the order of their first rows.
-QStringList sectionsOf(ResetGroup group) {
-  struct Row {
-    ResetGroup group;
-    const char* section;
-  };
-  static constexpr Row rows[] = {
-#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
-  {ResetGroup::resetGroup, kSection##section},
-#include "settings/setting_rows.def"
-#undef VYK_SETTING
-  };
+// The sections of a reset group ("Alarms", ...), in the order of their first
+// rows: the settings model names each setting's group.
+QStringList sectionsOf(const char* group) {
+  const SettingsModel model;
   QStringList sections;
-  for (const Row& row : rows) {
-    const QString section = QString::fromLatin1(row.section);
-    if (row.group == group && !sections.contains(section)) sections << section;
+  for (int i = 0; i < model.count(); ++i) {
+    const QString& section = model.key(i).section;
+    if (model.resetGroup(i) == QLatin1String(group) && !sections.contains(section)) sections << section;
   }
   return sections;
 }
@@ -35,15 +23,15 @@ const QList<ResetRow>& resetRows() {
   // "ALL parameters" removes the whole file, so that sections added to the
   // main program later, and any left by older versions, go as well.
   static const QList<ResetRow> rows = {
-      {2, QStringLiteral("ALARMS only"), sectionsOf(ResetGroup::Alarms), false, QStringLiteral("ALARMS"),
+      {2, QStringLiteral("ALARMS only"), sectionsOf("Alarms"), false, QStringLiteral("ALARMS"),
        QStringLiteral("ALARMS have been resetted")},
-      {3, QStringLiteral("COLOURS + DESCRIPTIONS only"), sectionsOf(ResetGroup::ColoursAndDescriptions), false,
+      {3, QStringLiteral("COLOURS + DESCRIPTIONS only"), sectionsOf("ColoursAndDescriptions"), false,
        QStringLiteral("COLOURS & DESCRIPTIONS"), QStringLiteral("COLOURS & DESCRIPTIONS have been resetted")},
-      {4, QStringLiteral("LIMITS only"), sectionsOf(ResetGroup::Limits), false, QStringLiteral("LIMITS"),
+      {4, QStringLiteral("LIMITS only"), sectionsOf("Limits"), false, QStringLiteral("LIMITS"),
        QStringLiteral("LIMITS have been resetted")},
-      {5, QStringLiteral("UNSAFE Conditions only"), sectionsOf(ResetGroup::UnsafeConditions), false,
+      {5, QStringLiteral("UNSAFE Conditions only"), sectionsOf("UnsafeConditions"), false,
        QStringLiteral("UNSAFE Conditions"), QStringLiteral("UNSAFE Conditions have been resetted")},
-      {6, QStringLiteral("Data file structure"), sectionsOf(ResetGroup::DataFileStructure), false,
+      {6, QStringLiteral("Data file structure"), sectionsOf("DataFileStructure"), false,
        QStringLiteral("Data file structure"), QStringLiteral("Data file structure has been resetted")},
       {1, QStringLiteral("ALL parameters"), {}, true, QStringLiteral("ALL parameters of Vyk_Nimbrel"),
        QStringLiteral("ALL parameters of Vyk_Nimbrel have been resetted")},

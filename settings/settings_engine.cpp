@@ -131,6 +131,13 @@ SettingWriteForm formOf(const SettingKey& row) {
 
 }  // namespace
 
+std::optional<QVariant> readSettingText(const SettingKey& row, const QString& text, const QString& defaultText,
+                                        NumberSeparators separators) {
+  return readAs(row, text, defaultText, separators);
+}
+
+bool isWholeSettingKind(SettingKind kind) { return isWholeKind(kind); }
+
 // --- SettingKey ---------------------------------------------------------------
 
 SettingKey SettingKey::writtenAs(SettingWriteForm form) const {
@@ -167,6 +174,12 @@ SettingKey SettingKey::writtenOnlyWhen(const QString& condition) const {
 SettingKey SettingKey::clampedTo(double low, double high) const {
   SettingKey k = *this;
   k.range = std::make_pair(low, high);
+  return k;
+}
+
+SettingKey SettingKey::loadedIn(int step) const {
+  SettingKey k = *this;
+  k.loadStep = step;
   return k;
 }
 

@@ -90,6 +90,9 @@ struct SettingKey {
   // Whole or numeric values outside [low, high] are brought to the nearest
   // bound when loaded (and reported).
   std::optional<std::pair<double, double>> range;
+  // The step of the load that reads the key (the program's LoadStep); 0 for
+  // none of its own: read with the settings no step names.
+  int loadStep = 0;
 
   // Fluent modifiers for the tables.
   SettingKey writtenAs(SettingWriteForm form) const;
@@ -98,6 +101,7 @@ struct SettingKey {
   SettingKey onlyWhen(const QString& condition) const;       // read and written only when true
   SettingKey writtenOnlyWhen(const QString& condition) const;  // written only when true
   SettingKey clampedTo(double low, double high) const;
+  SettingKey loadedIn(int step) const;
 
   QString name() const { return section + QLatin1Char('/') + key; }
 };
@@ -170,6 +174,13 @@ struct SettingProblem {
   QString toString() const;
   bool operator==(const SettingProblem&) const = default;
 };
+
+// Reads a text by the row's kind, as the load does (`defaultText` is what the
+// tolerant kinds fall back to); nothing when the kind cannot read it.
+std::optional<QVariant> readSettingText(const SettingKey& row, const QString& text, const QString& defaultText,
+                                        NumberSeparators separators);
+// True for the kinds whose value is a whole number.
+bool isWholeSettingKind(SettingKind kind);
 
 class SettingsEngine {
  public:

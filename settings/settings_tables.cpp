@@ -4,9 +4,9 @@ namespace vyk {
 
 const QList<SettingRow>& settingRows() {
   using enum SettingKind;
-  // The core library's view of a row: the key and the member names. The
-  // control, the reset group and the snapshot field belong to other
-  // programs' expansions.
+  // The core library's view of a row: the key, the member names and the
+  // reset group. The control and the snapshot field belong to the window's
+  // expansions.
   static const QList<SettingRow> rows = [] {
     QList<SettingRow> out;
 #define MEMBERS(...) QStringList{__VA_ARGS__}
@@ -28,7 +28,7 @@ const QList<SettingRow>& settingRows() {
   out.append(SettingRow{[](const SettingKey& k) { return modifiers; }(settingKey(                                 \
                             QString::fromLatin1(kSection##section), QStringLiteral(key), kind,                     \
                             SettingDefault(defaultValue), QStringLiteral(target))),                                \
-                        members});
+                        members, QStringLiteral(#resetGroup)});
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
 #include "settings/setting_row_members_end.h"
@@ -58,6 +58,13 @@ SettingTable colorSettings() { return sectionSettings(QString::fromLatin1(kSecti
 SettingTable switchSettings() { return sectionSettings(QString::fromLatin1(kSectionSwitch)); }
 SettingTable alarmSettings(const ConditionMagnitude& magnitude) {
   return sectionSettings(magnitude.alarmSection);
+}
+
+SettingTable loadStepSettings(int step) {
+  SettingTable t{QStringLiteral("load step %1").arg(step), {}};
+  for (const SettingRow& row : settingRows())
+    if (row.key.loadStep == step) t.rows << row.key;
+  return t;
 }
 
 QStringList windowImageKeys() {

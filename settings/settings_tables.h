@@ -24,12 +24,66 @@ inline const QString kCentredTopParameter = QStringLiteral("CentredTop");
 // position written.
 inline const QString kWindowNormalTarget = QStringLiteral("WindowNormal");
 
+// The steps of the load, in their order: the window's handlers run between
+// them (a unit handler before the values it converts, the role after the
+// network settings, the device state last). Each row names its step; the
+// rows of a step are read in row order. Conditions are read magnitude by
+// magnitude (conditionMagnitudes()).
+namespace LoadStep {
+enum : int {
+  Remaining = 0,
+  FreeImage,
+  StatsUniverse,
+  Electrical,
+  WindAverage,
+  SafeDelay,
+  Offsets,
+  Position,
+  UpdateMessage,
+  TemperatureUnit,
+  SpeedUnit,
+  TempFactors,
+  RecordFile,
+  Logging,
+  SaveFrequency,
+  Panels,
+  UnknownCounts,
+  Readings,
+  Conditions,
+  UnsafeLevels,
+  File,
+  Period,
+  Altitude,
+  Port,
+  Heater,
+  Graphs,
+  GraphAxis,
+  MusicFolder,
+  COMMFile,
+  Role,
+  Scripts,
+  AnemometerModel,
+  AlarmDelay,
+  AutoStart,
+  SQM,
+  DeviceState,
+  Count
+};
+}  // namespace LoadStep
+
+// The rows of one step of the load, in row order.
+SettingTable loadStepSettings(int step);
+
 // One row of settings/setting_rows.def as the core library sees it: the key
-// (section, key, kind, default, target, modifiers) and the names of the
-// automation members that reach the setting.
+// (section, key, kind, default, target, modifiers), the names of the
+// automation members that reach the setting and its reset group.
 struct SettingRow {
   SettingKey key;
   QStringList members;
+  // The reset tool's button that removes the row's section: "Alarms",
+  // "ColoursAndDescriptions", "Limits", "UnsafeConditions",
+  // "DataFileStructure", or "NoResetGroup".
+  QString resetGroup;
 };
 // Every row, in the order of the file.
 const QList<SettingRow>& settingRows();

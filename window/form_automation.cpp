@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <tuple>
 #include "window/setting_controls.h"
+#include "settings/settings_model.h"
 
 namespace vyk::automation {
 namespace {
@@ -763,9 +764,10 @@ BusClassServer* startNimbrelServer(const QString& executable) {
 // The setting members of Nimbrel: numeric fields, check boxes, colour labels,
 // captions and texts of the main window. Each member is named in the row of
 // the setting it reaches (settings/setting_rows.def), with the way it reads
-// and writes the row's control. A write goes through the control, so the
-// control's change or click handler runs as on the user's entry; the checks
-// made when the user leaves a field do not run.
+// and writes the setting. A member reads and writes the settings model; the
+// model shows a written value in the row's control, so the control's change
+// or click handler runs as on the user's entry; the checks made when the user
+// leaves a field do not run.
 
 namespace vyk::automation {
 namespace {
@@ -786,37 +788,6 @@ void bindWindow(MemberDispatcher& d, const FormGetter& form, const char* name, M
   if (!known) std::fprintf(stderr, "Vyk_Nimbrel: automation: no member %s in the table\n", name);
 }
 
-// ---- Accessors: how a family reads and writes its kind of control ----------
-
-// A numeric field: the read rounds the value to a whole number (halves to
-// even); the write hands the number to the field, whose change handler sees
-// it as written before the field applies its digit limits (a number too long
-// for the field becomes the largest one that fits).
-Result<Variant> numberRead(const VykGetNumber* field) {
-  const Result<qint32> v = roundToI4(field->Value());
-  if (!v) return v.error();
-  return Variant::fromI4(v.value());
-}
-
-// A check box: 0 clear, 1 ticked, 2 greyed. Setting a new state runs the
-// box's click handler.
-Result<Variant> checkWrite(QCheckBox* box, const Variant& value) {
-  const Result<int> state = checkBoxStateOf(value);
-  if (!state) return state.error();
-  setCheckBoxValue(box, state.value());
-  return kNothing;
-}
-
-// A colour label: its back colour as 0x00BBGGRR. Anything outside 0..0xFFFFFF
-// is refused, so that no later read of the colour as "#RRGGBB" can fail.
-Result<Variant> colourWrite(QLabel* label, qint32 colour) {
-  if (colour < 0 || colour > 0xFFFFFF)
-    return DispatchError::classic(
-        380, QStringLiteral("Invalid property value: a colour is 0 to &HFFFFFF, not %1").arg(colour));
-  setBackColourRef(label, ColourRef(colour));
-  return kNothing;
-}
-
 // The alarm pictures follow the sound; a level without a sound never stays
 // switched on.
 void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
@@ -825,86 +796,106 @@ void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
   if (!sound) setCheckBoxValue(box, 0);
 }
 
-// ---- The ways a member reads and writes its row's control ----------------
-// `control` returns the row's control for a window.
+// ---- The ways a member reads and writes its row's setting -----------------
+// `place` is the row's target: the member reads the setting from the model
+// and writes it there, and the model shows it in the row's control, whose
+// change or click handler runs as on the user's entry. `control` returns the
+// row's control for a window, for what goes with the control itself (the
+// alarm pictures).
 
-template <typename Control>
-void bindNumber(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
-  bindWindow(d, form, name, K::PropertyGet, [control](VykNimbrelForm& f, Arguments&) { return numberRead(control(f)); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    control(f)->setValue(a[0].i4());
-    return kNothing;
-  });
+// The setting as its control shows it now (a caption or a colour has no
+// signal of its own that would have told the model already).
+QVariant settingOf(VykNimbrelForm& f, const QString& place) {
+  f.takeSettingFromControl(place);
+  return f.settingsModel().value(place);
+}
+
+Result<Variant> putSetting(VykNimbrelForm& f, const QString& place, const QVariant& value) {
+  f.takeSettingFromControl(place);
+  if (!f.settingsModel().setValue(place, value))
+    return DispatchError::classic(380, QStringLiteral("Invalid property value"));
+  return kNothing;
+}
+
+Result<Variant> wholeRead(double value) {
+  const Result<qint32> v = roundToI4(value);
+  if (!v) return v.error();
+  return Variant::fromI4(v.value());
+}
+
+Result<Variant> checkPut(VykNimbrelForm& f, const QString& place, const Variant& value) {
+  const Result<int> state = checkBoxStateOf(value);
+  if (!state) return state.error();
+  return putSetting(f, place, state.value());
+}
+
+void bindNumber(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
+  bindWindow(d, form, name, K::PropertyGet, [place](VykNimbrelForm& f, Arguments&) { return wholeRead(settingOf(f, place).toDouble()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) { return putSetting(f, place, a[0].i4()); });
 }
 
 // The read alone, as a method; the optional argument is not used.
-template <typename Control>
-void bindNumberMethod(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
-  bindWindow(d, form, name, K::Method, [control](VykNimbrelForm& f, Arguments&) { return numberRead(control(f)); });
+void bindNumberMethod(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
+  bindWindow(d, form, name, K::Method, [place](VykNimbrelForm& f, Arguments&) { return wholeRead(settingOf(f, place).toDouble()); });
 }
 
-template <typename Control>
-void bindCheck(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+void bindCheck(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
-  bindWindow(d, form, name, K::PropertyPut,
-             [control](VykNimbrelForm& f, Arguments& a) { return checkWrite(control(f), a[0]); });
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(f, place).toInt()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) { return checkPut(f, place, a[0]); });
 }
 
-template <typename Control>
-void bindColour(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
-  bindWindow(d, form, name, K::PropertyGet, [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-    return Variant::fromI4(qint32(backColourRef(control(f))));
-  });
-  bindWindow(d, form, name, K::PropertyPut,
-             [control](VykNimbrelForm& f, Arguments& a) { return colourWrite(control(f), a[0].i4()); });
-}
-
-template <typename Control>
-void bindCaption(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+// A colour: 0x00BBGGRR. Anything outside 0..0xFFFFFF is refused, so that no
+// later read of the colour as "#RRGGBB" can fail.
+void bindColour(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    control(f)->setText(a[0].bstr());
-    return kNothing;
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(f, place).toInt()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const qint32 colour = a[0].i4();
+    if (colour < 0 || colour > 0xFFFFFF)
+      return DispatchError::classic(
+          380, QStringLiteral("Invalid property value: a colour is 0 to &HFFFFFF, not %1").arg(colour));
+    return putSetting(f, place, colour);
   });
+}
+
+void bindCaption(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
+  bindWindow(d, form, name, K::PropertyGet,
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(settingOf(f, place).toString()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) { return putSetting(f, place, a[0].bstr()); });
 }
 
 // A folder caption (record folder, image folder): any folder the client
 // names is taken (only the same user reaches the bus), an empty one is not.
-template <typename Control>
-void bindFolder(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+void bindFolder(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(settingOf(f, place).toString()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     if (a[0].bstr().isEmpty())
       return DispatchError::classic(380, QStringLiteral("Invalid property value: the folder is empty"));
-    control(f)->setText(a[0].bstr());
-    return kNothing;
+    return putSetting(f, place, a[0].bstr());
   });
 }
 
 // The record file name: a plain name in the record folder, never a path.
-template <typename Control>
-void bindPlainFileName(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+void bindPlainFileName(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->text()); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(settingOf(f, place).toString()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     if (const std::optional<QString> problem = plainFileNameProblem(a[0].bstr()))
       return DispatchError::classic(380, QStringLiteral("Invalid property value: %1").arg(*problem));
-    control(f)->setText(a[0].bstr());
-    return kNothing;
+    return putSetting(f, place, a[0].bstr());
   });
 }
 
 // The sky correction switch: the flag, then the window follows it.
-template <typename Control>
-void bindTempFactorSwitch(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+void bindTempFactorSwitch(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(control(f)); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBool(settingOf(f, place).toBool()); });
+  bindWindow(d, form, name, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     const bool on = a[0].boolValue() != 0;
-    control(f) = on;
+    const Result<Variant> written = putSetting(f, place, on);
+    if (!written) return written;
     f.CloudTempSet(on);
     return kNothing;
   });
@@ -913,28 +904,20 @@ void bindTempFactorSwitch(MemberDispatcher& d, const FormGetter& form, const cha
 // The temperature graph's axis limits: whole numbers at the interface, the
 // window keeps doubles (a unit switch may leave a fraction). The method
 // reads; its argument is not used.
-template <typename Control>
-void bindAxisLimit(MemberDispatcher& d, const FormGetter& form, const char* property, const char* method, Control control) {
-  auto read = [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-    const Result<qint32> v = roundToI4(control(f));
-    if (!v) return v.error();
-    return Variant::fromI4(v.value());
-  };
+void bindAxisLimit(MemberDispatcher& d, const FormGetter& form, const char* property, const char* method, const QString& place) {
+  auto read = [place](VykNimbrelForm& f, Arguments&) { return wholeRead(settingOf(f, place).toDouble()); };
   bindWindow(d, form, property, K::PropertyGet, read);
   bindWindow(d, form, method, K::Method, read);
-  bindWindow(d, form, property, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    control(f) = a[0].i4();
-    return kNothing;
-  });
+  bindWindow(d, form, property, K::PropertyPut, [place](VykNimbrelForm& f, Arguments& a) { return putSetting(f, place, a[0].i4()); });
 }
 
 // A level's alarm state and its sound.
 template <typename Control>
-void bindAlarm(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+void bindAlarm(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place, Control control) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    const Result<Variant> written = checkWrite(control(f), a[0]);
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(f, place).toInt()); });
+  bindWindow(d, form, name, K::PropertyPut, [place, control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkPut(f, place, a[0]);
     if (!written) return written;
     followSound(f, control(f));
     return kNothing;
@@ -942,23 +925,24 @@ void bindAlarm(MemberDispatcher& d, const FormGetter& form, const char* name, Co
 }
 
 template <typename Control>
-void bindSound(MemberDispatcher& d, const FormGetter& form, const char* name, Control control) {
+void bindSound(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place, Control control) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(control(f)->Tag); });
-  bindWindow(d, form, name, K::PropertyPut, [control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    control(f)->Tag = a[0].bstr();
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromBStr(settingOf(f, place).toString()); });
+  bindWindow(d, form, name, K::PropertyPut, [place, control](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = putSetting(f, place, a[0].bstr());
+    if (!written) return written;
     followSound(f, control(f));
     return kNothing;
   });
 }
 
 // An unsafe-level box of a magnitude's three.
-template <typename Control, typename Boxes>
-void bindUnsafeLevel(MemberDispatcher& d, const FormGetter& form, const char* name, Control control, Boxes boxes) {
+template <typename Boxes>
+void bindUnsafeLevel(MemberDispatcher& d, const FormGetter& form, const char* name, const QString& place, Boxes boxes) {
   bindWindow(d, form, name, K::PropertyGet,
-             [control](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(CheckBoxValue(control(f))); });
-  bindWindow(d, form, name, K::PropertyPut, [control, boxes](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
-    const Result<Variant> written = checkWrite(control(f), a[0]);
+             [place](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(f, place).toInt()); });
+  bindWindow(d, form, name, K::PropertyPut, [place, boxes](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkPut(f, place, a[0]);
     if (!written) return written;
     // An unsafe level 2 makes level 3 unsafe too (a greyed box counts as clear).
     CheckTriple& triple = boxes(f);
@@ -967,18 +951,34 @@ void bindUnsafeLevel(MemberDispatcher& d, const FormGetter& form, const char* na
   });
 }
 
-// A threshold member writes its fields in the order given (a coupled pair
-// writes both, each running its change handler) and reads the first. An
-// Unknown limit (whole) is a whole number, rounded on reading.
+// A threshold member writes its setting, then the fields coupled with it in
+// the order given (each running its change handler), and reads the setting.
+// An Unknown limit (whole) is a whole number, rounded on reading.
 template <typename... Fields>
-void bindThreshold(MemberDispatcher& d, const FormGetter& form, const char* name, bool whole, Fields... fields) {
-  const auto first = std::get<0>(std::tuple<Fields...>(fields...));
-  bindWindow(d, form, name, K::PropertyGet, [whole, first](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
-    if (whole) return numberRead(first(f));
-    return Variant::fromR8(first(f)->Value());
+void bindThreshold(MemberDispatcher& d, const FormGetter& form, const char* name, bool whole, const QString& place, Fields... also) {
+  bindWindow(d, form, name, K::PropertyGet, [whole, place](VykNimbrelForm& f, Arguments&) -> Result<Variant> {
+    const double v = settingOf(f, place).toDouble();
+    if (whole) return wholeRead(v);
+    return Variant::fromR8(v);
   });
-  bindWindow(d, form, name, K::PropertyPut, [whole, fields...](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+  bindWindow(d, form, name, K::PropertyPut, [whole, place, also...](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
     const double v = whole ? double(a[0].i4()) : a[0].r8();
+    const Result<Variant> written = putSetting(f, place, v);
+    if (!written) return written;
+    (also(f)->setValue(v), ...);
+    return kNothing;
+  });
+}
+
+// The same for a threshold without a setting of its own: its fields in the
+// order given, the first one read.
+template <typename... Fields>
+void bindKeylessThreshold(MemberDispatcher& d, const FormGetter& form, const char* name, Fields... fields) {
+  const auto first = std::get<0>(std::tuple<Fields...>(fields...));
+  bindWindow(d, form, name, K::PropertyGet,
+             [first](VykNimbrelForm& f, Arguments&) -> Result<Variant> { return Variant::fromR8(first(f)->Value()); });
+  bindWindow(d, form, name, K::PropertyPut, [fields...](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
+    const double v = a[0].r8();
     (fields(f)->setValue(v), ...);
     return kNothing;
   });
@@ -989,23 +989,24 @@ void bindThreshold(MemberDispatcher& d, const FormGetter& form, const char* name
 void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
 #define MEMBERS(...) __VA_OPT__((__VA_ARGS__);)
 #define VYK_SETTING_FIELD(expression) [](VykNimbrelForm& f) -> decltype(auto) { return (expression); }
-#define AsNumber(name) bindNumber(d, form, name, control)
-#define AsNumberMethod(name) bindNumberMethod(d, form, name, control)
-#define AsCheck(name) bindCheck(d, form, name, control)
-#define AsColour(name) bindColour(d, form, name, control)
-#define AsCaption(name) bindCaption(d, form, name, control)
-#define AsFolder(name) bindFolder(d, form, name, control)
-#define AsPlainFileName(name) bindPlainFileName(d, form, name, control)
-#define AsThreshold(name, ...) bindThreshold(d, form, name, false, control __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
-#define AsWholeThreshold(name, ...) bindThreshold(d, form, name, true, control __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
-#define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, form, name, control, VYK_SETTING_FIELD(boxes))
-#define AsAlarm(name) bindAlarm(d, form, name, control)
-#define AsSound(name) bindSound(d, form, name, control)
-#define AsAxisLimit(property, method) bindAxisLimit(d, form, property, method, control)
-#define AsTempFactorSwitch(name) bindTempFactorSwitch(d, form, name, control)
+#define AsNumber(name) bindNumber(d, form, name, place)
+#define AsNumberMethod(name) bindNumberMethod(d, form, name, place)
+#define AsCheck(name) bindCheck(d, form, name, place)
+#define AsColour(name) bindColour(d, form, name, place)
+#define AsCaption(name) bindCaption(d, form, name, place)
+#define AsFolder(name) bindFolder(d, form, name, place)
+#define AsPlainFileName(name) bindPlainFileName(d, form, name, place)
+#define AsThreshold(name, ...) bindThreshold(d, form, name, false, place __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
+#define AsWholeThreshold(name, ...) bindThreshold(d, form, name, true, place __VA_OPT__(, VYK_SETTING_FIELD(__VA_ARGS__)))
+#define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, form, name, place, VYK_SETTING_FIELD(boxes))
+#define AsAlarm(name) bindAlarm(d, form, name, place, control)
+#define AsSound(name) bindSound(d, form, name, place, control)
+#define AsAxisLimit(property, method) bindAxisLimit(d, form, property, method, place)
+#define AsTempFactorSwitch(name) bindTempFactorSwitch(d, form, name, place)
 #define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control_, members, resetGroup, snapshot) \
   {                                                                                                              \
     [[maybe_unused]] constexpr auto control = []([[maybe_unused]] VykNimbrelForm& f) -> decltype(auto) { return (control_); }; \
+    [[maybe_unused]] const QString place = QStringLiteral(target);                                               \
     members                                                                                                      \
   }
 #include "settings/setting_rows.def"
@@ -1016,8 +1017,8 @@ void bindSettingMembers(MemberDispatcher& d, const FormGetter& form) {
   // CloudLimit(2) has no key of its own (it follows the cloud Unknown
   // limit), so its member has no row: it writes the threshold, then the
   // Unknown limit, and reads the threshold.
-  bindThreshold(d, form, "ThreshTempVCloudy", false, [](VykNimbrelForm& f) { return f.limits->CloudLimit[2]; },
-                [](VykNimbrelForm& f) { return f.limits->UnknowCloudGT; });
+  bindKeylessThreshold(d, form, "ThreshTempVCloudy", [](VykNimbrelForm& f) { return f.limits->CloudLimit[2]; },
+                       [](VykNimbrelForm& f) { return f.limits->UnknowCloudGT; });
 }
 
 }  // namespace vyk::automation

@@ -26,6 +26,7 @@
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
+#include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
@@ -64,6 +65,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   TimerInitialization.setSingleShot(true);
   link_ = std::make_unique<DeviceLink>(*this, station.unit);
   buildControls();
+  bindSettings();
   connectTimers();
 }
 
@@ -79,22 +81,14 @@ void VykNimbrelForm::Form_Load() {
   LoadingSettings = true;
   loadFailed_ = false;
   store_ = std::make_unique<SettingsStore>();
-  targets_ = std::make_unique<SettingsTargetRegistry>();
-  bindSettings();
   connectConditionRules();
-  SettingsEngine engine(*store_, *targets_);
-  const SettingTable window = windowSettings();
-  const SettingTable switches = switchSettings();
-  auto keys = [](std::initializer_list<const char*> names) {
-    QStringList list;
-    for (const char* n : names) list << QString::fromLatin1(n);
-    return list;
-  };
+  SettingsEngine engine(*store_, *settings_);
+  auto load = [&engine](int loadStep) { engine.load(loadStepSettings(loadStep)); };
 
-  step("FreeImageUse", [&] { engine.load(freeImageSettings()); });
+  step("FreeImageUse", [&] { load(LoadStep::FreeImage); });
   runFrame->WarningCOMPort->move(86, 0);
   station.run.DeviceMode = QStringLiteral("MASTER");
-  step("Stats_Universe", [&] { engine.load(electricalSettings(), {QStringLiteral("Stats_Universe")}); });
+  step("Stats_Universe", [&] { load(LoadStep::StatsUniverse); });
   station.readings.Value_DewPointT = 0;
   unit().Value_HumSensTemp = 20;
   unit().Value_HumidityRel = 50;
@@ -112,15 +106,16 @@ void VykNimbrelForm::Form_Load() {
   // From here until "Initiliazed" is read last, a restored role starts no
   // initialisation.
   station.run.DeviceInitialized = 3;
-  step("Electrical", [&] {
-    engine.loadExcept(electricalSettings(), {QStringLiteral("Stats_Universe"), QStringLiteral("Initiliazed")});
-  });
-  step("AvgWindCalc", [&] { engine.load(window, keys({"AvgWindCalc"})); });
+  step("Electrical", [&] { load(LoadStep::Electrical); });
+  step("AvgWindCalc", [&] { load(LoadStep::WindAverage); });
   // The wind averaging window holds 1 to 30 readings, whatever was stored.
   step("wind averaging window", [&] {
     unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
   });
-  step("SafeDelayVal", [&] { engine.load(window, keys({"SafeDelayVal", "AmbTempOffset", "IRTempOffset"})); });
+  step("SafeDelayVal", [&] {
+    load(LoadStep::SafeDelay);
+    load(LoadStep::Offsets);
+  });
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
   station.conditions = FormConditions{};
   const QString generated = platform::generatedFilesFolder();
@@ -138,7 +133,7 @@ void VykNimbrelForm::Form_Load() {
     const QSize size = frameGeometry().size();
     engine.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
     engine.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
-    engine.load(window, keys({"Left", "Top"}));
+    load(LoadStep::Position);
     // Kept on a screen that exists: a position stored on another screen
     // layout never opens the window out of reach.
     QList<QRect> screens;
@@ -146,58 +141,50 @@ void VykNimbrelForm::Form_Load() {
     move(keepOnScreen(pos(), size, screens));
   });
   step("LastUpdateMsg", [&] {
-    engine.load(window, keys({"LastUpdateMsg", "CloudTempFactor"}));
+    load(LoadStep::UpdateMessage);
     CloudTempSet(station.run.CloudTempFactor);
   });
   loadUnitSettings(engine);
   step("Window", [&] {
-    engine.load(window, keys({"CloudTempK1", "CloudTempK2", "CloudTempK3", "CloudTempK4", "CloudTempK5",
-                              "CloudTempK6", "CloudTempK7", "PathName", "FileName", "LastReadOnly", "Debug",
-                              "FreqSave", "SSTAB1", "SSTAB2", "SSTAB3", "VScrollPos0", "HScrollPos1",
-                              "SuspendSound", "UnknownNoReading", "UnknownRS232Error", "UnknownUnsafe",
-                              "LblPECReading"}));
+    for (int s : {LoadStep::TempFactors, LoadStep::RecordFile, LoadStep::Logging, LoadStep::SaveFrequency,
+                  LoadStep::Panels, LoadStep::UnknownCounts, LoadStep::Readings})
+      load(s);
   });
   for (int m = 0; m < conditionMagnitudes().size(); ++m) loadConditionSettings(engine, m);
-  step("Switch", [&] {
-    QStringList unsafeKeys;
-    for (const ConditionMagnitude& mag : conditionMagnitudes())
-      for (int i = 0; i < 3; ++i) unsafeKeys << mag.switchPrefix + QString::number(i);
-    engine.load(switches, unsafeKeys);
-  });
-  step("File", [&] { engine.load(fileSettings()); });
+  step("Switch", [&] { load(LoadStep::UnsafeLevels); });
+  step("File", [&] { load(LoadStep::File); });
   step("Communication", [&] {
-    const SettingTable communication = communicationSettings();
-    engine.load(communication, keys({"RefreshPeriod"}));
-    engine.load(window, keys({"AASL"}));
-    engine.load(communication, keys({"Port", "Timeout", "COMTimeout", "RS232Setup"}));
+    load(LoadStep::Period);
+    load(LoadStep::Altitude);
+    load(LoadStep::Port);
     setupDevice->Label3[3]->setText(device.RS232Settings);
   });
-  step("Heater", [&] { engine.load(heaterSettings()); });
+  step("Heater", [&] { load(LoadStep::Heater); });
   loadGraphSettings(engine);
   step("COMMFile", [&] {
-    engine.load(commFileSettings());
+    load(LoadStep::COMMFile);
     if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);
     AlarmBox_Click(setupAlarm->AlarmCom);  // without a sound it cannot stay switched on
   });
   step("SWRole", [&] {
-    engine.load(switches, keys({"SWRole0", "SWRole1"}));
+    load(LoadStep::Role);
     // The stored role, applied once whichever option was selected before
     // (a REMOTE role locks the relay mode at "Disabled"); it shows the
     // network folder of the role.
     NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1);
   });
   step("scripts", [&] {
-    engine.load(window, keys({"ScriptFileUNSAFE", "ScriptPathUNSAFE", "ScriptFileSAFE", "ScriptPathSAFE"}));
-    engine.load(switches, keys({"SWAnemoModel0", "SWAnemoModel1", "SWAnemoModel2"}));
-    engine.load(window, keys({"CloudAlarmDelay"}));
+    load(LoadStep::Scripts);
+    load(LoadStep::AnemometerModel);
+    load(LoadStep::AlarmDelay);
     // Ticking the box writes the entry again with the current program
     // folder, so a moved program starts from its new place.
     if (VykRegisterKeys::RunAtLogonExists(runAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     // The start-at-log-on box keeps its clear state until the run-at-log-on
     // value is looked up here.
-    engine.load(window, keys({"AutoStartRecording"}));
+    load(LoadStep::AutoStart);
   });
-  step("SQM", [&] { engine.load(sqmSettings()); });
+  step("SQM", [&] { load(LoadStep::SQM); });
   unit().LightIsFrequency = false;
 
   VykNimbrelBas::WindowUp();
@@ -207,7 +194,7 @@ void VykNimbrelForm::Form_Load() {
   step("notification icon", [&] { addTrayIcon(); });
   // Any setting the steps above do not name, then the device state last.
   step("other settings", [&] { engine.loadRemaining(settingTables(), {QStringLiteral("Electrical/Initiliazed")}); });
-  step("Initiliazed", [&] { engine.load(electricalSettings(), {QStringLiteral("Initiliazed")}); });
+  step("Initiliazed", [&] { load(LoadStep::DeviceState); });
   LoadingSettings = false;
   finishSettingsLoad(engine);
 

@@ -18,6 +18,8 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include "settings/settings_model.h"
+#include "station/station_settings.h"
 #include <QDateTime>
 #include <QLocale>
 #include "measure/cycle_finish.h"
@@ -228,46 +230,14 @@ void VykNimbrelForm::ensureSampleStores() {
 }
 
 StationSettings VykNimbrelForm::stationSettings() const {
-  StationSettings s;
-  s.MasterRole = setupNetwork->NBRole[0]->isChecked();
-  s.unknown = unknownSettings();
-  s.WindLimit2 = limits->WindLimit[2]->Value();
-  s.StatsUniverse = clampStatsUniverse(device.StatsUniverse);
-  s.SkyQualityErrorValue = device.SkyQualityErrorValue;
-  fillSafetySettings(s);
-  // The conversions and condition updates.
-  MeasureSettings& m = s.measure;
-  if (setupDevice->UnitsTemp[1] && setupDevice->UnitsTemp[1]->isChecked())
-    m.UnitTempStr = QStringLiteral("F");
-  else if (setupDevice->UnitsTemp[0] && setupDevice->UnitsTemp[0]->isChecked())
-    m.UnitTempStr = QStringLiteral("C");
-  else
-    m.UnitTempStr = device.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
-  m.decimal = NumberSeparators::of(QLocale()).decimal;
-  m.StatsSigma = device.StatsSigma;
-  m.SqmGain = device.SqmGain;
-  m.DarkReference = setupDevice->DarkReference->Value();
-  m.AmbTempOffset = setupDevice->AmbTempOffset->Value();
-  m.IRTempOffset = setupDevice->IRTempOffset->Value();
-  m.AASL = setupDevice->AASL->Value();
-  m.CloudTempK = {setupDevice->CloudTempK1->Value(), setupDevice->CloudTempK2->Value(), setupDevice->CloudTempK3->Value(), setupDevice->CloudTempK4->Value(),
-               setupDevice->CloudTempK5->Value(), setupDevice->CloudTempK6->Value(), setupDevice->CloudTempK7->Value()};
-  auto limits3 = [](const NumberTriple& f) { return std::array<double, 3>{f[0]->Value(), f[1]->Value(), f[2]->Value()}; };
-  auto limits2 = [](const auto& f) { return std::array<double, 2>{f[0]->Value(), f[1]->Value()}; };
-  m.CloudLimit = limits3(limits->CloudLimit);
-  m.RainLimit = limits3(limits->RainLimit);
-  m.DayLimit = limits3(limits->DayLimit);
-  m.WindLimit = limits3(limits->WindLimit);
-  m.HumidityLimit = limits2(limits->HumidityLimit);
-  m.PressureLimit = limits2(limits->PressureLimit);
-  auto captions = [](const LabelTriple& l) { return LevelCaptions{l[0]->text(), l[1]->text(), l[2]->text()}; };
-  m.ColorCloud = captions(limits->ColorCloud);
-  m.ColorRain = captions(limits->ColorRain);
-  m.ColorDay = captions(limits->ColorDay);
-  m.ColorWind = captions(limits->ColorWind);
-  m.ColorHumidity = captions(limits->ColorHumidity);
-  m.ColorPressure = captions(limits->ColorPressure);
-  return s;
+  takeUnannouncedSettings();
+  StationRuntimeInputs runtime;
+  runtime.UnitTempStr = device.UnitTempStr;
+  runtime.decimal = NumberSeparators::of(QLocale()).decimal;
+  runtime.AlarmWindowON = exchange.AlarmWindowON;
+  runtime.ledUnsafeColour = static_cast<long>(backColourRef(runFrame->LEDUnsafe));
+  runtime.CloudLimit2 = limits->CloudLimit[2]->Value();
+  return stationSettingsFromModel(*settings_, runtime);
 }
 
 void VykNimbrelForm::TimerCommOn_Timer() { TimerGraph.start(10); }

@@ -58,18 +58,6 @@ void blankLabel(QLabel* label) {
 }  // namespace
 
 // The Unknown rules as their fields hold them.
-UnknownSettings VykNimbrelForm::unknownSettings() const {
-  UnknownSettings u;
-  u.UnknowCloudGT = limits->UnknowCloudGT->Value();
-  u.UnknowRainLT = limits->UnknowRainLT->Value();
-  u.UnknownDayGT = limits->UnknownDayGT->Value();
-  u.UnknownNoReading = limits->UnknownNoReading->Value();
-  u.UnknownRS232NoError = limits->UnknownRS232NoError->Value();
-  u.DisableUnknownRain = CheckBoxTicked(limits->DisableUnknownRain);
-  u.DisableUnknownDay = CheckBoxTicked(limits->DisableUnknownDay);
-  return u;
-}
-
 // ------------------------------------------------------------------ render
 
 void VykNimbrelForm::renderRawReadings(const MeasureView& v) {

@@ -66,22 +66,6 @@ class MouseUpFilter : public QObject {
 };
 
 
-LevelBoxes levelBoxes(const CheckTriple& boxes) {
-  LevelBoxes r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = CheckBoxTicked(boxes[i]);
-  return r;
-}
-
-AlarmBoxes alarmBoxes(const AlarmTriple& boxes) {
-  AlarmBoxes r;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!boxes[i]) continue;
-    r[i].ticked = CheckBoxTicked(boxes[i]);
-    r[i].tag = boxes[i]->Tag;
-  }
-  return r;
-}
-
 // A bell, drawn once for the alarm box pictures; the "off" picture is struck
 // through.
 QPixmap bellPicture(bool struck) {
@@ -142,36 +126,6 @@ double VykNimbrelForm::steadyNow() const { return hooks.SafetyClock ? hooks.Safe
 SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockNow(*this)}; }
 
 const SafetyDecision& VykNimbrelForm::safetyDecision() const { return station.safety; }
-
-void VykNimbrelForm::fillSafetySettings(StationSettings& s) const {
-  SafetyInputs& in = s.decision;
-  in.CheckCloud = levelBoxes(unsafe->CheckCloud);
-  in.CheckRain = levelBoxes(unsafe->CheckRain);
-  in.CheckWind = levelBoxes(unsafe->CheckWind);
-  in.CheckDay = levelBoxes(unsafe->CheckDay);
-  in.CheckHumidity = levelBoxes(unsafe->CheckHumidity);
-  in.CheckPressure = levelBoxes(unsafe->CheckPressure);
-  in.UnKnownUnsafe = CheckBoxTicked(limits->UnKnownUnsafe);
-  in.SafeDelayVal = unsafe->SafeDelayVal->Value();
-  in.CloudAlarmDelay = Vyk_CloudAlarmDelay();
-  in.AlarmCloud = alarmBoxes(setupAlarm->AlarmCloud);
-  in.AlarmRain = alarmBoxes(setupAlarm->AlarmRain);
-  in.AlarmWind = alarmBoxes(setupAlarm->AlarmWind);
-  in.AlarmDay = alarmBoxes(setupAlarm->AlarmDay);
-  in.SuspendSoundAlarm = CheckBoxTicked(setupAlarm->SuspendSoundAlarm);
-  in.masterRole = setupNetwork->NBRole[0]->isChecked();
-  in.relayEnabled = unsafe->SWRole[0]->isChecked();
-  in.AlarmWindowON = exchange.AlarmWindowON;
-  in.ledUnsafeColour = static_cast<long>(backColourRef(runFrame->LEDUnsafe));
-  s.heater.HeatTemp = {setupDevice->HeatTemp[0]->Value(), setupDevice->HeatTemp[1]->Value()};
-  s.heater.HeatDelta = {setupDevice->HeatDelta[0]->Value(), setupDevice->HeatDelta[1]->Value()};
-  s.heater.HeatImpTemp = setupDevice->HeatImpTemp->Value();
-  s.heater.HeatImpDuration = setupDevice->HeatImpDuration->Value();
-  s.heater.HeatImpCycle = setupDevice->HeatImpCycle->Value();
-  s.heater.HeatMinValue = setupDevice->HeatMinValue->Value();
-  s.RemoteRole = setupNetwork->NBRole[1]->isChecked();
-  s.Fahrenheit = device.UnitTempStr == QLatin1String("F");
-}
 
 // ---- Decision ----------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Where each stored setting lives in the main window, and the save.
 
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <array>
@@ -10,6 +11,7 @@
 #include "measure/device_link.h"
 #include "base/helpers.h"
 #include "settings/settings_engine.h"
+#include "settings/settings_model.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
 #include "window/vyk_get_number.h"
@@ -21,77 +23,104 @@ namespace vyk {
 namespace {
 
 // How a row's target reads and writes its control, by the control's type
-// (and, for labels and alarm boxes, by the row's kind).
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, VykGetNumber* field) {
-  r.bind(target, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
+// (and, for labels and alarm boxes, by the row's kind), and the control's
+// signal that announces a change (none for variables, captions and colours).
+struct SettingBinder {
+  SettingsTargetRegistry& r;
+  QObject* context;
+  std::function<void(const QString&)> changed;
+  QSet<QString> announced;  // the targets whose control announces every change
+
+  void bind(const QString& target, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
+    r.bind(target, std::move(get), std::move(set));
+  }
+  // `announces` is false for a control whose signal a group may keep back
+  // (an option button leaves a group unannounced when another is selected
+  // with the group's signals blocked).
+  template <typename Sender, typename Signal>
+  void watch(const QString& target, Sender* sender, Signal signal, bool announces = true) {
+    auto on = changed;
+    QObject::connect(sender, signal, context, [on, target] { on(target); });
+    if (announces) announced.insert(target);
+  }
+};
+
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, VykGetNumber* field) {
+  b.bind(target, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
+  b.watch(target, field, &VykGetNumber::Change);
 }
 
 // An option button: only the selected one of a group is set on loading.
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QAbstractButton* button) {
-  r.bind(target, [button] { return QVariant(button->isChecked()); },
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QAbstractButton* button) {
+  b.bind(target, [button] { return QVariant(button->isChecked()); },
          [button](const QVariant& v) {
            if (v.toBool()) button->setChecked(true);
          });
+  b.watch(target, button, &QAbstractButton::toggled, false);
 }
 
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QCheckBox* box) {
-  r.bind(target, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QCheckBox* box) {
+  b.bind(target, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+  b.watch(target, box, &QCheckBox::stateChanged);
 }
 
 // An alarm box: its sound reference (a text key) or its state.
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind kind, TaggedCheckBox* box) {
-  if (kind != SettingKind::Text) return bindSetting(r, target, kind, static_cast<QCheckBox*>(box));
-  r.bind(target, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
+void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, TaggedCheckBox* box) {
+  if (kind != SettingKind::Text) return bindSetting(b, target, kind, static_cast<QCheckBox*>(box));
+  b.bind(target, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
 }
 
 // A label: its background as a colour reference (0x00BBGGRR) for a colour
 // key, its caption otherwise.
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind kind, QLabel* label) {
+void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, QLabel* label) {
   if (kind == SettingKind::Colour) {
-    r.bind(target, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
+    b.bind(target, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
     return;
   }
-  r.bind(target, [label] { return QVariant(label->text()); }, [label](const QVariant& v) { label->setText(v.toString()); });
+  b.bind(target, [label] { return QVariant(label->text()); }, [label](const QVariant& v) { label->setText(v.toString()); });
 }
 
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QLineEdit* edit) {
-  r.bind(target, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QLineEdit* edit) {
+  b.bind(target, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
+  b.watch(target, edit, &QLineEdit::textChanged);
 }
 
 // A list's position: a stored position beyond the list selects nothing.
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, QComboBox* list) {
-  r.bind(target, [list] { return QVariant(list->currentIndex()); },
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QComboBox* list) {
+  b.bind(target, [list] { return QVariant(list->currentIndex()); },
          [list](const QVariant& v) { list->setCurrentIndex(v.toInt() < list->count() ? v.toInt() : -1); });
+  b.watch(target, list, &QComboBox::currentIndexChanged);
 }
 
 // The window position in window units: 15 twips to the pixel.
 constexpr int kTwipsPerPixel = 15;
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, WindowEdgeSetting edge) {
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, WindowEdgeSetting edge) {
   QWidget* w = edge.form;
   if (edge.top) {
-    r.bind(target, [w] { return QVariant(w->y() * kTwipsPerPixel); },
+    b.bind(target, [w] { return QVariant(w->y() * kTwipsPerPixel); },
            [w](const QVariant& v) { w->move(w->x(), qRound(v.toInt() / double(kTwipsPerPixel))); });
   } else {
-    r.bind(target, [w] { return QVariant(w->x() * kTwipsPerPixel); },
+    b.bind(target, [w] { return QVariant(w->x() * kTwipsPerPixel); },
            [w](const QVariant& v) { w->move(qRound(v.toInt() / double(kTwipsPerPixel)), w->y()); });
   }
 }
 
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, TabSetting tab) {
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, TabSetting tab) {
   QTabWidget* tabs = tab.tabs;
   qint32* saved = tab.saved;
-  r.bind(target, [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
+  b.bind(target, [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
          [tabs, saved](const QVariant& v) {
            *saved = v.toInt();
            if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
          });
+  b.watch(target, tabs, &QTabWidget::currentChanged);
 }
 
 // The readings counter is the station's; its label shows it. A stored text
 // that is no whole number starts the count at 0.
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, ReadingCountSetting counter) {
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCountSetting counter) {
   VykNimbrelForm* f = counter.form;
-  r.bind(
+  b.bind(
       target, [f] { return QVariant(QString::number(f->station.counters.ReadingCount)); },
       [f](const QVariant& v) {
         bool ok = false;
@@ -104,25 +133,69 @@ void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, 
 // A plain variable: read and written as is.
 template <typename T>
   requires(!std::is_pointer_v<T>)
-void bindSetting(SettingsTargetRegistry& r, const QString& target, SettingKind, T& variable) {
-  r.bindVariable(target, variable);
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, T& variable) {
+  b.r.bindVariable(target, variable);
 }
 
 }  // namespace
 
 // Every row's target to the row's control.
 void VykNimbrelForm::bindSettings() {
-  auto& r = *targets_;
+  targets_ = std::make_unique<SettingsTargetRegistry>();
+  settings_ = std::make_unique<SettingsModel>();
   // The condition of the position keys: written only while the window is
   // neither minimised nor maximised.
-  r.bind(kWindowNormalTarget, [this] { return QVariant(!isMinimized() && !isMaximized() && !isFullScreen()); },
-         [](const QVariant&) {});
+  settings_->setCondition(kWindowNormalTarget, [this] { return !isMinimized() && !isMaximized() && !isFullScreen(); });
+  settingBindings_ = std::make_unique<QObject>();
+  SettingBinder binder{*targets_, settingBindings_.get(), [this](const QString& target) { controlChanged(target); }, {}};
   VykNimbrelForm& f = *this;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
-  bindSetting(r, QStringLiteral(target), kind, control);
+  bindSetting(binder, QStringLiteral(target), kind, control);
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
+  // The model starts from what the controls show; from here on a change of
+  // either goes to the other.
+  for (int i = 0; i < settings_->count(); ++i) {
+    if (!binder.announced.contains(settings_->key(i).target)) unannounced_ << i;
+    controlChanged(settings_->key(i).target);
+  }
+  connect(settings_.get(), &SettingsModel::changed, this, [this](int i) { settingChanged(i); });
+}
+
+void VykNimbrelForm::settingChanged(int index) {
+  if (index == settingFromControl_) return;
+  const QString& target = settings_->key(index).target;
+  const int outer = settingToControl_;
+  settingToControl_ = index;
+  targets_->setSettingValue(target, settings_->value(index));
+  settingToControl_ = outer;
+  // What the control could take (a list without that position, a field's
+  // digits) is the value.
+  controlChanged(target);
+}
+
+void VykNimbrelForm::controlChanged(const QString& target) {
+  const int index = settings_->indexOf(target);
+  if (index < 0 || index == settingToControl_) return;
+  const QVariant shown = targets_->settingValue(target);
+  if (!shown.isValid()) return;
+  const int outer = settingFromControl_;
+  settingFromControl_ = index;
+  settings_->setValue(index, shown);
+  settingFromControl_ = outer;
+}
+
+void VykNimbrelForm::takeUnannouncedSettings() const {
+  for (int index : unannounced_) {
+    if (index == settingToControl_) continue;
+    const QVariant shown = targets_->settingValue(settings_->key(index).target);
+    if (!shown.isValid()) continue;
+    const int outer = settingFromControl_;
+    settingFromControl_ = index;
+    settings_->setValue(index, shown);
+    settingFromControl_ = outer;
+  }
 }
 
 // ---- The load's steps --------------------------------------------------------
@@ -163,7 +236,7 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
   loadSettingsStep("UnitsTemp", [&] {
     {
       const QSignalBlocker b0(setupDevice->UnitsTemp[0]), b1(setupDevice->UnitsTemp[1]);
-      engine.load(windowSettings(), {QStringLiteral("UnitsTemp0"), QStringLiteral("UnitsTemp")});
+      engine.load(loadStepSettings(LoadStep::TemperatureUnit));
       if (!setupDevice->UnitsTemp[0]->isChecked() && !setupDevice->UnitsTemp[1]->isChecked()) {
         // Neither stored as selected: ºC, the unit of a first start.
         setupDevice->UnitsTemp[0]->setChecked(true);
@@ -176,8 +249,7 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
   loadSettingsStep("UnitsSpeed", [&] {
     {
       const QSignalBlocker b0(setupDevice->UnitsSpeed[0]), b1(setupDevice->UnitsSpeed[1]), b2(setupDevice->UnitsSpeed[2]), b3(setupDevice->UnitsSpeed[3]);
-      engine.load(limitSettings(), {QStringLiteral("UnitsSpeed0"), QStringLiteral("UnitsSpeed1"),
-                                    QStringLiteral("UnitsSpeed2"), QStringLiteral("UnitsSpeed3")});
+      engine.load(loadStepSettings(LoadStep::SpeedUnit));
     }
     int selected = 0;
     while (selected < 3 && !setupDevice->UnitsSpeed[selected]->isChecked()) ++selected;
@@ -225,21 +297,20 @@ void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
 // library), then the temperature graph's axis and the sound chooser's folder.
 void VykNimbrelForm::loadGraphSettings(SettingsEngine& engine) {
   loadSettingsStep("graphs", [&] {
-    const SettingTable window = windowSettings();
-    QStringList graphKeys;
-    for (const SettingKey& row : window.rows)
-      if (row.key.startsWith(QLatin1String("Graph")) || windowImageKeys().contains(row.key)) graphKeys << row.key;
-    graphKeys.removeAll(QStringLiteral("GraphTempMax"));
-    graphKeys.removeAll(QStringLiteral("GraphTempMin"));
-    engine.load(window, graphKeys);
+    engine.load(loadStepSettings(LoadStep::Graphs));
     if (!VykNimbrelBas::FreeImageAvailable) ApplyFreeImageOff();
-    engine.load(window, {QStringLiteral("GraphTempMax"), QStringLiteral("GraphTempMin"), QStringLiteral("LastMusicDir")});
+    engine.load(loadStepSettings(LoadStep::GraphAxis));
+    engine.load(loadStepSettings(LoadStep::MusicFolder));
   });
 }
 
 void VykNimbrelForm::saveSettings() {
-  if (!store_ || !targets_) return;
-  SettingsEngine engine(*store_, *targets_);
+  if (!store_) return;
+  // Every control once more: one whose signals were held back while it was
+  // set (a list put back by the first-start dialog) shows a value the model
+  // has not heard of.
+  for (int i = 0; i < settings_->count(); ++i) controlChanged(settings_->key(i).target);
+  SettingsEngine engine(*store_, *settings_);
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   if (!engine.save(settingTables()))
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: %s\n", qPrintable(store_->lastError()));

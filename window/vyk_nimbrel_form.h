@@ -45,6 +45,7 @@ namespace vyk {
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
+class SettingsModel;
 class TrayHost;
 
 
@@ -249,8 +250,12 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
-  // What the station's read cycle reads of the settings, from the controls.
+  // What the station's read cycle reads of the settings, from the model.
   StationSettings stationSettings() const;
+  // The settings, one value per stored setting.
+  SettingsModel& settingsModel() const { return *settings_; }
+  // The model takes the value the setting's control shows now.
+  void takeSettingFromControl(const QString& target) { controlChanged(target); }
 
   // Start, Stop and the initialisation.
   void ButtSTART_Click();
@@ -316,8 +321,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void UpdateAmbientTemperature();
   void ComputeSeaLevelPressure();
   void UpdatePressureCondition();
-  // The Unknown rules as their fields hold them.
-  UnknownSettings unknownSettings() const;
   // The four classifiers the conversions call.
   void UpdateCloudCondition();
   void UpdateRainCondition();
@@ -398,8 +401,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
  private:
   // Creates this topic's controls (called once by the constructor).
   void buildSafetyControls();
-  // The decision's and the heater's part of stationSettings().
-  void fillSafetySettings(StationSettings& settings) const;
   void showUnsafeLevelFrame(bool visible);
   // False when this window was destroyed while the chooser was open.
   bool openSoundChooser(TaggedCheckBox* box);
@@ -726,6 +727,14 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void buildControls();
   void buildMenus();
   void bindSettings();
+  // The model and the controls kept equal: a change of the model goes to
+  // its control, a change of a control to the model.
+  void settingChanged(int index);
+  void controlChanged(const QString& target);
+  // The model takes the values of the places that announce no change
+  // (variables, captions, colours, sound references, option buttons whose
+  // group may be set with its signals held) before the read cycle reads it.
+  void takeUnannouncedSettings() const;
   void saveSettings();
   void writeIconFile();
   void addTrayIcon();
@@ -737,7 +746,14 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   FormPanelUi panelUi_;    // the settings panel's own handler state
   FormRemoteUi remoteUi_;  // the REMOTE reader's own report state
   std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<SettingsTargetRegistry> targets_;
+  std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
+  std::unique_ptr<SettingsModel> settings_;
+  QList<int> unannounced_;                // the settings whose places announce no change
+  int settingToControl_ = -1;             // the setting being shown by its control
+  mutable int settingFromControl_ = -1;   // the setting being taken from its control
+  // The context of the controls' connections to the model: gone before the
+  // model, so that no control being destroyed reaches it.
+  std::unique_ptr<QObject> settingBindings_;
   std::unique_ptr<DeviceLink> link_;
   bool loadCompleted_ = false;
   QStringList loadProblems_;

@@ -1,0 +1,149 @@
+#include "settings/settings_model.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "settings/number_field_specs.h"
+#include "settings/settings_tables.h"
+
+namespace vyk {
+
+std::optional<FieldName> numberFieldOfTarget(const QString& target) {
+  static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_]+)(?:\\((\\d+)\\))?\\.Value$"));
+  const QRegularExpressionMatch m = pattern.match(target);
+  if (!m.hasMatch()) return std::nullopt;
+  FieldName name{m.captured(1), m.captured(2).isEmpty() ? -1 : m.captured(2).toInt()};
+  if (!FindNumberFieldSpec(QString::fromLatin1(kMainWindow), name.control, name.index)) return std::nullopt;
+  return name;
+}
+
+SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
+  for (const SettingRow& row : settingRows()) {
+    Setting s;
+    s.key = row.key;
+    s.members = row.members;
+    s.resetGroup = row.resetGroup;
+    if (const std::optional<FieldName> field = numberFieldOfTarget(row.key.target)) {
+      const NumberFieldSpec* spec = FindNumberFieldSpec(QString::fromLatin1(kMainWindow), field->control, field->index);
+      s.digits = SettingDigits{spec->digitsMostSignificant, spec->digitsDecimal, spec->allowNegative};
+    }
+    s.defaultValue = defaultOf(row.key);
+    s.value = s.defaultValue;
+    byTarget_.insert(row.key.target, static_cast<int>(settings_.size()));
+    byKey_.insert(row.key.name(), static_cast<int>(settings_.size()));
+    settings_.append(s);
+  }
+}
+
+int SettingsModel::indexOf(const QString& target) const { return byTarget_.value(target, -1); }
+
+int SettingsModel::indexOfKey(const QString& section, const QString& key) const {
+  return byKey_.value(section + QLatin1Char('/') + key, -1);
+}
+
+QVariant SettingsModel::value(const QString& target) const {
+  const int i = indexOf(target);
+  return i < 0 ? QVariant() : settings_[i].value;
+}
+
+QVariant SettingsModel::defaultOf(const SettingKey& key) const {
+  QString text;
+  if (key.defaultValue.isParameter()) {
+    const auto it = parameters_.constFind(key.defaultValue.parameterName());
+    if (it != parameters_.constEnd() && !it->isParameter()) text = it->text(NumberSeparators::point());
+  } else {
+    text = key.defaultValue.text(NumberSeparators::point());
+  }
+  if (std::optional<QVariant> v = readSettingText(key, text, text, NumberSeparators::point())) return *v;
+  // A parameter not known yet: the empty value of the kind.
+  return converted(key, QVariant(0)).value_or(QVariant());
+}
+
+std::optional<QVariant> SettingsModel::converted(const SettingKey& key, const QVariant& value) const {
+  if (!value.isValid()) return std::nullopt;
+  bool ok = false;
+  switch (key.kind) {
+    case SettingKind::Number:
+    case SettingKind::TolerantNumber: {
+      const double d = value.toDouble(&ok);
+      if (!ok) return std::nullopt;
+      return QVariant(d);
+    }
+    case SettingKind::Option:
+    case SettingKind::StrictBoolean:
+      if (!value.canConvert<bool>()) return std::nullopt;
+      return QVariant(value.toBool());
+    case SettingKind::Text:
+    case SettingKind::FixedText25:
+      if (!value.canConvert<QString>()) return std::nullopt;
+      return QVariant(value.toString());
+    default: {
+      const double d = value.toDouble(&ok);
+      if (!ok || !std::isfinite(d)) return std::nullopt;
+      const double r = roundHalfEven(d);
+      if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+      return QVariant(static_cast<int>(r));
+    }
+  }
+}
+
+bool SettingsModel::setValue(int index, const QVariant& value) {
+  if (index < 0 || index >= count()) return false;
+  Setting& s = settings_[index];
+  const std::optional<QVariant> v = converted(s.key, value);
+  if (!v) return false;
+  if (s.value == *v && s.value.typeId() == v->typeId()) return true;
+  s.value = *v;
+  emit changed(index);
+  return true;
+}
+
+bool SettingsModel::setValue(const QString& target, const QVariant& value) { return setValue(indexOf(target), value); }
+
+void SettingsModel::setParameter(const QString& name, const SettingDefault& value) {
+  QList<int> following;
+  for (int i = 0; i < count(); ++i) {
+    const Setting& s = settings_[i];
+    if (s.key.defaultValue.isParameter() && s.key.defaultValue.parameterName() == name && s.value == s.defaultValue)
+      following << i;
+  }
+  parameters_.insert(name, value);
+  for (int i : following) {
+    settings_[i].defaultValue = defaultOf(settings_[i].key);
+    setValue(i, settings_[i].defaultValue);
+  }
+}
+
+void SettingsModel::resetToDefaults() {
+  for (int i = 0; i < count(); ++i) {
+    settings_[i].defaultValue = defaultOf(settings_[i].key);
+    setValue(i, settings_[i].defaultValue);
+  }
+}
+
+void SettingsModel::setCondition(const QString& name, std::function<bool()> holds) {
+  conditions_.insert(name, std::move(holds));
+}
+
+QVariant SettingsModel::settingValue(const QString& target) const {
+  const int i = indexOf(target);
+  if (i >= 0) return settings_[i].value;
+  const auto it = conditions_.constFind(target);
+  if (it != conditions_.constEnd() && *it) return QVariant((*it)());
+  return QVariant();
+}
+
+bool SettingsModel::setSettingValue(const QString& target, const QVariant& value) {
+  const int i = indexOf(target);
+  if (i < 0) return false;
+  Setting& s = settings_[i];
+  const std::optional<QVariant> v = converted(s.key, value);
+  if (!v) return false;
+  // A loaded value is announced even when the model held it already: what
+  // shows it may have been changed since by a handler of the load.
+  s.value = *v;
+  emit changed(i);
+  return true;
+}
+
+}  // namespace vyk

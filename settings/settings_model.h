@@ -1,0 +1,118 @@
+#pragma once
+// The settings of the main program while it runs: one typed value per row of
+// settings/setting_rows.def, with the row's default, range and, for a setting
+// shown in a numeric entry field, that field's digits and sign.
+//
+// The model is what the settings engine loads into and saves from, and what
+// the station and the outputs read. A change of value, from the load, a
+// control or an automation client, is announced once by changed(); a value
+// set to what it already is announces nothing.
+//
+// Values by kind: Number and TolerantNumber a double; the whole kinds an int;
+// Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
+// handed in of another type is converted (a number for a whole kind rounded
+// half to even); one that does not convert is refused.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "settings/settings_engine.h"
+
+namespace vyk {
+
+// The digits a numeric setting takes: those of the numeric entry field that
+// shows it.
+struct SettingDigits {
+  int beforePoint = 0;
+  int afterPoint = 0;
+  bool allowNegative = false;
+};
+
+class SettingsModel : public QObject, public SettingsTarget {
+  Q_OBJECT
+
+ public:
+  // Every row, each at its default (a parameter default as empty text or 0).
+  explicit SettingsModel(QObject* parent = nullptr);
+
+  int count() const { return static_cast<int>(settings_.size()); }
+  // The setting of a target name ("CloudTempK4.Value"), -1 when none.
+  int indexOf(const QString& target) const;
+  // The setting of a stored key, -1 when none.
+  int indexOfKey(const QString& section, const QString& key) const;
+
+  const SettingKey& key(int index) const { return settings_[index].key; }
+  // The automation members that reach the setting.
+  const QStringList& members(int index) const { return settings_[index].members; }
+  // The reset tool's button that removes the setting's section.
+  const QString& resetGroup(int index) const { return settings_[index].resetGroup; }
+  // The digits of the numeric entry field that shows the setting, if one does.
+  std::optional<SettingDigits> digits(int index) const { return settings_[index].digits; }
+  QVariant defaultValue(int index) const { return settings_[index].defaultValue; }
+
+  QVariant value(int index) const { return settings_[index].value; }
+  QVariant value(const QString& target) const;
+  double number(const QString& target) const { return value(target).toDouble(); }
+  int whole(const QString& target) const { return value(target).toInt(); }
+  bool flag(const QString& target) const { return value(target).toBool(); }
+  QString text(const QString& target) const { return value(target).toString(); }
+
+  // Sets a value, converted to the setting's type; false when it does not
+  // convert (the value is kept). Announces a change.
+  bool setValue(int index, const QVariant& value);
+  bool setValue(const QString& target, const QVariant& value);
+
+  // A load parameter of the defaults (as SettingsEngine::setParameter); the
+  // settings with that default that are still at their default follow it.
+  void setParameter(const QString& name, const SettingDefault& value);
+  // Every setting back at its default.
+  void resetToDefaults();
+
+  // A condition of the rows (kWindowNormalTarget): a truth the model does
+  // not keep, asked of its owner when a load or a save needs it.
+  void setCondition(const QString& name, std::function<bool()> holds);
+
+  // SettingsTarget: targets are the rows' targets, then the conditions. A
+  // value put in by a load is announced even when it is the one held.
+  QVariant settingValue(const QString& target) const override;
+  bool setSettingValue(const QString& target, const QVariant& value) override;
+
+ signals:
+  void changed(int index);
+
+ private:
+  struct Setting {
+    SettingKey key;
+    QStringList members;
+    QString resetGroup;
+    std::optional<SettingDigits> digits;
+    QVariant defaultValue;
+    QVariant value;
+  };
+
+  QVariant defaultOf(const SettingKey& key) const;
+  std::optional<QVariant> converted(const SettingKey& key, const QVariant& value) const;
+
+  QList<Setting> settings_;
+  QHash<QString, int> byTarget_;
+  QHash<QString, int> byKey_;  // "Section/Key"
+  QHash<QString, SettingDefault> parameters_;
+  QHash<QString, std::function<bool()>> conditions_;
+};
+
+// The numeric entry field of the main window that shows a target: its name
+// and index ("CloudLimit(1).Value" -> CloudLimit, 1); nothing for a target
+// that is no field's value.
+struct FieldName {
+  QString control;
+  int index = -1;
+};
+std::optional<FieldName> numberFieldOfTarget(const QString& target);
+
+}  // namespace vyk

@@ -1,0 +1,221 @@
+// The read cycle's settings taken from the settings model: a value of its
+// own in every setting the cycle reads arrives in its own field, and the
+// offsets are taken off where the conversions use them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "settings/settings_model.h"
+#include "station/station.h"
+#include "station/station_settings.h"
+#include "tests/support/measure_cycle.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace vyk;
+
+namespace {
+
+using Number = std::function<double(const StationSettings&)>;
+
+// Each numeric field of the station's settings and the place of the model
+// it comes from, as the program's documentation names the place.
+const std::vector<std::pair<const char*, Number>>& numberFields() {
+  static const std::vector<std::pair<const char*, Number>> fields = {
+      {"UnknowCloudGT.Value", [](const StationSettings& s) { return s.unknown.UnknowCloudGT; }},
+      {"UnknowRainLT.Value", [](const StationSettings& s) { return s.unknown.UnknowRainLT; }},
+      {"UnknownDayGT.Value", [](const StationSettings& s) { return s.unknown.UnknownDayGT; }},
+      {"UnknownNoReading.Value", [](const StationSettings& s) { return s.unknown.UnknownNoReading; }},
+      {"UnknownRS232NoError.Value", [](const StationSettings& s) { return s.unknown.UnknownRS232NoError; }},
+      {"WindLimit(2).Value", [](const StationSettings& s) { return s.WindLimit2; }},
+      {"SkyQualityErrorValue", [](const StationSettings& s) { return s.SkyQualityErrorValue; }},
+      {"SafeDelayVal.Value", [](const StationSettings& s) { return s.decision.SafeDelayVal; }},
+      {"CloudAlarmDelay.Value", [](const StationSettings& s) { return double(s.decision.CloudAlarmDelay); }},
+      {"HeatTemp(0).Value", [](const StationSettings& s) { return s.heater.HeatTemp[0]; }},
+      {"HeatTemp(1).Value", [](const StationSettings& s) { return s.heater.HeatTemp[1]; }},
+      {"HeatDelta(0).Value", [](const StationSettings& s) { return s.heater.HeatDelta[0]; }},
+      {"HeatDelta(1).Value", [](const StationSettings& s) { return s.heater.HeatDelta[1]; }},
+      {"HeatImpTemp.Value", [](const StationSettings& s) { return s.heater.HeatImpTemp; }},
+      {"HeatImpDuration.Value", [](const StationSettings& s) { return s.heater.HeatImpDuration; }},
+      {"HeatImpCycle.Value", [](const StationSettings& s) { return s.heater.HeatImpCycle; }},
+      {"HeatMinValue.Value", [](const StationSettings& s) { return s.heater.HeatMinValue; }},
+      {"StatsSigma", [](const StationSettings& s) { return s.measure.StatsSigma; }},
+      {"SqmGain", [](const StationSettings& s) { return s.measure.SqmGain; }},
+      {"DarkReference.Value", [](const StationSettings& s) { return s.measure.DarkReference; }},
+      {"AmbTempOffset.Value", [](const StationSettings& s) { return s.measure.AmbTempOffset; }},
+      {"IRTempOffset.Value", [](const StationSettings& s) { return s.measure.IRTempOffset; }},
+      {"AASL.Value", [](const StationSettings& s) { return s.measure.AASL; }},
+      {"CloudTempK1.Value", [](const StationSettings& s) { return s.measure.CloudTempK[0]; }},
+      {"CloudTempK2.Value", [](const StationSettings& s) { return s.measure.CloudTempK[1]; }},
+      {"CloudTempK3.Value", [](const StationSettings& s) { return s.measure.CloudTempK[2]; }},
+      {"CloudTempK4.Value", [](const StationSettings& s) { return s.measure.CloudTempK[3]; }},
+      {"CloudTempK5.Value", [](const StationSettings& s) { return s.measure.CloudTempK[4]; }},
+      {"CloudTempK6.Value", [](const StationSettings& s) { return s.measure.CloudTempK[5]; }},
+      {"CloudTempK7.Value", [](const StationSettings& s) { return s.measure.CloudTempK[6]; }},
+      {"CloudLimit(0).Value", [](const StationSettings& s) { return s.measure.CloudLimit[0]; }},
+      {"CloudLimit(1).Value", [](const StationSettings& s) { return s.measure.CloudLimit[1]; }},
+      {"RainLimit(0).Value", [](const StationSettings& s) { return s.measure.RainLimit[0]; }},
+      {"RainLimit(1).Value", [](const StationSettings& s) { return s.measure.RainLimit[1]; }},
+      {"RainLimit(2).Value", [](const StationSettings& s) { return s.measure.RainLimit[2]; }},
+      {"DayLimit(0).Value", [](const StationSettings& s) { return s.measure.DayLimit[0]; }},
+      {"DayLimit(1).Value", [](const StationSettings& s) { return s.measure.DayLimit[1]; }},
+      {"DayLimit(2).Value", [](const StationSettings& s) { return s.measure.DayLimit[2]; }},
+      {"WindLimit(0).Value", [](const StationSettings& s) { return s.measure.WindLimit[0]; }},
+      {"WindLimit(1).Value", [](const StationSettings& s) { return s.measure.WindLimit[1]; }},
+      {"HumidityLimit(0).Value", [](const StationSettings& s) { return s.measure.HumidityLimit[0]; }},
+      {"HumidityLimit(1).Value", [](const StationSettings& s) { return s.measure.HumidityLimit[1]; }},
+      {"PressureLimit(0).Value", [](const StationSettings& s) { return s.measure.PressureLimit[0]; }},
+      {"PressureLimit(1).Value", [](const StationSettings& s) { return s.measure.PressureLimit[1]; }},
+  };
+  return fields;
+}
+
+using Flag = std::function<bool(const StationSettings&)>;
+
+// Each check box the station reads, ticked (1) or not.
+const std::vector<std::pair<QString, Flag>>& boxFields() {
+  static const std::vector<std::pair<QString, Flag>> fields = [] {
+    std::vector<std::pair<QString, Flag>> f = {
+        {QStringLiteral("DisableUnknownRain.Value"), [](const StationSettings& s) { return s.unknown.DisableUnknownRain; }},
+        {QStringLiteral("DisableUnknownDay.Value"), [](const StationSettings& s) { return s.unknown.DisableUnknownDay; }},
+        {QStringLiteral("UnKnownUnsafe.Value"), [](const StationSettings& s) { return s.decision.UnKnownUnsafe; }},
+        {QStringLiteral("SuspendSoundAlarm.Value"), [](const StationSettings& s) { return s.decision.SuspendSoundAlarm; }},
+    };
+    const std::pair<const char*, LevelBoxes SafetyInputs::*> levels[] = {
+        {"CheckCloud", &SafetyInputs::CheckCloud}, {"CheckRain", &SafetyInputs::CheckRain},
+        {"CheckWind", &SafetyInputs::CheckWind},   {"CheckDay", &SafetyInputs::CheckDay},
+        {"CheckHumidity", &SafetyInputs::CheckHumidity}, {"CheckPressure", &SafetyInputs::CheckPressure}};
+    for (const auto& [name, member] : levels)
+      for (int i = 0; i < 3; ++i)
+        f.emplace_back(QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(i),
+                       [member, i](const StationSettings& s) { return (s.decision.*member)[i]; });
+    const std::pair<const char*, AlarmBoxes SafetyInputs::*> alarms[] = {
+        {"AlarmCloud", &SafetyInputs::AlarmCloud}, {"AlarmRain", &SafetyInputs::AlarmRain},
+        {"AlarmWind", &SafetyInputs::AlarmWind},   {"AlarmDay", &SafetyInputs::AlarmDay}};
+    for (const auto& [name, member] : alarms)
+      for (int i = 0; i < 3; ++i)
+        f.emplace_back(QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(i),
+                       [member, i](const StationSettings& s) { return (s.decision.*member)[i].ticked; });
+    return f;
+  }();
+  return fields;
+}
+
+StationSettings built(const SettingsModel& model) { return stationSettingsFromModel(model, StationRuntimeInputs{}); }
+
+TEST(StationSettingsFromModel, EveryNumberArrivesInItsOwnField) {
+  SettingsModel model;
+  double v = 3;
+  for (const auto& [target, field] : numberFields()) {
+    const int n = model.indexOf(QString::fromLatin1(target));
+    ASSERT_GE(n, 0) << target;
+    ASSERT_TRUE(model.setValue(n, v)) << target;  // every value differs from the others
+    v += 2;
+  }
+  const StationSettings s = built(model);
+  for (const auto& [target, field] : numberFields())
+    EXPECT_EQ(field(s), model.number(QString::fromLatin1(target))) << target;
+  EXPECT_EQ(s.StatsUniverse, 5);  // the default, within 1..23
+  model.setValue(QStringLiteral("StatsUniverse"), 40);
+  EXPECT_EQ(built(model).StatsUniverse, 23);
+}
+
+// One box ticked at a time: only its own field is true.
+TEST(StationSettingsFromModel, EveryBoxArrivesInItsOwnField) {
+  SettingsModel model;
+  for (const auto& [target, field] : boxFields()) ASSERT_TRUE(model.setValue(target, 0)) << target.toStdString();
+  for (const auto& [target, field] : boxFields()) {
+    SCOPED_TRACE(target.toStdString());
+    model.setValue(target, 1);
+    const StationSettings s = built(model);
+    for (const auto& [other, otherField] : boxFields()) EXPECT_EQ(otherField(s), other == target) << other.toStdString();
+    model.setValue(target, 2);  // greyed counts as clear
+    EXPECT_FALSE(field(built(model)));
+    model.setValue(target, 0);
+  }
+}
+
+TEST(StationSettingsFromModel, EveryCaptionAndSoundArrivesInItsOwnField) {
+  SettingsModel model;
+  const std::pair<const char*, LevelCaptions MeasureSettings::*> captions[] = {
+      {"ColorCloud", &MeasureSettings::ColorCloud}, {"ColorRain", &MeasureSettings::ColorRain},
+      {"ColorDay", &MeasureSettings::ColorDay},     {"ColorWind", &MeasureSettings::ColorWind},
+      {"ColorHumidity", &MeasureSettings::ColorHumidity}, {"ColorPressure", &MeasureSettings::ColorPressure}};
+  const std::pair<const char*, AlarmBoxes SafetyInputs::*> sounds[] = {
+      {"AlarmCloud", &SafetyInputs::AlarmCloud}, {"AlarmRain", &SafetyInputs::AlarmRain},
+      {"AlarmWind", &SafetyInputs::AlarmWind},   {"AlarmDay", &SafetyInputs::AlarmDay}};
+  auto place = [](const char* name, int i, const char* property) {
+    return QStringLiteral("%1(%2).%3").arg(QLatin1String(name)).arg(i).arg(QLatin1String(property));
+  };
+  for (const auto& [name, member] : captions)
+    for (int i = 0; i < 3; ++i) model.setValue(place(name, i, "Caption"), place(name, i, "Caption"));
+  for (const auto& [name, member] : sounds)
+    for (int i = 0; i < 3; ++i) model.setValue(place(name, i, "Tag"), place(name, i, "Tag"));
+  const StationSettings s = built(model);
+  for (const auto& [name, member] : captions)
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((s.measure.*member)[i], place(name, i, "Caption"));
+  for (const auto& [name, member] : sounds)
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((s.decision.*member)[i].tag, place(name, i, "Tag"));
+}
+
+TEST(StationSettingsFromModel, RolesUnitsAndRelayComeFromTheirOptions) {
+  SettingsModel model;
+  StationSettings s = built(model);
+  EXPECT_TRUE(s.MasterRole);
+  EXPECT_FALSE(s.RemoteRole);
+  EXPECT_TRUE(s.decision.masterRole);
+  EXPECT_TRUE(s.decision.relayEnabled);
+  EXPECT_EQ(s.measure.UnitTempStr, QStringLiteral("C"));
+  model.setValue(QStringLiteral("NBRole(0).Value"), false);
+  model.setValue(QStringLiteral("NBRole(1).Value"), true);
+  model.setValue(QStringLiteral("SWRole(0).Value"), false);
+  model.setValue(QStringLiteral("UnitsTemp(0).Value"), false);
+  model.setValue(QStringLiteral("UnitsTemp(1).Value"), true);
+  s = built(model);
+  EXPECT_FALSE(s.MasterRole);
+  EXPECT_TRUE(s.RemoteRole);
+  EXPECT_FALSE(s.decision.masterRole);
+  EXPECT_FALSE(s.decision.relayEnabled);
+  EXPECT_EQ(s.measure.UnitTempStr, QStringLiteral("F"));
+}
+
+TEST(StationSettingsFromModel, TheWindowsStateComesFromTheRuntimeInputs) {
+  const SettingsModel model;
+  StationRuntimeInputs r;
+  r.UnitTempStr = QStringLiteral("F");
+  r.decimal = QLatin1Char(',');
+  r.AlarmWindowON = true;
+  r.ledUnsafeColour = 255;
+  r.CloudLimit2 = 27;
+  const StationSettings s = stationSettingsFromModel(model, r);
+  EXPECT_TRUE(s.Fahrenheit);
+  EXPECT_EQ(s.measure.decimal, QLatin1Char(','));
+  EXPECT_TRUE(s.decision.AlarmWindowON);
+  EXPECT_EQ(s.decision.ledUnsafeColour, 255);
+  EXPECT_EQ(s.measure.CloudLimit[2], 27);
+}
+
+// The offsets, each where the conversions take it off: the ambient offset
+// from the sensor's body temperature, the infrared one from the sky.
+TEST(StationSettingsFromModel, TheOffsetsAreTakenOffWhereTheConversionsUseThem) {
+  SettingsModel model;
+  model.setValue(QStringLiteral("AmbTempOffset.Value"), 2);
+  model.setValue(QStringLiteral("IRTempOffset.Value"), 1.5);
+  const StationSettings s = built(model);
+  Station st;
+  vyk::test::presetMeasureUnit(st.unit);
+  st.unit.RHTempValid = false;  // ambient from the infrared sensor's body
+  st.run.CloudTempFactor = false;
+  for (int i = 0; i < 2; ++i) {
+    vyk::test::feedMeasureCycle(st.unit, vyk::test::MeasureCycle{});
+    st.UpdateSupplyVoltage(s);
+    st.convertReadings(s);
+  }
+  EXPECT_DOUBLE_EQ(st.readings.Value_CloudTemp, 10 - 2);
+  EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 10 - 2);
+  EXPECT_DOUBLE_EQ(st.readings.Value_CloudRaw, -25 - 1.5);
+}
+
+}  // namespace

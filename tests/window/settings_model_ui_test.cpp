@@ -1,0 +1,226 @@
+// The settings model in the main window: a value of its own in every key of
+// the settings file arrives in its own setting, is shown by the control the
+// golden list names for it (found by the control's name, not by the row) and
+// read by every automation member that reaches it; the close writes each
+// setting back under its own key; and the read cycle's settings come from
+// the model.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "base/helpers.h"
+#include "platform/settings_tree.h"
+#include "settings/settings_model.h"
+#include "settings/settings_tables.h"
+#include "window/form_automation.h"
+#include "window/vyk_get_number.h"
+#include "window/vyk_nimbrel_form.h"
+#include "tests/support/loaded_window.h"
+#include "tests/support/setting_values.h"
+#include "tests/support/test_env.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace vyk {
+namespace {
+
+using automation::Variant;
+
+const QString kApplication = QStringLiteral("Vyk_Nimbrel");
+
+// The settings whose load runs a rule that changes them or another setting:
+// they keep their defaults here (their rules have tests of their own). The
+// options (units, roles, models) convert or lock other settings; the Unknown
+// thresholds are coupled to the level thresholds.
+bool keptAtDefault(const SettingKey& k) {
+  if (k.kind == SettingKind::Option) return true;
+  // An unsafe level makes the levels above it unsafe too.
+  if (k.section == QLatin1String("Switch")) return true;
+  static const QStringList coupled = {
+      QStringLiteral("Window/UnknownCloud"), QStringLiteral("Window/UnknownRain"), QStringLiteral("Window/UnknownDay"),
+      QStringLiteral("Limit/Clear"),         QStringLiteral("Limit/Cloudy"),       QStringLiteral("Limit/Dry"),
+      QStringLiteral("Limit/Wet"),           QStringLiteral("Limit/Calm"),         QStringLiteral("Limit/Windy"),
+      QStringLiteral("Limit/VWindy"),        QStringLiteral("Limit/Dark"),         QStringLiteral("Limit/Light"),
+      QStringLiteral("Limit/VLight"),        QStringLiteral("Limit/RHDry"),        QStringLiteral("Limit/RHNormal"),
+      QStringLiteral("Limit/PresLow"),       QStringLiteral("Limit/PresNormal"),   QStringLiteral("Limit/PresHigh"),
+      // The period, the port's time-out and the wind averaging window have
+      // bounds of their own.
+      QStringLiteral("Communication/RefreshPeriod"), QStringLiteral("Communication/Timeout"),
+      QStringLiteral("Window/AvgWindCalc"),
+      // The position and the open tabs follow the screen and the tab sets.
+      QStringLiteral("Window/Left"),         QStringLiteral("Window/Top"),         QStringLiteral("Window/SSTAB1"),
+      QStringLiteral("Window/SSTAB2"),       QStringLiteral("Window/SSTAB3"),      QStringLiteral("Communication/Port"),
+      // The device state starts an initialisation; the serial settings are parsed.
+      QStringLiteral("Electrical/Initiliazed"), QStringLiteral("Communication/RS232Setup"),
+      QStringLiteral("Electrical/SerialNo"),
+      // The readings count is a whole number kept as text; a stored start
+      // option would start recording.
+      QStringLiteral("Window/LblPECReading"), QStringLiteral("Window/AutoStartRecording")};
+  return coupled.contains(k.name());
+}
+
+// What the control the golden list names shows, as the model holds it;
+// nothing when the place is no control of the window.
+std::optional<QVariant> shownBy(VykNimbrelForm& form, const QString& target) {
+  static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_]+(?:\\(\\d+\\))?)\\.(\\w+)$"));
+  const QRegularExpressionMatch m = pattern.match(target);
+  if (!m.hasMatch()) return std::nullopt;
+  QWidget* w = form.findChild<QWidget*>(m.captured(1));
+  if (!w) return std::nullopt;
+  const QString property = m.captured(2);
+  if (property == QLatin1String("Value")) {
+    if (auto* field = qobject_cast<VykGetNumber*>(w)) return QVariant(field->Value());
+    if (auto* box = qobject_cast<QCheckBox*>(w)) return QVariant(CheckBoxValue(box));
+    if (auto* option = qobject_cast<QAbstractButton*>(w)) return QVariant(option->isChecked());
+  }
+  if (property == QLatin1String("Caption")) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return QVariant(label->text());
+  }
+  if (property == QLatin1String("BackColor")) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return QVariant(int(backColourRef(label)));
+  }
+  if (property == QLatin1String("Text")) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return QVariant(edit->text());
+  }
+  if (property == QLatin1String("Tag")) {
+    if (auto* box = qobject_cast<TaggedCheckBox*>(w)) return QVariant(box->Tag);
+  }
+  if (property == QLatin1String("ListIndex")) {
+    if (auto* list = qobject_cast<QComboBox*>(w)) return QVariant(list->currentIndex());
+  }
+  return std::nullopt;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+  if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) return a.toString() == b.toString();
+  return a.toDouble() == b.toDouble();
+}
+
+// What a member reads, against the model's value: a whole-number member
+// reads the value rounded, a switch as a Boolean.
+bool memberReads(const Variant& read, const QVariant& value) {
+  switch (read.type()) {
+    case automation::VarType::BStr:
+      return read.bstr() == value.toString();
+    case automation::VarType::Bool:
+      return (read.boolValue() != 0) == value.toBool();
+    case automation::VarType::I2:
+    case automation::VarType::I4:
+      return read.i4() == roundHalfEven(value.toDouble());
+    case automation::VarType::R8:
+      return read.r8() == value.toDouble();
+    default:
+      return false;
+  }
+}
+
+class SettingsModelWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    VykGetNumber::setSeparatorsOverrideForTests(NumberSeparators::point());
+    platform::SettingsTree(kApplication).removeApplication();
+  }
+  void TearDown() override {
+    VykGetNumber::setSeparatorsOverrideForTests(std::nullopt);
+    platform::SettingsTree(kApplication).removeApplication();
+  }
+
+  // Writes a value of its own into every key (a kept one at its default);
+  // returns the values by row.
+  QList<QVariant> storeDistinctValues(int shift) {
+    const SettingsModel model;
+    QList<QVariant> values;
+    QList<platform::SettingsTree::Entry> entries;
+    for (int n = 0; n < model.count(); ++n) {
+      const SettingKey& k = model.key(n);
+      const QVariant v = keptAtDefault(k) ? model.defaultValue(n) : test::distinctSettingValue(model, n, shift);
+      values << v;
+      if (!keptAtDefault(k)) entries.append({k.section, k.key, test::storedSettingText(k, v)});
+    }
+    EXPECT_TRUE(platform::SettingsTree(kApplication).setValues(entries));
+    return values;
+  }
+};
+
+TEST_F(SettingsModelWindow, EveryKeyArrivesInItsSettingItsControlAndItsMembers) {
+  const QList<QVariant> written = storeDistinctValues(0);
+  auto form = test::loadedWindow();
+  ASSERT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+  const auto members = automation::makeNimbrelDispatcher([&] { return form.get(); });
+  const SettingsModel& model = form->settingsModel();
+
+  int controls = 0, reads = 0;
+  for (const test::GoldenKey& g : test::goldenSettingKeys()) {
+    SCOPED_TRACE((g.section + QLatin1Char('/') + g.key + QStringLiteral(" -> ") + g.target).toStdString());
+    const int n = model.indexOfKey(g.section, g.key);
+    ASSERT_GE(n, 0);
+    const SettingKey& k = model.key(n);
+    const QVariant value = model.value(g.target);
+    if (!keptAtDefault(k) && !(k.flags & SettingKey::NeverRead)) {
+      EXPECT_TRUE(sameValue(value, written[n])) << "model " << value.toString().toStdString() << ", file "
+                                                << written[n].toString().toStdString();
+    }
+    if (const std::optional<QVariant> shown = shownBy(*form, g.target)) {
+      EXPECT_TRUE(sameValue(*shown, value)) << "control " << shown->toString().toStdString() << ", model "
+                                            << value.toString().toStdString();
+      ++controls;
+    }
+    for (const QString& member : g.members) {
+      const auto id = members->table().dispIdOf(member);
+      ASSERT_TRUE(id.ok()) << member.toStdString();
+      const quint16 flags = automation::invoke_flags::Method | automation::invoke_flags::PropertyGet;
+      auto read = members->Invoke(id.value(), flags, {});
+      if (!read.ok()) read = members->Invoke(id.value(), flags, {Variant::fromI4(0)});  // a method's argument
+      EXPECT_TRUE(read.ok()) << member.toStdString();
+      if (!read.ok()) continue;
+      EXPECT_TRUE(memberReads(read.value(), value))
+          << member.toStdString() << " reads " << read.value().debugText().toStdString() << ", model "
+          << value.toString().toStdString();
+      ++reads;
+    }
+  }
+  EXPECT_GT(controls, 200);
+  EXPECT_GT(reads, 80);
+}
+
+// The close writes every setting from the model under its own key.
+TEST_F(SettingsModelWindow, TheCloseWritesEverySettingUnderItsOwnKey) {
+  const QList<QVariant> written = storeDistinctValues(5);
+  QList<QVariant> held;
+  {
+    auto form = test::loadedWindow();
+    ASSERT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+    const SettingsModel& model = form->settingsModel();
+    for (int n = 0; n < model.count(); ++n) held << model.value(n);
+    ASSERT_TRUE(form->Form_QueryUnload());
+  }
+  const platform::SettingsTree tree(kApplication);
+  const SettingsModel model;
+  for (const test::GoldenKey& g : test::goldenSettingKeys()) {
+    SCOPED_TRACE((g.section + QLatin1Char('/') + g.key).toStdString());
+    const int n = model.indexOf(g.target);
+    ASSERT_GE(n, 0);
+    const SettingKey& k = model.key(n);
+    if (k.flags & SettingKey::NeverWritten) continue;
+    if (k.key == QLatin1String("Left") || k.key == QLatin1String("Top") || k.key == QLatin1String("LblPECReading"))
+      continue;  // the window's place on this screen; the count goes on
+    const std::optional<QString> stored = tree.value(g.section, g.key);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, test::storedSettingText(k, held[n]));
+    if (!keptAtDefault(k) && !(k.flags & SettingKey::NeverRead)) {
+      EXPECT_EQ(*stored, test::storedSettingText(k, written[n]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vyk
