@@ -82,7 +82,6 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   in.masterRole = s.MasterRole;
   in.relayEnabled = m.flag(QStringLiteral("SWRole(0).Value"));
   in.AlarmWindowON = runtime.AlarmWindowON;
-  in.ledUnsafeColour = runtime.ledUnsafeColour;
 
   // The heater.
   s.heater.HeatTemp = {m.number(QStringLiteral("HeatTemp(0).Value")), m.number(QStringLiteral("HeatTemp(1).Value"))};

@@ -16,7 +16,6 @@ struct StationRuntimeInputs {
   QString UnitTempStr = QStringLiteral("C");  // the unit the display is in now
   QChar decimal{u'.'};                        // the user's regional decimal separator
   bool AlarmWindowON = false;                 // the sound chooser is open
-  long ledUnsafeColour = 0;                   // LEDUnsafe's back colour now
   double CloudLimit2 = 0;                     // the keyless top cloud threshold, CloudLimit(2)
 };
 

@@ -235,7 +235,6 @@ StationSettings VykNimbrelForm::stationSettings() const {
   runtime.UnitTempStr = device.UnitTempStr;
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
   runtime.AlarmWindowON = exchange.AlarmWindowON;
-  runtime.ledUnsafeColour = static_cast<long>(backColourRef(runFrame->LEDUnsafe));
   runtime.CloudLimit2 = limits->CloudLimit[2]->Value();
   return stationSettingsFromModel(*settings_, runtime);
 }

@@ -187,13 +187,11 @@ TEST(StationSettingsFromModel, TheWindowsStateComesFromTheRuntimeInputs) {
   r.UnitTempStr = QStringLiteral("F");
   r.decimal = QLatin1Char(',');
   r.AlarmWindowON = true;
-  r.ledUnsafeColour = 255;
   r.CloudLimit2 = 27;
   const StationSettings s = stationSettingsFromModel(model, r);
   EXPECT_TRUE(s.Fahrenheit);
   EXPECT_EQ(s.measure.decimal, QLatin1Char(','));
   EXPECT_TRUE(s.decision.AlarmWindowON);
-  EXPECT_EQ(s.decision.ledUnsafeColour, 255);
   EXPECT_EQ(s.measure.CloudLimit[2], 27);
 }
 
