@@ -106,6 +106,12 @@ std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe) {
   return UnsafeDisplay{QStringLiteral("Safe"), kColourBrightGreen};
 }
 
+std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning) {
+  auto display = unsafeDisplay(isRunning, state.Value_Unsafe);
+  if (display) state.ShownColour = display->colour;
+  return display;
+}
+
 std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
   if (cloudAlarmDelay < 1) return std::nullopt;
   return QStringLiteral("Cloud Alarm Delay %1s").arg(cloudAlarmDelay);
@@ -155,7 +161,10 @@ void soundChooserClosed(SafetyDecision& state) {
 
 SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
   SafetyOutputs out;
-  if (s.LocalControl) return out;  // the client's Value_Unsafe stands; the caller repaints
+  if (s.LocalControl) {  // the client's Value_Unsafe stands; only the display follows it
+    showDecision(s, in.IsRunning);
+    return out;
+  }
   out.evaluated = true;
   const double nowMs = now.steadyMs;
 
@@ -248,9 +257,10 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
 
   // Change against what the indicator shows.
   if (in.IsRunning) {
-    out.SafetyStateChanged = s.Value_Unsafe ? in.ledUnsafeColour != kColourRed
-                                            : in.ledUnsafeColour != kColourBrightGreen;
+    out.SafetyStateChanged = s.Value_Unsafe ? s.ShownColour != kColourRed
+                                            : s.ShownColour != kColourBrightGreen;
   }
+  showDecision(s, in.IsRunning);
   if (!in.IsRunning) return out;
 
   const bool driveRelay = in.masterRole && in.relayEnabled;

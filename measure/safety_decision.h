@@ -66,7 +66,6 @@ struct SafetyInputs {
   bool IsWindPresent = false;
   bool IsRunning = false;
   bool AlarmWindowON = false;
-  long ledUnsafeColour = kColourGrey;  // LEDUnsafe's back colour now (grey after Start)
 };
 
 // The decision's state, kept between evaluations. Fields named as the rest of
@@ -94,6 +93,10 @@ struct SafetyDecision {
   // object's taking it makes that one the holder.
   quint64 LocalControlHolder = 0;
   bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+  // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
+  // green for SAFE, grey for no decision (after a Start or a Stop). An
+  // evaluation that publishes something else than this is a change.
+  long ShownColour = kColourGrey;
 
   // What Start sets before the first evaluation (the window also empties the
   // SafeDelayMsg and LblStatus captions and paints LEDUnsafe grey). The
@@ -132,6 +135,9 @@ struct UnsafeDisplay {
   long colour;
 };
 std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe);
+// The display of the published decision, taken as what is shown now
+// (ShownColour); nothing while the device is not running.
+std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning);
 
 // ShowCloudAlarmDelayNotice: "Cloud Alarm Delay 600s" for a delay of 1 s or
 // more, shown red on the first status line; nothing below 1.

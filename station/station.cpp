@@ -73,6 +73,7 @@ void Station::stop(const SafetyTime& now) {
   run.Stopped = true;
   run.Vyk_DataReady = false;
   safety.resetForStop(now);
+  safety.ShownColour = kColourGrey;
 }
 
 qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {

@@ -33,8 +33,7 @@ struct StationSettings {
   qint32 StatsUniverse = 1;         // samples per cycle, already brought into range
   double SkyQualityErrorValue = 0;  // the sky-quality error sample
   // The decision's settings: unsafe-level and alarm boxes, delays, role,
-  // relay driving, and what the window shows that the decision reads (the
-  // alarm window, LEDUnsafe's colour). The levels, IsWindPresent and
+  // relay driving, and whether the sound chooser is open. The levels, IsWindPresent and
   // IsRunning are the station's own and are not read from here.
   SafetyInputs decision;
   // The rain-sensor heater's settings, in the display unit.

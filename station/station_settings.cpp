@@ -47,6 +47,21 @@ double field(const SettingsModel& m, const char* name) {
 
 }  // namespace
 
+StationSettingsSource::StationSettingsSource(const SettingsModel& model)
+    : model_(model), onChange_(QObject::connect(&model, &SettingsModel::changed, [this] { stale_ = true; })) {}
+
+StationSettingsSource::~StationSettingsSource() { QObject::disconnect(onChange_); }
+
+const StationSettings& StationSettingsSource::settings(const StationRuntimeInputs& runtime) {
+  if (stale_ || !(runtime == runtime_)) {
+    settings_ = stationSettingsFromModel(model_, runtime);
+    runtime_ = runtime;
+    stale_ = false;
+    ++builds_;
+  }
+  return settings_;
+}
+
 StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRuntimeInputs& runtime) {
   StationSettings s;
   s.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
@@ -82,7 +97,6 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   in.masterRole = s.MasterRole;
   in.relayEnabled = m.flag(QStringLiteral("SWRole(0).Value"));
   in.AlarmWindowON = runtime.AlarmWindowON;
-  in.ledUnsafeColour = runtime.ledUnsafeColour;
 
   // The heater.
   s.heater.HeatTemp = {m.number(QStringLiteral("HeatTemp(0).Value")), m.number(QStringLiteral("HeatTemp(1).Value"))};

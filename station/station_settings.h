@@ -3,6 +3,7 @@
 // the places that hold them ("AmbTempOffset.Value"), never from a control.
 
 #include <QChar>
+#include <QMetaObject>
 #include <QString>
 
 #include "station/station.h"
@@ -16,10 +17,35 @@ struct StationRuntimeInputs {
   QString UnitTempStr = QStringLiteral("C");  // the unit the display is in now
   QChar decimal{u'.'};                        // the user's regional decimal separator
   bool AlarmWindowON = false;                 // the sound chooser is open
-  long ledUnsafeColour = 0;                   // LEDUnsafe's back colour now
   double CloudLimit2 = 0;                     // the keyless top cloud threshold, CloudLimit(2)
+
+  bool operator==(const StationRuntimeInputs&) const = default;
 };
 
 StationSettings stationSettingsFromModel(const SettingsModel& model, const StationRuntimeInputs& runtime);
+
+// The read cycle's settings, built from the model once and built again only
+// after the model announced a change or with other runtime inputs: a cycle
+// asks for them several times and they rarely change between two asks.
+class StationSettingsSource {
+ public:
+  explicit StationSettingsSource(const SettingsModel& model);
+  ~StationSettingsSource();
+  StationSettingsSource(const StationSettingsSource&) = delete;
+  StationSettingsSource& operator=(const StationSettingsSource&) = delete;
+
+  // The settings for these runtime inputs and the model's values now.
+  const StationSettings& settings(const StationRuntimeInputs& runtime);
+  // How often the settings were built (once for each change seen).
+  qint64 builds() const { return builds_; }
+
+ private:
+  const SettingsModel& model_;
+  QMetaObject::Connection onChange_;
+  bool stale_ = true;
+  qint64 builds_ = 0;
+  StationRuntimeInputs runtime_;
+  StationSettings settings_;
+};
 
 }  // namespace vyk

@@ -229,15 +229,15 @@ void VykNimbrelForm::ensureSampleStores() {
   station.ensureSampleStores(device.StatsUniverse);
 }
 
-StationSettings VykNimbrelForm::stationSettings() const {
+const StationSettings& VykNimbrelForm::stationSettings() const {
   takeUnannouncedSettings();
   StationRuntimeInputs runtime;
   runtime.UnitTempStr = device.UnitTempStr;
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
   runtime.AlarmWindowON = exchange.AlarmWindowON;
-  runtime.ledUnsafeColour = static_cast<long>(backColourRef(runFrame->LEDUnsafe));
   runtime.CloudLimit2 = limits->CloudLimit[2]->Value();
-  return stationSettingsFromModel(*settings_, runtime);
+  if (!stationSettings_) stationSettings_ = std::make_unique<StationSettingsSource>(*settings_);
+  return stationSettings_->settings(runtime);
 }
 
 void VykNimbrelForm::TimerCommOn_Timer() { TimerGraph.start(10); }

@@ -133,6 +133,7 @@ void VykNimbrelForm::ResetSafetyForStart() {
   station.safety.resetForStart(safetyNow());
   runFrame->SafeDelayMsg->clear();
   runFrame->LblStatus->clear();
+  station.safety.ShownColour = kColourGrey;
   setBackColourRef(runFrame->LEDUnsafe, kColourGrey);
   station.heater.onStart();
   station.cycle.HeatImpulseRainCondition = 0;
@@ -148,7 +149,7 @@ void VykNimbrelForm::PublishStopped() {
   station.stop(safetyNow());
   runFrame->SafeDelayMsg->clear();
   runFrame->LblStatus->clear();
-  setBackColourRef(runFrame->LEDUnsafe, kColourGrey);
+  setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(station.safety.ShownColour));
   Record_DebugInfo(QStringLiteral("Device stopped, setting UNSAFE"));
   WriteOutputFiles();
 }
@@ -174,7 +175,7 @@ void VykNimbrelForm::EvaluateSafety() {
 }
 
 void VykNimbrelForm::DispUnsafeStat() {
-  const auto display = unsafeDisplay(station.run.IsRunning, station.safety.Value_Unsafe);
+  const auto display = showDecision(station.safety, station.run.IsRunning);
   if (!display) return;
   runFrame->LblStatus->setText(display->caption);
   setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(display->colour));
@@ -211,7 +212,7 @@ void VykNimbrelForm::HasControl(bool flag, const QString& text, quint64 holder) 
 }
 
 void VykNimbrelForm::ClientHolderGone(quint64 holder) {
-  const bool showedUnsafe = static_cast<long>(backColourRef(runFrame->LEDUnsafe)) == static_cast<long>(kColourRed);
+  const bool showedUnsafe = station.safety.ShownColour == static_cast<long>(kColourRed);
   if (!holderGone(station.safety, holder, safetyNow())) return;
   showUnsafeLevelFrame(true);
   runFrame->SafeDelayMsg->clear();

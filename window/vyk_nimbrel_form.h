@@ -32,6 +32,7 @@
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
 #include "station/station.h"
+#include "station/station_settings.h"
 
 class QAction;
 class QDialog;
@@ -251,7 +252,7 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
   // What the station's read cycle reads of the settings, from the model.
-  StationSettings stationSettings() const;
+  const StationSettings& stationSettings() const;
   // The settings, one value per stored setting.
   SettingsModel& settingsModel() const { return *settings_; }
   // The model takes the value the setting's control shows now.
@@ -748,6 +749,8 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   std::unique_ptr<SettingsModel> settings_;
+  // The read cycle's settings built from the model, again after each change.
+  mutable std::unique_ptr<StationSettingsSource> stationSettings_;
   QList<int> unannounced_;                // the settings whose places announce no change
   int settingToControl_ = -1;             // the setting being shown by its control
   mutable int settingFromControl_ = -1;   // the setting being taken from its control

@@ -33,13 +33,11 @@ struct Harness {
   }
   void start() {
     state.resetForStart(now());
-    in.ledUnsafeColour = kColourGrey;
+    state.ShownColour = kColourGrey;
   }
   SafetyOutputs eval(double advanceS = 0) {
     nowS += advanceS;
-    SafetyOutputs out = evaluateSafety(state, in, now());
-    if (auto d = unsafeDisplay(in.IsRunning, state.Value_Unsafe)) in.ledUnsafeColour = d->colour;
-    return out;
+    return evaluateSafety(state, in, now());
   }
 };
 

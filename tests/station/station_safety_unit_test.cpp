@@ -185,3 +185,30 @@ TEST_F(StationSafety, NoGoodDataBeforeTheFirstDecisionSinceAStart) {
   evaluate();
   EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
 }
+
+// The decision knows what its display shows: a change (and its script) is a
+// decision that differs from the one shown, with no window to ask. After a
+// Stop nothing is shown, so the first decision of the next Start is a change.
+TEST_F(StationSafety, AChangeIsADecisionOtherThanTheOneShownWithoutAWindow) {
+  s.decision.CheckRain = {false, false, true};
+  struct Step {
+    qint32 rain;
+    bool changed;
+  };
+  const Step steps[] = {{1, true}, {1, false}, {3, true}, {3, false}, {1, true}, {1, false}};
+  for (const Step& step : steps) {
+    st.conditions.Vyk_RainCondition = step.rain;
+    nowMs += 60'000;
+    const SafetyOutputs out = evaluate();
+    EXPECT_EQ(out.SafetyStateChanged, step.changed) << "rain level " << step.rain;
+    EXPECT_EQ(out.runScript, step.changed) << "rain level " << step.rain;
+    EXPECT_EQ(st.safety.ShownColour, step.rain == 3 ? long(kColourRed) : long(kColourBrightGreen));
+  }
+
+  st.stop(now());
+  EXPECT_EQ(st.safety.ShownColour, long(kColourGrey));
+  st.run.Stopped = false;
+  st.safety.resetForStart(now());
+  nowMs += 60'000;
+  EXPECT_TRUE(evaluate().SafetyStateChanged) << "nothing was shown after the Stop";
+}

@@ -187,13 +187,11 @@ TEST(StationSettingsFromModel, TheWindowsStateComesFromTheRuntimeInputs) {
   r.UnitTempStr = QStringLiteral("F");
   r.decimal = QLatin1Char(',');
   r.AlarmWindowON = true;
-  r.ledUnsafeColour = 255;
   r.CloudLimit2 = 27;
   const StationSettings s = stationSettingsFromModel(model, r);
   EXPECT_TRUE(s.Fahrenheit);
   EXPECT_EQ(s.measure.decimal, QLatin1Char(','));
   EXPECT_TRUE(s.decision.AlarmWindowON);
-  EXPECT_EQ(s.decision.ledUnsafeColour, 255);
   EXPECT_EQ(s.measure.CloudLimit[2], 27);
 }
 
@@ -219,3 +217,66 @@ TEST(StationSettingsFromModel, TheOffsetsAreTakenOffWhereTheConversionsUseThem) 
 }
 
 }  // namespace
+
+// The settings a cycle reads are built once and again after every change of
+// the model or of the runtime inputs, never left stale.
+TEST(StationSettingsSource, BuiltOnceUntilTheModelOrTheRuntimeInputsChange) {
+  SettingsModel model;
+  StationSettingsSource source(model);
+  const StationRuntimeInputs runtime;
+  source.settings(runtime);
+  source.settings(runtime);
+  EXPECT_EQ(source.builds(), 1);
+
+  struct Change {
+    const char* target;
+    QVariant value;
+    std::function<QVariant(const StationSettings&)> read;
+  };
+  const Change changes[] = {
+      {"CloudLimit(1).Value", -7.5, [](const StationSettings& s) { return QVariant(s.measure.CloudLimit[1]); }},
+      {"RainLimit(0).Value", 123.0, [](const StationSettings& s) { return QVariant(s.measure.RainLimit[0]); }},
+      {"SafeDelayVal.Value", 77.0, [](const StationSettings& s) { return QVariant(s.decision.SafeDelayVal); }},
+      {"CheckRain(2).Value", 0, [](const StationSettings& s) { return QVariant(s.decision.CheckRain[2] ? 1 : 0); }},
+      {"ColorDay(1).Caption", QStringLiteral("Dusky"), [](const StationSettings& s) { return QVariant(s.measure.ColorDay[1]); }},
+  };
+  qint64 builds = source.builds();
+  for (const Change& c : changes) {
+    ASSERT_NE(c.read(source.settings(runtime)), c.value) << c.target;
+    ASSERT_TRUE(model.setValue(QLatin1String(c.target), c.value)) << c.target;
+    EXPECT_EQ(c.read(source.settings(runtime)), c.value) << c.target << " reaches the next ask";
+    EXPECT_EQ(source.builds(), ++builds) << c.target;
+  }
+
+  StationRuntimeInputs other = runtime;
+  other.UnitTempStr = QStringLiteral("F");
+  other.decimal = QLatin1Char(',');
+  const StationSettings& s = source.settings(other);
+  EXPECT_TRUE(s.Fahrenheit);
+  EXPECT_EQ(s.measure.decimal, QLatin1Char(','));
+  EXPECT_EQ(source.builds(), ++builds);
+}
+
+// A box ticked through the model between two cycles decides the second.
+TEST(StationSettingsSource, ASettingChangedBetweenCyclesDecidesTheNextCycle) {
+  SettingsModel model;
+  ASSERT_TRUE(model.setValue(QStringLiteral("CheckRain(2).Value"), 0));
+  ASSERT_TRUE(model.setValue(QStringLiteral("SafeDelayVal.Value"), 0.0));
+  StationSettingsSource source(model);
+  const StationRuntimeInputs runtime;
+  Station st;
+  st.run.IsRunning = true;
+  double nowMs = 1'000'000;
+  auto now = [&] { return SafetyTime{nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; };
+  st.safety.resetForStart(now());
+  FormConditions& c = st.conditions;
+  c.Vyk_CloudCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
+  c.Vyk_RainCondition = 3;
+
+  st.EvaluateSafety(source.settings(runtime), now());
+  ASSERT_FALSE(st.safety.Value_Unsafe) << "heavy rain is not unsafe while its box is unticked";
+  ASSERT_TRUE(model.setValue(QStringLiteral("CheckRain(2).Value"), 1));
+  nowMs += 10'000;
+  st.EvaluateSafety(source.settings(runtime), now());
+  EXPECT_TRUE(st.safety.Value_Unsafe) << "the box ticked since the last cycle";
+}
