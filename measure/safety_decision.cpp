@@ -129,6 +129,10 @@ RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEn
   return value == 2 ? kRelayClose : kRelayOpen;
 }
 
+RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled) {
+  return masterRole && relayEnabled ? kRelayClose : RelayCommand{};
+}
+
 bool hasControl(SafetyDecision& state, bool flag, quint64 holder) {
   state.LocalControl = flag;
   state.LocalControlHolder = flag ? holder : 0;
@@ -265,10 +269,9 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
 
   const bool driveRelay = in.masterRole && in.relayEnabled;
   if (s.Value_Unsafe) {
-    if (driveRelay) {
-      out.relayCommand = kRelayClose.command;
-      out.Value_Switch = kRelayClose.Value_Switch;
-    }
+    const RelayCommand close = unsafeRelayDrive(in.masterRole, in.relayEnabled);
+    out.relayCommand = close.command;
+    if (!close.command.isEmpty()) out.Value_Switch = close.Value_Switch;
     AlarmChoiceInputs a;
     a.cloudLevel = in.Vyk_CloudCondition;
     a.rainLevel = in.Vyk_RainCondition;

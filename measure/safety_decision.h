@@ -155,6 +155,10 @@ struct RelayCommand {
 // otherwise.
 RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEnabled);
 
+// What an UNSAFE decision sends the relay: it closes when the MASTER drives
+// it for safety, and nothing is sent otherwise.
+RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled);
+
 // HasControl(flag): sets LocalControl. With flag true a client takes the
 // decision over; the window then empties SafeDelayMsg, calls AlarmStop and
 // hides Frame3 (true is returned for that), and this empties

@@ -223,9 +223,10 @@ void VykNimbrelForm::ClientHolderGone(quint64 holder) {
   if (!station.run.IsRunning) return;
   // What an UNSAFE evaluation does at once: close the relay and, when the
   // display showed something else, run the UNSAFE script.
-  if (setupNetwork->NBRole[0]->isChecked() && unsafe->SWRole[0]->isChecked()) {
-    unit().Value_Switch = 2;
-    deviceLink().QueueCommand(QStringLiteral("H"));
+  const RelayCommand close = unsafeRelayDrive(setupNetwork->NBRole[0]->isChecked(), unsafe->SWRole[0]->isChecked());
+  if (!close.command.isEmpty()) {
+    unit().Value_Switch = static_cast<qint32>(close.Value_Switch);
+    deviceLink().QueueCommand(close.command);
   }
   if (!showedUnsafe) RunSafetyScript(true);
 }
