@@ -61,12 +61,75 @@ FailedCycle Station::failCycle(const StationSettings& settings) {
     ensureSampleStores(settings.StatsUniverse);
     unit.samples.FillErrorValues(settings.SkyQualityErrorValue);
     unit.Value_Wind = settings.WindLimit2 + 9;
+    // A REMOTE converts no samples: its readings take their error markers.
+    if (!settings.MasterRole) takeRemoteErrorReadings();
     advanceGraphPoint();
     const auto unknown = static_cast<qint32>(std::nearbyint(u.UnknownRS232NoError + u.UnknownNoReading));
     cycle.CloudUnknownCount = cycle.RainUnknownCount = cycle.WindUnknownCount = cycle.DayUnknownCount = unknown;
   }
   cycle.ReadCyclePending = true;
   return f;
+}
+
+// ---- REMOTE reader ------------------------------------------------------------
+
+void Station::takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount) {
+  readings.Value_Temp = r.Value_Temp;
+  readings.Value_Cloud = r.Value_Cloud;
+  readings.Value_CloudRaw = r.Value_CloudRaw;
+  readings.Value_CloudTemp = r.Value_CloudTemp;
+  if (r.cloudUnknown) cycle.CloudUnknownCount = unknownCount;
+  readings.Value_RainTemp = r.Value_RainTemp;
+  unit.IsWindPresent = r.IsWindPresent;
+  readings.Value_Rain = r.Value_Rain;
+  if (r.rainUnknown) cycle.RainUnknownCount = unknownCount;
+  unit.Value_RainHeat = r.Value_RainHeat;
+  unit.LightIsFrequency = r.LightIsFrequency;
+  readings.Value_Day = r.Value_Day;
+  if (r.dayUnknown) cycle.DayUnknownCount = unknownCount;
+  unit.Value_Switch = r.Value_Switch;
+  readings.Value_Cycle = r.Value_Cycle;
+  readings.Value_DewPointT = r.Value_DewPointT;
+  unit.Value_HumidityRel = r.Value_HumidityRel;
+  unit.HumiditySensorState = r.HumiditySensorState;
+  unit.Value_RelPressure = r.Value_RelPressure;
+  unit.PressureSensorState = r.PressureSensorState;
+  valid.AmbientValid = !r.ambientUnknown;
+  unit.Value_Wind = r.Value_Wind;
+  if (r.windUnknown) cycle.WindUnknownCount = unknownCount;
+  readings.Value_WindDir = r.Value_WindDir;
+  unit.Value_Gust = r.Value_Gust;
+  // Whole data: the link is sound, as after a cycle with whole answers.
+  cycle.remoteWithoutData = false;
+  cycle.RS232ErrorCount = 0;
+  cycle.SamplesForcedUnknown = false;
+  cycle.ReadCyclePending = true;
+}
+
+void Station::remoteLinkFailed() {
+  // The first cycle of a spell without data: the decision standing was made
+  // on the data now past their grace, so no decision stands. The later
+  // cycles of the spell count on as a MASTER's failed cycles do.
+  if (!cycle.remoteWithoutData) cycle.decidedSinceStart = false;
+  cycle.remoteWithoutData = true;
+}
+
+void Station::setMasterStamp(const MasterStamp& stamp) {
+  run.LastReading = stamp.LastReading;
+  run.StaleCount = stamp.StaleCount;
+}
+
+void Station::takeRemoteErrorReadings() {
+  readings.Value_Temp = kRemoteUnknownAmbient;
+  readings.Value_Cloud = readings.Value_CloudRaw = readings.Value_CloudTemp = kRemoteUnknownSky;
+  readings.Value_RainTemp = kRemoteUnknownAmbient;
+  // The rain marker, not 0: a rain frequency of 0 reads as heavy rain, not
+  // as an unknown rain level.
+  readings.Value_Rain = kRemoteUnknownRain;
+  unit.Value_RainHeat = 0;
+  unit.Value_Wind = kRemoteUnknownWind;
+  readings.Value_Day = kRemoteUnknownLight;
+  valid.AmbientValid = false;
 }
 
 void Station::stop(const SafetyTime& now) {

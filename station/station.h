@@ -19,6 +19,7 @@
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
+#include "outputs/net_data_file_remote.h"
 #include "station/station_measure.h"
 #include "station/station_state.h"
 
@@ -93,7 +94,8 @@ class Station {
   void linkFailed();
   // The end of a cycle that got no answer: one failure more; at the
   // setting's count of failures, or before any decision since Start, every
-  // sample takes its error value, the wind its error speed and every
+  // sample takes its error value (a REMOTE's readings their markers), the
+  // wind its error speed and every
   // magnitude the Unknown count, so that the cycle's end decides on Unknown.
   FailedCycle failCycle(const StationSettings& settings);
 
@@ -119,6 +121,30 @@ class Station {
   // in the REMOTE role). The window sends the duty command and shows the
   // message.
   HeaterResult ControlRainHeater(const StationSettings& settings, double nowMs);
+
+  // ---- REMOTE reader (station/remote_reader.*) ---------------------------------
+  // What the REMOTE reader writes into the station in place of a unit's
+  // answers. A cycle without current data is failCycle, as for a MASTER.
+  //
+  // This cycle's readings from one MASTER record, in the local units: a
+  // reading the record did not know goes in as its marker, with the unknown
+  // count in its counter. The REMOTE's link is sound again.
+  void takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount);
+  // A REMOTE cycle begins: as at a MASTER's cycle start, its readings are
+  // not forced to Unknown (yet).
+  void beginRemoteCycle() { cycle.SamplesForcedUnknown = false; }
+  // The REMOTE's link has failed: no current data this cycle. The MASTER's
+  // data are older than COMTimeout, the REMOTE's grace. In the first such
+  // cycle the decision standing was made on them, so none stands, and the
+  // failed cycle makes every reading Unknown at once, as before the first
+  // decision since Start; from then on the failures count as a MASTER's.
+  void remoteLinkFailed();
+  // The time stamp of the latest MASTER data (LastReading) and the reads in
+  // a row that found it unchanged.
+  MasterStamp masterStamp() const { return {run.LastReading, run.StaleCount}; }
+  void setMasterStamp(const MasterStamp& stamp);
+  // The MASTER's data could not be read or are too old (XFERFileErr).
+  void setMasterDataError(bool error) { run.XFERFileErr = error; }
 
   // ---- Conversions and conditions (station_measure.cpp) ----------------------
   // Each step computes the readings and levels and returns (or adds to the
@@ -153,6 +179,8 @@ class Station {
   void UpdatePressureCondition(const StationSettings& settings, MeasureView& view);
 
  private:
+  // REMOTE reader: the readings of a cycle without current data (failCycle).
+  void takeRemoteErrorReadings();
   void setLevel(qint32& condition, SafetyMagnitude magnitude, long level);
 };
 

@@ -592,11 +592,7 @@ void VykNimbrelForm::TimerStop_Timer() {
     station.cycle.CycleBusy = false;
   }
   // A read of the MASTER's file still waiting ends unread.
-  MasterReadTimer.stop();
-  if (masterReadPending()) {
-    masterRead_ = {};
-    station.cycle.CycleBusy = false;
-  }
+  remoteReader().cancel();
   showProgramTrayIcon();
   runFrame->ButtSTART->show();
   runFrame->ButtStop->hide();

@@ -31,6 +31,7 @@
 #include "window/form_state.h"
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
+#include "station/remote_reader.h"
 #include "station/station.h"
 #include "station/station_settings.h"
 
@@ -93,14 +94,6 @@ struct FormPanelUi {
   bool unknownRuleRunning_ = false;
 };
 
-// What the REMOTE reader has reported.
-struct FormRemoteUi {
-  // The latest REMOTE cycle had no current data (the REMOTE's silent unit).
-  bool remoteWithoutData_ = false;
-  // "w42" has been logged and the data have not been current since.
-  bool masterDataOldReported_ = false;
-  QString lastReadError_;
-};
 
 class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   Q_OBJECT
@@ -524,51 +517,33 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
 
   // ---- The network data file, written by the MASTER and read by a REMOTE installation in place of the unit.
  public:
-  // REMOTE: begins one read of the MASTER's file. The read waits and retries
-  // on timers, with the cycle busy meanwhile; when it ends it runs the
-  // cycle's finish (or not, as the data allow), clears CycleBusy and blinks
-  // the sensor lamp orange when no current data were taken.
+  // REMOTE: begins one read of the MASTER's file (the REMOTE reader). The
+  // read waits and retries on timers, with the cycle busy meanwhile; when it
+  // ends it runs the cycle's finish (or not, as the data allow), clears
+  // CycleBusy and blinks the sensor lamp orange when no current data were
+  // taken.
   void ReadMasterNetData();
   // A read of the MASTER's file is under way.
-  bool masterReadPending() const { return masterRead_.step != MasterReadStep::Idle; }
+  bool masterReadPending() const;
   // True when the latest record's stamp is at most COMTimeout seconds from
   // now; shows "w42" and the age otherwise.
   bool CheckReadingAge();
   bool IsMasterDataStale();
   // "Constants from  Master": the MASTER's correction constants and unknown
-  // thresholds into the local fields, each through its change handler.
+  // thresholds into the local settings, through the settings model.
   void ApplyMasterCloudConstants();
   // The network data file of the current role: its folder and name joined.
   QString netDataFilePath() const;
 
   // The last record read; none before the first good read.
-  const std::optional<NetDataRecord>& lastMasterRecord() const { return LastMasterRecord; }
+  const std::optional<NetDataRecord>& lastMasterRecord() const;
+  RemoteReader& remoteReader() { return *remoteReader_; }
 
  private:
-  enum class MasterReadStep { Idle, Waiting, Retrying };
-  struct MasterReadState {
-    MasterReadStep step = MasterReadStep::Idle;
-    int retries = 0;
-  };
   void buildNetDataControls();
-  void masterReadTick();
-  void masterReadFailed();
-  void takeMasterRecord(const NetDataRecord& record);
-  // A REMOTE cycle without current data: counted as a MASTER counts a cycle
-  // of a silent unit, and every reading made Unknown at once.
-  void remoteCycleWithoutReadings();
-  void endMasterRead(bool current);
-  void applyCommAlarm(bool fresh);
-  MasterStamp masterStamp() const { return {station.run.LastReading, station.run.StaleCount}; }
-  void setMasterStamp(const MasterStamp& s) {
-    station.run.LastReading = s.LastReading;
-    station.run.StaleCount = s.StaleCount;
-  }
-  double nowDayNumber() const;
 
-  std::optional<NetDataRecord> LastMasterRecord;
-  MasterReadState masterRead_;
-  QTimer MasterReadTimer;
+  std::unique_ptr<RemoteReaderHost> remoteHost_;
+  std::unique_ptr<RemoteReader> remoteReader_;
  public:
 
   // ---- The settings load's own state, the unit options and the rules that keep the Unknown thresholds
@@ -745,7 +720,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
 
   FormGraphUi graphUi_;    // the graph settings' own handler state
   FormPanelUi panelUi_;    // the settings panel's own handler state
-  FormRemoteUi remoteUi_;  // the REMOTE reader's own report state
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   std::unique_ptr<SettingsModel> settings_;

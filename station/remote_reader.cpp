@@ -1,0 +1,224 @@
+#include "station/remote_reader.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/colours.h"
+#include "base/helpers.h"
+#include "measure/conversions.h"
+#include "outputs/net_data_file_io.h"
+#include "outputs/output_format.h"
+#include "settings/settings_model.h"
+#include "station/station.h"
+
+namespace vyk {
+
+namespace {
+
+// The display speed unit as the unit options give it: the first selected.
+QString speedUnitOf(const SettingsModel& model) {
+  static const char* const codes[4] = {"K", "M", "m", "k"};
+  for (int i = 0; i < 4; ++i)
+    if (model.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(codes[i]);
+  return QStringLiteral("K");
+}
+
+qint32 unknownCountOf(const StationSettings& s) {
+  return static_cast<qint32>(std::nearbyint(s.unknown.UnknownRS232NoError + s.unknown.UnknownNoReading));
+}
+
+}  // namespace
+
+RemoteReader::RemoteReader(Station& station, RemoteReaderHost& host, QObject* parent)
+    : QObject(parent), station_(station), host_(host) {
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &RemoteReader::tick);
+}
+
+RemoteReader::~RemoteReader() = default;
+
+double RemoteReader::nowDay() { return dayNumberOf(host_.now()); }
+
+QString RemoteReader::netDataFilePath() {
+  const StationSettings& s = host_.stationSettings();
+  const SettingsModel& m = host_.settingsModel();
+  return JoinPath(m.text(s.RemoteRole ? QStringLiteral("NetPathRemote") : QStringLiteral("NetPathMaster")),
+                  m.text(QStringLiteral("LblNetFileName.Caption")));
+}
+
+void RemoteReader::ReadMasterNetData() {
+  host_.showStatus(QStringLiteral("Remote mode - Reading data"), kColourDarkBlue);
+  host_.blinkSensor(kColourGrey);
+  host_.blinkSensor(kColourBlue);
+  station_.beginRemoteCycle();
+  step_ = Step::Waiting;
+  retries_ = 0;
+  timer_.start(kFirstWaitMs);
+}
+
+void RemoteReader::cancel() {
+  timer_.stop();
+  if (step_ == Step::Idle) return;
+  step_ = Step::Idle;
+  station_.cycle.CycleBusy = false;
+}
+
+void RemoteReader::tick() {
+  if (step_ == Step::Idle) return;
+  if (!station_.run.IsRunning) {
+    // Stopped while waiting: the cycle ends unread.
+    step_ = Step::Idle;
+    station_.cycle.CycleBusy = false;
+    return;
+  }
+  const StationSettings& s = host_.stationSettings();
+  const SettingsModel& m = host_.settingsModel();
+  const QString folder = m.text(s.RemoteRole ? QStringLiteral("NetPathRemote") : QStringLiteral("NetPathMaster"));
+  const NetFileRead read = readNetDataFile(folder, m.text(QStringLiteral("LblNetFileName.Caption")));
+  if (read.outcome == NetFileRead::OpenFailed && retries_ < kOpenRetries) {
+    ++retries_;
+    step_ = Step::Retrying;
+    timer_.start(kRetryWaitMs);
+    return;
+  }
+  if (read.outcome != NetFileRead::Ok || !read.record) {
+    // Logged when it changes, not at every period.
+    if (read.error != lastReadError_) host_.log(read.error);
+    lastReadError_ = read.error;
+    readFailed();
+    return;
+  }
+  lastReadError_.clear();
+  takeRecord(*read.record);
+}
+
+void RemoteReader::takeRecord(const NetDataRecord& record) {
+  lastRecord_ = record;
+  MasterStamp stamp = station_.masterStamp();
+  noteMasterStamp(stamp, record.LastReading);
+  station_.setMasterStamp(stamp);
+  const bool fresh = CheckReadingAge();
+  applyCommAlarm(fresh);
+  host_.showReloadButton();
+  if (!fresh) {
+    // Old data are not current data: a cycle without data.
+    cycleWithoutData();
+    end(false);
+    return;
+  }
+  const StationSettings& s = host_.stationSettings();
+  const SettingsModel& m = host_.settingsModel();
+  RemoteLocal local;
+  local.UnitTempStr = s.measure.UnitTempStr;
+  local.UnitSpeedStr = speedUnitOf(m);
+  local.UnknownSqvLimit = m.number(QStringLiteral("UnknownSqvLimit"));
+  local.HumiditySensorState = station_.unit.HumiditySensorState;
+  local.PressureSensorState = station_.unit.PressureSensorState;
+  const RemoteReadings taken = mapMasterRecord(record, IsMasterDataStale(), local);
+  station_.takeRemoteReadings(taken, unknownCountOf(s));
+
+  MeasureView view;
+  view.BarTemperature0 = remoteAmbientCaption(taken, s.measure.unitTempText(), s.measure.decimal);
+  station_.ComputeDewPoint(s);
+  station_.UpdateHumidityCondition(s, view);
+  station_.UpdatePressureCondition(s, view);
+  host_.renderMeasure(view);
+  host_.showRemoteRecord(record, taken);
+  host_.finishReadCycle();
+  end(true);
+}
+
+void RemoteReader::readFailed() {
+  applyCommAlarm(false);
+  if (!CheckReadingAge()) {
+    // The last good data are older than COMTimeout: this cycle has none, and
+    // the latest reading is taken as a day old.
+    station_.setMasterStamp({dayNumberOf(host_.now().addDays(-1)), 0});
+    cycleWithoutData();
+  }
+  // While the last good data are still current nothing else happens: they
+  // stand, and the cycle ends without a finish.
+  host_.showStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
+  host_.showStatus2(QStringLiteral("r31"), kColourRed);
+  host_.repaintStatus();
+  station_.setMasterDataError(true);
+  end(false);
+}
+
+void RemoteReader::cycleWithoutData() {
+  const StationSettings& s = host_.stationSettings();
+  // The REMOTE's failed cycle is the station's failed cycle, counted as a
+  // MASTER counts a cycle of its silent unit. Its status text is the
+  // MASTER's serial line, not shown here: the reader shows its own.
+  station_.remoteLinkFailed();
+  const FailedCycle failed = station_.failCycle(s);
+  MeasureView view;
+  if (failed.readingsUnknown) view.BarTemperature0 = QStringLiteral(" ");
+  station_.UpdateHumidityCondition(s, view);
+  station_.UpdatePressureCondition(s, view);
+  host_.renderMeasure(view);
+  host_.finishReadCycle();
+}
+
+void RemoteReader::end(bool current) {
+  step_ = Step::Idle;
+  station_.cycle.CycleBusy = false;
+  if (!current) host_.blinkSensor(kColourOrange);
+}
+
+void RemoteReader::applyCommAlarm(bool fresh) {
+  host_.stationSettings();
+  const SettingsModel& m = host_.settingsModel();
+  CommAlarmInput in;
+  in.fresh = fresh;
+  in.AlarmComTicked = m.whole(QStringLiteral("AlarmCom.Value")) == 1;
+  in.SuspendSoundAlarm = m.whole(QStringLiteral("SuspendSoundAlarm.Value")) == 1;
+  in.CommAlarmSounding = host_.commAlarmSounding();
+  in.LocalControl = host_.decisionHeldByClient();
+  switch (commAlarmAction(in)) {
+    case CommAlarmAction::Start: host_.startCommAlarm(); break;
+    case CommAlarmAction::Stop: host_.stopCommAlarm(); break;
+    case CommAlarmAction::None: break;
+  }
+}
+
+bool RemoteReader::CheckReadingAge() {
+  host_.stationSettings();
+  MasterStamp stamp = station_.masterStamp();
+  const ReadingAge age = checkReadingAge(stamp, nowDay(), host_.settingsModel().number(QStringLiteral("COMTimeout.Value")));
+  station_.setMasterStamp(stamp);
+  if (!age.fresh) {
+    host_.showStatus2(QStringLiteral("w42"), kColourRed);
+    host_.showStatus(readingAgeText(age.seconds), kColourRed);
+    station_.setMasterDataError(true);
+    // Once per spell, for whoever watches the program's log.
+    if (!oldDataReported_) host_.log(QStringLiteral("w42: MASTER data: ") + readingAgeText(age.seconds));
+    oldDataReported_ = true;
+    return false;
+  }
+  station_.setMasterDataError(false);
+  if (oldDataReported_) host_.log(QStringLiteral("MASTER data current again"));
+  oldDataReported_ = false;
+  return true;
+}
+
+bool RemoteReader::IsMasterDataStale() { return isMasterDataStale(station_.masterStamp(), nowDay()); }
+
+void RemoteReader::ApplyMasterCloudConstants() {
+  if (!lastRecord_) return;
+  const NetDataRecord& r = *lastRecord_;
+  const StationSettings& s = host_.stationSettings();
+  // The threshold is a temperature: into the local unit, as every other.
+  const double unknownCloud = ConvertTemperature(r.UnitTempStr, s.measure.UnitTempStr, r.UnknowCloudGT);
+  const std::pair<const char*, double> writes[] = {
+      {"CloudTempK1.Value", r.CloudTempK1to5[0]}, {"CloudTempK2.Value", r.CloudTempK1to5[1]},
+      {"CloudTempK3.Value", r.CloudTempK1to5[2]}, {"CloudTempK4.Value", r.CloudTempK1to5[3]},
+      {"CloudTempK5.Value", r.CloudTempK1to5[4]}, {"UnknowCloudGT.Value", unknownCloud},
+      {"UnknowRainLT.Value", r.UnknowRainLT},     {"UnknownDayGT.Value", r.UnknownDayGT},
+      {"CloudTempK6.Value", r.CloudTempK6},       {"CloudTempK7.Value", r.CloudTempK7}};
+  // A value a setting refuses is left out; the others are written.
+  SettingsModel& m = host_.settingsModel();
+  for (const auto& [target, value] : writes) m.setValue(QString::fromLatin1(target), value);
+}
+
+}  // namespace vyk

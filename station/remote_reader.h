@@ -1,0 +1,133 @@
+#pragma once
+// The REMOTE role's reader: once per period it reads the MASTER's network
+// data file in place of a unit, decides whether the data are current and
+// takes them into the station, then has the cycle finished.
+//
+// The waits (half a second before the read, and up to fifteen retries 200 ms
+// apart while the file cannot be opened) run on a timer with the cycle kept
+// busy, so the program goes on handling events meanwhile.
+//
+// A cycle without current data (the file missing or no record, or its data
+// older than COMTimeout) is the REMOTE's failed cycle: the station's own
+// failed-cycle rules apply, as for a MASTER whose unit is silent. The
+// REMOTE's grace for its MASTER is COMTimeout, and it is spent by then: the
+// decision standing was made on data that old, so none stands, and every
+// reading turns Unknown and is decided on in that very cycle.
+//
+// Qt Core only. What the reader needs of its surroundings (the settings, the
+// clock, the cycle's finish, the status lines, the lamps and the alarm)
+// comes through RemoteReaderHost.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+#include "outputs/net_data_file.h"
+#include "outputs/net_data_file_remote.h"
+#include "station/station_measure.h"
+
+namespace vyk {
+
+class SettingsModel;
+class Station;
+struct StationSettings;
+
+// What the reader asks of the program around it.
+class RemoteReaderHost {
+ public:
+  virtual ~RemoteReaderHost() = default;
+  // The read cycle's settings; the model they were built from is
+  // settingsModel(), up to date once stationSettings() has been asked.
+  virtual const StationSettings& stationSettings() = 0;
+  virtual SettingsModel& settingsModel() = 0;
+  // The wall clock that dates the data.
+  virtual QDateTime now() = 0;
+  // Runs the end of the cycle (FinishReadCycle) for the readings taken.
+  virtual void finishReadCycle() = 0;
+  // The first and second status lines, and the repaint of the first.
+  virtual void showStatus(const QString& text, qint32 colour) = 0;
+  virtual void showStatus2(const QString& text, qint32 colour) = 0;
+  virtual void repaintStatus() {}
+  virtual void blinkSensor(qint32 colour) = 0;
+  // The communication alarm: whether it sounds, whether an automation client
+  // holds the decision, and starting or stopping it.
+  virtual bool commAlarmSounding() = 0;
+  virtual bool decisionHeldByClient() = 0;
+  virtual void startCommAlarm() = 0;
+  virtual void stopCommAlarm() = 0;
+  // What the window shows of a read: the readings taken from a record (or
+  // lost with it), the record's heater text and relay state, and the
+  // constants button. Each may do nothing.
+  virtual void renderMeasure(const MeasureView&) {}
+  virtual void showRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
+  virtual void showReloadButton() {}
+  // A line for whoever watches the program's log.
+  virtual void log(const QString& text) = 0;
+};
+
+class RemoteReader : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFirstWaitMs = 500;
+  static constexpr int kRetryWaitMs = 200;
+  static constexpr int kOpenRetries = 15;
+
+  RemoteReader(Station& station, RemoteReaderHost& host, QObject* parent = nullptr);
+  ~RemoteReader() override;
+
+  // Begins one read of the MASTER's file: shows "Remote mode - Reading data"
+  // and blinks the lamp. The read ends by itself once its waits are over: it
+  // takes the data and finishes the cycle, or fails the cycle as the data
+  // allow, clears CycleBusy, and blinks the lamp orange when it took no
+  // current data.
+  void ReadMasterNetData();
+  // A read is under way.
+  bool pending() const { return step_ != Step::Idle; }
+  // A Stop: a read still waiting ends unread.
+  void cancel();
+
+  // True when the latest MASTER time stamp is at most COMTimeout seconds
+  // from now; shows "w42" and the age otherwise. Sets XFERFileErr.
+  bool CheckReadingAge();
+  // The same time stamp read ten more times and five minutes old.
+  bool IsMasterDataStale();
+
+  // The network data file of the current role: its folder and name joined.
+  QString netDataFilePath();
+  // The last record read; none before the first good read.
+  const std::optional<NetDataRecord>& lastMasterRecord() const { return lastRecord_; }
+
+  // "Constants from  Master": the MASTER's correction constants and Unknown
+  // thresholds into the local settings, in their order, through the settings
+  // model. Nothing before a record was read.
+  void ApplyMasterCloudConstants();
+
+  // The one read's end after the waits (the timer's tick; public for tests
+  // that step the read without waiting).
+  void tick();
+
+ private:
+  enum class Step { Idle, Waiting, Retrying };
+
+  void takeRecord(const NetDataRecord& record);
+  void readFailed();
+  void cycleWithoutData();
+  void end(bool current);
+  void applyCommAlarm(bool fresh);
+  double nowDay();
+
+  Station& station_;
+  RemoteReaderHost& host_;
+  QTimer timer_;
+  Step step_ = Step::Idle;
+  int retries_ = 0;
+  std::optional<NetDataRecord> lastRecord_;
+  // Reported once per spell in the log: the read error, and old data.
+  QString lastReadError_;
+  bool oldDataReported_ = false;
+};
+
+}  // namespace vyk
