@@ -41,7 +41,6 @@ class SafetyAlarmsTest : public ::testing::Test {
     s.decision.relayEnabled = true;
     s.decision.CheckRain = {false, false, true};
     s.decision.AlarmRain[2] = {true, QStringLiteral("/sounds/rain.wav|repeat")};
-    s.scripts = {QStringLiteral("unsafe.sh"), folder, QStringLiteral("safe.sh"), folder};
 
     SafetyAlarmsHost host;
     host.now = [this] { return SafetyTime{nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; };
@@ -61,6 +60,9 @@ class SafetyAlarmsTest : public ::testing::Test {
     player.waitIdle();
   }
 
+  // The SAFE and UNSAFE scripts set (a test that sets them waits for those it
+  // starts, so that none outlives the test's folder).
+  void useScripts() { s.scripts = {QStringLiteral("unsafe.sh"), folder, QStringLiteral("safe.sh"), folder}; }
   void setRain(qint32 level) {
     FormConditions& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
@@ -94,6 +96,7 @@ class SafetyAlarmsTest : public ::testing::Test {
 // UNSAFE: the relay closes, the chosen alarm sounds, the UNSAFE script runs;
 // SAFE again: the relay opens, the sound stops, the SAFE script runs.
 TEST_F(SafetyAlarmsTest, AnUnsafeDecisionDrivesTheRelayTheAlarmAndTheScript) {
+  useScripts();
   setRain(3);
   SafetyView view = alarms->evaluate();
   ASSERT_TRUE(view.evaluated);
@@ -162,6 +165,7 @@ TEST_F(SafetyAlarmsTest, TheRelayCommandFollowsRoleAndRelayDriving) {
 // goes while it holds the decision, the decision is UNSAFE at once, the relay
 // closes and, since the display showed SAFE, the UNSAFE script runs.
 TEST_F(SafetyAlarmsTest, AHoldThatEndsWithItsClientIsUnsafeAndClosesTheRelay) {
+  useScripts();
   alarms->evaluate();  // SAFE
   ASSERT_FALSE(alarms->decision().Value_Unsafe);
   ASSERT_TRUE(ran("safe.sh"));
