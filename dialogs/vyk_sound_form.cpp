@@ -131,7 +131,7 @@ VykSoundForm::~VykSoundForm() = default;
 
 void VykSoundForm::Form_Load() {
   pattern_ = QString::fromLatin1(kSoundFilePattern);
-  exchange_.AlarmWindowON = true;
+  if (host_.alarmWindowOpen) host_.alarmWindowOpen(true);
   fillDrives();
   if (!setDir1Path(QDir::currentPath())) setDir1Path(QDir::homePath());
   adjustSize();
@@ -273,7 +273,7 @@ void VykSoundForm::done(int result) {
     unloaded_ = true;
     stopPlayer();
     box_.clear();
-    exchange_.AlarmWindowON = false;
+    if (host_.alarmWindowOpen) host_.alarmWindowOpen(false);
   }
   QDialog::done(result);
 }

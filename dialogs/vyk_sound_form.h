@@ -34,11 +34,14 @@ class VykSoundForm : public QDialog {
   // Loads the dialog: the file pattern is set and AlarmWindowON turns true.
   // The lists start at the program's current folder.
   // What the chooser needs of the window: the values it exchanges with it
-  // (AlarmWindowON, LastMusicDir) and the redraw of a box's alarm picture.
+  // (LastMusicDir), the redraw of a box's alarm picture and the alarms'
+  // AlarmWindowON.
   struct Host {
     QWidget* window = nullptr;
     FormExchange* exchange = nullptr;
     std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
+    // The alarms' AlarmWindowON: the chooser's window opens (true) or closes.
+    std::function<void(bool open)> alarmWindowOpen;
   };
   VykSoundForm(const Host& host, AlarmSoundDevice& player);
   ~VykSoundForm() override;

@@ -43,6 +43,9 @@ struct StationSettings {
   bool Fahrenheit = false;  // the display temperature unit is ºF
   // The conversions' and condition updates' settings.
   MeasureSettings measure;
+  // ---- Safety and alarms (station/safety_alarms.h) ----
+  SafetyScriptSettings scripts;  // the SAFE / UNSAFE scripts' files and folders
+  QString AlarmComSound;         // the communication alarm's sound reference (AlarmCom's Tag)
 };
 
 // How a read cycle ends.

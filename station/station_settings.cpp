@@ -97,6 +97,11 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   in.masterRole = s.MasterRole;
   in.relayEnabled = m.flag(QStringLiteral("SWRole(0).Value"));
   in.AlarmWindowON = runtime.AlarmWindowON;
+  s.scripts.fileUnsafe = m.text(QStringLiteral("ScriptFileUNSAFE.Text"));
+  s.scripts.folderUnsafe = m.text(QStringLiteral("ScriptPathUNSAFE.Caption"));
+  s.scripts.fileSafe = m.text(QStringLiteral("ScriptFileSAFE.Text"));
+  s.scripts.folderSafe = m.text(QStringLiteral("ScriptPathSAFE.Caption"));
+  s.AlarmComSound = m.text(QStringLiteral("AlarmCom.Tag"));
 
   // The heater.
   s.heater.HeatTemp = {m.number(QStringLiteral("HeatTemp(0).Value")), m.number(QStringLiteral("HeatTemp(1).Value"))};

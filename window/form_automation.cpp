@@ -19,6 +19,7 @@
 #include "base/helpers.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "station/safety_alarms.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QLineEdit>
 #include <tuple>
@@ -100,7 +101,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form, quint64 ho
     return text(safeDelayMessage(f.runFrame->SafeDelayMsg->text(), f.statusLines->StatusBar->text(), f.statusLines->StatusBar2->text()));
   });
   bindRead(d, form, "Vyk_SafeDelayWait", K::PropertyGet,
-           [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
+           [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.alarms().decision().SafeDelayWait)); });
   // The cloud, rain, light and temperature graph stores: indices and copies.
   static constexpr GraphKind kStores[] = {GraphKind::Cloud, GraphKind::Rain, GraphKind::Day, GraphKind::Temp};
   bindForm(d, form, "Vyk_GraphArrayFirstElem", K::Method, [](VykNimbrelForm& f, Arguments& a) -> Result<Variant> {
@@ -207,7 +208,7 @@ void bindCommandAndState(MemberDispatcher& d, const FormGetter& form, quint64 ho
     f.SetUnSafe(unsafe);
     f.Record_ClientDecisionInfo(QStringLiteral("Automation client set %1%2")
                                     .arg(unsafe ? QStringLiteral("UNSAFE") : QStringLiteral("SAFE"),
-                                         f.safetyDecision().LocalControl ? QString()
+                                         f.alarms().decision().LocalControl ? QString()
                                                                          : QStringLiteral(" (replaced by the next decision)")));
     return kNothing;
   });
@@ -285,7 +286,7 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.statusLines->LblHeating->text()); });
   readReal("RainHeaterTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_RainTemp; });
   readReal("RainValue", [](VykNimbrelForm& f) { return f.station.readings.Value_Rain; });
-  bindRead(d, form, "Safe", K::Method, [](VykNimbrelForm& f) { return boolean(!f.safetyDecision().Value_Unsafe); });
+  bindRead(d, form, "Safe", K::Method, [](VykNimbrelForm& f) { return boolean(!f.alarms().decision().Value_Unsafe); });
   readWhole("SecondsSinceGoodData", [](VykNimbrelForm& f) { return f.SecondsSinceGoodData(); });
   readReal("SkySensorTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_CloudTemp; });
   readReal("SkyTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_Cloud; });
@@ -587,7 +588,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   bindRead(*d, form, "DeviceInitialized", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.run.DeviceInitialized); });
   bindRead(*d, form, "XFERFileErr", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.station.run.XFERFileErr); });
   bindRead(*d, form, "Vyk_DataReady", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.station.run.Vyk_DataReady); });
-  bindRead(*d, form, "Value_Unsafe", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.safetyDecision().Value_Unsafe); });
+  bindRead(*d, form, "Value_Unsafe", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.alarms().decision().Value_Unsafe); });
   bindRead(*d, form, "Value_Cloud", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Cloud); });
   bindRead(*d, form, "Value_Temp", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Temp); });
   bindRead(*d, form, "Value_Rain", K::PropertyGet, [](VykNimbrelForm& f) { return real(f.station.readings.Value_Rain); });
@@ -623,8 +624,8 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   bindRead(*d, form, "Vyk_HumidityCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_HumidityCondition); });
   bindRead(*d, form, "Vyk_PressureCondition", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.station.conditions.Vyk_PressureCondition); });
   bindRead(*d, form, "SafeDelayWait", K::PropertyGet,
-           [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().SafeDelayWait)); });
-  bindRead(*d, form, "LocalControl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.safetyDecision().LocalControl); });
+           [](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.alarms().decision().SafeDelayWait)); });
+  bindRead(*d, form, "LocalControl", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.alarms().decision().LocalControl); });
   bindRead(*d, form, "IsWindPresent", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.unit().IsWindPresent); });
   bindRead(*d, form, "SerialNo", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.unit().SerialNo); });
   bindRead(*d, form, "DeviceMode", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.station.run.DeviceMode); });
@@ -646,7 +647,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   readReal("GraphTempMin", [](VykNimbrelForm& f) { return f.exchange.GraphTempMin; });
   auto readSafety = [&](const char* name, long SafetyDecision::*safety) {
     bindRead(*d, form, name, K::PropertyGet,
-             [safety](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.safetyDecision().*safety)); });
+             [safety](VykNimbrelForm& f) { return whole(static_cast<qint32>(f.alarms().decision().*safety)); });
   };
   readSafety("Vyk_CloudSafe", &SafetyDecision::Vyk_CloudSafe);
   readSafety("Vyk_RainSafe", &SafetyDecision::Vyk_RainSafe);
@@ -655,7 +656,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form) {
   readSafety("Vyk_HumiditySafe", &SafetyDecision::Vyk_HumiditySafe);
   readSafety("Vyk_PressureSafe", &SafetyDecision::Vyk_PressureSafe);
   bindRead(*d, form, "VykMsgReply", K::PropertyGet, [](VykNimbrelForm& f) { return whole(f.exchange.VykMsgReply); });
-  bindRead(*d, form, "AlarmWindowON", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.exchange.AlarmWindowON); });
+  bindRead(*d, form, "AlarmWindowON", K::PropertyGet, [](VykNimbrelForm& f) { return boolean(f.alarms().alarmWindowOpen()); });
   bindRead(*d, form, "LastMusicDir", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.exchange.LastMusicDir); });
   bindRead(*d, form, "NetPathMaster", K::PropertyGet, [](VykNimbrelForm& f) { return text(f.station.run.NetPathMaster); });
   // The first and last point of each graph store: <tag>ArrayFst, <tag>ArrayLst.

@@ -17,6 +17,7 @@
 #include "base/number_separators.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "station/safety_alarms.h"
 #include "window/vyk_nimbrel_form.h"
 #include "settings/settings_model.h"
 #include "station/station_settings.h"
@@ -234,7 +235,7 @@ const StationSettings& VykNimbrelForm::stationSettings() const {
   StationRuntimeInputs runtime;
   runtime.UnitTempStr = device.UnitTempStr;
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
-  runtime.AlarmWindowON = exchange.AlarmWindowON;
+  runtime.AlarmWindowON = alarms().alarmWindowOpen();
   runtime.CloudLimit2 = limits->CloudLimit[2]->Value();
   if (!stationSettings_) stationSettings_ = std::make_unique<StationSettingsSource>(*settings_);
   return stationSettings_->settings(runtime);

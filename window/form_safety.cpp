@@ -1,7 +1,7 @@
 // The main window's safety decision, alarms, scripts, relay and rain-sensor
-// heater. The decision, the heater law and the alarm choice are pure code
-// (safety_decision.h, heater_control.h, alarm_logic.h); this file gathers
-// their inputs from the controls and carries out what they ask.
+// heater: the safety-and-alarms module (station/safety_alarms.h) carries them
+// out; this file forwards the window's commands to it and shows what it
+// returns (lamp, captions, Stop Alarm button, problems, heating message).
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -14,36 +14,17 @@
 #include "dialogs/vyk_sound_form.h"
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
-#include "measure/device_commands.h"
 #include "measure/heater_control.h"
 #include "measure/safety_decision.h"
 #include "window/form_outputs_snapshot.h"
 #include "platform/modal_dialog.h"
-#include "platform/script_runner.h"
 #include "base/helpers.h"
 #include "base/setting_parsers.h"
+#include "station/safety_alarms.h"
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
-
-struct VykNimbrelForm::SafetyRuntime {
-  // The shared player, working off the window thread: a sound start never
-  // holds the window (nor an automation client's call).
-  BackgroundSoundDevice& device = sharedAlarmPlayer();
-  AlarmSounder sounder{device};
-  quint64 alarmTicket = 0;  // the player's ticket of the latest alarm start
-  const QObject* owner = nullptr;
-  QString soundProblem, scriptProblem;  // shown in LblSafetyProblem
-};
-
-void VykNimbrelForm::SafetyRuntimeDeleter::operator()(SafetyRuntime* p) const {
-  if (!p) return;
-  // A sound this window started does not outlive it.
-  p->sounder.stop();
-  p->device.clearFailureReceiver(p->owner);
-  delete p;
-}
 
 namespace {
 
@@ -90,9 +71,15 @@ QPixmap bellPicture(bool struck) {
 // ---- Controls --------------------------------------------------------------
 
 void VykNimbrelForm::buildSafetyControls() {
-  safety_.reset(new SafetyRuntime);
-  safety_->owner = this;
-  safety_->device.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
+  SafetyAlarmsHost host;
+  host.now = [this] { return safetyNow(); };
+  host.settings = [this]() -> const StationSettings& { return stationSettings(); };
+  host.sendCommand = [this](const QString& command) { deviceLink().QueueCommand(command); };
+  host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
+  host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
+  host.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
+  alarms_ = std::make_unique<SafetyAlarms>(station, sharedAlarmPlayer(), std::move(host));
+  connect(alarms_.get(), &SafetyAlarms::changed, this, &VykNimbrelForm::showAlarmPlayer);
 
   AlarmONIcon = bellPicture(false);
   AlarmOFFIcon = bellPicture(true);
@@ -127,59 +114,44 @@ SafetyTime VykNimbrelForm::safetyNow() const { return {steadyNow(), OutputClockN
 
 const SafetyDecision& VykNimbrelForm::safetyDecision() const { return station.safety; }
 
+SafetyAlarms& VykNimbrelForm::alarms() { return *alarms_; }
+
+const SafetyAlarms& VykNimbrelForm::alarms() const { return *alarms_; }
+
 // ---- Decision ----------------------------------------------------------------
 
-void VykNimbrelForm::ResetSafetyForStart() {
-  station.safety.resetForStart(safetyNow());
-  runFrame->SafeDelayMsg->clear();
-  runFrame->LblStatus->clear();
-  station.safety.ShownColour = kColourGrey;
-  setBackColourRef(runFrame->LEDUnsafe, kColourGrey);
-  station.heater.onStart();
-  station.cycle.HeatImpulseRainCondition = 0;
-}
-
-void VykNimbrelForm::PublishStopped() {
-  // A stopped device judges nothing: UNSAFE with no good data until the first
-  // decision after the next Start. The relay keeps what the last decision
-  // set, no alarm sounds and no script runs for it: the Stop is the
-  // operator's own act. Programs that poll the data files must not keep
-  // reading the last SAFE record, so they are written once more now, with
-  // the last readings.
-  station.stop(safetyNow());
-  runFrame->SafeDelayMsg->clear();
-  runFrame->LblStatus->clear();
-  setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(station.safety.ShownColour));
-  Record_DebugInfo(QStringLiteral("Device stopped, setting UNSAFE"));
-  WriteOutputFiles();
-}
-
-void VykNimbrelForm::EvaluateSafety() {
-  const SafetyOutputs out = station.EvaluateSafety(stationSettings(), safetyNow());
-  if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
-    DispUnsafeStat();
-    return;
-  }
-
-  for (const QString& line : out.debugLines) Record_DebugInfo(line);
-  if (out.statusNotice) ShowStatus(*out.statusNotice, kColourRed);
-  if (out.SafeDelayMsg) runFrame->SafeDelayMsg->setText(*out.SafeDelayMsg);
-  DispUnsafeStat();
-  if (!out.relayCommand.isEmpty()) deviceLink().QueueCommand(out.relayCommand);
-  if (out.sound == SoundAction::Start) {
-    AlarmStart(out.soundRef);
-  } else if (out.sound == SoundAction::Stop) {
-    AlarmStop();
-  }
-  if (out.runScript) RunSafetyScript(station.safety.Value_Unsafe);
-}
-
-void VykNimbrelForm::DispUnsafeStat() {
-  const auto display = showDecision(station.safety, station.run.IsRunning);
+void VykNimbrelForm::showDecision(const std::optional<UnsafeDisplay>& display) {
   if (!display) return;
   runFrame->LblStatus->setText(display->caption);
   setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(display->colour));
 }
+
+void VykNimbrelForm::ResetSafetyForStart() {
+  alarms_->resetForStart();
+  runFrame->SafeDelayMsg->clear();
+  runFrame->LblStatus->clear();
+  setBackColourRef(runFrame->LEDUnsafe, kColourGrey);
+}
+
+void VykNimbrelForm::PublishStopped() {
+  // A stopped device judges nothing: UNSAFE with no good data until the first
+  // decision after the next Start. Programs that poll the data files must not
+  // keep reading the last SAFE record, so they are written once more now,
+  // with the last readings.
+  alarms_->publishStopped();
+  runFrame->SafeDelayMsg->clear();
+  runFrame->LblStatus->clear();
+  setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(station.safety.ShownColour));
+  WriteOutputFiles();
+}
+
+void VykNimbrelForm::EvaluateSafety() {
+  const SafetyView view = alarms_->evaluate();
+  if (view.SafeDelayMsg) runFrame->SafeDelayMsg->setText(*view.SafeDelayMsg);
+  showDecision(view.display);
+}
+
+void VykNimbrelForm::DispUnsafeStat() { showDecision(alarms_->showDecision()); }
 
 qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
   return ToLong(setupAlarm->CloudAlarmDelay->Text(), 0, setupAlarm->CloudAlarmDelay->Separators());
@@ -191,20 +163,14 @@ void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
   if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
 }
 
-void VykNimbrelForm::SetSwitch(qint32 value) {
-  const RelayCommand relay = setSwitch(value, station.run.IsRunning, setupNetwork->NBRole[0]->isChecked(), unsafe->SWRole[0]->isChecked());
-  if (relay.command.isEmpty()) return;
-  unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
-  deviceLink().QueueCommand(relay.command);
-}
+void VykNimbrelForm::SetSwitch(qint32 value) { alarms_->setSwitch(value); }
 
 void VykNimbrelForm::HasControl(bool flag, const QString& text) { HasControl(flag, text, 0); }
 
 void VykNimbrelForm::HasControl(bool flag, const QString& text, quint64 holder) {
   unsafe->LblLocalControl->setText(text);
-  if (hasControl(station.safety, flag, holder)) {
+  if (alarms_->hasControl(flag, text, holder)) {
     runFrame->SafeDelayMsg->clear();
-    AlarmStop();
     showUnsafeLevelFrame(false);
   } else {
     showUnsafeLevelFrame(true);
@@ -212,31 +178,18 @@ void VykNimbrelForm::HasControl(bool flag, const QString& text, quint64 holder) 
 }
 
 void VykNimbrelForm::ClientHolderGone(quint64 holder) {
-  const bool showedUnsafe = station.safety.ShownColour == static_cast<long>(kColourRed);
-  if (!holderGone(station.safety, holder, safetyNow())) return;
+  if (!alarms_->clientHolderGone(holder)) return;
   showUnsafeLevelFrame(true);
   runFrame->SafeDelayMsg->clear();
-  Record_ClientDecisionInfo(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
-                                           "the decision is given back, UNSAFE until the next decision")
-                                .arg(unsafe->LblLocalControl->text()));
   DispUnsafeStat();
-  if (!station.run.IsRunning) return;
-  // What an UNSAFE evaluation does at once: close the relay and, when the
-  // display showed something else, run the UNSAFE script.
-  const RelayCommand close = unsafeRelayDrive(setupNetwork->NBRole[0]->isChecked(), unsafe->SWRole[0]->isChecked());
-  if (!close.command.isEmpty()) {
-    unit().Value_Switch = static_cast<qint32>(close.Value_Switch);
-    deviceLink().QueueCommand(close.command);
-  }
-  if (!showedUnsafe) RunSafetyScript(true);
 }
 
 void VykNimbrelForm::SetUnSafe(bool unsafe) {
-  setClientDecision(station.safety, unsafe);
+  alarms_->setClientDecision(unsafe);
   DispUnsafeStat();
 }
 
-void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { setSafetyUnknown(station.safety, magnitude); }
+void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { alarms_->setSafetyUnknown(magnitude); }
 
 void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
   for (CheckTriple* triple : {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure})
@@ -250,90 +203,41 @@ void VykNimbrelForm::showUnsafeLevelFrame(bool visible) {
 
 // ---- Alarms ------------------------------------------------------------------
 
-void VykNimbrelForm::mirrorAlarmSounder() {
-  const AlarmSounder& sounder = safety_->sounder;
-  if (sounder.timerArmed()) {
+// The watcher, the Stop Alarm button and the problems, as the module has them.
+void VykNimbrelForm::showAlarmPlayer() {
+  const SafetyAlarms& a = *alarms_;
+  if (a.watcherArmed()) {
     TimerAlarmAjo.setInterval(1000);
     if (!TimerAlarmAjo.isActive()) TimerAlarmAjo.start();
   } else {
     TimerAlarmAjo.stop();
     TimerAlarmAjo.setInterval(0);
   }
-  runFrame->ButtStopAlarm->setVisible(sounder.stopButtonVisible());
+  runFrame->ButtStopAlarm->setVisible(a.stopButtonVisible());
+  const QString problems = a.problems();
+  runFrame->LblSafetyProblem->setText(problems);
+  runFrame->LblSafetyProblem->setVisible(!problems.isEmpty());
 }
 
-void VykNimbrelForm::showSafetyProblem(bool sound, const QString& problem) {
-  (sound ? safety_->soundProblem : safety_->scriptProblem) = problem;
-  QStringList shown;
-  for (const QString* p : {&safety_->soundProblem, &safety_->scriptProblem})
-    if (!p->isEmpty()) shown << *p;
-  runFrame->LblSafetyProblem->setText(shown.join(QStringLiteral("; ")));
-  runFrame->LblSafetyProblem->setVisible(!shown.isEmpty());
-}
-
-void VykNimbrelForm::AlarmStart(const QString& soundReference) {
-  const quint64 before = safety_->device.lastTicket();
-  const QString problem = safety_->sounder.start(soundReference);
-  const quint64 ticket = safety_->device.lastTicket();
-  safety_->alarmTicket = ticket != before ? ticket : 0;
-  mirrorAlarmSounder();
-  if (problem.isEmpty()) {
-    if (safety_->sounder.timerArmed()) showSafetyProblem(true, QString());
-    return;
-  }
-  reportAlarmSoundProblem(problem);
-}
-
-void VykNimbrelForm::alarmSoundFailed(quint64 ticket, const QString& why) {
-  // Only the latest alarm start counts: a later start, or a preview of the
-  // sound chooser, has replaced an older one.
-  if (!safety_ || ticket == 0 || ticket != safety_->alarmTicket || ticket != safety_->device.lastTicket()) return;
-  const QString problem = safety_->sounder.failed(why);
-  mirrorAlarmSounder();
-  reportAlarmSoundProblem(problem);
-}
-
-void VykNimbrelForm::reportAlarmSoundProblem(const QString& problem) {
-  const QString detail = safety_->sounder.lastError();
-  ShowStatus(problem, kColourRed);
-  showSafetyProblem(true, problem);
-  Record_DebugInfo(problem + QStringLiteral(": ") + detail);
-  std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
-}
+void VykNimbrelForm::AlarmStart(const QString& soundReference) { alarms_->alarmStart(soundReference); }
 
 void VykNimbrelForm::AlarmStop() {
-  if (!safety_) return;
-  safety_->sounder.stop();
-  mirrorAlarmSounder();
+  if (alarms_) alarms_->alarmStop();
 }
 
-void VykNimbrelForm::StopSafetyAlarm() {
-  AlarmStop();
-  station.safety.SoundingAlarmCode.clear();
-}
+void VykNimbrelForm::StopSafetyAlarm() { alarms_->stopSafetyAlarm(); }
 
-void VykNimbrelForm::StartCommAlarm() {
-  AlarmStart(setupAlarm->AlarmCom ? setupAlarm->AlarmCom->Tag : QString());
-  station.safety.CommAlarmSounding = true;
-}
+void VykNimbrelForm::StartCommAlarm() { alarms_->startCommAlarm(); }
 
-void VykNimbrelForm::StopCommAlarm() {
-  AlarmStop();
-  station.safety.CommAlarmSounding = false;
-}
+void VykNimbrelForm::StopCommAlarm() { alarms_->stopCommAlarm(); }
 
-void VykNimbrelForm::TimerAlarmAjo_Timer() {
-  safety_->sounder.tick();
-  mirrorAlarmSounder();
-}
+void VykNimbrelForm::TimerAlarmAjo_Timer() { alarms_->watchAlarm(); }
 
 // The code is kept: the same alarm does not sound again while it stays the
 // chosen one.
 void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
 
-void VykNimbrelForm::SuspendSoundAlarm_Click() {
-  if (suspendSoundAlarmClicked(station.safety, CheckBoxTicked(setupAlarm->SuspendSoundAlarm))) AlarmStop();
-}
+void VykNimbrelForm::SuspendSoundAlarm_Click() { alarms_->suspendSoundAlarm(CheckBoxTicked(setupAlarm->SuspendSoundAlarm)); }
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) {
   if (!box) return;
@@ -356,7 +260,7 @@ void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton butto
   if (button == Qt::RightButton) {
     const QPointer<TaggedCheckBox> held(box);
     if (!openSoundChooser(box)) return;  // the window went away meanwhile
-    soundChooserClosed(station.safety);
+    alarms_->soundChooserClosed();
     if (!held) return;
   }
   if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
@@ -364,13 +268,15 @@ void VykNimbrelForm::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton butto
 
 bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
   const QPointer<VykNimbrelForm> self(this);
-  exchange.AlarmWindowON = true;
+  alarms_->setAlarmWindowOpen(true);
   if (hooks.SoundChooserOpener) {
     hooks.SoundChooserOpener(box);
   } else {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    QPointer<VykSoundForm> chooser = new VykSoundForm({this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); }}, safety_->device);
+    VykSoundForm::Host host{this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); },
+                            [this](bool open) { alarms_->setAlarmWindowOpen(open); }};
+    QPointer<VykSoundForm> chooser = new VykSoundForm(host, alarms_->player());
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);
@@ -379,50 +285,19 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
     delete chooser.data();
   }
   if (!self) return false;
-  exchange.AlarmWindowON = false;
+  alarms_->setAlarmWindowOpen(false);
   return true;
 }
 
 // ---- Scripts -----------------------------------------------------------------
 
-void VykNimbrelForm::RunSafetyScript(bool unsafe) {
-  const SafetyScriptSettings settings{setupScript->ScriptFileUNSAFE->text(), setupScript->ScriptPathUNSAFE->text(), setupScript->ScriptFileSAFE->text(),
-                                      setupScript->ScriptPathSAFE->text()};
-  const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
-  auto report = [this](const QString& problem) {
-    ShowStatus(problem, kColourRed);
-    showSafetyProblem(false, problem);
-    Record_DebugInfo(problem);
-    std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
-  };
-  if (!choice.error.isEmpty()) {
-    report(choice.error);
-    return;
-  }
-  if (choice.path.isEmpty()) return;
-  // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
-  const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
-  const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
-  const QString found = platform::ScriptRunner::findInFolder(folder, file);
-  if (found.isEmpty()) return;
-  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
-  if (!result.started) {
-    report(result.error);
-    return;
-  }
-  showSafetyProblem(false, QString());
-}
+void VykNimbrelForm::RunSafetyScript(bool unsafe) { alarms_->runSafetyScript(unsafe); }
 
 // ---- Rain-sensor heater ------------------------------------------------------
 
 void VykNimbrelForm::ControlRainHeater() {
-  const HeaterResult r = station.ControlRainHeater(stationSettings(), steadyNow());
-  if (!r.acted) return;
-
-  const auto colour = static_cast<qint32>(r.colour);
-  if (!r.messageAfterCommand) ShowHeatingMessage(r.message, colour);
-  if (r.dutyCount) deviceLink().QueueCommand(heaterCommandForCount(*r.dutyCount));
-  if (r.messageAfterCommand) ShowHeatingMessage(r.message, colour);
+  const HeaterResult r = alarms_->controlRainHeater();
+  if (r.acted) ShowHeatingMessage(r.message, static_cast<qint32>(r.colour));
 }
 
 }  // namespace vyk

@@ -29,7 +29,6 @@ struct FormDevice {
 struct FormExchange {
   qint32 VykMsgReply = 0;
   QString LastMusicDir;
-  bool AlarmWindowON = false;
   double GraphTempMax = 0, GraphTempMin = 0;
 };
 

@@ -32,6 +32,7 @@
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
 #include "station/remote_reader.h"
+#include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_settings.h"
 
@@ -363,6 +364,10 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // may change goes through the operations below and HasControl, SetSwitch,
   // the alarm controls.
   const SafetyDecision& safetyDecision() const;
+  // The safety-and-alarms module: relay, alarm player, scripts, heater
+  // command, a client's hold, the sound chooser's window.
+  SafetyAlarms& alarms();
+  const SafetyAlarms& alarms() const;
   // SetUnSafe: a client's own decision (true = UNSAFE), shown at once. It
   // stands while the client holds the decision (HasControl).
   void SetUnSafe(bool unsafe);
@@ -398,20 +403,16 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void showUnsafeLevelFrame(bool visible);
   // False when this window was destroyed while the chooser was open.
   bool openSoundChooser(TaggedCheckBox* box);
-  void mirrorAlarmSounder();
-  // The player found, after AlarmStart returned, that the sound cannot play.
-  void alarmSoundFailed(quint64 ticket, const QString& why);
-  void reportAlarmSoundProblem(const QString& problem);
-  void showSafetyProblem(bool sound, const QString& problem);
+  // Shows the alarm player's state (watcher, Stop Alarm button) and the
+  // problems of the sound and the script.
+  void showAlarmPlayer();
+  void showDecision(const std::optional<UnsafeDisplay>& display);
   double steadyNow() const;
   SafetyTime safetyNow() const;
 
-  // The alarm player and what the window shows of its problems.
-  struct SafetyRuntime;
-  struct SafetyRuntimeDeleter {
-    void operator()(SafetyRuntime* p) const;
-  };
-  std::unique_ptr<SafetyRuntime, SafetyRuntimeDeleter> safety_;
+  // The safety-and-alarms module, beside the station whose decision it
+  // carries out.
+  std::unique_ptr<SafetyAlarms> alarms_;
  public:
 
   // ---- The record file and the files for other programs.

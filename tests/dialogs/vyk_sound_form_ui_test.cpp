@@ -17,6 +17,7 @@
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
 #include "platform/media_player.h"
+#include "station/safety_alarms.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
@@ -28,7 +29,8 @@ namespace {
 
 // The chooser as the window opens it.
 VykSoundForm::Host chooserHost(VykNimbrelForm& main) {
-  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); }};
+  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); },
+          [&main](bool open) { main.alarms().setAlarmWindowOpen(open); }};
 }
 
 const QStringList kStopPair{QStringLiteral("stop"), QStringLiteral("close")};
@@ -63,10 +65,10 @@ struct SoundForm : ::testing::Test {
 };
 
 TEST_F(SoundForm, LoadsWithItsTextsAndHoldsTheAlarmsOff) {
-  ASSERT_FALSE(main.exchange.AlarmWindowON);
+  ASSERT_FALSE(main.alarms().alarmWindowOpen());
   {
     VykSoundForm d(chooserHost(main), player);
-    EXPECT_TRUE(main.exchange.AlarmWindowON);
+    EXPECT_TRUE(main.alarms().alarmWindowOpen());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Sound Alarm Selection"));
     EXPECT_EQ(d.File1Pattern(), QStringLiteral("*.wav;*.mp3;*.mid;*.wma"));
     const std::pair<QAbstractButton*, const char*> captions[] = {
@@ -78,7 +80,7 @@ TEST_F(SoundForm, LoadsWithItsTextsAndHoldsTheAlarmsOff) {
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     d.show();
     d.close();  // the close box
-    EXPECT_FALSE(main.exchange.AlarmWindowON);
+    EXPECT_FALSE(main.alarms().alarmWindowOpen());
     EXPECT_EQ(player.log(), kStopPair);
   }
 }
@@ -179,7 +181,7 @@ TEST_F(SoundForm, OkWritesTheReferenceAndThePictures) {
     EXPECT_EQ(box->Tag, c.tag);
     EXPECT_EQ(!box->icon().isNull(), c.pictures);
     EXPECT_EQ(main.exchange.LastMusicDir, sounds);
-    EXPECT_FALSE(main.exchange.AlarmWindowON);
+    EXPECT_FALSE(main.alarms().alarmWindowOpen());
     EXPECT_FALSE(box->isChecked());  // the chooser never ticks the box
   }
 }
@@ -208,7 +210,7 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
     EXPECT_EQ(box->Tag, sound("Siren.Mp3") + QStringLiteral("|repeat"));
     EXPECT_FALSE(box->icon().isNull());
     EXPECT_EQ(main.exchange.LastMusicDir, QStringLiteral("/before"));
-    EXPECT_FALSE(main.exchange.AlarmWindowON);
+    EXPECT_FALSE(main.alarms().alarmWindowOpen());
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/media_player.h"
 #include "base/helpers.h"
 #include "window/vyk_get_number.h"
+#include "station/safety_alarms.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -423,7 +424,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   bool flagWhileOpen = false;
   f().hooks.SoundChooserOpener = [&](TaggedCheckBox* b) {
     ++opened;
-    flagWhileOpen = f().exchange.AlarmWindowON;
+    flagWhileOpen = f().alarms().alarmWindowOpen();
     f().AlarmStop();  // the chooser's preview ends whatever sound played
     b->Tag = wav + QStringLiteral("|repeat");
     f().SetAlarmIcons(b, true);
@@ -433,7 +434,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   QTest::mouseClick(box, Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(flagWhileOpen);
-  EXPECT_FALSE(f().exchange.AlarmWindowON);
+  EXPECT_FALSE(f().alarms().alarmWindowOpen());
   EXPECT_FALSE(playing());
   EXPECT_FALSE(box->icon().isNull());
   EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
@@ -483,7 +484,7 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
     QPoint offCentre;
     rightClickWithChooser(f(), box, [&](VykSoundForm& chooser) {
       shown = chooser.FileName->text();
-      alarmWindowOn = f().exchange.AlarmWindowON;
+      alarmWindowOn = f().alarms().alarmWindowOpen();
       offCentre = chooser.frameGeometry().center() - f().frameGeometry().center();
     });
     EXPECT_EQ(shown, wav);
@@ -491,7 +492,7 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
     // Centred; the frame is not known before the chooser is shown.
     EXPECT_LE(std::abs(offCentre.x()), 4);
     EXPECT_LE(std::abs(offCentre.y()), 4);
-    EXPECT_FALSE(f().exchange.AlarmWindowON);
+    EXPECT_FALSE(f().alarms().alarmWindowOpen());
     EXPECT_EQ(box->Tag, wav + QStringLiteral("|repeat"));  // cancelled
   }
 }

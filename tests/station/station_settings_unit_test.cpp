@@ -160,6 +160,22 @@ TEST(StationSettingsFromModel, EveryCaptionAndSoundArrivesInItsOwnField) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ((s.decision.*member)[i].tag, place(name, i, "Tag"));
 }
 
+// The scripts' files and folders and the communication alarm's sound, each
+// from its own place.
+TEST(StationSettingsFromModel, TheScriptsAndTheCommunicationAlarmArriveInTheirOwnFields) {
+  SettingsModel model;
+  const std::pair<const char*, QString SafetyScriptSettings::*> scripts[] = {
+      {"ScriptFileUNSAFE.Text", &SafetyScriptSettings::fileUnsafe},
+      {"ScriptPathUNSAFE.Caption", &SafetyScriptSettings::folderUnsafe},
+      {"ScriptFileSAFE.Text", &SafetyScriptSettings::fileSafe},
+      {"ScriptPathSAFE.Caption", &SafetyScriptSettings::folderSafe}};
+  for (const auto& [target, member] : scripts) ASSERT_TRUE(model.setValue(QString::fromLatin1(target), QString::fromLatin1(target))) << target;
+  ASSERT_TRUE(model.setValue(QStringLiteral("AlarmCom.Tag"), QStringLiteral("AlarmCom.Tag")));
+  const StationSettings s = built(model);
+  for (const auto& [target, member] : scripts) EXPECT_EQ(s.scripts.*member, QString::fromLatin1(target)) << target;
+  EXPECT_EQ(s.AlarmComSound, QStringLiteral("AlarmCom.Tag"));
+}
+
 TEST(StationSettingsFromModel, RolesUnitsAndRelayComeFromTheirOptions) {
   SettingsModel model;
   StationSettings s = built(model);

@@ -1,0 +1,217 @@
+#include "station/safety_alarms.h"
+
+#include <QStringList>
+#include <cstdio>
+
+#include "base/colours.h"
+#include "base/helpers.h"
+#include "measure/device_commands.h"
+#include "platform/script_runner.h"
+#include "station/station.h"
+
+namespace vyk {
+
+SafetyAlarms::SafetyAlarms(Station& station, BackgroundSoundDevice& player, SafetyAlarmsHost host, QObject* parent)
+    : QObject(parent), station_(station), player_(player), host_(std::move(host)), sounder_(player) {
+  player_.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
+}
+
+SafetyAlarms::~SafetyAlarms() {
+  sounder_.stop();
+  player_.clearFailureReceiver(this);
+}
+
+const SafetyDecision& SafetyAlarms::decision() const { return station_.safety; }
+
+// ---- The decision --------------------------------------------------------------
+
+SafetyView SafetyAlarms::evaluate() {
+  SafetyView view;
+  const SafetyOutputs out = station_.EvaluateSafety(host_.settings(), host_.now());
+  view.display = showDecision();
+  if (!out.evaluated) return view;  // a client holds the decision: its Value_Unsafe stands
+  view.evaluated = true;
+
+  for (const QString& line : out.debugLines) host_.debugLine(line);
+  if (out.statusNotice) host_.status(*out.statusNotice, static_cast<qint32>(kColourRed));
+  view.SafeDelayMsg = out.SafeDelayMsg;
+  // The relay state was taken by the station with the decision.
+  if (!out.relayCommand.isEmpty()) host_.sendCommand(out.relayCommand);
+  if (out.sound == SoundAction::Start) {
+    alarmStart(out.soundRef);
+  } else if (out.sound == SoundAction::Stop) {
+    alarmStop();
+  }
+  if (out.runScript) runSafetyScript(station_.safety.Value_Unsafe);
+  return view;
+}
+
+std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::showDecision(station_.safety, station_.run.IsRunning); }
+
+void SafetyAlarms::resetForStart() {
+  station_.safety.resetForStart(host_.now());
+  station_.safety.ShownColour = kColourGrey;
+  station_.heater.onStart();
+  station_.cycle.HeatImpulseRainCondition = 0;
+}
+
+void SafetyAlarms::publishStopped() {
+  station_.stop(host_.now());
+  host_.debugLine(QStringLiteral("Device stopped, setting UNSAFE"));
+}
+
+// ---- Clients ---------------------------------------------------------------------
+
+bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
+  controlText_ = text;
+  if (!vyk::hasControl(station_.safety, flag, holder)) return false;
+  alarmStop();
+  return true;
+}
+
+void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
+  if (command.isEmpty()) return;
+  station_.unit.Value_Switch = static_cast<qint32>(valueSwitch);
+  host_.sendCommand(command);
+}
+
+bool SafetyAlarms::clientHolderGone(quint64 holder) {
+  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
+  if (!holderGone(station_.safety, holder, host_.now())) return false;
+  host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
+                                          "the decision is given back, UNSAFE until the next decision")
+                               .arg(controlText_));
+  showDecision();
+  if (!station_.run.IsRunning) return true;
+  // What an UNSAFE evaluation does at once: close the relay and, when the
+  // display showed something else, run the UNSAFE script.
+  const SafetyInputs& in = host_.settings().decision;
+  const RelayCommand close = unsafeRelayDrive(in.masterRole, in.relayEnabled);
+  driveRelay(close.command, close.Value_Switch);
+  if (!showedUnsafe) runSafetyScript(true);
+  return true;
+}
+
+void SafetyAlarms::setClientDecision(bool unsafe) { vyk::setClientDecision(station_.safety, unsafe); }
+
+void SafetyAlarms::setSwitch(qint32 value) {
+  const SafetyInputs& in = host_.settings().decision;
+  const RelayCommand relay = vyk::setSwitch(value, station_.run.IsRunning, in.masterRole, in.relayEnabled);
+  driveRelay(relay.command, relay.Value_Switch);
+}
+
+void SafetyAlarms::setSafetyUnknown(SafetyMagnitude magnitude) { vyk::setSafetyUnknown(station_.safety, magnitude); }
+
+// ---- Heater ------------------------------------------------------------------------
+
+HeaterResult SafetyAlarms::controlRainHeater() {
+  const HeaterResult r = station_.ControlRainHeater(host_.settings(), host_.now().steadyMs);
+  if (r.acted && r.dutyCount) host_.sendCommand(heaterCommandForCount(*r.dutyCount));
+  return r;
+}
+
+// ---- Alarm player --------------------------------------------------------------------
+
+void SafetyAlarms::alarmStart(const QString& soundReference) {
+  const quint64 before = player_.lastTicket();
+  const QString problem = sounder_.start(soundReference);
+  const quint64 ticket = player_.lastTicket();
+  alarmTicket_ = ticket != before ? ticket : 0;
+  if (problem.isEmpty()) {
+    if (sounder_.timerArmed()) soundProblem_.clear();
+    emit changed();
+    return;
+  }
+  reportSoundProblem(problem);
+}
+
+void SafetyAlarms::alarmSoundFailed(quint64 ticket, const QString& why) {
+  // Only the latest alarm start counts: a later start, or a preview of the
+  // sound chooser, has replaced an older one.
+  if (ticket == 0 || ticket != alarmTicket_ || ticket != player_.lastTicket()) return;
+  reportSoundProblem(sounder_.failed(why));
+}
+
+void SafetyAlarms::reportSoundProblem(const QString& problem) {
+  const QString detail = sounder_.lastError();
+  host_.status(problem, static_cast<qint32>(kColourRed));
+  soundProblem_ = problem;
+  host_.debugLine(problem + QStringLiteral(": ") + detail);
+  std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
+  emit changed();
+}
+
+void SafetyAlarms::alarmStop() {
+  sounder_.stop();
+  emit changed();
+}
+
+void SafetyAlarms::watchAlarm() {
+  sounder_.tick();
+  emit changed();
+}
+
+void SafetyAlarms::stopSafetyAlarm() {
+  alarmStop();
+  station_.safety.SoundingAlarmCode.clear();
+}
+
+void SafetyAlarms::startCommAlarm() {
+  alarmStart(host_.settings().AlarmComSound);
+  station_.safety.CommAlarmSounding = true;
+}
+
+void SafetyAlarms::stopCommAlarm() {
+  alarmStop();
+  station_.safety.CommAlarmSounding = false;
+}
+
+void SafetyAlarms::suspendSoundAlarm(bool ticked) {
+  if (suspendSoundAlarmClicked(station_.safety, ticked)) alarmStop();
+}
+
+void SafetyAlarms::setAlarmWindowOpen(bool open) { alarmWindowOpen_ = open; }
+
+void SafetyAlarms::soundChooserClosed() { vyk::soundChooserClosed(station_.safety); }
+
+// ---- Scripts ---------------------------------------------------------------------------
+
+void SafetyAlarms::runSafetyScript(bool unsafe) {
+  const SafetyScriptSettings& settings = host_.settings().scripts;
+  const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
+  auto report = [this](const QString& problem) {
+    host_.status(problem, static_cast<qint32>(kColourRed));
+    scriptProblem_ = problem;
+    host_.debugLine(problem);
+    std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
+    emit changed();
+  };
+  if (!choice.error.isEmpty()) {
+    report(choice.error);
+    return;
+  }
+  if (choice.path.isEmpty()) return;
+  // A missing script is told by the read cycle's script check ("f51 ", "f52 ").
+  const QString& file = unsafe ? settings.fileUnsafe : settings.fileSafe;
+  const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
+  const QString found = platform::ScriptRunner::findInFolder(folder, file);
+  if (found.isEmpty()) return;
+  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
+  if (!result.started) {
+    report(result.error);
+    return;
+  }
+  if (!scriptProblem_.isEmpty()) {
+    scriptProblem_.clear();
+    emit changed();
+  }
+}
+
+QString SafetyAlarms::problems() const {
+  QStringList shown;
+  for (const QString* p : {&soundProblem_, &scriptProblem_})
+    if (!p->isEmpty()) shown << *p;
+  return shown.join(QStringLiteral("; "));
+}
+
+}  // namespace vyk

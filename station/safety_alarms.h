@@ -1,0 +1,166 @@
+#pragma once
+// Safety and alarms: carries out the station's safety decision and the
+// rain-sensor heater's duty. Once per cycle it decides (the station keeps the
+// decision's state), sends the relay command, starts or stops the alarm
+// sound, starts the SAFE / UNSAFE script and sends the heater's duty; between
+// cycles it takes the commands of the user and of automation clients: a
+// client's hold on the decision and its end, the relay switch, the alarm
+// player, the sound chooser's window.
+//
+// Qt Core only. What it needs of the program comes in through Host (the
+// clocks, the settings, the device's command queue, the record file's debug
+// lines, the status line); what a window shows of it, it returns or keeps
+// behind read-only accessors, and changed() says when the player's state or
+// the problems to show changed.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "measure/alarm_logic.h"
+#include "measure/background_sound_device.h"
+#include "measure/heater_control.h"
+#include "measure/safety_decision.h"
+
+namespace vyk {
+
+class Station;
+struct StationSettings;
+
+// What the decision's carrying out needs from outside. Every function must be
+// set.
+struct SafetyAlarmsHost {
+  // One reading of the clocks: the steady program clock and the wall clock.
+  std::function<SafetyTime()> now;
+  // The read cycle's settings as they are now (role, relay driving, boxes,
+  // delays, scripts, sounds).
+  std::function<const StationSettings&()> settings;
+  // Queues a command for the sensor unit ("G", "H", "P0512").
+  std::function<void(const QString& command)> sendCommand;
+  // A debug line of the record file (written only while the Debug option is
+  // ticked and recording is on).
+  std::function<void(const QString& text)> debugLine;
+  // A line of the record file about a client's SAFE/UNSAFE decision, written
+  // whatever the Debug option says.
+  std::function<void(const QString& text)> clientDecisionLine;
+  // The first status line, in the colour given.
+  std::function<void(const QString& text, qint32 colour)> status;
+};
+
+// What an evaluation leaves to be shown.
+struct SafetyView {
+  bool evaluated = false;                // false: a client holds the decision
+  std::optional<QString> SafeDelayMsg;   // the remaining delay's new caption
+  std::optional<UnsafeDisplay> display;  // LblStatus and LEDUnsafe; none while not running
+};
+
+class SafetyAlarms : public QObject {
+  Q_OBJECT
+ public:
+  // `player` is the alarms' sound device (the program's shared player); it
+  // must outlive this object.
+  SafetyAlarms(Station& station, BackgroundSoundDevice& player, SafetyAlarmsHost host, QObject* parent = nullptr);
+  ~SafetyAlarms() override;  // a sound this object started does not outlive it
+
+  // ---- The decision --------------------------------------------------------
+  // The decision on this cycle's levels, carried out: debug lines, the cloud
+  // alarm delay notice, the relay command, the alarm sound and, on a change,
+  // the script. While a client holds the decision only the display is given.
+  SafetyView evaluate();
+  // The display of the published decision, taken as shown now (DispUnsafeStat);
+  // none while the device is not running.
+  std::optional<UnsafeDisplay> showDecision();
+  // What Start resets of the decision and the heater before the first cycle;
+  // the display is grey (no decision).
+  void resetForStart();
+  // A Stop: UNSAFE with no good data until the next Start's first decision,
+  // the display grey; the record file says so. The relay keeps what the last
+  // decision set, no alarm sounds and no script runs for it.
+  void publishStopped();
+
+  // ---- Clients ---------------------------------------------------------------
+  // HasControl: `holder` (0: a caller that is no automation object) takes the
+  // decision over (flag true) or gives it back (flag false); `text` is the
+  // client's own label. True when the client holds it now; the sound has then
+  // stopped.
+  bool hasControl(bool flag, const QString& text, quint64 holder);
+  // The automation object `holder` is gone. When it held the decision, the
+  // hold ends, the record file says so, the decision is UNSAFE until the next
+  // evaluation and, while running, the relay is driven as an UNSAFE decision
+  // drives it and, when the display showed something else, the UNSAFE script
+  // runs. True when the hold ended so.
+  bool clientHolderGone(quint64 holder);
+  // SetUnSafe: a client's own decision; it stands while the client holds it.
+  void setClientDecision(bool unsafe);
+  // SetSwitch: the relay by hand, only while running in the MASTER role with
+  // the decision's relay driving disabled.
+  void setSwitch(qint32 value);
+  // A level that turned Unknown outside an evaluation drops its safety value.
+  void setSafetyUnknown(SafetyMagnitude magnitude);
+
+  // ---- Heater ----------------------------------------------------------------
+  // The rain-sensor heater's duty for this cycle, its command sent (MASTER
+  // only; nothing acts in the REMOTE role). The message is the caller's to show.
+  HeaterResult controlRainHeater();
+
+  // ---- Alarm player ------------------------------------------------------------
+  // AlarmStart / AlarmStop. A sound that cannot be played leaves silence and
+  // is told on the status line, in the record file and on standard error.
+  void alarmStart(const QString& soundReference);
+  void alarmStop();
+  // The one-second watcher's tick: a sound that ended disarms it.
+  void watchAlarm();
+  // The end of a stop: the sound stops and the decision forgets the alarm it
+  // sounded, so that the applicable alarm sounds again later.
+  void stopSafetyAlarm();
+  // The REMOTE reader's communication alarm (AlarmCom's sound), and the flag
+  // that keeps the decision from stopping it.
+  void startCommAlarm();
+  void stopCommAlarm();
+  // " suspend sound alarms" ticked or unticked.
+  void suspendSoundAlarm(bool ticked);
+  // The sound chooser's window opens (true) or closes (false). While it is
+  // open the decision neither starts nor stops a sound.
+  void setAlarmWindowOpen(bool open);
+  // A box's sound was chosen: the decision forgets the alarm it sounded and
+  // the communication alarm, so the applicable alarm sounds again.
+  void soundChooserClosed();
+
+  // ---- Scripts -------------------------------------------------------------------
+  // Starts the UNSAFE (true) or SAFE (false) script, when one is set and found.
+  void runSafetyScript(bool unsafe);
+
+  // ---- Read-only state -------------------------------------------------------------
+  const SafetyDecision& decision() const;
+  bool alarmWindowOpen() const { return alarmWindowOpen_; }
+  // The watcher runs (every 1000 ms) and the Stop Alarm button shows.
+  bool watcherArmed() const { return sounder_.timerArmed(); }
+  bool stopButtonVisible() const { return sounder_.stopButtonVisible(); }
+  // The sound's and the script's latest problems, joined; empty when none.
+  QString problems() const;
+  // The label of the client that took the decision last.
+  const QString& controlText() const { return controlText_; }
+  BackgroundSoundDevice& player() { return player_; }
+
+ signals:
+  // The player's state (watcher, Stop Alarm button) or the problems changed.
+  void changed();
+
+ private:
+  void alarmSoundFailed(quint64 ticket, const QString& why);
+  void reportSoundProblem(const QString& problem);
+  void setProblem(QString& slot, const QString& problem);
+  void driveRelay(const QString& command, long valueSwitch);
+
+  Station& station_;
+  BackgroundSoundDevice& player_;
+  SafetyAlarmsHost host_;
+  AlarmSounder sounder_;
+  quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
+  bool alarmWindowOpen_ = false;
+  QString controlText_;
+  QString soundProblem_, scriptProblem_;
+};
+
+}  // namespace vyk
