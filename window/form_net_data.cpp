@@ -1,7 +1,7 @@
 // The network data file of the main window: the MASTER writes its readings,
-// thresholds and constants into it at the end of every finished cycle; a
-// REMOTE installation reads it once per period in place of the unit and then
-// runs the same end of cycle.
+// thresholds and constants into it at the end of every finished cycle (the
+// outputs module, station/station_outputs.h); a REMOTE installation reads it
+// once per period in place of the unit and then runs the same end of cycle.
 //
 // The MASTER replaces the file whole (a hidden temporary file beside it,
 // renamed over it), so a REMOTE never reads old and new bytes mixed. The
