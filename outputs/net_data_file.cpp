@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "outputs/output_format.h"
+#include "outputs/output_snapshot.h"
+
 namespace vyk {
 
 namespace {
@@ -148,6 +151,52 @@ void walkRecord(Reader& rd, NetDataRecord& r) {
 }
 
 }  // namespace
+
+NetDataRecord netDataRecordOf(const OutputSnapshot& s) {
+  NetDataRecord r;
+  r.Value_Temp = s.Value_Temp;
+  r.Value_Cloud = s.Value_Cloud;
+  r.Value_CloudRaw = s.Value_CloudRaw;
+  r.UnitTempStr = s.UnitTempStr;
+  r.Value_CloudTemp = s.Value_CloudTemp;
+  r.Value_Rain = s.Value_Rain;
+  r.Value_RainHeat = s.Value_RainHeat;
+  r.Value_RainTemp = s.Value_RainTemp;
+  r.Value_Day = s.Value_Day;
+  r.Value_Switch = s.Value_Switch;
+  r.Value_Cycle = s.Value_Cycle;
+  const bool humidity = s.HumiditySensorState == 1;
+  r.Value_DewPointT = humidity ? s.Value_DewPointT : -1.0;
+  r.Value_HumidityRel = humidity ? s.Value_HumidityRel : -1.0;
+  r.Value_RelPressure = s.PressureSensorState == 1 ? s.Value_RelPressure : -1.0;
+  r.Value_Wind = s.Value_Wind;
+  r.Value_WindDir = s.Value_WindDir;
+  r.Value_Gust = s.Value_Gust;
+  r.LastReading = dayNumberOf(s.Now);
+  r.LblHeating = s.LblHeating;
+  r.LblHeatingColour = s.LblHeatingColour;
+  const std::array<double, 3>* limits[3] = {&s.CloudLimit, &s.RainLimit, &s.DayLimit};
+  const std::array<qint32, 3>* colours[3] = {&s.CloudLevelColours, &s.RainLevelColours, &s.DayLevelColours};
+  const std::array<QString, 3>* names[3] = {&s.CloudLevelNames, &s.RainLevelNames, &s.DayLevelNames};
+  for (std::size_t m = 0; m < 3; ++m)
+    for (std::size_t i = 0; i < 3; ++i) r.levels[m * 3 + i] = {(*limits[m])[i], (*colours[m])[i], (*names[m])[i]};
+  r.HeatTemp = s.HeatTemp;
+  r.HeatDelta = s.HeatDelta;
+  r.HeatImpTemp = s.HeatImpTemp;
+  r.HeatImpDuration = s.HeatImpDuration;
+  r.HeatImpCycle = s.HeatImpCycle;
+  r.HeatMinValue = s.HeatMinValue;
+  r.CloudTempK1to5 = {s.CloudTempK[0], s.CloudTempK[1], s.CloudTempK[2], s.CloudTempK[3], s.CloudTempK[4]};
+  r.UnknowCloudGT = s.UnknowCloudGT;
+  r.UnknowRainLT = s.UnknowRainLT;
+  r.UnknownDayGT = s.UnknownDayGT;
+  r.CloudTempK6 = s.CloudTempK[5];
+  r.CloudTempK7 = s.CloudTempK[6];
+  r.UnitSpeedStr = s.UnitSpeedStr;
+  r.IsWindPresent = s.IsWindPresent;
+  r.LightIsFrequency = s.LightIsFrequency;
+  return r;
+}
 
 QByteArray encodeNetDataFile(const NetDataRecord& record) {
   QByteArray out;

@@ -98,6 +98,14 @@ struct NetDataRecord {
 
 // The 620 bytes of the file. Texts are cut to their widths and padded with
 // blanks; a character outside the single-byte set is written as "?".
+struct OutputSnapshot;
+
+// The MASTER's record of one cycle's result: humidity and dew point -1 without
+// a valid humidity sensor, relative pressure -1 without a valid pressure
+// sensor; its time stamp is the result's clock reading, the one every other
+// file of the cycle carries.
+NetDataRecord netDataRecordOf(const OutputSnapshot& s);
+
 QByteArray encodeNetDataFile(const NetDataRecord& record);
 
 // The record of a file's bytes; none when there are fewer than 620 (a short

@@ -1,8 +1,9 @@
 #pragma once
-// What the record file and the data files for other programs are built from:
-// a plain copy of the main window's values at the end of one read cycle. The
-// window fills it in FinishReadCycle; the builders read nothing else, so they
-// can be tested without a window.
+// What the record file, the data files for other programs and the network
+// data file are built from: one cycle's result, a plain copy of the station's
+// readings, levels and decision and of the settings the files quote, taken at
+// one reading of the wall clock at the end of the cycle (StationOutputs). The
+// builders read nothing else, so they can be tested without a station.
 
 #include <QChar>
 #include <QDateTime>
@@ -54,7 +55,9 @@ struct OutputSnapshot {
   double Value_RelPressure = 0;
   double Value_Cycle = 0;  // seconds
   qint32 Value_Switch = 1;  // 1 opened, 2 closed
+  double Value_WindDir = 0;
   double SupplyVoltage = 0;
+  bool IsWindPresent = false;
 
   // Levels (0 unknown, 1..3) and safety values (0 unknown, 1 safe, 2 unsafe).
   qint32 Vyk_CloudCondition = 0;
@@ -84,9 +87,16 @@ struct OutputSnapshot {
   QString UnitTempStr = QStringLiteral("C");
   QString UnitSpeedStr = QStringLiteral("K");
 
-  // Captions of window labels that the files quote.
+  // The heater's status line (text and text colour 0x00BBGGRR) and the
+  // serial time-out count, as the status lines show them.
   QString LblHeating;
+  qint32 LblHeatingColour = 0;
   QString LblRS232Errors;
+
+  // The level names and colours (0x00BBGGRR) of cloud, rain and light,
+  // levels 0..2, as the settings hold them.
+  std::array<QString, 3> CloudLevelNames{}, RainLevelNames{}, DayLevelNames{};
+  std::array<qint32, 3> CloudLevelColours{}, RainLevelColours{}, DayLevelColours{};
 
   // Identity.
   QString SerialNo;

@@ -123,6 +123,8 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   station_.UpdateHumidityCondition(s, view);
   station_.UpdatePressureCondition(s, view);
   host_.renderMeasure(view);
+  // The MASTER's heater message is this station's for the outputs.
+  station_.showHeaterStatus(record.LblHeating, record.LblHeatingColour);
   host_.showRemoteRecord(record, taken);
   host_.finishReadCycle();
   end(true);

@@ -60,6 +60,13 @@ struct FailedCycle {
   bool readingsUnknown = false;  // every reading was made Unknown now
 };
 
+// The heater's status line: the heater's latest message (the MASTER's in
+// the REMOTE role) and its text colour, 0x00BBGGRR.
+struct HeaterStatusLine {
+  QString text;
+  qint32 colour = 0;
+};
+
 class Station {
  public:
   // The readings of the cycle and what the unit's replies write.
@@ -181,10 +188,19 @@ class Station {
   void ComputeSeaLevelPressure(const StationSettings& settings);
   void UpdatePressureCondition(const StationSettings& settings, MeasureView& view);
 
+  // ---- Outputs module ---------------------------------------------------------
+  // The heater's status line as the window shows it and every output quotes
+  // it; set where the message is shown.
+  const HeaterStatusLine& heaterStatus() const { return heaterStatus_; }
+  void showHeaterStatus(const QString& text, qint32 colour) { heaterStatus_ = {text, colour}; }
+
  private:
   // REMOTE reader: the readings of a cycle without current data (failCycle).
   void takeRemoteErrorReadings();
   void setLevel(qint32& condition, SafetyMagnitude magnitude, long level);
+
+  // Outputs module.
+  HeaterStatusLine heaterStatus_;
 };
 
 }  // namespace vyk

@@ -283,7 +283,7 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
   readReal("DewPointTemp", [](VykNimbrelForm& f) { return f.station.readings.Value_DewPointT; });
   readReal("HumidityRelative", [](VykNimbrelForm& f) { return f.unit().Value_HumidityRel; });
   readReal("RainHeaterPercent", [](VykNimbrelForm& f) { return f.unit().Value_RainHeat * 100.0; });
-  bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.statusLines->LblHeating->text()); });
+  bindRead(d, form, "RainHeaterStatus", K::Method, [](VykNimbrelForm& f) { return text(f.station.heaterStatus().text); });
   readReal("RainHeaterTemperature", [](VykNimbrelForm& f) { return f.station.readings.Value_RainTemp; });
   readReal("RainValue", [](VykNimbrelForm& f) { return f.station.readings.Value_Rain; });
   bindRead(d, form, "Safe", K::Method, [](VykNimbrelForm& f) { return boolean(!f.alarms().decision().Value_Unsafe); });

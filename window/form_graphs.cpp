@@ -167,7 +167,7 @@ void VykNimbrelForm::GraphNoPoints_Change() {
   if (setupGraph->GraphNoPoints->Value() != station.graphStore(GraphKind::Cloud).capacity()) {
     for (GraphStore& store : station.graphStores) store.clear();
     station.cycle.GraphCycleCount = 0;
-    RecordSkipCount = 0;
+    stationOutputs().restartRecordCount();
   }
   UpdateGraphSpan();
 }
@@ -215,7 +215,7 @@ QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
   look.spanSeconds = graphUi_.graphSpanSeconds_;
   look.font = font;
   look.background = picture ? picture->palette().color(QPalette::Button) : QColor(Qt::lightGray);
-  look.today = (hooks.OutputClockMs ? QDateTime::fromMSecsSinceEpoch(hooks.OutputClockMs()) : QDateTime::currentDateTime()).date();
+  look.today = stationOutputs().now().date();
   return drawConditionGraph(graphPictureSize(), store, look);
 }
 

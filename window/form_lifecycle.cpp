@@ -405,6 +405,7 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
 void VykNimbrelForm::ShowStatus(const QString& text, qint32 colour) { setLabelText(statusLines->StatusBar, statusLineText(text), colour); }
 void VykNimbrelForm::ShowStatus2(const QString& text, qint32 colour) { setLabelText(statusLines->StatusBar2, text, colour); }
 void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
+  station.showHeaterStatus(heatingLineText(text), colour);
   setLabelText(statusLines->LblHeating, heatingLineText(text), colour);
 }
 void VykNimbrelForm::SOSTraza(const QString&) {}

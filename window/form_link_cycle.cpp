@@ -18,6 +18,7 @@
 #include "window/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "station/safety_alarms.h"
+#include "window/form_outputs_snapshot.h"
 #include "window/vyk_nimbrel_form.h"
 #include "settings/settings_model.h"
 #include "station/station_settings.h"
@@ -376,6 +377,9 @@ void VykNimbrelForm::FinishReadCycle() {
                                                    : locale.toString(station.readings.Value_Cycle, 'f', 3) + QStringLiteral(" s"));
   }
   if (steps.errorCountLabel) ShowCounters({.rs232Errors = true});
+  // One result, at one clock reading, for every file of this cycle.
+  if (steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles)
+    stationOutputs().publish(CurrentOutputSnapshot(*this));
   if (steps.WriteRecordLine) {
     notifyFinishStep("WriteRecordLine");
     WriteRecordLine();
@@ -388,6 +392,7 @@ void VykNimbrelForm::FinishReadCycle() {
     notifyFinishStep("WriteOutputFiles");
     WriteOutputFiles();
   }
+  stationOutputs().endCycle();
   station.cycle.ReadCyclePending = false;
   deviceLink().BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
 }

@@ -1,8 +1,8 @@
 // The network data file of the main window: the MASTER writes its readings,
-// thresholds and constants into it at the end of every finished cycle; a
-// REMOTE installation reads it once per period in place of the unit through
-// the REMOTE reader (station/remote_reader.h), and the window shows what the
-// reader reports.
+// thresholds and constants into it at the end of every finished cycle (the
+// outputs module, station/station_outputs.h); a REMOTE installation reads it
+// once per period in place of the unit through the REMOTE reader
+// (station/remote_reader.h), and the window shows what the reader reports.
 //
 // The MASTER replaces the file whole (a hidden temporary file beside it,
 // renamed over it), so a REMOTE never reads old and new bytes mixed.
@@ -17,7 +17,6 @@
 #include "window/form_outputs_snapshot.h"
 #include "outputs/net_data_file_io.h"
 #include "outputs/output_format.h"
-#include "platform/atomic_file.h"
 #include "station/remote_reader.h"
 #include "base/helpers.h"
 #include "base/number_separators.h"
@@ -35,87 +34,11 @@ constexpr int kOpenRetries = 15;
 
 double valueOf(const VykGetNumber* field) { return field ? field->Value() : 0.0; }
 
-ColourRef textColourRef(const QLabel* label) {
-  return label ? colorToRef(label->palette().color(QPalette::WindowText)) : 0;
-}
-
-// A file name from the settings must be a name, not a path.
-bool isPlainName(const QString& name) {
-  return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-         name != QLatin1String(".") && name != QLatin1String("..");
-}
-
 void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData()); }
 
 }  // namespace
 
 QString VykNimbrelForm::netDataFilePath() const { return remoteReader_->netDataFilePath(); }
-
-// ---- MASTER ---------------------------------------------------------------
-
-void VykNimbrelForm::WriteNetDataFile() {
-  NetDataRecord r;
-  const ReplyState& u = unit();
-  r.Value_Temp = station.readings.Value_Temp;
-  r.Value_Cloud = station.readings.Value_Cloud;
-  r.Value_CloudRaw = station.readings.Value_CloudRaw;
-  r.UnitTempStr = device.UnitTempStr;
-  r.Value_CloudTemp = station.readings.Value_CloudTemp;
-  r.Value_Rain = station.readings.Value_Rain;
-  r.Value_RainHeat = u.Value_RainHeat;
-  r.Value_RainTemp = station.readings.Value_RainTemp;
-  r.Value_Day = station.readings.Value_Day;
-  r.Value_Switch = u.Value_Switch;
-  r.Value_Cycle = station.readings.Value_Cycle;
-  const bool humidity = u.HumiditySensorState == 1;
-  r.Value_DewPointT = humidity ? station.readings.Value_DewPointT : -1.0;
-  r.Value_HumidityRel = humidity ? u.Value_HumidityRel : -1.0;
-  r.Value_RelPressure = u.PressureSensorState == 1 ? u.Value_RelPressure : -1.0;
-  r.Value_Wind = u.Value_Wind;
-  r.Value_WindDir = station.readings.Value_WindDir;
-  r.Value_Gust = u.Value_Gust;
-  r.LastReading = station.run.LastReading;
-  r.LblHeating = statusLines->LblHeating ? statusLines->LblHeating->text() : QString();
-  r.LblHeatingColour = textColourRef(statusLines->LblHeating);
-  const NumberTriple* limitFields[3] = {&limits->CloudLimit, &limits->RainLimit, &limits->DayLimit};
-  const LabelTriple* labels[3] = {&limits->ColorCloud, &limits->ColorRain, &limits->ColorDay};
-  for (int m = 0; m < 3; ++m)
-    for (int i = 0; i < 3; ++i) {
-      const QLabel* label = (*labels[m])[i];
-      r.levels[m * 3 + i] = {valueOf((*limitFields[m])[i]), label ? backColourRef(label) : 0, label ? label->text() : QString()};
-    }
-  r.HeatTemp = {valueOf(setupDevice->HeatTemp[0]), valueOf(setupDevice->HeatTemp[1])};
-  r.HeatDelta = {valueOf(setupDevice->HeatDelta[0]), valueOf(setupDevice->HeatDelta[1])};
-  r.HeatImpTemp = valueOf(setupDevice->HeatImpTemp);
-  r.HeatImpDuration = valueOf(setupDevice->HeatImpDuration);
-  r.HeatImpCycle = valueOf(setupDevice->HeatImpCycle);
-  r.HeatMinValue = valueOf(setupDevice->HeatMinValue);
-  r.CloudTempK1to5 = {valueOf(setupDevice->CloudTempK1), valueOf(setupDevice->CloudTempK2), valueOf(setupDevice->CloudTempK3), valueOf(setupDevice->CloudTempK4),
-                      valueOf(setupDevice->CloudTempK5)};
-  r.UnknowCloudGT = valueOf(limits->UnknowCloudGT);
-  r.UnknowRainLT = valueOf(limits->UnknowRainLT);
-  r.UnknownDayGT = valueOf(limits->UnknownDayGT);
-  r.CloudTempK6 = valueOf(setupDevice->CloudTempK6);
-  r.CloudTempK7 = valueOf(setupDevice->CloudTempK7);
-  r.UnitSpeedStr = device.UnitSpeedStr;
-  r.IsWindPresent = u.IsWindPresent;
-  r.LightIsFrequency = u.LightIsFrequency;
-
-  const QString name = setupNetwork->LblNetFileName ? setupNetwork->LblNetFileName->text() : QString();
-  QString error;
-  bool written = false;
-  if (station.run.NetPathMaster.trimmed().isEmpty())
-    error = QStringLiteral("network data file: no folder is set");
-  else if (!isPlainName(name))
-    error = QStringLiteral("network data file: \"%1\" is not a file name").arg(name);
-  else
-    written = platform::writeFileAtomically(netDataFilePath(), encodeNetDataFile(r), &error);
-  if (!written) {
-    logLine(error);
-    AddStatusCode(QStringLiteral("w41"));
-    if (statusLines->StatusBar) statusLines->StatusBar->repaint();
-  }
-}
 
 // ---- REMOTE ---------------------------------------------------------------
 

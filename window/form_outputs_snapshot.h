@@ -14,11 +14,10 @@ class VykNimbrelForm;
 // `now` as the one clock reading of the files written from it.
 OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now);
 
-// The same with one reading of the window's output clock (OutputClockMs, or
-// the system clock), local time.
+// The same with one reading of the outputs module's clock, local time.
 OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form);
 
-// One reading of the window's output clock, local time.
+// One reading of the outputs module's clock, local time.
 QDateTime OutputClockNow(const VykNimbrelForm& form);
 
 }  // namespace vyk

@@ -34,6 +34,7 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_outputs.h"
 #include "station/station_settings.h"
 
 class QAction;
@@ -64,11 +65,9 @@ struct FormHooks {
   // in its place.
   std::function<void(TaggedCheckBox* box)> SoundChooserOpener;
   // The steady millisecond clock of the decision and the heater; tests
-  // inject their own. The wall clock dating a change is OutputClockMs.
+  // inject their own. The wall clock dating a change is the outputs
+  // module's (StationOutputs::setClock).
   std::function<double()> SafetyClock;
-  // The wall clock the writers read, in milliseconds since the epoch; empty
-  // means the system clock. Tests set it.
-  std::function<qint64()> OutputClockMs;
   std::function<bool(QLabel*)> graphColourChooserHook;
   std::function<bool()> graphTempLimitsHook;
   // Opens a modal dialog of the panel (colour chooser, constant editor).
@@ -440,12 +439,14 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // unset folder or a name that is a path deletes nothing.
   void DeleteSldDataFile();
 
-  // Record state. RecordSkipCount is also reset by the graph point-count
-  // change.
-  bool RecordingOn = false;
+  // The outputs module: the cycle's result, the record file's runtime
+  // (recording on, save-every count) and the files for other programs.
+  StationOutputs& stationOutputs() const;
+  // What the cycle's result takes of the window: display units, separators,
+  // the keyless thresholds, the port's name.
+  OutputRuntimeInputs outputRuntimeInputs() const;
+  // Set while Record_Start or Record_Stop select an option of RecOption.
   bool RecordSwitchGuard = false;
-  qint32 RecordSkipCount = 0;
-  qint32 RecordEvery = 1;
 
   // Handlers of the record controls.
   void RecOption_Click();
@@ -461,23 +462,10 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void buildOutputsControls();
   void WriteRecordHeader();
   void SetRecordControlsEnabled(bool enabled);
-  // Opens the record file at a start (append or anew); false when it failed
-  // (reported, recording left off by the caller).
-  bool openRecordFileForStart(bool append, bool writeHeader);
-  void closeRecordFile();
-  // Appends text to the record file, reopening it when the folder came back
-  // or the file was removed or replaced under it (a new file gets a header
-  // first, unless the text is the header).
-  bool appendToRecordFile(const QString& text, bool isHeader = false);
-  void reportRecordProblem(const QString& code, const QString& error);
-  void reportRecordWritten();
-
-  struct RecordFileHolder;
-  struct RecordFileHolderDeleter {
-    void operator()(RecordFileHolder* holder) const;
-  };
-  std::unique_ptr<RecordFileHolder, RecordFileHolderDeleter> RecordFileHandle;
-  QString dataFilesProblem_;
+  // Starts recording at a start (append or anew) with the record controls
+  // disabled; false when it failed (reported, recording left off by the caller).
+  bool openRecordFileForStart(bool append);
+  mutable std::unique_ptr<StationOutputs> outputs_;
  public:
 
   // ---- The seven graphs, their stores, updates, image files and settings panel.

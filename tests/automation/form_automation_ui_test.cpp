@@ -50,7 +50,7 @@ class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
     form->setupNetwork->LblPathName->setText(recordDir);
     form->setupNetwork->FileName->setText(QStringLiteral("night"));
     form->Record_Start(false);
-    ASSERT_TRUE(form->RecordingOn);
+    ASSERT_TRUE(form->stationOutputs().recordingOn());
   }
 
   QString recordDir;

@@ -98,7 +98,7 @@ class FileStructRecord : public testing::Test {
     form->setupNetwork->NBRole[0]->setChecked(true);
     form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)).toMSecsSinceEpoch();
-    form->hooks.OutputClockMs = [ms] { return ms; };
+    form->stationOutputs().setClock([ms] { return ms; });
   }
   void TearDown() override {
     form.reset();
@@ -125,7 +125,7 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
   ASSERT_TRUE(seen);
 
   form->Record_Start(false);
-  ASSERT_TRUE(form->RecordingOn);
+  ASSERT_TRUE(form->stationOutputs().recordingOn());
   form->WriteRecordLine();
   form->Record_Stop();
   const QStringList lines =

@@ -91,7 +91,7 @@ TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
   updateAll();
   for (GraphKind kind : kGraphKinds) ASSERT_EQ(form->station.graphStore(kind).count(), 3) << qPrintable(graphTag(kind));
   form->station.cycle.GraphCycleCount = 4;
-  form->RecordSkipCount = 3;
+  form->stationOutputs().setRecordSkipCount(3);
   form->setupGraph->GraphNoPoints->setValue(20);
   EXPECT_EQ(form->station.graphStore(GraphKind::Pressure).count(), 3) << "the same capacity keeps the points";
   form->setupGraph->GraphNoPoints->setValue(30);
@@ -101,7 +101,7 @@ TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
     EXPECT_EQ(form->station.graphStore(kind).last(), 0);
   }
   EXPECT_EQ(form->station.cycle.GraphCycleCount, 0);
-  EXPECT_EQ(form->RecordSkipCount, 0);
+  EXPECT_EQ(form->stationOutputs().recordSkipCount(), 0);
   form->UpdateRainGraph();
   EXPECT_EQ(form->station.graphStore(GraphKind::Rain).capacity(), 30);
 }

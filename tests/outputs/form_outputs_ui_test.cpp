@@ -102,7 +102,7 @@ void fillClear(VykNimbrelForm& f) {
     f.limits->ColorDay[i]->setText(QString::fromLatin1(day[i]));
     f.limits->ColorWind[i]->setText(QString::fromLatin1(wind[i]));
   }
-  f.statusLines->LblHeating->setText(QStringLiteral("  Normal  "));
+  f.station.showHeaterStatus(QStringLiteral("  Normal  "), 0);
   f.station.cycle.RS232ErrorCount = 2;
   f.station.counters.RS232ErrorTotal = 2;
 }
@@ -143,7 +143,7 @@ class FormOutputs : public testing::Test {
     form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
     form->setupNetwork->NBRole[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
-    form->hooks.OutputClockMs = [ms] { return ms; };
+    form->stationOutputs().setClock([ms] { return ms; });
     fillClear(*form);
   }
   void TearDown() override {
@@ -249,7 +249,7 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
         form->setupNetwork->chkDebug->setChecked(true);
         fillClear(*form);
         form->Record_Start(false);
-        ASSERT_TRUE(form->RecordingOn);
+        ASSERT_TRUE(form->stationOutputs().recordingOn());
         form->WriteRecordLine();
         form->Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
         fillWet(*form);
@@ -267,12 +267,12 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
 TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   writeBytes(recordPath(), "old line\r\n");
   form->Record_Start(true);
-  EXPECT_TRUE(form->RecordingOn);
+  EXPECT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
   form->WriteRecordLine();
   form->Record_Stop();
-  EXPECT_FALSE(form->RecordingOn);
+  EXPECT_FALSE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   QStringList lines = recordLines();
@@ -283,7 +283,7 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   // A second start while recording changes nothing.
   form->Record_Start(false);
   form->Record_Start(false);
-  EXPECT_TRUE(form->RecordingOn);
+  EXPECT_TRUE(form->stationOutputs().recordingOn());
   form->Record_Stop();
   lines = recordLines();
   ASSERT_EQ(lines.size(), 1);
@@ -292,7 +292,7 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   // A blank name refuses the start quietly.
   form->setupNetwork->FileName->setText(QStringLiteral("   "));
   form->Record_Start(true);
-  EXPECT_FALSE(form->RecordingOn);
+  EXPECT_FALSE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QString());
@@ -310,13 +310,13 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
     auto question = answerNextBox(c.button);
     form->setupNetwork->RecOption[0]->setChecked(true);
     EXPECT_EQ(*question, QStringLiteral("Append to existing file")) << c.button;
-    EXPECT_EQ(form->RecordingOn, c.recording) << c.button;
+    EXPECT_EQ(form->stationOutputs().recordingOn(), c.recording) << c.button;
     EXPECT_EQ(form->setupNetwork->RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
     form->WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
     form->setupNetwork->RecOption[1]->setChecked(true);
-    EXPECT_FALSE(form->RecordingOn);
+    EXPECT_FALSE(form->stationOutputs().recordingOn());
     EXPECT_TRUE(recordControlsEnabled());
   }
   // No file: no question.
@@ -331,13 +331,13 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
   form->setupNetwork->RecOption[0]->setChecked(true);
   QApplication::processEvents();
   EXPECT_FALSE(asked);
-  EXPECT_TRUE(form->RecordingOn);
+  EXPECT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_EQ(recordLines().size(), 1);
 }
 
 TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   form->setupNetwork->SaveFreq->setValue(3);
-  EXPECT_EQ(form->RecordEvery, 3);
+  EXPECT_EQ(form->stationOutputs().recordEvery(), 3);
   form->Record_Start(false);
   QStringList written;
   for (int reading = 1; reading <= 7; ++reading) {
@@ -352,7 +352,7 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   const std::pair<double, int> values[] = {{0, 1}, {-4, 1}, {2, 2}, {12, 12}};
   for (auto [value, every] : values) {
     form->setupNetwork->SaveFreq->setValue(value);
-    EXPECT_EQ(form->RecordEvery, every) << value;
+    EXPECT_EQ(form->stationOutputs().recordEvery(), every) << value;
     EXPECT_EQ(form->setupNetwork->SaveFreq->Value(), every) << value;
   }
 }
@@ -360,7 +360,7 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   form->setupNetwork->LastReadOnly->setChecked(true);
   form->Record_Start(true);
-  ASSERT_TRUE(form->RecordingOn);
+  ASSERT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(record().isEmpty());
   for (int reading = 1; reading <= 3; ++reading) {
     form->station.readings.Value_Cycle = reading;
@@ -388,7 +388,7 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
     cycleEnd();
     EXPECT_EQ(status2(), QStringLiteral("d11 c51"));
     EXPECT_EQ(form->statusLines->StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(form->RecordingOn);
+    EXPECT_TRUE(form->stationOutputs().recordingOn());
   }
   // Nothing was made in their place: a missing folder is often a disk that
   // is not mounted.
@@ -440,7 +440,7 @@ TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   writeBytes(tempRoot() + QStringLiteral("/plain"), "x");
   form->setupNetwork->LblPathName->setText(tempRoot() + QStringLiteral("/plain/records"));
   form->Record_Start(true);
-  EXPECT_FALSE(form->RecordingOn);
+  EXPECT_FALSE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QStringLiteral("d12"));
@@ -449,7 +449,7 @@ TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   form->ShowStatus2(QString(), 0x800000);
   form->setupNetwork->LblPathName->setText(tempRoot() + QStringLiteral("/new/records"));
   form->Record_Start(true);
-  EXPECT_TRUE(form->RecordingOn);
+  EXPECT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_EQ(status2(), QStringLiteral("d11"));
   EXPECT_TRUE(QFile::exists(tempRoot() + QStringLiteral("/new/records/night.csv")));
 }

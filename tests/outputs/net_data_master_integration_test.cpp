@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "outputs/net_data_file.h"
+#include "outputs/output_format.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
@@ -63,7 +64,10 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
   EXPECT_EQ(r->UnitTempStr, form->device.UnitTempStr);
   EXPECT_EQ(r->UnitSpeedStr, form->device.UnitSpeedStr);
   EXPECT_EQ(r->IsWindPresent, form->unit().IsWindPresent);
-  EXPECT_EQ(r->LastReading, form->station.run.LastReading);
+  // The cycle's time stamp: the one clock reading of its result, which
+  // every file of the cycle carries.
+  ASSERT_NE(form->stationOutputs().lastCycleResult(), nullptr);
+  EXPECT_EQ(r->LastReading, dayNumberOf(form->stationOutputs().lastCycleResult()->Now));
   EXPECT_EQ(r->Value_HumidityRel, form->unit().HumiditySensorState == 1 ? form->unit().Value_HumidityRel : -1.0);
   QString heating = form->statusLines->LblHeating->text().left(30);
   while (heating.endsWith(QLatin1Char(' '))) heating.chop(1);

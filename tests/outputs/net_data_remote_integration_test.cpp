@@ -88,7 +88,7 @@ struct RemoteCycle : LinkWindowTest {
     store("Communication", "COMTimeout", QString::number(comTimeout));
     store("Limit", "UnitsSpeed0", QStringLiteral("False"));
     store("Limit", "UnitsSpeed2", QStringLiteral("True"));
-    loadWindow([this](VykNimbrelForm& f) { f.hooks.OutputClockMs = [this] { return nowMs; }; });
+    loadWindow([this](VykNimbrelForm& f) { f.stationOutputs().setClock([this] { return nowMs; }); });
     ASSERT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
     ASSERT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));
     ASSERT_EQ(form->device.UnitTempStr, QStringLiteral("C"));

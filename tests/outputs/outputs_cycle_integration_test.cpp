@@ -11,10 +11,13 @@
 #include <QJsonObject>
 #include <QTest>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#include "outputs/net_data_file.h"
+#include "outputs/output_format.h"
 #include "platform/atomic_file_fault.h"
 
 #include "tests/measure/link_window_fixture.h"
@@ -59,7 +62,7 @@ struct OutputsCycle : LinkWindowTest {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(form->RecordingOn) << "recording was not started by the start option";
+    ASSERT_TRUE(form->stationOutputs().recordingOn()) << "recording was not started by the start option";
     ASSERT_EQ(form->setupNetwork->LblPathName->text(), recordDir);
     ASSERT_EQ(form->setupNetwork->LblPathNameCCDAP4->text(), dataDir);
   }
@@ -310,7 +313,7 @@ TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](VykNimbrelForm& f) {
     f.hooks.SafetyClock = [&] { return steadyMs; };
-    f.hooks.OutputClockMs = [&] { return wallMs; };
+    f.stationOutputs().setClock([&] { return wallMs; });
   };
   startRunning();
   form->unsafe->SafeDelayVal->setValue(0);
@@ -436,7 +439,7 @@ TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
 
 TEST_F(OutputsCycle, SaveEveryThirdReadingWritesReadingsOneAndFour) {
   startRunning(3);
-  ASSERT_EQ(form->RecordEvery, 3);
+  ASSERT_EQ(form->stationOutputs().recordEvery(), 3);
   const int expected[] = {2, 2, 2, 3};
   for (int reading = 1; reading <= 4; ++reading) {
     runReading();
@@ -499,7 +502,7 @@ TEST_F(OutputsCycle, RecordFolderGoneShowsD11AndANewFileGetsItsHeaderWhenItIsBac
   for (int i = 0; i < 2; ++i) {
     runReading();
     EXPECT_EQ(status2(), QStringLiteral("d11"));
-    EXPECT_TRUE(form->RecordingOn);
+    EXPECT_TRUE(form->stationOutputs().recordingOn());
   }
   EXPECT_FALSE(QFileInfo::exists(recordDir));
   EXPECT_EQ(readBytes(dataPath("Vyk_SLD.dat")).size(), kSldLength) << "the data files are written all the same";
@@ -547,6 +550,55 @@ TEST_F(OutputsCycle, ARecordFileThatCannotBeOpenedShowsD13UntilItCan) {
   const QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
+}
+
+// One cycle, one time: with a wall clock that moves on 1.5 s at every
+// reading, the record line, the single-line files, the JSON status file, the
+// debug dump and the network data file of one cycle all carry the same time.
+TEST_F(OutputsCycle, EveryFileOfACycleCarriesOneTime) {
+  qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
+  beforeLoad = [&](VykNimbrelForm& f) {
+    f.stationOutputs().setClock([&] {
+      const qint64 ms = wallMs;
+      wallMs += 1500;
+      return ms;
+    });
+  };
+  const QString netDir = tempRoot() + QStringLiteral("/net");
+  ASSERT_TRUE(QDir().mkpath(netDir));
+  store("COMMFile", "NetFilePath", netDir);
+  startRunning();
+  for (int reading = 1; reading <= 2; ++reading) {
+    SCOPED_TRACE(reading);
+    runReading();
+    const QStringList header = recordLines().first().split(QStringLiteral("\","));
+    const QStringList line = recordLines().last().split(QStringLiteral("\","));
+    auto column = [&](const char* name) {
+      const qsizetype i = header.indexOf(QLatin1Char('"') + QLatin1String(name));
+      return i < 0 || i >= line.size() ? QStringLiteral("<missing>") : line[i].mid(1);
+    };
+    const QString sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
+    ASSERT_EQ(sld.size(), kSldLength);
+    // The record's time, to the second, is the single-line record's.
+    const QString time = column("Time");
+    EXPECT_EQ(sld.mid(11, 8), time) << "record and single-line record";
+    EXPECT_EQ(sld.left(10), column("Date"));
+    const QDateTime stamp(QDate::fromString(sld.left(10), QStringLiteral("yyyy-MM-dd")),
+                          QTime::fromString(time, QStringLiteral("HH:mm:ss")));
+    ASSERT_TRUE(stamp.isValid()) << qPrintable(sld.left(22));
+    EXPECT_EQ(QString::fromLatin1(readBytes(dataPath("Vyk_SLDs.dat"))).left(23), sld.left(23));
+    EXPECT_EQ(jsonObject().value(QStringLiteral("dateLocalTime")).toString(),
+              stamp.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    const QString dump = QString::fromLatin1(readBytes(dataPath("DebugData.txt")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\r\nLocal Time : ") + stamp.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+                              QStringLiteral("\r\n")))
+        << qPrintable(dump.left(300));
+    // The network data file's time stamp: the same clock reading.
+    const auto net = decodeNetDataFile(readBytes(netDir + QStringLiteral("/Vyk_NBNetData.dat")));
+    ASSERT_TRUE(net.has_value());
+    EXPECT_NEAR(net->LastReading, sld.mid(80, 12).toDouble(), 0.6e-5) << "network file and single-line record";
+    EXPECT_LT(std::abs(net->LastReading - dayNumberOf(stamp)) * 86400.0, 1.0) << "network file and record";
+  }
 }
 
 }  // namespace

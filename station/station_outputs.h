@@ -1,0 +1,164 @@
+#pragma once
+// The station's outputs: the one result of a read cycle and the files written
+// from it. At the end of a cycle the result is taken once, at one reading of
+// the wall clock, from the station (readings, levels, decision, heater status,
+// identity, samples) and the settings model (level names and colours,
+// thresholds, constants, folders and names); the record line, the single-line
+// data files, the JSON status file, the debug dump and the network data file
+// are all written from that one value, so every file of a cycle tells the same
+// time and the same story.
+//
+// This object also keeps the record file's runtime: recording on or off, the
+// open file, the save-every count, and the problems last reported. Problems
+// reach the window as status codes through an injected function, and the log
+// (standard error) as texts. Qt Core only: the window renders and forwards.
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "outputs/data_file_columns.h"
+#include "outputs/data_files.h"
+#include "outputs/output_snapshot.h"
+
+namespace vyk {
+
+class SettingsModel;
+class Station;
+struct StationSettings;
+
+// What a cycle's result takes that neither the station nor the settings
+// model holds: the display units now, the user's separators, the keyless
+// thresholds and the selected port's name.
+struct OutputRuntimeInputs {
+  QString UnitTempStr = QStringLiteral("C");
+  QString UnitSpeedStr = QStringLiteral("K");
+  LocaleSeparators Separators;
+  double CloudLimit2 = 0;      // CloudLimit(2): follows the cloud Unknown limit
+  double HumidityLimit2 = 100;  // HumidityLimit(2): always 100
+  QString COMPortText;          // the selected entry of the port list
+};
+
+// The level names and colours of one magnitude as the settings model holds
+// them ("ColorCloud(0).Caption", "ColorCloud(0).BackColor" …), by the
+// control name of its level labels: "ColorCloud", "ColorRain", "ColorDay",
+// "ColorWind", "ColorHumidity", "ColorPressure".
+std::array<QString, 3> levelNamesFromModel(const SettingsModel& model, const char* levels);
+std::array<qint32, 3> levelColoursFromModel(const SettingsModel& model, const char* levels);
+
+class StationOutputs {
+ public:
+  StationOutputs(const Station& station, const SettingsModel& model);
+  ~StationOutputs();
+  StationOutputs(const StationOutputs&) = delete;
+  StationOutputs& operator=(const StationOutputs&) = delete;
+
+  // ---- Clock, reports, column table -----------------------------------------
+  // The wall clock every output reads, in milliseconds since the epoch; empty
+  // means the system clock.
+  void setClock(std::function<qint64()> clock);
+  // One reading of that clock, local time.
+  QDateTime now() const;
+  // Where status codes go as they happen: "d11" record folder missing, "d12"
+  // it cannot be made, "d13" record file not written, "c51" data files not
+  // written, "w41" network data file not written. Nothing is shown here.
+  void setStatusReporter(std::function<void(const QString& code)> report);
+  // The log's lines (each problem once until it changes, and its end);
+  // standard error unless replaced.
+  void setLogger(std::function<void(const QString& line)> log);
+  // The record column table the record file is written with (entries 1..24);
+  // the default table until set. The table must outlive this object.
+  void setColumns(const DataFileColumnTable* columns);
+
+  // ---- The cycle's result ------------------------------------------------------
+  // A result at one reading of the clock.
+  OutputSnapshot takeResult(const StationSettings& settings, const OutputRuntimeInputs& runtime) const;
+  // The same at a given time.
+  OutputSnapshot resultAt(const QDateTime& now, const StationSettings& settings,
+                          const OutputRuntimeInputs& runtime) const;
+  // The end of a cycle publishes its result once; until endCycle() every
+  // writer of the cycle writes that one.
+  const OutputSnapshot& publish(OutputSnapshot result);
+  const OutputSnapshot* published() const { return cycleOpen_ ? &*published_ : nullptr; }
+  void endCycle() { cycleOpen_ = false; }
+  // The result of the latest cycle, kept until the next one publishes its
+  // own; nothing before the first.
+  const OutputSnapshot* lastCycleResult() const { return published_ ? &*published_ : nullptr; }
+
+  // ---- Record file -------------------------------------------------------------
+  bool recordingOn() const { return recordingOn_; }
+  // Readings counted since the last written line, and readings per line.
+  qint32 recordSkipCount() const { return recordSkipCount_; }
+  qint32 recordEvery() const { return recordEvery_; }
+  // The save-every value as the record takes it (rounded, at least 1);
+  // effective at once. Returns it.
+  qint32 setRecordEvery(double saveFreq);
+  // Counting starts again (the graph point count changed), or at a count.
+  void restartRecordCount() { recordSkipCount_ = 0; }
+  void setRecordSkipCount(qint32 count) { recordSkipCount_ = count; }
+  // Whether the settings name a record file (the name, trimmed, not empty).
+  bool recordNameSet() const;
+  // The record file's path as the settings name it now; "" when they name none.
+  QString recordPath() const;
+  // Starts recording into the file the settings name: in last-reading-only
+  // mode the file is emptied and no header written; otherwise it is
+  // appended to or replaced, and given a header. A missing folder is made
+  // ("d11" reported). False, with the problem reported, when it cannot.
+  bool startRecording(bool append);
+  // Recording off; the file stays as it is until closeRecordFile().
+  void recordingOff() { recordingOn_ = false; }
+  void closeRecordFile();
+  // Off and closed.
+  void stopRecording();
+  void writeRecordHeader();
+  // The line of a finished reading, when the save-every rule says so.
+  void writeRecordLine(const OutputSnapshot& result);
+  // A debug line, when Debug is ticked; a note (a client's decision) always.
+  // Both only while recording, timed by this object's clock, written with
+  // the user's separators.
+  void writeRecordDebugInfo(const QString& text, const LocaleSeparators& separators);
+  void writeRecordNote(const QString& text, const LocaleSeparators& separators);
+
+  // ---- Files for other programs ------------------------------------------------
+  // The single-line files, the JSON status file and the debug dump ("c51").
+  DataFilesResult writeDataFiles(const OutputSnapshot& result);
+  // The network data file of the MASTER ("w41"). True when written.
+  bool writeNetDataFile(const OutputSnapshot& result);
+  // The network data file's path in the current role's folder.
+  QString netDataFilePath() const;
+  // The data files of an earlier run go (the device start does this).
+  void deleteDataFilesOfLastRun();
+
+ private:
+  struct RecordFileHolder;
+
+  bool appendToRecordFile(const QString& text, bool isHeader = false);
+  void reportRecordProblem(const QString& code, const QString& error);
+  void reportRecordWritten();
+  void report(const QString& code) const;
+  void log(const QString& line) const;
+  OutputRole role() const;
+  const DataFileColumnTable& columns() const;
+
+  const Station& station_;
+  const SettingsModel& model_;
+  std::function<qint64()> clock_;
+  std::function<void(const QString&)> report_;
+  std::function<void(const QString&)> log_;
+  const DataFileColumnTable* columns_ = nullptr;
+  DataFileColumnTable defaultColumns_;
+
+  std::optional<OutputSnapshot> published_;
+  bool cycleOpen_ = false;
+
+  bool recordingOn_ = false;
+  qint32 recordSkipCount_ = 0;
+  qint32 recordEvery_ = 1;
+  std::unique_ptr<RecordFileHolder> record_;
+  QString dataFilesProblem_;
+};
+
+}  // namespace vyk
