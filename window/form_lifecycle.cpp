@@ -58,15 +58,10 @@ QIcon programIcon() {
 VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
-  for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization, &TimerAlarmAjo})
-    t->setParent(this);
-  TimerGraph.setSingleShot(true);
-  TimerStop.setSingleShot(true);
-  TimerInitialization.setSingleShot(true);
-  link_ = std::make_unique<DeviceLink>(*this, station.unit);
+  TimerAlarmAjo.setParent(this);
   buildControls();
   bindSettings();
-  connectTimers();
+  connectCycle();
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -314,8 +309,9 @@ bool VykNimbrelForm::Form_QueryUnload() {
       t->setInterval(0);
       t->stop();
     }
-    if (link_->port().isOpen() && !link_->WriteCommandDirect(heaterCommandForPercent(setupDevice->HeatOffValue->Value())))
-      std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link_->port().errorString()));
+    DeviceLink& link = deviceLink();
+    if (link.port().isOpen() && !link.WriteCommandDirect(heaterCommandForPercent(setupDevice->HeatOffValue->Value())))
+      std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
   }
@@ -335,6 +331,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
+  cycle_->disarmTimers();
   if (loadCompleted_) {
     saveSettings();
   } else if (store_) {
@@ -342,7 +339,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   }
   VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
   VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
-  link_->ClosePort();
+  deviceLink().ClosePort();
   Record_Stop();
   removeTrayIcon();
   if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
