@@ -55,6 +55,19 @@ void StationCycle::disarmTimers() {
   }
 }
 
+void StationCycle::setCyclePeriodSeconds(qint32 seconds) {
+  station_.cycle.CyclePeriodMs = std::clamp(seconds, 10, 60) * 1000;
+}
+
+void StationCycle::resetReadingCount() { station_.counters.ReadingCount = 0; }
+
+void StationCycle::stopAtClose(double heatOffPercent) {
+  disarmTimers();
+  DeviceLink& link = *link_;
+  if (link.port().isOpen() && !link.WriteCommandDirect(heaterCommandForPercent(heatOffPercent)))
+    std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
+}
+
 CycleSettings StationCycle::settings() const {
   CycleSettings s = steps_.cycleSettings ? steps_.cycleSettings() : CycleSettings{};
   s.StatsUniverse = clampStatsUniverse(s.StatsUniverse);

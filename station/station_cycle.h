@@ -166,8 +166,19 @@ class StationCycle : public QObject, private DeviceLinkHost {
   QTimer TimerRS232Timeout;    // no answer in time
   QTimer TimerStop;            // 10 ms after Stop: the stop ends
   QTimer TimerInitialization;  // 10 ms after the load: the initialisation
-  // Disarms every timer of the cycle (the close).
+  // Disarms every timer of the cycle.
   void disarmTimers();
+
+  // ---- Commands -------------------------------------------------------------------
+  // The reading period, 10 to 60 seconds; the period timer takes it at the
+  // next Start.
+  void setCyclePeriodSeconds(qint32 seconds);
+  // The readings counter (LblPECReading) back to 0.
+  void resetReadingCount();
+  // The close of the program with the device running: every timer of the
+  // cycle disarmed, and the heater-off command (heatOffPercent of full
+  // power) written straight to the open port, outside the queue.
+  void stopAtClose(double heatOffPercent);
 
   // ---- The read cycle ---------------------------------------------------------------
   void TimerCommOn_Timer();

@@ -17,7 +17,6 @@
 #include <QSystemTrayIcon>
 #include <cstdio>
 
-#include "measure/device_commands.h"
 #include "platform/folders.h"
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
@@ -305,13 +304,9 @@ bool VykNimbrelForm::Form_QueryUnload() {
                  int(station.run.COMNoUsers));
   // 1. A running device stops at once, unless clients keep the program open.
   if (station.run.IsRunning && !clientsHold) {
-    for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerAlarmAjo, &TimerGraph, &TimerInitialization}) {
-      t->setInterval(0);
-      t->stop();
-    }
-    DeviceLink& link = deviceLink();
-    if (link.port().isOpen() && !link.WriteCommandDirect(heaterCommandForPercent(setupDevice->HeatOffValue->Value())))
-      std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
+    TimerAlarmAjo.setInterval(0);
+    TimerAlarmAjo.stop();
+    cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
   }

@@ -104,7 +104,8 @@ void VykNimbrelForm::ApplyReplyEffect(const ReplyEffect& effect) {
     case ReplyEffect::ComputeDewPoint: ComputeDewPoint(); break;
     case ReplyEffect::UpdateHumidityCondition: UpdateHumidityCondition(); break;
     case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
-    case ReplyEffect::SetDeviceInitialized: station.run.DeviceInitialized = effect.number; break;
+    // The station's cycle keeps the installation state.
+    case ReplyEffect::SetDeviceInitialized: break;
     case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
     case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
     // The heater is driven from the end of the cycle, not from its reply.
@@ -167,9 +168,8 @@ void VykNimbrelForm::buildLinkCycleControls() {
 }  // namespace vyk
 
 // --------------------------------------------------------------------------
-// The read cycle: the period and cycle-start ticks, the commands of a MASTER
-// cycle, the finish that hands the readings on, and the reply time-out with
-// the recovery of the link.
+// The read cycle's settings and counters as the window keeps them; the cycle
+// itself is the station's (station/station_cycle.h).
 
 namespace vyk {
 
@@ -178,7 +178,7 @@ void VykNimbrelForm::RefreshPeriod_Change() {
   if (periodChanging_) return;
   periodChanging_ = true;
   const double seconds = std::clamp(std::nearbyint(setupDevice->RefreshPeriod->Value()), 10.0, 60.0);
-  station.cycle.CyclePeriodMs = static_cast<qint32>(seconds) * 1000;
+  cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
   if (setupDevice->RefreshPeriod->Value() != seconds) setupDevice->RefreshPeriod->setValue(seconds);
   periodChanging_ = false;
   UpdateGraphSpan();
@@ -186,7 +186,7 @@ void VykNimbrelForm::RefreshPeriod_Change() {
 
 void VykNimbrelForm::setStatsUniverse(qint32 samples) {
   device.StatsUniverse = clampStatsUniverse(samples);
-  unit().samples.allocate(device.StatsUniverse);
+  station.ensureSampleStores(device.StatsUniverse);
 }
 
 const StationSettings& VykNimbrelForm::stationSettings() const {
@@ -222,7 +222,7 @@ bool VykNimbrelForm::CheckScriptFiles(QString& status) {
 void VykNimbrelForm::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
   if (ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
-    station.counters.ReadingCount = 0;
+    cycle_->resetReadingCount();
     ShowCounters({.readings = true});
   }
 }
@@ -237,7 +237,10 @@ void VykNimbrelForm::ShowCounters(CounterLabels which) {
 }  // namespace vyk
 
 // --------------------------------------------------------------------------
-// Start, Stop and the initialisation of the device link.
+// The window's side of Start, Stop and the initialisation, which the
+// station's cycle runs: the start's folder checks, what the run frame shows,
+// the initialisation's questions and dialog, and the steps of the other
+// modules given to the cycle.
 
 namespace vyk {
 
