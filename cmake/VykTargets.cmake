@@ -19,12 +19,13 @@ endfunction()
 # libraries of each UNIT_PIECES pair whose regex matches its name (pieces
 # without widgets, such as the device link); a widget include in a unit test
 # therefore fails the build. The other tests link the widget test support and
-# LIBS.
+# LIBS. An integration test whose name matches a HEADLESS regex links as a
+# unit test does (no Qt Widgets), and the build refuses a widget header in it.
 # A unit or ui program is one CTest test named after its target; an
 # integration program is one CTest test per case, named Suite.Case.
 # Programs named in VYK_ASAN_TESTS also get the label "asan".
 function(vyk_add_test_files folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;UNIT_PIECES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;UNIT_PIECES;HEADLESS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
@@ -40,7 +41,13 @@ function(vyk_add_test_files folder)
     set(target ${folder}_${name})
     add_executable(${target} ${src})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    if(label STREQUAL "unit")
+    set(headless FALSE)
+    foreach(regex IN LISTS ARG_HEADLESS)
+      if(name MATCHES "${regex}")
+        set(headless TRUE)
+      endif()
+    endforeach()
+    if(label STREQUAL "unit" OR headless)
       set(libs vyk_test_support_core vyk_core)
       set(pieces ${ARG_UNIT_PIECES})
       while(pieces)
@@ -53,6 +60,9 @@ function(vyk_add_test_files folder)
       set(libs vyk_test_support ${ARG_LIBS})
     endif()
     target_link_libraries(${target} PRIVATE ${libs})
+    if(headless)
+      vyk_refuse_widget_headers(${target})
+    endif()
     if(label STREQUAL "integration")
       # One CTest test per case: each starts its own programs, bus session
       # and serial line, and a case that hangs is cut off alone.

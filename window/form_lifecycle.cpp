@@ -17,7 +17,6 @@
 #include <QSystemTrayIcon>
 #include <cstdio>
 
-#include "measure/device_commands.h"
 #include "platform/folders.h"
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
@@ -58,15 +57,10 @@ QIcon programIcon() {
 VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
-  for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization, &TimerAlarmAjo})
-    t->setParent(this);
-  TimerGraph.setSingleShot(true);
-  TimerStop.setSingleShot(true);
-  TimerInitialization.setSingleShot(true);
-  link_ = std::make_unique<DeviceLink>(*this, station.unit);
+  TimerAlarmAjo.setParent(this);
   buildControls();
   bindSettings();
-  connectTimers();
+  connectCycle();
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -310,12 +304,9 @@ bool VykNimbrelForm::Form_QueryUnload() {
                  int(station.run.COMNoUsers));
   // 1. A running device stops at once, unless clients keep the program open.
   if (station.run.IsRunning && !clientsHold) {
-    for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerAlarmAjo, &TimerGraph, &TimerInitialization}) {
-      t->setInterval(0);
-      t->stop();
-    }
-    if (link_->port().isOpen() && !link_->WriteCommandDirect(heaterCommandForPercent(setupDevice->HeatOffValue->Value())))
-      std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link_->port().errorString()));
+    TimerAlarmAjo.setInterval(0);
+    TimerAlarmAjo.stop();
+    cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
   }
@@ -335,6 +326,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
+  cycle_->disarmTimers();
   if (loadCompleted_) {
     saveSettings();
   } else if (store_) {
@@ -342,7 +334,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   }
   VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
   VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
-  link_->ClosePort();
+  deviceLink().ClosePort();
   Record_Stop();
   removeTrayIcon();
   if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();

@@ -34,6 +34,7 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_cycle.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
 
@@ -57,9 +58,6 @@ class TrayHost;
 // Stand-ins the tests put in place of clocks, dialogs and the help viewer;
 // the window sets the real ones where it needs them.
 struct FormHooks {
-  // Called with the name of each step FinishReadCycle runs, in order (for
-  // checks of the cycle's order and gates).
-  std::function<void(const QString& step)> finishStepObserver;
   // The sound chooser (VykSoundForm) for a box. While it is open the
   // decision neither starts nor stops sounds. Tests may put their own opener
   // in its place.
@@ -95,7 +93,7 @@ struct FormPanelUi {
 };
 
 
-class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
+class VykNimbrelForm : public QMainWindow {
   Q_OBJECT
  public:
   explicit VykNimbrelForm(QWidget* parent = nullptr);
@@ -120,7 +118,7 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   void AlarmStop();
   void BlinkLEDCOM(ColourRef colour, bool showPeriod);
   void DispUnsafeStat();
-  void Record_DebugInfo(const QString& text) override;
+  void Record_DebugInfo(const QString& text);
   void Record_Start(bool append);
   void Record_Stop();
   void RegisterUsers(qint32 delta);
@@ -147,11 +145,11 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // shown so is still open.
   bool ModifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted);
   bool ClientFieldEditorOpen() const { return clientFieldEditor_ != nullptr; }
-  void SOSTraza(const QString& text) override;
+  void SOSTraza(const QString& text);
 
   // ---- Helpers other parts of the window call -----------------------------
   int ShowMessageBox(const QString& text, int style, const QString& title);
-  void ShowStatus(const QString& text, qint32 colour) override;
+  void ShowStatus(const QString& text, qint32 colour);
   void ShowStatus2(const QString& text, qint32 colour);
   void ShowHeatingMessage(const QString& text, qint32 colour);
   static QString GetMyDocumentsPath();
@@ -177,9 +175,13 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // Problems met while loading (unreadable values, failed steps).
   const QStringList& loadProblems() const { return loadProblems_; }
 
+  // The station's read cycle: it hosts the device link, owns the cycle's
+  // timers and runs Start, Stop and the initialisation; the window renders
+  // it and carries out the steps other modules own (connectCycle).
+  StationCycle& cycle() { return *cycle_; }
   // The device link: serial port, command queue and reply parser. The
   // replies write into the station's ReplyState.
-  DeviceLink& deviceLink() { return *link_; }
+  DeviceLink& deviceLink() { return cycle_->link(); }
   ReplyState& unit() { return station.unit; }
 
   // ---- Panels: each owns the controls that stand on it ------------------
@@ -204,19 +206,15 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // ---- By topic ---------------------------------------------------------
   // ---- The device link's window side, the read cycle, Start, Stop and the initialisation.
  public:
-  // The device link's requests of the window.
-  LinkSettings CurrentLinkSettings() const override;
-  bool RecordOptionOn() const override;
-  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
-  void ShowBufferLength(int length) override;
-  void MessageBeep(int kind) override;
-  void SetLinkConditionsUnknown() override;
-  void ArmReplyTimeout(int milliseconds) override;
-  void DisarmReplyTimeout() override;
-  void FinishReadCycle() override;
-  void ClearCycleBusy() override;
-  void ClearHumidityDerivedValid() override;
-  void ApplyReplyEffect(const ReplyEffect& effect) override;
+  // What the device link reads of the settings, and what it shows.
+  LinkSettings CurrentLinkSettings() const;
+  bool RecordOptionOn() const;
+  void ShowLEDSensor(qint32 colour0, qint32 colour1);
+  void ShowBufferLength(int length);
+  void MessageBeep(int kind);
+  void ApplyReplyEffect(const ReplyEffect& effect);
+  // The end of the cycle (the station's cycle runs it).
+  void FinishReadCycle() { cycle_->FinishReadCycle(); }
 
   // Display procedures of the replies.
   void ShowWindControls();
@@ -224,9 +222,9 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
 
   // The read cycle.
   void RefreshPeriod_Change();
-  void TimerCommOn_Timer();
-  void TimerGraph_Timer();
-  void TimerRS232Timeout_Timer();
+  void TimerCommOn_Timer() { cycle_->TimerCommOn_Timer(); }
+  void TimerGraph_Timer() { cycle_->TimerGraph_Timer(); }
+  void TimerRS232Timeout_Timer() { cycle_->TimerRS232Timeout_Timer(); }
   // Appends "f51 " / "f52 " for a configured script file that is missing;
   // true when one is.
   bool CheckScriptFiles(QString& status);
@@ -251,48 +249,30 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // The model takes the value the setting's control shows now.
   void takeSettingFromControl(const QString& target) { controlChanged(target); }
 
-  // Start, Stop and the initialisation.
-  void ButtSTART_Click();
-  void ButtStop_Click();
-  void TimerStop_Timer();
-  void TimerInitialization_Timer();
+  // Start, Stop and the initialisation (the station's cycle runs them).
+  void ButtSTART_Click() { cycle_->ButtSTART_Click(); }
+  void ButtStop_Click() { cycle_->ButtStop_Click(); }
+  void TimerStop_Timer() { cycle_->TimerStop_Timer(); }
+  void TimerInitialization_Timer() { cycle_->TimerInitialization_Timer(); }
   // The initialisation is waiting for the user or the unit.
-  bool initializationRunning() const { return initializing_; }
-  bool stopping() const { return stopping_; }
+  bool initializationRunning() const { return cycle_->initializationRunning(); }
+  bool stopping() const { return cycle_->stopping(); }
 
 
  private:
-  // StartDevice: a Start asked for by Start_Device, which hides ButtStop.
-  enum class DeferredRun { None, Start, StartDevice, Stop };
-
-  // Connects the window's timers to their ticks (called once by the constructor).
-  void connectTimers();
+  // Gives the station's cycle the window's steps and displays (called once
+  // by the constructor).
+  void connectCycle();
   // Creates this topic's controls (called once by the constructor).
   void buildLinkCycleControls();
-  void StartReadCycle();
-  // A cycle that got no answer: counts the failure, recovers the link when
-  // asked to, forces the readings Unknown after enough failures and ends
-  // the cycle through FinishReadCycle.
-  void failCycle(bool reopenPort);
-  void ensureSampleStores();
-  void notifyFinishStep(const char* step);
-  void runInitialization();
-  // The MASTER answer of the initialisation: first-run dialog, port and
-  // identification. False when the window unloads.
-  bool initializeMaster();
-  // Start itself, run by the Start button and by the start options of the
-  // initialisation.
-  void startDevice();
-  void runDeferred();
+  // The image and record folders checked at Start (made when missing).
+  bool CheckStartFolders(QString& codes);
+  void showRunState(CycleRunDisplay state);
+  void showInitState(CycleInitDisplay state);
   void unloadWindow();
   QLabel* replyLabel(ReplyLabel label) const;
 
-  bool initializing_ = false;
-  bool stopping_ = false;
   bool periodChanging_ = false;
-  DeferredRun deferred_ = DeferredRun::None;
-  // How long a stop waits for the answer that its heater command follows.
-  double stopDeadlineMs_ = 0;
  public:
 
   // ---- Conversions, derived values, conditions and the readings display.
@@ -679,7 +659,17 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
 
 
   // ---- Timers ------------------------------------------------------------
-  QTimer TimerCommOn, TimerGraph, TimerRS232Timeout, TimerStop, TimerInitialization, TimerAlarmAjo;
+  // The read cycle, which owns the cycle's timers; the names are the
+  // cycle's timers as the window's tests and benches reach them.
+ private:
+  std::unique_ptr<StationCycle> cycle_ = std::make_unique<StationCycle>(station, CycleSteps{});
+ public:
+  QTimer& TimerCommOn = cycle_->TimerCommOn;
+  QTimer& TimerGraph = cycle_->TimerGraph;
+  QTimer& TimerRS232Timeout = cycle_->TimerRS232Timeout;
+  QTimer& TimerStop = cycle_->TimerStop;
+  QTimer& TimerInitialization = cycle_->TimerInitialization;
+  QTimer TimerAlarmAjo;
 
  signals:
   // A close was granted: the settings have been saved and the window unloads.
@@ -720,7 +710,6 @@ class VykNimbrelForm : public QMainWindow, public DeviceLinkHost {
   // The context of the controls' connections to the model: gone before the
   // model, so that no control being destroyed reaches it.
   std::unique_ptr<QObject> settingBindings_;
-  std::unique_ptr<DeviceLink> link_;
   bool loadCompleted_ = false;
   QStringList loadProblems_;
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned

@@ -35,7 +35,7 @@ struct ReadCycle : LinkWindowTest {
     startUnit(std::move(scenario), port);
     storeStartsByItself(port - 1);
     loadWindow();
-    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
+    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());

@@ -47,7 +47,7 @@ struct GraphsCycle : LinkWindowTest {
     store("Window", "ImageType", QStringLiteral("1"));
     loadWindow();
     ASSERT_TRUE(VykNimbrelBas::FreeImageAvailable);
-    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
+    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());

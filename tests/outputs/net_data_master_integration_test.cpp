@@ -33,7 +33,7 @@ struct MasterNetFile : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "NetFilePath", folder);
     loadWindow();
-    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
+    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());

@@ -93,7 +93,7 @@ struct RemoteCycle : LinkWindowTest {
     ASSERT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));
     ASSERT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->initializationRunning(); }, 3000));
-    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
+    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     // Start runs the first cycle at once.
     form->ButtSTART_Click();
     holdPeriodTimer();

@@ -58,7 +58,7 @@ struct OutputsCycle : LinkWindowTest {
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
     loadWindow(beforeLoad);
-    form->hooks.finishStepObserver = [this](const QString& s) { steps << s; };
+    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());

@@ -1,0 +1,554 @@
+#include "station/station_cycle.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/colours.h"
+#include "base/helpers.h"
+#include "measure/device_commands.h"
+#include "measure/sample_stats.h"
+#include "outputs/output_format.h"
+#include "station/station.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\n\r");
+
+QString notCommunicating(const QString& check) {
+  return QStringLiteral("Device is not communicating.") + kLineBreak + check + kLineBreak +
+         QStringLiteral("Program will unload now.");
+}
+
+}  // namespace
+
+StationCycle::StationCycle(Station& station, CycleSteps steps, QObject* parent)
+    : QObject(parent), station_(station), steps_(std::move(steps)) {
+  for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
+    t->setParent(this);
+    t->setTimerType(Qt::PreciseTimer);
+  }
+  TimerGraph.setSingleShot(true);
+  TimerStop.setSingleShot(true);
+  TimerInitialization.setSingleShot(true);
+  TimerRS232Timeout.setSingleShot(true);
+  link_ = std::make_unique<DeviceLink>(static_cast<DeviceLinkHost&>(*this), station_.unit);
+  connect(&TimerInitialization, &QTimer::timeout, this, &StationCycle::TimerInitialization_Timer);
+  connect(&TimerCommOn, &QTimer::timeout, this, &StationCycle::TimerCommOn_Timer);
+  connect(&TimerGraph, &QTimer::timeout, this, &StationCycle::TimerGraph_Timer);
+  connect(&TimerRS232Timeout, &QTimer::timeout, this, &StationCycle::TimerRS232Timeout_Timer);
+  connect(&TimerStop, &QTimer::timeout, this, &StationCycle::TimerStop_Timer);
+}
+
+StationCycle::~StationCycle() {
+  disarmTimers();
+  link_.reset();
+}
+
+void StationCycle::disarmTimers() {
+  for (QTimer* t : {&TimerCommOn, &TimerStop, &TimerRS232Timeout, &TimerGraph, &TimerInitialization}) {
+    t->setInterval(0);
+    t->stop();
+  }
+}
+
+void StationCycle::setCyclePeriodSeconds(qint32 seconds) {
+  station_.cycle.CyclePeriodMs = std::clamp(seconds, 10, 60) * 1000;
+}
+
+void StationCycle::resetReadingCount() { station_.counters.ReadingCount = 0; }
+
+void StationCycle::stopAtClose(double heatOffPercent) {
+  disarmTimers();
+  DeviceLink& link = *link_;
+  if (link.port().isOpen() && !link.WriteCommandDirect(heaterCommandForPercent(heatOffPercent)))
+    std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
+}
+
+CycleSettings StationCycle::settings() const {
+  CycleSettings s = steps_.cycleSettings ? steps_.cycleSettings() : CycleSettings{};
+  s.StatsUniverse = clampStatsUniverse(s.StatsUniverse);
+  return s;
+}
+
+const StationSettings& StationCycle::stationSettings() const {
+  static const StationSettings none;
+  return steps_.stationSettings ? steps_.stationSettings() : none;
+}
+
+// ---- What the device link asks --------------------------------------------
+
+LinkSettings StationCycle::CurrentLinkSettings() const {
+  LinkSettings s = steps_.linkSettings ? steps_.linkSettings() : LinkSettings{};
+  s.IsRunning = station_.run.IsRunning;
+  return s;
+}
+
+bool StationCycle::RecordOptionOn() const { return steps_.RecordOptionOn && steps_.RecordOptionOn(); }
+
+void StationCycle::ShowStatus(const QString& text, qint32 colour) { call(steps_.ShowStatus, text, colour); }
+
+void StationCycle::ShowLEDSensor(qint32 colour0, qint32 colour1) { call(steps_.ShowLEDSensor, colour0, colour1); }
+
+void StationCycle::ShowBufferLength(int length) { call(steps_.ShowBufferLength, length); }
+
+void StationCycle::SOSTraza(const QString& text) { call(steps_.SOSTraza, text); }
+
+void StationCycle::Record_DebugInfo(const QString& text) { call(steps_.Record_DebugInfo, text); }
+
+void StationCycle::MessageBeep(int kind) { call(steps_.MessageBeep, kind); }
+
+void StationCycle::SetLinkConditionsUnknown() {
+  // A failed opening within the read cycle leaves the levels of the decision
+  // that stands: the failed cycles make them Unknown, and decide on them,
+  // when they reach the setting's count.
+  if (station_.run.IsRunning && station_.cycle.decidedSinceStart) return;
+  auto& c = station_.conditions;
+  c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
+  for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
+                            SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
+    call(steps_.SetSafetyUnknown, m);
+}
+
+void StationCycle::ArmReplyTimeout(int milliseconds) {
+  // While a stop finishes, no reply time-out may reopen the port.
+  if (stopping_) return;
+  TimerRS232Timeout.start(std::max(0, milliseconds));
+}
+
+void StationCycle::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
+
+void StationCycle::ClearCycleBusy() { station_.cycle.CycleBusy = false; }
+
+void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
+
+void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
+  switch (effect.kind) {
+    case ReplyEffect::SetDeviceInitialized: station_.run.DeviceInitialized = effect.number; break;
+    // The heater is driven from the end of the cycle, not from its reply.
+    case ReplyEffect::RainHeaterHook: break;
+    case ReplyEffect::BlinkLEDSensor: link_->BlinkLEDSensor(effect.number); break;
+    case ReplyEffect::Trace:
+    case ReplyEffect::Rejected: SOSTraza(effect.text); break;
+    default: call(steps_.ApplyReplyEffect, effect); break;
+  }
+}
+
+// ---- The read cycle ---------------------------------------------------------
+
+void StationCycle::TimerCommOn_Timer() { TimerGraph.start(10); }
+
+void StationCycle::TimerGraph_Timer() {
+  TimerGraph.stop();
+  // A stop asked for since the period tick wins: no cycle, and the link is
+  // not opened again behind it.
+  if (stopping_) return;
+  const bool master = settings().MasterRole;
+  DeviceLink& link = *link_;
+  FormCycle& cycle = station_.cycle;
+  if (!station_.run.IsRunning) {
+    if (link.OpenPort()) {
+      station_.run.IsRunning = true;
+      call(steps_.UpdateMenus);
+    } else if (master) {
+      // The device is started but its port cannot be opened: it runs with a
+      // failed link, each period counts a failure and tries again.
+      station_.run.IsRunning = true;
+      cycle.cycleOpenFailed = true;
+      call(steps_.UpdateMenus);
+    }
+  } else if (master && !link.port().isOpen() && !station_.unit.PortFault && !cycle.CycleBusy) {
+    // Closed by Start after the identification, or gone since the last
+    // cycle: open it afresh, which asks the version again.
+    if (!link.OpenPort()) cycle.cycleOpenFailed = true;
+  }
+  if (cycle.CycleBusy) {
+    cycle.cycleOpenFailed = false;
+    link.BlinkLEDSensor(kColourOrange);
+    return;
+  }
+  QString status;
+  const bool missing = steps_.CheckScriptFiles && steps_.CheckScriptFiles(status);
+  call(steps_.ShowStatus2, missing ? status : QString(), kColourRed);
+  cycle.CycleBusy = true;
+  station_.advanceGraphPoint();
+  if (!master) {
+    // Ends the cycle itself, once its waits are over.
+    call(steps_.ReadMasterNetData);
+  } else {
+    StartReadCycle();
+  }
+}
+
+void StationCycle::StartReadCycle() {
+  DeviceLink& link = *link_;
+  ReplyState& u = station_.unit;
+  FormCycle& cycle = station_.cycle;
+  cycle.CycleStartMs = NowMilliseconds();
+  cycle.SamplesForcedUnknown = false;
+  if (cycle.cycleOpenFailed) {
+    cycle.cycleOpenFailed = false;
+    link.BlinkLEDSensor(kColourRed);
+    failCycle(false);
+    return;
+  }
+  if (u.PortFault) {
+    link.BlinkLEDSensor(kColourRed);
+    link.ClosePort();
+    // The probe's answer or time-out ends this cycle; a port that cannot be
+    // opened is a failed cycle at once.
+    if (!link.OpenPort()) failCycle(false);
+    return;
+  }
+  link.BlinkLEDSensor(kColourGrey);
+  link.BlinkLEDSensor(kColourBlue);
+  // The failure count stays until a cycle ends with whole answers: bytes
+  // that arrived since the last failure (noise, half or late answers) only
+  // let this cycle try again.
+  station_.run.Vyk_DataReady = false;
+  station_.run.LastReading = dayNumberOf(QDateTime::currentDateTime());
+  const qint32 statsUniverse = settings().StatsUniverse;
+  station_.ensureSampleStores(statsUniverse);
+  u.samples.ResetReplySamples();
+
+  CyclePlanInput in;
+  in.version = u.firmware();
+  in.HumiditySensorState = u.HumiditySensorState;
+  in.PressureSensorState = u.PressureSensorState;
+  in.StatsUniverse = statsUniverse;
+  in.IsWindPresent = u.IsWindPresent;
+  in.IsRunning = station_.run.IsRunning;
+  in.PortFault = u.PortFault;
+  const CyclePlan plan = planCycleCommands(in);
+  u.HumiditySensorState = static_cast<qint16>(plan.HumiditySensorState);
+  u.PressureSensorState = static_cast<qint16>(plan.PressureSensorState);
+  for (const QString& command : plan.commands) link.QueueCommand(command);
+  if (plan.readsSamples) cycle.ReadCyclePending = true;
+}
+
+void StationCycle::notifyFinishStep(const char* step) {
+  if (finishStepObserver_) finishStepObserver_(QString::fromLatin1(step));
+}
+
+void StationCycle::FinishReadCycle() {
+  if (!station_.cycle.ReadCyclePending) return;
+  // One clock reading for the whole cycle's end.
+  finishStampMs_ = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
+  const CycleFinish finish = station_.finishCycle(stationSettings());
+  const CycleFinishSteps& steps = finish.steps;
+  if (steps.UpdateSupplyVoltage) {
+    notifyFinishStep("UpdateSupplyVoltage");
+    call(steps_.UpdateSupplyVoltage);
+  }
+  if (steps.conversions) {
+    notifyFinishStep("conversions");
+    call(steps_.convertReadings);
+  }
+  if (steps.EvaluateSafety) {
+    notifyFinishStep("EvaluateSafety");
+    call(steps_.EvaluateSafety);
+  }
+  if (steps.ControlRainHeater) {
+    notifyFinishStep("ControlRainHeater");
+    call(steps_.ControlRainHeater);
+  }
+  if (steps.graphs) {
+    notifyFinishStep("graphs");
+    call(steps_.UpdateCloudGraph);
+    call(steps_.UpdateRainGraph);
+    call(steps_.UpdateWindGraph);
+    call(steps_.UpdateDayGraph);
+    call(steps_.UpdateTempGraph);
+    call(steps_.UpdateHumidityGraph);
+    call(steps_.UpdatePressureGraph);
+  }
+  if (steps.counters) {
+    notifyFinishStep("counters");
+    station_.countReading();
+    call(steps_.ShowCounters, CycleCounterLabels{.readings = true, .pecTotal = true});
+  }
+  if (steps.cycleDuration) {
+    station_.readings.Value_Cycle = (NowMilliseconds() - station_.cycle.CycleStartMs) / 1000.0;
+    call(steps_.ShowCycleDuration, station_.readings.Value_Cycle);
+  }
+  if (steps.errorCountLabel) call(steps_.ShowCounters, CycleCounterLabels{.rs232Errors = true});
+  // One result, at the cycle's one clock reading, for every file it writes.
+  const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
+  if (writes) call(steps_.publishResult, finishStampMs_);
+  if (steps.WriteRecordLine) {
+    notifyFinishStep("WriteRecordLine");
+    call(steps_.WriteRecordLine);
+  }
+  if (steps.WriteNetDataFile) {
+    notifyFinishStep("WriteNetDataFile");
+    call(steps_.WriteNetDataFile);
+  }
+  if (steps.WriteOutputFiles) {
+    notifyFinishStep("WriteOutputFiles");
+    call(steps_.WriteOutputFiles);
+  }
+  if (writes) call(steps_.endResult);
+  station_.cycle.ReadCyclePending = false;
+  link_->BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
+  emit cycleFinished(finishStampMs_);
+}
+
+void StationCycle::TimerRS232Timeout_Timer() { failCycle(true); }
+
+void StationCycle::failCycle(bool reopenPort) {
+  DeviceLink& link = *link_;
+  station_.linkFailed();
+  call(steps_.ShowCounters, CycleCounterLabels{.rs232Errors = true});
+  link.ResetCommandQueue();
+  TimerRS232Timeout.stop();
+  link.BlinkLEDSensor(kColourGrey);
+  link.BlinkLEDSensor(kColourRed);
+  if (reopenPort) {
+    // Reopening sends the probe "z", whose time-out comes next while the
+    // unit stays silent; a port that cannot be opened waits for the next
+    // period.
+    link.ClosePort();
+    link.OpenPort();
+  }
+  const FailedCycle failed = station_.failCycle(stationSettings());
+  ShowStatus(failed.status, kColourRed);
+  FinishReadCycle();
+  station_.cycle.CycleBusy = false;
+}
+
+// ---- Start ------------------------------------------------------------------
+
+void StationCycle::ButtSTART_Click() {
+  if (initializing_ || stopping_) {
+    // Runs once the initialisation or the stop under way has ended.
+    deferred_ = DeferredRun::Start;
+    return;
+  }
+  startDevice();
+}
+
+void StationCycle::startDevice() {
+  DeviceLink& link = *link_;
+  ReplyState& u = station_.unit;
+  FormCycle& cycle = station_.cycle;
+  u.HumiditySensorState = -1;
+  u.PressureSensorState = -1;
+  u.LightIsFrequency = false;
+  link.ClosePort();
+  u.allocateWindAverageBuffer(std::clamp(static_cast<int>(settings().CalcWindAvg), 1, 30));
+  call(steps_.ResetSafetyForStart);
+  u.Value_Wind = 0;
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  call(steps_.ShowStatus2, QStringLiteral(" "), kColourDarkBlue);
+  u.PortFault = false;
+  call(steps_.ClearReadingsDisplay);
+  call(steps_.ShowHeatingMessage, QStringLiteral(" "), kColourDarkBlue);
+  cycle.RS232ErrorCount = 0;
+  cycle.CloudUnknownCount = 0;
+  cycle.RainUnknownCount = 0;
+  cycle.DayUnknownCount = 0;
+  cycle.CycleBusy = false;
+  cycle.cycleOpenFailed = false;
+  cycle.decidedSinceStart = false;
+  cycle.remoteWithoutData = false;
+  station_.run.Stopped = false;
+
+  // The single-line data file of the last run goes.
+  call(steps_.DeleteSldDataFile);
+
+  QString codes;
+  bool problem = steps_.CheckStartFolders && steps_.CheckStartFolders(codes);
+  if (steps_.CheckScriptFiles && steps_.CheckScriptFiles(codes)) problem = true;
+  if (problem) call(steps_.ShowStatus2, codes, kColourRed);
+
+  call(steps_.ShowRunState, CycleRunDisplay::Running);
+  link.BlinkLEDSensor(kColourGrey);
+  TimerCommOn_Timer();
+  TimerCommOn.start(cycle.CyclePeriodMs);
+}
+
+// ---- Stop -------------------------------------------------------------------
+
+void StationCycle::ButtStop_Click() {
+  if (initializing_) {
+    deferred_ = DeferredRun::Stop;
+    return;
+  }
+  if (stopping_) {
+    // A Stop after a deferred Start cancels it.
+    deferred_ = DeferredRun::None;
+    return;
+  }
+  stopping_ = true;
+  ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
+  call(steps_.ShowRunState, CycleRunDisplay::Stopping);
+  const CycleSettings s = settings();
+  if (s.MasterRole) {
+    // While a command waits for its answer the heater command goes next and
+    // the rest of the cycle is not sent; the deferred stop writes it itself
+    // when the queue has not sent it by then.
+    link_->QueueStopCommand(heaterCommandForPercent(s.HeatOffValue));
+    stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
+  }
+  station_.run.IsRunning = false;
+  call(steps_.StopCommAlarm);
+  call(steps_.PublishStopped);
+  TimerStop.start(10);
+}
+
+void StationCycle::TimerStop_Timer() {
+  TimerGraph.stop();
+  TimerRS232Timeout.stop();
+  TimerCommOn.stop();
+  TimerStop.stop();
+  DeviceLink& link = *link_;
+  if (link.StopCommandWaiting() && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
+    // The command in flight is still being answered; the heater command
+    // follows it.
+    TimerStop.start(10);
+    return;
+  }
+  // Not sent by the queue (no answer in time, or the queue was reset
+  // meanwhile): the heater command goes out on its own.
+  if (!link.FinishStopCommand())
+    std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
+  call(steps_.StopSafetyAlarm);
+  // Closing sends what is still queued for writing and waits until it has
+  // left the line.
+  link.ClosePort();
+  // Nothing is in flight on a closed port: a cycle cut short by the stop
+  // must not be finished by the next start's first answer.
+  if (settings().MasterRole) {
+    link.ResetCommandQueue();
+    station_.cycle.ReadCyclePending = false;
+    station_.cycle.CycleBusy = false;
+  }
+  // A read of the MASTER's file still waiting ends unread.
+  if (steps_.cancelMasterRead && steps_.cancelMasterRead()) station_.cycle.CycleBusy = false;
+  call(steps_.ShowRunState, CycleRunDisplay::Stopped);
+  ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  call(steps_.ShowStatus2, QStringLiteral(" "), kColourDarkBlue);
+  call(steps_.ShowHeatingMessage, QStringLiteral(" "), kColourDarkBlue);
+  stopping_ = false;
+  runDeferred();
+}
+
+void StationCycle::Start_Device() {
+  if (station_.run.IsRunning) return;
+  ButtSTART_Click();
+  // A start that waits for a stop or the initialisation hides the button
+  // when it runs.
+  if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
+  call(steps_.HideStopButton);
+}
+
+void StationCycle::Stop_Device() {
+  if (!station_.run.IsRunning) return;
+  ButtStop_Click();
+  call(steps_.HideStopButton);
+}
+
+void StationCycle::runDeferred() {
+  const DeferredRun what = deferred_;
+  deferred_ = DeferredRun::None;
+  switch (what) {
+    case DeferredRun::Start:
+    case DeferredRun::StartDevice:
+      if (!TimerCommOn.isActive()) ButtSTART_Click();
+      if (what == DeferredRun::StartDevice) call(steps_.HideStopButton);
+      break;
+    case DeferredRun::Stop:
+      if (station_.run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
+      break;
+    case DeferredRun::None: break;
+  }
+  if (station_.run.COMNoUsers != 0) call(steps_.HideStopButton);
+}
+
+// ---- The initialisation ------------------------------------------------------
+
+void StationCycle::unload() { call(steps_.Unload); }
+
+void StationCycle::TimerInitialization_Timer() {
+  TimerInitialization.stop();
+  if (initializing_) {
+    // Asked again (role switch, re-initialisation key) while this one waits
+    // for the user or the unit: the one under way answers for both.
+    std::fprintf(stderr, "Vyk_Nimbrel: initialisation already under way; request ignored\n");
+    return;
+  }
+  initializing_ = true;
+  runInitialization();
+  initializing_ = false;
+  runDeferred();
+}
+
+void StationCycle::runInitialization() {
+  FormRun& run = station_.run;
+  const qint32 state = run.DeviceInitialized;
+  if (state == 0 || state == 3) {
+    const MasterAnswer answer = steps_.AskMasterInstallation ? steps_.AskMasterInstallation(state == 0) : MasterAnswer::Cancel;
+    if (answer == MasterAnswer::No) {
+      run.DeviceInitialized = 1;
+      call(steps_.SelectRole, false);
+    } else if (answer == MasterAnswer::Yes) {
+      if (!initializeMaster()) return;
+    } else {
+      deferred_ = DeferredRun::None;
+      unload();
+      return;
+    }
+  }
+  if (!run.LastUpdateMessage.trimmed().isEmpty()) {
+    call(steps_.ShowMessage, run.LastUpdateMessage, QStringLiteral("Last Update Status"));
+    run.LastUpdateMessage.clear();
+  }
+  const CycleSettings s = settings();
+  if (s.CheckStartApp || s.CheckStartRecording) {
+    // Started here: a Start asked for meanwhile is done with it.
+    const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
+    if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
+    startDevice();
+    if (byStartDevice) call(steps_.HideStopButton);
+  }
+  if (settings().CheckStartRecording) call(steps_.Record_Start, true);
+}
+
+bool StationCycle::initializeMaster() {
+  DeviceLink& link = *link_;
+  FormRun& run = station_.run;
+  call(steps_.SelectRole, true);
+  if (steps_.RunFirstRunDialog) steps_.RunFirstRunDialog(link.port());
+  if (run.DeviceInitialized == 0) {
+    deferred_ = DeferredRun::None;
+    unload();
+    return false;
+  }
+  auto giveUp = [&](const QString& check) {
+    link.ClosePort();
+    run.DeviceInitialized = 0;
+    call(steps_.ShowInitState, CycleInitDisplay::Done);
+    call(steps_.ShowMessage, notCommunicating(check), QString());
+    deferred_ = DeferredRun::None;
+    unload();
+    return false;
+  };
+  call(steps_.ShowInitState, CycleInitDisplay::Locked);
+  if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
+  call(steps_.ShowInitState, CycleInitDisplay::Checking);
+  if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
+  if (station_.unit.FirmwareMajor < 3) {
+    link.ClosePort();
+  } else {
+    run.DeviceInitialized = 2;
+    run.IsRunning = true;
+    link.QueueCommand(DeviceCommand::SerialNumber);
+  }
+  call(steps_.ShowInitState, CycleInitDisplay::Done);
+  return true;
+}
+
+}  // namespace vyk

@@ -1,0 +1,261 @@
+#pragma once
+// The station's read cycle: it hosts the device link, owns the period, cycle
+// start, reply time-out, stop and initialisation timers, starts each cycle
+// (MASTER: the unit's commands; REMOTE: the MASTER's file), ends it in its
+// order, recovers from a silent unit, and runs Start, Stop and the
+// initialisation with their guards against re-entry.
+//
+// The steps that other modules own (conversions, decision, heater, graphs,
+// record and data files, the REMOTE read) and everything the window shows of
+// the cycle are reached through CycleSteps, which the window fills. A step
+// left empty is skipped, so a test can give only the steps it watches.
+//
+// Qt Core only; one thread (the timers, the serial receive event and the
+// user's commands arrive one at a time).
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "measure/device_link.h"
+#include "measure/safety_decision.h"
+
+namespace vyk {
+
+class Station;
+struct StationSettings;
+
+// What the cycle reads of the settings besides the station's settings, asked
+// afresh at each use.
+struct CycleSettings {
+  bool MasterRole = true;          // option NBRole(0); otherwise REMOTE
+  qint32 StatsUniverse = 1;        // samples per cycle, within 1..23
+  double HeatOffValue = 0;         // heater power at a stop, percent
+  qint32 CalcWindAvg = 1;          // readings in the wind average, 1..30
+  bool CheckStartApp = false;      // start the device after the initialisation
+  bool CheckStartRecording = false;  // start the device and recording after it
+};
+
+// Which counters the window shows afresh.
+struct CycleCounterLabels {
+  bool readings = false;     // LblPECReading
+  bool pecTotal = false;     // LblPECTot4
+  bool rs232Errors = false;  // LblRS232Errors
+};
+
+// What the run frame shows of Start and Stop.
+enum class CycleRunDisplay {
+  Running,   // settings locked, Start hidden, Stop and the run frames shown
+  Stopping,  // Stop disabled
+  Stopped,   // the program's tray icon, Start shown, run frames hidden, settings unlocked, menus
+};
+
+// What the initialisation shows while it checks the unit.
+enum class CycleInitDisplay {
+  Locked,    // Start, the settings tabs and the record options disabled
+  Checking,  // the port-check notice shown
+  Done,      // all enabled again, the notice hidden
+};
+
+// The answer to "Is this the MASTER installation ?".
+enum class MasterAnswer { Yes, No, Cancel };
+
+// The steps of other modules and what the window shows, as the cycle calls
+// them. Each is optional.
+struct CycleSteps {
+  // ---- Settings ------------------------------------------------------------
+  std::function<LinkSettings()> linkSettings;
+  std::function<bool()> RecordOptionOn;
+  std::function<CycleSettings()> cycleSettings;
+  std::function<const StationSettings&()> stationSettings;
+
+  // ---- The end of the cycle, in its order ------------------------------------
+  std::function<void()> UpdateSupplyVoltage;
+  std::function<void()> convertReadings;
+  std::function<void()> EvaluateSafety;
+  std::function<void()> ControlRainHeater;
+  std::function<void()> UpdateCloudGraph, UpdateRainGraph, UpdateWindGraph, UpdateDayGraph, UpdateTempGraph,
+      UpdateHumidityGraph, UpdatePressureGraph;
+  std::function<void()> WriteRecordLine;
+  std::function<void()> WriteNetDataFile;
+  std::function<void()> WriteOutputFiles;
+  // Before the cycle's first file is written: the outputs take the cycle's
+  // one result at the cycle's clock reading; after the last, they let it go.
+  std::function<void(qint64 stampMs)> publishResult;
+  std::function<void()> endResult;
+
+  // ---- The cycle's start --------------------------------------------------------
+  // REMOTE: reads the MASTER's file; ends the cycle itself (FinishReadCycle,
+  // CycleBusy cleared) when its waits are over.
+  std::function<void()> ReadMasterNetData;
+  // A REMOTE read still under way ends unread (the stop); true when one was.
+  std::function<bool()> cancelMasterRead;
+  // Appends "f51 " / "f52 " for a missing script file; true when one is.
+  std::function<bool(QString& status)> CheckScriptFiles;
+
+  // ---- Start and Stop -----------------------------------------------------------
+  std::function<void()> ResetSafetyForStart;
+  std::function<void()> PublishStopped;
+  std::function<void()> StopCommAlarm;
+  std::function<void()> StopSafetyAlarm;
+  // The single-line data file and the other files of the last run go.
+  std::function<void()> DeleteSldDataFile;
+  std::function<void()> ClearReadingsDisplay;
+  // The image and record folders checked (made when missing): appends their
+  // codes; true when one was missing.
+  std::function<bool(QString& codes)> CheckStartFolders;
+  std::function<void(bool append)> Record_Start;
+
+  // ---- What the link and the replies ask of the window ------------------------
+  std::function<void(SafetyMagnitude)> SetSafetyUnknown;
+  // Labels, wind controls, relay state and the humidity and pressure steps
+  // of a reply (not the lamp, the trace or DeviceInitialized).
+  std::function<void(const ReplyEffect&)> ApplyReplyEffect;
+
+  // ---- What the window shows ------------------------------------------------------
+  std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
+  std::function<void(qint32 colour0, qint32 colour1)> ShowLEDSensor;
+  std::function<void(int length)> ShowBufferLength;
+  std::function<void(const QString&)> SOSTraza, Record_DebugInfo;
+  std::function<void(int kind)> MessageBeep;
+  std::function<void(CycleCounterLabels)> ShowCounters;
+  // Value_Cycle in seconds (LblReadCycle).
+  std::function<void(double seconds)> ShowCycleDuration;
+  std::function<void(CycleRunDisplay)> ShowRunState;
+  std::function<void()> HideStopButton;
+  std::function<void()> UpdateMenus;
+
+  // ---- The initialisation's questions and dialogs (modal: other events run) ----
+  // "Is this the MASTER installation ?" (Cancel offered on first use only).
+  std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
+  // Selects the role option as a user does (the role switch runs).
+  std::function<void(bool master)> SelectRole;
+  // The first-run dialog on the unit's port.
+  std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
+  std::function<void(CycleInitDisplay)> ShowInitState;
+  // The program's message box with an OK button.
+  std::function<void(const QString& text, const QString& title)> ShowMessage;
+  // The program unloads (the window closes).
+  std::function<void()> Unload;
+};
+
+class StationCycle : public QObject, private DeviceLinkHost {
+  Q_OBJECT
+ public:
+  StationCycle(Station& station, CycleSteps steps, QObject* parent = nullptr);
+  ~StationCycle() override;
+
+  // The steps are given after construction when their owner needs the cycle
+  // first (the window).
+  void setSteps(CycleSteps steps) { steps_ = std::move(steps); }
+  // Called with the name of each step FinishReadCycle runs, in order.
+  void setFinishStepObserver(std::function<void(const QString& step)> observer) {
+    finishStepObserver_ = std::move(observer);
+  }
+
+  // The wall clock of the cycle's stamp, milliseconds since the epoch; the
+  // system clock unless given.
+  void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
+  // The stamp of the cycle being finished, or of the last one finished.
+  qint64 finishStampMs() const { return finishStampMs_; }
+
+  DeviceLink& link() { return *link_; }
+  const DeviceLink& link() const { return *link_; }
+
+  // ---- The timers (their ticks below) -----------------------------------------
+  QTimer TimerCommOn;          // the reading period
+  QTimer TimerGraph;           // 10 ms after the period tick: the cycle starts
+  QTimer TimerRS232Timeout;    // no answer in time
+  QTimer TimerStop;            // 10 ms after Stop: the stop ends
+  QTimer TimerInitialization;  // 10 ms after the load: the initialisation
+  // Disarms every timer of the cycle.
+  void disarmTimers();
+
+  // ---- Commands -------------------------------------------------------------------
+  // The reading period, 10 to 60 seconds; the period timer takes it at the
+  // next Start.
+  void setCyclePeriodSeconds(qint32 seconds);
+  // The readings counter (LblPECReading) back to 0.
+  void resetReadingCount();
+  // The close of the program with the device running: every timer of the
+  // cycle disarmed, and the heater-off command (heatOffPercent of full
+  // power) written straight to the open port, outside the queue.
+  void stopAtClose(double heatOffPercent);
+
+  // ---- The read cycle ---------------------------------------------------------------
+  void TimerCommOn_Timer();
+  void TimerGraph_Timer();
+  void TimerRS232Timeout_Timer();
+  void StartReadCycle();
+  // The end of a cycle, once per cycle, in its order: the clock is read
+  // once (finishStampMs), the steps run, then cycleFinished is emitted.
+  void FinishReadCycle();
+
+  // ---- Start, Stop and the initialisation -------------------------------------------
+  void ButtSTART_Click();
+  void ButtStop_Click();
+  void TimerStop_Timer();
+  void Start_Device();
+  void Stop_Device();
+  void TimerInitialization_Timer();
+  bool initializationRunning() const { return initializing_; }
+  bool stopping() const { return stopping_; }
+
+ signals:
+  // A cycle has ended (its steps have run, the outputs included); stampMs is
+  // the wall clock in milliseconds since the epoch, read once at its end.
+  void cycleFinished(qint64 stampMs);
+
+ private:
+  enum class DeferredRun { None, Start, StartDevice, Stop };
+
+  // DeviceLinkHost
+  LinkSettings CurrentLinkSettings() const override;
+  bool RecordOptionOn() const override;
+  void ShowStatus(const QString& text, qint32 colour) override;
+  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
+  void ShowBufferLength(int length) override;
+  void SOSTraza(const QString& text) override;
+  void Record_DebugInfo(const QString& text) override;
+  void MessageBeep(int kind) override;
+  void SetLinkConditionsUnknown() override;
+  void ArmReplyTimeout(int milliseconds) override;
+  void DisarmReplyTimeout() override;
+  void ClearCycleBusy() override;
+  void ClearHumidityDerivedValid() override;
+  void ApplyReplyEffect(const ReplyEffect& effect) override;
+  // (FinishReadCycle is public above.)
+
+  CycleSettings settings() const;
+  const StationSettings& stationSettings() const;
+  void notifyFinishStep(const char* step);
+  // A cycle that got no answer: counts the failure, recovers the link when
+  // asked to, forces the readings Unknown after enough failures and ends
+  // the cycle through FinishReadCycle.
+  void failCycle(bool reopenPort);
+  void startDevice();
+  void runDeferred();
+  void runInitialization();
+  bool initializeMaster();
+  void unload();
+  template <typename F, typename... A>
+  void call(const F& f, A&&... args) const {
+    if (f) f(std::forward<A>(args)...);
+  }
+
+  Station& station_;
+  CycleSteps steps_;
+  std::unique_ptr<DeviceLink> link_;
+  std::function<void(const QString&)> finishStepObserver_;
+  std::function<qint64()> wallClock_;
+  qint64 finishStampMs_ = 0;
+  bool initializing_ = false;
+  bool stopping_ = false;
+  DeferredRun deferred_ = DeferredRun::None;
+  // How long a stop waits for the answer that its heater command follows.
+  double stopDeadlineMs_ = 0;
+};
+
+}  // namespace vyk
