@@ -28,12 +28,6 @@ namespace vyk {
 
 namespace {
 
-constexpr int kFirstWaitMs = 500;
-constexpr int kRetryWaitMs = 200;
-constexpr int kOpenRetries = 15;
-
-double valueOf(const VykGetNumber* field) { return field ? field->Value() : 0.0; }
-
 void logLine(const QString& text) { std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData()); }
 
 }  // namespace
