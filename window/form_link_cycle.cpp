@@ -15,7 +15,7 @@
 
 #include "base/helpers.h"
 #include "base/number_separators.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "settings/settings_model.h"
@@ -27,10 +27,11 @@
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
 #include "platform/script_runner.h"
-#include "window/vyk_error.h"
+#include "controls/vyk_error.h"
 #include <QFile>
 #include <cstdio>
 #include "dialogs/vyk_initial_form.h"
+#include "window/dialog_hosts.h"
 
 namespace vyk {
 
@@ -700,7 +701,7 @@ bool VykNimbrelForm::initializeMaster() {
   for (int i = 0; i < SSTab1->count(); ++i)
     if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
   {
-    VykInitialForm dialog(*this, link.port());
+    VykInitialForm dialog(initialFormHost(*this), link.port());
     dialog.exec();
   }
   if (station.run.DeviceInitialized == 0) {

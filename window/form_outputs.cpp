@@ -17,7 +17,7 @@
 #include <QGridLayout>
 #include <cstdio>
 
-#include "dialogs/browse_for_folder.h"
+#include "controls/browse_for_folder.h"
 #include "dialogs/vyk_file_struct_form.h"
 #include "platform/modal_dialog.h"
 #include "outputs/data_file_builder.h"
@@ -27,8 +27,8 @@
 #include "outputs/record_builder.h"
 #include "outputs/record_file.h"
 #include "base/helpers.h"
-#include "window/vyk_error.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QLabel>

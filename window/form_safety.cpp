@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "dialogs/vyk_sound_form.h"
+#include "window/dialog_hosts.h"
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
 #include "measure/device_commands.h"
@@ -22,7 +23,7 @@
 #include "platform/script_runner.h"
 #include "base/helpers.h"
 #include "base/setting_parsers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
@@ -370,7 +371,7 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
   } else {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    QPointer<VykSoundForm> chooser = new VykSoundForm({this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); }}, safety_->device);
+    QPointer<VykSoundForm> chooser = new VykSoundForm(soundChooserHost(*this), safety_->device);
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);

@@ -17,6 +17,7 @@
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
 #include "platform/media_player.h"
+#include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
@@ -27,9 +28,7 @@ using namespace vyk;
 namespace {
 
 // The chooser as the window opens it.
-VykSoundForm::Host chooserHost(VykNimbrelForm& main) {
-  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); }};
-}
+VykSoundForm::Host chooserHost(VykNimbrelForm& main) { return soundChooserHost(main); }
 
 const QStringList kStopPair{QStringLiteral("stop"), QStringLiteral("close")};
 
