@@ -2,7 +2,7 @@
 // Small helpers the whole program calls: paths and folders, the millisecond
 // clock, a base-10 logarithm, the check-box test and the colour references.
 // The colour, check-box and widget helpers are defined in
-// window/window_helpers.cpp (the window library); this header stays free of
+// controls/widget_helpers.cpp (the shared controls); this header stays free of
 // Gui and widget headers so that the core can use the rest.
 
 #include <QString>

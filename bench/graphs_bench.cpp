@@ -21,7 +21,7 @@
 #include "outputs/graph_draw.h"
 #include "platform/free_image.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

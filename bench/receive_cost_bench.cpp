@@ -45,7 +45,7 @@
 
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace {

@@ -2,8 +2,8 @@
 # Widgets header, either by its module path (<QtWidgets/QLabel>, <QtWidgets>)
 # or by the bare class header (<QLabel>, <QWidget>, <QApplication>...). A
 # bare header counts as a widget header when Qt Widgets installs a file of
-# that name in WIDGETS_DIR. A header of window/ or dialogs/ counts too: it
-# brings the widgets in with it. On success the STAMP file is written.
+# that name in WIDGETS_DIR. A header of window/, dialogs/ or controls/ counts
+# too: it brings the widgets in with it. On success the STAMP file is written.
 #
 #   -DFILES_LIST=<file with one source path a line>
 #   -DWIDGETS_DIR=<the QtWidgets include folder>
@@ -18,7 +18,7 @@ foreach(f IN LISTS files)
   file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
-    if(header MATCHES "^QtWidgets(/|$)" OR header MATCHES "^(window|dialogs)/"
+    if(header MATCHES "^QtWidgets(/|$)" OR header MATCHES "^(window|dialogs|controls)/"
        OR (header MATCHES "^Q[A-Za-z0-9]+$" AND EXISTS "${WIDGETS_DIR}/${header}"))
       list(APPEND found "${f}: #include <${header}>")
     endif()

@@ -137,3 +137,36 @@ function(vyk_refuse_widget_headers target)
   add_custom_target(${target}_no_widget_headers DEPENDS ${stamp})
   add_dependencies(${target} ${target}_no_widget_headers)
 endfunction()
+
+# vyk_refuse_folder_headers(<target> FOLDERS <folder>...) : the target's
+# sources may not include a header of the named folders (the layers above the
+# target's own). Checked as vyk_refuse_widget_headers checks widget headers:
+# before the target compiles, naming the file and the header.
+function(vyk_refuse_folder_headers target)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    message(FATAL_ERROR "vyk_refuse_folder_headers(${target}): no FOLDERS")
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(paths)
+  foreach(src IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${source_dir}/${src}")
+    endif()
+    list(APPEND paths "${src}")
+  endforeach()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_folder_check_files.txt)
+  list(JOIN paths "\n" text)
+  file(GENERATE OUTPUT ${list_file} CONTENT "${text}\n")
+  list(JOIN ARG_FOLDERS "," folders)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_no_folder_headers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFILES_LIST=${list_file} -DFOLDERS=${folders}
+            -DLIBRARY=${target} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/VykNoFolderHeaders.cmake
+    DEPENDS ${paths} ${list_file} ${CMAKE_SOURCE_DIR}/cmake/VykNoFolderHeaders.cmake
+    COMMENT "Checking that ${target} includes no header of ${folders}"
+    VERBATIM)
+  add_custom_target(${target}_no_folder_headers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_no_folder_headers)
+endfunction()

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "settings/number_field_specs.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 
 namespace vyk {
 

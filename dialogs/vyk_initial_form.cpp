@@ -6,18 +6,17 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "dialogs/browse_for_folder.h"
+#include "controls/browse_for_folder.h"
 #include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
 #include "base/helpers.h"
 #include "base/setting_parsers.h"
 #include "settings/settings_store.h"
-#include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
-VykInitialForm::VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& port)
-    : QDialog(&mainForm), main_(mainForm), port_(port) {
+VykInitialForm::VykInitialForm(const Host& host, platform::SerialPort& port)
+    : QDialog(host.window), host_(host), port_(port) {
   setObjectName(QStringLiteral("VykInitialForm"));
   setWindowTitle(QStringLiteral("Select COM  port"));
   setModal(true);
@@ -68,9 +67,11 @@ int VykInitialForm::exec() { return platform::execModal(*this); }
 
 void VykInitialForm::Form_Load() {
   adjustSize();
-  const QRect mainRect = main_.frameGeometry();
-  move(mainRect.left() + (mainRect.width() - width()) / 2, mainRect.top() + (mainRect.height() - height()) / 2);
-  LBLPath->setText(main_.station.run.NetPathMaster);
+  if (host_.window) {
+    const QRect mainRect = host_.window->frameGeometry();
+    move(mainRect.left() + (mainRect.width() - width()) / 2, mainRect.top() + (mainRect.height() - height()) / 2);
+  }
+  LBLPath->setText(host_.sharedFolder);
   // The stored choices, not the window's current ones.
   const SettingsStore store;
   const QString communication = QString::fromLatin1(kSectionCommunication);
@@ -120,23 +121,12 @@ void VykInitialForm::ButtPATH_Click() {
 }
 
 void VykInitialForm::ButtOK_Click() {
-  const QString folder = LBLPath->text();
-  // Written straight into the controls: no handler of the window runs.
-  for (QLabel* label : {main_.setupNetwork->LblNetPath, main_.setupNetwork->LblPathName, main_.setupGraph->GraphImagePath, main_.setupNetwork->LblPathNameCCDAP4}) {
-    const QSignalBlocker block(label);
-    label->setText(folder);
-  }
-  main_.station.run.NetPathMaster = folder;
-  {
-    const QSignalBlocker block(main_.setupDevice->COMPort);
-    main_.setupDevice->COMPort->setCurrentIndex(COMPort->currentIndex());
-  }
-  main_.station.run.DeviceInitialized = 1;
+  if (host_.initialize) host_.initialize(COMPort->currentIndex(), LBLPath->text());
   accept();
 }
 
 void VykInitialForm::ButtCancel_Click() {
-  main_.station.run.DeviceInitialized = 0;
+  if (host_.cancel) host_.cancel();
   reject();
 }
 

@@ -4,20 +4,20 @@
 // one shared folder for the network data file, the record file, the graph
 // images and the data files for other programs.
 //
-// "Initialize" writes the choices into the main window and sets its
-// installation state to 1; "Cancel" sets it to 0; closing the window any
-// other way changes nothing. The initialisation step that opens the dialog
-// decides what follows.
+// "Initialize" hands the choices to the window that opened the dialog, which
+// takes them and sets its installation state to 1; "Cancel" tells it to set
+// the state to 0; closing the window any other way changes nothing. The
+// initialisation step that opens the dialog decides what follows.
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace vyk {
-class VykNimbrelForm;
 namespace platform {
 class SerialPort;
 }
@@ -25,9 +25,19 @@ class SerialPort;
 class VykInitialForm : public QDialog {
   Q_OBJECT
  public:
-  // The dialog works on the main window and tests ports with the given
-  // serial port (the main window's own).
-  VykInitialForm(VykNimbrelForm& mainForm, platform::SerialPort& port);
+  // What the dialog needs of the window that opens it. A callback left empty
+  // is not called.
+  struct Host {
+    QWidget* window = nullptr;  // the owner; the dialog opens centred over it
+    QString sharedFolder;       // the shared folder shown at opening (NetPathMaster)
+    // "Initialize": the chosen entry of the port list ("COM1" is 0) and the
+    // shared folder.
+    std::function<void(int portIndex, const QString& folder)> initialize;
+    // "Cancel".
+    std::function<void()> cancel;
+  };
+  // Tests ports with the given serial port (the main window's own).
+  VykInitialForm(const Host& host, platform::SerialPort& port);
   ~VykInitialForm() override;
 
   QComboBox* COMPort = nullptr;       // the main window's port list, "COM1" .. "COM32"
@@ -55,7 +65,7 @@ class VykInitialForm : public QDialog {
   bool OpenPort();
   void ClosePort();
 
-  VykNimbrelForm& main_;
+  Host host_;
   platform::SerialPort& port_;
 };
 

@@ -16,8 +16,7 @@
 #include <QStyle>
 
 #include "measure/alarm_logic.h"
-#include "window/form_panel_controls.h"
-#include "window/form_state.h"
+#include "controls/panel_controls.h"
 
 namespace vyk {
 
@@ -40,7 +39,7 @@ QString joinFolderAndName(const QString& folder, const QString& name) {
 }  // namespace
 
 VykSoundForm::VykSoundForm(const Host& host, AlarmSoundDevice& player)
-    : QDialog(host.window), host_(host), exchange_(*host.exchange), player_(player) {
+    : QDialog(host.window), host_(host), player_(player) {
   setObjectName(QStringLiteral("VykSoundForm"));
   setWindowTitle(QStringLiteral("Sound Alarm Selection"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -131,7 +130,7 @@ VykSoundForm::~VykSoundForm() = default;
 
 void VykSoundForm::Form_Load() {
   pattern_ = QString::fromLatin1(kSoundFilePattern);
-  if (host_.alarmWindowOpen) host_.alarmWindowOpen(true);
+  if (host_.setAlarmWindowOn) host_.setAlarmWindowOn(true);
   fillDrives();
   if (!setDir1Path(QDir::currentPath())) setDir1Path(QDir::homePath());
   adjustSize();
@@ -139,7 +138,7 @@ void VykSoundForm::Form_Load() {
 
 void VykSoundForm::Def_Label(TaggedCheckBox* box) {
   box_ = box;
-  const SoundChooserPreset preset = soundChooserPreset(box ? box->Tag : QString(), exchange_.LastMusicDir);
+  const SoundChooserPreset preset = soundChooserPreset(box ? box->Tag : QString(), host_.lastMusicDir);
   // A folder that cannot be listed leaves the lists where they are.
   if (!preset.folder.isEmpty()) setDir1Path(preset.folder);
   FileName->setText(preset.fileName);
@@ -257,7 +256,7 @@ void VykSoundForm::ButtStop_Click() { stopPlayer(); }
 void VykSoundForm::ButtClear_Click() { FileName->clear(); }
 
 void VykSoundForm::ButtOK_Click() {
-  exchange_.LastMusicDir = dirPath_;
+  if (host_.setLastMusicDir) host_.setLastMusicDir(dirPath_);
   if (box_) {
     const QString path = FileName->text();
     box_->Tag = soundReferenceText(path, CheckPlay1->isChecked());
@@ -273,7 +272,7 @@ void VykSoundForm::done(int result) {
     unloaded_ = true;
     stopPlayer();
     box_.clear();
-    if (host_.alarmWindowOpen) host_.alarmWindowOpen(false);
+    if (host_.setAlarmWindowOn) host_.setAlarmWindowOn(false);
   }
   QDialog::done(result);
 }

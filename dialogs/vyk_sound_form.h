@@ -6,8 +6,8 @@
 //
 // The previews play through the player the alarms use, under the one alias,
 // so Play, Stop and closing the dialog stop an alarm sound too. While the
-// dialog is open the main window's AlarmWindowON is true and the safety
-// decision starts and stops no sound.
+// dialog is open AlarmWindowON is true (the dialog tells its host) and the
+// safety decision starts and stops no sound.
 //
 // A preview that cannot be played (missing file, unknown format, no audio
 // output on this machine) is silence: nothing is shown, nothing breaks.
@@ -26,23 +26,25 @@ class QPushButton;
 namespace vyk {
 class AlarmSoundDevice;
 class TaggedCheckBox;
-struct FormExchange;
 
 class VykSoundForm : public QDialog {
   Q_OBJECT
  public:
+  // What the chooser needs of the window that opens it: its owner, the
+  // folder last chosen, and where the dialog reports back. A callback left
+  // empty is not called.
+  struct Host {
+    QWidget* window = nullptr;  // the owner (may be null)
+    QString lastMusicDir;       // LastMusicDir when the dialog opens
+    // AlarmWindowON: true when the dialog loads, false when it closes.
+    std::function<void(bool open)> setAlarmWindowOn;
+    // OK: the folder shown becomes LastMusicDir.
+    std::function<void(const QString& folder)> setLastMusicDir;
+    // OK: the box's alarm pictures, with or without a sound.
+    std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
+  };
   // Loads the dialog: the file pattern is set and AlarmWindowON turns true.
   // The lists start at the program's current folder.
-  // What the chooser needs of the window: the values it exchanges with it
-  // (LastMusicDir), the redraw of a box's alarm picture and the alarms'
-  // AlarmWindowON.
-  struct Host {
-    QWidget* window = nullptr;
-    FormExchange* exchange = nullptr;
-    std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
-    // The alarms' AlarmWindowON: the chooser's window opens (true) or closes.
-    std::function<void(bool open)> alarmWindowOpen;
-  };
   VykSoundForm(const Host& host, AlarmSoundDevice& player);
   ~VykSoundForm() override;
 
@@ -96,7 +98,6 @@ class VykSoundForm : public QDialog {
   void stopPlayer();
 
   Host host_;
-  FormExchange& exchange_;
   AlarmSoundDevice& player_;
   QPointer<TaggedCheckBox> box_;
   QString pattern_;

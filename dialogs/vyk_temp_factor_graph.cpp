@@ -13,8 +13,7 @@
 #include "measure/correction_plot.h"
 #include "base/helpers.h"
 #include "settings/number_field_specs.h"
-#include "window/vyk_get_number.h"
-#include "window/panels.h"
+#include "controls/vyk_get_number.h"
 
 namespace vyk {
 
@@ -67,9 +66,9 @@ void CorrectionGraphPicture::resizeEvent(QResizeEvent* event) {
 
 // ----------------------------------------------------------------- dialog
 
-VykTempFactorGraph::VykTempFactorGraph(SetupDevicePanel& mainForm)
-    : QDialog(mainForm.window(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      main_(mainForm) {
+VykTempFactorGraph::VykTempFactorGraph(const Host& host)
+    : QDialog(host.window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      host_(host) {
   setObjectName(QStringLiteral("VykTempFactorGraph"));
   setWindowTitle(QStringLiteral("Sky Temperature Correction vs Ambient Temperature "));
   setModal(true);
@@ -146,15 +145,12 @@ VykTempFactorGraph::VykTempFactorGraph(SetupDevicePanel& mainForm)
 VykTempFactorGraph::~VykTempFactorGraph() = default;
 
 void VykTempFactorGraph::Form_Load() {
-  const VykGetNumber* fromMain[7] = {main_.CloudTempK1, main_.CloudTempK2, main_.CloudTempK3, main_.CloudTempK4,
-                                     main_.CloudTempK5, main_.CloudTempK6, main_.CloudTempK7};
-  double* inUse[7] = {&inUse_.K1, &inUse_.K2, &inUse_.K3, &inUse_.K4, &inUse_.K5, &inUse_.K6, &inUse_.K7};
+  inUse_ = host_.inUse;
+  const double inUse[7] = {inUse_.K1, inUse_.K2, inUse_.K3, inUse_.K4, inUse_.K5, inUse_.K6, inUse_.K7};
   loadingFactors_ = true;
   for (int k = 0; k < 7; ++k) {
-    const double value = fromMain[k] ? fromMain[k]->Value() : 0.0;
-    CloudTempK[k]->setValue(value);
-    *inUse[k] = value;
-    LblK[k]->setText(fromMain[k] ? fromMain[k]->Text() : QString());
+    CloudTempK[k]->setValue(inUse[k]);
+    LblK[k]->setText(host_.inUseText[k]);
   }
   loadingFactors_ = false;
   // No picture yet: this only settles whether the opening factors can be
@@ -272,14 +268,7 @@ void VykTempFactorGraph::ButtDefault_Click() {
 }
 
 void VykTempFactorGraph::ButtOK_Click() {
-  if (!formulaError_) {
-    VykGetNumber* toMain[7] = {main_.CloudTempK1, main_.CloudTempK2, main_.CloudTempK3, main_.CloudTempK4,
-                               main_.CloudTempK5, main_.CloudTempK6, main_.CloudTempK7};
-    const CloudTempFactors edited = editedFactors();
-    const double values[7] = {edited.K1, edited.K2, edited.K3, edited.K4, edited.K5, edited.K6, edited.K7};
-    for (int k = 0; k < 7; ++k)
-      if (toMain[k]) toMain[k]->setValue(values[k]);
-  }
+  if (!formulaError_ && host_.accept) host_.accept(editedFactors());
   accept();
 }
 

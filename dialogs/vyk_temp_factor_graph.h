@@ -5,9 +5,9 @@
 // temperature from -25 to 35 degrees Celsius for the factors in use when the
 // dialog opened (blue) and for the ones being edited (red).
 //
-// Accept writes the edited factors into the main window's CloudTempK1 to
-// CloudTempK7, unless the last drawing was a formula error; Cancel, Escape and
-// the close box write nothing. Default puts the stored defaults into the
+// Accept hands the edited factors to the window that opened the dialog (which
+// writes them into its CloudTempK1 to CloudTempK7), unless the last drawing
+// was a formula error; Cancel, Escape and the close box hand over nothing. Default puts the stored defaults into the
 // entries only. K4 is held to 100 at most and K5 to 150 at most, as soon as a
 // value arrives.
 //
@@ -16,8 +16,10 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "measure/conversions.h"
 
@@ -26,7 +28,6 @@ class QPushButton;
 class VykGetNumber;
 
 namespace vyk {
-class SetupDevicePanel;
 
 // The dialog's picture, `Graph`: keeps what was drawn on it, so a repaint of
 // the window shows it again without a new drawing.
@@ -53,10 +54,18 @@ class CorrectionGraphPicture : public QWidget {
 class VykTempFactorGraph : public QDialog {
   Q_OBJECT
  public:
-  // Loads the dialog from the main window's CloudTempK1 to CloudTempK7 (read
-  // once, here). Nothing is drawn until the picture gets its size.
-  // Edits the factors of the "Setup"/"Device" panel; a dialog of its window.
-  explicit VykTempFactorGraph(SetupDevicePanel& factors);
+  // What the dialog needs of the window that opens it: the factors in use
+  // (the "Setup"/"Device" panel's CloudTempK1 to CloudTempK7) and where the
+  // accepted ones go. A callback left empty is not called.
+  struct Host {
+    QWidget* window = nullptr;          // the owner
+    CloudTempFactors inUse;             // the factors' values
+    std::array<QString, 7> inUseText;   // the factors as the window shows them, K1 first
+    std::function<void(const CloudTempFactors& factors)> accept;  // "Accept"
+  };
+  // Loads the dialog from the host's factors (read once, here). Nothing is
+  // drawn until the picture gets its size.
+  explicit VykTempFactorGraph(const Host& host);
   ~VykTempFactorGraph() override;
 
   CorrectionGraphPicture* Graph = nullptr;
@@ -82,7 +91,7 @@ class VykTempFactorGraph : public QDialog {
   void CloudTempK_Change(int k);
   CloudTempFactors editedFactors() const;
 
-  SetupDevicePanel& main_;
+  Host host_;
   CloudTempFactors inUse_;  // what LblK1 .. LblK7 show
   bool loadingFactors_ = false;
   bool formulaError_ = false;

@@ -7,8 +7,8 @@
 
 #include "base/helpers.h"
 #include "settings/number_field_specs.h"
-#include "window/vyk_error.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
 
 namespace vyk {
 

@@ -2,7 +2,7 @@
 // The design of every numeric entry field of the program: the main window's
 // and those of the temperature-limit, electrical-constant and correction-graph
 // dialogs. A window builds its field and calls ConfigureNumberField (in
-// window/vyk_get_number.h) with its own name, the field's name and, for an
+// controls/vyk_get_number.h) with its own name, the field's name and, for an
 // element of a control array, the index.
 
 #include <QStringView>

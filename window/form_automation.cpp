@@ -17,7 +17,7 @@
 #include "outputs/graph_store.h"
 #include "platform/settings_tree.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "station/safety_alarms.h"
 #include "window/vyk_nimbrel_form.h"

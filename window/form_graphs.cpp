@@ -17,7 +17,7 @@
 #include "platform/free_image_writer.h"
 #include "platform/modal_dialog.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

@@ -29,8 +29,8 @@
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
-#include "window/vyk_error.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

@@ -15,7 +15,7 @@
 
 #include "base/helpers.h"
 #include "base/number_separators.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "station/safety_alarms.h"
 #include "window/form_outputs_snapshot.h"
@@ -29,10 +29,11 @@
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
 #include "platform/script_runner.h"
-#include "window/vyk_error.h"
+#include "controls/vyk_error.h"
 #include <QFile>
 #include <cstdio>
 #include "dialogs/vyk_initial_form.h"
+#include "window/dialog_hosts.h"
 
 namespace vyk {
 
@@ -391,7 +392,7 @@ void VykNimbrelForm::connectCycle() {
       if (SSTab1->tabText(i) == QStringLiteral("Device")) SSTab1->setCurrentIndex(i);
   };
   s.RunFirstRunDialog = [this](platform::SerialPort& port) {
-    VykInitialForm dialog(*this, port);
+    VykInitialForm dialog(initialFormHost(*this), port);
     dialog.exec();
   };
   s.ShowInitState = [this](CycleInitDisplay state) { showInitState(state); };

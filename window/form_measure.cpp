@@ -11,12 +11,13 @@
 #include "measure/classification.h"
 #include "measure/conversions.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QLabel>
 #include <QPointer>
 #include "dialogs/vyk_temp_factor_graph.h"
+#include "window/dialog_hosts.h"
 #include "platform/modal_dialog.h"
 
 namespace vyk {
@@ -224,7 +225,7 @@ void VykNimbrelForm::Label8_MouseDown(int index, int button, int /*shift*/, floa
   if (index != 24 || button != 2 || !station.run.CloudTempFactor) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<VykNimbrelForm> self(this);
-  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(*setupDevice);
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(*setupDevice));
   const QRect mainRect = frameGeometry();
   dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
                mainRect.top() + (mainRect.height() - dialog->height()) / 2);

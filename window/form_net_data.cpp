@@ -21,7 +21,7 @@
 #include "base/helpers.h"
 #include "base/number_separators.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

@@ -6,15 +6,15 @@
 #include <QFileInfo>
 #include <QGridLayout>
 
-#include "dialogs/browse_for_folder.h"
+#include "controls/browse_for_folder.h"
 #include "dialogs/vyk_file_struct_form.h"
 #include "platform/modal_dialog.h"
 #include "outputs/output_format.h"
 #include "station/station_outputs.h"
 #include "window/form_outputs_snapshot.h"
 #include "base/helpers.h"
-#include "window/vyk_error.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QLabel>

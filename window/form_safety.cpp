@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "dialogs/vyk_sound_form.h"
+#include "window/dialog_hosts.h"
 #include "measure/alarm_logic.h"
 #include "measure/alarm_sound_device.h"
 #include "measure/heater_control.h"
@@ -21,7 +22,7 @@
 #include "base/helpers.h"
 #include "base/setting_parsers.h"
 #include "station/safety_alarms.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
@@ -274,9 +275,7 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
   } else {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    VykSoundForm::Host host{this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); },
-                            [this](bool open) { alarms_->setAlarmWindowOpen(open); }};
-    QPointer<VykSoundForm> chooser = new VykSoundForm(host, alarms_->player());
+    QPointer<VykSoundForm> chooser = new VykSoundForm(soundChooserHost(*this), alarms_->player());
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);

@@ -14,7 +14,7 @@
 #include "settings/settings_model.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "window/setting_controls.h"

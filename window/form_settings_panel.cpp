@@ -13,15 +13,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dialogs/browse_for_folder.h"
+#include "controls/browse_for_folder.h"
 #include "dialogs/vyk_color.h"
 #include "dialogs/vyk_elect_const.h"
 #include "outputs/output_format.h"
 #include "platform/modal_dialog.h"
 #include "base/helpers.h"
 #include "settings/settings_panel_rules.h"
-#include "window/vyk_error.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -28,7 +28,7 @@
 #include "base/menu_rules.h"
 #include "base/run_at_logon.h"
 #include "base/tray_icon_file.h"
-#include "window/vyk_error.h"
+#include "controls/vyk_error.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

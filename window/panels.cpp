@@ -23,7 +23,7 @@
 #include "platform/serial_port.h"
 #include "settings/number_field_specs.h"
 #include "window/form_graph_picture.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 
 namespace vyk {
 namespace {

@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <array>
 
-#include "window/form_panel_controls.h"
+#include "controls/panel_controls.h"
 
 class QAction;
 class QComboBox;

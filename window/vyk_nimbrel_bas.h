@@ -21,7 +21,6 @@ inline bool SafeForInitializing = false;
 inline bool FreeImageAvailable = false;
 inline QString AppTitle;
 inline vyk::DataFileColumnTable DataFileColumns{};
-inline QString BrowseStartFolder;
 
 // The main window of this process (null before the start routine made it).
 vyk::VykNimbrelForm* mainForm();

@@ -26,7 +26,7 @@
 #include "outputs/net_data_file.h"
 #include "outputs/net_data_file_remote.h"
 #include "base/colours.h"
-#include "window/form_panel_controls.h"
+#include "controls/panel_controls.h"
 #include "window/panels.h"
 #include "window/form_state.h"
 #include "settings/role_layout.h"

@@ -14,7 +14,7 @@
 #include "automation/bus_server.h"
 #include "window/form_automation.h"
 #include "dialogs/vyk_elect_const.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/automation/bus_test_support.h"
 #include "tests/support/wait_until.h"

@@ -2,7 +2,7 @@
 // and heater members of Nimbrel on a loaded window: write → read through the
 // fields, where the change handler acts before the field keeps its digits.
 
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
 
 using namespace vyk;

@@ -6,7 +6,7 @@
 
 #include "automation/member_values.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "tests/automation/nimbrel_settings_fixture.h"
 
 using namespace vyk;

@@ -16,7 +16,7 @@
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/automation/nimbrel_settings_fixture.h"

@@ -15,7 +15,7 @@
 
 #include "dialogs/vyk_file_struct_form.h"
 #include "outputs/data_file_columns.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/outputs/output_test_support.h"

@@ -14,6 +14,7 @@
 #include "platform/serial_port.h"
 #include "base/helpers.h"
 #include "settings/settings_store.h"
+#include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
@@ -53,7 +54,7 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
     if (c.port) store("Port", QString::fromLatin1(c.port));
     if (c.lineSettings) store("RS232Setup", QString::fromLatin1(c.lineSettings));
     main.setupDevice->COMPort->setCurrentIndex(5);  // the window's own choice is not what the dialog shows
-    VykInitialForm dialog(main, port);
+    VykInitialForm dialog(initialFormHost(main), port);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select COM  port"));
     ASSERT_EQ(dialog.COMPort->count(), main.setupDevice->COMPort->count());  // the window's list
     for (int i = 0; i < main.setupDevice->COMPort->count(); ++i)
@@ -72,13 +73,13 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
 
   {
     main.station.run.DeviceInitialized = 3;
-    VykInitialForm dialog(main, port);
+    VykInitialForm dialog(initialFormHost(main), port);
     dialog.close();  // the window's close box
     EXPECT_EQ(main.station.run.DeviceInitialized, 3);
     EXPECT_EQ(main.setupNetwork->LblPathName->text(), QStringLiteral("untouched"));
   }
   {
-    VykInitialForm dialog(main, port);
+    VykInitialForm dialog(initialFormHost(main), port);
     dialog.ButtCancel->click();
     EXPECT_EQ(main.station.run.DeviceInitialized, 0);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -86,7 +87,7 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
   }
   {
     // Initialize without choosing a folder: the folder shown, the old one.
-    VykInitialForm dialog(main, port);
+    VykInitialForm dialog(initialFormHost(main), port);
     dialog.COMPort->setCurrentIndex(22);
     dialog.ButtOK->click();
     EXPECT_EQ(main.station.run.DeviceInitialized, 1);
@@ -102,7 +103,7 @@ TEST_F(InitialForm, PortTestOpensAndClosesWithoutSendingAnything) {
   sim::SimulatedUnit unit((platform::portsFolder() + QStringLiteral("/COM3")).toStdString());
   ASSERT_TRUE(unit.start()) << unit.error();
   store("Port", QStringLiteral("2"));
-  VykInitialForm dialog(main, port);
+  VykInitialForm dialog(initialFormHost(main), port);
   dialog.ButtCOMMTest->click();
   EXPECT_EQ(dialog.StatMsg->text(), QStringLiteral("Port can be opened, probably OK"));
   EXPECT_EQ(dialog.StatMsg->palette().color(QPalette::WindowText), colorFromRef(kColourDarkBlue));

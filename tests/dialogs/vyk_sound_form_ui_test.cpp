@@ -18,6 +18,7 @@
 #include "measure/alarm_sound_device.h"
 #include "platform/media_player.h"
 #include "station/safety_alarms.h"
+#include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
@@ -28,10 +29,7 @@ using namespace vyk;
 namespace {
 
 // The chooser as the window opens it.
-VykSoundForm::Host chooserHost(VykNimbrelForm& main) {
-  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); },
-          [&main](bool open) { main.alarms().setAlarmWindowOpen(open); }};
-}
+VykSoundForm::Host chooserHost(VykNimbrelForm& main) { return soundChooserHost(main); }
 
 const QStringList kStopPair{QStringLiteral("stop"), QStringLiteral("close")};
 

@@ -17,7 +17,8 @@
 #include <functional>
 
 #include "dialogs/vyk_temp_factor_graph.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
+#include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_form.h"
 
 using namespace vyk;
@@ -69,7 +70,7 @@ struct TempFactorGraph : ::testing::Test {
 
 TEST_F(TempFactorGraph, OpensWithTheMainWindowsFactorsAndItsTexts) {
   setMain({20, -10, 5, 250, 300, 3, 7});
-  VykTempFactorGraph d(*main.setupDevice);
+  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Sky Temperature Correction vs Ambient Temperature "));
   EXPECT_EQ(d.ButtOK->text(), QStringLiteral("Accept"));
   EXPECT_EQ(d.ButtCancel->text(), QStringLiteral("Cancel"));
@@ -89,7 +90,7 @@ TEST_F(TempFactorGraph, OpensWithTheMainWindowsFactorsAndItsTexts) {
 }
 
 TEST_F(TempFactorGraph, HoldsK4AndK5ToTheirLimitsAsTheUserTypes) {
-  VykTempFactorGraph d(*main.setupDevice);
+  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
   const struct {
     int k;
     const char* typed;
@@ -142,7 +143,7 @@ TEST_F(TempFactorGraph, EndingsAndTheMainWindowsFactors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setMain(opening);
-    VykTempFactorGraph d(*main.setupDevice);
+    VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
     showDrawn(d);
     c.act(d);
     EXPECT_FALSE(d.isVisible());
@@ -153,7 +154,7 @@ TEST_F(TempFactorGraph, EndingsAndTheMainWindowsFactors) {
 // Accept writes each factor through the main window's entry, so the entry's
 // change handlers run as for any other write.
 TEST_F(TempFactorGraph, AcceptWritesThroughTheEntries) {
-  VykTempFactorGraph d(*main.setupDevice);
+  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
   showDrawn(d);
   d.ButtDefault->click();
   std::array<int, 7> changes{};
@@ -170,7 +171,7 @@ TEST_F(TempFactorGraph, AcceptWritesThroughTheEntries) {
 // A next change that draws clears the error.
 TEST_F(TempFactorGraph, FormulaErrorShowsTheTextAndBlocksAccept) {
   const Factors opening = mainValues();
-  VykTempFactorGraph d(*main.setupDevice);
+  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
   showDrawn(d);
   type(d.CloudTempK[2], QStringLiteral("99"));
   type(d.CloudTempK[3], QStringLiteral("-999"));
@@ -203,7 +204,7 @@ TEST_F(TempFactorGraph, FormulaErrorShowsTheTextAndBlocksAccept) {
 // accepting sound ones.
 TEST_F(TempFactorGraph, UndrawableFactorsInUseCanBeReplaced) {
   setMain({33, 0, 4, 999, 999, 0, 0});
-  VykTempFactorGraph d(*main.setupDevice);
+  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
   showDrawn(d);
   EXPECT_FALSE(d.FormulaError());  // the entries hold 100 and 150
   d.ButtOK->click();
@@ -214,7 +215,7 @@ TEST_F(TempFactorGraph, UndrawableFactorsInUseCanBeReplaced) {
 // they coincide; wider with the dialog, never taller.
 TEST_F(TempFactorGraph, PictureShowsBothCurvesAndFollowsTheWidth) {
   setMain(kDefaults);
-  VykTempFactorGraph d(*main.setupDevice);
+  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice));
   showDrawn(d);
   const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
   EXPECT_GT(countColour(d.Graph->canvas(), blue), 100);

@@ -23,7 +23,7 @@
 #include "dialogs/vyk_sound_form.h"
 #include "platform/media_player.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "station/safety_alarms.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"

@@ -19,8 +19,8 @@
 
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
-#include "window/vyk_error.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/line_budget.h"
 #include "tools/simunit/lib/simulated_unit.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "tests/measure/link_window_fixture.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;

@@ -10,7 +10,7 @@
 
 #include "platform/free_image.h"
 #include "base/helpers.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"

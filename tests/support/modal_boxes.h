@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "window/vyk_error.h"
+#include "controls/vyk_error.h"
 
 namespace vyk::test {
 

@@ -17,7 +17,7 @@
 #include "platform/settings_tree.h"
 #include "base/helpers.h"
 #include "settings/settings_tables.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"

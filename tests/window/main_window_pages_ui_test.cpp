@@ -25,7 +25,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/settings_tree.h"
 #include "settings/settings_tables.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/form_outputs_snapshot.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/loaded_window.h"

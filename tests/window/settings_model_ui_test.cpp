@@ -21,7 +21,7 @@
 #include "settings/settings_model.h"
 #include "settings/settings_tables.h"
 #include "window/form_automation.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/setting_values.h"

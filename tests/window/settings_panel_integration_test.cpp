@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 

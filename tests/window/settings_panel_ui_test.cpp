@@ -20,7 +20,7 @@
 #include "base/colour_palette.h"
 #include "base/helpers.h"
 #include "settings/role_layout.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"

@@ -5,7 +5,7 @@
 
 #include "platform/serial_port.h"
 #include "platform/settings_tree.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
 #include "tests/support/loaded_window.h"

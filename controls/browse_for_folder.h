@@ -7,6 +7,9 @@ class QWidget;
 
 namespace VykNimbrelBas {
 
+// The start folder of the last folder dialog.
+inline QString BrowseStartFolder;
+
 // Asks the user for a folder: a modal folder dialog with the given owner,
 // title and start folder. Returns the chosen folder, or empty text when the
 // dialog was cancelled. The dialog is Qt's own (never the desktop's), named

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "settings/number_field_specs.h"
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The helpers of base/helpers.h that touch colours and widgets; they belong
-// to the window library, the rest of helpers.h to the core.
+// to the shared controls' library (the window and the dialogs use them), the
+// rest of helpers.h to the core.
 
 #include "base/helpers.h"
 

@@ -1,4 +1,4 @@
-#include "window/vyk_error.h"
+#include "controls/vyk_error.h"
 
 #include <QApplication>
 #include <QLabel>

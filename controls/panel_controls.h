@@ -1,5 +1,5 @@
 #pragma once
-// Control types the main window's panels share.
+// Control types the main window's panels and the dialogs share.
 
 #include <QCheckBox>
 #include <QLabel>

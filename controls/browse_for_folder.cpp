@@ -1,11 +1,10 @@
-#include "dialogs/browse_for_folder.h"
+#include "controls/browse_for_folder.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include "platform/modal_dialog.h"
-#include "window/vyk_nimbrel_bas.h"
 
 namespace VykNimbrelBas {
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "window/vyk_error.h"
+#include "controls/vyk_error.h"
 
 using namespace vyk;
 

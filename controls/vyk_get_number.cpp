@@ -1,4 +1,4 @@
-#include "window/vyk_get_number.h"
+#include "controls/vyk_get_number.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,0 +1,71 @@
+#include "window/dialog_hosts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+
+#include "controls/vyk_get_number.h"
+#include "window/panels.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
+  VykInitialForm::Host host;
+  host.window = &form;
+  host.sharedFolder = form.station.run.NetPathMaster;
+  host.initialize = [&form](int portIndex, const QString& folder) {
+    // Written straight into the controls: no handler of the window runs.
+    for (QLabel* label : {form.setupNetwork->LblNetPath, form.setupNetwork->LblPathName,
+                          form.setupGraph->GraphImagePath, form.setupNetwork->LblPathNameCCDAP4}) {
+      const QSignalBlocker block(label);
+      label->setText(folder);
+    }
+    form.station.run.NetPathMaster = folder;
+    {
+      const QSignalBlocker block(form.setupDevice->COMPort);
+      form.setupDevice->COMPort->setCurrentIndex(portIndex);
+    }
+    form.station.run.DeviceInitialized = 1;
+  };
+  host.cancel = [&form] { form.station.run.DeviceInitialized = 0; };
+  return host;
+}
+
+VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
+  VykSoundForm::Host host;
+  host.window = &form;
+  host.lastMusicDir = form.exchange.LastMusicDir;
+  host.setAlarmWindowOn = [&form](bool open) { form.alarms().setAlarmWindowOpen(open); };
+  host.setLastMusicDir = [&form](const QString& folder) { form.exchange.LastMusicDir = folder; };
+  host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.SetAlarmIcons(box, on); };
+  return host;
+}
+
+namespace {
+std::array<VykGetNumber*, 7> factorEntries(SetupDevicePanel& panel) {
+  return {panel.CloudTempK1, panel.CloudTempK2, panel.CloudTempK3, panel.CloudTempK4,
+          panel.CloudTempK5, panel.CloudTempK6, panel.CloudTempK7};
+}
+}  // namespace
+
+VykTempFactorGraph::Host tempFactorGraphHost(SetupDevicePanel& panel) {
+  VykTempFactorGraph::Host host;
+  host.window = panel.window();
+  const std::array<VykGetNumber*, 7> entries = factorEntries(panel);
+  double* values[7] = {&host.inUse.K1, &host.inUse.K2, &host.inUse.K3, &host.inUse.K4,
+                       &host.inUse.K5, &host.inUse.K6, &host.inUse.K7};
+  for (int k = 0; k < 7; ++k) {
+    *values[k] = entries[k] ? entries[k]->Value() : 0.0;
+    host.inUseText[k] = entries[k] ? entries[k]->Text() : QString();
+  }
+  host.accept = [&panel](const CloudTempFactors& factors) {
+    const double values[7] = {factors.K1, factors.K2, factors.K3, factors.K4, factors.K5, factors.K6, factors.K7};
+    const std::array<VykGetNumber*, 7> entries = factorEntries(panel);
+    for (int k = 0; k < 7; ++k)
+      if (entries[k]) entries[k]->setValue(values[k]);
+  };
+  return host;
+}
+
+}  // namespace vyk
