@@ -10,6 +10,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
 #include "base/helpers.h"
+#include "settings/settings_model.h"
 #include "base/setting_parsers.h"
 #include "settings/settings_store.h"
 #include "window/vyk_nimbrel_form.h"
@@ -121,15 +122,14 @@ void VykInitialForm::ButtPATH_Click() {
 
 void VykInitialForm::ButtOK_Click() {
   const QString folder = LBLPath->text();
-  // Written straight into the controls: no handler of the window runs.
-  for (QLabel* label : {main_.setupNetwork->LblNetPath, main_.setupNetwork->LblPathName, main_.setupGraph->GraphImagePath, main_.setupNetwork->LblPathNameCCDAP4}) {
-    const QSignalBlocker block(label);
-    label->setText(folder);
-  }
-  main_.station.run.NetPathMaster = folder;
+  // Written through the window's settings, which show them on its controls;
+  // no handler of the window runs.
+  main_.setupNetwork->LblNetPath->setText(folder);
+  for (const char* place : {"LblPathName.Caption", "GraphImagePath.Caption", "LblPathNameCCDAP4.Caption", "NetPathMaster"})
+    main_.settingsModel().setValue(QLatin1String(place), folder);
   {
     const QSignalBlocker block(main_.setupDevice->COMPort);
-    main_.setupDevice->COMPort->setCurrentIndex(COMPort->currentIndex());
+    main_.settingsModel().setValue(QStringLiteral("COMPort.ListIndex"), COMPort->currentIndex());
   }
   main_.station.run.DeviceInitialized = 1;
   accept();

@@ -257,10 +257,17 @@ void VykSoundForm::ButtStop_Click() { stopPlayer(); }
 void VykSoundForm::ButtClear_Click() { FileName->clear(); }
 
 void VykSoundForm::ButtOK_Click() {
-  exchange_.LastMusicDir = dirPath_;
+  if (host_.setLastMusicDir)
+    host_.setLastMusicDir(dirPath_);
+  else
+    exchange_.LastMusicDir = dirPath_;
   if (box_) {
     const QString path = FileName->text();
-    box_->Tag = soundReferenceText(path, CheckPlay1->isChecked());
+    const QString reference = soundReferenceText(path, CheckPlay1->isChecked());
+    if (host_.setSoundReference)
+      host_.setSoundReference(box_, reference);
+    else
+      box_->Tag = reference;
     if (host_.setAlarmIcons) host_.setAlarmIcons(box_, !path.isEmpty());
   }
   accept();

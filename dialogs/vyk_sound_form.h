@@ -39,6 +39,11 @@ class VykSoundForm : public QDialog {
     QWidget* window = nullptr;
     FormExchange* exchange = nullptr;
     std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
+    // Where OK puts the chosen sound reference and the folder it was chosen
+    // in, when the window keeps them elsewhere than in the box's Tag and in
+    // LastMusicDir.
+    std::function<void(TaggedCheckBox* box, const QString& reference)> setSoundReference;
+    std::function<void(const QString& folder)> setLastMusicDir;
   };
   VykSoundForm(const Host& host, AlarmSoundDevice& player);
   ~VykSoundForm() override;

@@ -23,6 +23,7 @@
 #include "base/helpers.h"
 #include "base/setting_parsers.h"
 #include "window/vyk_get_number.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
@@ -192,7 +193,8 @@ void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
 }
 
 void VykNimbrelForm::SetSwitch(qint32 value) {
-  const RelayCommand relay = setSwitch(value, station.run.IsRunning, setupNetwork->NBRole[0]->isChecked(), unsafe->SWRole[0]->isChecked());
+  const StationSettings& settings = stationSettings();
+  const RelayCommand relay = setSwitch(value, station.run.IsRunning, settings.MasterRole, settings.decision.relayEnabled);
   if (relay.command.isEmpty()) return;
   unit().Value_Switch = static_cast<qint32>(relay.Value_Switch);
   deviceLink().QueueCommand(relay.command);
@@ -223,7 +225,8 @@ void VykNimbrelForm::ClientHolderGone(quint64 holder) {
   if (!station.run.IsRunning) return;
   // What an UNSAFE evaluation does at once: close the relay and, when the
   // display showed something else, run the UNSAFE script.
-  const RelayCommand close = unsafeRelayDrive(setupNetwork->NBRole[0]->isChecked(), unsafe->SWRole[0]->isChecked());
+  const StationSettings& settings = stationSettings();
+  const RelayCommand close = unsafeRelayDrive(settings.MasterRole, settings.decision.relayEnabled);
   if (!close.command.isEmpty()) {
     unit().Value_Switch = static_cast<qint32>(close.Value_Switch);
     deviceLink().QueueCommand(close.command);
@@ -370,7 +373,10 @@ bool VykNimbrelForm::openSoundChooser(TaggedCheckBox* box) {
   } else {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    QPointer<VykSoundForm> chooser = new VykSoundForm({this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); }}, safety_->device);
+    VykSoundForm::Host host{this, &exchange, [this](TaggedCheckBox* b, bool on) { SetAlarmIcons(b, on); },
+                            [this](TaggedCheckBox* b, const QString& reference) { writeSettingOf(b, SettingKind::Text, reference); },
+                            [this](const QString& folder) { settingsModel().setValue(QStringLiteral("LastMusicDir"), folder); }};
+    QPointer<VykSoundForm> chooser = new VykSoundForm(host, safety_->device);
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);
