@@ -26,9 +26,10 @@ using namespace vyk;
 
 namespace {
 
-// The chooser as the window opens it.
+// The chooser on the window, its result put into the box's Tag and the
+// exchange's folder (the window's own writers are tested with the window).
 VykSoundForm::Host chooserHost(VykNimbrelForm& main) {
-  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); }};
+  return {&main, &main.exchange, [&main](TaggedCheckBox* box, bool on) { main.SetAlarmIcons(box, on); }, {}, {}};
 }
 
 const QStringList kStopPair{QStringLiteral("stop"), QStringLiteral("close")};
