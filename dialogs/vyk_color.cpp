@@ -149,8 +149,13 @@ void VykColor::LblColor_Click(int index) { selectSwatch(index); }
 void VykColor::LblColor_DblClick(int index) {
   selectSwatch(index);
   if (label_) {
-    setBackColourRef(label_, resultColour());
-    label_->setText(resultDescription());
+    const QString description = resultDescription();
+    if (writer_) {
+      writer_(resultColour(), &description);
+    } else {
+      setBackColourRef(label_, resultColour());
+      label_->setText(description);
+    }
   }
   accepted_ = true;
   finish();
@@ -160,11 +165,14 @@ void VykColor::LblColor_DblClick(int index) {
 void VykColor::Command1_Click() {
   if (frame_) frame_->hide();
   if (label_) {
-    setBackColourRef(label_, resultColour());
-    if (mode_ == 0) {
-      label_->setText(resultDescription());
-      if (check_) check_->setText(resultDescription());
+    const QString description = resultDescription();
+    if (writer_) {
+      writer_(resultColour(), mode_ == 0 ? &description : nullptr);
+    } else {
+      setBackColourRef(label_, resultColour());
+      if (mode_ == 0) label_->setText(description);
     }
+    if (mode_ == 0 && check_) check_->setText(description);
   }
   accepted_ = true;
   finish();

@@ -11,12 +11,16 @@
 //   is open.
 // - Without a label: setUp(mode, colour, description), show it modally, then
 //   read accepted(), resultColour() and resultDescription().
+// - On a label whose colour and description are kept elsewhere: as the
+//   first, with Def_Writer, which OK and a double click call instead of
+//   writing the label (the unsafe box's caption is still written here).
 // The mode and the selected swatch are kept from one opening to the next.
 
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <functional>
 
 #include "base/colours.h"
 
@@ -38,6 +42,10 @@ class VykColor : public QDialog {
   // label's colour (when there is one) and takes the trimmed caption.
   void Def_Label(QLabel* label, QFrame* frame);
   void Def_Check(QCheckBox* box);
+  // Where the result goes in place of the label: the colour, and the
+  // description where the chooser writes one (OK in mode 0, a double click).
+  using ResultWriter = std::function<void(ColourRef colour, const QString* description)>;
+  void Def_Writer(ResultWriter writer) { writer_ = std::move(writer); }
   // 0: colour and description; any other value: colour only. Marks the
   // label with the frame.
   void Def_Mode(int mode);
@@ -78,6 +86,7 @@ class VykColor : public QDialog {
   QPointer<QLabel> label_;
   QPointer<QFrame> frame_;
   QPointer<QCheckBox> check_;
+  ResultWriter writer_;
   bool accepted_ = false;
   bool blinkWhite_ = false;
   static int mode_;

@@ -259,7 +259,11 @@ void VykSoundForm::ButtOK_Click() {
   if (host_.setLastMusicDir) host_.setLastMusicDir(dirPath_);
   if (box_) {
     const QString path = FileName->text();
-    box_->Tag = soundReferenceText(path, CheckPlay1->isChecked());
+    const QString reference = soundReferenceText(path, CheckPlay1->isChecked());
+    if (host_.setSoundReference)
+      host_.setSoundReference(box_, reference);
+    else
+      box_->Tag = reference;
     if (host_.setAlarmIcons) host_.setAlarmIcons(box_, !path.isEmpty());
   }
   accept();

@@ -42,6 +42,10 @@ class VykSoundForm : public QDialog {
     std::function<void(const QString& folder)> setLastMusicDir;
     // OK: the box's alarm pictures, with or without a sound.
     std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
+    // Where OK puts the chosen sound reference and the folder it was chosen
+    // in, when the window keeps them elsewhere than in the box's Tag and in
+    // LastMusicDir.
+    std::function<void(TaggedCheckBox* box, const QString& reference)> setSoundReference;
   };
   // Loads the dialog: the file pattern is set and AlarmWindowON turns true.
   // The lists start at the program's current folder.

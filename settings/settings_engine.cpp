@@ -158,6 +158,18 @@ SettingKey SettingKey::neverRead() const {
   return k;
 }
 
+SettingKey SettingKey::ofMagnitude(int m) const {
+  SettingKey k = *this;
+  k.magnitude = m;
+  return k;
+}
+
+SettingKey SettingKey::heldByStation() const {
+  SettingKey k = *this;
+  k.flags |= HeldByStation;
+  return k;
+}
+
 SettingKey SettingKey::onlyWhen(const QString& condition) const {
   SettingKey k = *this;
   k.readWhen = condition;

@@ -74,6 +74,10 @@ struct SettingKey {
   enum Flag {
     NeverWritten = 1,  // the save skips it (read only)
     NeverRead = 2,     // the load skips it (written only)
+    // The value is the station's own state (set by the device, the read
+    // cycle or the initialisation), kept from one run to the next: the
+    // model takes it from its place when the settings are saved.
+    HeldByStation = 4,
   };
 
   QString section;
@@ -93,15 +97,20 @@ struct SettingKey {
   // The step of the load that reads the key (the program's LoadStep); 0 for
   // none of its own: read with the settings no step names.
   int loadStep = 0;
+  // The measured magnitude whose part of the load reads the key (a
+  // Magnitude of settings/settings_tables.h); -1 for none.
+  int magnitude = -1;
 
   // Fluent modifiers for the tables.
   SettingKey writtenAs(SettingWriteForm form) const;
   SettingKey neverWritten() const;
   SettingKey neverRead() const;
+  SettingKey heldByStation() const;
   SettingKey onlyWhen(const QString& condition) const;       // read and written only when true
   SettingKey writtenOnlyWhen(const QString& condition) const;  // written only when true
   SettingKey clampedTo(double low, double high) const;
   SettingKey loadedIn(int step) const;
+  SettingKey ofMagnitude(int magnitude) const;
 
   QString name() const { return section + QLatin1Char('/') + key; }
 };

@@ -28,7 +28,7 @@ inline const QString kWindowNormalTarget = QStringLiteral("WindowNormal");
 // them (a unit handler before the values it converts, the role after the
 // network settings, the device state last). Each row names its step; the
 // rows of a step are read in row order. Conditions are read magnitude by
-// magnitude (conditionMagnitudes()).
+// magnitude: each row of that step names its magnitude (ofMagnitude).
 namespace LoadStep {
 enum : int {
   Remaining = 0,
@@ -74,6 +74,17 @@ enum : int {
 // The rows of one step of the load, in row order.
 SettingTable loadStepSettings(int step);
 
+// The measured magnitudes, in the order of their part of the load.
+namespace Magnitude {
+enum : int { Cloud = 0, Rain, Wind, Day, Humidity, Pressure, Count };
+}  // namespace Magnitude
+
+// The rows of one magnitude's part of the load, in row order: its
+// thresholds ("Limit"), its Unknown keys ("Window"), its level names
+// ("Description") and colours ("Color"), its sound references and alarm
+// states (its alarm section).
+SettingTable magnitudeSettings(int magnitude);
+
 // One row of settings/setting_rows.def as the core library sees it: the key
 // (section, key, kind, default, target, modifiers), the names of the
 // automation members that reach the setting and its reset group.
@@ -112,6 +123,7 @@ enum class UnknownRule { None, Cloud, Rain, Day };
 
 // The condition sections. Each magnitude has three levels; one level key
 // names the level in "Description", "Color" and the magnitude's alarm section.
+// The keys are those of the magnitude's rows (magnitudeSettings()).
 struct ConditionMagnitude {
   QString control;        // "Cloud": CloudLimit, ColorCloud, AlarmCloud, CheckCloud
   QString alarmSection;   // "AlarmCloud"

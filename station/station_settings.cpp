@@ -129,8 +129,10 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   ms.AASL = field(m, "AASL");
   ms.CloudTempK = {field(m, "CloudTempK1"), field(m, "CloudTempK2"), field(m, "CloudTempK3"), field(m, "CloudTempK4"),
                    field(m, "CloudTempK5"), field(m, "CloudTempK6"), field(m, "CloudTempK7")};
+  // CloudLimit(2) has no setting of its own: it is the cloud Unknown
+  // threshold, which the panel mirrors into that field.
   ms.CloudLimit = {m.number(QStringLiteral("CloudLimit(0).Value")), m.number(QStringLiteral("CloudLimit(1).Value")),
-                   runtime.CloudLimit2};
+                   u.UnknowCloudGT};
   ms.RainLimit = limits3(m, "RainLimit");
   ms.DayLimit = limits3(m, "DayLimit");
   ms.WindLimit = limits3(m, "WindLimit");
@@ -144,5 +146,29 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   ms.ColorPressure = captions(m, "ColorPressure");
   return s;
 }
+
+namespace {
+const char* levelLabelsOf(SafetyMagnitude magnitude) {
+  switch (magnitude) {
+    case SafetyMagnitude::Cloud: return "ColorCloud";
+    case SafetyMagnitude::Rain: return "ColorRain";
+    case SafetyMagnitude::Wind: return "ColorWind";
+    case SafetyMagnitude::Day: return "ColorDay";
+    case SafetyMagnitude::Humidity: return "ColorHumidity";
+    case SafetyMagnitude::Pressure: return "ColorPressure";
+  }
+  return "ColorCloud";
+}
+}  // namespace
+
+LevelLook levelLook(const SettingsModel& m, SafetyMagnitude magnitude) {
+  const char* labels = levelLabelsOf(magnitude);
+  LevelLook look;
+  look.names = captions(m, labels);
+  for (int i = 0; i < 3; ++i) look.colours[static_cast<size_t>(i)] = m.whole(at(labels, i, "BackColor"));
+  return look;
+}
+
+qint32 unknownLevelColour(const SettingsModel& m) { return m.whole(QStringLiteral("LblUnknowColor(0).BackColor")); }
 
 }  // namespace vyk

@@ -3,9 +3,12 @@
 // the places that hold them ("AmbTempOffset.Value"), never from a control.
 
 #include <QChar>
+#include <array>
 #include <QMetaObject>
 #include <QString>
 
+#include "measure/classification.h"
+#include "measure/safety_decision.h"
 #include "station/station.h"
 
 namespace vyk {
@@ -17,12 +20,22 @@ struct StationRuntimeInputs {
   QString UnitTempStr = QStringLiteral("C");  // the unit the display is in now
   QChar decimal{u'.'};                        // the user's regional decimal separator
   bool AlarmWindowON = false;                 // the sound chooser is open
-  double CloudLimit2 = 0;                     // the keyless top cloud threshold, CloudLimit(2)
 
   bool operator==(const StationRuntimeInputs&) const = default;
 };
 
 StationSettings stationSettingsFromModel(const SettingsModel& model, const StationRuntimeInputs& runtime);
+
+// The names and colours of a magnitude's three levels (element i names level
+// i + 1), as the settings hold them: what the level labels show, for any
+// reader that describes a level without a window.
+struct LevelLook {
+  LevelCaptions names;
+  std::array<qint32, 3> colours{};  // 0x00BBGGRR
+};
+LevelLook levelLook(const SettingsModel& model, SafetyMagnitude magnitude);
+// The colour of Unknown, 0x00BBGGRR.
+qint32 unknownLevelColour(const SettingsModel& model);
 
 // The read cycle's settings, built from the model once and built again only
 // after the model announced a change or with other runtime inputs: a cycle

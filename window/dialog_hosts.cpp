@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "controls/vyk_get_number.h"
+#include "settings/settings_model.h"
 #include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
 
@@ -15,16 +16,14 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
   host.window = &form;
   host.sharedFolder = form.station.run.NetPathMaster;
   host.initialize = [&form](int portIndex, const QString& folder) {
-    // Written straight into the controls: no handler of the window runs.
-    for (QLabel* label : {form.setupNetwork->LblNetPath, form.setupNetwork->LblPathName,
-                          form.setupGraph->GraphImagePath, form.setupNetwork->LblPathNameCCDAP4}) {
-      const QSignalBlocker block(label);
-      label->setText(folder);
-    }
-    form.station.run.NetPathMaster = folder;
+    // Written through the window's settings, which show them on its controls;
+    // no handler of the window runs.
+    form.setupNetwork->LblNetPath->setText(folder);
+    for (const char* place : {"LblPathName.Caption", "GraphImagePath.Caption", "LblPathNameCCDAP4.Caption", "NetPathMaster"})
+      form.settingsModel().setValue(QLatin1String(place), folder);
     {
       const QSignalBlocker block(form.setupDevice->COMPort);
-      form.setupDevice->COMPort->setCurrentIndex(portIndex);
+      form.settingsModel().setValue(QStringLiteral("COMPort.ListIndex"), portIndex);
     }
     form.station.run.DeviceInitialized = 1;
   };
@@ -37,7 +36,10 @@ VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
   host.window = &form;
   host.lastMusicDir = form.exchange.LastMusicDir;
   host.setAlarmWindowOn = [&form](bool open) { form.alarms().setAlarmWindowOpen(open); };
-  host.setLastMusicDir = [&form](const QString& folder) { form.exchange.LastMusicDir = folder; };
+  host.setLastMusicDir = [&form](const QString& folder) { form.settingsModel().setValue(QStringLiteral("LastMusicDir"), folder); };
+  host.setSoundReference = [&form](TaggedCheckBox* box, const QString& reference) {
+    form.writeSettingOf(box, SettingKind::Text, reference);
+  };
   host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.SetAlarmIcons(box, on); };
   return host;
 }

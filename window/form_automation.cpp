@@ -312,7 +312,7 @@ void bindReadings(MemberDispatcher& d, const FormGetter& form) {
     p.dayColour = backColourRef(f.runFrame->BarDay[2]);
     p.dayCaption = f.runFrame->BarDay[2]->text();
     p.dayValue = f.station.readings.Value_Day;
-    p.unknownColour = backColourRef(f.limits->LblUnknowColor[0]);
+    p.unknownColour = static_cast<ColourRef>(unknownLevelColour(f.settingsModel()));
     p.decimal = QLocale().decimalPoint().front();
     p.temperatureUnit = [self, temperatureUnitsId] {
       const Result<Variant> unit = self->Invoke(temperatureUnitsId, invoke_flags::PropertyGet, {});
@@ -804,15 +804,9 @@ void followSound(VykNimbrelForm& f, TaggedCheckBox* box) {
 // row's control for a window, for what goes with the control itself (the
 // alarm pictures).
 
-// The setting as its control shows it now (a caption or a colour has no
-// signal of its own that would have told the model already).
-QVariant settingOf(VykNimbrelForm& f, const QString& place) {
-  f.takeSettingFromControl(place);
-  return f.settingsModel().value(place);
-}
+QVariant settingOf(VykNimbrelForm& f, const QString& place) { return f.settingsModel().value(place); }
 
 Result<Variant> putSetting(VykNimbrelForm& f, const QString& place, const QVariant& value) {
-  f.takeSettingFromControl(place);
   if (!f.settingsModel().setValue(place, value))
     return DispatchError::classic(380, QStringLiteral("Invalid property value"));
   return kNothing;

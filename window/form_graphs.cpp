@@ -329,6 +329,7 @@ bool VykNimbrelForm::openGraphColourChooser(QLabel* label) {
   const QPoint at = label->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
   chooser.Def_Label(label, setupGraph->FocRect1);
+  chooser.Def_Writer(labelSettingWriter(label));
   chooser.Def_Mode(1);
   platform::execModal(chooser);
   return chooser.accepted();

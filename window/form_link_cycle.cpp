@@ -193,12 +193,10 @@ void VykNimbrelForm::setStatsUniverse(qint32 samples) {
 }
 
 const StationSettings& VykNimbrelForm::stationSettings() const {
-  takeUnannouncedSettings();
   StationRuntimeInputs runtime;
   runtime.UnitTempStr = device.UnitTempStr;
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
   runtime.AlarmWindowON = alarms().alarmWindowOpen();
-  runtime.CloudLimit2 = limits->CloudLimit[2]->Value();
   if (!stationSettings_) stationSettings_ = std::make_unique<StationSettingsSource>(*settings_);
   return stationSettings_->settings(runtime);
 }

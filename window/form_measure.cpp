@@ -13,6 +13,7 @@
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QLabel>
 #include <QPointer>
@@ -175,7 +176,12 @@ qint32 VykNimbrelForm::SecondsSinceGoodData() {
 
 // Every caller passes the correction's new state, so it is kept here too.
 void VykNimbrelForm::CloudTempSet(bool show) {
-  station.run.CloudTempFactor = show;
+  // A setting; while the window is still being built there are no settings
+  // yet, and the load brings the stored state.
+  if (settings_)
+    settings_->setValue(QStringLiteral("CloudTempFactor"), show);
+  else
+    station.run.CloudTempFactor = show;
   const CloudTempSetView v = vyk::CloudTempSet(show);
   VykGetNumber* factors[] = {setupDevice->CloudTempK1, setupDevice->CloudTempK2, setupDevice->CloudTempK3, setupDevice->CloudTempK4, setupDevice->CloudTempK5, setupDevice->CloudTempK6, setupDevice->CloudTempK7};
   for (int k = 0; k < 7; ++k) {

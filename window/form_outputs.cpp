@@ -16,6 +16,7 @@
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QLabel>
 #include "window/setting_controls.h"
@@ -61,14 +62,22 @@ static void withCycleResult(VykNimbrelForm& form, Write write) {
 void VykNimbrelForm::buildOutputsControls() {
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(this, title, label->text());
-    if (!folder.isEmpty()) label->setText(folder);
+    if (!folder.isEmpty()) writeSettingOf(label, SettingKind::Text, folder);
   };
   connect(setupNetwork->ButtPATH, &QPushButton::clicked, this,
           [this, chooseFolder] { chooseFolder(setupNetwork->LblPathName, QStringLiteral("Select a folder to store the USER data file.")); });
   connect(setupNetwork->ButtFileStructure, &QPushButton::clicked, this, [this] {
     if (stationOutputs().recordingOn()) return;
-    VykFileStructForm dialog(VykNimbrelBas::DataFileColumns, this);
-    platform::execModal(dialog);
+    // The editor works on a copy; its result is written through the settings.
+    DataFileColumnTable columns = VykNimbrelBas::DataFileColumns;
+    VykFileStructForm dialog(columns, this);
+    if (platform::execModal(dialog) != QDialog::Accepted) return;
+    for (int i = 1; i <= kDataFileColumnCount; ++i) {
+      const auto place = [i](const char* field) { return QStringLiteral("DataFileColumns(%1).%2").arg(i).arg(QLatin1String(field)); };
+      settingsModel().setValue(place("Name"), columns[size_t(i)].Name);
+      settingsModel().setValue(place("Code"), columns[size_t(i)].Code);
+      settingsModel().setValue(place("Enabled"), columns[size_t(i)].Enabled);
+    }
   });
   connect(setupNetwork->ButtCCDAP4, &QPushButton::clicked, this,
           [this, chooseFolder] { chooseFolder(setupNetwork->LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file.")); });

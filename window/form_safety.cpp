@@ -23,6 +23,7 @@
 #include "base/setting_parsers.h"
 #include "station/safety_alarms.h"
 #include "controls/vyk_get_number.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

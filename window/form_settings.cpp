@@ -1,5 +1,6 @@
 // Where each stored setting lives in the main window, and the save.
 
+#include <QMoveEvent>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -24,24 +25,27 @@ namespace {
 
 // How a row's target reads and writes its control, by the control's type
 // (and, for labels and alarm boxes, by the row's kind), and the control's
-// signal that announces a change (none for variables, captions and colours).
+// signal that tells the model of a user's change. A place without such a
+// signal (a caption, a colour, a sound reference, a variable) is written
+// through the model by every writer, and the model shows it there.
 struct SettingBinder {
   SettingsTargetRegistry& r;
   QObject* context;
   std::function<void(const QString&)> changed;
-  QSet<QString> announced;  // the targets whose control announces every change
+  // The target of a label's caption or colour and of an alarm box's sound
+  // reference, for the dialogs that edit them.
+  QHash<QPair<const QObject*, int>, QString>& places;
 
   void bind(const QString& target, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
     r.bind(target, std::move(get), std::move(set));
   }
-  // `announces` is false for a control whose signal a group may keep back
-  // (an option button leaves a group unannounced when another is selected
-  // with the group's signals blocked).
   template <typename Sender, typename Signal>
-  void watch(const QString& target, Sender* sender, Signal signal, bool announces = true) {
+  void watch(const QString& target, Sender* sender, Signal signal) {
     auto on = changed;
     QObject::connect(sender, signal, context, [on, target] { on(target); });
-    if (announces) announced.insert(target);
+  }
+  void place(const QObject* control, SettingKind kind, const QString& target) {
+    places.insert(qMakePair(control, static_cast<int>(kind)), target);
   }
 };
 
@@ -56,7 +60,7 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, QAbstract
          [button](const QVariant& v) {
            if (v.toBool()) button->setChecked(true);
          });
-  b.watch(target, button, &QAbstractButton::toggled, false);
+  b.watch(target, button, &QAbstractButton::toggled);
 }
 
 void bindSetting(SettingBinder& b, const QString& target, SettingKind, QCheckBox* box) {
@@ -68,11 +72,13 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, QCheckBox
 void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, TaggedCheckBox* box) {
   if (kind != SettingKind::Text) return bindSetting(b, target, kind, static_cast<QCheckBox*>(box));
   b.bind(target, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
+  b.place(box, kind, target);
 }
 
 // A label: its background as a colour reference (0x00BBGGRR) for a colour
 // key, its caption otherwise.
 void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, QLabel* label) {
+  b.place(label, kind, target);
   if (kind == SettingKind::Colour) {
     b.bind(target, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
     return;
@@ -147,7 +153,8 @@ void VykNimbrelForm::bindSettings() {
   // neither minimised nor maximised.
   settings_->setCondition(kWindowNormalTarget, [this] { return !isMinimized() && !isMaximized() && !isFullScreen(); });
   settingBindings_ = std::make_unique<QObject>();
-  SettingBinder binder{*targets_, settingBindings_.get(), [this](const QString& target) { controlChanged(target); }, {}};
+  SettingBinder binder{*targets_, settingBindings_.get(), [this](const QString& target) { controlChanged(target); },
+                       controlPlaces_};
   VykNimbrelForm& f = *this;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
@@ -156,10 +163,7 @@ void VykNimbrelForm::bindSettings() {
 #undef VYK_SETTING
   // The model starts from what the controls show; from here on a change of
   // either goes to the other.
-  for (int i = 0; i < settings_->count(); ++i) {
-    if (!binder.announced.contains(settings_->key(i).target)) unannounced_ << i;
-    controlChanged(settings_->key(i).target);
-  }
+  for (int i = 0; i < settings_->count(); ++i) controlChanged(settings_->key(i).target);
   connect(settings_.get(), &SettingsModel::changed, this, [this](int i) { settingChanged(i); });
 }
 
@@ -186,16 +190,22 @@ void VykNimbrelForm::controlChanged(const QString& target) {
   settingFromControl_ = outer;
 }
 
-void VykNimbrelForm::takeUnannouncedSettings() const {
-  for (int index : unannounced_) {
-    if (index == settingToControl_) continue;
-    const QVariant shown = targets_->settingValue(settings_->key(index).target);
-    if (!shown.isValid()) continue;
-    const int outer = settingFromControl_;
-    settingFromControl_ = index;
-    settings_->setValue(index, shown);
-    settingFromControl_ = outer;
-  }
+QString VykNimbrelForm::settingPlaceOf(const QObject* control, SettingKind kind) const {
+  return controlPlaces_.value(qMakePair(control, static_cast<int>(kind)));
+}
+
+bool VykNimbrelForm::writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value) {
+  const QString target = settingPlaceOf(control, kind);
+  return !target.isEmpty() && settings_->setValue(target, value);
+}
+
+// The position is written while the window is in its normal state: a
+// maximised or minimised window keeps the position it will come back to.
+void VykNimbrelForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (!settings_ || isMinimized() || isMaximized() || isFullScreen()) return;
+  controlChanged(QStringLiteral("Left"));
+  controlChanged(QStringLiteral("Top"));
 }
 
 // ---- The load's steps --------------------------------------------------------
@@ -239,7 +249,7 @@ void VykNimbrelForm::loadUnitSettings(SettingsEngine& engine) {
       engine.load(loadStepSettings(LoadStep::TemperatureUnit));
       if (!setupDevice->UnitsTemp[0]->isChecked() && !setupDevice->UnitsTemp[1]->isChecked()) {
         // Neither stored as selected: ºC, the unit of a first start.
-        setupDevice->UnitsTemp[0]->setChecked(true);
+        settings_->setValue(QStringLiteral("UnitsTemp(0).Value"), true);
         noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1C is used")
                             .arg(QChar(0xBA)));
       }
@@ -266,28 +276,38 @@ void VykNimbrelForm::loadConditionSettings(SettingsEngine& engine, int m) {
     const std::array<LabelTriple*, 6> levelLabels = {&limits->ColorCloud, &limits->ColorRain, &limits->ColorWind, &limits->ColorDay, &limits->ColorHumidity, &limits->ColorPressure};
     const std::array<AlarmTriple*, 6> alarmBoxes = {&setupAlarm->AlarmCloud, &setupAlarm->AlarmRain, &setupAlarm->AlarmWind, &setupAlarm->AlarmDay, &setupAlarm->AlarmHumidity, &setupAlarm->AlarmPressure};
     const std::array<CheckTriple*, 6> unsafeBoxes = {&unsafe->CheckCloud, &unsafe->CheckRain, &unsafe->CheckWind, &unsafe->CheckDay, &unsafe->CheckHumidity, &unsafe->CheckPressure};
-    QStringList limitKeys;
-    for (const QString& key : mag.limitKeys)
-      if (!key.isEmpty()) limitKeys << key;
-    engine.load(limitSettings(), limitKeys);  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
+    // The magnitude's rows, part by part, each part in row order.
+    const QList<SettingKey> rows = magnitudeSettings(m).rows;
+    auto load = [&](const std::function<bool(const SettingKey&)>& part) {
+      for (const SettingKey& k : rows)
+        if (part(k)) engine.loadRow(k);
+    };
+    auto inSection = [](const char* section) {
+      return [section](const SettingKey& k) { return k.section == QLatin1String(section); };
+    };
+    auto alarmPart = [](bool sounds) {
+      return [sounds](const SettingKey& k) {
+        for (const char* s : {kSectionLimit, kSectionWindow, kSectionDescription, kSectionColor})
+          if (k.section == QLatin1String(s)) return false;
+        return (k.kind == SettingKind::Text) == sounds;
+      };
+    };
+    load(inSection(kSectionLimit));  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
     if (mag.fixedLimit2 >= 0) (*limitFields[m])[2]->setValue(mag.fixedLimit2);
-    if (!mag.unknownKeys.isEmpty()) engine.load(windowSettings(), mag.unknownKeys);
+    load(inSection(kSectionWindow));
     switch (mag.unknownRule) {
       case UnknownRule::Cloud: UnknowCloudGT_Change(); break;
       case UnknownRule::Rain: UnknowRainLT_Change(); break;
       case UnknownRule::Day: UnknownDayGT_Change(); break;
       case UnknownRule::None: break;
     }
-    const QStringList levelKeys = {mag.levelKeys[0], mag.levelKeys[1], mag.levelKeys[2]};
-    engine.load(descriptionSettings(), levelKeys);
-    engine.load(colorSettings(), levelKeys);
-    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText((*levelLabels[m])[i]->text());
-    const SettingTable alarms = alarmSettings(mag);
-    engine.load(alarms, levelKeys);
+    load(inSection(kSectionDescription));
+    load(inSection(kSectionColor));
+    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(settings_->text(settingPlaceOf((*levelLabels[m])[i], SettingKind::Text)));
+    load(alarmPart(true));
     for (TaggedCheckBox* box : *alarmBoxes[m])
       if (!box->Tag.isEmpty()) SetAlarmIcons(box, true);
-    engine.load(alarms, {levelKeys[0] + QStringLiteral("Stat"), levelKeys[1] + QStringLiteral("Stat"),
-                         levelKeys[2] + QStringLiteral("Stat")});
+    load(alarmPart(false));
     // As a click would: a level without a sound cannot stay switched on.
     for (TaggedCheckBox* box : *alarmBoxes[m]) AlarmBox_Click(box);
   });
@@ -306,10 +326,18 @@ void VykNimbrelForm::loadGraphSettings(SettingsEngine& engine) {
 
 void VykNimbrelForm::saveSettings() {
   if (!store_) return;
-  // Every control once more: one whose signals were held back while it was
-  // set (a list put back by the first-start dialog) shows a value the model
-  // has not heard of.
-  for (int i = 0; i < settings_->count(); ++i) controlChanged(settings_->key(i).target);
+  // The window's position as it closes: a window moved while hidden has
+  // had no move event yet.
+  if (!isMinimized() && !isMaximized() && !isFullScreen()) {
+    controlChanged(QStringLiteral("Left"));
+    controlChanged(QStringLiteral("Top"));
+  }
+  // The station's own state that is kept from one run to the next (the
+  // unit's constants and serial number, the installation state, the readings
+  // counter) changes with the device, not through the model: the model takes
+  // it now.
+  for (int i = 0; i < settings_->count(); ++i)
+    if (settings_->key(i).flags & SettingKey::HeldByStation) controlChanged(settings_->key(i).target);
   SettingsEngine engine(*store_, *settings_);
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   if (!engine.save(settingTables()))

@@ -22,6 +22,7 @@
 #include "settings/settings_panel_rules.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -161,26 +162,27 @@ void VykNimbrelForm::ButtNetPath_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the data file."), setupNetwork->LblNetPath->text());
   if (folder.isEmpty()) return;
-  (setupNetwork->NBRole[0]->isChecked() ? station.run.NetPathMaster : station.run.NetPathRemote) = folder;
+  settingsModel().setValue(setupNetwork->NBRole[0]->isChecked() ? QStringLiteral("NetPathMaster") : QStringLiteral("NetPathRemote"),
+                           folder);
   setupNetwork->LblNetPath->setText(folder);
 }
 
 void VykNimbrelForm::ButtScriptPathSAFE_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), setupScript->ScriptPathSAFE->text());
-  if (!folder.isEmpty()) setupScript->ScriptPathSAFE->setText(folder);
+  if (!folder.isEmpty()) writeSettingOf(setupScript->ScriptPathSAFE, SettingKind::Text, folder);
 }
 
 void VykNimbrelForm::ButtScriptPathUNSAFE_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder of the script file."), setupScript->ScriptPathUNSAFE->text());
-  if (!folder.isEmpty()) setupScript->ScriptPathUNSAFE->setText(folder);
+  if (!folder.isEmpty()) writeSettingOf(setupScript->ScriptPathUNSAFE, SettingKind::Text, folder);
 }
 
 void VykNimbrelForm::ButtGraphImagePath_Click() {
   const QString folder = VykNimbrelBas::BrowseForFolder(this, QStringLiteral("Select a folder to store the graphs' images."),
                                                         setupGraph->GraphImagePath->text());
-  if (!folder.isEmpty()) setupGraph->GraphImagePath->setText(folder);
+  if (!folder.isEmpty()) writeSettingOf(setupGraph->GraphImagePath, SettingKind::Text, folder);
 }
 
 void VykNimbrelForm::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
@@ -286,6 +288,7 @@ void VykNimbrelForm::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes,
     chooser.move(at.x() - chooser.width(), frameGeometry().top() + (height() - chooser.height()) / 2);
     chooser.Def_Label(labels[index], limits->FocRect);
     chooser.Def_Check(boxes[index]);
+    chooser.Def_Writer(labelSettingWriter(labels[index]));
     chooser.Def_Mode(0);
     runPanelDialog(chooser);
   }
@@ -304,8 +307,17 @@ void VykNimbrelForm::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {
   const QPoint at = limits->LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
   chooser.Def_Label(limits->LblUnknowColor[0], limits->FocRect2);
+  chooser.Def_Writer(labelSettingWriter(limits->LblUnknowColor[0]));
   chooser.Def_Mode(1);
   runPanelDialog(chooser);
+}
+
+std::function<void(ColourRef, const QString*)> VykNimbrelForm::labelSettingWriter(QLabel* label) {
+  return [this, label = QPointer<QLabel>(label)](ColourRef colour, const QString* description) {
+    if (!label) return;
+    if (!writeSettingOf(label, SettingKind::Colour, colour)) setBackColourRef(label, colour);
+    if (description && !writeSettingOf(label, SettingKind::Text, *description)) label->setText(*description);
+  };
 }
 
 namespace {
@@ -413,8 +425,8 @@ void VykNimbrelForm::UnitsTemp_Click(int) {
   for (VykGetNumber* field : limits->CloudLimit) field->setValue(convert(field->Value()));
   // Its change rule mirrors it into CloudLimit(2) once more.
   limits->UnknowCloudGT->setValue(convert(limits->UnknowCloudGT->Value()));
-  exchange.GraphTempMax = convert(exchange.GraphTempMax);
-  exchange.GraphTempMin = convert(exchange.GraphTempMin);
+  settingsModel().setValue(QStringLiteral("GraphTempMax"), convert(exchange.GraphTempMax));
+  settingsModel().setValue(QStringLiteral("GraphTempMin"), convert(exchange.GraphTempMin));
   if (setupDevice->Label8[13]) setupDevice->Label8[13]->setText(device.UnitTempText);
   convertTemperatureStore(station.graphStore(GraphKind::Temp), old, unit);
   convertTemperatureStore(station.graphStore(GraphKind::Cloud), old, unit);

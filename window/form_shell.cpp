@@ -30,6 +30,7 @@
 #include "base/tray_icon_file.h"
 #include "controls/vyk_error.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
@@ -312,8 +313,13 @@ void VykNimbrelForm::ShowLegend() {
 }
 
 bool VykNimbrelForm::ShowTempLimits() {
-  VykTempLimForm dialog(this, exchange.GraphTempMax, exchange.GraphTempMin);
-  return platform::execModal(dialog) == QDialog::Accepted;
+  double graphMax = exchange.GraphTempMax;
+  double graphMin = exchange.GraphTempMin;
+  VykTempLimForm dialog(this, graphMax, graphMin);
+  if (platform::execModal(dialog) != QDialog::Accepted) return false;
+  settingsModel().setValue(QStringLiteral("GraphTempMax"), graphMax);
+  settingsModel().setValue(QStringLiteral("GraphTempMin"), graphMin);
+  return true;
 }
 
 // ---- Window state -----------------------------------------------------------
@@ -351,12 +357,14 @@ void VykNimbrelForm::Form_Resize() {
       h->setValue(layoutState.SavedHScrollPos);
       // From here on the bars' positions are what the close writes back: a
       // stored position out of a bar's range becomes the one the bar took.
-      layoutState.SavedVScrollPos = v->value();
-      layoutState.SavedHScrollPos = h->value();
+      settingsModel().setValue(QStringLiteral("SavedVScrollPos"), v->value());
+      settingsModel().setValue(QStringLiteral("SavedHScrollPos"), h->value());
       setupDevice->scroller->follow();
       setupGraph->scroller->follow();
-      connect(v, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedVScrollPos = value; });
-      connect(h, &QScrollBar::valueChanged, this, [this](int value) { layoutState.SavedHScrollPos = value; });
+      connect(v, &QScrollBar::valueChanged, this,
+              [this](int value) { settingsModel().setValue(QStringLiteral("SavedVScrollPos"), value); });
+      connect(h, &QScrollBar::valueChanged, this,
+              [this](int value) { settingsModel().setValue(QStringLiteral("SavedHScrollPos"), value); });
     }
     if (!isVisible()) show();
   }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,6 +31,8 @@
 #include "window/panels.h"
 #include "window/form_state.h"
 #include "settings/role_layout.h"
+#include "settings/settings_engine.h"
+#include "settings/settings_model.h"
 #include "settings/threshold_rules.h"
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
@@ -246,8 +249,17 @@ class VykNimbrelForm : public QMainWindow {
   const StationSettings& stationSettings() const;
   // The settings, one value per stored setting.
   SettingsModel& settingsModel() const { return *settings_; }
-  // The model takes the value the setting's control shows now.
-  void takeSettingFromControl(const QString& target) { controlChanged(target); }
+  // The setting that a label's caption or colour (kind Text or Colour) or an
+  // alarm box's sound reference (kind Text) shows; empty for none.
+  QString settingPlaceOf(const QObject* control, SettingKind kind) const;
+  // Writes that setting through the model, which shows it on the control;
+  // false when the control shows no setting of that kind or the value does
+  // not convert.
+  bool writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value);
+  // What the colour chooser calls with its result for a label: the colour
+  // and the description go through the settings where the label shows one,
+  // onto the label otherwise.
+  std::function<void(ColourRef, const QString*)> labelSettingWriter(QLabel* label);
 
   // Start, Stop and the initialisation (the station's cycle runs them).
   void ButtSTART_Click() { cycle_->ButtSTART_Click(); }
@@ -677,6 +689,7 @@ class VykNimbrelForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void buildControls();
@@ -686,10 +699,6 @@ class VykNimbrelForm : public QMainWindow {
   // its control, a change of a control to the model.
   void settingChanged(int index);
   void controlChanged(const QString& target);
-  // The model takes the values of the places that announce no change
-  // (variables, captions, colours, sound references, option buttons whose
-  // group may be set with its signals held) before the read cycle reads it.
-  void takeUnannouncedSettings() const;
   void saveSettings();
   void writeIconFile();
   void addTrayIcon();
@@ -704,7 +713,7 @@ class VykNimbrelForm : public QMainWindow {
   std::unique_ptr<SettingsModel> settings_;
   // The read cycle's settings built from the model, again after each change.
   mutable std::unique_ptr<StationSettingsSource> stationSettings_;
-  QList<int> unannounced_;                // the settings whose places announce no change
+  QHash<QPair<const QObject*, int>, QString> controlPlaces_;  // see settingPlaceOf()
   int settingToControl_ = -1;             // the setting being shown by its control
   mutable int settingFromControl_ = -1;   // the setting being taken from its control
   // The context of the controls' connections to the model: gone before the

@@ -60,7 +60,7 @@ TEST_F(NimbrelSettings, LimitReadsRoundHalvesToEven) {
     qint32 read;
   } cases[] = {{91.4, 91}, {2.5, 2}, {3.5, 4}, {-5.5, -6}};
   for (const auto& c : cases) {
-    form->exchange.GraphTempMin = c.limit;
+    form->settingsModel().setValue(QStringLiteral("GraphTempMin"), c.limit);
     EXPECT_EQ(get("GraphMinTempTemp"), I(c.read)) << c.limit;
   }
 }

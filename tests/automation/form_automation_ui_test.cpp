@@ -47,7 +47,7 @@ class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
   void startRecording() {
     recordDir = vyk::test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
-    form->setupNetwork->LblPathName->setText(recordDir);
+    form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
     form->setupNetwork->FileName->setText(QStringLiteral("night"));
     form->Record_Start(false);
     ASSERT_TRUE(form->stationOutputs().recordingOn());

@@ -25,8 +25,8 @@ Variant argumentFor(ParamType type) {
 TEST_F(NimbrelSettings, EveryEntryIsServedAndEveryReadTakesItsValueBack) {
   const QString folder = vyk::test::tempRoot() + QStringLiteral("/walk");
   ASSERT_TRUE(QDir().mkpath(folder));
-  form->setupNetwork->LblPathName->setText(folder);
-  form->setupGraph->GraphImagePath->setText(folder);
+  form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), folder);
+  form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), folder);
   const MemberTable& table = members->table();
   int reads = 0;
   for (const MemberEntry& e : table.entries()) {

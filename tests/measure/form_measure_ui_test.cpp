@@ -32,17 +32,15 @@ const quint32 kGrey = 14737632;
 
 using vyk::test::backColourOf;
 
-void setBack(QLabel* l, quint32 ref) {
+void setBack(VykNimbrelForm& f, QLabel* l, quint32 ref) {
   l->setAutoFillBackground(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::Window, vyk::colorFromRef(ref));
-  l->setPalette(p);
+  f.writeSettingOf(l, vyk::SettingKind::Colour, ref);
 }
 
-void setLevels(vyk::LabelTriple& labels, const QStringList& captions, quint32 base) {
+void setLevels(VykNimbrelForm& f, vyk::LabelTriple& labels, const QStringList& captions, quint32 base) {
   for (int i = 0; i < 3; ++i) {
-    labels[i]->setText(captions[i]);
-    setBack(labels[i], base + i);
+    f.writeSettingOf(labels[i], vyk::SettingKind::Text, captions[i]);
+    setBack(f, labels[i], base + i);
   }
 }
 
@@ -80,17 +78,17 @@ class MeasureWindow : public ::testing::Test {
     VykGetNumber* fields[] = {f->setupDevice->CloudTempK1, f->setupDevice->CloudTempK2, f->setupDevice->CloudTempK3, f->setupDevice->CloudTempK4,
                               f->setupDevice->CloudTempK5, f->setupDevice->CloudTempK6, f->setupDevice->CloudTempK7};
     for (int i = 0; i < 7; ++i) fields[i]->setValue(k[i]);
-    setLevels(f->limits->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
-    setLevels(f->limits->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
-    setLevels(f->limits->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
-    setLevels(f->limits->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
-    setLevels(f->limits->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
-    setLevels(f->limits->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
-    setBack(f->limits->LblUnknowColor[0], kUnknown);
-    f->device.StatsSigma = 1;
-    f->device.SqmGain = 2.5;
-    f->device.SkyQualityErrorValue = 536870910;
-    f->station.run.CloudTempFactor = false;
+    setLevels(*f, f->limits->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
+    setLevels(*f, f->limits->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
+    setLevels(*f, f->limits->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
+    setLevels(*f, f->limits->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
+    setLevels(*f, f->limits->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
+    setLevels(*f, f->limits->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
+    setBack(*f, f->limits->LblUnknowColor[0], kUnknown);
+    f->settingsModel().setValue(QStringLiteral("StatsSigma"), 1);
+    f->settingsModel().setValue(QStringLiteral("SqmGain"), 2.5);
+    f->settingsModel().setValue(QStringLiteral("SkyQualityErrorValue"), 536870910);
+    f->settingsModel().setValue(QStringLiteral("CloudTempFactor"), false);
     auto& u = f->unit();
     vyk::test::presetMeasureUnit(u);
   }

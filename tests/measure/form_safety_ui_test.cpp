@@ -174,9 +174,9 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   writeScript(folder, QStringLiteral("on unsafe.sh"), QStringLiteral("UNSAFE"), marker);
   writeScript(folder, QStringLiteral("on safe.sh"), QStringLiteral("SAFE"), marker);
   f().setupScript->ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
-  f().setupScript->ScriptPathUNSAFE->setText(folder);
+  f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
   f().setupScript->ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
-  f().setupScript->ScriptPathSAFE->setText(folder);
+  f().settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   f().unsafe->CheckRain[2]->setChecked(true);
 
   setRain();
@@ -210,8 +210,8 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
       {QStringLiteral("  OPEN DOME.sh "), false, QStringLiteral("SAFE")},
       {QStringLiteral(" Park Scope.SH"), true, QStringLiteral("UNSAFE")},
   };
-  f().setupScript->ScriptPathUNSAFE->setText(folder);
-  f().setupScript->ScriptPathSAFE->setText(folder);
+  f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
+  f().settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   int runs = 0;
   for (const auto& c : cases) {
     f().setupScript->ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
@@ -248,7 +248,7 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
     }
     f().statusLines->StatusBar->clear();
     f().setupScript->ScriptFileUNSAFE->setText(c.file);
-    f().setupScript->ScriptPathUNSAFE->setText(folder);
+    f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
     f().RunSafetyScript(true);
     if (c.status.isEmpty()) {
       EXPECT_TRUE(f().statusLines->StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
@@ -262,7 +262,7 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
 TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   const QString wav = writeWav(QStringLiteral("rain alarm.wav"), 20);
   f().unsafe->CheckRain[2]->setChecked(true);
-  f().setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
   f().setupAlarm->AlarmRain[2]->setChecked(true);
 
   evaluate();
@@ -286,7 +286,7 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
   f().unsafe->CheckRain[2]->setChecked(true);
-  f().setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
   f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
   evaluate();
@@ -339,7 +339,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   ASSERT_TRUE(playing());
 
   f().unsafe->CheckRain[2]->setChecked(true);
-  f().setupAlarm->AlarmRain[2]->Tag = bad;
+  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), bad);
   f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
   f().EvaluateSafety();
@@ -369,7 +369,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   const QString wav = writeWav(QStringLiteral("cloud.wav"), 20);
   f().unsafe->CheckRain[2]->setChecked(true);
   f().unsafe->CheckCloud[1]->setChecked(true);
-  f().setupAlarm->AlarmCloud[1]->Tag = wav + QStringLiteral("|repeat");
+  f().settingsModel().setValue(QStringLiteral("AlarmCloud(1).Tag"), wav + QStringLiteral("|repeat"));
   f().setupAlarm->AlarmCloud[1]->setChecked(true);
   f().setVyk_CloudAlarmDelay(600);
   EXPECT_EQ(f().Vyk_CloudAlarmDelay(), 600);
@@ -399,7 +399,7 @@ TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->isChecked());
 
-  box->Tag = QStringLiteral("/sounds/x.wav");
+  f().writeSettingOf(box, SettingKind::Text, QStringLiteral("/sounds/x.wav"));
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_TRUE(box->isChecked());
 }
@@ -412,11 +412,11 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   setRain();
   // The decision sounded the rain alarm; then the communication alarm sounds.
   TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
-  box->Tag = earlier + QStringLiteral("|repeat");
+  f().writeSettingOf(box, SettingKind::Text, earlier + QStringLiteral("|repeat"));
   box->setChecked(true);
   evaluate();
   ASSERT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
-  f().setupAlarm->AlarmCom->Tag = earlier + QStringLiteral("|repeat");
+  f().settingsModel().setValue(QStringLiteral("AlarmCom.Tag"), earlier + QStringLiteral("|repeat"));
   f().StartCommAlarm();
   ASSERT_TRUE(f().safetyDecision().CommAlarmSounding);
 
@@ -426,7 +426,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
     ++opened;
     flagWhileOpen = f().alarms().alarmWindowOpen();
     f().AlarmStop();  // the chooser's preview ends whatever sound played
-    b->Tag = wav + QStringLiteral("|repeat");
+    f().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
     f().SetAlarmIcons(b, true);
     b->setChecked(true);
     f().EvaluateSafety();  // a cycle while the chooser is open starts no sound
@@ -478,7 +478,7 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
   for (TaggedCheckBox* box : {f().setupAlarm->AlarmCloud[0], f().setupAlarm->AlarmRain[1], f().setupAlarm->AlarmWind[2], f().setupAlarm->AlarmDay[0],
                               f().setupAlarm->AlarmHumidity[1], f().setupAlarm->AlarmPressure[2], f().setupAlarm->AlarmCom}) {
     SCOPED_TRACE(box->objectName().toStdString());
-    box->Tag = wav + QStringLiteral("|repeat");
+    f().writeSettingOf(box, SettingKind::Text, wav + QStringLiteral("|repeat"));
     QString shown;
     bool alarmWindowOn = false;
     QPoint offCentre;
@@ -506,7 +506,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   f().show();
   f().unsafe->CheckRain[2]->setChecked(true);
   TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
-  box->Tag = alarm + QStringLiteral("|repeat");
+  f().writeSettingOf(box, SettingKind::Text, alarm + QStringLiteral("|repeat"));
   box->setChecked(true);
   setRain();
   evaluate();
@@ -548,7 +548,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
 TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   const QString wav = writeWav(QStringLiteral("c.wav"), 20);
   f().unsafe->CheckRain[2]->setChecked(true);
-  f().setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
   f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
   evaluate();

@@ -244,8 +244,8 @@ TEST_F(ReadCycle, ScriptFilesMissingAreReported) {
   };
   const Case cases[] = {{"", "", ""}, {"gone.sh", "", "f51 "}, {"", "safe.sh", ""}, {"gone.sh", "other.sh", "f51 f52 "},
                         {"  ", "safe.sh  ", ""}};
-  form->setupScript->ScriptPathUNSAFE->setText(folder);
-  form->setupScript->ScriptPathSAFE->setText(folder);
+  form->settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
+  form->settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   for (const Case& c : cases) {
     form->setupScript->ScriptFileUNSAFE->setText(c.unsafeName);
     form->setupScript->ScriptFileSAFE->setText(c.safeName);

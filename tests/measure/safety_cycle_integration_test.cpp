@@ -123,10 +123,10 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   clear.rainFrequency = kClear;
   startRunning(clear);
   form->setupScript->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
-  form->setupScript->ScriptPathUNSAFE->setText(folder);
+  form->settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
   form->setupScript->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
-  form->setupScript->ScriptPathSAFE->setText(folder);
-  form->setupAlarm->AlarmRain[2]->Tag = wav + QStringLiteral("|repeat");
+  form->settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
+  form->settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
   form->setupAlarm->AlarmRain[2]->setChecked(true);
   form->unsafe->SafeDelayVal->setValue(60);
 
@@ -219,10 +219,10 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
   store("Window", "CloudTempFactor", QStringLiteral("True"));
   startRunning(s, false, [&](VykNimbrelForm& f) {
     f.setupScript->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
-    f.setupScript->ScriptPathUNSAFE->setText(folder);
+    f.settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
     f.setupScript->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
-    f.setupScript->ScriptPathSAFE->setText(folder);
-    f.setupAlarm->AlarmCloud[2]->Tag = wav;
+    f.settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
+    f.settingsModel().setValue(QStringLiteral("AlarmCloud(2).Tag"), wav);
     f.setupAlarm->AlarmCloud[2]->setChecked(true);
   });
   ASSERT_TRUE(form->station.run.CloudTempFactor);

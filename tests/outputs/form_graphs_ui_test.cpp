@@ -34,7 +34,7 @@ class FormGraphs : public testing::Test {
     form->setupGraph->GraphNoPoints->setValue(20);
     imageDir = tempRoot() + QStringLiteral("/images");
     ASSERT_TRUE(QDir().mkpath(imageDir));
-    form->setupGraph->GraphImagePath->setText(imageDir);
+    form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir);
     setCheckBoxValue(form->setupGraph->ImageType, 1);
     for (GraphKind kind : kGraphKinds) {
       setCheckBoxValue(form->graphGenerateBox(kind), 1);
@@ -147,7 +147,7 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   EXPECT_TRUE(form->statusLines->StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->statusLines->StatusBar2->text());
 
   // JPEG with a trailing separator on the folder.
-  form->setupGraph->GraphImagePath->setText(imageDir + QLatin1Char('/'));
+  form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir + QLatin1Char('/'));
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   form->setupGraph->ImageQuality[1]->setChecked(true);
   EXPECT_EQ(form->ImageSaveFlags(), 256);
@@ -172,7 +172,7 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     form->ShowStatus2(QString(), 0);
-    form->setupGraph->GraphImagePath->setText(c.folder);
+    form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), c.folder);
     if (!c.loaded) platform::FreeImageLibrary::deinitialise();
     const int before = form->station.graphStore(GraphKind::Cloud).count();
     form->UpdateCloudGraph();
@@ -184,7 +184,7 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   // The image library switched off: no file and no code.
   VykNimbrelBas::FreeImageAvailable = false;
   form->ShowStatus2(QString(), 0);
-  form->setupGraph->GraphImagePath->setText(QString());
+  form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QString());
   form->UpdateCloudGraph();
   EXPECT_TRUE(form->statusLines->StatusBar2->text().trimmed().isEmpty());
 }
@@ -259,7 +259,7 @@ TEST_F(FormGraphs, TemperatureLimitsOpenerUpdatesOnlyWhileRunning) {
   int opened = 0;
   form->hooks.graphTempLimitsHook = [&] {
     ++opened;
-    form->exchange.GraphTempMax = 40;
+    form->settingsModel().setValue(QStringLiteral("GraphTempMax"), 40);
     return true;
   };
   release(form->graphs->GraphTemp, Qt::LeftButton);

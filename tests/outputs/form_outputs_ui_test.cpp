@@ -97,10 +97,10 @@ void fillClear(VykNimbrelForm& f) {
   const char* day[] = {"Dark", "Light", "Very Light"};
   const char* wind[] = {"Calm", "Windy", "Very Windy"};
   for (int i = 0; i < 3; ++i) {
-    f.limits->ColorCloud[i]->setText(QString::fromLatin1(cloud[i]));
-    f.limits->ColorRain[i]->setText(QString::fromLatin1(rain[i]));
-    f.limits->ColorDay[i]->setText(QString::fromLatin1(day[i]));
-    f.limits->ColorWind[i]->setText(QString::fromLatin1(wind[i]));
+    f.settingsModel().setValue(QStringLiteral("ColorCloud(%1).Caption").arg(i), QString::fromLatin1(cloud[i]));
+    f.settingsModel().setValue(QStringLiteral("ColorRain(%1).Caption").arg(i), QString::fromLatin1(rain[i]));
+    f.settingsModel().setValue(QStringLiteral("ColorDay(%1).Caption").arg(i), QString::fromLatin1(day[i]));
+    f.settingsModel().setValue(QStringLiteral("ColorWind(%1).Caption").arg(i), QString::fromLatin1(wind[i]));
   }
   f.station.showHeaterStatus(QStringLiteral("  Normal  "), 0);
   f.station.cycle.RS232ErrorCount = 2;
@@ -136,10 +136,10 @@ class FormOutputs : public testing::Test {
     dataDir = tempRoot() + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     ASSERT_TRUE(QDir().mkpath(dataDir));
-    form->setupNetwork->LblPathName->setText(recordDir);
+    form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
     form->setupNetwork->FileName->setText(QStringLiteral("night"));
     form->setupNetwork->SaveFreq->setValue(1);
-    form->setupNetwork->LblPathNameCCDAP4->setText(dataDir);
+    form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
     form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
     form->setupNetwork->NBRole[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
@@ -219,7 +219,7 @@ TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
   EXPECT_EQ(status2(), QString());
 
   form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
-  form->setupNetwork->LblPathNameCCDAP4->setText(QString());
+  form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QString());
   QDir::setCurrent(dataDir);
   form->WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
@@ -229,7 +229,7 @@ TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
   writeBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"), "old");
   form->DeleteSldDataFile();
   EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
-  form->setupNetwork->LblPathNameCCDAP4->setText(dataDir);
+  form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
   form->DeleteSldDataFile();
   EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
 }
@@ -438,7 +438,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
 
 TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   writeBytes(tempRoot() + QStringLiteral("/plain"), "x");
-  form->setupNetwork->LblPathName->setText(tempRoot() + QStringLiteral("/plain/records"));
+  form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/plain/records"));
   form->Record_Start(true);
   EXPECT_FALSE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
@@ -447,7 +447,7 @@ TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
 
   // A missing folder that can be made is made, and said so.
   form->ShowStatus2(QString(), 0x800000);
-  form->setupNetwork->LblPathName->setText(tempRoot() + QStringLiteral("/new/records"));
+  form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/new/records"));
   form->Record_Start(true);
   EXPECT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_EQ(status2(), QStringLiteral("d11"));

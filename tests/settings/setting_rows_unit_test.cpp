@@ -74,5 +74,49 @@ TEST(SettingRows, FirstStartValues) {
   }
 }
 
+// The conditions' part of the load takes each magnitude's rows from the
+// rows themselves: every row of that step names its magnitude, the one whose
+// controls it fills, and each magnitude has its three level names, colours,
+// sounds and alarm states there.
+TEST(SettingRows, EveryConditionRowNamesTheMagnitudeItBelongsTo) {
+  const QList<SettingKey> step = loadStepSettings(LoadStep::Conditions).rows;
+  qsizetype byMagnitude = 0;
+  for (int m = 0; m < Magnitude::Count; ++m) {
+    const ConditionMagnitude& mag = conditionMagnitudes()[m];
+    SCOPED_TRACE(mag.control.toStdString());
+    const QList<SettingKey> rows = magnitudeSettings(m).rows;
+    byMagnitude += rows.size();
+    int names = 0, colours = 0, sounds = 0, states = 0, thresholds = 0;
+    for (const SettingKey& k : rows) {
+      SCOPED_TRACE(k.name().toStdString());
+      if (k.section == QLatin1String("Window")) continue;  // the Unknown keys name other controls
+      // "CloudLimit(0).Value", "ColorCloud(1).Caption", "AlarmCloud(2).Tag"
+      EXPECT_TRUE(k.target.startsWith(mag.control + QStringLiteral("Limit(")) ||
+                  k.target.startsWith(QStringLiteral("Color") + mag.control + QLatin1Char('(')) ||
+                  k.target.startsWith(QStringLiteral("Alarm") + mag.control + QLatin1Char('(')));
+      if (k.section == QLatin1String("Limit")) ++thresholds;
+      else if (k.section == QLatin1String("Description")) ++names;
+      else if (k.section == QLatin1String("Color")) ++colours;
+      else if (k.kind == SettingKind::Text) ++sounds;
+      else ++states;
+    }
+    EXPECT_EQ(names, 3);
+    EXPECT_EQ(colours, 3);
+    EXPECT_EQ(sounds, 3);
+    EXPECT_EQ(states, 3);
+    EXPECT_GE(thresholds, 2);
+  }
+  EXPECT_EQ(byMagnitude, step.size()) << "a row of the conditions step names no magnitude";
+  // The Unknown keys of the window section go with the magnitude they judge.
+  const std::pair<const char*, int> unknown[] = {{"UnknownCloud", Magnitude::Cloud}, {"UnknownColor", Magnitude::Cloud},
+                                                 {"UnknownRain", Magnitude::Rain},   {"DisableUnknownRain", Magnitude::Rain},
+                                                 {"UnknownDay", Magnitude::Day},     {"DisableUnknownDay", Magnitude::Day}};
+  for (const auto& [key, m] : unknown) {
+    const SettingKey* k = rowOf(QStringLiteral("Window"), QString::fromLatin1(key));
+    ASSERT_NE(k, nullptr) << key;
+    EXPECT_EQ(k->magnitude, m) << key;
+  }
+}
+
 }  // namespace
 }  // namespace vyk

@@ -198,12 +198,12 @@ TEST(StationSettingsFromModel, RolesUnitsAndRelayComeFromTheirOptions) {
 }
 
 TEST(StationSettingsFromModel, TheWindowsStateComesFromTheRuntimeInputs) {
-  const SettingsModel model;
+  SettingsModel model;
   StationRuntimeInputs r;
   r.UnitTempStr = QStringLiteral("F");
   r.decimal = QLatin1Char(',');
   r.AlarmWindowON = true;
-  r.CloudLimit2 = 27;
+  model.setValue(QStringLiteral("UnknowCloudGT.Value"), 27);
   const StationSettings s = stationSettingsFromModel(model, r);
   EXPECT_TRUE(s.Fahrenheit);
   EXPECT_EQ(s.measure.decimal, QLatin1Char(','));
@@ -295,4 +295,46 @@ TEST(StationSettingsSource, ASettingChangedBetweenCyclesDecidesTheNextCycle) {
   nowMs += 10'000;
   st.EvaluateSafety(source.settings(runtime), now());
   EXPECT_TRUE(st.safety.Value_Unsafe) << "the box ticked since the last cycle";
+}
+
+// CloudLimit(2) has no setting of its own: the station takes the cloud
+// Unknown threshold, with no window, and follows each change of it.
+TEST(StationSettingsFromModel, TheTopCloudThresholdFollowsTheUnknownCloudThreshold) {
+  SettingsModel model;
+  StationSettingsSource source(model);
+  EXPECT_EQ(source.settings({}).measure.CloudLimit[2], 30);  // the default
+  for (const double unknown : {1.0, 27.0, 86.0, 99.0}) {
+    SCOPED_TRACE(unknown);
+    ASSERT_TRUE(model.setValue(QStringLiteral("UnknowCloudGT.Value"), unknown));
+    const StationSettings& s = source.settings({});
+    EXPECT_EQ(s.measure.CloudLimit[2], unknown);
+    EXPECT_EQ(s.unknown.UnknowCloudGT, unknown);
+  }
+}
+
+// The level names and colours of every magnitude, and the Unknown colour, as
+// the settings hold them: a reader needs no window to describe a level.
+TEST(LevelLook, NamesAndColoursOfEveryMagnitudeComeFromTheSettings) {
+  SettingsModel model;
+  const std::pair<SafetyMagnitude, const char*> magnitudes[] = {
+      {SafetyMagnitude::Cloud, "ColorCloud"}, {SafetyMagnitude::Rain, "ColorRain"},         {SafetyMagnitude::Wind, "ColorWind"},
+      {SafetyMagnitude::Day, "ColorDay"},     {SafetyMagnitude::Humidity, "ColorHumidity"}, {SafetyMagnitude::Pressure, "ColorPressure"}};
+  int n = 0;
+  for (const auto& [magnitude, labels] : magnitudes)
+    for (int i = 0; i < 3; ++i, ++n) {
+      const QString at = QStringLiteral("%1(%2).").arg(QLatin1String(labels)).arg(i);
+      ASSERT_TRUE(model.setValue(at + QStringLiteral("Caption"), QStringLiteral("Level %1").arg(n)));
+      ASSERT_TRUE(model.setValue(at + QStringLiteral("BackColor"), 0x010101 * (n + 1)));
+    }
+  ASSERT_TRUE(model.setValue(QStringLiteral("LblUnknowColor(0).BackColor"), 0x123456));
+  n = 0;
+  for (const auto& [magnitude, labels] : magnitudes) {
+    SCOPED_TRACE(labels);
+    const LevelLook look = levelLook(model, magnitude);
+    for (int i = 0; i < 3; ++i, ++n) {
+      EXPECT_EQ(look.names[static_cast<size_t>(i)], QStringLiteral("Level %1").arg(n));
+      EXPECT_EQ(look.colours[static_cast<size_t>(i)], 0x010101 * (n + 1));
+    }
+  }
+  EXPECT_EQ(unknownLevelColour(model), 0x123456);
 }

@@ -63,11 +63,6 @@ int writableWindowAndConditionRows() {
 }
 
 constexpr auto& backColour = test::backColourOf;  // the name these tests use
-void setBackColour(QLabel* label, quint32 colour) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::Window, colorFromRef(colour));
-  label->setPalette(p);
-}
 
 class FormSettings : public ::testing::Test {
  protected:
@@ -231,9 +226,9 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   f.SSTab1->setCurrentIndex(2);
   f.graphs->SSTab2->setCurrentIndex(1);
   f.SSTab3->setCurrentIndex(3);
-  f.layoutState.SavedVScrollPos = 120;
-  f.layoutState.SavedHScrollPos = 80;
-  f.station.run.LastUpdateMessage = QStringLiteral("Version 2 is out");
+  f.settingsModel().setValue(QStringLiteral("SavedVScrollPos"), 120);
+  f.settingsModel().setValue(QStringLiteral("SavedHScrollPos"), 80);
+  f.settingsModel().setValue(QStringLiteral("LastUpdateMessage"), QStringLiteral("Version 2 is out"));
   f.setupDevice->UnitsTemp[1]->setChecked(true);
   f.setupDevice->UnitsSpeed[2]->setChecked(true);
   f.CloudTempSet(false);
@@ -269,16 +264,16 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   f.limits->PressureLimit[0]->setValue(990);
   f.limits->PressureLimit[1]->setValue(1020);
   f.limits->PressureLimit[2]->setValue(1100);
-  setBackColour(f.limits->LblUnknowColor[0], 255);
+  f.writeSettingOf(f.limits->LblUnknowColor[0], SettingKind::Colour, 255);
   f.station.counters.ReadingCount = 123;
   f.setupDevice->CalcWindAvg->setValue(10);
   f.setupDevice->AASL->setValue(250);
-  f.exchange.LastMusicDir = QStringLiteral("/music/alarms");
+  f.settingsModel().setValue(QStringLiteral("LastMusicDir"), QStringLiteral("/music/alarms"));
   f.setupScript->ScriptFileUNSAFE->setText(QStringLiteral("close roof.sh"));
-  f.setupScript->ScriptPathUNSAFE->setText(QStringLiteral("/opt/scripts"));
+  f.settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), QStringLiteral("/opt/scripts"));
   f.setupScript->ScriptFileSAFE->setText(QStringLiteral("open.sh"));
-  f.setupScript->ScriptPathSAFE->setText(QStringLiteral("/opt/scripts/safe"));
-  f.setupNetwork->LblPathName->setText(QStringLiteral("/data/records"));
+  f.settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), QStringLiteral("/opt/scripts/safe"));
+  f.settingsModel().setValue(QStringLiteral("LblPathName.Caption"), QStringLiteral("/data/records"));
   f.setupNetwork->FileName->setText(QStringLiteral("Night log"));
   f.setupNetwork->SaveFreq->setValue(5);
   f.setupNetwork->LastReadOnly->setCheckState(Qt::Checked);
@@ -291,15 +286,15 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
                        f.setupGraph->GraphDayImage, f.setupGraph->GraphRainImage, f.setupGraph->GraphWindImage, f.setupGraph->GraphTempImage, f.setupGraph->GraphHumidityImage,
                        f.setupGraph->GraphPressureImage, f.setupGraph->ImageType})
     b->setCheckState(Qt::Unchecked);
-  f.setupGraph->GraphImagePath->setText(QStringLiteral("/var/www/graphs"));
+  f.settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QStringLiteral("/var/www/graphs"));
   f.setupGraph->ImageQuality[0]->setChecked(true);
   quint32 colour = 100;
   for (auto* pair : {&f.setupGraph->GraphColorCloud, &f.setupGraph->GraphColorDay, &f.setupGraph->GraphColorRain, &f.setupGraph->GraphColorWind,
                      &f.setupGraph->GraphColorHumidity, &f.setupGraph->GraphColorPressure})
-    for (QLabel* l : *pair) setBackColour(l, colour++);
-  for (QLabel* l : f.setupGraph->GraphColorTemp) setBackColour(l, colour++);
-  f.exchange.GraphTempMax = 80;
-  f.exchange.GraphTempMin = -10;
+    for (QLabel* l : *pair) f.writeSettingOf(l, SettingKind::Colour, colour++);
+  for (QLabel* l : f.setupGraph->GraphColorTemp) f.writeSettingOf(l, SettingKind::Colour, colour++);
+  f.settingsModel().setValue(QStringLiteral("GraphTempMax"), 80);
+  f.settingsModel().setValue(QStringLiteral("GraphTempMin"), -10);
   // Levels: a name, a colour, a sound and its alarm, and the unsafe box
   // turned over, for every level.
   LabelTriple* labels[] = {&f.limits->ColorCloud, &f.limits->ColorRain, &f.limits->ColorWind, &f.limits->ColorDay, &f.limits->ColorHumidity, &f.limits->ColorPressure};
@@ -307,9 +302,9 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   CheckTriple* checks[] = {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure};
   for (int m = 0; m < 6; ++m) {
     for (int i = 0; i < 3; ++i) {
-      (*labels[m])[i]->setText(QStringLiteral("Level %1.%2").arg(m).arg(i));
-      setBackColour((*labels[m])[i], 1000 + 10 * m + i);
-      (*alarms[m])[i]->Tag = QStringLiteral("/sounds/level %1-%2.wav|repeat").arg(m).arg(i);
+      f.writeSettingOf((*labels[m])[i], SettingKind::Text, QStringLiteral("Level %1.%2").arg(m).arg(i));
+      f.writeSettingOf((*labels[m])[i], SettingKind::Colour, 1000 + 10 * m + i);
+      f.writeSettingOf((*alarms[m])[i], SettingKind::Text, QStringLiteral("/sounds/level %1-%2.wav|repeat").arg(m).arg(i));
       (*alarms[m])[i]->setCheckState(Qt::Checked);
       QCheckBox* box = (*checks[m])[i];
       box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);

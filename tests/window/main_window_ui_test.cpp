@@ -148,7 +148,7 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
 TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
   auto form = vyk::test::loadedWindow();
   form->RegisterUsers(+1);
-  form->limits->ColorCloud[0]->setText(QStringLiteral("Saved by the system's order"));
+  form->settingsModel().setValue(QStringLiteral("ColorCloud(0).Caption"), QStringLiteral("Saved by the system's order"));
   auto text = answerNextBox();
   EXPECT_FALSE(form->close());
   EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));

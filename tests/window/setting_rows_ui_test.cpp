@@ -65,9 +65,9 @@ TEST_F(SettingRowsWindow, TheSnapshotQuotesTheLiveSettings) {
   f.limits->PressureLimit[1]->setValue(1010);
   f.limits->UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
   f.limits->UnKnownUnsafe->setCheckState(Qt::Unchecked);
-  f.setupNetwork->LblPathNameCCDAP4->setText(QStringLiteral("/data/sld"));
+  f.settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QStringLiteral("/data/sld"));
   f.setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
-  f.setupNetwork->LblNetFileName->setText(QStringLiteral("Net.dat"));
+  f.settingsModel().setValue(QStringLiteral("LblNetFileName.Caption"), QStringLiteral("Net.dat"));
   f.setupDevice->COMPort->clear();
   f.setupDevice->COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
   f.setupDevice->COMPort->setCurrentIndex(1);

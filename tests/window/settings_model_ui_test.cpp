@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,10 +19,14 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "base/colour_palette.h"
 #include "base/helpers.h"
+#include "dialogs/vyk_color.h"
+#include "dialogs/vyk_sound_form.h"
 #include "platform/settings_tree.h"
 #include "settings/settings_model.h"
 #include "settings/settings_tables.h"
+#include "station/station_settings.h"
 #include "window/form_automation.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
@@ -220,6 +227,88 @@ TEST_F(SettingsModelWindow, TheCloseWritesEverySettingUnderItsOwnKey) {
       EXPECT_EQ(*stored, test::storedSettingText(k, written[n]));
     }
   }
+}
+
+// What the choosers write (a level's name and colour, the Unknown colour, a
+// graph colour, an alarm's sound and the sound folder) is in the settings as
+// soon as the chooser closes: the read cycle, the outputs and the save see
+// it without asking the controls.
+TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
+  auto form = test::loadedWindow();
+  VykNimbrelForm& f = *form;
+  f.show();
+  const SettingsModel& model = f.settingsModel();
+  const auto& swatches = swatchColours();
+
+  // A level's colour and name: OK in the chooser on the level label.
+  f.hooks.PanelDialogRunner = [&](QDialog& d) {
+    auto* chooser = qobject_cast<VykColor*>(&d);
+    ASSERT_NE(chooser, nullptr);
+    chooser->LblColor_Click(17);
+    chooser->DescText->setText(QStringLiteral("  Hazy "));
+    chooser->Command1_Click();
+  };
+  QTest::mouseClick(f.limits->ColorCloud[1], Qt::RightButton);
+  EXPECT_EQ(model.text(QStringLiteral("ColorCloud(1).Caption")), QStringLiteral("Hazy"));
+  EXPECT_EQ(model.whole(QStringLiteral("ColorCloud(1).BackColor")), swatches[17]);
+  EXPECT_EQ(f.limits->ColorCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.unsafe->CheckCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(levelLook(model, SafetyMagnitude::Cloud).names[1], QStringLiteral("Hazy"));
+  EXPECT_EQ(f.stationSettings().measure.ColorCloud[1], QStringLiteral("Hazy"));
+
+  // A double click on a swatch takes the colour and the name at once.
+  f.hooks.PanelDialogRunner = [&](QDialog& d) {
+    auto* chooser = qobject_cast<VykColor*>(&d);
+    ASSERT_NE(chooser, nullptr);
+    chooser->DescText->setText(QStringLiteral("Gusty"));
+    chooser->LblColor_DblClick(3);
+  };
+  QTest::mouseClick(f.limits->ColorWind[2], Qt::RightButton);
+  EXPECT_EQ(model.text(QStringLiteral("ColorWind(2).Caption")), QStringLiteral("Gusty"));
+  EXPECT_EQ(levelLook(model, SafetyMagnitude::Wind).colours[2], swatches[3]);
+
+  // The Unknown colour.
+  f.hooks.PanelDialogRunner = [&](QDialog& d) {
+    auto* chooser = qobject_cast<VykColor*>(&d);
+    ASSERT_NE(chooser, nullptr);
+    chooser->LblColor_Click(5);
+    chooser->Command1_Click();
+  };
+  QTest::mouseClick(f.limits->LblUnknowColor[0], Qt::RightButton);
+  EXPECT_EQ(unknownLevelColour(model), swatches[5]);
+
+  // A graph colour, in the chooser the window runs itself.
+  bool chose = false;
+  QTimer::singleShot(0, &f, [&] {
+    auto* chooser = qobject_cast<VykColor*>(QApplication::activeModalWidget());
+    if (!chooser) return;
+    chose = true;
+    chooser->LblColor_Click(9);
+    chooser->Command1_Click();
+  });
+  QTest::mouseClick(f.setupGraph->GraphColorRain[1], Qt::RightButton);
+  ASSERT_TRUE(chose);
+  EXPECT_EQ(model.whole(QStringLiteral("GraphColorRain(1).BackColor")), swatches[9]);
+
+  // A level's sound and the folder it was chosen in.
+  const QString sound = QStringLiteral("/sounds/rain bell.wav");
+  QString folder;
+  chose = false;
+  QTimer::singleShot(0, &f, [&] {
+    auto* chooser = f.findChild<VykSoundForm*>();
+    if (!chooser) return;
+    chose = true;
+    folder = chooser->Dir1Path();
+    chooser->FileName->setText(sound);
+    chooser->CheckPlay1->setChecked(true);
+    chooser->ButtOK_Click();
+  });
+  QTest::mouseClick(f.setupAlarm->AlarmRain[1], Qt::RightButton);
+  ASSERT_TRUE(chose);
+  EXPECT_EQ(model.text(QStringLiteral("AlarmRain(1).Tag")), sound + QStringLiteral("|repeat"));
+  EXPECT_EQ(f.setupAlarm->AlarmRain[1]->Tag, sound + QStringLiteral("|repeat"));
+  EXPECT_EQ(model.text(QStringLiteral("LastMusicDir")), folder);
+  EXPECT_EQ(f.stationSettings().decision.AlarmRain[1].tag, sound + QStringLiteral("|repeat"));
 }
 
 }  // namespace

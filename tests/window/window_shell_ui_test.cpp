@@ -287,8 +287,8 @@ TEST(WindowShell, TemperatureLimitsAreWrittenOnlyWhenTheMinimumIsBelowTheMaximum
 
 TEST(WindowShell, TemperatureLimitsCancelWritesNothingAndTheMaximumTakesNoMinus) {
   auto form = vyk::test::loadedWindow();
-  form->exchange.GraphTempMax = 30;
-  form->exchange.GraphTempMin = -30;
+  form->settingsModel().setValue(QStringLiteral("GraphTempMax"), 30);
+  form->settingsModel().setValue(QStringLiteral("GraphTempMin"), -30);
   onNextModal([](QWidget* modal) {
     auto* d = qobject_cast<VykTempLimForm*>(modal);
     ASSERT_NE(d, nullptr);
@@ -436,8 +436,8 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
 
 TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
   auto form = vyk::test::loadedWindow();
-  form->exchange.GraphTempMax = 30;
-  form->exchange.GraphTempMin = -30;
+  form->settingsModel().setValue(QStringLiteral("GraphTempMax"), 30);
+  form->settingsModel().setValue(QStringLiteral("GraphTempMin"), -30);
   auto seen = onNextModal([](QWidget* modal) {
     auto* d = qobject_cast<VykTempLimForm*>(modal);
     ASSERT_NE(d, nullptr);
