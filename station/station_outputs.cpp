@@ -251,7 +251,7 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.COMPortText = runtime.COMPortText;
   // The third cloud and humidity thresholds have no key: the first follows
   // the cloud Unknown limit, the second is always 100.
-  s.CloudLimit[2] = runtime.CloudLimit2;
+  s.CloudLimit[2] = settings.measure.CloudLimit[2];
   s.HumidityLimit[2] = runtime.HumidityLimit2;
   s.LblNetPath = s.Role == OutputRole::Remote ? st.run.NetPathRemote : st.run.NetPathMaster;
   return s;

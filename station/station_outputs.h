@@ -32,12 +32,11 @@ struct StationSettings;
 
 // What a cycle's result takes that neither the station nor the settings
 // model holds: the display units now, the user's separators, the keyless
-// thresholds and the selected port's name.
+// top humidity threshold and the selected port's name.
 struct OutputRuntimeInputs {
   QString UnitTempStr = QStringLiteral("C");
   QString UnitSpeedStr = QStringLiteral("K");
   LocaleSeparators Separators;
-  double CloudLimit2 = 0;      // CloudLimit(2): follows the cloud Unknown limit
   double HumidityLimit2 = 100;  // HumidityLimit(2): always 100
   QString COMPortText;          // the selected entry of the port list
 };

@@ -41,8 +41,6 @@ OutputRuntimeInputs VykNimbrelForm::outputRuntimeInputs() const {
   in.UnitTempStr = device.UnitTempStr;
   in.UnitSpeedStr = device.UnitSpeedStr;
   in.Separators = separatorsOf(locale());
-  if (limits->CloudLimit[2]) in.CloudLimit2 = limits->CloudLimit[2]->Value();
-  if (limits->HumidityLimit[2]) in.HumidityLimit2 = limits->HumidityLimit[2]->Value();
   if (setupDevice->COMPort) in.COMPortText = setupDevice->COMPort->currentText();
   return in;
 }

@@ -66,7 +66,6 @@ struct Host : RemoteReaderHost {
 
   const StationSettings& stationSettings() override {
     StationRuntimeInputs runtime;
-    runtime.CloudLimit2 = model.number(QStringLiteral("UnknowCloudGT.Value"));
     return source->settings(runtime);
   }
   SettingsModel& settingsModel() override { return model; }
