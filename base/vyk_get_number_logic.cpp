@@ -1,7 +1,9 @@
 #include "base/vyk_get_number_logic.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace vyk {
 
@@ -93,7 +95,11 @@ QString CutNumberText(const QString& text, const NumberLimits& limits,
   return text;
 }
 
-double ParseNumber(const QString& text, const NumberSeparators& separators) {
+namespace {
+
+// ParseNumber on a QString, the reference for the fast path below: any
+// text the fast path does not take whole comes here.
+double parseNumberText(const QString& text, const NumberSeparators& separators) {
   QString t = text;
   t.remove(separators.thousands);
   const qsizetype sep = t.indexOf(separators.decimal);
@@ -121,6 +127,56 @@ double ParseNumber(const QString& text, const NumberSeparators& separators) {
   bool ok = false;
   const double value = t.mid(start, pos - start).toDouble(&ok);
   return ok ? value : 0.0;
+}
+
+}  // namespace
+
+// The read cycle reads numeric entries many times over, so the common case
+// (a short text) is read from a small buffer without copying the string;
+// it gives the same value as parseNumberText.
+double ParseNumber(const QString& text, const NumberSeparators& separators) {
+  constexpr qsizetype kShort = 64;
+  if (text.size() >= kShort || separators.decimal == separators.thousands) return parseNumberText(text, separators);
+  // The text without thousands separators, its first decimal separator as
+  // '.', and any other character that is not plain ASCII as one that
+  // matches nothing below.
+  char t[kShort];
+  qsizetype n = 0;
+  bool decimalSeen = false;
+  for (const QChar c : text) {
+    if (c == separators.thousands) continue;
+    if (c == separators.decimal && !decimalSeen) {
+      decimalSeen = true;
+      t[n++] = '.';
+      continue;
+    }
+    const char16_t u = c.unicode();
+    t[n++] = u > 0 && u < 0x80 ? static_cast<char>(u) : '\x01';
+  }
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  qsizetype pos = 0;
+  while (pos < n && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+  qsizetype start = pos;
+  if (pos < n && (t[pos] == '+' || t[pos] == '-')) ++pos;
+  int digits = 0;
+  while (pos < n && digit(t[pos])) ++pos, ++digits;
+  if (pos < n && t[pos] == '.') {
+    ++pos;
+    while (pos < n && digit(t[pos])) ++pos, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (pos < n && (t[pos] == 'e' || t[pos] == 'E')) {
+    qsizetype q = pos + 1;
+    if (q < n && (t[q] == '+' || t[q] == '-')) ++q;
+    int exponentDigits = 0;
+    while (q < n && digit(t[q])) ++q, ++exponentDigits;
+    if (exponentDigits > 0) pos = q;
+  }
+  if (t[start] == '+') ++start;  // from_chars takes no plus sign
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(t + start, t + pos, value);
+  if (error != std::errc() || end != t + pos) return parseNumberText(text, separators);
+  return value;
 }
 
 QString NumberToText(double value, const NumberSeparators& separators) {

@@ -12,10 +12,17 @@
 //
 // BM_ReceiveCycle: one read cycle per iteration, started by hand.
 //   cpu_ms_per_cycle  process CPU from the period tick to the idle queue
+//   user_ms, sys_ms   the same split into user and kernel time
+//   core_pct_at_10s   cpu_ms_per_cycle as a share of one core at the 10 s
+//                     period, percent (the cycle's own cost; the idle time
+//                     between cycles costs nothing when nothing is due)
 //   gui_ms_per_cycle  the same on the window's thread only
 //   wall_ms           the cycle's wall time
 //   events            receive events handled per cycle
 //   switches          context switches of the window's thread per cycle
+//   sleeps            of which the thread went to sleep itself (a wait in
+//                     the event loop, a flush to disk, a wait for a helper
+//                     thread); the rest are preemptions by other programs
 // BM_RunningLoad: the program left running with its 10 s period for three
 // periods; its average CPU over that time.
 //   cpu_percent       process CPU / wall time, percent of one core
@@ -23,6 +30,15 @@
 //
 // Both take the unit's pace as argument: 9600 baud, and 0 for whole answers
 // written at once, the reference.
+//
+// To profile the cycles alone, start perf disabled with a control fifo and
+// name the fifo in VYK_BENCH_PERF_CTL; the benchmark enables perf around
+// BM_ReceiveCycle's cycles only (VYK_BENCH_CYCLES sets their number, 10 by
+// default):
+//   mkfifo /tmp/ctl
+//   VYK_BENCH_CYCLES=100 VYK_BENCH_PERF_CTL=/tmp/ctl perf record -D -1
+//     --control=fifo:/tmp/ctl -g bench/receive_cost_bench --benchmark_filter=Cycle/9600
+// (one command line).
 
 #include "bench/bench_main.h"
 #include <benchmark/benchmark.h>
@@ -38,10 +54,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
@@ -50,11 +68,31 @@
 
 namespace {
 
-// Times the window's thread went to sleep and was woken again.
-double wakeups() {
+// Times the window's thread was switched out: all, and those where it went
+// to sleep itself.
+std::pair<double, double> wakeups() {
   rusage u{};
   ::getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+  return {static_cast<double>(u.ru_nvcsw + u.ru_nivcsw), static_cast<double>(u.ru_nvcsw)};
+}
+
+// User and kernel CPU time of the process, milliseconds.
+std::pair<double, double> userSysMs() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return {ms(u.ru_utime), ms(u.ru_stime)};
+}
+
+// Switches a perf started with --control=fifo:<VYK_BENCH_PERF_CTL> on and off.
+void perfControl(const char* command) {
+  const char* fifo = std::getenv("VYK_BENCH_PERF_CTL");
+  if (!fifo || !*fifo) return;
+  if (FILE* f = std::fopen(fifo, "w")) {
+    std::fputs(command, f);
+    std::fputc('\n', f);
+    std::fclose(f);
+  }
 }
 
 double cpuMs(clockid_t clock) {
@@ -169,35 +207,54 @@ void BM_ReceiveCycle(benchmark::State& state) {
     return;
   }
   auto& form = *r->form;
-  double cpu = 0, gui = 0, wall = 0, woken = 0;
+  double cpu = 0, gui = 0, wall = 0, woken = 0, slept = 0, user = 0, sys = 0;
   int events = 0, cycles = 0;
+  perfControl("enable");
   for (auto _ : state) {
     QElapsedTimer t;
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID), gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const auto [user0, sys0] = userSysMs();
     const int events0 = r->events;
-    const double woken0 = wakeups();
+    const auto [woken0, slept0] = wakeups();
     t.start();
     form.TimerCommOn_Timer();
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
+      perfControl("disable");
       state.SkipWithError("a cycle did not end");
       return;
     }
     const double w = static_cast<double>(t.nsecsElapsed()) / 1e6;
     cpu += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const auto [user1, sys1] = userSysMs();
+    user += user1 - user0;
+    sys += sys1 - sys0;
     gui += cpuMs(CLOCK_THREAD_CPUTIME_ID) - gui0;
     wall += w;
     events += r->events - events0;
-    woken += wakeups() - woken0;
+    const auto [woken1, slept1] = wakeups();
+    woken += woken1 - woken0;
+    slept += slept1 - slept0;
     ++cycles;
     state.SetIterationTime(w / 1e3);
   }
+  perfControl("disable");
   state.counters["cpu_ms_per_cycle"] = cpu / cycles;
+  state.counters["user_ms"] = user / cycles;
+  state.counters["sys_ms"] = sys / cycles;
+  state.counters["core_pct_at_10s"] = 100.0 * cpu / cycles / 10000.0;
   state.counters["gui_ms_per_cycle"] = gui / cycles;
   state.counters["wall_ms"] = wall / cycles;
   state.counters["events"] = static_cast<double>(events) / cycles;
   state.counters["switches"] = woken / cycles;
+  state.counters["sleeps"] = slept / cycles;
 }
-BENCHMARK(BM_ReceiveCycle)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Cycles per run: 10, or VYK_BENCH_CYCLES (more for a profile).
+int cyclesPerRun() {
+  const char* n = std::getenv("VYK_BENCH_CYCLES");
+  const int cycles = n ? std::atoi(n) : 0;
+  return cycles > 0 ? cycles : 10;
+}
+BENCHMARK(BM_ReceiveCycle)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(cyclesPerRun());
 
 void BM_RunningLoad(benchmark::State& state) {
   std::string why;

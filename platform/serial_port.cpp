@@ -248,6 +248,7 @@ bool SerialPort::isOpen() const { return fd_ >= 0; }
 
 void SerialPort::closeDevice() {
   pace_->stop();
+  watchDeferred_ = false;
   notify_ = false;
   received_.clear();
   if (fd_ < 0) return;
@@ -350,6 +351,7 @@ bool SerialPort::drain() {
 void SerialPort::pace(int characters) {
   if (!isOpen()) return;
   readable_->setEnabled(false);
+  watchDeferred_ = false;
   // 10 bits a character, and one character more for the scheduler.
   const qint64 ms = (static_cast<qint64>(characters + 1) * 10 * 1000 + baud_ - 1) / std::max<qint32>(baud_, 1);
   pace_->start(static_cast<int>(std::clamp<qint64>(ms, 1, 60000)));
@@ -357,14 +359,34 @@ void SerialPort::pace(int characters) {
 
 void SerialPort::watch() {
   pace_->stop();
+  watchDeferred_ = false;
   if (readable_) readable_->setEnabled(true);
+}
+
+void SerialPort::watchSoon() {
+  if (!announcing_ || !isOpen()) return watch();
+  pace_->start(0);
+  watchDeferred_ = true;
+}
+
+void SerialPort::announce() {
+  const bool outer = std::exchange(announcing_, true);
+  emit dataReceived();
+  announcing_ = outer;
+  // The rest of the batch is read by the clock, unless the receiver has
+  // already set the pace (with a write).
+  if (!isOpen() || (pace_->isActive() && !watchDeferred_)) return;
+  if (notify_ && batch_ > 1)
+    pace(batch_);
+  else
+    watch();
 }
 
 void SerialPort::setReceiveNotification(bool on) {
   notify_ = on;
   // Off: the line is still watched, so that a device that goes away is
   // noticed and what arrives is kept.
-  watch();
+  watchSoon();
   if (on && isOpen() && !announcePending_) {
     if (!pull()) return;
     if (received_.isEmpty()) return;
@@ -381,16 +403,13 @@ void SerialPort::setReceiveNotification(bool on) {
 
 void SerialPort::setReceiveBatch(int characters) {
   batch_ = std::clamp(characters, 1, 4096);
-  if (batch_ == 1 && pace_->isActive()) watch();
+  if (batch_ == 1 && pace_->isActive()) watchSoon();
 }
 
 void SerialPort::onReadable() {
   if (!pull()) return;
   if (!notify_ || received_.isEmpty()) return;
-  emit dataReceived();
-  // The rest of the batch is read by the clock, unless the receiver has
-  // already set the pace (with a write) or turned notification off.
-  if (notify_ && batch_ > 1 && isOpen() && !pace_->isActive()) pace(batch_);
+  announce();
 }
 
 void SerialPort::onPace() {
@@ -402,9 +421,7 @@ void SerialPort::onPace() {
     watch();
     return;
   }
-  emit dataReceived();
-  if (notify_ && batch_ > 1 && isOpen() && !pace_->isActive()) pace(batch_);
-  else if (!pace_->isActive()) watch();
+  announce();
 }
 
 }  // namespace vyk::platform

@@ -135,6 +135,12 @@ class SerialPort : public QObject {
   // Stops watching the line until `characters` have had time to arrive.
   void pace(int characters);
   void watch();
+  // watch(), but inside an announcement only soon after it (see
+  // announcing_).
+  void watchSoon();
+  // Emits dataReceived() and then paces or watches the line, whichever the
+  // receiver left it to do.
+  void announce();
   QString describe(const QString& reason) const;
 
   int fd_ = -1;
@@ -146,6 +152,14 @@ class SerialPort : public QObject {
   qint32 baud_ = 9600;
   int batch_ = 1;
   bool announcePending_ = false;
+  // Inside an announcement the receiver usually writes the next command,
+  // which paces the line again: a watch asked for meanwhile is left to the
+  // pace clock at 0 ms, so the line's notifier is not switched on and off
+  // again (each switch wakes the event loop once more). The clock watches
+  // the line on its next turn unless a write has set the pace by then, also
+  // when the receiver runs an event loop of its own.
+  bool announcing_ = false;
+  bool watchDeferred_ = false;  // the pace clock runs for watchSoon()
 };
 
 }  // namespace vyk::platform

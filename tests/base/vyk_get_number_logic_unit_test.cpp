@@ -223,6 +223,32 @@ TEST(GetNumberParse, ReadsAnExponent) {
   EXPECT_DOUBLE_EQ(vyk::ParseNumber("2E", kDot), 2);
 }
 
+// Short texts are read from a small buffer; long ones, and numbers out of the
+// range of a double, by the string reading. Both give the same values.
+TEST_P(GetNumberRules, ParseNumberAtTheEdgesOfTheShortReading) {
+  const NumberSeparators s = GetParam();
+  const QString spaces(70, u' ');
+  const struct {
+    QString text;
+    double value;
+  } cases[] = {
+      {spaces + loc("12.5", s), 12.5},
+      {QStringLiteral("1") + QString(80, u'0'), 1e80},
+      {loc("1.5", s) + QString(80, u'7'), 1.5 + 7.0 / 90},
+      {QString(63, u'9'), 999999999999999999999999999999999999999999999999999999999999999.0},
+      {QStringLiteral("1e999"), 0},
+      {QStringLiteral("1e-999"), 0},
+      {loc("+.5", s), 0.5},
+      {QStringLiteral("+-1"), 0},
+      {QStringLiteral("-0"), 0},
+      {QStringLiteral("12") + QChar(0x00B7) + QStringLiteral("5"), 12},  // a middle dot ends the number
+      {QChar(0x0663) + QStringLiteral("4"), 0},                          // no digit but 0 to 9
+      {QStringLiteral("3") + QChar(0x0663), 3},
+      {QStringLiteral("7") + QChar(u'\0') + QStringLiteral("1"), 7},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(vyk::ParseNumber(c.text, s), c.value) << c.text.toStdString();
+}
+
 // --- value to text -----------------------------------------------------------------
 
 TEST_P(GetNumberRules, NumberToTextIsFixedPoint) {
