@@ -17,6 +17,7 @@
 #include "outputs/data_file_columns.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
@@ -92,7 +93,7 @@ class FileStructRecord : public testing::Test {
     form = std::make_unique<VykNimbrelForm>();
     recordDir = test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
-    form->setupNetwork->LblPathName->setText(recordDir);
+    form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
     form->setupNetwork->FileName->setText(QStringLiteral("night"));
     form->setupNetwork->SaveFreq->setValue(1);
     form->setupNetwork->NBRole[0]->setChecked(true);

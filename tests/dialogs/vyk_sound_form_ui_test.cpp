@@ -19,6 +19,7 @@
 #include "platform/media_player.h"
 #include "station/safety_alarms.h"
 #include "window/dialog_hosts.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
@@ -168,7 +169,7 @@ TEST_F(SoundForm, OkWritesTheReferenceAndThePictures) {
     SCOPED_TRACE(c.tag.toStdString());
     box->Tag = sound("Siren.Mp3");
     main.SetAlarmIcons(box, true);
-    main.exchange.LastMusicDir.clear();
+    main.settingsModel().setValue(QStringLiteral("LastMusicDir"), QString());
     VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
     d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
