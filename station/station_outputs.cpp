@@ -28,6 +28,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_settings.h"
 
 namespace vyk {
 namespace {
@@ -46,10 +47,6 @@ FileIdentity identityOf(const QString& path) {
   struct stat st {};
   if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
   return {true, st.st_dev, st.st_ino};
-}
-
-QString at(const char* name, int i, const char* property) {
-  return QStringLiteral("%1(%2).%3").arg(QLatin1String(name)).arg(i).arg(QLatin1String(property));
 }
 
 // A file name from the settings must be a name, not a path.
@@ -74,16 +71,6 @@ const QString kRecordFolder = QStringLiteral("LblPathName.Caption");
 const QString kRecordName = QStringLiteral("FileName.Text");
 
 }  // namespace
-
-std::array<QString, 3> levelNamesFromModel(const SettingsModel& model, const char* levels) {
-  return {model.text(at(levels, 0, "Caption")), model.text(at(levels, 1, "Caption")),
-          model.text(at(levels, 2, "Caption"))};
-}
-
-std::array<qint32, 3> levelColoursFromModel(const SettingsModel& model, const char* levels) {
-  return {model.whole(at(levels, 0, "BackColor")), model.whole(at(levels, 1, "BackColor")),
-          model.whole(at(levels, 2, "BackColor"))};
-}
 
 struct StationOutputs::RecordFileHolder {
   RecordFile file;
@@ -193,16 +180,19 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.SecondsSinceGoodData = st.SecondsSinceGoodData(settings);
 
   // The level names as the settings hold them, not as a label shows them.
-  s.CloudLevelNames = levelNamesFromModel(m, "ColorCloud");
-  s.RainLevelNames = levelNamesFromModel(m, "ColorRain");
-  s.DayLevelNames = levelNamesFromModel(m, "ColorDay");
-  s.CloudLevelColours = levelColoursFromModel(m, "ColorCloud");
-  s.RainLevelColours = levelColoursFromModel(m, "ColorRain");
-  s.DayLevelColours = levelColoursFromModel(m, "ColorDay");
+  const LevelLook cloud = levelLook(m, SafetyMagnitude::Cloud);
+  const LevelLook rain = levelLook(m, SafetyMagnitude::Rain);
+  const LevelLook day = levelLook(m, SafetyMagnitude::Day);
+  s.CloudLevelNames = cloud.names;
+  s.RainLevelNames = rain.names;
+  s.DayLevelNames = day.names;
+  s.CloudLevelColours = cloud.colours;
+  s.RainLevelColours = rain.colours;
+  s.DayLevelColours = day.colours;
   s.CloudConditionText = CloudConditionText(c.Vyk_CloudCondition, s.CloudLevelNames);
   s.RainConditionText = RainConditionText(c.Vyk_RainCondition, s.RainLevelNames);
   s.DayConditionText = DayConditionText(c.Vyk_DayCondition, s.DayLevelNames);
-  s.WindConditionText = WindConditionText(c.Vyk_WindCondition, levelNamesFromModel(m, "ColorWind"));
+  s.WindConditionText = WindConditionText(c.Vyk_WindCondition, levelLook(m, SafetyMagnitude::Wind).names);
 
   s.LightIsFrequency = u.LightIsFrequency;
   s.HumiditySensorState = u.HumiditySensorState;

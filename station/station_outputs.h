@@ -41,13 +41,6 @@ struct OutputRuntimeInputs {
   QString COMPortText;          // the selected entry of the port list
 };
 
-// The level names and colours of one magnitude as the settings model holds
-// them ("ColorCloud(0).Caption", "ColorCloud(0).BackColor" …), by the
-// control name of its level labels: "ColorCloud", "ColorRain", "ColorDay",
-// "ColorWind", "ColorHumidity", "ColorPressure".
-std::array<QString, 3> levelNamesFromModel(const SettingsModel& model, const char* levels);
-std::array<qint32, 3> levelColoursFromModel(const SettingsModel& model, const char* levels);
-
 class StationOutputs {
  public:
   StationOutputs(const Station& station, const SettingsModel& model);
