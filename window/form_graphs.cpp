@@ -20,9 +20,69 @@
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include "settings/settings_model.h"
+#include "station/station_settings.h"
 
 namespace vyk {
 namespace {
+
+// The name a graph's settings carry ("GraphCloudGenerate", "GraphColorCloud(0)").
+QString graphSettingName(GraphKind kind) {
+  switch (kind) {
+    case GraphKind::Cloud: return QStringLiteral("Cloud");
+    case GraphKind::Rain: return QStringLiteral("Rain");
+    case GraphKind::Wind: return QStringLiteral("Wind");
+    case GraphKind::Day: return QStringLiteral("Day");
+    case GraphKind::Temp: return QStringLiteral("Temp");
+    case GraphKind::Humidity: return QStringLiteral("Humidity");
+    case GraphKind::Pressure: return QStringLiteral("Pressure");
+  }
+  return QStringLiteral("Cloud");
+}
+
+// A graph's check box setting (0, 1 or 2): "Generate" or "Image".
+int graphBoxSetting(const SettingsModel& m, GraphKind kind, const char* box) {
+  return m.whole(QStringLiteral("Graph%1%2.Value").arg(graphSettingName(kind), QLatin1String(box)));
+}
+
+// The colour of a graph's colour label i.
+QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
+  return colorFromRef(m.whole(QStringLiteral("GraphColor%1(%2).BackColor").arg(graphSettingName(kind)).arg(i)));
+}
+
+// The three thresholds a condition graph draws its bands at. CloudLimit(2)
+// has no setting of its own: it is the cloud Unknown threshold, as the
+// station reads it; HumidityLimit(2) is always 100.
+std::array<double, 3> graphThresholds(const SettingsModel& m, GraphKind kind) {
+  const auto limit = [&m](const char* name, int i) {
+    return m.number(QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(i));
+  };
+  const auto three = [&limit](const char* name) { return std::array<double, 3>{limit(name, 0), limit(name, 1), limit(name, 2)}; };
+  switch (kind) {
+    case GraphKind::Cloud:
+      return {limit("CloudLimit", 0), limit("CloudLimit", 1), m.number(QStringLiteral("UnknowCloudGT.Value"))};
+    case GraphKind::Rain: return three("RainLimit");
+    case GraphKind::Wind: return three("WindLimit");
+    case GraphKind::Day: return three("DayLimit");
+    case GraphKind::Humidity: return {limit("HumidityLimit", 0), limit("HumidityLimit", 1), 100};
+    case GraphKind::Pressure: return three("PressureLimit");
+    case GraphKind::Temp: break;
+  }
+  return {};
+}
+
+SafetyMagnitude graphMagnitude(GraphKind kind) {
+  switch (kind) {
+    case GraphKind::Rain: return SafetyMagnitude::Rain;
+    case GraphKind::Wind: return SafetyMagnitude::Wind;
+    case GraphKind::Day: return SafetyMagnitude::Day;
+    case GraphKind::Humidity: return SafetyMagnitude::Humidity;
+    case GraphKind::Pressure: return SafetyMagnitude::Pressure;
+    case GraphKind::Cloud:
+    case GraphKind::Temp: break;
+  }
+  return SafetyMagnitude::Cloud;
+}
 
 // Hands a mouse-button release over a control to the window.
 class ReleaseFilter : public QObject {
@@ -175,43 +235,29 @@ void VykNimbrelForm::GraphNoPoints_Change() {
 // ------------------------------------------------------------ the updates
 
 QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
+  const SettingsModel& m = settingsModel();
   const GraphStore& store = station.graphStores[static_cast<size_t>(kind)];
-  const QList<QLabel*> colours = graphColourLabels(kind);
   const GraphPicture* picture = graphPicture(kind);
   const QFont font = picture ? picture->font() : QFont();
   if (kind == GraphKind::Temp) {
     TemperatureGraphLook look;
     look.minimum = exchange.GraphTempMin;
     look.maximum = exchange.GraphTempMax;
-    look.colour0 = backColour(colours[0]);
-    look.colour1 = backColour(colours[1]);
-    look.colour2 = backColour(colours[2]);
+    look.colour0 = graphColourSetting(m, kind, 0);
+    look.colour1 = graphColourSetting(m, kind, 1);
+    look.colour2 = graphColourSetting(m, kind, 2);
     look.unitText = device.UnitTempText;
     look.spanSeconds = graphUi_.graphSpanSeconds_;
     look.font = font;
     return drawTemperatureGraph(graphPictureSize(), store, look);
   }
-  const NumberTriple* limitFields = nullptr;
-  const LabelTriple* levels = nullptr;
-  switch (kind) {
-    case GraphKind::Cloud: limitFields = &limits->CloudLimit, levels = &limits->ColorCloud; break;
-    case GraphKind::Rain: limitFields = &limits->RainLimit, levels = &limits->ColorRain; break;
-    case GraphKind::Wind: limitFields = &limits->WindLimit, levels = &limits->ColorWind; break;
-    case GraphKind::Day: limitFields = &limits->DayLimit, levels = &limits->ColorDay; break;
-    case GraphKind::Humidity: limitFields = &limits->HumidityLimit, levels = &limits->ColorHumidity; break;
-    case GraphKind::Pressure: limitFields = &limits->PressureLimit, levels = &limits->ColorPressure; break;
-    case GraphKind::Temp: break;
-  }
   ConditionGraphLook look;
   look.kind = kind;
-  std::array<double, 3> thresholds{};
-  for (int i = 0; i < 3; ++i) {
-    thresholds[i] = (*limitFields)[i] ? (*limitFields)[i]->Value() : 0;
-    if (QLabel* level = (*levels)[i]) look.levels[i] = GraphLevel{backColour(level), level->text()};
-  }
-  look.borders = graphBorders(kind, thresholds, device.UnitTempStr);
-  look.colour0 = backColour(colours[0]);
-  look.colour1 = backColour(colours[1]);
+  const LevelLook levels = levelLook(m, graphMagnitude(kind));
+  for (size_t i = 0; i < 3; ++i) look.levels[i] = GraphLevel{colorFromRef(levels.colours[i]), levels.names[i]};
+  look.borders = graphBorders(kind, graphThresholds(m, kind), device.UnitTempStr);
+  look.colour0 = graphColourSetting(m, kind, 0);
+  look.colour1 = graphColourSetting(m, kind, 1);
   look.spanSeconds = graphUi_.graphSpanSeconds_;
   look.font = font;
   look.background = picture ? picture->palette().color(QPalette::Button) : QColor(Qt::lightGray);
@@ -220,19 +266,23 @@ QImage VykNimbrelForm::renderGraph(GraphKind kind) const {
 }
 
 QString VykNimbrelForm::graphImageFile(GraphKind kind) const {
-  return graphImagePath(setupGraph->GraphImagePath->text(), kind, CheckBoxValue(setupGraph->ImageType) == 1);
+  const SettingsModel& m = settingsModel();
+  return graphImagePath(m.text(QStringLiteral("GraphImagePath.Caption")), kind, m.whole(QStringLiteral("ImageType.Value")) == 1);
 }
 
 int VykNimbrelForm::ImageSaveFlags() const {
-  return graphImageSaveFlags(CheckBoxValue(setupGraph->ImageType) == 1,
-                             {setupGraph->ImageQuality[0]->isChecked(), setupGraph->ImageQuality[1]->isChecked(), setupGraph->ImageQuality[2]->isChecked()});
+  const SettingsModel& m = settingsModel();
+  return graphImageSaveFlags(m.whole(QStringLiteral("ImageType.Value")) == 1,
+                             {m.flag(QStringLiteral("ImageQuality(0).Value")), m.flag(QStringLiteral("ImageQuality(1).Value")),
+                              m.flag(QStringLiteral("ImageQuality(2).Value"))});
 }
 
 void VykNimbrelForm::UpdateGraph(GraphKind kind) {
-  const bool png = CheckBoxValue(setupGraph->ImageType) == 1;
+  const SettingsModel& m = settingsModel();
+  const bool png = m.whole(QStringLiteral("ImageType.Value")) == 1;
   const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
   const QString file = graphImageFile(kind);
-  if (CheckBoxValue(graphGenerateBox(kind)) != 1 || !station.cycle.GraphPointDue) return;
+  if (graphBoxSetting(m, kind, "Generate") != 1 || !station.cycle.GraphPointDue) return;
   double value = 0;
   switch (kind) {
     case GraphKind::Cloud: value = station.readings.Value_Cloud; break;
@@ -249,11 +299,11 @@ void VykNimbrelForm::UpdateGraph(GraphKind kind) {
       value = unit().Value_RelPressure;
       break;
   }
-  station.graphStore(kind).append(graphPointsFrom(setupGraph->GraphNoPoints->Value()), station.run.LastReading, value);
+  station.graphStore(kind).append(graphPointsFrom(m.number(QStringLiteral("GraphNoPoints.Value"))), station.run.LastReading, value);
   const QImage picture = renderGraph(kind);
   if (GraphPicture* shown = graphPicture(kind)) shown->setImage(picture);
 
-  if (CheckBoxValue(graphImageBox(kind)) != 1) return;
+  if (graphBoxSetting(m, kind, "Image") != 1) return;
   if (!VykNimbrelBas::FreeImageAvailable) return;
   QString error;
   const auto result = platform::writeImageFile(

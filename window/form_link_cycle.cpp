@@ -38,16 +38,20 @@
 namespace vyk {
 
 LinkSettings VykNimbrelForm::CurrentLinkSettings() const {
+  const SettingsModel& m = settingsModel();
   LinkSettings s;
-  s.MasterRole = setupNetwork->NBRole[0]->isChecked();
+  s.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
+  // The port's name is the list's entry: the list holds the ports found now.
   s.COMPort = setupDevice->COMPort->currentText();
   s.RS232Settings = device.RS232Settings.isEmpty() ? QStringLiteral("9600,n,8,1") : device.RS232Settings;
   // A time-out of 0 would end every command before the unit could answer.
-  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(setupDevice->PORTTimeout->Value())));
+  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("PORTTimeout.Value")))));
   s.IsRunning = station.run.IsRunning;
   s.Recording = setupNetwork->RecOption[0]->isChecked();
-  s.SWAnemoModel = setupDevice->SWAnemoModel[1]->isChecked() ? 1 : setupDevice->SWAnemoModel[2]->isChecked() ? 2 : 0;
-  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())));
+  s.SWAnemoModel = m.flag(QStringLiteral("SWAnemoModel(1).Value"))   ? 1
+                   : m.flag(QStringLiteral("SWAnemoModel(2).Value")) ? 2
+                                                                      : 0;
+  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value")))));
   s.UnitSpeedStr = device.UnitSpeedStr;
   return s;
 }
@@ -308,13 +312,16 @@ void VykNimbrelForm::connectCycle() {
   s.linkSettings = [this] { return CurrentLinkSettings(); };
   s.RecordOptionOn = [this] { return RecordOptionOn(); };
   s.cycleSettings = [this] {
+    const SettingsModel& m = settingsModel();
     CycleSettings c;
-    c.MasterRole = setupNetwork->NBRole[0]->isChecked();
+    c.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
     c.StatsUniverse = device.StatsUniverse;
-    c.HeatOffValue = setupDevice->HeatOffValue->Value();
-    c.CalcWindAvg = static_cast<qint32>(std::lround(setupDevice->CalcWindAvg->Value()));
+    c.HeatOffValue = m.number(QStringLiteral("HeatOffValue.Value"));
+    c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value"))));
+    // Whether the program starts the device at logon is the system's, not a stored setting.
     c.CheckStartApp = setupDevice->CheckStartApp->isChecked();
-    c.CheckStartRecording = setupDevice->CheckStartRecording->isChecked();
+    // Checked or greyed, as the box's isChecked() reads.
+    c.CheckStartRecording = m.whole(QStringLiteral("CheckStartRecording.Value")) != 0;
     return c;
   };
   s.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
