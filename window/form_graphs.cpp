@@ -26,28 +26,14 @@
 namespace vyk {
 namespace {
 
-// The name a graph's settings carry ("GraphCloudGenerate", "GraphColorCloud(0)").
-QString graphSettingName(GraphKind kind) {
-  switch (kind) {
-    case GraphKind::Cloud: return QStringLiteral("Cloud");
-    case GraphKind::Rain: return QStringLiteral("Rain");
-    case GraphKind::Wind: return QStringLiteral("Wind");
-    case GraphKind::Day: return QStringLiteral("Day");
-    case GraphKind::Temp: return QStringLiteral("Temp");
-    case GraphKind::Humidity: return QStringLiteral("Humidity");
-    case GraphKind::Pressure: return QStringLiteral("Pressure");
-  }
-  return QStringLiteral("Cloud");
-}
-
 // A graph's check box setting (0, 1 or 2): "Generate" or "Image".
 int graphBoxSetting(const SettingsModel& m, GraphKind kind, const char* box) {
-  return m.whole(QStringLiteral("Graph%1%2.Value").arg(graphSettingName(kind), QLatin1String(box)));
+  return m.whole(QStringLiteral("Graph%1%2.Value").arg(graphTag(kind), QLatin1String(box)));
 }
 
 // The colour of a graph's colour label i.
 QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
-  return colorFromRef(m.whole(QStringLiteral("GraphColor%1(%2).BackColor").arg(graphSettingName(kind)).arg(i)));
+  return colorFromRef(m.whole(QStringLiteral("GraphColor%1(%2).BackColor").arg(graphTag(kind)).arg(i)));
 }
 
 // The three thresholds a condition graph draws its bands at. CloudLimit(2)

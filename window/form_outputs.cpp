@@ -118,7 +118,6 @@ void VykNimbrelForm::AddStatusCode(const QString& code) {
 
 bool VykNimbrelForm::openRecordFileForStart(bool append) {
   SetRecordControlsEnabled(false);
-  (void)stationSettings();  // the settings the controls show, in the model
   return stationOutputs().startRecording(append);
 }
 
@@ -137,7 +136,6 @@ void VykNimbrelForm::RecOption_Click() {
     out.closeRecordFile();
     setupNetwork->RecOption[1]->setChecked(true);
   };
-  (void)stationSettings();  // the settings the controls show, in the model
   if (!out.recordNameSet()) {
     refuse();
     return;
@@ -168,8 +166,7 @@ void VykNimbrelForm::Record_Start(bool append) {
   if (!setupNetwork->RecOption[0]->isChecked()) {
     setupNetwork->RecOption[0]->setChecked(true);  // the guarded handler only clears the recording flag
     out.recordingOff();
-    (void)stationSettings();  // the settings the controls show, in the model
-    const bool started = out.recordNameSet() && openRecordFileForStart(append);
+      const bool started = out.recordNameSet() && openRecordFileForStart(append);
     if (!started) {
       out.recordingOff();
       setupNetwork->RecOption[1]->setChecked(true);
@@ -216,7 +213,6 @@ void VykNimbrelForm::WriteNetDataFile() {
 }
 
 void VykNimbrelForm::DeleteSldDataFile() {
-  (void)stationSettings();  // the settings the controls show, in the model
   stationOutputs().deleteDataFilesOfLastRun();
 }
 
