@@ -1,7 +1,5 @@
-// The main window's controls and menus.
+// The main window's controls.
 
-#include <QMenu>
-#include <QMenuBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -62,51 +60,13 @@ void VykNimbrelForm::buildControls() {
   statusLines->placeBesideHeater(runFrame->LblSafetyProblem);
   layout->addWidget(statusLines);
 
-  buildMenus();
   buildLinkCycleControls();
   buildMeasureControls();
   buildSafetyControls();
   buildOutputsControls();
   buildGraphsControls();
   buildNetDataControls();
-  buildShellControls();
   buildSettingsPanelControls();
-}
-
-void VykNimbrelForm::buildMenus() {
-  auto action = [this](QMenu* menu, const char* caption, const char* name, void (VykNimbrelForm::*handler)()) {
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    if (handler) connect(a, &QAction::triggered, this, handler);
-    return a;
-  };
-  auto separator = [](QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-  };
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->setObjectName(QStringLiteral("mnuFile"));
-  menus.mnuStart = action(file, "&Start", "mnuStart", &VykNimbrelForm::mnuStart_Click);
-  menus.mnuStop = action(file, "S&top", "mnuStop", &VykNimbrelForm::mnuStop_Click);
-  menus.mSep0 = separator(file, "mSep0");
-  menus.mnuExit = action(file, "E&xit", "mnuExit", &VykNimbrelForm::mnuExit_Click);
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->setObjectName(QStringLiteral("mnuHelp"));
-  menus.mnuHelp1 = action(help, "&Contents ...", "mnuHelp1", &VykNimbrelForm::mnuHelp1_Click);
-  separator(help, "mSep3");
-  menus.mnuAbout = action(help, "&About", "mnuAbout", &VykNimbrelForm::mnuAbout_Click);
-
-  // The notification-area icon's pop-up menu.
-  menus.mPop = new QMenu(QStringLiteral("&SysTray"), this);
-  menus.mPop->setObjectName(QStringLiteral("mPopupSys"));
-  menus.mPopStart = action(menus.mPop, "&Start", "mPopStart", &VykNimbrelForm::mPopStart_Click);
-  menus.mPopStop = action(menus.mPop, "S&top", "mPopStop", &VykNimbrelForm::mPopStop_Click);
-  menus.mSep1 = separator(menus.mPop, "mSep1");
-  menus.mPopRestore = action(menus.mPop, "&Restore", "mPopRestore", &VykNimbrelForm::mPopRestore_Click);
-  menus.mPopMinimize = action(menus.mPop, "&Minimize", "mPopMinimize", &VykNimbrelForm::mPopMinimize_Click);
-  separator(menus.mPop, "mSep2");
-  menus.mPopExit = action(menus.mPop, "&Exit", "mPopExit", &VykNimbrelForm::mPopExit_Click);
 }
 
 }  // namespace vyk

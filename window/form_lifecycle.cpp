@@ -11,17 +11,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QIcon>
-#include <QImageWriter>
-#include <QMenu>
 #include <QPainter>
-#include <QSystemTrayIcon>
 #include <cstdio>
 
 #include "platform/folders.h"
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
 #include "platform/serial_port.h"
-#include "window/form_tray.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
@@ -59,15 +55,27 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(programIcon());
   TimerAlarmAjo.setParent(this);
   buildControls();
+  shell_ = std::make_unique<ShellView>(
+      ShellView::Parts{.window = this, .station = &station, .cycle = cycle_.get(), .runFrame = runFrame,
+                       .statusLines = statusLines, .SSTab1 = SSTab1, .SSTab3 = SSTab3, .setupDevice = setupDevice,
+                       .setupGraph = setupGraph, .setupNetwork = setupNetwork, .unsafe = unsafe,
+                       .layoutState = &layoutState, .exchange = &exchange},
+      ShellView::WindowCalls{
+          .settings = [this]() -> SettingsModel& { return settingsModel(); },
+          .showMessageBox = [this](const QString& text, int style, const QString& title) {
+            return ShowMessageBox(text, style, title);
+          },
+          .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
   bindSettings();
   connectCycle();
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
+  // The shell watches every event of the application: it goes first, while
+  // everything it reaches still stands.
+  shell_.reset();
   if (closePending_) platform::LocalWait::release();
 }
-
-QString VykNimbrelForm::GetMyDocumentsPath() { return platform::documentsFolder(); }
 
 void VykNimbrelForm::Form_Load() {
   auto step = [this](const char* what, const std::function<void()>& body) { loadSettingsStep(what, body); };
@@ -91,11 +99,11 @@ void VykNimbrelForm::Form_Load() {
   unit().RHErrors = 0;
   unit().AtmErrors = 0;
   station.run.StaleCount = 0;
-  MyDocumentsPath = GetMyDocumentsPath();
+  MyDocumentsPath = platform::documentsFolder();
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   // Found whatever its letter case; kept under the name it has there.
   const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
-  if (!helpName.isEmpty()) HelpFile = JoinPath(platform::programFolder(), helpName);
+  if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
 
   // From here until "Initiliazed" is read last, a restored role starts no
   // initialisation.
@@ -113,8 +121,8 @@ void VykNimbrelForm::Form_Load() {
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
   station.conditions = FormConditions{};
   const QString generated = platform::generatedFilesFolder();
-  IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
-  TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
+  shell_->IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
+  shell_->TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
   setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
 
   // ---- Every remaining setting. The units come before any value they
@@ -173,7 +181,7 @@ void VykNimbrelForm::Form_Load() {
     load(LoadStep::AlarmDelay);
     // Ticking the box writes the entry again with the current program
     // folder, so a moved program starts from its new place.
-    if (VykRegisterKeys::RunAtLogonExists(runAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
+    if (VykRegisterKeys::RunAtLogonExists(ShellView::runAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     // The start-at-log-on box keeps its clear state until the run-at-log-on
     // value is looked up here.
     load(LoadStep::AutoStart);
@@ -184,8 +192,8 @@ void VykNimbrelForm::Form_Load() {
   VykNimbrelBas::WindowUp();
   show();
   repaint();
-  step("icon file", [&] { writeIconFile(); });
-  step("notification icon", [&] { addTrayIcon(); });
+  step("icon file", [&] { shell_->writeIconFile(); });
+  step("notification icon", [&] { shell_->addTrayIcon(); });
   // Any setting the steps above do not name, then the device state last.
   step("other settings", [&] { engine.loadRemaining(settingTables(), {QStringLiteral("Electrical/Initiliazed")}); });
   step("Initiliazed", [&] { load(LoadStep::DeviceState); });
@@ -194,48 +202,6 @@ void VykNimbrelForm::Form_Load() {
 
   TimerInitialization.setInterval(10);
   TimerInitialization.start();
-}
-
-void VykNimbrelForm::ApplyFreeImageOff() {
-  for (QCheckBox* box : {setupGraph->GraphCloudImage, setupGraph->GraphDayImage, setupGraph->GraphRainImage, setupGraph->GraphWindImage, setupGraph->GraphTempImage,
-                         setupGraph->GraphHumidityImage, setupGraph->GraphPressureImage}) {
-    box->setCheckState(Qt::Unchecked);
-    box->hide();
-  }
-  setupGraph->GraphImagePath->hide();
-  setupGraph->ImageType->hide();
-  for (auto* q : setupGraph->ImageQuality) q->hide();
-  setupGraph->ButtGraphImagePath->hide();
-  setupGraph->Label7[6]->setText(QString());
-  setupGraph->Label7[15]->setText(QString());
-}
-
-void VykNimbrelForm::writeIconFile() {
-  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
-  QImageWriter writer(IconFilePath, "ico");
-  if (!writer.write(windowIcon().pixmap(32, 32).toImage())) {
-    // Without an icon plug-in the file is a PNG image under the same name.
-    QImageWriter png(IconFilePath, "png");
-    if (!png.write(windowIcon().pixmap(32, 32).toImage()))
-      std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(IconFilePath), qPrintable(png.errorString()));
-  }
-}
-
-void VykNimbrelForm::addTrayIcon() {
-  // Without a notification area there is no icon, and minimising keeps the
-  // window reachable.
-  tray_ = TrayHost::factory()(this);
-  if (!tray_) return;
-  tray_->clicked = [this](TrayHost::Click click) { trayClicked(static_cast<int>(click)); };
-  tray_->setMenu(menus.mPop);
-  showProgramTrayIcon();
-  tray_->show();
-}
-
-void VykNimbrelForm::removeTrayIcon() {
-  if (!tray_) return;
-  tray_->hide();
-  tray_.reset();
 }
 
 void VykNimbrelForm::ClearReadingsDisplay() {
@@ -308,11 +274,11 @@ bool VykNimbrelForm::Form_QueryUnload() {
     TimerAlarmAjo.stop();
     cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
     AlarmStop();
-    if (isMinimized()) mPopRestore_Click();
+    if (isMinimized()) shell_->mPopRestore_Click();
   }
   // 2. Attached clients keep the program open against the close button.
   if (clientsHold) {
-    if (isMinimized()) mPopRestore_Click();
+    if (isMinimized()) shell_->mPopRestore_Click();
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
   }
@@ -332,26 +298,15 @@ bool VykNimbrelForm::Form_QueryUnload() {
   } else if (store_) {
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
   }
-  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
-  VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
+  shell_->deleteIconFiles();
   deviceLink().ClosePort();
   Record_Stop();
-  removeTrayIcon();
+  shell_->removeTrayIcon();
   if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   emit unloaded();
   return true;
 }
 
-
-void VykNimbrelForm::mnuExit_Click() { close(); }
-void VykNimbrelForm::mPopExit_Click() { close(); }
-
-void VykNimbrelForm::mPopRestore_Click() {
-  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-  showNormal();
-  raise();
-  activateWindow();
-}
 
 void VykNimbrelForm::RegisterUsers(qint32 delta) {
   // The count never goes below 0: a stray release does not unlock the close
@@ -394,11 +349,9 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
   return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
 }
 
-void VykNimbrelForm::ShowStatus(const QString& text, qint32 colour) { setLabelText(statusLines->StatusBar, statusLineText(text), colour); }
-void VykNimbrelForm::ShowStatus2(const QString& text, qint32 colour) { setLabelText(statusLines->StatusBar2, text, colour); }
 void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
   station.showHeaterStatus(heatingLineText(text), colour);
-  setLabelText(statusLines->LblHeating, heatingLineText(text), colour);
+  statusLines->ShowHeatingMessage(text, colour);
 }
 void VykNimbrelForm::SOSTraza(const QString&) {}
 

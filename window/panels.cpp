@@ -392,6 +392,12 @@ StatusLines::StatusLines(QWidget* parent) : QWidget(parent) {
   layout->addWidget(StatusBar2);
 }
 
+void StatusLines::ShowStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
+void StatusLines::ShowStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
+void StatusLines::ShowHeatingMessage(const QString& text, qint32 colour) {
+  setLabelText(LblHeating, heatingLineText(text), colour);
+}
+
 void StatusLines::placeBesideHeater(QLabel* notice) {
   // Framed like the lines, as tall as they are; a long text never widens
   // the window: it is cut at the line's end and whole in the tool tip.

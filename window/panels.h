@@ -86,6 +86,11 @@ class StatusLines : public QWidget {
   QLabel* LblHeating = nullptr;
   // Puts a notice of another panel on the heater's line, to its right.
   void placeBesideHeater(QLabel* notice);
+  // The first line (cut at its length), the second (status codes) and the
+  // heater's line, each in its colour.
+  void ShowStatus(const QString& text, qint32 colour);
+  void ShowStatus2(const QString& text, qint32 colour);
+  void ShowHeatingMessage(const QString& text, qint32 colour);
 
  private:
   QHBoxLayout* heaterRow_ = nullptr;

@@ -30,6 +30,7 @@
 #include "controls/panel_controls.h"
 #include "window/panels.h"
 #include "window/form_state.h"
+#include "window/shell_view.h"
 #include "settings/role_layout.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_model.h"
@@ -54,11 +55,10 @@ class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
 class SettingsModel;
-class TrayHost;
 
 
 
-// Stand-ins the tests put in place of clocks, dialogs and the help viewer;
+// Stand-ins the tests put in place of clocks and dialogs;
 // the window sets the real ones where it needs them.
 struct FormHooks {
   // The sound chooser (VykSoundForm) for a box. While it is open the
@@ -74,8 +74,6 @@ struct FormHooks {
   // Opens a modal dialog of the panel (colour chooser, constant editor).
   // Tests may put their own runner in its place; it gets the dialog shown.
   std::function<void(QDialog& dialog)> PanelDialogRunner;
-  // Opens the help file at a context number; the desktop's viewer unless replaced.
-  std::function<void(const QString& file, int context)> openHelp;
 };
 
 // The graph settings' handler state.
@@ -110,9 +108,7 @@ class VykNimbrelForm : public QMainWindow {
   FormExchange exchange;
   FormComIndicator comIndicator;
   bool LoadingSettings = false;
-  QString IconFilePath, TempIconFilePath;
   QString MyDocumentsPath;  // taken once by the load
-  QString HelpFile;         // the help file for F1, when the program folder has one
 
   // ---- Public members ----------------------------------------------------
   qint32 Vyk_CloudAlarmDelay() const;
@@ -152,27 +148,21 @@ class VykNimbrelForm : public QMainWindow {
 
   // ---- Helpers other parts of the window call -----------------------------
   int ShowMessageBox(const QString& text, int style, const QString& title);
-  void ShowStatus(const QString& text, qint32 colour);
-  void ShowStatus2(const QString& text, qint32 colour);
+  // The status lines (statusLines), and the heater's status on the station.
+  void ShowStatus(const QString& text, qint32 colour) { statusLines->ShowStatus(text, colour); }
+  void ShowStatus2(const QString& text, qint32 colour) { statusLines->ShowStatus2(text, colour); }
   void ShowHeatingMessage(const QString& text, qint32 colour);
-  static QString GetMyDocumentsPath();
 
   // ---- Life cycle --------------------------------------------------------
   // Runs the load once; the start routine calls it before showing the window.
   void Form_Load();
   // The close request: false refuses it (the caller keeps the window open).
   bool Form_QueryUnload();
-  // A close asked for while something waited: it ended the waits and runs
-  // once the last one has returned.
-  bool closePending() const { return closePending_; }
   // The system's order to close (a signal, the end of the session): unlike
   // the close button it is not refused while automation clients are
   // attached; the device stops and the settings are saved as at any close.
   // True when the window has closed, or will once the wait under way ends.
   bool closeOnSystemOrder();
-  void mnuExit_Click();
-  void mPopExit_Click();
-  void mPopRestore_Click();
   // True once every step of the load has run; only then are settings saved.
   bool loadCompleted() const { return loadCompleted_; }
   // Problems met while loading (unreadable values, failed steps).
@@ -202,8 +192,7 @@ class VykNimbrelForm : public QMainWindow {
   SetupNetworkPanel* setupNetwork = nullptr;
   SetupScriptPanel* setupScript = nullptr;
   DevicePanel* devicePage = nullptr;
-  WindowMenus menus;
-  // Stand-ins the tests put in place of clocks, dialogs and the help viewer.
+  // Stand-ins the tests put in place of clocks and dialogs.
   FormHooks hooks;
 
   // ---- By topic ---------------------------------------------------------
@@ -607,66 +596,22 @@ class VykNimbrelForm : public QMainWindow {
   // ---- Run at log-on, the notification-area icon, the menus, keys and help, the window's state changes and
   // the three small dialogs.
  public:
-  // Run at log-on.
-  void CheckStartApp_Click();
-  // The name of the autostart entry and the command it runs.
-  static QString runAtLogonName();
-  static QString runAtLogonCommand();
-
-  // The notification-area icon.
-  void UpdateTrayIcon();
-  // A stop puts the program's own icon back with the title tip.
-  void showProgramTrayIcon();
-  void trayClicked(int click);  // TrayHost::Click
-  TrayHost* tray() const { return tray_.get(); }
-  bool TrayDefaultIcon = false;
-  ColourRef TrayIconColour = 0;
-  QString trayTip;  // the tip last given to the icon
-
-  // Menus.
-  void mnuStart_Click();
-  void mnuStop_Click();
-  void mPopStart_Click();
-  void mPopStop_Click();
-  void mPopMinimize_Click();
-  void mnuHelp1_Click();
-  void mnuAbout_Click();
-
-  // Keys and help. Shift states: 1 Shift, 2 Ctrl, 4 Alt, summed. Every key
-  // acts as it goes down (Form_KeyDown): F1, then the shortcuts
-  // (RunShortcut), with the shift keys held at that moment.
-  void Form_KeyDown(int keyCode, int shift);
-  void RunShortcut(int keyCode, int shift);
-  // The role of the selected main tab and "Setup" sub-tab (base/menu_rules.h).
-  int mainTabRole() const;
-  int setupTabRole() const;
-  qint32 HelpFromMenu = 0;
-  qint32 HelpContextID = 0;  // the context number the help last opened at
-
-  void SSTab1_Click(int previousTab);
-  void StatusBar2_MouseUp(int button, int shift, float x, float y);
+  // The shell: menus, the notification-area icon, keys and help, run at
+  // log-on, the window's state changes and the three small dialogs.
+  ShellView& shellView() const { return *shell_; }
 
   // Blanks the readings and the unit's values before a start.
   void ClearReadingsDisplay();
 
-  // Window state changes (first showing, minimised, restored).
-  void Form_Resize();
-
-  // The temperature graph's limits (GraphTempMin, GraphTempMax); true when
-  // the dialog wrote them.
-  bool ShowTempLimits();
-  void ShowLegend();
-
- protected:
-  void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // What other parts of the window call of the shell.
+  void UpdateTrayIcon() { shell_->UpdateTrayIcon(); }
+  void showProgramTrayIcon() { shell_->showProgramTrayIcon(); }
+  bool ShowTempLimits() { return shell_->ShowTempLimits(); }
 
  private:
-  void buildShellControls();
-  std::unique_ptr<TrayHost> tray_;
-  bool firstLayoutDone_ = false;
-  bool trayPictureIsProgram_ = true;
+  void UpdateMenus() { shell_->UpdateMenus(); }
+  void ApplyFreeImageOff() { shell_->ApplyFreeImageOff(); }
+  std::unique_ptr<ShellView> shell_;
  public:
 
 
@@ -693,18 +638,12 @@ class VykNimbrelForm : public QMainWindow {
 
  private:
   void buildControls();
-  void buildMenus();
   void bindSettings();
   // The model and the controls kept equal: a change of the model goes to
   // its control, a change of a control to the model.
   void settingChanged(int index);
   void controlChanged(const QString& target);
   void saveSettings();
-  void writeIconFile();
-  void addTrayIcon();
-  void removeTrayIcon();
-  void UpdateMenus();
-  void ApplyFreeImageOff();
 
   FormGraphUi graphUi_;    // the graph settings' own handler state
   FormPanelUi panelUi_;    // the settings panel's own handler state

@@ -37,14 +37,14 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_EQ(form->unit().Value_HumidityRel, 50);
   EXPECT_EQ(form->unit().Value_RelPressure, 1000);
   EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
-  EXPECT_TRUE(QFile::exists(form->IconFilePath));
-  EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::programDir()));
-  EXPECT_TRUE(form->HelpFile.isEmpty());  // no help file in the program folder
+  EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
+  EXPECT_TRUE(form->shellView().IconFilePath.startsWith(vyk::test::programDir()));
+  EXPECT_TRUE(form->shellView().HelpFile.isEmpty());  // no help file in the program folder
   auto* portCheck = qobject_cast<QLabel*>(form->runFrame->WarningCOMPort);
   ASSERT_NE(portCheck, nullptr);
   EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->close());
-  EXPECT_FALSE(QFile::exists(form->IconFilePath));
+  EXPECT_FALSE(QFile::exists(form->shellView().IconFilePath));
 }
 
 // The help file is found whatever its letter case, and F1 opens the file
@@ -54,8 +54,8 @@ TEST(MainWindow, HelpFileIsTakenFromTheProgramFolder) {
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
   auto form = vyk::test::loadedWindow();
-  EXPECT_EQ(form->HelpFile, vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
-  EXPECT_TRUE(QFile::exists(form->HelpFile));
+  EXPECT_EQ(form->shellView().HelpFile, vyk::test::programDir() + QStringLiteral("/vyk_nimbrel.CHM"));
+  EXPECT_TRUE(QFile::exists(form->shellView().HelpFile));
 }
 
 TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
@@ -66,8 +66,8 @@ TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
   qputenv("VYK_PROGRAM_FOLDER", (vyk::test::tempRoot() + QStringLiteral("/blocker/bin")).toLocal8Bit());
   auto form = vyk::test::loadedWindow();
   EXPECT_TRUE(form->loadCompleted());
-  EXPECT_TRUE(form->IconFilePath.startsWith(vyk::test::cacheHome())) << qPrintable(form->IconFilePath);
-  EXPECT_TRUE(QFile::exists(form->IconFilePath));
+  EXPECT_TRUE(form->shellView().IconFilePath.startsWith(vyk::test::cacheHome())) << qPrintable(form->shellView().IconFilePath);
+  EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
   form->close();
 }
 
@@ -87,10 +87,10 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
     EXPECT_EQ(form->runFrame->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
     EXPECT_EQ(form->runFrame->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
     EXPECT_EQ(form->runFrame->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
-    EXPECT_EQ(form->menus.mnuExit->isEnabled(), s.exitEnabled);
-    EXPECT_EQ(form->menus.mPopExit->isEnabled(), s.exitEnabled);
-    EXPECT_EQ(form->menus.mnuStart->isVisible(), s.exitEnabled);
-    EXPECT_FALSE(form->menus.mnuStop->isVisible());  // stopped: only Start is offered
+    EXPECT_EQ(form->shellView().menus.mnuExit->isEnabled(), s.exitEnabled);
+    EXPECT_EQ(form->shellView().menus.mPopExit->isEnabled(), s.exitEnabled);
+    EXPECT_EQ(form->shellView().menus.mnuStart->isVisible(), s.exitEnabled);
+    EXPECT_FALSE(form->shellView().menus.mnuStop->isVisible());  // stopped: only Start is offered
     EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowCloseButtonHint), s.exitEnabled);
     EXPECT_TRUE(form->isVisible());
   }
@@ -136,7 +136,7 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));
   EXPECT_FALSE(QFile::exists(settingsFile()));
-  EXPECT_TRUE(QFile::exists(form->IconFilePath));
+  EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
 
   form->RegisterUsers(-1);
   EXPECT_TRUE(form->close());
@@ -157,7 +157,7 @@ TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
   auto refusal = answerNextBox();  // a refusal would show its box again
   EXPECT_TRUE(form->closeOnSystemOrder());
   EXPECT_TRUE(refusal->isEmpty()) << qPrintable(*refusal);
-  EXPECT_FALSE(QFile::exists(form->IconFilePath));
+  EXPECT_FALSE(QFile::exists(form->shellView().IconFilePath));
   const vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
   EXPECT_EQ(saved.value(QStringLiteral("Description"), QStringLiteral("Clear")),
             QStringLiteral("Saved by the system's order"));

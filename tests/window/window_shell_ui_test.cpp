@@ -37,7 +37,7 @@ using vyk::test::TrayInPlace;
 
 namespace {
 
-FakeTray* fakeTray(VykNimbrelForm& form) { return dynamic_cast<FakeTray*>(form.tray()); }
+FakeTray* fakeTray(VykNimbrelForm& form) { return dynamic_cast<FakeTray*>(form.shellView().tray()); }
 
 // Acts on the next modal window once it shows; the text of a message box
 // (or the object name of a dialog) is kept.
@@ -76,22 +76,22 @@ TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
     SCOPED_TRACE(trayAvailable ? "with a notification area" : "without one");
     TrayInPlace tray(trayAvailable);
     auto form = vyk::test::loadedWindow();
-    ASSERT_EQ(form->tray() != nullptr, trayAvailable);
-    EXPECT_TRUE(form->menus.mPopMinimize->isEnabled());
-    EXPECT_FALSE(form->menus.mPopRestore->isEnabled());
-    form->mPopMinimize_Click();
+    ASSERT_EQ(form->shellView().tray() != nullptr, trayAvailable);
+    EXPECT_TRUE(form->shellView().menus.mPopMinimize->isEnabled());
+    EXPECT_FALSE(form->shellView().menus.mPopRestore->isEnabled());
+    form->shellView().mPopMinimize_Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }, 2000));
-    EXPECT_TRUE(form->menus.mPopRestore->isEnabled());
-    EXPECT_FALSE(form->menus.mPopMinimize->isEnabled());
+    EXPECT_TRUE(form->shellView().menus.mPopRestore->isEnabled());
+    EXPECT_FALSE(form->shellView().menus.mPopMinimize->isEnabled());
     if (trayAvailable) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
     } else {
       QCoreApplication::processEvents();  // runs a queued hide, were there one
       EXPECT_TRUE(form->isVisible());
     }
-    form->mPopRestore_Click();
+    form->shellView().mPopRestore_Click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible() && !form->isMinimized(); }, 2000));
-    EXPECT_FALSE(form->menus.mPopRestore->isEnabled());
+    EXPECT_FALSE(form->shellView().menus.mPopRestore->isEnabled());
     form->close();
   }
 }
@@ -103,11 +103,11 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   FakeTray* icon = fakeTray(*form);
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->shown);
-  EXPECT_EQ(icon->menu, form->menus.mPop);
+  EXPECT_EQ(icon->menu, form->shellView().menus.mPop);
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
 
   // Minimised before any reading: the program's own picture and the title.
-  form->mPopMinimize_Click();
+  form->shellView().mPopMinimize_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
 
@@ -116,19 +116,19 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   form->runFrame->BarCloud[2]->setText(QStringLiteral("Clear"));
   form->runFrame->BarRain[2]->setText(QStringLiteral("Dry"));
   form->runFrame->BarDay[2]->setText(QStringLiteral("Dark"));
-  form->UpdateTrayIcon();
+  form->shellView().UpdateTrayIcon();
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel: CLEAR-DRY-DARK"));
   const QImage picture = icon->icon.pixmap(32, 32).toImage();
   ASSERT_EQ(picture.size(), QSize(32, 32));
   EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
   EXPECT_EQ(picture.pixelColor(1, 1), colorFromRef(kColourGreen));
-  EXPECT_EQ(form->TrayIconColour, kColourGreen);
+  EXPECT_EQ(form->shellView().TrayIconColour, kColourGreen);
 
   // Restored: the program's own icon and the title again.
-  form->mPopRestore_Click();
+  form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
-  EXPECT_TRUE(form->TrayDefaultIcon);
+  EXPECT_TRUE(form->shellView().TrayDefaultIcon);
 
   // A double click on the icon minimises the window again, and restores it.
   icon->clicked(TrayHost::Click::DoubleClick);
@@ -142,10 +142,10 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
   auto form = vyk::test::loadedWindow();
   auto offered = [&] {
     return QStringLiteral("%1%2%3%4%5")
-        .arg(form->menus.mnuStart->isVisible() && form->menus.mPopStart->isVisible() ? "start " : "")
-        .arg(form->menus.mnuStop->isVisible() && form->menus.mPopStop->isVisible() ? "stop " : "")
-        .arg(form->menus.mSep0->isVisible() && form->menus.mSep1->isVisible() ? "separators " : "")
-        .arg(form->menus.mnuExit->isEnabled() && form->menus.mPopExit->isEnabled() ? "exit" : "")
+        .arg(form->shellView().menus.mnuStart->isVisible() && form->shellView().menus.mPopStart->isVisible() ? "start " : "")
+        .arg(form->shellView().menus.mnuStop->isVisible() && form->shellView().menus.mPopStop->isVisible() ? "stop " : "")
+        .arg(form->shellView().menus.mSep0->isVisible() && form->shellView().menus.mSep1->isVisible() ? "separators " : "")
+        .arg(form->shellView().menus.mnuExit->isEnabled() && form->shellView().menus.mPopExit->isEnabled() ? "exit" : "")
         .arg(QString());
   };
   EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
@@ -153,14 +153,14 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
   EXPECT_EQ(offered(), QString());
   form->RegisterUsers(-1);
   EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
-  EXPECT_EQ(form->menus.mnuHelp1->text(), QStringLiteral("&Contents ..."));
-  EXPECT_EQ(form->menus.mnuAbout->text(), QStringLiteral("&About"));
+  EXPECT_EQ(form->shellView().menus.mnuHelp1->text(), QStringLiteral("&Contents ..."));
+  EXPECT_EQ(form->shellView().menus.mnuAbout->text(), QStringLiteral("&About"));
 }
 
 TEST(WindowShell, ATabChangeClearsBothStatusLines) {
   auto form = vyk::test::loadedWindow();
-  form->ShowStatus(QStringLiteral("first"), kColourRed);
-  form->ShowStatus2(QStringLiteral("d13 "), kColourRed);
+  form->statusLines->ShowStatus(QStringLiteral("first"), kColourRed);
+  form->statusLines->ShowStatus2(QStringLiteral("d13 "), kColourRed);
   form->SSTab1->setCurrentIndex((form->SSTab1->currentIndex() + 1) % form->SSTab1->count());
   EXPECT_EQ(form->statusLines->StatusBar->text(), QStringLiteral(" "));
   EXPECT_EQ(form->statusLines->StatusBar2->text(), QStringLiteral(" "));
@@ -172,10 +172,10 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
   help.close();
   auto form = vyk::test::loadedWindow();
   QList<int> opened;
-  form->hooks.openHelp = [&](const QString& file, int context) {
-    EXPECT_EQ(file, form->HelpFile);
+  form->shellView().setHelpOpener([&](const QString& file, int context) {
+    EXPECT_EQ(file, form->shellView().HelpFile);
     opened << context;
-  };
+  });
   // Every page of the main tab set, and every sub-tab of "Setup".
   struct Case {
     int tab;
@@ -191,23 +191,23 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
     ASSERT_FALSE(opened.isEmpty()) << c.tab << "/" << c.setupTab;
     EXPECT_EQ(opened.takeLast(), c.number) << c.tab << "/" << c.setupTab;
   }
-  form->menus.mnuHelp1->trigger();  // the contents, whatever the tab
+  form->shellView().menus.mnuHelp1->trigger();  // the contents, whatever the tab
   ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
   EXPECT_EQ(opened.takeLast(), 1000);
-  EXPECT_EQ(form->HelpFromMenu, 0);
+  EXPECT_EQ(form->shellView().HelpFromMenu, 0);
 }
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto form = vyk::test::loadedWindow();
   form->SSTab1->setCurrentIndex(tabWithCaption(form->SSTab1, "Device"));
   // Another tab or another shift state does nothing.
-  form->RunShortcut(116, 0);
-  form->RunShortcut(116, 3);
+  form->shellView().RunShortcut(116, 0);
+  form->shellView().RunShortcut(116, 3);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   form->station.run.IsRunning = true;
   auto refused = onNextModal(closeModal);
-  form->RunShortcut(116, 1);
+  form->shellView().RunShortcut(116, 1);
   EXPECT_EQ(*refused, QStringLiteral("Must STOP device before performing this operation."));
   form->station.run.IsRunning = false;
 
@@ -219,14 +219,14 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto first = onNextModal([&, second](QWidget* modal) {
     questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
     form->station.run.DeviceInitialized = 1;  // a value the second request must not overwrite
-    form->RunShortcut(116, 1);
+    form->shellView().RunShortcut(116, 1);
     *second = QApplication::activeModalWidget() == modal;
     EXPECT_EQ(form->station.run.DeviceInitialized, 1);
     form->station.run.DeviceInitialized = 3;
     // "No": a REMOTE installation, nothing more to set up.
     qobject_cast<VykError*>(modal)->Butt[1]->click();
   });
-  form->RunShortcut(116, 1);
+  form->shellView().RunShortcut(116, 1);
   EXPECT_EQ(questions, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_TRUE(*second);
   EXPECT_FALSE(form->initializationRunning());
@@ -298,7 +298,7 @@ TEST(WindowShell, TemperatureLimitsCancelWritesNothingAndTheMaximumTakesNoMinus)
     d->TempMin->setText(QStringLiteral("-20"));
     d->ButtCancel->click();
   });
-  EXPECT_FALSE(form->ShowTempLimits());
+  EXPECT_FALSE(form->shellView().ShowTempLimits());
   EXPECT_EQ(form->exchange.GraphTempMax, 30);
   EXPECT_EQ(form->exchange.GraphTempMin, -30);
 }
@@ -420,14 +420,14 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   auto form = vyk::test::loadedWindow();
   FakeTray* icon = fakeTray(*form);
   ASSERT_NE(icon, nullptr);
-  form->mPopMinimize_Click();
+  form->shellView().mPopMinimize_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
   const QString title = icon->tip;
   form->station.readings.Value_Cloud = -30;  // a clear sky
   form->UpdateCloudCondition();
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
-  EXPECT_EQ(form->TrayIconColour, backColourRef(form->runFrame->BarCloud[2]));
-  form->mPopRestore_Click();
+  EXPECT_EQ(form->shellView().TrayIconColour, backColourRef(form->runFrame->BarCloud[2]));
+  form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);
   form->UpdatePressureCondition();  // not minimised: the program's icon stays

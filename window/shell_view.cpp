@@ -1,0 +1,500 @@
+// The window's shell: run at log-on, the notification-area icon, the menus,
+// keys and help, the window's state changes and the three small dialogs.
+
+#include "window/shell_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include "dialogs/vyk_about.h"
+#include "dialogs/vyk_legend.h"
+#include "dialogs/vyk_temp_limits.h"
+#include "measure/device_commands.h"
+#include "platform/folders.h"
+#include "platform/modal_dialog.h"
+#include "base/app_title.h"
+#include "window/form_tray.h"
+#include "base/helpers.h"
+#include "base/menu_rules.h"
+#include "base/run_at_logon.h"
+#include "base/tray_icon_file.h"
+#include "controls/vyk_error.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "settings/settings_model.h"
+#include "station/station.h"
+#include "station/station_cycle.h"
+#include "window/form_state.h"
+
+namespace vyk {
+namespace {
+
+class SystemTray : public TrayHost {
+ public:
+  explicit SystemTray(QObject* owner) : icon_(owner) {
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason r) {
+      if (!clicked) return;
+      // The context menu itself opens through the icon's own menu.
+      if (r == QSystemTrayIcon::Trigger) clicked(Click::LeftRelease);
+      else if (r == QSystemTrayIcon::DoubleClick) clicked(Click::DoubleClick);
+      else if (r == QSystemTrayIcon::Context) clicked(Click::RightRelease);
+    });
+  }
+  void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
+  void setToolTip(const QString& tip) override { icon_.setToolTip(tip); }
+  void setMenu(QMenu* menu) override { icon_.setContextMenu(menu); }
+  void show() override { icon_.show(); }
+  void hide() override { icon_.hide(); }
+
+ private:
+  QSystemTrayIcon icon_;
+};
+
+int shiftStateOf(Qt::KeyboardModifiers m) {
+  int s = 0;
+  if (m & Qt::ShiftModifier) s |= kShiftKey;
+  if (m & Qt::ControlModifier) s |= kCtrlKey;
+  if (m & Qt::AltModifier) s |= kAltKey;
+  return s;
+}
+
+// The key code the handlers know (the platform's virtual key codes), or 0.
+int keyCodeOf(const QKeyEvent* e) {
+  const int k = e->key();
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return kKeyF1 + (k - Qt::Key_F1);
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // 65..90
+  // The digit keys of the main keyboard (not the keypad); with Shift held
+  // the key reports its shifted sign, so the scan code's digit is taken.
+  if (e->modifiers() & Qt::KeypadModifier) return 0;
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
+  return 0;
+}
+
+}  // namespace
+
+TrayHost::Factory& TrayHost::factory() {
+  static Factory f = [](QObject* owner) -> std::unique_ptr<TrayHost> {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
+    return std::make_unique<SystemTray>(owner);
+  };
+  return f;
+}
+
+// ---- Run at log-on ----------------------------------------------------------
+
+QString ShellView::runAtLogonName() { return QStringLiteral("Vyk_Nimbrel"); }
+
+QString ShellView::runAtLogonCommand() {
+  const QString exe = QCoreApplication::applicationFilePath();
+  const QString name = exe.isEmpty() ? runAtLogonName() : QFileInfo(exe).completeBaseName();
+  return JoinPath(platform::programFolder(), name);
+}
+
+void ShellView::CheckStartApp_Click() {
+  const QSignalBlocker quiet(parts_.setupDevice->CheckStartApp);  // putting the box back starts no other attempt
+  if (parts_.setupDevice->CheckStartApp->checkState() == Qt::Checked) {
+    if (!VykRegisterKeys::AddRunAtLogon(runAtLogonName(), runAtLogonCommand())) {
+      parts_.setupDevice->CheckStartApp->setCheckState(Qt::Unchecked);
+      calls_.showMessageBox(QStringLiteral("Could not register the program to start automatically"), kStyleOk, window_.windowTitle());
+    }
+  } else if (!VykRegisterKeys::RemoveRunAtLogon(runAtLogonName())) {
+    parts_.setupDevice->CheckStartApp->setCheckState(Qt::Checked);
+    calls_.showMessageBox(QStringLiteral("Could not deregister the program to start automatically"), kStyleOk, window_.windowTitle());
+  }
+}
+
+// ---- Notification-area icon -------------------------------------------------
+
+void ShellView::showProgramTrayIcon() {
+  trayTip = VykNimbrelBas::AppTitle.isEmpty() ? window_.windowTitle() : VykNimbrelBas::AppTitle;
+  if (!tray_) return;
+  tray_->setIcon(window_.windowIcon());
+  tray_->setToolTip(trayTip);
+}
+
+void ShellView::UpdateTrayIcon() {
+  if (window_.isMinimized()) {
+    const ColourRef c = parts_.runFrame->BarCloud[2] ? backColourRef(parts_.runFrame->BarCloud[2]) : kColourLightGrey;
+    if (c == TrayIconColour && TrayDefaultIcon) return;
+    TrayIconColour = c;
+    if (c == kColourLightGrey) {
+      TrayDefaultIcon = true;
+      showProgramTrayIcon();
+      return;
+    }
+    // The coloured glyph is made in memory: no icon file in a folder that
+    // may be read-only or shared.
+    QPixmap picture;
+    if (!picture.loadFromData(VykNimbrelBas::IconFileBytes(c), "ICO")) {
+      // Without the icon reader the same glyph is painted directly.
+      QImage image(32, 32, QImage::Format_RGB32);
+      const QStringList& rows = VykNimbrelBas::IconGlyphRows();
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+          image.setPixelColor(x, 31 - y, rows.at(y).at(x) == QLatin1Char('1') ? colorFromRef(c) : QColor(Qt::black));
+      picture = QPixmap::fromImage(image);
+    }
+    auto caption = [](const std::array<QLabel*, 3>& bar) { return bar[2] ? bar[2]->text() : QString(); };
+    trayTip = VykNimbrelBas::ConditionsTip(caption(parts_.runFrame->BarCloud), caption(parts_.runFrame->BarRain), caption(parts_.runFrame->BarDay)).left(63);
+    if (tray_) {
+      tray_->setIcon(QIcon(picture));
+      tray_->setToolTip(trayTip);
+    }
+  } else if (!TrayDefaultIcon) {
+    TrayDefaultIcon = true;
+    showProgramTrayIcon();
+  }
+}
+
+void ShellView::trayClicked(int click) {
+  switch (static_cast<TrayHost::Click>(click)) {
+    case TrayHost::Click::LeftRelease:
+      window_.update();
+      break;
+    case TrayHost::Click::DoubleClick:
+      if (window_.isMinimized() || window_.isMaximized() || window_.isHidden()) {
+        mPopRestore_Click();
+      } else if (QApplication::activeWindow() == &window_ || QApplication::activeWindow() == nullptr) {
+        mPopMinimize_Click();
+      }
+      break;
+    case TrayHost::Click::RightRelease:
+      // The icon opens its menu itself; the window comes forward first.
+      if (window_.isVisible()) {
+        window_.raise();
+        window_.activateWindow();
+      }
+      break;
+  }
+}
+
+void ShellView::addTrayIcon() {
+  // Without a notification area there is no icon, and minimising keeps the
+  // window reachable.
+  tray_ = TrayHost::factory()(&window_);
+  if (!tray_) return;
+  tray_->clicked = [this](TrayHost::Click click) { trayClicked(static_cast<int>(click)); };
+  tray_->setMenu(menus.mPop);
+  showProgramTrayIcon();
+  tray_->show();
+}
+
+void ShellView::removeTrayIcon() {
+  if (!tray_) return;
+  tray_->hide();
+  tray_.reset();
+}
+
+void ShellView::writeIconFile() {
+  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
+  QImageWriter writer(IconFilePath, "ico");
+  if (!writer.write(window_.windowIcon().pixmap(32, 32).toImage())) {
+    // Without an icon plug-in the file is a PNG image under the same name.
+    QImageWriter png(IconFilePath, "png");
+    if (!png.write(window_.windowIcon().pixmap(32, 32).toImage()))
+      std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(IconFilePath), qPrintable(png.errorString()));
+  }
+}
+
+void ShellView::deleteIconFiles() {
+  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
+  VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
+}
+
+// ---- Menus ------------------------------------------------------------------
+
+void ShellView::UpdateMenus() {
+  const MenuState s = menuStateFor(station_.run.COMNoUsers, station_.run.IsRunning, window_.isMinimized(), tray_ != nullptr);
+  menus.mPopRestore->setEnabled(s.restoreEnabled);
+  menus.mPopMinimize->setEnabled(s.minimizeEnabled);
+  if (s.hideWindow && window_.isVisible()) QTimer::singleShot(0, this, [this] {
+      if (window_.isMinimized() && tray_) window_.hide();
+    });
+  for (QAction* a : {menus.mPopStart, menus.mnuStart}) a->setVisible(s.startVisible);
+  for (QAction* a : {menus.mPopStop, menus.mnuStop}) a->setVisible(s.stopVisible);
+  for (QAction* a : {menus.mSep0, menus.mSep1}) a->setVisible(s.separatorsVisible);
+  for (QAction* a : {menus.mPopExit, menus.mnuExit}) a->setEnabled(s.exitEnabled);
+}
+
+void ShellView::mnuStart_Click() { mPopStart_Click(); }
+void ShellView::mnuStop_Click() { mPopStop_Click(); }
+void ShellView::mPopStart_Click() { cycle_.ButtSTART_Click(); }
+void ShellView::mPopStop_Click() { cycle_.ButtStop_Click(); }
+void ShellView::mPopMinimize_Click() { window_.showMinimized(); }
+void ShellView::mnuExit_Click() { window_.close(); }
+void ShellView::mPopExit_Click() { window_.close(); }
+
+void ShellView::mPopRestore_Click() {
+  window_.setWindowState(window_.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  window_.showNormal();
+  window_.raise();
+  window_.activateWindow();
+}
+
+void ShellView::mnuHelp1_Click() {
+  HelpFromMenu = 1;
+  QTimer::singleShot(0, this, [this] { Form_KeyDown(kKeyF1, 0); });
+}
+
+void ShellView::mnuAbout_Click() {
+  VykAbout about(VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION, &window_);
+  about.adjustSize();
+  const QRect main = window_.frameGeometry();
+  about.move(main.left() + (main.width() - about.width()) / 2, main.top() + (main.height() - about.height()) / 2);
+  platform::execModal(about);
+}
+
+// ---- Keys and help ----------------------------------------------------------
+
+int ShellView::mainTabRole() const { return parts_.SSTab1 ? parts_.SSTab1->currentIndex() : -1; }
+
+int ShellView::setupTabRole() const {
+  return parts_.SSTab3 && parts_.SSTab3->currentIndex() >= 0 ? parts_.SSTab3->currentIndex() : kSetupDevice;
+}
+
+void ShellView::Form_KeyDown(int keyCode, int shift) {
+  if (keyCode != kKeyF1) {
+    RunShortcut(keyCode, shift);
+    return;
+  }
+  const int number = helpContextNumber(HelpFromMenu == 1, mainTabRole(), setupTabRole());
+  HelpFromMenu = 0;
+  HelpContextID = number;
+  if (HelpFile.isEmpty()) {
+    parts_.statusLines->ShowStatus(QStringLiteral("No help file in the program folder"), kColourRed);
+    return;
+  }
+  if (openHelp_) openHelp_(HelpFile, number);
+}
+
+// A shortcut acts when its key goes down, with the shift keys held then. On
+// the key's release the shift keys may already be up: a quick Ctrl+W lets go
+// of Ctrl with the W, and its release carries no Ctrl.
+void ShellView::RunShortcut(int keyCode, int shift) {
+  ShortcutContext context;
+  context.mainTab = mainTabRole();
+  context.setupTab = setupTabRole();
+  context.running = station_.run.IsRunning;
+  context.master = parts_.setupNetwork->NBRole[0]->isChecked();
+  context.relayDisabled = parts_.unsafe->SWRole[1]->isChecked();
+  switch (shortcutFor(keyCode, shift, context)) {
+    case ShortcutAction::None:
+      break;
+    case ShortcutAction::Reinitialise:
+      // One initialisation at a time: while one waits for the user or the
+      // unit, another Shift+F5 is refused and changes nothing.
+      if (cycle_.initializationRunning()) {
+        parts_.statusLines->ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
+        break;
+      }
+      station_.run.DeviceInitialized = 3;
+      cycle_.TimerInitialization_Timer();
+      break;
+    case ShortcutAction::RefuseWhileRunning:
+      calls_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
+      break;
+    case ShortcutAction::ToggleFactors:
+      if (calls_.toggleCloudTempFactors) calls_.toggleCloudTempFactors();
+      break;
+    case ShortcutAction::QueueSafeRelay:
+      cycle_.link().QueueCommand(QStringLiteral("G"));
+      break;
+    case ShortcutAction::QueueUnsafeRelay:
+      cycle_.link().QueueCommand(QStringLiteral("H"));
+      break;
+  }
+}
+
+bool ShellView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == &window_) {
+    // The window's first showing lays it out; a state change after that
+    // (minimised, restored) hides it into the icon or brings it back.
+    if (type == QEvent::Show && !firstLayoutDone_) Form_Resize();
+    else if (type == QEvent::WindowStateChange && firstLayoutDone_) Form_Resize();
+  }
+  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    // Every key typed in this window, seen once: at the widget that has the
+    // focus, or at the window itself when nothing in it has.
+    QWidget* focus = QApplication::focusWidget();
+    const bool first = focus && focus->window() == &window_ ? w == focus : w == &window_;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (first && w->window() == &window_ && !key->isAutoRepeat()) {
+      const int code = keyCodeOf(key);
+      if (code != 0 && type == QEvent::KeyPress) Form_KeyDown(code, shiftStateOf(key->modifiers()));
+    }
+  }
+  if (watched == parts_.statusLines->StatusBar2 && type == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2
+                                                         : m->button() == Qt::MiddleButton ? 4 : 0;
+    StatusBar2_MouseUp(button, shiftStateOf(m->modifiers()), m->position().x() * 15, m->position().y() * 15);
+  }
+  return false;
+}
+
+void ShellView::SSTab1_Click(int) {
+  parts_.statusLines->ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  parts_.statusLines->ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+}
+
+void ShellView::StatusBar2_MouseUp(int button, int, float, float) {
+  if (button == 2) ShowLegend();
+}
+
+void ShellView::ShowLegend() {
+  VykLegend legend(&window_);
+  legend.adjustSize();
+  const QRect inner = window_.geometry();
+  legend.move(inner.left() + (inner.width() - legend.width()) / 2, inner.top() + (inner.height() - legend.height()) / 2);
+  platform::execModal(legend);
+}
+
+bool ShellView::ShowTempLimits() {
+  double graphMax = parts_.exchange->GraphTempMax;
+  double graphMin = parts_.exchange->GraphTempMin;
+  VykTempLimForm dialog(&window_, graphMax, graphMin);
+  if (platform::execModal(dialog) != QDialog::Accepted) return false;
+  settings().setValue(QStringLiteral("GraphTempMax"), graphMax);
+  settings().setValue(QStringLiteral("GraphTempMin"), graphMin);
+  return true;
+}
+
+// ---- Window state -----------------------------------------------------------
+
+void ShellView::Form_Resize() {
+  if (window_.isMinimized()) {
+    // Hidden only when the icon can bring it back.
+    if (tray_ && window_.isVisible()) QTimer::singleShot(0, this, [this] {
+        if (window_.isMinimized() && tray_) window_.hide();
+      });
+  } else {
+    // The two scrolled panels, in window units (twips, 15 to the pixel).
+    QScrollBar* v = parts_.setupDevice->VScrol;
+    const int innerHeight = parts_.setupDevice->scroller->PicFrame->contentsRect().height() * 15;
+    v->setRange(15, std::max(15, parts_.setupDevice->scroller->Picture3->height() * 15 - innerHeight));
+    v->setSingleStep(15);
+    v->setPageStep(300);
+    // One click on the bar or its arrows moves straight to one end.
+    QScrollBar* h = parts_.setupGraph->HScrol;
+    h->setRange(15, kGraphPanelScrollEnd);
+    h->setSingleStep(kGraphPanelScrollEnd);
+    h->setPageStep(kGraphPanelScrollEnd);
+    if (!firstLayoutDone_) {
+      v->setValue(parts_.layoutState->SavedVScrollPos);
+      h->setValue(parts_.layoutState->SavedHScrollPos);
+      // From here on the bars' positions are what the close writes back: a
+      // stored position out of a bar's range becomes the one the bar took.
+      settings().setValue(QStringLiteral("SavedVScrollPos"), v->value());
+      settings().setValue(QStringLiteral("SavedHScrollPos"), h->value());
+      parts_.setupDevice->scroller->follow();
+      parts_.setupGraph->scroller->follow();
+      connect(v, &QScrollBar::valueChanged, this,
+              [this](int value) { settings().setValue(QStringLiteral("SavedVScrollPos"), value); });
+      connect(h, &QScrollBar::valueChanged, this,
+              [this](int value) { settings().setValue(QStringLiteral("SavedHScrollPos"), value); });
+    }
+    if (!window_.isVisible()) window_.show();
+  }
+  TrayDefaultIcon = false;
+  if (!firstLayoutDone_) {
+    firstLayoutDone_ = true;
+    // A window of fixed size: the size it is first shown with.
+    if (!window_.isMinimized()) window_.setFixedSize(window_.size());
+  } else {
+    UpdateTrayIcon();
+  }
+  UpdateMenus();
+}
+
+// ---- The view ---------------------------------------------------------------
+
+ShellView::ShellView(const Parts& parts, WindowCalls calls)
+    : QObject(nullptr),
+      window_(*parts.window),
+      station_(*parts.station),
+      cycle_(*parts.cycle),
+      parts_(parts),
+      calls_(std::move(calls)),
+      openHelp_([](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }) {
+  buildMenus();
+  qApp->installEventFilter(this);
+  connect(parts_.SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(0); });
+  connect(parts_.setupDevice->CheckStartApp, &QCheckBox::stateChanged, this, [this](int) { CheckStartApp_Click(); });
+}
+
+ShellView::~ShellView() { qApp->removeEventFilter(this); }
+
+void ShellView::setHelpOpener(std::function<void(const QString& file, int context)> opener) {
+  openHelp_ = std::move(opener);
+}
+
+void ShellView::buildMenus() {
+  auto action = [this](QMenu* menu, const char* caption, const char* name, void (ShellView::*handler)()) {
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (handler) connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  auto separator = [](QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  QMenu* file = window_.menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  menus.mnuStart = action(file, "&Start", "mnuStart", &ShellView::mnuStart_Click);
+  menus.mnuStop = action(file, "S&top", "mnuStop", &ShellView::mnuStop_Click);
+  menus.mSep0 = separator(file, "mSep0");
+  menus.mnuExit = action(file, "E&xit", "mnuExit", &ShellView::mnuExit_Click);
+  QMenu* help = window_.menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  menus.mnuHelp1 = action(help, "&Contents ...", "mnuHelp1", &ShellView::mnuHelp1_Click);
+  separator(help, "mSep3");
+  menus.mnuAbout = action(help, "&About", "mnuAbout", &ShellView::mnuAbout_Click);
+
+  // The notification-area icon's pop-up menu.
+  menus.mPop = new QMenu(QStringLiteral("&SysTray"), &window_);
+  menus.mPop->setObjectName(QStringLiteral("mPopupSys"));
+  menus.mPopStart = action(menus.mPop, "&Start", "mPopStart", &ShellView::mPopStart_Click);
+  menus.mPopStop = action(menus.mPop, "S&top", "mPopStop", &ShellView::mPopStop_Click);
+  menus.mSep1 = separator(menus.mPop, "mSep1");
+  menus.mPopRestore = action(menus.mPop, "&Restore", "mPopRestore", &ShellView::mPopRestore_Click);
+  menus.mPopMinimize = action(menus.mPop, "&Minimize", "mPopMinimize", &ShellView::mPopMinimize_Click);
+  separator(menus.mPop, "mSep2");
+  menus.mPopExit = action(menus.mPop, "&Exit", "mPopExit", &ShellView::mPopExit_Click);
+}
+
+void ShellView::ApplyFreeImageOff() {
+  SetupGraphPanel* g = parts_.setupGraph;
+  for (QCheckBox* box : {g->GraphCloudImage, g->GraphDayImage, g->GraphRainImage, g->GraphWindImage, g->GraphTempImage,
+                         g->GraphHumidityImage, g->GraphPressureImage}) {
+    box->setCheckState(Qt::Unchecked);
+    box->hide();
+  }
+  g->GraphImagePath->hide();
+  g->ImageType->hide();
+  for (auto* q : g->ImageQuality) q->hide();
+  g->ButtGraphImagePath->hide();
+  g->Label7[6]->setText(QString());
+  g->Label7[15]->setText(QString());
+}
+
+}  // namespace vyk

@@ -1,0 +1,147 @@
+#pragma once
+// The window's shell: the menus and the notification-area icon with their
+// handlers, the keys and help, run at log-on, the window's state changes
+// (first showing, minimised, restored) and the three small dialogs (About,
+// the legend of the status codes, the temperature graph's limits).
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "base/colours.h"
+#include "window/panels.h"
+
+class QMainWindow;
+class QTabWidget;
+
+namespace vyk {
+
+class SettingsModel;
+class Station;
+class StationCycle;
+class TrayHost;
+struct FormExchange;
+struct FormLayoutState;
+
+class ShellView : public QObject {
+  Q_OBJECT
+ public:
+  // The window and the panels the shell works on. All outlive the view.
+  struct Parts {
+    QMainWindow* window = nullptr;
+    Station* station = nullptr;
+    StationCycle* cycle = nullptr;
+    RunFrame* runFrame = nullptr;
+    StatusLines* statusLines = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QTabWidget* SSTab3 = nullptr;
+    SetupDevicePanel* setupDevice = nullptr;
+    SetupGraphPanel* setupGraph = nullptr;
+    SetupNetworkPanel* setupNetwork = nullptr;
+    UnsafePanel* unsafe = nullptr;
+    FormLayoutState* layoutState = nullptr;
+    FormExchange* exchange = nullptr;
+  };
+  // What the shell asks of the rest of the window.
+  struct WindowCalls {
+    // The settings model (made after the controls).
+    std::function<SettingsModel&()> settings;
+    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    // Switches the sky correction and shows or hides its factors (Ctrl+F).
+    std::function<void()> toggleCloudTempFactors;
+  };
+
+  // Builds the menus and connects the shell's controls.
+  ShellView(const Parts& parts, WindowCalls calls);
+  ~ShellView() override;
+
+  WindowMenus menus;
+
+  // Run at log-on.
+  void CheckStartApp_Click();
+  // The name of the autostart entry and the command it runs.
+  static QString runAtLogonName();
+  static QString runAtLogonCommand();
+
+  // The notification-area icon.
+  void UpdateTrayIcon();
+  // A stop puts the program's own icon back with the title tip.
+  void showProgramTrayIcon();
+  void trayClicked(int click);  // TrayHost::Click
+  TrayHost* tray() const { return tray_.get(); }
+  // Puts up the icon (none without a notification area), and takes it down.
+  void addTrayIcon();
+  void removeTrayIcon();
+  bool TrayDefaultIcon = false;
+  ColourRef TrayIconColour = 0;
+  QString trayTip;  // the tip last given to the icon
+
+  // The program's icon as a file for other programs, and its temporary
+  // companion; both deleted at the close.
+  QString IconFilePath, TempIconFilePath;
+  void writeIconFile();
+  void deleteIconFiles();
+
+  // Menus.
+  void UpdateMenus();
+  void mnuStart_Click();
+  void mnuStop_Click();
+  void mnuExit_Click();
+  void mPopStart_Click();
+  void mPopStop_Click();
+  void mPopRestore_Click();
+  void mPopMinimize_Click();
+  void mPopExit_Click();
+  void mnuHelp1_Click();
+  void mnuAbout_Click();
+
+  // Keys and help. Shift states: 1 Shift, 2 Ctrl, 4 Alt, summed. Every key
+  // acts as it goes down (Form_KeyDown): F1, then the shortcuts
+  // (RunShortcut), with the shift keys held at that moment.
+  void Form_KeyDown(int keyCode, int shift);
+  void RunShortcut(int keyCode, int shift);
+  // The role of the selected main tab and "Setup" sub-tab (base/menu_rules.h).
+  int mainTabRole() const;
+  int setupTabRole() const;
+  QString HelpFile;  // the help file for F1, when the program folder has one
+  qint32 HelpFromMenu = 0;
+  qint32 HelpContextID = 0;  // the context number the help last opened at
+  // Opens the help file at a context number; the desktop's viewer unless
+  // another is set (tests).
+  void setHelpOpener(std::function<void(const QString& file, int context)> opener);
+
+  void SSTab1_Click(int previousTab);
+  void StatusBar2_MouseUp(int button, int shift, float x, float y);
+
+  // Window state changes (first showing, minimised, restored).
+  void Form_Resize();
+
+  // The temperature graph's limits (GraphTempMin, GraphTempMax); true when
+  // the dialog wrote them.
+  bool ShowTempLimits();
+  void ShowLegend();
+
+  // Without the graph image library the image options are hidden and off.
+  void ApplyFreeImageOff();
+
+ protected:
+  // Keys typed anywhere in the window, mouse releases on the second status
+  // line, and the window's showing and state changes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus();
+  SettingsModel& settings() const { return calls_.settings(); }
+
+  QMainWindow& window_;
+  Station& station_;
+  StationCycle& cycle_;
+  Parts parts_;
+  WindowCalls calls_;
+  std::function<void(const QString&, int)> openHelp_;
+  std::unique_ptr<TrayHost> tray_;
+  bool firstLayoutDone_ = false;
+};
+
+}  // namespace vyk
