@@ -1,6 +1,7 @@
 # Prints the arguments of vyk_set_test_costs (tests/CMakeLists.txt) from the
 # times ctest measured: every test that took at least MIN_SECONDS (default
-# 2), longest first, its time rounded up to whole seconds.
+# 2), longest first, its time rounded up to whole seconds. (A name may hold
+# blanks: gtest_discover_tests names a parameterised case with its value.)
 #   cmake -DCOST_DATA=build/Testing/Temporary/CTestCostData.txt -P cmake/VykTestCosts.cmake
 if(NOT COST_DATA OR NOT EXISTS "${COST_DATA}")
   message(FATAL_ERROR "VykTestCosts: give -DCOST_DATA=<build>/Testing/Temporary/CTestCostData.txt")
@@ -15,7 +16,7 @@ foreach(line IN LISTS lines)
   if(line STREQUAL "---")
     break()
   endif()
-  if(line MATCHES "^([^ ]+) [0-9]+ ([0-9.]+)$")
+  if(line MATCHES "^(.+) [0-9]+ ([0-9.]+)$")
     set(name "${CMAKE_MATCH_1}")
     set(seconds "${CMAKE_MATCH_2}")
     if(seconds GREATER_EQUAL MIN_SECONDS)
@@ -27,7 +28,7 @@ foreach(line IN LISTS lines)
       foreach(i RANGE ${digits} 5)
         string(PREPEND key "0")
       endforeach()
-      list(APPEND entries "${key} ${name} ${whole}")
+      list(APPEND entries "${key} \"${name}\" ${whole}")
     endif()
   endif()
 endforeach()
