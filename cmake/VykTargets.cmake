@@ -170,3 +170,29 @@ function(vyk_refuse_folder_headers target)
   add_custom_target(${target}_no_folder_headers DEPENDS ${stamp})
   add_dependencies(${target} ${target}_no_folder_headers)
 endfunction()
+
+# vyk_set_test_costs(<test> <seconds> ...) : ctest starts the costlier tests
+# first. It orders a parallel run by the times it measured in earlier runs
+# (Testing/Temporary/CTestCostData.txt) and, for a test it has not measured
+# yet, by the test's COST. A fresh build has measured nothing: without these
+# costs it starts the tests in the order they were declared, and the long
+# integration cases, declared last, end the run alone. A test declared by
+# add_test gets its COST here; a case found by gtest_discover_tests gets it
+# from a file that ctest reads after the cases' own (a name that no longer
+# exists is ignored there). Refresh the list from a run's measured times:
+#   cmake -DCOST_DATA=build/Testing/Temporary/CTestCostData.txt -P cmake/VykTestCosts.cmake
+function(vyk_set_test_costs)
+  set(pairs ${ARGN})
+  set(text "# Written by vyk_set_test_costs: the cost of each known long test case.\n")
+  while(pairs)
+    list(POP_FRONT pairs name seconds)
+    if(TEST "${name}")
+      set_tests_properties("${name}" PROPERTIES COST ${seconds})
+    else()
+      string(APPEND text "set_tests_properties([=[${name}]=] PROPERTIES COST ${seconds})\n")
+    endif()
+  endwhile()
+  set(costs_file ${CMAKE_CURRENT_BINARY_DIR}/vyk_test_costs.cmake)
+  file(WRITE ${costs_file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${costs_file})
+endfunction()

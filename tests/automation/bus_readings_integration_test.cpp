@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <chrono>
 
 #include "outputs/data_file_builder.h"
@@ -169,7 +170,9 @@ TEST_F(ProgramOnUnit, DeviceStopAndDeviceStartStopAndStartTheCycle) {
   // flight (and a cycle's own heater command may come just before it): wait
   // until the unit has heard nothing new for longer than the reply time-out.
   // After that a stopped program sends nothing more for longer than one
-  // period.
+  // period, counted from the last command the unit heard: a period timer
+  // left running would have ticked within a period of the cycle that sent
+  // it, and the bound leaves two seconds more for a busy machine.
   std::size_t heard = unit->commands().size();
   QElapsedTimer quiet;
   quiet.start();
@@ -184,7 +187,7 @@ TEST_F(ProgramOnUnit, DeviceStopAndDeviceStartStopAndStartTheCycle) {
       20000));
   const std::size_t sent = unit->commands().size();
   const QByteArray last = readFile(files->Json);
-  QTest::qWait(12000);
+  QTest::qWait(static_cast<int>(std::max<qint64>(0, 12000 - quiet.elapsed())));
   EXPECT_EQ(unit->commands().size(), sent);
   EXPECT_EQ(readFile(files->Json), last);
 

@@ -21,6 +21,7 @@
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;
@@ -109,8 +110,11 @@ struct LoaderOnPty : ::testing::Test {
       EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(form->ProgressBar1->isVisible());
   }
+  // The load runs one byte per request and answer: the wait runs the
+  // window's events as they come (see waitUntil).
   void finishAndConfirm() {
-    QTRY_VERIFY_WITH_TIMEOUT(form->Form3->isVisible(), kGuardMs);
+    ASSERT_TRUE(test::waitUntil([this] { return form->Form3->isVisible(); }, kGuardMs))
+        << qPrintable(form->StatusBar->text());
     EXPECT_EQ(form->Form3->Label1[0]->text(), QStringLiteral("Loading has finished."));
     EXPECT_EQ(form->StatusBar->text(), QStringLiteral("Loading terminated."));
     form->Form3->Command1->click();
@@ -190,8 +194,11 @@ TEST_F(LoaderOnPty, ABootLoaderThatAsksSoonAfterTheResetIsAnswered) {
                          .firstHandshakeAfter = std::chrono::milliseconds(c.firstMs),
                          .handshakeTries = c.tries});
     form->ButtLoad->click();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        form->Form3->isVisible() || form->StatusBar->text().startsWith(QStringLiteral("Loading cancelled")), kGuardMs);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          return form->Form3->isVisible() || form->StatusBar->text().startsWith(QStringLiteral("Loading cancelled"));
+        },
+        kGuardMs));
     ASSERT_TRUE(form->Form3->isVisible()) << c.firstMs << " ms: " << qPrintable(form->StatusBar->text()) << "; unit: "
                                           << unit->bootLoaderReport().error;
     finishAndConfirm();

@@ -23,6 +23,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/line_budget.h"
+#include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -156,8 +157,10 @@ struct LinkWindowTest : ::testing::Test {
   // A stop waits at most a reply time-out for the answer in flight, then
   // writes its heater command.
   static int stopBudgetMs() { return lineBudgetMs(exchangeCharacters(2), kLineBaud, kQuickReplyTimeoutMs); }
+  // The wait runs the window's events as they come (see waitUntil): each
+  // exchange of the cycle is handled when its characters arrive.
   bool waitIdle(int ms = periodBudgetMs()) {
-    return QTest::qWaitFor([this] { return linkIdle(); }, ms);
+    return waitUntil([this] { return linkIdle(); }, ms);
   }
   // One reading period: its tick, then the cycle to its end. The commands
   // the unit received in it, without the relay ("H"/"G") and heater ("P…")
