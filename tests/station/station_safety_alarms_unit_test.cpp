@@ -98,7 +98,7 @@ class SafetyAlarmsTest : public ::testing::Test {
 TEST_F(SafetyAlarmsTest, AnUnsafeDecisionDrivesTheRelayTheAlarmAndTheScript) {
   useScripts();
   setRain(3);
-  SafetyView view = alarms->evaluate();
+  SafetyEvaluation view = alarms->evaluate();
   ASSERT_TRUE(view.evaluated);
   EXPECT_TRUE(alarms->decision().Value_Unsafe);
   EXPECT_EQ(commands, QStringList{QStringLiteral("H")});
@@ -176,7 +176,7 @@ TEST_F(SafetyAlarmsTest, AHoldThatEndsWithItsClientIsUnsafeAndClosesTheRelay) {
   EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
   alarms->setClientDecision(false);
   setRain(3);
-  const SafetyView held = alarms->evaluate();
+  const SafetyEvaluation held = alarms->evaluate();
   EXPECT_FALSE(held.evaluated);
   EXPECT_FALSE(alarms->decision().Value_Unsafe) << "the client's decision stands";
   EXPECT_TRUE(commands.isEmpty());
