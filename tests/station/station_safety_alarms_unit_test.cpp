@@ -261,6 +261,36 @@ TEST_F(SafetyAlarmsTest, ASoundThatCannotPlayIsToldAndLeavesSilence) {
   EXPECT_GE(changes, 2);
 }
 
+// The watcher of a playing alarm is the module's own timer: it looks every
+// second while a sound plays, stops at the first look that finds the sound
+// ended, and at once when the sound is stopped or cannot be played.
+TEST_F(SafetyAlarmsTest, TheWatcherRunsWhileAnAlarmPlays) {
+  EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
+  setRain(3);
+  alarms->evaluate();
+  played();
+  EXPECT_TRUE(alarms->TimerAlarmAjo.isActive());
+  EXPECT_EQ(alarms->TimerAlarmAjo.interval(), 1000);
+
+  recorder.endSound();
+  EXPECT_TRUE(test::waitUntil([&] {
+    alarms->TimerAlarmAjo_Timer();
+    return !alarms->TimerAlarmAjo.isActive();
+  }));
+  EXPECT_FALSE(alarms->stopButtonVisible());
+
+  alarms->alarmStart(QStringLiteral("/sounds/other.wav|repeat"));
+  played();
+  EXPECT_TRUE(alarms->TimerAlarmAjo.isActive());
+  alarms->alarmStop();
+  EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
+
+  recorder.setOpenError(QStringLiteral("no such file"));
+  alarms->alarmStart(QStringLiteral("/sounds/missing.wav|repeat"));
+  ASSERT_TRUE(test::waitUntil([&] { return !alarms->problems().isEmpty(); }));
+  EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
+}
+
 // While the sound chooser's window is open the decision starts no sound; the
 // window's state is the module's.
 TEST_F(SafetyAlarmsTest, TheSoundChooserWindowIsTheModulesState) {
