@@ -14,6 +14,9 @@ namespace vyk {
 SafetyAlarms::SafetyAlarms(Station& station, BackgroundSoundDevice& player, SafetyAlarmsHost host, QObject* parent)
     : QObject(parent), station_(station), player_(player), host_(std::move(host)), sounder_(player) {
   player_.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
+  TimerAlarmAjo.setParent(this);
+  TimerAlarmAjo.setInterval(0);
+  connect(&TimerAlarmAjo, &QTimer::timeout, this, &SafetyAlarms::TimerAlarmAjo_Timer);
 }
 
 SafetyAlarms::~SafetyAlarms() {
@@ -23,11 +26,17 @@ SafetyAlarms::~SafetyAlarms() {
 
 const SafetyDecision& SafetyAlarms::decision() const { return station_.safety; }
 
+SafetyTime SafetyAlarms::now() const {
+  SafetyTime t = host_.now();
+  if (steadyClock_) t.steadyMs = steadyClock_();
+  return t;
+}
+
 // ---- The decision --------------------------------------------------------------
 
-SafetyView SafetyAlarms::evaluate() {
-  SafetyView view;
-  const SafetyOutputs out = station_.EvaluateSafety(host_.settings(), host_.now());
+SafetyEvaluation SafetyAlarms::evaluate() {
+  SafetyEvaluation view;
+  const SafetyOutputs out = station_.EvaluateSafety(host_.settings(), now());
   view.display = showDecision();
   if (!out.evaluated) return view;  // a client holds the decision: its Value_Unsafe stands
   view.evaluated = true;
@@ -49,14 +58,14 @@ SafetyView SafetyAlarms::evaluate() {
 std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::showDecision(station_.safety, station_.run.IsRunning); }
 
 void SafetyAlarms::resetForStart() {
-  station_.safety.resetForStart(host_.now());
+  station_.safety.resetForStart(now());
   station_.safety.ShownColour = kColourGrey;
   station_.heater.onStart();
   station_.cycle.HeatImpulseRainCondition = 0;
 }
 
 void SafetyAlarms::publishStopped() {
-  station_.stop(host_.now());
+  station_.stop(now());
   host_.debugLine(QStringLiteral("Device stopped, setting UNSAFE"));
 }
 
@@ -77,7 +86,7 @@ void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
 
 bool SafetyAlarms::clientHolderGone(quint64 holder) {
   const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
-  if (!holderGone(station_.safety, holder, host_.now())) return false;
+  if (!holderGone(station_.safety, holder, now())) return false;
   host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
                                           "the decision is given back, UNSAFE until the next decision")
                                .arg(controlText_));
@@ -105,7 +114,7 @@ void SafetyAlarms::setSafetyUnknown(SafetyMagnitude magnitude) { vyk::setSafetyU
 // ---- Heater ------------------------------------------------------------------------
 
 HeaterResult SafetyAlarms::controlRainHeater() {
-  const HeaterResult r = station_.ControlRainHeater(host_.settings(), host_.now().steadyMs);
+  const HeaterResult r = station_.ControlRainHeater(host_.settings(), now().steadyMs);
   if (r.acted && r.dutyCount) host_.sendCommand(heaterCommandForCount(*r.dutyCount));
   return r;
 }
@@ -119,7 +128,7 @@ void SafetyAlarms::alarmStart(const QString& soundReference) {
   alarmTicket_ = ticket != before ? ticket : 0;
   if (problem.isEmpty()) {
     if (sounder_.timerArmed()) soundProblem_.clear();
-    emit changed();
+    playerChanged();
     return;
   }
   reportSoundProblem(problem);
@@ -138,17 +147,17 @@ void SafetyAlarms::reportSoundProblem(const QString& problem) {
   soundProblem_ = problem;
   host_.debugLine(problem + QStringLiteral(": ") + detail);
   std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
-  emit changed();
+  playerChanged();
 }
 
 void SafetyAlarms::alarmStop() {
   sounder_.stop();
-  emit changed();
+  playerChanged();
 }
 
-void SafetyAlarms::watchAlarm() {
+void SafetyAlarms::TimerAlarmAjo_Timer() {
   sounder_.tick();
-  emit changed();
+  playerChanged();
 }
 
 void SafetyAlarms::stopSafetyAlarm() {
@@ -184,7 +193,7 @@ void SafetyAlarms::runSafetyScript(bool unsafe) {
     scriptProblem_ = problem;
     host_.debugLine(problem);
     std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
-    emit changed();
+    playerChanged();
   };
   if (!choice.error.isEmpty()) {
     report(choice.error);
@@ -203,8 +212,19 @@ void SafetyAlarms::runSafetyScript(bool unsafe) {
   }
   if (!scriptProblem_.isEmpty()) {
     scriptProblem_.clear();
-    emit changed();
+    playerChanged();
   }
+}
+
+void SafetyAlarms::playerChanged() {
+  if (sounder_.timerArmed()) {
+    TimerAlarmAjo.setInterval(1000);
+    if (!TimerAlarmAjo.isActive()) TimerAlarmAjo.start();
+  } else {
+    TimerAlarmAjo.stop();
+    TimerAlarmAjo.setInterval(0);
+  }
+  emit changed();
 }
 
 QString SafetyAlarms::problems() const {

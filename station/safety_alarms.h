@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -49,7 +50,7 @@ struct SafetyAlarmsHost {
 };
 
 // What an evaluation leaves to be shown.
-struct SafetyView {
+struct SafetyEvaluation {
   bool evaluated = false;                // false: a client holds the decision
   std::optional<QString> SafeDelayMsg;   // the remaining delay's new caption
   std::optional<UnsafeDisplay> display;  // LblStatus and LEDUnsafe; none while not running
@@ -67,7 +68,7 @@ class SafetyAlarms : public QObject {
   // The decision on this cycle's levels, carried out: debug lines, the cloud
   // alarm delay notice, the relay command, the alarm sound and, on a change,
   // the script. While a client holds the decision only the display is given.
-  SafetyView evaluate();
+  SafetyEvaluation evaluate();
   // The display of the published decision, taken as shown now (DispUnsafeStat);
   // none while the device is not running.
   std::optional<UnsafeDisplay> showDecision();
@@ -110,7 +111,7 @@ class SafetyAlarms : public QObject {
   void alarmStart(const QString& soundReference);
   void alarmStop();
   // The one-second watcher's tick: a sound that ended disarms it.
-  void watchAlarm();
+  void TimerAlarmAjo_Timer();
   // The end of a stop: the sound stops and the decision forgets the alarm it
   // sounded, so that the applicable alarm sounds again later.
   void stopSafetyAlarm();
@@ -131,6 +132,11 @@ class SafetyAlarms : public QObject {
   // Starts the UNSAFE (true) or SAFE (false) script, when one is set and found.
   void runSafetyScript(bool unsafe);
 
+  // ---- Clocks ----------------------------------------------------------------------
+  // Puts a steady millisecond clock in place of the host's for the decision
+  // and the heater (tests); an empty function gives the host's back.
+  void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
+
   // ---- Read-only state -------------------------------------------------------------
   const SafetyDecision& decision() const;
   bool alarmWindowOpen() const { return alarmWindowOpen_; }
@@ -143,6 +149,10 @@ class SafetyAlarms : public QObject {
   const QString& controlText() const { return controlText_; }
   BackgroundSoundDevice& player() { return player_; }
 
+  // The watcher of a playing alarm: while a sound plays it looks every
+  // second whether the sound has ended (TimerAlarmAjo_Timer).
+  QTimer TimerAlarmAjo;
+
  signals:
   // The player's state (watcher, Stop Alarm button) or the problems changed.
   void changed();
@@ -152,10 +162,14 @@ class SafetyAlarms : public QObject {
   void reportSoundProblem(const QString& problem);
   void setProblem(QString& slot, const QString& problem);
   void driveRelay(const QString& command, long valueSwitch);
+  SafetyTime now() const;
+  // The watcher follows the player's state; then changed() is announced.
+  void playerChanged();
 
   Station& station_;
   BackgroundSoundDevice& player_;
   SafetyAlarmsHost host_;
+  std::function<double()> steadyClock_;
   AlarmSounder sounder_;
   quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
   bool alarmWindowOpen_ = false;

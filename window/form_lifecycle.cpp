@@ -53,7 +53,6 @@ QIcon programIcon() {
 VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
-  TimerAlarmAjo.setParent(this);
   buildControls();
   shell_ = std::make_unique<ShellView>(
       ShellView::Parts{.window = this, .station = &station, .cycle = cycle_.get(), .runFrame = runFrame,
@@ -67,6 +66,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
           },
           .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
   bindSettings();
+  safetyView_->connectSettings(*settings_);
   connectCycle();
 }
 
@@ -270,8 +270,8 @@ bool VykNimbrelForm::Form_QueryUnload() {
                  int(station.run.COMNoUsers));
   // 1. A running device stops at once, unless clients keep the program open.
   if (station.run.IsRunning && !clientsHold) {
-    TimerAlarmAjo.setInterval(0);
-    TimerAlarmAjo.stop();
+    alarms_->TimerAlarmAjo.setInterval(0);
+    alarms_->TimerAlarmAjo.stop();
     cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
     AlarmStop();
     if (isMinimized()) shell_->mPopRestore_Click();
@@ -289,7 +289,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   // start).
   if (station.run.IsRunning || station.run.Stopped) {
     station.run.IsRunning = false;
-    PublishStopped();
+    safetyView_->PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
   cycle_->disarmTimers();

@@ -328,8 +328,8 @@ void VykNimbrelForm::connectCycle() {
 
   s.UpdateSupplyVoltage = [this] { UpdateSupplyVoltage(); };
   s.convertReadings = [this] { convertReadings(); };
-  s.EvaluateSafety = [this] { EvaluateSafety(); };
-  s.ControlRainHeater = [this] { ControlRainHeater(); };
+  s.EvaluateSafety = [this] { safetyView_->EvaluateSafety(); };
+  s.ControlRainHeater = [this] { safetyView_->ControlRainHeater(); };
   s.UpdateCloudGraph = [this] { UpdateCloudGraph(); };
   s.UpdateRainGraph = [this] { UpdateRainGraph(); };
   s.UpdateWindGraph = [this] { UpdateWindGraph(); };
@@ -353,16 +353,16 @@ void VykNimbrelForm::connectCycle() {
   };
   s.CheckScriptFiles = [this](QString& status) { return CheckScriptFiles(status); };
 
-  s.ResetSafetyForStart = [this] { ResetSafetyForStart(); };
-  s.PublishStopped = [this] { PublishStopped(); };
-  s.StopCommAlarm = [this] { StopCommAlarm(); };
-  s.StopSafetyAlarm = [this] { StopSafetyAlarm(); };
+  s.ResetSafetyForStart = [this] { safetyView_->ResetSafetyForStart(); };
+  s.PublishStopped = [this] { safetyView_->PublishStopped(); };
+  s.StopCommAlarm = [this] { alarms_->stopCommAlarm(); };
+  s.StopSafetyAlarm = [this] { alarms_->stopSafetyAlarm(); };
   s.DeleteSldDataFile = [this] { DeleteSldDataFile(); };
   s.ClearReadingsDisplay = [this] { ClearReadingsDisplay(); };
   s.CheckStartFolders = [this](QString& codes) { return CheckStartFolders(codes); };
   s.Record_Start = [this](bool append) { Record_Start(append); };
 
-  s.SetSafetyUnknown = [this](SafetyMagnitude m) { SetSafetyUnknown(m); };
+  s.SetSafetyUnknown = [this](SafetyMagnitude m) { alarms_->setSafetyUnknown(m); };
   s.ApplyReplyEffect = [this](const ReplyEffect& effect) { ApplyReplyEffect(effect); };
 
   s.ShowStatus = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };

@@ -56,7 +56,7 @@ class FormRemoteHost : public RemoteReaderHost {
   bool commAlarmSounding() override { return f_.safetyDecision().CommAlarmSounding; }
   bool decisionHeldByClient() override { return f_.safetyDecision().LocalControl; }
   void startCommAlarm() override { f_.StartCommAlarm(); }
-  void stopCommAlarm() override { f_.StopCommAlarm(); }
+  void stopCommAlarm() override { f_.alarms().stopCommAlarm(); }
   void renderMeasure(const MeasureView& view) override { f_.renderMeasure(view); }
   void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override {
     f_.ShowWindControls();

@@ -31,6 +31,7 @@
 #include "window/panels.h"
 #include "window/form_state.h"
 #include "window/shell_view.h"
+#include "window/safety_view.h"
 #include "settings/role_layout.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_model.h"
@@ -61,14 +62,6 @@ class SettingsModel;
 // Stand-ins the tests put in place of clocks and dialogs;
 // the window sets the real ones where it needs them.
 struct FormHooks {
-  // The sound chooser (VykSoundForm) for a box. While it is open the
-  // decision neither starts nor stops sounds. Tests may put their own opener
-  // in its place.
-  std::function<void(TaggedCheckBox* box)> SoundChooserOpener;
-  // The steady millisecond clock of the decision and the heater; tests
-  // inject their own. The wall clock dating a change is the outputs
-  // module's (StationOutputs::setClock).
-  std::function<double()> SafetyClock;
   std::function<bool(QLabel*)> graphColourChooserHook;
   std::function<bool()> graphTempLimitsHook;
   // Opens a modal dialog of the panel (colour chooser, constant editor).
@@ -329,70 +322,32 @@ class VykNimbrelForm : public QMainWindow {
 
   // ---- The safety decision, alarms, scripts, relay and rain-sensor heater.
  public:
-  // Once per read cycle: the decision, its display, relay, alarm and script.
-  void EvaluateSafety();
-  // Once per read cycle (MASTER only): the rain-sensor heater's duty.
-  void ControlRainHeater();
-  // What Start resets of the decision and the heater before the first cycle.
-  void ResetSafetyForStart();
-  // A Stop (or the close) publishes UNSAFE with no good data to every
-  // reader, the data files included.
-  void PublishStopped();
-
+  // The safety-and-alarms module: decision, relay, alarm player and its
+  // watcher, scripts, heater command, a client's hold, the sound chooser's
+  // window.
+  SafetyAlarms& alarms() const { return *alarms_; }
+  // What the window shows of it and the alarm controls' handlers.
+  SafetyView& safetyView() const { return *safetyView_; }
   // The decision's state (published decision, safety values, state machine,
-  // latest change, alarm memory), read-only; the station holds it. What others
-  // may change goes through the operations below and HasControl, SetSwitch,
-  // the alarm controls.
-  const SafetyDecision& safetyDecision() const;
-  // The safety-and-alarms module: relay, alarm player, scripts, heater
-  // command, a client's hold, the sound chooser's window.
-  SafetyAlarms& alarms();
-  const SafetyAlarms& alarms() const;
+  // latest change, alarm memory), read-only; the station holds it.
+  const SafetyDecision& safetyDecision() const { return station.safety; }
+  // The communication alarm of the REMOTE reader: AlarmCom's sound, and the
+  // flag that keeps the decision from stopping it.
+  void StartCommAlarm() { alarms_->startCommAlarm(); }
+  // A click on an alarm box: a box without a sound cannot stay ticked.
+  void AlarmBox_Click(TaggedCheckBox* box);
   // SetUnSafe: a client's own decision (true = UNSAFE), shown at once. It
   // stands while the client holds the decision (HasControl).
   void SetUnSafe(bool unsafe);
-  // A level that turned Unknown outside an evaluation drops its safety value.
-  void SetSafetyUnknown(SafetyMagnitude magnitude);
-  // Stops the sound and forgets the alarm the decision sounded (the end of a
-  // stop), so the applicable alarm sounds again later.
-  void StopSafetyAlarm();
-  // The communication alarm of the REMOTE reader: AlarmCom's sound, and the
-  // flag that keeps the decision from stopping it.
-  void StartCommAlarm();
-  void StopCommAlarm();
-
-  // Pictures of a box that has a sound.
-  QPixmap AlarmONIcon, AlarmOFFIcon;
-
-  // Starts the SAFE (false) or UNSAFE (true) script, when one is set.
-  void RunSafetyScript(bool unsafe);
-  void ShowCloudAlarmDelayNotice();
-  void TimerAlarmAjo_Timer();
-  void ButtStopAlarm_Click();
-  void SuspendSoundAlarm_Click();
-  // A click on an alarm box: a box without a sound cannot stay ticked.
-  void AlarmBox_Click(TaggedCheckBox* box);
-  // Mouse button released over an alarm box; the right button opens the
-  // sound chooser for it.
-  void AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button);
-
 
  private:
   // Creates this topic's controls (called once by the constructor).
   void buildSafetyControls();
-  void showUnsafeLevelFrame(bool visible);
-  // False when this window was destroyed while the chooser was open.
-  bool openSoundChooser(TaggedCheckBox* box);
-  // Shows the alarm player's state (watcher, Stop Alarm button) and the
-  // problems of the sound and the script.
-  void showAlarmPlayer();
-  void showDecision(const std::optional<UnsafeDisplay>& display);
-  double steadyNow() const;
-  SafetyTime safetyNow() const;
 
   // The safety-and-alarms module, beside the station whose decision it
-  // carries out.
+  // carries out, and its view (destroyed first).
   std::unique_ptr<SafetyAlarms> alarms_;
+  std::unique_ptr<SafetyView> safetyView_;
  public:
 
   // ---- The record file and the files for other programs.
@@ -626,7 +581,6 @@ class VykNimbrelForm : public QMainWindow {
   QTimer& TimerRS232Timeout = cycle_->TimerRS232Timeout;
   QTimer& TimerStop = cycle_->TimerStop;
   QTimer& TimerInitialization = cycle_->TimerInitialization;
-  QTimer TimerAlarmAjo;
 
  signals:
   // A close was granted: the settings have been saved and the window unloads.

@@ -53,7 +53,7 @@ class FormSafety : public ::testing::Test {
     ASSERT_TRUE(sim_->start()) << sim_->error();
 
     form_ = std::make_unique<VykNimbrelForm>();
-    f().hooks.SafetyClock = [this] { return nowMs_; };
+    f().alarms().setSteadyClock([this] { return nowMs_; });
     f().device.RS232Settings = QStringLiteral("9600,n,8,1");
     f().setupDevice->COMPort->setCurrentIndex(0);
     f().setupDevice->PORTTimeout->setValue(2);
@@ -63,7 +63,7 @@ class FormSafety : public ::testing::Test {
     f().setupAlarm->CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
     f().station.run.IsRunning = true;
-    f().ResetSafetyForStart();
+    f().safetyView().ResetSafetyForStart();
     setClear();
   }
 
@@ -91,7 +91,7 @@ class FormSafety : public ::testing::Test {
 
   // Evaluates and waits until the link has sent everything it queued.
   void evaluate() {
-    f().EvaluateSafety();
+    f().safetyView().EvaluateSafety();
     settleLink();
   }
   void settleLink() {
@@ -219,7 +219,7 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
     QString codes;
     EXPECT_FALSE(f().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
-    f().RunSafetyScript(c.unsafe);
+    f().alarms().runSafetyScript(c.unsafe);
     ++runs;
     ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
     EXPECT_EQ(markerLines(marker).last(), c.word);
@@ -249,7 +249,7 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
     f().statusLines->StatusBar->clear();
     f().setupScript->ScriptFileUNSAFE->setText(c.file);
     f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-    f().RunSafetyScript(true);
+    f().alarms().runSafetyScript(true);
     if (c.status.isEmpty()) {
       EXPECT_TRUE(f().statusLines->StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
     } else {
@@ -272,14 +272,14 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
   EXPECT_FALSE(f().runFrame->ButtStopAlarm->isHidden());
-  EXPECT_TRUE(f().TimerAlarmAjo.isActive());
+  EXPECT_TRUE(f().alarms().TimerAlarmAjo.isActive());
   EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
 
   setClear();
   evaluate();
   EXPECT_FALSE(playing());
   EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
-  EXPECT_FALSE(f().TimerAlarmAjo.isActive());
+  EXPECT_FALSE(f().alarms().TimerAlarmAjo.isActive());
   EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
 }
 
@@ -313,6 +313,46 @@ TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   EXPECT_FALSE(playing());
 }
 
+// The suspension as the settings hold it, whoever writes it (the load, an
+// automation client): only a ticked value (1) suspends, and every change acts
+// at once, also between the greyed value (2) and the others, where the box's
+// ticked state does not change.
+TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
+  const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
+  f().unsafe->CheckRain[2]->setChecked(true);
+  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
+  f().setupAlarm->AlarmRain[2]->setChecked(true);
+  setRain();
+  const QString suspend = QStringLiteral("SuspendSoundAlarm.Value");
+
+  struct Case {
+    const char* name;
+    std::vector<int> earlier;  // each written, then a cycle evaluated
+    int value;
+    bool playingAtOnce;
+    bool playingAfterNextCycle;
+  };
+  const Case cases[] = {
+      {"ticked stops the sound", {0}, 1, false, false},
+      {"ticked from greyed stops the sound", {2}, 1, false, false},
+      {"unticked lets the alarm sound again", {0, 1}, 0, false, true},
+      {"greyed ends the suspension as unticked does", {0, 1}, 2, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f().settingsModel().setValue(suspend, 0);
+    f().alarms().stopSafetyAlarm();
+    for (int v : c.earlier) {
+      f().settingsModel().setValue(suspend, v);
+      evaluate();
+    }
+    f().settingsModel().setValue(suspend, c.value);
+    EXPECT_EQ(playing(), c.playingAtOnce);
+    evaluate();
+    EXPECT_EQ(playing(), c.playingAfterNextCycle);
+  }
+}
+
 TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
   f().AlarmStart(wav);
@@ -321,10 +361,10 @@ TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   // The watcher's ticks, without waiting a second for each; the player sees
   // the end of the sound within its next look (the guard only stops a hang).
   EXPECT_TRUE(waitUntil([&] {
-    f().TimerAlarmAjo_Timer();
+    f().alarms().TimerAlarmAjo_Timer();
     return f().runFrame->ButtStopAlarm->isHidden();
   }));
-  EXPECT_FALSE(f().TimerAlarmAjo.isActive());
+  EXPECT_FALSE(f().alarms().TimerAlarmAjo.isActive());
 }
 
 TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
@@ -342,7 +382,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), bad);
   f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
-  f().EvaluateSafety();
+  f().safetyView().EvaluateSafety();
   settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
   EXPECT_EQ(f().statusLines->StatusBar->text(), report);
@@ -355,7 +395,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
 
   // Not repeated at every cycle.
   f().statusLines->StatusBar->clear();
-  f().EvaluateSafety();
+  f().safetyView().EvaluateSafety();
   settleSound();
   EXPECT_TRUE(f().statusLines->StatusBar->text().isEmpty());
   settleLink();
@@ -379,7 +419,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   f().station.conditions.Vyk_CloudCondition = 2;
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
-    f().EvaluateSafety();
+    f().safetyView().EvaluateSafety();
     EXPECT_EQ(f().statusLines->StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
     EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
@@ -422,15 +462,15 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
 
   int opened = 0;
   bool flagWhileOpen = false;
-  f().hooks.SoundChooserOpener = [&](TaggedCheckBox* b) {
+  f().safetyView().setSoundChooserOpener([&](TaggedCheckBox* b) {
     ++opened;
     flagWhileOpen = f().alarms().alarmWindowOpen();
     f().AlarmStop();  // the chooser's preview ends whatever sound played
     f().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
     f().SetAlarmIcons(b, true);
     b->setChecked(true);
-    f().EvaluateSafety();  // a cycle while the chooser is open starts no sound
-  };
+    f().safetyView().EvaluateSafety();  // a cycle while the chooser is open starts no sound
+  });
   QTest::mouseClick(box, Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(flagWhileOpen);
@@ -444,7 +484,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   EXPECT_TRUE(playing());
 
   // Cancel on a box without a sound leaves it unticked and without pictures.
-  f().hooks.SoundChooserOpener = [](TaggedCheckBox*) {};
+  f().safetyView().setSoundChooserOpener([](TaggedCheckBox*) {});
   TaggedCheckBox* other = f().setupAlarm->AlarmDay[0];
   other->setChecked(true);
   f().SetAlarmIcons(other, false);
@@ -589,7 +629,7 @@ TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
   f().unit().Value_RainHeat = 0.5;
   f().station.conditions.Vyk_RainCondition = 1;
 
-  f().ControlRainHeater();
+  f().safetyView().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
   EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral(" Heating UP"));
@@ -605,7 +645,7 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().station.readings.Value_Temp = 10;
   f().station.readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().unit().Value_RainHeat = 0;
-  f().ControlRainHeater();
+  f().safetyView().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
   EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("  "));
@@ -613,7 +653,7 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().setupNetwork->NBRole[1]->setChecked(true);
   f().statusLines->LblHeating->setText(QStringLiteral("untouched"));
   nowMs_ += 10'000;
-  f().ControlRainHeater();
+  f().safetyView().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P').size(), 1u);
   EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("untouched"));

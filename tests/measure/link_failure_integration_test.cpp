@@ -49,7 +49,7 @@ struct LinkFailure : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
-    loadWindow([this](VykNimbrelForm& f) { f.hooks.SafetyClock = [this] { return nowMs; }; },
+    loadWindow([this](VykNimbrelForm& f) { f.alarms().setSteadyClock([this] { return nowMs; }); },
                [](VykNimbrelForm& f) {
                  f.limits->UnKnownUnsafe->setChecked(true);
                  f.limits->UnknownRS232NoError->setValue(3);

@@ -59,7 +59,7 @@ struct SafetyCycle : LinkWindowTest {
     storeStartsByItself();
     store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
     store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
-    loadWindow([this](VykNimbrelForm& f) { f.hooks.SafetyClock = [this] { return nowMs; }; },
+    loadWindow([this](VykNimbrelForm& f) { f.alarms().setSteadyClock([this] { return nowMs; }); },
                [this, &beforeStart](VykNimbrelForm& f) {
                  setSafetyControls();
                  if (beforeStart) beforeStart(f);

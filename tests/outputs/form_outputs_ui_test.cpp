@@ -47,7 +47,7 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 void decide(VykNimbrelForm& f) {
   const bool debug = f.setupNetwork->chkDebug->isChecked();
   f.setupNetwork->chkDebug->setChecked(false);
-  f.EvaluateSafety();
+  f.safetyView().EvaluateSafety();
   f.setupNetwork->chkDebug->setChecked(debug);
 }
 
@@ -89,7 +89,7 @@ void fillClear(VykNimbrelForm& f) {
   for (CheckTriple* boxes : {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
     for (QCheckBox* box : *boxes) box->setChecked(false);
   f.unsafe->SafeDelayVal->setValue(0);
-  f.ResetSafetyForStart();
+  f.safetyView().ResetSafetyForStart();
   decide(f);
   f.station.run.XFERFileErr = true;
   const char* cloud[] = {"Clear", "Cloudy", "Overcast"};

@@ -312,7 +312,7 @@ TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
   double steadyMs = 5'000'000;
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](VykNimbrelForm& f) {
-    f.hooks.SafetyClock = [&] { return steadyMs; };
+    f.alarms().setSteadyClock([&] { return steadyMs; });
     f.stationOutputs().setClock([&] { return wallMs; });
   };
   startRunning();

@@ -98,7 +98,7 @@ class SafetyAlarmsTest : public ::testing::Test {
 TEST_F(SafetyAlarmsTest, AnUnsafeDecisionDrivesTheRelayTheAlarmAndTheScript) {
   useScripts();
   setRain(3);
-  SafetyView view = alarms->evaluate();
+  SafetyEvaluation view = alarms->evaluate();
   ASSERT_TRUE(view.evaluated);
   EXPECT_TRUE(alarms->decision().Value_Unsafe);
   EXPECT_EQ(commands, QStringList{QStringLiteral("H")});
@@ -176,7 +176,7 @@ TEST_F(SafetyAlarmsTest, AHoldThatEndsWithItsClientIsUnsafeAndClosesTheRelay) {
   EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
   alarms->setClientDecision(false);
   setRain(3);
-  const SafetyView held = alarms->evaluate();
+  const SafetyEvaluation held = alarms->evaluate();
   EXPECT_FALSE(held.evaluated);
   EXPECT_FALSE(alarms->decision().Value_Unsafe) << "the client's decision stands";
   EXPECT_TRUE(commands.isEmpty());
@@ -259,6 +259,36 @@ TEST_F(SafetyAlarmsTest, ASoundThatCannotPlayIsToldAndLeavesSilence) {
   EXPECT_TRUE(status.contains(QStringLiteral("%1 Alarm sound cannot be played: rain.wav").arg(qint32(kColourRed))));
   EXPECT_TRUE(debug.contains(QStringLiteral("Alarm sound cannot be played: rain.wav: no such file")));
   EXPECT_GE(changes, 2);
+}
+
+// The watcher of a playing alarm is the module's own timer: it looks every
+// second while a sound plays, stops at the first look that finds the sound
+// ended, and at once when the sound is stopped or cannot be played.
+TEST_F(SafetyAlarmsTest, TheWatcherRunsWhileAnAlarmPlays) {
+  EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
+  setRain(3);
+  alarms->evaluate();
+  played();
+  EXPECT_TRUE(alarms->TimerAlarmAjo.isActive());
+  EXPECT_EQ(alarms->TimerAlarmAjo.interval(), 1000);
+
+  recorder.endSound();
+  EXPECT_TRUE(test::waitUntil([&] {
+    alarms->TimerAlarmAjo_Timer();
+    return !alarms->TimerAlarmAjo.isActive();
+  }));
+  EXPECT_FALSE(alarms->stopButtonVisible());
+
+  alarms->alarmStart(QStringLiteral("/sounds/other.wav|repeat"));
+  played();
+  EXPECT_TRUE(alarms->TimerAlarmAjo.isActive());
+  alarms->alarmStop();
+  EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
+
+  recorder.setOpenError(QStringLiteral("no such file"));
+  alarms->alarmStart(QStringLiteral("/sounds/missing.wav|repeat"));
+  ASSERT_TRUE(test::waitUntil([&] { return !alarms->problems().isEmpty(); }));
+  EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
 }
 
 // While the sound chooser's window is open the decision starts no sound; the

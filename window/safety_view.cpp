@@ -1,0 +1,248 @@
+#include "window/safety_view.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include "base/colours.h"
+#include "base/helpers.h"
+#include "base/setting_parsers.h"
+#include "controls/panel_controls.h"
+#include "controls/vyk_get_number.h"
+#include "measure/alarm_logic.h"
+#include "measure/heater_control.h"
+#include "settings/settings_model.h"
+#include "station/safety_alarms.h"
+#include "window/panels.h"
+
+namespace vyk {
+
+namespace {
+
+// Release of a mouse button over a widget, handed to a callback; the widget
+// still handles the event itself.
+class MouseUpFilter : public QObject {
+ public:
+  MouseUpFilter(QObject* parent, std::function<void(Qt::MouseButton)> onRelease)
+      : QObject(parent), onRelease_(std::move(onRelease)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease)
+      onRelease_(static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onRelease_;
+};
+
+// A bell, drawn once for the alarm box pictures; the "off" picture is struck
+// through.
+QPixmap bellPicture(bool struck) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(90, 60, 0), 1));
+  p.setBrush(QColor(240, 190, 40));
+  p.drawChord(QRectF(3, 2, 10, 14), 0, 180 * 16);
+  p.drawRect(QRectF(3, 8, 10, 4));
+  p.drawEllipse(QRectF(6.5, 12, 3, 3));
+  if (struck) {
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    p.drawLine(QPointF(2, 14), QPointF(14, 2));
+  }
+  return pm;
+}
+
+const QString kSuspendTarget = QStringLiteral("SuspendSoundAlarm.Value");
+
+}  // namespace
+
+SafetyView::SafetyView(RunFrame& runFrame, UnsafePanel& unsafe, SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms,
+                       Host host, QObject* parent)
+    : QObject(parent),
+      runFrame_(runFrame),
+      unsafe_(unsafe),
+      setupAlarm_(setupAlarm),
+      alarms_(alarms),
+      host_(std::move(host)),
+      alarmOnIcon_(bellPicture(false)),
+      alarmOffIcon_(bellPicture(true)) {
+  connectControls();
+}
+
+SafetyView::~SafetyView() = default;
+
+void SafetyView::connectControls() {
+  connect(&alarms_, &SafetyAlarms::changed, this, &SafetyView::showAlarmPlayer);
+  connect(runFrame_.ButtStopAlarm, &QPushButton::clicked, this, &SafetyView::ButtStopAlarm_Click);
+  connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::Change, this, &SafetyView::ShowCloudAlarmDelayNotice);
+
+  std::vector<TaggedCheckBox*> boxes;
+  for (AlarmTriple* triple : {&setupAlarm_.AlarmCloud, &setupAlarm_.AlarmRain, &setupAlarm_.AlarmWind, &setupAlarm_.AlarmDay,
+                              &setupAlarm_.AlarmHumidity, &setupAlarm_.AlarmPressure})
+    for (TaggedCheckBox* box : *triple) boxes.push_back(box);
+  boxes.push_back(setupAlarm_.AlarmCom);
+  for (TaggedCheckBox* box : boxes) {
+    if (!box) continue;
+    connect(box, &QCheckBox::clicked, this, [this, box] { AlarmBox_Click(box); });
+    box->installEventFilter(new MouseUpFilter(box, [this, box](Qt::MouseButton b) { AlarmBox_MouseUp(box, b); }));
+  }
+}
+
+void SafetyView::connectSettings(SettingsModel& settings) {
+  settings_ = &settings;
+  // Every change of the setting, by the box, the load or an automation
+  // client; the model holds the new value when the handler reads it.
+  const int suspend = settings.indexOf(kSuspendTarget);
+  connect(&settings, &SettingsModel::changed, this, [this, suspend](int index) {
+    if (index == suspend) SuspendSoundAlarm_Click();
+  });
+}
+
+// ---- Decision ----------------------------------------------------------------
+
+void SafetyView::showDecision(const std::optional<UnsafeDisplay>& display) {
+  if (!display) return;
+  runFrame_.LblStatus->setText(display->caption);
+  setBackColourRef(runFrame_.LEDUnsafe, static_cast<ColourRef>(display->colour));
+}
+
+void SafetyView::ResetSafetyForStart() {
+  alarms_.resetForStart();
+  runFrame_.SafeDelayMsg->clear();
+  runFrame_.LblStatus->clear();
+  setBackColourRef(runFrame_.LEDUnsafe, kColourGrey);
+}
+
+void SafetyView::PublishStopped() {
+  // A stopped device judges nothing: UNSAFE with no good data until the first
+  // decision after the next Start. Programs that poll the data files must not
+  // keep reading the last SAFE record, so they are written once more now,
+  // with the last readings.
+  alarms_.publishStopped();
+  runFrame_.SafeDelayMsg->clear();
+  runFrame_.LblStatus->clear();
+  setBackColourRef(runFrame_.LEDUnsafe, static_cast<ColourRef>(alarms_.decision().ShownColour));
+  host_.writeOutputFiles();
+}
+
+void SafetyView::EvaluateSafety() {
+  const SafetyEvaluation evaluation = alarms_.evaluate();
+  if (evaluation.SafeDelayMsg) runFrame_.SafeDelayMsg->setText(*evaluation.SafeDelayMsg);
+  showDecision(evaluation.display);
+}
+
+void SafetyView::DispUnsafeStat() { showDecision(alarms_.showDecision()); }
+
+void SafetyView::ShowCloudAlarmDelayNotice() {
+  const qint32 delay = ToLong(setupAlarm_.CloudAlarmDelay->Text(), 0, setupAlarm_.CloudAlarmDelay->Separators());
+  if (const auto notice = cloudAlarmDelayNotice(delay)) host_.status(*notice, static_cast<qint32>(kColourRed));
+}
+
+void SafetyView::HasControl(bool flag, const QString& text, quint64 holder) {
+  unsafe_.LblLocalControl->setText(text);
+  if (alarms_.hasControl(flag, text, holder)) {
+    runFrame_.SafeDelayMsg->clear();
+    showUnsafeLevelFrame(false);
+  } else {
+    showUnsafeLevelFrame(true);
+  }
+}
+
+void SafetyView::ClientHolderGone(quint64 holder) {
+  if (!alarms_.clientHolderGone(holder)) return;
+  showUnsafeLevelFrame(true);
+  runFrame_.SafeDelayMsg->clear();
+  DispUnsafeStat();
+}
+
+void SafetyView::SetUnSafe(bool unsafe) {
+  alarms_.setClientDecision(unsafe);
+  DispUnsafeStat();
+}
+
+void SafetyView::showUnsafeLevelFrame(bool visible) {
+  for (CheckTriple* triple : {&unsafe_.CheckCloud, &unsafe_.CheckRain, &unsafe_.CheckWind, &unsafe_.CheckDay,
+                              &unsafe_.CheckHumidity, &unsafe_.CheckPressure})
+    for (QCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  for (AlarmTriple* triple : {&setupAlarm_.AlarmCloud, &setupAlarm_.AlarmRain, &setupAlarm_.AlarmWind, &setupAlarm_.AlarmDay,
+                              &setupAlarm_.AlarmHumidity, &setupAlarm_.AlarmPressure})
+    for (TaggedCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  unsafe_.LblLocalControl->setVisible(!visible);
+}
+
+// ---- Alarms ------------------------------------------------------------------
+
+// The Stop Alarm button and the problems, as the module has them.
+void SafetyView::showAlarmPlayer() {
+  runFrame_.ButtStopAlarm->setVisible(alarms_.stopButtonVisible());
+  const QString problems = alarms_.problems();
+  runFrame_.LblSafetyProblem->setText(problems);
+  runFrame_.LblSafetyProblem->setVisible(!problems.isEmpty());
+}
+
+// The code is kept: the same alarm does not sound again while it stays the
+// chosen one.
+void SafetyView::ButtStopAlarm_Click() { alarms_.alarmStop(); }
+
+void SafetyView::SuspendSoundAlarm_Click() {
+  if (!settings_) return;
+  alarms_.suspendSoundAlarm(CheckValueToBool(settings_->whole(kSuspendTarget)));
+}
+
+void SafetyView::SetAlarmIcons(TaggedCheckBox* box, bool on) {
+  if (!box) return;
+  if (on) {
+    QIcon icon;
+    icon.addPixmap(alarmOnIcon_, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(alarmOffIcon_, QIcon::Normal, QIcon::On);  // the pressed (ticked) picture
+    box->setIcon(icon);
+  } else {
+    box->setIcon(QIcon());
+  }
+  box->update();
+}
+
+void SafetyView::AlarmBox_Click(TaggedCheckBox* box) {
+  if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
+}
+
+void SafetyView::AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button) {
+  if (button == Qt::RightButton) {
+    const QPointer<TaggedCheckBox> held(box);
+    if (!openSoundChooser(box)) return;  // the window went away meanwhile
+    alarms_.soundChooserClosed();
+    if (!held) return;
+  }
+  if (!alarmBoxMayStayTicked(box->Tag)) box->setChecked(false);
+}
+
+bool SafetyView::openSoundChooser(TaggedCheckBox* box) {
+  const QPointer<SafetyView> self(this);
+  alarms_.setAlarmWindowOpen(true);
+  if (soundChooserOpener_) {
+    soundChooserOpener_(box);
+  } else {
+    host_.openSoundChooser(box);
+  }
+  if (!self) return false;
+  alarms_.setAlarmWindowOpen(false);
+  return true;
+}
+
+// ---- Rain-sensor heater ------------------------------------------------------
+
+void SafetyView::ControlRainHeater() {
+  const HeaterResult r = alarms_.controlRainHeater();
+  if (r.acted) host_.heatingMessage(r.message, static_cast<qint32>(r.colour));
+}
+
+}  // namespace vyk

@@ -1,0 +1,110 @@
+#pragma once
+// The window side of the safety decision and the alarms: it shows what the
+// safety-and-alarms module decides (the run frame's lamp and caption, the
+// remaining delay, the Stop Alarm button, the problems of the sound and the
+// script, the heating message) and hands the user's commands on the alarm
+// boxes, the Stop Alarm button and the suspension box to the module.
+
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "measure/safety_decision.h"
+
+namespace vyk {
+
+class RunFrame;
+class SafetyAlarms;
+class SettingsModel;
+class SetupAlarmPanel;
+class TaggedCheckBox;
+class UnsafePanel;
+
+class SafetyView : public QObject {
+  Q_OBJECT
+ public:
+  // What the view needs of the window around it. Every function must be set.
+  struct Host {
+    // The first status line, in the colour given.
+    std::function<void(const QString& text, qint32 colour)> status;
+    // The heating message beside the status lines.
+    std::function<void(const QString& text, qint32 colour)> heatingMessage;
+    // Writes the files for other programs once more (after a stop).
+    std::function<void()> writeOutputFiles;
+    // Opens the sound chooser (VykSoundForm) for a box and returns when it
+    // has closed.
+    std::function<void(TaggedCheckBox* box)> openSoundChooser;
+  };
+
+  SafetyView(RunFrame& runFrame, UnsafePanel& unsafe, SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms, Host host,
+             QObject* parent = nullptr);
+  ~SafetyView() override;
+
+  // Runs the suspension box's handler on every change of its setting, after
+  // the settings have taken the new value (once, when the model exists).
+  void connectSettings(SettingsModel& settings);
+
+  // ---- The read cycle's steps ------------------------------------------------
+  // Once per read cycle: the decision, its display, relay, alarm and script.
+  void EvaluateSafety();
+  // Once per read cycle (MASTER only): the rain-sensor heater's duty.
+  void ControlRainHeater();
+  // What Start resets of the decision and the heater before the first cycle.
+  void ResetSafetyForStart();
+  // A Stop (or the close) publishes UNSAFE with no good data to every
+  // reader, the data files included.
+  void PublishStopped();
+
+  // ---- The decision and its clients ------------------------------------------
+  // Shows the published decision as it stands (lamp and caption).
+  void DispUnsafeStat();
+  // A client takes the decision over (flag true) or gives it back; while it
+  // holds it the unsafe-level boxes and the alarm boxes are hidden.
+  void HasControl(bool flag, const QString& text, quint64 holder);
+  // The automation object `holder` is gone; when it held the decision the
+  // hold ends and the decision shows UNSAFE.
+  void ClientHolderGone(quint64 holder);
+  // A client's own decision (true = UNSAFE), shown at once.
+  void SetUnSafe(bool unsafe);
+
+  // ---- The alarm controls -----------------------------------------------------
+  void ButtStopAlarm_Click();
+  // Reads the suspension from the settings (SuspendSoundAlarm.Value).
+  void SuspendSoundAlarm_Click();
+  void ShowCloudAlarmDelayNotice();
+  // A click on an alarm box: a box without a sound cannot stay ticked.
+  void AlarmBox_Click(TaggedCheckBox* box);
+  // Mouse button released over an alarm box; the right button opens the
+  // sound chooser for it.
+  void AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button);
+  // The pictures of a box that has a sound (on) or none (off).
+  void SetAlarmIcons(TaggedCheckBox* box, bool on);
+  // Puts an opener in place of the real sound chooser (tests); an empty
+  // function gives the real one back.
+  void setSoundChooserOpener(std::function<void(TaggedCheckBox* box)> opener) { soundChooserOpener_ = std::move(opener); }
+
+ private:
+  void connectControls();
+  void showDecision(const std::optional<UnsafeDisplay>& display);
+  void showUnsafeLevelFrame(bool visible);
+  // Shows the alarm player's state (Stop Alarm button) and the problems of
+  // the sound and the script.
+  void showAlarmPlayer();
+  // False when this view was destroyed while the chooser was open.
+  bool openSoundChooser(TaggedCheckBox* box);
+
+  RunFrame& runFrame_;
+  UnsafePanel& unsafe_;
+  SetupAlarmPanel& setupAlarm_;
+  SafetyAlarms& alarms_;
+  Host host_;
+  SettingsModel* settings_ = nullptr;
+  std::function<void(TaggedCheckBox* box)> soundChooserOpener_;
+  // Pictures of a box that has a sound: the bell, and the bell struck
+  // through for the ticked box.
+  QPixmap alarmOnIcon_, alarmOffIcon_;
+};
+
+}  // namespace vyk
