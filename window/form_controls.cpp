@@ -70,7 +70,6 @@ void VykNimbrelForm::buildControls() {
   buildGraphsControls();
   buildNetDataControls();
   buildShellControls();
-  buildSettingsPanelControls();
 }
 
 void VykNimbrelForm::buildMenus() {

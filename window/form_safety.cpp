@@ -94,10 +94,6 @@ void VykNimbrelForm::buildSafetyControls() {
   // and the automation class write it.
   connect(setupAlarm->SuspendSoundAlarm, &QCheckBox::toggled, this, [this] { SuspendSoundAlarm_Click(); });
   connect(setupAlarm->CloudAlarmDelay, &VykGetNumber::Change, this, &VykNimbrelForm::ShowCloudAlarmDelayNotice);
-  connect(setupDevice->HeatMinValue, &VykGetNumber::Change, this, [this] {
-    const double v = setupDevice->HeatMinValue->Value();
-    if (clampHeatMinValue(v) != v) setupDevice->HeatMinValue->setValue(clampHeatMinValue(v));
-  });
 
   std::vector<TaggedCheckBox*> alarmBoxesAll;
   for (AlarmTriple* triple : {&setupAlarm->AlarmCloud, &setupAlarm->AlarmRain, &setupAlarm->AlarmWind, &setupAlarm->AlarmDay, &setupAlarm->AlarmHumidity, &setupAlarm->AlarmPressure})
