@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "settings/threshold_rules.h"
+
 namespace vyk {
 
 namespace {
@@ -31,7 +33,7 @@ HeaterSettings heaterSettingsInCelsius(const HeaterSettings& s, bool fahrenheit)
   return c;
 }
 
-double clampHeatMinValue(double value) { return value > 30 ? 30 : value; }
+double clampHeatMinValue(double value) { return clampSetting(ClampedSetting::HeatMinValue, value); }
 
 namespace {
 // The four digits of the command hold 0..1023.

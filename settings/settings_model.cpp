@@ -5,6 +5,7 @@
 
 #include "settings/number_field_specs.h"
 #include "settings/settings_tables.h"
+#include "settings/threshold_rules.h"
 
 namespace vyk {
 
@@ -33,6 +34,15 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     byKey_.insert(row.key.name(), static_cast<int>(settings_.size()));
     settings_.append(s);
   }
+  // The settings held within limits whoever writes them: a value outside is
+  // corrected at once, before any other receiver hears of the change.
+  heatMinValue_ = indexOf(QStringLiteral("HeatMinValue.Value"));
+  connect(this, &SettingsModel::changed, this, [this](int index) {
+    if (index != heatMinValue_) return;
+    const double v = settings_[index].value.toDouble();
+    const double kept = clampSetting(ClampedSetting::HeatMinValue, v);
+    if (kept != v) setValue(index, kept);
+  });
 }
 
 int SettingsModel::indexOf(const QString& target) const { return byTarget_.value(target, -1); }

@@ -6,7 +6,9 @@
 // The model is what the settings engine loads into and saves from, and what
 // the station and the outputs read. A change of value, from the load, a
 // control or an automation client, is announced once by changed(); a value
-// set to what it already is announces nothing.
+// set to what it already is announces nothing. The heater's lowest duty is
+// held at 30 % or below: a write above it is corrected at once, and every
+// receiver connected after the model's construction sees the kept value.
 //
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
@@ -104,6 +106,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<QString, int> byKey_;  // "Section/Key"
   QHash<QString, SettingDefault> parameters_;
   QHash<QString, std::function<bool()>> conditions_;
+  int heatMinValue_ = -1;  // held at 30 % or below
 };
 
 // The numeric entry field of the main window that shows a target: its name

@@ -98,6 +98,7 @@ double clampSetting(ClampedSetting setting, double value) {
     case ClampedSetting::CalcWindAvg: return std::min(std::max(value, 1.0), 30.0);
     case ClampedSetting::PORTTimeout: return std::max(value, 5.0);
     case ClampedSetting::COMTimeout: return std::max(value, 10.0);
+    case ClampedSetting::HeatMinValue: return std::min(value, 30.0);
   }
   return value;
 }

@@ -43,11 +43,11 @@ UnknownCoupling rainUnknownCoupling(double rainLimit1, double unknowRainLT);
 UnknownCoupling dayUnknownCoupling(double dayLimit0, double unknownDayGT);
 
 // The settings that are held within limits whenever they change.
-enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, PORTTimeout, COMTimeout };
+enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, PORTTimeout, COMTimeout, HeatMinValue };
 
 // The value the field must hold: at least 1 for the two counts, 1 to 30 for
 // the wind averaging window, at least 5 s for the reply time-out and 10 s for
-// the age of the MASTER's data.
+// the age of the MASTER's data, at most 30 % for the heater's lowest duty.
 double clampSetting(ClampedSetting setting, double value);
 
 }  // namespace vyk

@@ -66,7 +66,6 @@ void VykNimbrelForm::buildControls() {
   buildOutputsControls();
   buildGraphsControls();
   buildNetDataControls();
-  buildSettingsPanelControls();
 }
 
 }  // namespace vyk

@@ -78,13 +78,12 @@ VykNimbrelForm::~VykNimbrelForm() {
 }
 
 void VykNimbrelForm::Form_Load() {
-  auto step = [this](const char* what, const std::function<void()>& body) { loadSettingsStep(what, body); };
+  auto step = [this](const char* what, const std::function<void()>& body) { settingsBinding().loadSettingsStep(what, body); };
 
   LoadingSettings = true;
-  loadFailed_ = false;
-  store_ = std::make_unique<SettingsStore>();
-  connectConditionRules();
-  SettingsEngine engine(*store_, *settings_);
+  SettingsStore& store = settingsBinding().beginLoad();
+  settingsPanel().connectConditionRules();
+  SettingsEngine engine(store, *settings_);
   auto load = [&engine](int loadStep) { engine.load(loadStepSettings(loadStep)); };
 
   step("FreeImageUse", [&] { load(LoadStep::FreeImage); });
@@ -146,13 +145,13 @@ void VykNimbrelForm::Form_Load() {
     load(LoadStep::UpdateMessage);
     CloudTempSet(station.run.CloudTempFactor);
   });
-  loadUnitSettings(engine);
+  settingsBinding().loadUnitSettings(engine);
   step("Window", [&] {
     for (int s : {LoadStep::TempFactors, LoadStep::RecordFile, LoadStep::Logging, LoadStep::SaveFrequency,
                   LoadStep::Panels, LoadStep::UnknownCounts, LoadStep::Readings})
       load(s);
   });
-  for (int m = 0; m < conditionMagnitudes().size(); ++m) loadConditionSettings(engine, m);
+  for (int m = 0; m < conditionMagnitudes().size(); ++m) settingsBinding().loadConditionSettings(engine, m);
   step("Switch", [&] { load(LoadStep::UnsafeLevels); });
   step("File", [&] { load(LoadStep::File); });
   step("Communication", [&] {
@@ -162,7 +161,7 @@ void VykNimbrelForm::Form_Load() {
     setupDevice->Label3[3]->setText(device.RS232Settings);
   });
   step("Heater", [&] { load(LoadStep::Heater); });
-  loadGraphSettings(engine);
+  settingsBinding().loadGraphSettings(engine);
   step("COMMFile", [&] {
     load(LoadStep::COMMFile);
     if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);
@@ -173,7 +172,7 @@ void VykNimbrelForm::Form_Load() {
     // The stored role, applied once whichever option was selected before
     // (a REMOTE role locks the relay mode at "Disabled"); it shows the
     // network folder of the role.
-    NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1);
+    settingsPanel().NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1);
   });
   step("scripts", [&] {
     load(LoadStep::Scripts);
@@ -198,7 +197,7 @@ void VykNimbrelForm::Form_Load() {
   step("other settings", [&] { engine.loadRemaining(settingTables(), {QStringLiteral("Electrical/Initiliazed")}); });
   step("Initiliazed", [&] { load(LoadStep::DeviceState); });
   LoadingSettings = false;
-  finishSettingsLoad(engine);
+  settingsBinding().finishSettingsLoad(engine);
 
   TimerInitialization.setInterval(10);
   TimerInitialization.start();
@@ -293,9 +292,9 @@ bool VykNimbrelForm::Form_QueryUnload() {
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
   cycle_->disarmTimers();
-  if (loadCompleted_) {
-    saveSettings();
-  } else if (store_) {
+  if (settingsBinding().loadCompleted()) {
+    settingsBinding().saveSettings();
+  } else if (settingsBinding().hasStore()) {
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
   }
   shell_->deleteIconFiles();

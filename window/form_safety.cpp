@@ -50,10 +50,6 @@ void VykNimbrelForm::buildSafetyControls() {
   };
   safetyView_ = std::make_unique<SafetyView>(*runFrame, *unsafe, *setupAlarm, *alarms_, std::move(view));
 
-  connect(setupDevice->HeatMinValue, &VykGetNumber::Change, this, [this] {
-    const double v = setupDevice->HeatMinValue->Value();
-    if (clampHeatMinValue(v) != v) setupDevice->HeatMinValue->setValue(clampHeatMinValue(v));
-  });
 }
 
 // ---- Forwards of the window's members --------------------------------------

@@ -42,6 +42,8 @@
 #include "station/station_cycle.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
+#include "window/settings_binding.h"
+#include "window/settings_panel_view.h"
 
 class QAction;
 class QDialog;
@@ -64,9 +66,6 @@ class SettingsModel;
 struct FormHooks {
   std::function<bool(QLabel*)> graphColourChooserHook;
   std::function<bool()> graphTempLimitsHook;
-  // Opens a modal dialog of the panel (colour chooser, constant editor).
-  // Tests may put their own runner in its place; it gets the dialog shown.
-  std::function<void(QDialog& dialog)> PanelDialogRunner;
 };
 
 // The graph settings' handler state.
@@ -75,15 +74,6 @@ struct FormGraphUi {
   bool graphPointsChanging_ = false;
   double graphSpanSeconds_ = 0;
   QString lastImageProblem_;
-};
-
-// The settings panel's handler state.
-struct FormPanelUi {
-  bool couplingRunning_ = false;
-  bool roleSwitching_ = false;
-  QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
-  bool conditionRulesConnected_ = false;
-  bool unknownRuleRunning_ = false;
 };
 
 
@@ -157,9 +147,9 @@ class VykNimbrelForm : public QMainWindow {
   // True when the window has closed, or will once the wait under way ends.
   bool closeOnSystemOrder();
   // True once every step of the load has run; only then are settings saved.
-  bool loadCompleted() const { return loadCompleted_; }
+  bool loadCompleted() const { return settingsBinding_->loadCompleted(); }
   // Problems met while loading (unreadable values, failed steps).
-  const QStringList& loadProblems() const { return loadProblems_; }
+  const QStringList& loadProblems() const { return settingsBinding_->loadProblems(); }
 
   // The station's read cycle: it hosts the device link, owns the cycle's
   // timers and runs Start, Stop and the initialisation; the window renders
@@ -231,17 +221,6 @@ class VykNimbrelForm : public QMainWindow {
   const StationSettings& stationSettings() const;
   // The settings, one value per stored setting.
   SettingsModel& settingsModel() const { return *settings_; }
-  // The setting that a label's caption or colour (kind Text or Colour) or an
-  // alarm box's sound reference (kind Text) shows; empty for none.
-  QString settingPlaceOf(const QObject* control, SettingKind kind) const;
-  // Writes that setting through the model, which shows it on the control;
-  // false when the control shows no setting of that kind or the value does
-  // not convert.
-  bool writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value);
-  // What the colour chooser calls with its result for a label: the colour
-  // and the description go through the settings where the label shows one,
-  // onto the label otherwise.
-  std::function<void(ColourRef, const QString*)> labelSettingWriter(QLabel* label);
 
   // Start, Stop and the initialisation (the station's cycle runs them).
   void ButtSTART_Click() { cycle_->ButtSTART_Click(); }
@@ -471,81 +450,31 @@ class VykNimbrelForm : public QMainWindow {
   std::unique_ptr<RemoteReader> remoteReader_;
  public:
 
-  // ---- The settings load's own state, the unit options and the rules that keep the Unknown thresholds
-  // beside the level thresholds.
+  // ---- The panel layout kept between runs, stored with the settings.
  public:
   FormLayoutState layoutState;
 
-  // The unit options: set the unit codes and convert the values held in the
-  // old unit (thresholds, graph axis, wind averaging window).
-  void UnitsTemp_Click(int index);
-  void UnitsSpeed_Click(int index);
-  // The Unknown thresholds: kept beyond the level thresholds; the cloud and
-  // rain ones are mirrored into CloudLimit(2) and RainLimit(2).
-  void UnknowCloudGT_Change();
-  void UnknowRainLT_Change();
-  void UnknownDayGT_Change();
-
  public:
   // ---- The settings panel ------------------------------------------------
-  // The role pair: adapts the window to the MASTER or the REMOTE role and,
-  // on a change to MASTER, runs the initialisation (never nested in one
-  // under way).
-  void NBRole_Click(int index);
-  // LblNetPath shows the network data folder of the selected role.
-  void ShowNetPathForRole();
+  // The binding of the settings model to the controls, with the load and the
+  // save of the settings file.
+  SettingsBinding& settingsBinding() { return *settingsBinding_; }
+  // The handlers of the "Limits", "Unsafe" and "Setup" pages.
+  SettingsPanelView& settingsPanel() { return *settingsPanel_; }
   // Locks (false) the settings that must not change while the device runs,
   // unlocks (true) them after a stop.
-  void SetSettingsEnabled(bool enable);
-  // The unsafe-level boxes of one magnitude: level 2 unsafe ticks level 3;
-  // ticked boxes are painted red.
-  void CheckArray_Click(CheckTriple& boxes);
-  void PaintCheckArray(CheckTriple& boxes);
-  // A mouse button released over a level label (right button: the colour
-  // chooser with the description) or over the Unknown colour label (colour
-  // only).
-  void LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes, int index, Qt::MouseButton button);
-  void LblUnknowColor_MouseUp(int index, Qt::MouseButton button);
-  // The folder buttons of the panel.
-  void ButtNetPath_Click();
-  void ButtScriptPathSAFE_Click();
-  void ButtScriptPathUNSAFE_Click();
-  void ButtGraphImagePath_Click();
-  // Tests against the simulated unit run with reply time-outs below the
-  // smallest a user may set; they set their own floor here.
-  static std::optional<double> ReplyTimeoutFloorForTests;
-  // The rules of the thresholds and the clamps, connected by the load.
-  void connectThresholdRules();
+  void SetSettingsEnabled(bool enable) { settingsPanel_->SetSettingsEnabled(enable); }
+  // SettingsBinding::writeSettingOf and labelSettingWriter, for the graph
+  // and output pages and the dialogs.
+  bool writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value) {
+    return settingsBinding_->writeSettingOf(control, kind, value);
+  }
+  std::function<void(ColourRef, const QString*)> labelSettingWriter(QLabel* label) {
+    return settingsBinding_->labelSettingWriter(label);
+  }
 
  private:
-  void buildSettingsPanelControls();
-  void applyControlChanges(const QList<ControlChange>& changes);
-  void runPanelDialog(QDialog& dialog);
-  // The threshold check run when the focus leaves element index of an array.
-  void thresholdValidate(ThresholdArray array, int index, bool& cancel);
-  // The name check of the plain file names typed into the panel.
-  void checkPlainFileName(QLineEdit* edit, QString& lastGood);
   QPointer<QWidget> clientFieldEditor_;  // the constant editor shown for a client
-
- private:
-  // The settings load's steps that Form_Load runs in order (after the
-  // settings before them): the units, one magnitude's condition keys (m in
-  // the order of conditionMagnitudes()), and the graph settings. Each runs
-  // as a step of its own (loadSettingsStep).
-  void loadUnitSettings(SettingsEngine& engine);
-  void loadConditionSettings(SettingsEngine& engine, int m);
-  void loadGraphSettings(SettingsEngine& engine);
-  // The load's reports. A failing step fails the load: the window then never
-  // saves its settings. A noted problem is reported and the load goes on.
-  void loadSettingsStep(const char* what, const std::function<void()>& step);
-  void noteLoadProblem(const QString& text);
-  // Reports what the load met and settles whether it completed.
-  void finishSettingsLoad(SettingsEngine& engine);
-  bool loadFailed_ = false;
-
-  // Groups the option arrays and connects the handlers above to their
-  // controls (once, by the load).
-  void connectConditionRules();
  public:
 
   // ---- Run at log-on, the notification-area icon, the menus, keys and help, the window's state changes and
@@ -592,28 +521,17 @@ class VykNimbrelForm : public QMainWindow {
 
  private:
   void buildControls();
+  // Makes the settings model, its binding to the controls and the settings
+  // pages' view.
   void bindSettings();
-  // The model and the controls kept equal: a change of the model goes to
-  // its control, a change of a control to the model.
-  void settingChanged(int index);
-  void controlChanged(const QString& target);
-  void saveSettings();
 
   FormGraphUi graphUi_;    // the graph settings' own handler state
-  FormPanelUi panelUi_;    // the settings panel's own handler state
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   std::unique_ptr<SettingsModel> settings_;
   // The read cycle's settings built from the model, again after each change.
   mutable std::unique_ptr<StationSettingsSource> stationSettings_;
-  QHash<QPair<const QObject*, int>, QString> controlPlaces_;  // see settingPlaceOf()
-  int settingToControl_ = -1;             // the setting being shown by its control
-  mutable int settingFromControl_ = -1;   // the setting being taken from its control
-  // The context of the controls' connections to the model: gone before the
-  // model, so that no control being destroyed reaches it.
-  std::unique_ptr<QObject> settingBindings_;
-  bool loadCompleted_ = false;
-  QStringList loadProblems_;
+  // Gone before the model, so that no control being destroyed reaches it.
+  std::unique_ptr<SettingsBinding> settingsBinding_;
+  std::unique_ptr<SettingsPanelView> settingsPanel_;
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned
   bool systemClose_ = false;   // the close is the system's order: clients do not hold it
   bool unloaded_ = false;      // a close was granted

@@ -117,7 +117,7 @@ struct LinkWindowTest : ::testing::Test {
   // the initialisation step gets its turn.
   void loadWindow(const std::function<void(VykNimbrelForm&)>& beforeLoad = {},
                   const std::function<void(VykNimbrelForm&)>& beforeInit = {}) {
-    VykNimbrelForm::ReplyTimeoutFloorForTests = 1;  // storeQuickLink's one-second time-out
+    SettingsPanelView::ReplyTimeoutFloorForTests = 1;  // storeQuickLink's one-second time-out
     form = std::make_unique<VykNimbrelForm>();
     if (beforeLoad) beforeLoad(*form);
     form->Form_Load();

@@ -173,6 +173,31 @@ TEST(SettingsModel, AnnouncesAChangeOnceAndRefusesWhatDoesNotConvert) {
   EXPECT_EQ(spy.size(), 2);
 }
 
+// The heater's lowest duty is held at 30 % or below whoever writes it (a
+// client, the load, a panel): the model holds the kept value, and a receiver
+// of the change never sees one above it.
+TEST(SettingsModel, HoldsTheHeatersLowestDutyAtThirtyPercentOrBelow) {
+  const QString target = QStringLiteral("HeatMinValue.Value");
+  struct Case {
+    QVariant written;
+    int kept;
+  };
+  const Case cases[] = {{45, 30}, {99, 30}, {30.4, 30}, {31, 30}, {30, 30}, {12, 12}, {0, 0}};
+  for (const bool load : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((load ? "load " : "write ") + c.written.toString().toStdString());
+      SettingsModel model;
+      QList<int> seen;
+      QObject::connect(&model, &SettingsModel::changed, [&](int index) {
+        if (index == model.indexOf(target)) seen << model.whole(target);
+      });
+      EXPECT_TRUE(load ? model.setSettingValue(target, c.written) : model.setValue(target, c.written));
+      EXPECT_EQ(model.whole(target), c.kept);
+      for (int v : seen) EXPECT_LE(v, 30);
+    }
+  }
+}
+
 // A default taken from a load parameter follows the parameter while the
 // setting is still at its default.
 TEST(SettingsModel, AParameterDefaultFollowsTheParameter) {

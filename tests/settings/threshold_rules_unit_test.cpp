@@ -126,7 +126,8 @@ TEST(ThresholdRules, Clamps) {
       {S::UnknownRS232NoError, 99, 99}, {S::CalcWindAvg, 0, 1},        {S::CalcWindAvg, 45, 30},
       {S::CalcWindAvg, 30, 30},       {S::CalcWindAvg, 6, 6},        {S::PORTTimeout, 3, 5},
       {S::PORTTimeout, 5, 5},         {S::PORTTimeout, 12, 12},      {S::COMTimeout, 0, 10},
-      {S::COMTimeout, 60, 60},
+      {S::COMTimeout, 60, 60},        {S::HeatMinValue, 45, 30},     {S::HeatMinValue, 30, 30},
+      {S::HeatMinValue, 12, 12},      {S::HeatMinValue, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(clampSetting(c.setting, c.in), c.out) << int(c.setting) << " " << c.in;
 }

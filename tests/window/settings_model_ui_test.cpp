@@ -241,13 +241,13 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
   const auto& swatches = swatchColours();
 
   // A level's colour and name: OK in the chooser on the level label.
-  f.hooks.PanelDialogRunner = [&](QDialog& d) {
+  f.settingsPanel().setPanelDialogRunner([&](QDialog& d) {
     auto* chooser = qobject_cast<VykColor*>(&d);
     ASSERT_NE(chooser, nullptr);
     chooser->LblColor_Click(17);
     chooser->DescText->setText(QStringLiteral("  Hazy "));
     chooser->Command1_Click();
-  };
+  });
   QTest::mouseClick(f.limits->ColorCloud[1], Qt::RightButton);
   EXPECT_EQ(model.text(QStringLiteral("ColorCloud(1).Caption")), QStringLiteral("Hazy"));
   EXPECT_EQ(model.whole(QStringLiteral("ColorCloud(1).BackColor")), swatches[17]);
@@ -257,23 +257,23 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
   EXPECT_EQ(f.stationSettings().measure.ColorCloud[1], QStringLiteral("Hazy"));
 
   // A double click on a swatch takes the colour and the name at once.
-  f.hooks.PanelDialogRunner = [&](QDialog& d) {
+  f.settingsPanel().setPanelDialogRunner([&](QDialog& d) {
     auto* chooser = qobject_cast<VykColor*>(&d);
     ASSERT_NE(chooser, nullptr);
     chooser->DescText->setText(QStringLiteral("Gusty"));
     chooser->LblColor_DblClick(3);
-  };
+  });
   QTest::mouseClick(f.limits->ColorWind[2], Qt::RightButton);
   EXPECT_EQ(model.text(QStringLiteral("ColorWind(2).Caption")), QStringLiteral("Gusty"));
   EXPECT_EQ(levelLook(model, SafetyMagnitude::Wind).colours[2], swatches[3]);
 
   // The Unknown colour.
-  f.hooks.PanelDialogRunner = [&](QDialog& d) {
+  f.settingsPanel().setPanelDialogRunner([&](QDialog& d) {
     auto* chooser = qobject_cast<VykColor*>(&d);
     ASSERT_NE(chooser, nullptr);
     chooser->LblColor_Click(5);
     chooser->Command1_Click();
-  };
+  });
   QTest::mouseClick(f.limits->LblUnknowColor[0], Qt::RightButton);
   EXPECT_EQ(unknownLevelColour(model), swatches[5]);
 

@@ -25,6 +25,7 @@
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/loaded_window.h"
+#include "tests/support/test_files.h"
 
 namespace vyk {
 namespace {
@@ -60,7 +61,7 @@ class SettingsPanel : public ::testing::Test {
   // The chooser run by the window: picks a swatch, types a description and
   // presses OK (ok true) or Cancel.
   void chooseColour(int swatch, const QString& description, bool ok) {
-    form->hooks.PanelDialogRunner = [=, this](QDialog& d) {
+    form->settingsPanel().setPanelDialogRunner([=, this](QDialog& d) {
       auto* chooser = qobject_cast<VykColor*>(&d);
       ASSERT_NE(chooser, nullptr);
       seenMark = !form->limits->FocRect->isHidden() || !form->limits->FocRect2->isHidden();
@@ -70,7 +71,7 @@ class SettingsPanel : public ::testing::Test {
         chooser->Command1_Click();
       else
         chooser->Command2_Click();
-    };
+    });
   }
   std::unique_ptr<VykNimbrelForm> form;
   bool seenMark = false;
@@ -165,10 +166,10 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   EXPECT_EQ(f.setupAlarm->Label9[4]->text(), QStringLiteral(" Alarm  Comm"));
   EXPECT_TRUE(f.setupDevice->Label3[8]->text().isEmpty());
 
-  f.SetSettingsEnabled(false);
+  f.settingsPanel().SetSettingsEnabled(false);
   EXPECT_FALSE(f.setupNetwork->NBRole[0]->isEnabled());
   EXPECT_FALSE(f.setupDevice->UnitsTemp[1]->isEnabled());
-  f.SetSettingsEnabled(true);
+  f.settingsPanel().SetSettingsEnabled(true);
   EXPECT_TRUE(f.setupNetwork->NBRole[0]->isEnabled());
   EXPECT_TRUE(f.setupDevice->COMPort->isEnabled());
   for (QWidget* w : std::initializer_list<QWidget*>{f.setupDevice->AmbTempOffset, f.setupDevice->IRTempOffset, f.setupDevice->SWAnemoModel[0], f.unsafe->SWRole[0], f.unsafe->SWRole[1]})
@@ -247,6 +248,42 @@ TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
   EXPECT_DOUBLE_EQ(f.setupDevice->CalcWindAvg->Value(), 30);
 }
 
+// The rain-sensor heater's lowest duty is kept at 30 % or below whoever
+// writes it: the settings file, the field, or a write of the settings model
+// (what an automation client and the reset of a setting do). The model, the
+// field, the station's settings and the saved file all hold the kept value.
+TEST_F(SettingsPanel, HeaterMinimumDutyIsKeptInRangeWhoeverWritesIt) {
+  const QString target = QStringLiteral("HeatMinValue.Value");
+  struct Case {
+    const char* how;
+    int written;
+    int kept;
+  };
+  const Case cases[] = {{"file", 45, 30}, {"field", 45, 30}, {"model", 45, 30}, {"model", 99, 30},
+                        {"file", 30, 30}, {"field", 12, 12}, {"model", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.written));
+    const bool fromFile = QByteArray(c.how) == "file";
+    VykNimbrelForm& f = load(fromFile ? QStringLiteral("[Heater]\nMinValue=%1\n").arg(c.written) : QString());
+    if (QByteArray(c.how) == "field") f.setupDevice->HeatMinValue->setValue(c.written);
+    if (QByteArray(c.how) == "model") {
+      EXPECT_TRUE(f.settingsModel().setValue(target, c.written));
+    }
+    EXPECT_EQ(f.settingsModel().whole(target), c.kept);
+    EXPECT_DOUBLE_EQ(f.setupDevice->HeatMinValue->Value(), c.kept);
+    EXPECT_DOUBLE_EQ(f.stationSettings().heater.HeatMinValue, c.kept);
+    EXPECT_TRUE(f.Form_QueryUnload());
+    form.reset();
+    QFile saved(test::settingsFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    const qsizetype heater = text.indexOf(QStringLiteral("[Heater]"));
+    ASSERT_GE(heater, 0);
+    EXPECT_TRUE(text.mid(heater).contains(QStringLiteral("\nMinValue=%1\n").arg(c.kept))) << text.mid(heater, 200).toStdString();
+    QFile::remove(test::settingsFile());
+  }
+}
+
 // A negative value written by code keeps its sign in a field where a minus
 // cannot be typed; the couplings of the Unknown thresholds then act on it.
 TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
@@ -299,14 +336,14 @@ TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
   };
   const Case cases[] = {{"2.60", "2.60"}, {nullptr, "2.60"}, {"", ""}, {"12345.678", "1234.67"}};
   for (const Case& c : cases) {
-    f.hooks.PanelDialogRunner = [&](QDialog& d) {
+    f.settingsPanel().setPanelDialogRunner([&](QDialog& d) {
       auto* editor = qobject_cast<VykElectConst*>(&d);
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->NewValue->Text(), label.text());
       if (!c.typed) return editor->ButtCancel_Click();
       editor->NewValue->setText(QString::fromLatin1(c.typed));
       editor->ButtOK_Click();
-    };
+    });
     f.ModifyField(&label);
     EXPECT_EQ(label.text(), QString::fromLatin1(c.caption));
   }
@@ -373,6 +410,11 @@ TEST_F(SettingsPanel, Pictures) {
   for (int i = 0; i < f.SSTab1->count(); ++i) {
     f.SSTab1->setCurrentIndex(i);
     EXPECT_TRUE(f.grab().save(out + QStringLiteral("/panel%1.png").arg(i)));
+  }
+  f.SSTab1->setCurrentWidget(f.SSTab3);
+  for (int i = 0; i < f.SSTab3->count(); ++i) {
+    f.SSTab3->setCurrentIndex(i);
+    EXPECT_TRUE(f.grab().save(out + QStringLiteral("/setup%1.png").arg(i)));
   }
   VykColor chooser(&f);
   chooser.Def_Label(f.limits->ColorCloud[0], f.limits->FocRect);

@@ -1,0 +1,370 @@
+// Where each stored setting lives in the main window, the load's own steps
+// and the save.
+
+#include <QLabel>
+#include <QPointer>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <array>
+#include <exception>
+#include <type_traits>
+#include <cstdio>
+
+#include "measure/device_link.h"
+#include "base/helpers.h"
+#include "settings/settings_engine.h"
+#include "settings/settings_model.h"
+#include "settings/settings_store.h"
+#include "settings/settings_tables.h"
+#include "controls/vyk_get_number.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/setting_controls.h"
+#include "window/settings_binding.h"
+#include "window/settings_panel_view.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+namespace {
+
+// How a row's target reads and writes its control, by the control's type
+// (and, for labels and alarm boxes, by the row's kind), and the control's
+// signal that tells the model of a user's change. A place without such a
+// signal (a caption, a colour, a sound reference, a variable) is written
+// through the model by every writer, and the model shows it there.
+struct SettingBinder {
+  SettingsTargetRegistry& r;
+  QObject* context;
+  std::function<void(const QString&)> changed;
+  // The target of a label's caption or colour and of an alarm box's sound
+  // reference, for the dialogs that edit them.
+  QHash<QPair<const QObject*, int>, QString>& places;
+
+  void bind(const QString& target, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
+    r.bind(target, std::move(get), std::move(set));
+  }
+  template <typename Sender, typename Signal>
+  void watch(const QString& target, Sender* sender, Signal signal) {
+    auto on = changed;
+    QObject::connect(sender, signal, context, [on, target] { on(target); });
+  }
+  void place(const QObject* control, SettingKind kind, const QString& target) {
+    places.insert(qMakePair(control, static_cast<int>(kind)), target);
+  }
+};
+
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, VykGetNumber* field) {
+  b.bind(target, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
+  b.watch(target, field, &VykGetNumber::Change);
+}
+
+// An option button: only the selected one of a group is set on loading.
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QAbstractButton* button) {
+  b.bind(target, [button] { return QVariant(button->isChecked()); },
+         [button](const QVariant& v) {
+           if (v.toBool()) button->setChecked(true);
+         });
+  b.watch(target, button, &QAbstractButton::toggled);
+}
+
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QCheckBox* box) {
+  b.bind(target, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+  b.watch(target, box, &QCheckBox::stateChanged);
+}
+
+// An alarm box: its sound reference (a text key) or its state.
+void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, TaggedCheckBox* box) {
+  if (kind != SettingKind::Text) return bindSetting(b, target, kind, static_cast<QCheckBox*>(box));
+  b.bind(target, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
+  b.place(box, kind, target);
+}
+
+// A label: its background as a colour reference (0x00BBGGRR) for a colour
+// key, its caption otherwise.
+void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, QLabel* label) {
+  b.place(label, kind, target);
+  if (kind == SettingKind::Colour) {
+    b.bind(target, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
+    return;
+  }
+  b.bind(target, [label] { return QVariant(label->text()); }, [label](const QVariant& v) { label->setText(v.toString()); });
+}
+
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QLineEdit* edit) {
+  b.bind(target, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
+  b.watch(target, edit, &QLineEdit::textChanged);
+}
+
+// A list's position: a stored position beyond the list selects nothing.
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, QComboBox* list) {
+  b.bind(target, [list] { return QVariant(list->currentIndex()); },
+         [list](const QVariant& v) { list->setCurrentIndex(v.toInt() < list->count() ? v.toInt() : -1); });
+  b.watch(target, list, &QComboBox::currentIndexChanged);
+}
+
+// The window position in window units: 15 twips to the pixel.
+constexpr int kTwipsPerPixel = 15;
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, WindowEdgeSetting edge) {
+  QWidget* w = edge.form;
+  if (edge.top) {
+    b.bind(target, [w] { return QVariant(w->y() * kTwipsPerPixel); },
+           [w](const QVariant& v) { w->move(w->x(), qRound(v.toInt() / double(kTwipsPerPixel))); });
+  } else {
+    b.bind(target, [w] { return QVariant(w->x() * kTwipsPerPixel); },
+           [w](const QVariant& v) { w->move(qRound(v.toInt() / double(kTwipsPerPixel)), w->y()); });
+  }
+}
+
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, TabSetting tab) {
+  QTabWidget* tabs = tab.tabs;
+  qint32* saved = tab.saved;
+  b.bind(target, [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
+         [tabs, saved](const QVariant& v) {
+           *saved = v.toInt();
+           if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
+         });
+  b.watch(target, tabs, &QTabWidget::currentChanged);
+}
+
+// The readings counter is the station's; its label shows it. A stored text
+// that is no whole number starts the count at 0.
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCountSetting counter) {
+  VykNimbrelForm* f = counter.form;
+  b.bind(
+      target, [f] { return QVariant(QString::number(f->station.counters.ReadingCount)); },
+      [f](const QVariant& v) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        f->station.counters.ReadingCount = ok ? n : 0;
+        f->ShowCounters({.readings = true});
+      });
+}
+
+// A plain variable: read and written as is.
+template <typename T>
+  requires(!std::is_pointer_v<T>)
+void bindSetting(SettingBinder& b, const QString& target, SettingKind, T& variable) {
+  b.r.bindVariable(target, variable);
+}
+
+}  // namespace
+
+// Every row's target to the row's control.
+SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, WindowCalls calls)
+    : form_(form), model_(model), calls_(std::move(calls)) {
+  targets_ = std::make_unique<SettingsTargetRegistry>();
+  // The condition of the position keys: written only while the window is
+  // neither minimised nor maximised.
+  model_.setCondition(kWindowNormalTarget, [&form] { return !form.isMinimized() && !form.isMaximized() && !form.isFullScreen(); });
+  connections_ = std::make_unique<QObject>();
+  SettingBinder binder{*targets_, connections_.get(), [this](const QString& target) { controlChanged(target); },
+                       controlPlaces_};
+  VykNimbrelForm& f = form_;
+  using enum SettingKind;
+#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
+  bindSetting(binder, QStringLiteral(target), kind, control);
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+  // The model starts from what the controls show; from here on a change of
+  // either goes to the other.
+  for (int i = 0; i < model_.count(); ++i) controlChanged(model_.key(i).target);
+  QObject::connect(&model_, &SettingsModel::changed, connections_.get(), [this](int i) { settingChanged(i); });
+}
+
+SettingsBinding::~SettingsBinding() = default;
+
+void SettingsBinding::settingChanged(int index) {
+  if (index == settingFromControl_) {
+    ++changesFromControl_;
+    return;
+  }
+  const QString& target = model_.key(index).target;
+  const int outer = settingToControl_;
+  settingToControl_ = index;
+  targets_->setSettingValue(target, model_.value(index));
+  settingToControl_ = outer;
+  // What the control could take (a list without that position, a field's
+  // digits) is the value.
+  controlChanged(target);
+}
+
+void SettingsBinding::controlChanged(const QString& target) {
+  const int index = model_.indexOf(target);
+  if (index < 0 || index == settingToControl_) return;
+  const QVariant shown = targets_->settingValue(target);
+  if (!shown.isValid()) return;
+  const int outer = settingFromControl_;
+  const int outerChanges = changesFromControl_;
+  settingFromControl_ = index;
+  changesFromControl_ = 0;
+  model_.setValue(index, shown);
+  const bool corrected = changesFromControl_ > 1;
+  settingFromControl_ = outer;
+  changesFromControl_ = outerChanges;
+  // A rule of the model's corrected what the control gave it (a clamp): the
+  // control shows the corrected value.
+  if (corrected) settingChanged(index);
+}
+
+QString SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
+  return controlPlaces_.value(qMakePair(control, static_cast<int>(kind)));
+}
+
+bool SettingsBinding::writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value) {
+  const QString target = settingPlaceOf(control, kind);
+  return !target.isEmpty() && model_.setValue(target, value);
+}
+
+std::function<void(ColourRef, const QString*)> SettingsBinding::labelSettingWriter(QLabel* label) {
+  return [this, label = QPointer<QLabel>(label)](ColourRef colour, const QString* description) {
+    if (!label) return;
+    if (!writeSettingOf(label, SettingKind::Colour, colour)) setBackColourRef(label, colour);
+    if (description && !writeSettingOf(label, SettingKind::Text, *description)) label->setText(*description);
+  };
+}
+
+void SettingsBinding::takeWindowPosition() {
+  controlChanged(QStringLiteral("Left"));
+  controlChanged(QStringLiteral("Top"));
+}
+
+// ---- The load's steps --------------------------------------------------------
+
+SettingsStore& SettingsBinding::beginLoad() {
+  loadFailed_ = false;
+  store_ = std::make_unique<SettingsStore>();
+  return *store_;
+}
+
+// One step of the load. A step that fails is the load failing: it is
+// reported, the load goes on, but the window then never saves its settings
+// (they would be half loaded).
+void SettingsBinding::loadSettingsStep(const char* what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    noteLoadProblem(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(e.what())));
+    loadFailed_ = true;
+  }
+}
+
+// A problem the load reports without failing (a value read as its default,
+// a missing selection).
+void SettingsBinding::noteLoadProblem(const QString& text) { loadProblems_ << text; }
+
+// The end of the load: the engine's problems join the others, and the load
+// is complete unless a step failed.
+void SettingsBinding::finishSettingsLoad(SettingsEngine& engine) {
+  // Lines of the file that were skipped (a value or a file too large among them).
+  if (store_)
+    for (const QString& p : store_->fileProblems()) noteLoadProblem(p);
+  for (const auto& p : engine.problems()) noteLoadProblem(p.toString());
+  engine.clearProblems();
+  loadCompleted_ = !loadFailed_;
+  for (const QString& p : loadProblems_) std::fprintf(stderr, "Vyk_Nimbrel: settings: %s\n", qPrintable(p));
+  if (!loadProblems_.isEmpty() && calls_.showStatus)
+    calls_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
+}
+
+// The temperature unit, then the speed unit: each unit handler runs exactly
+// once, for the stored selection, before any value it converts is read.
+void SettingsBinding::loadUnitSettings(SettingsEngine& engine) {
+  loadSettingsStep("UnitsTemp", [&] {
+    {
+      const QSignalBlocker b0(form_.setupDevice->UnitsTemp[0]), b1(form_.setupDevice->UnitsTemp[1]);
+      engine.load(loadStepSettings(LoadStep::TemperatureUnit));
+      if (!form_.setupDevice->UnitsTemp[0]->isChecked() && !form_.setupDevice->UnitsTemp[1]->isChecked()) {
+        // Neither stored as selected: ºC, the unit of a first start.
+        model_.setValue(QStringLiteral("UnitsTemp(0).Value"), true);
+        noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1C is used")
+                            .arg(QChar(0xBA)));
+      }
+    }
+    form_.settingsPanel().UnitsTemp_Click(form_.setupDevice->UnitsTemp[0]->isChecked() ? 0 : 1);
+  });
+  loadSettingsStep("UnitsSpeed", [&] {
+    {
+      const QSignalBlocker b0(form_.setupDevice->UnitsSpeed[0]), b1(form_.setupDevice->UnitsSpeed[1]), b2(form_.setupDevice->UnitsSpeed[2]), b3(form_.setupDevice->UnitsSpeed[3]);
+      engine.load(loadStepSettings(LoadStep::SpeedUnit));
+    }
+    int selected = 0;
+    while (selected < 3 && !form_.setupDevice->UnitsSpeed[selected]->isChecked()) ++selected;
+    form_.settingsPanel().UnitsSpeed_Click(selected);
+  });
+}
+
+// One magnitude: thresholds, Unknown keys and rule, level names and colours,
+// the unsafe boxes' captions, alarm sounds with their pictures, alarm states.
+void SettingsBinding::loadConditionSettings(SettingsEngine& engine, int m) {
+  const ConditionMagnitude& mag = conditionMagnitudes()[m];
+  loadSettingsStep(qPrintable(mag.control), [&] {
+    const std::array<NumberTriple*, 6> limitFields = {&form_.limits->CloudLimit, &form_.limits->RainLimit, &form_.limits->WindLimit, &form_.limits->DayLimit, &form_.limits->HumidityLimit, &form_.limits->PressureLimit};
+    const std::array<LabelTriple*, 6> levelLabels = {&form_.limits->ColorCloud, &form_.limits->ColorRain, &form_.limits->ColorWind, &form_.limits->ColorDay, &form_.limits->ColorHumidity, &form_.limits->ColorPressure};
+    const std::array<AlarmTriple*, 6> alarmBoxes = {&form_.setupAlarm->AlarmCloud, &form_.setupAlarm->AlarmRain, &form_.setupAlarm->AlarmWind, &form_.setupAlarm->AlarmDay, &form_.setupAlarm->AlarmHumidity, &form_.setupAlarm->AlarmPressure};
+    const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe->CheckCloud, &form_.unsafe->CheckRain, &form_.unsafe->CheckWind, &form_.unsafe->CheckDay, &form_.unsafe->CheckHumidity, &form_.unsafe->CheckPressure};
+    // The magnitude's rows, part by part, each part in row order.
+    const QList<SettingKey> rows = magnitudeSettings(m).rows;
+    auto load = [&](const std::function<bool(const SettingKey&)>& part) {
+      for (const SettingKey& k : rows)
+        if (part(k)) engine.loadRow(k);
+    };
+    auto inSection = [](const char* section) {
+      return [section](const SettingKey& k) { return k.section == QLatin1String(section); };
+    };
+    auto alarmPart = [](bool sounds) {
+      return [sounds](const SettingKey& k) {
+        for (const char* s : {kSectionLimit, kSectionWindow, kSectionDescription, kSectionColor})
+          if (k.section == QLatin1String(s)) return false;
+        return (k.kind == SettingKind::Text) == sounds;
+      };
+    };
+    load(inSection(kSectionLimit));  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
+    if (mag.fixedLimit2 >= 0) (*limitFields[m])[2]->setValue(mag.fixedLimit2);
+    load(inSection(kSectionWindow));
+    switch (mag.unknownRule) {
+      case UnknownRule::Cloud: form_.settingsPanel().UnknowCloudGT_Change(); break;
+      case UnknownRule::Rain: form_.settingsPanel().UnknowRainLT_Change(); break;
+      case UnknownRule::Day: form_.settingsPanel().UnknownDayGT_Change(); break;
+      case UnknownRule::None: break;
+    }
+    load(inSection(kSectionDescription));
+    load(inSection(kSectionColor));
+    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(model_.text(settingPlaceOf((*levelLabels[m])[i], SettingKind::Text)));
+    load(alarmPart(true));
+    for (TaggedCheckBox* box : *alarmBoxes[m])
+      if (!box->Tag.isEmpty()) form_.SetAlarmIcons(box, true);
+    load(alarmPart(false));
+    // As a click would: a level without a sound cannot stay switched on.
+    for (TaggedCheckBox* box : *alarmBoxes[m]) form_.AlarmBox_Click(box);
+  });
+}
+
+// The graph and image keys of "Window" (the image keys only with the image
+// library), then the temperature graph's axis and the sound chooser's folder.
+void SettingsBinding::loadGraphSettings(SettingsEngine& engine) {
+  loadSettingsStep("graphs", [&] {
+    engine.load(loadStepSettings(LoadStep::Graphs));
+    if (!VykNimbrelBas::FreeImageAvailable && calls_.applyFreeImageOff) calls_.applyFreeImageOff();
+    engine.load(loadStepSettings(LoadStep::GraphAxis));
+    engine.load(loadStepSettings(LoadStep::MusicFolder));
+  });
+}
+
+void SettingsBinding::saveSettings() {
+  if (!store_) return;
+  // The window's position as it closes: a window moved while hidden has
+  // had no move event yet.
+  if (!form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen()) takeWindowPosition();
+  // The station's own state that is kept from one run to the next (the
+  // unit's constants and serial number, the installation state, the readings
+  // counter) changes with the device, not through the model: the model takes
+  // it now.
+  for (int i = 0; i < model_.count(); ++i)
+    if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(model_.key(i).target);
+  SettingsEngine engine(*store_, model_);
+  engine.setParameter(kDocumentsFolderParameter, form_.MyDocumentsPath);
+  if (!engine.save(settingTables()))
+    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: %s\n", qPrintable(store_->lastError()));
+}
+
+}  // namespace vyk

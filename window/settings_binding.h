@@ -1,0 +1,112 @@
+#pragma once
+// The settings model and the main window's controls kept equal, both ways,
+// and the load and the save of the settings file through the model.
+//
+// Every row of settings/setting_rows.def names the control (or the variable)
+// that shows its setting; the binding reads and writes that control for the
+// model. A change of the model goes to its control at once; a user's change
+// of a control goes to the model. The load runs in steps the window orders
+// (Form_Load); a step that fails fails the load, and a window whose load
+// failed never saves its settings.
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "base/colours.h"
+#include "settings/settings_engine.h"
+
+class QLabel;
+class QObject;
+
+namespace vyk {
+
+class SettingsModel;
+class SettingsStore;
+class SettingsTargetRegistry;
+class VykNimbrelForm;
+
+class SettingsBinding {
+ public:
+  // What the binding asks of the window beyond its controls.
+  struct WindowCalls {
+    // The first status line.
+    std::function<void(const QString& text, qint32 colour)> showStatus;
+    // Hides the image options when the image library is missing.
+    std::function<void()> applyFreeImageOff;
+  };
+
+  // Binds every row to its control on `form` (whose controls exist) and
+  // takes into `model` what the controls show.
+  SettingsBinding(VykNimbrelForm& form, SettingsModel& model, WindowCalls calls);
+  ~SettingsBinding();
+  SettingsBinding(const SettingsBinding&) = delete;
+  SettingsBinding& operator=(const SettingsBinding&) = delete;
+
+  // The setting that a label's caption or colour (kind Text or Colour) or an
+  // alarm box's sound reference (kind Text) shows; empty for none.
+  QString settingPlaceOf(const QObject* control, SettingKind kind) const;
+  // Writes that setting through the model, which shows it on the control;
+  // false when the control shows no setting of that kind or the value does
+  // not convert.
+  bool writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value);
+  // What the colour chooser calls with its result for a label: the colour
+  // and the description go through the settings where the label shows one,
+  // onto the label otherwise.
+  std::function<void(ColourRef, const QString*)> labelSettingWriter(QLabel* label);
+
+  // The window's position into the model (the move of a window in its
+  // normal state, and the close).
+  void takeWindowPosition();
+
+  // ---- The load ------------------------------------------------------------
+  // A new load: opens the settings file and forgets an earlier load's failure.
+  SettingsStore& beginLoad();
+  // The settings file, once a load has begun.
+  bool hasStore() const { return store_ != nullptr; }
+  // One step of the load. A step that throws is the load failing: it is
+  // reported and the load goes on, but the settings are then never saved.
+  void loadSettingsStep(const char* what, const std::function<void()>& step);
+  // A problem the load reports without failing.
+  void noteLoadProblem(const QString& text);
+  // The load's steps of their own: the units, one magnitude's condition keys
+  // (m in the order of conditionMagnitudes()), and the graph settings.
+  void loadUnitSettings(SettingsEngine& engine);
+  void loadConditionSettings(SettingsEngine& engine, int m);
+  void loadGraphSettings(SettingsEngine& engine);
+  // Reports what the load met and settles whether it completed.
+  void finishSettingsLoad(SettingsEngine& engine);
+  // True once every step of the load has run; only then are settings saved.
+  bool loadCompleted() const { return loadCompleted_; }
+  // Problems met while loading (unreadable values, failed steps).
+  const QStringList& loadProblems() const { return loadProblems_; }
+
+  // Writes the settings file (nothing before a load began).
+  void saveSettings();
+
+ private:
+  void settingChanged(int index);
+  void controlChanged(const QString& target);
+
+  VykNimbrelForm& form_;
+  SettingsModel& model_;
+  WindowCalls calls_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
+  QHash<QPair<const QObject*, int>, QString> controlPlaces_;  // see settingPlaceOf()
+  int settingToControl_ = -1;    // the setting being shown by its control
+  int settingFromControl_ = -1;  // the setting being taken from its control
+  int changesFromControl_ = 0;   // changes of that setting announced while it is taken
+  // The context of the connections between the controls and the model: gone
+  // first, so that no control being destroyed reaches the model.
+  std::unique_ptr<QObject> connections_;
+  bool loadFailed_ = false;
+  bool loadCompleted_ = false;
+  QStringList loadProblems_;
+};
+
+}  // namespace vyk

@@ -1,0 +1,476 @@
+// The settings pages' own behaviour: the role switch and the lock of the
+// running device, the threshold checks, couplings and clamps, the unsafe-level
+// boxes, the level colours and descriptions, the folder buttons, the unit
+// options and the Unknown thresholds. The rules are pure code (role_layout.h,
+// threshold_rules.h, settings_panel_rules.h); this file applies them to the
+// controls.
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QPointer>
+#include <QValidator>
+#include <algorithm>
+#include <cstdio>
+
+#include "controls/browse_for_folder.h"
+#include "dialogs/vyk_color.h"
+#include "dialogs/vyk_elect_const.h"
+#include "outputs/output_format.h"
+#include "platform/modal_dialog.h"
+#include "base/helpers.h"
+#include "settings/settings_panel_rules.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
+#include "settings/settings_model.h"
+#include "station/station.h"
+#include "window/form_state.h"
+#include "window/panels.h"
+#include "window/settings_binding.h"
+#include "window/settings_panel_view.h"
+#include "window/vyk_nimbrel_bas.h"
+#include <QButtonGroup>
+#include <QRadioButton>
+#include "measure/conversions.h"
+
+namespace vyk {
+namespace {
+
+// Release of a mouse button over a widget, handed to a callback.
+class ReleaseFilter : public QObject {
+ public:
+  ReleaseFilter(QObject* parent, std::function<void(Qt::MouseButton)> onRelease)
+      : QObject(parent), onRelease_(std::move(onRelease)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) onRelease_(static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onRelease_;
+};
+
+// The record file name: typed keys and pasted text keep only the characters
+// a name may hold.
+class RecordFileNameValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    const QString kept = recordFileNameFiltered(input);
+    if (kept != input) {
+      pos = std::min(pos, static_cast<int>(kept.size()));
+      input = kept;
+    }
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, FormDevice& device,
+                                     SettingsModel& model, SettingsBinding& binding, const bool& loadingSettings,
+                                     WindowCalls calls)
+    : window_(window),
+      p_(panels),
+      station_(station),
+      device_(device),
+      model_(model),
+      binding_(binding),
+      loadingSettings_(loadingSettings),
+      calls_(std::move(calls)) {
+  connectPanels();
+}
+
+SettingsPanelView::~SettingsPanelView() = default;
+
+void SettingsPanelView::connectPanels() {
+  connect(p_.setupNetwork.ButtNetPath, &QPushButton::clicked, this, &SettingsPanelView::ButtNetPath_Click);
+  connect(p_.setupScript.ButtScriptPathSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathSAFE_Click);
+  connect(p_.setupScript.ButtScriptPathUNSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathUNSAFE_Click);
+  connect(p_.setupGraph.ButtGraphImagePath, &QPushButton::clicked, this, &SettingsPanelView::ButtGraphImagePath_Click);
+
+  // Unsafe-level boxes: every change, by the user or by code.
+  for (CheckTriple* boxes : {&p_.unsafe.CheckCloud, &p_.unsafe.CheckRain, &p_.unsafe.CheckWind, &p_.unsafe.CheckDay, &p_.unsafe.CheckHumidity, &p_.unsafe.CheckPressure}) {
+    for (QCheckBox* box : *boxes) {
+      box->setAutoFillBackground(true);
+      connect(box, &QCheckBox::stateChanged, this, [this, boxes] { CheckArray_Click(*boxes); });
+    }
+    PaintCheckArray(*boxes);
+  }
+  // Level labels and the Unknown colour.
+  const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&p_.limits.ColorCloud, &p_.unsafe.CheckCloud}, {&p_.limits.ColorRain, &p_.unsafe.CheckRain},
+                                                          {&p_.limits.ColorWind, &p_.unsafe.CheckWind},   {&p_.limits.ColorDay, &p_.unsafe.CheckDay},
+                                                          {&p_.limits.ColorHumidity, &p_.unsafe.CheckHumidity},
+                                                          {&p_.limits.ColorPressure, &p_.unsafe.CheckPressure}};
+  for (const auto& [labels, boxes] : levels)
+    for (int i = 0; i < 3; ++i)
+      (*labels)[i]->installEventFilter(new ReleaseFilter(this, [this, labels = labels, boxes = boxes, i](Qt::MouseButton b) {
+        LevelLabel_MouseUp(*labels, *boxes, i, b);
+      }));
+  p_.limits.LblUnknowColor[0]->installEventFilter(
+      new ReleaseFilter(this, [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }));
+
+  // Names typed into the panel that must be plain file names.
+  const std::pair<QLineEdit*, QString*> plainNames[] = {{p_.setupNetwork.FileNameCCDAP4, &lastGoodDataFileName_},
+                                                        {p_.setupScript.ScriptFileSAFE, &lastGoodScriptSafe_},
+                                                        {p_.setupScript.ScriptFileUNSAFE, &lastGoodScriptUnsafe_}};
+  for (const auto& [edit, lastGood] : plainNames)
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
+  p_.setupNetwork.FileName->setValidator(new RecordFileNameValidator(p_.setupNetwork.FileName));
+
+}
+
+std::optional<double> SettingsPanelView::ReplyTimeoutFloorForTests;
+
+// ---- Role ------------------------------------------------------------------
+
+void SettingsPanelView::applyControlChanges(const QList<ControlChange>& changes) {
+  QWidget* root = window_.centralWidget();
+  for (const ControlChange& c : changes) {
+    QWidget* w = root->findChild<QWidget*>(c.control);
+    if (!w) continue;  // a control this window does not have (yet)
+    switch (c.kind) {
+      case ControlChange::Visible: w->setVisible(c.flag); break;
+      case ControlChange::Enabled: w->setEnabled(c.flag); break;
+      case ControlChange::Caption:
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+          label->setText(c.text);
+          // An emptied caption leaves no blank row where its controls were.
+          label->setVisible(!c.text.isEmpty());
+        }
+        break;
+      case ControlChange::Select:
+        if (auto* option = qobject_cast<QAbstractButton*>(w)) option->setChecked(true);
+        break;
+    }
+  }
+}
+
+void SettingsPanelView::NBRole_Click(int) {
+  const bool master = p_.setupNetwork.NBRole[0]->isChecked();
+  p_.setupDevice.DarkReference->setEnabled(master);
+  if (p_.setupNetwork.NBRole[1]->isChecked() || master) {
+    station_.run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE");
+    if (!master) p_.setupNetwork.LblNetPath->setText(station_.run.NetPathRemote);
+    window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
+    applyControlChanges(roleLayoutChanges(master));
+    if (master && station_.run.DeviceInitialized != 3) {
+      if (calls_.initializationRunning()) {
+        // The initialisation under way answers for this one: never nested.
+        std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
+      } else {
+        station_.run.DeviceInitialized = 3;
+        calls_.startInitialization();
+      }
+    }
+  }
+  ShowNetPathForRole();
+}
+
+void SettingsPanelView::ShowNetPathForRole() {
+  p_.setupNetwork.LblNetPath->setText(p_.setupNetwork.NBRole[0]->isChecked() ? station_.run.NetPathMaster : station_.run.NetPathRemote);
+}
+
+void SettingsPanelView::SetSettingsEnabled(bool enable) {
+  applyControlChanges(settingsEnabledChanges(enable, p_.setupNetwork.NBRole[0]->isChecked()));
+}
+
+// ---- Folder buttons ----------------------------------------------------------
+
+void SettingsPanelView::ButtNetPath_Click() {
+  const QString folder =
+      VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the data file."), p_.setupNetwork.LblNetPath->text());
+  if (folder.isEmpty()) return;
+  model_.setValue(p_.setupNetwork.NBRole[0]->isChecked() ? QStringLiteral("NetPathMaster") : QStringLiteral("NetPathRemote"),
+                           folder);
+  p_.setupNetwork.LblNetPath->setText(folder);
+}
+
+void SettingsPanelView::ButtScriptPathSAFE_Click() {
+  const QString folder =
+      VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder of the script file."), p_.setupScript.ScriptPathSAFE->text());
+  if (!folder.isEmpty()) binding_.writeSettingOf(p_.setupScript.ScriptPathSAFE, SettingKind::Text, folder);
+}
+
+void SettingsPanelView::ButtScriptPathUNSAFE_Click() {
+  const QString folder =
+      VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder of the script file."), p_.setupScript.ScriptPathUNSAFE->text());
+  if (!folder.isEmpty()) binding_.writeSettingOf(p_.setupScript.ScriptPathUNSAFE, SettingKind::Text, folder);
+}
+
+void SettingsPanelView::ButtGraphImagePath_Click() {
+  const QString folder = VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the graphs' images."),
+                                                        p_.setupGraph.GraphImagePath->text());
+  if (!folder.isEmpty()) binding_.writeSettingOf(p_.setupGraph.GraphImagePath, SettingKind::Text, folder);
+}
+
+void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
+  const QString name = edit->text();
+  if (name.isEmpty() || fileNameProblem(name).isEmpty()) {
+    lastGood = name;
+    return;
+  }
+  const QString problem = fileNameProblem(name);
+  edit->setText(lastGood);
+  calls_.showMessageBox(problem + QStringLiteral("."), kStyleOk, QString());
+}
+
+// ---- Thresholds ----------------------------------------------------------------
+
+void SettingsPanelView::connectThresholdRules() {
+  const std::pair<ThresholdArray, NumberTriple*> arrays[] = {{ThresholdArray::Cloud, &p_.limits.CloudLimit},
+                                                             {ThresholdArray::Rain, &p_.limits.RainLimit},
+                                                             {ThresholdArray::Day, &p_.limits.DayLimit},
+                                                             {ThresholdArray::Wind, &p_.limits.WindLimit}};
+  for (const auto& [array, fields] : arrays)
+    for (int i = 0; i < 3; ++i)
+      connect((*fields)[i], &VykGetNumber::Validate, this,
+              [this, array = array, i](bool& cancel) { thresholdValidate(array, i, cancel); });
+  // The clamps act on every value written by code, and on a typed value when
+  // the user leaves the field (a clamp on every key would turn the first
+  // digit of "60" into 10).
+  const std::pair<ClampedSetting, VykGetNumber*> clamped[] = {
+      {ClampedSetting::UnknownNoReading, p_.limits.UnknownNoReading}, {ClampedSetting::UnknownRS232NoError, p_.limits.UnknownRS232NoError},
+      {ClampedSetting::CalcWindAvg, p_.setupDevice.CalcWindAvg},           {ClampedSetting::PORTTimeout, p_.setupDevice.PORTTimeout},
+      {ClampedSetting::COMTimeout, p_.setupDevice.COMTimeout}};
+  for (const auto& [setting, field] : clamped) {
+    auto clamp = [setting = setting, field = field] {
+      const double v = field->Value();
+      double c = clampSetting(setting, v);
+      if (setting == ClampedSetting::PORTTimeout && ReplyTimeoutFloorForTests)
+        c = std::max(v, *ReplyTimeoutFloorForTests);
+      if (c != v) field->setValue(c);
+    };
+    connect(field, &VykGetNumber::Change, this, [field = field, clamp] {
+      if (!field->textField()->hasFocus()) clamp();
+    });
+    connect(field, &VykGetNumber::Validate, this, [clamp](bool&) { clamp(); });
+  }
+}
+
+void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool& cancel) {
+  const NumberTriple* fields = nullptr;
+  const LabelTriple* labels = nullptr;
+  switch (array) {
+    case ThresholdArray::Cloud: fields = &p_.limits.CloudLimit; labels = &p_.limits.ColorCloud; break;
+    case ThresholdArray::Rain: fields = &p_.limits.RainLimit; labels = &p_.limits.ColorRain; break;
+    case ThresholdArray::Day: fields = &p_.limits.DayLimit; labels = &p_.limits.ColorDay; break;
+    case ThresholdArray::Wind: fields = &p_.limits.WindLimit; labels = &p_.limits.ColorWind; break;
+  }
+  const ThresholdValues values = {(*fields)[0]->Value(), (*fields)[1]->Value(), (*fields)[2]->Value()};
+  const LevelDescriptions names = {(*labels)[0]->text(), (*labels)[1]->text(), (*labels)[2]->text()};
+  const auto message = thresholdRuleMessage(array, index, values, names, p_.limits.UnknownDayGT->Value(), (*fields)[index]->Separators());
+  if (!message) return;
+  calls_.showMessageBox(*message, kStyleOk, QString());
+  cancel = true;
+}
+
+// ---- Unsafe-level boxes -------------------------------------------------------
+
+void SettingsPanelView::CheckArray_Click(CheckTriple& boxes) {
+  const UnsafeBoxValues now = {CheckBoxValue(boxes[0]), CheckBoxValue(boxes[1]), CheckBoxValue(boxes[2])};
+  const UnsafeBoxValues implied = unsafeBoxesImplied(now);
+  // The write runs this handler once more, which finds nothing to change.
+  if (implied[2] != now[2]) setCheckBoxValue(boxes[2], implied[2]);
+  PaintCheckArray(boxes);
+}
+
+void SettingsPanelView::PaintCheckArray(CheckTriple& boxes) {
+  for (QCheckBox* box : boxes) {
+    const bool unsafe = CheckBoxValue(box) == 1;
+    const ColourRef colour = unsafe ? kColourRed : colorToRef(QApplication::palette(box).color(QPalette::Button));
+    // The style paints a check box's background only through a style sheet;
+    // the palette (set after it, which it would restore) keeps the colour.
+    box->setStyleSheet(unsafe ? QStringLiteral("QCheckBox { background-color: %1; }").arg(colorFromRef(colour).name())
+                              : QString());
+    setBackColourRef(box, colour);
+  }
+}
+
+// ---- Level colours and descriptions ------------------------------------------------
+
+void SettingsPanelView::runPanelDialog(QDialog& dialog) {
+  if (dialogRunner_) {
+    dialogRunner_(dialog);
+    return;
+  }
+  platform::execModal(dialog);
+}
+
+void SettingsPanelView::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes, int index, Qt::MouseButton button) {
+  if (button != Qt::RightButton) return;
+  const QPointer<SettingsPanelView> self(this);
+  {
+    VykColor chooser(&window_);
+    // Beside the label, its right edge at the label's left edge.
+    const QPoint at = labels[index]->mapToGlobal(QPoint(0, 0));
+    chooser.move(at.x() - chooser.width(), window_.frameGeometry().top() + (window_.height() - chooser.height()) / 2);
+    chooser.Def_Label(labels[index], p_.limits.FocRect);
+    chooser.Def_Check(boxes[index]);
+    chooser.Def_Writer(binding_.labelSettingWriter(labels[index]));
+    chooser.Def_Mode(0);
+    runPanelDialog(chooser);
+  }
+  if (!self || !station_.run.IsRunning) return;
+  const std::pair<const LabelTriple*, GraphKind> graphs[] = {
+      {&p_.limits.ColorCloud, GraphKind::Cloud}, {&p_.limits.ColorRain, GraphKind::Rain},
+      {&p_.limits.ColorWind, GraphKind::Wind},   {&p_.limits.ColorDay, GraphKind::Day},
+      {&p_.limits.ColorHumidity, GraphKind::Humidity}, {&p_.limits.ColorPressure, GraphKind::Pressure}};
+  for (const auto& [levelLabels, kind] : graphs)
+    if (&labels == levelLabels && calls_.updateGraph) calls_.updateGraph(kind);
+}
+
+void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {
+  if (button != Qt::RightButton) return;
+  VykColor chooser(&window_);
+  const QPoint at = p_.limits.LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
+  chooser.move(at.x() - chooser.width(), at.y());
+  chooser.Def_Label(p_.limits.LblUnknowColor[0], p_.limits.FocRect2);
+  chooser.Def_Writer(binding_.labelSettingWriter(p_.limits.LblUnknowColor[0]));
+  chooser.Def_Mode(1);
+  runPanelDialog(chooser);
+}
+
+// ---- The unit options and the Unknown thresholds ------------------------------
+
+namespace {
+
+// Sets a flag for the life of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
+
+}  // namespace
+
+void SettingsPanelView::connectConditionRules() {
+  if (conditionRulesConnected_) return;
+  conditionRulesConnected_ = true;
+  // Every option array is one group, whatever panel holds it: automatic
+  // exclusivity spans all the option buttons below one parent, so an image
+  // quality chosen in the settings panel would clear the role or the relay
+  // mode beside it.
+  auto group = [this](auto& options) {
+    auto* g = new QButtonGroup(this);
+    for (QAbstractButton* b : options) g->addButton(b);
+  };
+  group(p_.setupDevice.UnitsTemp);
+  group(p_.setupDevice.UnitsSpeed);
+  group(p_.setupDevice.SWAnemoModel);
+  group(p_.setupNetwork.NBRole);
+  group(p_.unsafe.SWRole);
+  group(p_.setupGraph.ImageQuality);
+  group(p_.setupNetwork.RecOption);
+  for (int i = 0; i < static_cast<int>(p_.setupDevice.UnitsTemp.size()); ++i)
+    connect(p_.setupDevice.UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) UnitsTemp_Click(i);
+    });
+  for (int i = 0; i < static_cast<int>(p_.setupDevice.UnitsSpeed.size()); ++i)
+    connect(p_.setupDevice.UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) UnitsSpeed_Click(i);
+    });
+  // The role switch acts from the load on (the load applies the stored role
+  // once, after the relay mode).
+  for (int i = 0; i < static_cast<int>(p_.setupNetwork.NBRole.size()); ++i)
+    connect(p_.setupNetwork.NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !loadingSettings_) NBRole_Click(i);
+    });
+  connectThresholdRules();
+  connect(p_.limits.UnknowCloudGT, &VykGetNumber::Change, this, &SettingsPanelView::UnknowCloudGT_Change);
+  connect(p_.limits.UnknowRainLT, &VykGetNumber::Change, this, &SettingsPanelView::UnknowRainLT_Change);
+  connect(p_.limits.UnknownDayGT, &VykGetNumber::Change, this, &SettingsPanelView::UnknownDayGT_Change);
+}
+
+// Option 0 selected: Celsius; otherwise Fahrenheit. The values held in the
+// other unit are converted into the new one, the stored points of the cloud
+// and temperature graphs too.
+void SettingsPanelView::UnitsTemp_Click(int) {
+  const QString unit = p_.setupDevice.UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
+  const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
+  device_.UnitTempStr = unit;
+  device_.UnitTempText = QString(kOrdinalIndicator) + unit;
+  auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
+  // A converted value the field cannot hold becomes the largest it holds.
+  for (VykGetNumber* field : p_.limits.CloudLimit) field->setValue(convert(field->Value()));
+  // Its change rule mirrors it into CloudLimit(2) once more.
+  p_.limits.UnknowCloudGT->setValue(convert(p_.limits.UnknowCloudGT->Value()));
+  model_.setValue(QStringLiteral("GraphTempMax"), convert(model_.number(QStringLiteral("GraphTempMax"))));
+  model_.setValue(QStringLiteral("GraphTempMin"), convert(model_.number(QStringLiteral("GraphTempMin"))));
+  if (p_.setupDevice.Label8[13]) p_.setupDevice.Label8[13]->setText(device_.UnitTempText);
+  convertTemperatureStore(station_.graphStore(GraphKind::Temp), old, unit);
+  convertTemperatureStore(station_.graphStore(GraphKind::Cloud), old, unit);
+}
+
+// The first selected option gives the unit and the wind thresholds' unit
+// captions; none selected keeps them. While the settings load runs, the stored
+// thresholds are already in the stored unit: nothing is converted.
+void SettingsPanelView::UnitsSpeed_Click(int) {
+  static const char* const codes[4] = {"K", "M", "m", "k"};
+  for (int i = 0; i < 4; ++i) {
+    if (p_.setupDevice.UnitsSpeed[i]->isChecked()) {
+      device_.UnitSpeedStr = QString::fromLatin1(codes[i]);
+      for (int k = 34; k <= 36; ++k)
+        if (p_.setupGraph.Label7[k]) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[i]->text());
+      break;
+    }
+  }
+  if (loadingSettings_) {
+    device_.PrevUnitSpeedStr = device_.UnitSpeedStr;
+    return;
+  }
+  const QString from = device_.PrevUnitSpeedStr;
+  const QString to = device_.UnitSpeedStr;
+  // WindLimit(2) is the ceiling of plausible readings: the same number in
+  // every unit.
+  for (int i = 0; i < 2; ++i) p_.limits.WindLimit[i]->setValue(ConvertSpeed(from, to, p_.limits.WindLimit[i]->Value()));
+  std::vector<double>& window = station_.unit.WindAverageBuffer;
+  for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
+  convertSpeedStore(station_.graphStore(GraphKind::Wind), from, to);
+  device_.PrevUnitSpeedStr = to;
+}
+
+// The couplings of the Unknown thresholds. The correcting write comes back
+// here and is ignored, so one change runs each coupling once; the mirror
+// takes the value the field holds (a value too large for it is held as the
+// largest it can show).
+void SettingsPanelView::UnknowCloudGT_Change() {
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = cloudUnknownCoupling(p_.limits.CloudLimit[1]->Value(), p_.limits.UnknowCloudGT->Value());
+  if (c.correctedUnknown) p_.limits.UnknowCloudGT->setValue(*c.correctedUnknown);
+  p_.limits.CloudLimit[2]->setValue(p_.limits.UnknowCloudGT->Value());
+}
+
+void SettingsPanelView::UnknowRainLT_Change() {
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = rainUnknownCoupling(p_.limits.RainLimit[1]->Value(), p_.limits.UnknowRainLT->Value());
+  if (c.correctedUnknown) p_.limits.UnknowRainLT->setValue(*c.correctedUnknown);
+  p_.limits.RainLimit[2]->setValue(p_.limits.UnknowRainLT->Value());
+}
+
+// DayLimit(2) is a threshold of its own: no mirror.
+void SettingsPanelView::UnknownDayGT_Change() {
+  if (unknownRuleRunning_) return;
+  FlagScope running(unknownRuleRunning_);
+  const UnknownCoupling c = dayUnknownCoupling(p_.limits.DayLimit[0]->Value(), p_.limits.UnknownDayGT->Value());
+  if (c.correctedUnknown) p_.limits.UnknownDayGT->setValue(*c.correctedUnknown);
+}
+
+}  // namespace vyk

@@ -1,0 +1,138 @@
+#pragma once
+// The handlers of the settings pages ("Limits", "Unsafe" and the "Setup"
+// pages): the role switch and the lock of the running device, the unit
+// options, the Unknown thresholds beside the level thresholds, the threshold
+// checks and clamps, the unsafe-level boxes, the level colours and
+// descriptions, the folder buttons and the plain file names. The rules are
+// pure code (role_layout.h, threshold_rules.h, settings_panel_rules.h); the
+// view applies them to the panels and writes the settings through the model.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "controls/panel_controls.h"
+#include "outputs/graph_scale.h"
+#include "settings/role_layout.h"
+#include "settings/threshold_rules.h"
+
+class QDialog;
+class QLineEdit;
+class QMainWindow;
+
+namespace vyk {
+
+class LimitsPanel;
+class SettingsBinding;
+class SettingsModel;
+class SetupDevicePanel;
+class SetupGraphPanel;
+class SetupNetworkPanel;
+class SetupScriptPanel;
+class Station;
+class UnsafePanel;
+struct FormDevice;
+
+class SettingsPanelView : public QObject {
+ public:
+  // The pages the view works on.
+  struct Panels {
+    LimitsPanel& limits;
+    UnsafePanel& unsafe;
+    SetupDevicePanel& setupDevice;
+    SetupGraphPanel& setupGraph;
+    SetupNetworkPanel& setupNetwork;
+    SetupScriptPanel& setupScript;
+  };
+  // What the view asks of the window and of the other modules.
+  struct WindowCalls {
+    // A message box (kStyle... buttons); the button chosen.
+    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    // The station's initialisation: under way, and its start.
+    std::function<bool()> initializationRunning;
+    std::function<void()> startInitialization;
+    // Draws a graph again (after a level colour changed while running).
+    std::function<void(GraphKind kind)> updateGraph;
+  };
+
+  // `window` is the parent of the dialogs and carries the role's title;
+  // `loadingSettings` is true while the settings load runs.
+  SettingsPanelView(QMainWindow& window, Panels panels, Station& station, FormDevice& device, SettingsModel& model,
+                    SettingsBinding& binding, const bool& loadingSettings, WindowCalls calls);
+  ~SettingsPanelView() override;
+
+  // Groups the option arrays and connects the unit options, the role pair,
+  // the threshold rules and the Unknown thresholds' rules (once, by the load).
+  void connectConditionRules();
+
+  // The role pair: adapts the window to the MASTER or the REMOTE role and,
+  // on a change to MASTER, runs the initialisation (never nested in one
+  // under way).
+  void NBRole_Click(int index);
+  // LblNetPath shows the network data folder of the selected role.
+  void ShowNetPathForRole();
+  // Locks (false) the settings that must not change while the device runs,
+  // unlocks (true) them after a stop.
+  void SetSettingsEnabled(bool enable);
+
+  // The unit options: set the unit codes and convert the values held in the
+  // old unit (thresholds, graph axis, wind averaging window).
+  void UnitsTemp_Click(int index);
+  void UnitsSpeed_Click(int index);
+  // The Unknown thresholds: kept beyond the level thresholds; the cloud and
+  // rain ones are mirrored into CloudLimit(2) and RainLimit(2).
+  void UnknowCloudGT_Change();
+  void UnknowRainLT_Change();
+  void UnknownDayGT_Change();
+
+  // The unsafe-level boxes of one magnitude: level 2 unsafe ticks level 3;
+  // ticked boxes are painted red.
+  void CheckArray_Click(CheckTriple& boxes);
+  void PaintCheckArray(CheckTriple& boxes);
+  // A mouse button released over a level label (right button: the colour
+  // chooser with the description) or over the Unknown colour label (colour
+  // only).
+  void LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes, int index, Qt::MouseButton button);
+  void LblUnknowColor_MouseUp(int index, Qt::MouseButton button);
+
+  // The folder buttons of the pages.
+  void ButtNetPath_Click();
+  void ButtScriptPathSAFE_Click();
+  void ButtScriptPathUNSAFE_Click();
+  void ButtGraphImagePath_Click();
+
+  // Runs a modal dialog of the pages (colour chooser, constant editor).
+  void runPanelDialog(QDialog& dialog);
+  // Puts a runner in place of the modal run (tests); it gets the dialog shown.
+  void setPanelDialogRunner(std::function<void(QDialog& dialog)> runner) { dialogRunner_ = std::move(runner); }
+
+  // Tests against the simulated unit run with reply time-outs below the
+  // smallest a user may set; they set their own floor here.
+  static std::optional<double> ReplyTimeoutFloorForTests;
+
+ private:
+  void connectPanels();
+  void connectThresholdRules();
+  void applyControlChanges(const QList<ControlChange>& changes);
+  // The threshold check run when the focus leaves element index of an array.
+  void thresholdValidate(ThresholdArray array, int index, bool& cancel);
+  // The name check of the plain file names typed into the pages.
+  void checkPlainFileName(QLineEdit* edit, QString& lastGood);
+
+  QMainWindow& window_;
+  Panels p_;
+  Station& station_;
+  FormDevice& device_;
+  SettingsModel& model_;
+  SettingsBinding& binding_;
+  const bool& loadingSettings_;
+  WindowCalls calls_;
+  std::function<void(QDialog&)> dialogRunner_;
+
+  QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
+  bool conditionRulesConnected_ = false;
+  bool unknownRuleRunning_ = false;
+};
+
+}  // namespace vyk
