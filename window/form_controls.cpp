@@ -66,8 +66,6 @@ void VykNimbrelForm::buildControls() {
   buildLinkCycleControls();
   buildMeasureControls();
   buildSafetyControls();
-  buildOutputsControls();
-  buildGraphsControls();
   buildNetDataControls();
   buildShellControls();
   buildSettingsPanelControls();

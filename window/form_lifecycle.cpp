@@ -60,6 +60,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   TimerAlarmAjo.setParent(this);
   buildControls();
   bindSettings();
+  buildOutputViews();
   connectCycle();
 }
 

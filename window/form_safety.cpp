@@ -144,7 +144,7 @@ void VykNimbrelForm::PublishStopped() {
   runFrame->SafeDelayMsg->clear();
   runFrame->LblStatus->clear();
   setBackColourRef(runFrame->LEDUnsafe, static_cast<ColourRef>(station.safety.ShownColour));
-  WriteOutputFiles();
+  outputsView().WriteOutputFiles();
 }
 
 void VykNimbrelForm::EvaluateSafety() {

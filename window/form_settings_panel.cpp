@@ -293,12 +293,12 @@ void VykNimbrelForm::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes,
     runPanelDialog(chooser);
   }
   if (!self || !station.run.IsRunning) return;
-  if (&labels == &limits->ColorCloud) UpdateCloudGraph();
-  else if (&labels == &limits->ColorRain) UpdateRainGraph();
-  else if (&labels == &limits->ColorWind) UpdateWindGraph();
-  else if (&labels == &limits->ColorDay) UpdateDayGraph();
-  else if (&labels == &limits->ColorHumidity) UpdateHumidityGraph();
-  else if (&labels == &limits->ColorPressure) UpdatePressureGraph();
+  if (&labels == &limits->ColorCloud) graphsView().UpdateCloudGraph();
+  else if (&labels == &limits->ColorRain) graphsView().UpdateRainGraph();
+  else if (&labels == &limits->ColorWind) graphsView().UpdateWindGraph();
+  else if (&labels == &limits->ColorDay) graphsView().UpdateDayGraph();
+  else if (&labels == &limits->ColorHumidity) graphsView().UpdateHumidityGraph();
+  else if (&labels == &limits->ColorPressure) graphsView().UpdatePressureGraph();
 }
 
 void VykNimbrelForm::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {
