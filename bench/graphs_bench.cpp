@@ -88,8 +88,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   form->setupGraph->GraphImagePath->setText(images);
   vyk::setCheckBoxValue(form->setupGraph->ImageType, 1);
   for (vyk::GraphKind kind : vyk::kGraphKinds) {
-    vyk::setCheckBoxValue(form->graphGenerateBox(kind), 1);
-    vyk::setCheckBoxValue(form->graphImageBox(kind), 1);
+    vyk::setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 1);
+    vyk::setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
     form->station.graphStore(kind) = fullStore(10, 5);
   }
   // Colours and captions as a loaded window has them (a bare window paints
@@ -102,7 +102,7 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
       (*triple)[i]->setText(QStringLiteral("Level %1").arg(i + 1));
     }
   for (vyk::GraphKind kind : vyk::kGraphKinds) {
-    const QList<QLabel*> colours = form->graphColourLabels(kind);
+    const QList<QLabel*> colours = form->graphsView().graphColourLabels(kind);
     vyk::setBackColour(colours[0], Qt::black);
     vyk::setBackColour(colours[1], Qt::blue);
     if (colours.size() > 2) vyk::setBackColour(colours[2], QColor(192, 255, 255));
@@ -118,13 +118,13 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   for (auto _ : state) {
     form->station.run.LastReading = t;
     t += kStepDays;
-    form->UpdateCloudGraph();
-    form->UpdateRainGraph();
-    form->UpdateWindGraph();
-    form->UpdateDayGraph();
-    form->UpdateTempGraph();
-    form->UpdateHumidityGraph();
-    form->UpdatePressureGraph();
+    form->graphsView().UpdateCloudGraph();
+    form->graphsView().UpdateRainGraph();
+    form->graphsView().UpdateWindGraph();
+    form->graphsView().UpdateDayGraph();
+    form->graphsView().UpdateTempGraph();
+    form->graphsView().UpdateHumidityGraph();
+    form->graphsView().UpdatePressureGraph();
   }
   if (!form->statusLines->StatusBar2->text().trimmed().isEmpty())
     state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->statusLines->StatusBar2->text()));

@@ -63,8 +63,6 @@ void VykNimbrelForm::buildControls() {
   buildLinkCycleControls();
   buildMeasureControls();
   buildSafetyControls();
-  buildOutputsControls();
-  buildGraphsControls();
   buildNetDataControls();
 }
 

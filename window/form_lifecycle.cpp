@@ -67,6 +67,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
           .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
   bindSettings();
   safetyView_->connectSettings(*settings_);
+  buildOutputViews();
   connectCycle();
 }
 

@@ -188,7 +188,7 @@ void VykNimbrelForm::RefreshPeriod_Change() {
   cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
   if (setupDevice->RefreshPeriod->Value() != seconds) setupDevice->RefreshPeriod->setValue(seconds);
   periodChanging_ = false;
-  UpdateGraphSpan();
+  graphsView().UpdateGraphSpan();
 }
 
 void VykNimbrelForm::setStatsUniverse(qint32 samples) {
@@ -330,16 +330,16 @@ void VykNimbrelForm::connectCycle() {
   s.convertReadings = [this] { convertReadings(); };
   s.EvaluateSafety = [this] { safetyView_->EvaluateSafety(); };
   s.ControlRainHeater = [this] { safetyView_->ControlRainHeater(); };
-  s.UpdateCloudGraph = [this] { UpdateCloudGraph(); };
-  s.UpdateRainGraph = [this] { UpdateRainGraph(); };
-  s.UpdateWindGraph = [this] { UpdateWindGraph(); };
-  s.UpdateDayGraph = [this] { UpdateDayGraph(); };
-  s.UpdateTempGraph = [this] { UpdateTempGraph(); };
-  s.UpdateHumidityGraph = [this] { UpdateHumidityGraph(); };
-  s.UpdatePressureGraph = [this] { UpdatePressureGraph(); };
-  s.WriteRecordLine = [this] { WriteRecordLine(); };
-  s.WriteNetDataFile = [this] { WriteNetDataFile(); };
-  s.WriteOutputFiles = [this] { WriteOutputFiles(); };
+  s.UpdateCloudGraph = [this] { graphsView().UpdateCloudGraph(); };
+  s.UpdateRainGraph = [this] { graphsView().UpdateRainGraph(); };
+  s.UpdateWindGraph = [this] { graphsView().UpdateWindGraph(); };
+  s.UpdateDayGraph = [this] { graphsView().UpdateDayGraph(); };
+  s.UpdateTempGraph = [this] { graphsView().UpdateTempGraph(); };
+  s.UpdateHumidityGraph = [this] { graphsView().UpdateHumidityGraph(); };
+  s.UpdatePressureGraph = [this] { graphsView().UpdatePressureGraph(); };
+  s.WriteRecordLine = [this] { outputsView().WriteRecordLine(); };
+  s.WriteNetDataFile = [this] { outputsView().WriteNetDataFile(); };
+  s.WriteOutputFiles = [this] { outputsView().WriteOutputFiles(); };
   s.publishResult = [this](qint64 stampMs) {
     stationOutputs().publish(CurrentOutputSnapshot(*this, QDateTime::fromMSecsSinceEpoch(stampMs)));
   };
@@ -357,7 +357,7 @@ void VykNimbrelForm::connectCycle() {
   s.PublishStopped = [this] { safetyView_->PublishStopped(); };
   s.StopCommAlarm = [this] { alarms_->stopCommAlarm(); };
   s.StopSafetyAlarm = [this] { alarms_->stopSafetyAlarm(); };
-  s.DeleteSldDataFile = [this] { DeleteSldDataFile(); };
+  s.DeleteSldDataFile = [this] { outputsView().DeleteSldDataFile(); };
   s.ClearReadingsDisplay = [this] { ClearReadingsDisplay(); };
   s.CheckStartFolders = [this](QString& codes) { return CheckStartFolders(codes); };
   s.Record_Start = [this](bool append) { Record_Start(append); };

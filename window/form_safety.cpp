@@ -36,7 +36,7 @@ void VykNimbrelForm::buildSafetyControls() {
   SafetyView::Host view;
   view.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
   view.heatingMessage = [this](const QString& text, qint32 colour) { ShowHeatingMessage(text, colour); };
-  view.writeOutputFiles = [this] { WriteOutputFiles(); };
+  view.writeOutputFiles = [this] { outputsView().WriteOutputFiles(); };
   view.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.

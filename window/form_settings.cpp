@@ -27,7 +27,7 @@ void VykNimbrelForm::bindSettings() {
   };
   panelCalls.initializationRunning = [this] { return initializationRunning(); };
   panelCalls.startInitialization = [this] { TimerInitialization_Timer(); };
-  panelCalls.updateGraph = [this](GraphKind kind) { UpdateGraph(kind); };
+  panelCalls.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   settingsPanel_ = std::make_unique<SettingsPanelView>(
       *this, SettingsPanelView::Panels{*limits, *unsafe, *setupDevice, *setupGraph, *setupNetwork, *setupScript}, station,
       device, *settings_, *settingsBinding_, LoadingSettings, std::move(panelCalls));

@@ -22,6 +22,8 @@
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "window/form_graph_picture.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
 #include "outputs/net_data_file.h"
@@ -61,20 +63,6 @@ class SettingsModel;
 
 
 
-// Stand-ins the tests put in place of clocks and dialogs;
-// the window sets the real ones where it needs them.
-struct FormHooks {
-  std::function<bool(QLabel*)> graphColourChooserHook;
-  std::function<bool()> graphTempLimitsHook;
-};
-
-// The graph settings' handler state.
-struct FormGraphUi {
-  bool graphFreqChanging_ = false;
-  bool graphPointsChanging_ = false;
-  double graphSpanSeconds_ = 0;
-  QString lastImageProblem_;
-};
 
 
 class VykNimbrelForm : public QMainWindow {
@@ -175,8 +163,6 @@ class VykNimbrelForm : public QMainWindow {
   SetupNetworkPanel* setupNetwork = nullptr;
   SetupScriptPanel* setupScript = nullptr;
   DevicePanel* devicePage = nullptr;
-  // Stand-ins the tests put in place of clocks and dialogs.
-  FormHooks hooks;
 
   // ---- By topic ---------------------------------------------------------
   // ---- The device link's window side, the read cycle, Start, Stop and the initialisation.
@@ -331,92 +317,33 @@ class VykNimbrelForm : public QMainWindow {
 
   // ---- The record file and the files for other programs.
  public:
-  // Called at the end of every finished read cycle.
-  void WriteRecordLine();
   // A client's SAFE/UNSAFE override as a debug line of the open record
-  // file, whatever the debug box says, so an operator can see who decided.
+  // file (OutputsView::Record_ClientDecisionInfo).
   void Record_ClientDecisionInfo(const QString& text);
-  void WriteOutputFiles();
-  // MASTER: the network data file, replaced whole.
-  void WriteNetDataFile();
-  // The graph updates at the end of a read cycle (window/form_graphs.cpp).
-  void UpdateCloudGraph();
-  void UpdateRainGraph();
-  void UpdateWindGraph();
-  void UpdateDayGraph();
-  void UpdateTempGraph();
-  void UpdateHumidityGraph();
-  void UpdatePressureGraph();
-  void UpdateGraphSpan();
-
-  // Deletes the data files of the last run (the device start does this):
-  // the single-line files, the JSON status file and the debug dump. An
-  // unset folder or a name that is a path deletes nothing.
-  void DeleteSldDataFile();
 
   // The outputs module: the cycle's result, the record file's runtime
   // (recording on, save-every count) and the files for other programs.
   StationOutputs& stationOutputs() const;
-  // What the cycle's result takes of the window: display units, separators,
-  // the keyless thresholds, the port's name.
-  OutputRuntimeInputs outputRuntimeInputs() const;
-  // Set while Record_Start or Record_Stop select an option of RecOption.
-  bool RecordSwitchGuard = false;
-
-  // Handlers of the record controls.
-  void RecOption_Click();
-  void SaveFreq_Change();
-
-
-  // Adds a status code to the second status line in red, keeping the codes
-  // already shown there this cycle.
-  void AddStatusCode(const QString& code);
+  // The record controls, the output codes and the cycle's writes of the
+  // record line, the data files and the network data file.
+  OutputsView& outputsView() const { return *outputsView_; }
 
  private:
-  // Creates this topic's controls (called once by the constructor).
-  void buildOutputsControls();
-  void WriteRecordHeader();
-  void SetRecordControlsEnabled(bool enabled);
-  // Starts recording at a start (append or anew) with the record controls
-  // disabled; false when it failed (reported, recording left off by the caller).
-  bool openRecordFileForStart(bool append);
+  // Creates the outputs' and the graphs' views (called once by the
+  // constructor, after the settings are bound to their controls).
+  void buildOutputViews();
   mutable std::unique_ptr<StationOutputs> outputs_;
+  std::unique_ptr<OutputsView> outputsView_;
  public:
 
   // ---- The seven graphs, their stores, updates, image files and settings panel.
  public:
-  GraphPicture* graphPicture(GraphKind kind) const;
-  QCheckBox* graphGenerateBox(GraphKind kind) const;
-  QCheckBox* graphImageBox(GraphKind kind) const;
-  // The colour labels of a graph (two, the temperature graph three).
-  QList<QLabel*> graphColourLabels(GraphKind kind) const;
-
-  // Handlers of the graph settings.
-  void GraphFreq_Change();
-  void GraphNoPoints_Change();
-  void GraphGenerate_Click(GraphKind kind);
-  void GraphColor_MouseUp(GraphKind kind, int index, Qt::MouseButton button);
-  void GraphTemp_MouseUp(Qt::MouseButton button);
-  void LblMore_Click();
-  void ImageType_Click();
-
-  // The graph update of one graph (what Update<X>Graph runs).
-  void UpdateGraph(GraphKind kind);
-  // The picture of a graph as its store and the current settings give it.
-  QImage renderGraph(GraphKind kind) const;
-  // The image file of a graph under the current image settings (empty
-  // without an image folder), and the save flags.
-  QString graphImageFile(GraphKind kind) const;
-  int ImageSaveFlags() const;
-
-  // The colour chooser of a graph colour label and the temperature-limit
-  // dialog. Each returns whether something was chosen. The hooks, when set,
-  // stand in for the dialogs (tests).
-  bool openGraphColourChooser(QLabel* label);
-  bool openGraphTempLimits();
+  // The graph pictures, their updates at a cycle's end, their image files
+  // and the graph settings' handlers.
+  GraphsView& graphsView() const { return *graphsView_; }
 
  private:
-  void buildGraphsControls();
+  std::unique_ptr<GraphsView> graphsView_;
  public:
 
   // ---- The network data file, written by the MASTER and read by a REMOTE installation in place of the unit.
@@ -525,7 +452,6 @@ class VykNimbrelForm : public QMainWindow {
   // pages' view.
   void bindSettings();
 
-  FormGraphUi graphUi_;    // the graph settings' own handler state
   std::unique_ptr<SettingsModel> settings_;
   // The read cycle's settings built from the model, again after each change.
   mutable std::unique_ptr<StationSettingsSource> stationSettings_;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QImage>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTest>
 #include <memory>
@@ -17,6 +18,9 @@
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
+#include "platform/settings_tree.h"
+#include "settings/settings_model.h"
+#include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"
 
@@ -37,8 +41,8 @@ class FormGraphs : public testing::Test {
     form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir);
     setCheckBoxValue(form->setupGraph->ImageType, 1);
     for (GraphKind kind : kGraphKinds) {
-      setCheckBoxValue(form->graphGenerateBox(kind), 1);
-      setCheckBoxValue(form->graphImageBox(kind), 0);
+      setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 1);
+      setCheckBoxValue(form->graphsView().graphImageBox(kind), 0);
     }
     form->unit().HumiditySensorState = 1;
     form->unit().PressureSensorState = 1;
@@ -52,7 +56,7 @@ class FormGraphs : public testing::Test {
   }
   // Every graph, in the order of a cycle's end.
   void updateAll() {
-    for (GraphKind kind : kGraphKinds) form->UpdateGraph(kind);
+    for (GraphKind kind : kGraphKinds) form->graphsView().UpdateGraph(kind);
   }
   static void release(QWidget* w, Qt::MouseButton button) { QTest::mouseRelease(w, button, {}, QPoint(2, 2)); }
 
@@ -86,6 +90,69 @@ TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
   }
 }
 
+// Whoever writes a timing setting (a client through the model, the user in
+// the field, the load from the stored settings), the station, the model and
+// the field end up with the same value, and the span is the one they give.
+TEST_F(FormGraphs, TimingSettingsReachTheStationFromEveryWriter) {
+  enum class Writer { Model, SilentField, Field, Load };
+  const struct {
+    const char* what;
+    Writer writer;
+    double freq, points;
+    int everyCycles, capacity;
+  } cases[] = {
+      {"client", Writer::Model, 4, 60, 4, 60},
+      {"client, out of range", Writer::Model, 0, 5, 1, 20},
+      {"client, too many points", Writer::Model, 7, 4000, 7, 2000},
+      {"client, the fields silent", Writer::SilentField, 8, 300, 8, 300},
+      {"client, the fields silent, out of range", Writer::SilentField, 0, 2, 1, 20},
+      {"field", Writer::Field, 3, 45, 3, 45},
+      {"field, out of range", Writer::Field, 0, 3, 1, 20},
+      {"load", Writer::Load, 5, 90, 5, 90},
+      {"load, out of range", Writer::Load, 0, 9, 1, 20},
+  };
+  const QString freq = QStringLiteral("GraphFreq.Value"), points = QStringLiteral("GraphNoPoints.Value");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<VykNimbrelForm> f;
+    if (c.writer == Writer::Load) {
+      platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+      ASSERT_TRUE(tree.setValues({{QStringLiteral("Window"), QStringLiteral("GraphFreq"), QString::number(c.freq)},
+                                  {QStringLiteral("Window"), QStringLiteral("GraphNoPoint"), QString::number(c.points)}}));
+      f = loadedWindow();
+    } else {
+      f = std::make_unique<VykNimbrelForm>();
+      f->settingsModel().setValue(QStringLiteral("RefreshPeriod.Value"), 10);
+      // A start from values that differ from every case's.
+      f->settingsModel().setValue(freq, 9);
+      f->settingsModel().setValue(points, 100);
+      if (c.writer == Writer::Model || c.writer == Writer::SilentField) {
+        // The fields may tell nobody of the value they are given: the model
+        // is where the graphs take it from.
+        const QSignalBlocker silentFreq(c.writer == Writer::SilentField ? f->setupGraph->GraphFreq : nullptr);
+        const QSignalBlocker silentPoints(c.writer == Writer::SilentField ? f->setupGraph->GraphNoPoints : nullptr);
+        f->settingsModel().setValue(freq, c.freq);
+        f->settingsModel().setValue(points, c.points);
+      } else {
+        f->setupGraph->GraphFreq->setValue(c.freq);
+        f->setupGraph->GraphNoPoints->setValue(c.points);
+      }
+    }
+    SettingsModel& m = f->settingsModel();
+    EXPECT_EQ(f->station.cycle.GraphEveryCycles, c.everyCycles);
+    EXPECT_EQ(m.number(freq), c.everyCycles);
+    EXPECT_EQ(f->setupGraph->GraphFreq->Value(), c.everyCycles);
+    EXPECT_EQ(m.number(points), c.capacity);
+    EXPECT_EQ(f->setupGraph->GraphNoPoints->Value(), c.capacity);
+    const double span = m.number(QStringLiteral("RefreshPeriod.Value")) * c.everyCycles * c.capacity;
+    EXPECT_EQ(f->setupGraph->GraphSpan->text(), graphSpanNumberText(span));
+    m.setValue(QStringLiteral("GraphCloudGenerate.Value"), 1);
+    f->station.cycle.GraphPointDue = true;
+    f->graphsView().UpdateCloudGraph();
+    EXPECT_EQ(f->station.graphStore(GraphKind::Cloud).capacity(), c.capacity);
+  }
+}
+
 TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
   updateAll();
   updateAll();
@@ -102,24 +169,24 @@ TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
   }
   EXPECT_EQ(form->station.cycle.GraphCycleCount, 0);
   EXPECT_EQ(form->stationOutputs().recordSkipCount(), 0);
-  form->UpdateRainGraph();
+  form->graphsView().UpdateRainGraph();
   EXPECT_EQ(form->station.graphStore(GraphKind::Rain).capacity(), 30);
 }
 
 TEST_F(FormGraphs, UpdateConditions) {
   form->station.readings.Value_Cloud = -17;
-  form->UpdateCloudGraph();
+  form->graphsView().UpdateCloudGraph();
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), 2);
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).valueAt(2), -17);
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).timeAt(2), 45000.5);
   EXPECT_FALSE(form->graphs->GraphCloud->image().isNull()) << "the picture was not drawn";
 
   form->station.cycle.GraphPointDue = false;
-  form->UpdateCloudGraph();
+  form->graphsView().UpdateCloudGraph();
   EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), 2) << "no point due";
   form->station.cycle.GraphPointDue = true;
   setCheckBoxValue(form->setupGraph->GraphRainGenerate, 2);
-  form->UpdateRainGraph();
+  form->graphsView().UpdateRainGraph();
   EXPECT_TRUE(form->station.graphStore(GraphKind::Rain).isEmpty()) << "a greyed on/off box adds no point";
   EXPECT_FALSE(form->graphs->GraphRain->isHidden());
   form->unit().HumiditySensorState = 0;
@@ -133,7 +200,7 @@ TEST_F(FormGraphs, UpdateConditions) {
 TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
   VykNimbrelBas::FreeImageAvailable = true;
-  for (GraphKind kind : kGraphKinds) setCheckBoxValue(form->graphImageBox(kind), 1);
+  for (GraphKind kind : kGraphKinds) setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
   // The images are drawn off screen: a minimised (or never shown) window
   // writes them all the same.
   form->showMinimized();
@@ -142,7 +209,7 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
     const QString path = imageDir + QLatin1Char('/') + graphImageBaseName(kind) + QStringLiteral(".png");
     QImage written(path);
     ASSERT_FALSE(written.isNull()) << qPrintable(path);
-    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphPicture(kind)->image()) << qPrintable(path);
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphsView().graphPicture(kind)->image()) << qPrintable(path);
   }
   EXPECT_TRUE(form->statusLines->StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->statusLines->StatusBar2->text());
 
@@ -150,8 +217,8 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir + QLatin1Char('/'));
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   form->setupGraph->ImageQuality[1]->setChecked(true);
-  EXPECT_EQ(form->ImageSaveFlags(), 256);
-  form->UpdateWindGraph();
+  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 256);
+  form->graphsView().UpdateWindGraph();
   EXPECT_TRUE(QFileInfo::exists(imageDir + QStringLiteral("/Vyk_ImageWindCond.jpg")));
 }
 
@@ -175,7 +242,7 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
     form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), c.folder);
     if (!c.loaded) platform::FreeImageLibrary::deinitialise();
     const int before = form->station.graphStore(GraphKind::Cloud).count();
-    form->UpdateCloudGraph();
+    form->graphsView().UpdateCloudGraph();
     EXPECT_EQ(form->statusLines->StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
     EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), before + (before ? 1 : 2)) << "the point is kept";
     platform::FreeImageLibrary::initialise();
@@ -185,34 +252,34 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   VykNimbrelBas::FreeImageAvailable = false;
   form->ShowStatus2(QString(), 0);
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QString());
-  form->UpdateCloudGraph();
+  form->graphsView().UpdateCloudGraph();
   EXPECT_TRUE(form->statusLines->StatusBar2->text().trimmed().isEmpty());
 }
 
 TEST_F(FormGraphs, OnOffBoxesShowTheGraphAndItsImageBox) {
   for (GraphKind kind : kGraphKinds) {
     SCOPED_TRACE(qPrintable(graphTag(kind)));
-    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->graphs->GraphWind) : form->graphPicture(kind);
-    setCheckBoxValue(form->graphImageBox(kind), 1);
-    setCheckBoxValue(form->graphGenerateBox(kind), 0);
+    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->graphs->GraphWind) : form->graphsView().graphPicture(kind);
+    setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
+    setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 0);
     EXPECT_TRUE(picture->isHidden());
-    EXPECT_EQ(CheckBoxValue(form->graphImageBox(kind)), 0);
-    EXPECT_FALSE(form->graphImageBox(kind)->isEnabled());
-    setCheckBoxValue(form->graphGenerateBox(kind), 2);
+    EXPECT_EQ(CheckBoxValue(form->graphsView().graphImageBox(kind)), 0);
+    EXPECT_FALSE(form->graphsView().graphImageBox(kind)->isEnabled());
+    setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 2);
     EXPECT_FALSE(picture->isHidden());
-    EXPECT_TRUE(form->graphImageBox(kind)->isEnabled());
-    EXPECT_EQ(CheckBoxValue(form->graphImageBox(kind)), 0) << "switched on again, the image stays unticked";
+    EXPECT_TRUE(form->graphsView().graphImageBox(kind)->isEnabled());
+    EXPECT_EQ(CheckBoxValue(form->graphsView().graphImageBox(kind)), 0) << "switched on again, the image stays unticked";
   }
 }
 
 TEST_F(FormGraphs, ColourLabelsOpenTheChooserOnTheRightButton) {
   QList<QLabel*> opened;
-  form->hooks.graphColourChooserHook = [&](QLabel* label) {
+  form->graphsView().setColourChooser([&](QLabel* label) {
     opened << label;
     return false;
-  };
+  });
   for (GraphKind kind : kGraphKinds) {
-    const QList<QLabel*> labels = form->graphColourLabels(kind);
+    const QList<QLabel*> labels = form->graphsView().graphColourLabels(kind);
     ASSERT_EQ(labels.size(), kind == GraphKind::Temp ? 3 : 2);
     for (QLabel* label : labels) {
       release(label, Qt::LeftButton);
@@ -224,7 +291,7 @@ TEST_F(FormGraphs, ColourLabelsOpenTheChooserOnTheRightButton) {
 }
 
 TEST_F(FormGraphs, ColourLabelTakesTheChoosersColourOnOkAndNothingOnCancel) {
-  QLabel* label = form->graphColourLabels(GraphKind::Cloud)[0];
+  QLabel* label = form->graphsView().graphColourLabels(GraphKind::Cloud)[0];
   const QString caption = label->text();
   struct Answer {
     int swatch;
@@ -257,11 +324,11 @@ TEST_F(FormGraphs, ColourLabelTakesTheChoosersColourOnOkAndNothingOnCancel) {
 
 TEST_F(FormGraphs, TemperatureLimitsOpenerUpdatesOnlyWhileRunning) {
   int opened = 0;
-  form->hooks.graphTempLimitsHook = [&] {
+  form->graphsView().setTempLimitsDialog([&] {
     ++opened;
     form->settingsModel().setValue(QStringLiteral("GraphTempMax"), 40);
     return true;
-  };
+  });
   release(form->graphs->GraphTemp, Qt::LeftButton);
   EXPECT_EQ(opened, 0);
   release(form->graphs->GraphTemp, Qt::RightButton);
@@ -279,12 +346,12 @@ TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {
   setCheckBoxValue(form->setupGraph->ImageType, 1);
   EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image PNG"));
   for (auto* q : form->setupGraph->ImageQuality) EXPECT_TRUE(q->isHidden());
-  EXPECT_EQ(form->ImageSaveFlags(), 0);
+  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 0);
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image JPEG"));
   for (auto* q : form->setupGraph->ImageQuality) EXPECT_FALSE(q->isHidden());
   EXPECT_TRUE(form->setupGraph->ImageQuality[2]->isChecked());
-  EXPECT_EQ(form->ImageSaveFlags(), 512);
+  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 512);
 }
 
 }  // namespace

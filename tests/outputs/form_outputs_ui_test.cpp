@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "window/form_outputs_snapshot.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/outputs/file_limit_guard.h"
@@ -171,8 +173,8 @@ class FormOutputs : public testing::Test {
   // second status line first.
   void cycleEnd() {
     form->ShowStatus2(QString(), 0x800000);
-    form->WriteRecordLine();
-    form->WriteOutputFiles();
+    form->outputsView().WriteRecordLine();
+    form->outputsView().WriteOutputFiles();
   }
 
   std::unique_ptr<VykNimbrelForm> form;
@@ -188,7 +190,7 @@ TEST_F(FormOutputs, SingleLineRecordFromTheWindowInBothLocales) {
   };
   for (const auto& [tag, locale] : locales) {
     form->setLocale(locale);
-    form->WriteOutputFiles();
+    form->outputsView().WriteOutputFiles();
     const QByteArray sld = readBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"));
     ASSERT_EQ(sld.size(), kSldRecordLength) << tag;
     expectGolden(QStringLiteral("window_master_%1.sld").arg(QLatin1String(tag)), sld);
@@ -198,7 +200,7 @@ TEST_F(FormOutputs, SingleLineRecordFromTheWindowInBothLocales) {
 
 TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
   form->setLocale(QLocale(QLocale::German, QLocale::Germany));
-  form->WriteOutputFiles();
+  form->outputsView().WriteOutputFiles();
   for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"})
     EXPECT_TRUE(QFile::exists(dataDir + QLatin1Char('/') + QLatin1String(name))) << name;
   const QString json = QString::fromUtf8(readBytes(dataDir + QStringLiteral("/vyk_json.dat")));
@@ -214,23 +216,23 @@ TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
 
 TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
   form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("   "));
-  form->WriteOutputFiles();
+  form->outputsView().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QString());
 
   form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QString());
   QDir::setCurrent(dataDir);
-  form->WriteOutputFiles();
+  form->outputsView().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QStringLiteral("c51"));
 
   // The device start's deletion: nothing in the working folder either.
   writeBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"), "old");
-  form->DeleteSldDataFile();
+  form->outputsView().DeleteSldDataFile();
   EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
-  form->DeleteSldDataFile();
+  form->outputsView().DeleteSldDataFile();
   EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
 }
 
@@ -250,10 +252,10 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
         fillClear(*form);
         form->Record_Start(false);
         ASSERT_TRUE(form->stationOutputs().recordingOn());
-        form->WriteRecordLine();
+        form->outputsView().WriteRecordLine();
         form->Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
         fillWet(*form);
-        form->WriteRecordLine();
+        form->outputsView().WriteRecordLine();
         form->Record_Stop();
         expectGolden(QStringLiteral("record_%1_%2_%3.csv")
                          .arg(QLatin1String(tableTag), QLatin1String(role == 0 ? "master" : "remote"),
@@ -270,7 +272,7 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   EXPECT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
-  form->WriteRecordLine();
+  form->outputsView().WriteRecordLine();
   form->Record_Stop();
   EXPECT_FALSE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
@@ -313,7 +315,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
     EXPECT_EQ(form->stationOutputs().recordingOn(), c.recording) << c.button;
     EXPECT_EQ(form->setupNetwork->RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
-    form->WriteRecordLine();
+    form->outputsView().WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
     form->setupNetwork->RecOption[1]->setChecked(true);
     EXPECT_FALSE(form->stationOutputs().recordingOn());
@@ -342,7 +344,7 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   QStringList written;
   for (int reading = 1; reading <= 7; ++reading) {
     form->station.readings.Value_Cycle = reading;
-    form->WriteRecordLine();
+    form->outputsView().WriteRecordLine();
   }
   const QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 4);
@@ -357,6 +359,27 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   }
 }
 
+// The record takes its save-every count from the model, whoever wrote it
+// there and whether or not the field told anyone of the value it was given.
+TEST_F(FormOutputs, SaveEveryFollowsTheModel) {
+  const QString target = QStringLiteral("SaveFreq.Value");
+  const struct {
+    double value;
+    bool silentField;
+    int every;
+  } cases[] = {{4, false, 4}, {0, false, 1}, {6, true, 6}, {-2, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    {
+      const QSignalBlocker silent(c.silentField ? form->setupNetwork->SaveFreq : nullptr);
+      form->settingsModel().setValue(target, c.value);
+    }
+    EXPECT_EQ(form->stationOutputs().recordEvery(), c.every);
+    EXPECT_EQ(form->settingsModel().number(target), c.every);
+    EXPECT_EQ(form->setupNetwork->SaveFreq->Value(), c.every);
+  }
+}
+
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   form->setupNetwork->LastReadOnly->setChecked(true);
   form->Record_Start(true);
@@ -364,7 +387,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   EXPECT_TRUE(record().isEmpty());
   for (int reading = 1; reading <= 3; ++reading) {
     form->station.readings.Value_Cycle = reading;
-    form->WriteRecordLine();
+    form->outputsView().WriteRecordLine();
     const QStringList lines = recordLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
@@ -372,7 +395,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   }
   // Switched back to normal recording by a client: lines follow on.
   form->setupNetwork->LastReadOnly->setChecked(false);
-  form->WriteRecordLine();
+  form->outputsView().WriteRecordLine();
   EXPECT_EQ(recordLines().size(), 3);
 }
 
@@ -410,19 +433,19 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
 
 TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   form->Record_Start(false);
-  form->WriteRecordLine();
+  form->outputsView().WriteRecordLine();
   const qint64 size = QFileInfo(recordPath()).size();
   {
     FileSizeLimit limit(rlim_t(size) + 10);
     form->ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
-    form->WriteRecordLine();
+    form->outputsView().WriteRecordLine();
     EXPECT_EQ(status2(), QStringLiteral("f51 d13"));
   }
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
   form->setupNetwork->SaveFreq->setValue(2);
   form->station.readings.Value_Cycle = 7;
-  form->WriteRecordLine();
+  form->outputsView().WriteRecordLine();
   const QStringList lines = recordLines();
   ASSERT_GE(lines.size(), 3);
   EXPECT_TRUE(lines.last().contains(QStringLiteral("\"7.000\""))) << qPrintable(lines.last());
@@ -431,8 +454,8 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   ASSERT_TRUE(QFile::remove(recordPath()));
   ASSERT_TRUE(QDir().mkpath(recordPath()));
   form->ShowStatus2(QString(), 0x800000);
-  form->WriteRecordLine();
-  form->WriteRecordLine();
+  form->outputsView().WriteRecordLine();
+  form->outputsView().WriteRecordLine();
   EXPECT_EQ(status2(), QStringLiteral("d13"));
 }
 

@@ -52,8 +52,8 @@ struct GraphsCycle : LinkWindowTest {
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     for (GraphKind kind : kGraphKinds) {
-      ASSERT_EQ(CheckBoxValue(form->graphGenerateBox(kind)), 1);
-      ASSERT_EQ(CheckBoxValue(form->graphImageBox(kind)), 1);
+      ASSERT_EQ(CheckBoxValue(form->graphsView().graphGenerateBox(kind)), 1);
+      ASSERT_EQ(CheckBoxValue(form->graphsView().graphImageBox(kind)), 1);
     }
   }
 
@@ -83,7 +83,7 @@ TEST_F(GraphsCycle, EveryPointDueReadingFillsTheGraphsAndWritesTheSevenImages) {
       EXPECT_EQ(store.timeAt(store.last()), form->station.run.LastReading);
       QImage written(imagePath(kind));
       ASSERT_FALSE(written.isNull());
-      EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphPicture(kind)->image());
+      EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphsView().graphPicture(kind)->image());
     }
     EXPECT_EQ(status2(), QString());
   }

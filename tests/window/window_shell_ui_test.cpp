@@ -445,7 +445,7 @@ TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
     d->TempMin->setText(QStringLiteral("-5"));
     d->ButtOK->click();
   });
-  form->LblMore_Click();
+  form->graphsView().LblMore_Click();
   EXPECT_EQ(*seen, QStringLiteral("VykTempLimForm"));
   EXPECT_EQ(form->exchange.GraphTempMax, 25);
   EXPECT_EQ(form->exchange.GraphTempMin, -5);
