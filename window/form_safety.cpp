@@ -153,42 +153,13 @@ void VykNimbrelForm::EvaluateSafety() {
   showDecision(view.display);
 }
 
-void VykNimbrelForm::DispUnsafeStat() { showDecision(alarms_->showDecision()); }
-
-qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
-  return ToLong(setupAlarm->CloudAlarmDelay->Text(), 0, setupAlarm->CloudAlarmDelay->Separators());
-}
-
-void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { setupAlarm->CloudAlarmDelay->setValue(seconds); }
-
 void VykNimbrelForm::ShowCloudAlarmDelayNotice() {
-  if (const auto notice = cloudAlarmDelayNotice(Vyk_CloudAlarmDelay())) ShowStatus(*notice, kColourRed);
-}
-
-void VykNimbrelForm::SetSwitch(qint32 value) { alarms_->setSwitch(value); }
-
-void VykNimbrelForm::HasControl(bool flag, const QString& text) { HasControl(flag, text, 0); }
-
-void VykNimbrelForm::HasControl(bool flag, const QString& text, quint64 holder) {
-  unsafe->LblLocalControl->setText(text);
-  if (alarms_->hasControl(flag, text, holder)) {
-    runFrame->SafeDelayMsg->clear();
-    showUnsafeLevelFrame(false);
-  } else {
-    showUnsafeLevelFrame(true);
-  }
-}
-
-void VykNimbrelForm::ClientHolderGone(quint64 holder) {
-  if (!alarms_->clientHolderGone(holder)) return;
-  showUnsafeLevelFrame(true);
-  runFrame->SafeDelayMsg->clear();
-  DispUnsafeStat();
+  if (const auto notice = cloudAlarmDelayNotice(ToLong(setupAlarm->CloudAlarmDelay->Text(), 0, setupAlarm->CloudAlarmDelay->Separators()))) ShowStatus(*notice, kColourRed);
 }
 
 void VykNimbrelForm::SetUnSafe(bool unsafe) {
   alarms_->setClientDecision(unsafe);
-  DispUnsafeStat();
+  showDecision(alarms_->showDecision());
 }
 
 void VykNimbrelForm::SetSafetyUnknown(SafetyMagnitude magnitude) { alarms_->setSafetyUnknown(magnitude); }
@@ -221,12 +192,6 @@ void VykNimbrelForm::showAlarmPlayer() {
   runFrame->LblSafetyProblem->setVisible(!problems.isEmpty());
 }
 
-void VykNimbrelForm::AlarmStart(const QString& soundReference) { alarms_->alarmStart(soundReference); }
-
-void VykNimbrelForm::AlarmStop() {
-  if (alarms_) alarms_->alarmStop();
-}
-
 void VykNimbrelForm::StopSafetyAlarm() { alarms_->stopSafetyAlarm(); }
 
 void VykNimbrelForm::StartCommAlarm() { alarms_->startCommAlarm(); }
@@ -237,7 +202,7 @@ void VykNimbrelForm::TimerAlarmAjo_Timer() { alarms_->watchAlarm(); }
 
 // The code is kept: the same alarm does not sound again while it stays the
 // chosen one.
-void VykNimbrelForm::ButtStopAlarm_Click() { AlarmStop(); }
+void VykNimbrelForm::ButtStopAlarm_Click() { alarms_->alarmStop(); }
 
 void VykNimbrelForm::SuspendSoundAlarm_Click() { alarms_->suspendSoundAlarm(CheckBoxTicked(setupAlarm->SuspendSoundAlarm)); }
 
