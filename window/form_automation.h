@@ -1,18 +1,22 @@
 #pragma once
-// The class Nimbrel bound to the main window: every member reaches the one
-// window, flashes the communication indicator as its table entry says, acts
-// on the window's variables, controls and procedures, and hands back the
-// result. Writes through controls run the control's change or click handler,
-// as a user's entry does; the checks made when a user leaves a field do not
-// run. The objects keep nothing of their own.
+// The main window's side of the class Nimbrel: the window hands the members
+// the program's core objects (NimbrelServices) and carries out what is about
+// the window itself (WindowAdaptor): its place on the screen, the
+// communication lamp, the users label, the decision's display, the alarm
+// pictures, the record options and the constant editor. The members
+// themselves live in automation/nimbrel_object.h.
 
 #include <QDBusConnection>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
-#include "automation/dispatch_interface.h"
-#include "automation/member_table.h"
+#include "automation/nimbrel_object.h"
+#include "automation/nimbrel_services.h"
+
+class QLabel;
 
 namespace vyk {
 class VykNimbrelForm;
@@ -20,43 +24,73 @@ class VykNimbrelForm;
 
 namespace vyk::automation {
 
-class BusClassServer;
+class FormAutomation final : public NimbrelServices, public WindowAdaptor {
+ public:
+  explicit FormAutomation(VykNimbrelForm& form);
+  ~FormAutomation() override;
+
+  // NimbrelServices
+  Station& station() override;
+  SettingsModel& settingsModel() override;
+  const StationSettings& stationSettings() override;
+  SafetyAlarms& alarms() override;
+  StationOutputs& stationOutputs() override;
+  StationCycle& cycle() override;
+  RemoteReader& remoteReader() override;
+  WindowAdaptor* window() override { return this; }
+
+  // WindowAdaptor
+  QObject* context() override;
+  bool isVisible() const override;
+  QPoint position() const override;
+  void moveTo(QPoint topLeft) override;
+  void showNormal() override;
+  void showMinimized() override;
+  void flashComLamp(ColourRef colour, bool showPeriod) override;
+  void showUsers(qint32 count, qint32 delta) override;
+  void showDecision(const std::optional<UnsafeDisplay>& display) override;
+  void showClientHold(bool held, const QString& text) override;
+  void showClientHoldEnded() override;
+  QString safeDelayCaption() const override;
+  QString statusLine1() const override;
+  QString statusLine2() const override;
+  BarLook readingBar(SafetyMagnitude magnitude) const override;
+  QString windCaption() const override;
+  qint32 messageReply() const override;
+  QString lastMusicDir() const override;
+  void showAlarmPictures(const QString& alarmPlace, bool sound) override;
+  void showCloudTempFactors(bool on) override;
+  double cloudLimit2() const override;
+  void setCloudLimit2(double value) override;
+  void recordStart(bool append) override;
+  void recordStop() override;
+  bool modifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted) override;
+  bool fieldEditorOpen() const override { return clientFieldEditor_ != nullptr; }
+
+  // The constant editor on a label of the window, modal: its OK writes the
+  // entry into the label.
+  void ModifyField(QLabel* label);
+
+ private:
+  VykNimbrelForm& form_;
+  QPointer<QWidget> clientFieldEditor_;  // the constant editor shown for a client
+};
 
 using FormGetter = std::function<VykNimbrelForm*()>;
 
-// The members of Nimbrel bound to the window that `form` returns (null: the
-// window is gone, and members that need it fail with "Object variable not
-// set", 91). Members not built yet answer "not available". `holder` is the
-// number of the object the members serve (0: none); Vyk_LocalControl(True)
-// makes that object the holder of the decision.
+// The services of the window that `form` returns (null: none).
+ServicesGetter servicesOf(FormGetter form);
+
+// The members, objects and server of automation/nimbrel_object.h for the
+// window that `form` returns.
 std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(FormGetter form, quint64 holder = 0);
-// The setting members (thresholds to graphs), bound onto `d`; part of
-// makeNimbrelDispatcher.
-void bindSettingMembers(MemberDispatcher& d, const FormGetter& form);
-
-// The table of the window object that MForm hands out: the window's public
-// procedures and variables.
-const MemberTable& formMemberTable();
 std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form);
-
-// A new Nimbrel object (one reference for the caller): it counts itself with
-// the window's RegisterUsers(+1), and its last Release counts -1 and ends
-// the hold on the decision when this object holds it.
 DispatchInterface* newNimbrelObject(FormGetter form);
-
-// The program's server on the session bus: the class object, the objects,
-// the window object of MForm, and the bus name Vyk_Nimbrel.Nimbrel. Also
-// writes the activation file so that the bus can start the program. Problems
-// go to standard error; the program runs on without the bus.
-BusClassServer* startNimbrelServer(const QString& executable);
-// The same server on `connection` for the window that `form` returns,
-// without the activation file; `error` says why it does not serve.
 BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form, QString* error);
 
-inline constexpr const char* kNimbrelBusName = "Vyk_Nimbrel.Nimbrel";
-inline constexpr const char* kNimbrelClassPath = "/Nimbrel";
-inline constexpr const char* kNimbrelInterface = "Vyk_Nimbrel._Nimbrel";
-inline constexpr const char* kFormInterface = "Vyk_Nimbrel._VykNimbrelForm";
-inline constexpr const char* kFormObjectName = "MForm";
+// The program's server on the session bus for the main window; also writes
+// the activation file so that the bus can start the program. Problems go to
+// standard error; the program runs on without the bus.
+BusClassServer* startNimbrelServer(const QString& executable);
 
 }  // namespace vyk::automation

@@ -273,7 +273,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     alarms_->TimerAlarmAjo.setInterval(0);
     alarms_->TimerAlarmAjo.stop();
     cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
-    AlarmStop();
+    alarms_->alarmStop();
     if (isMinimized()) shell_->mPopRestore_Click();
   }
   // 2. Attached clients keep the program open against the close button.
@@ -308,40 +308,6 @@ bool VykNimbrelForm::Form_QueryUnload() {
 }
 
 
-void VykNimbrelForm::RegisterUsers(qint32 delta) {
-  // The count never goes below 0: a stray release does not unlock the close
-  // while a real client is still attached, nor lock it for good.
-  station.run.COMNoUsers = std::max<qint32>(0, station.run.COMNoUsers + delta);
-  runFrame->LblUsers->setText(QStringLiteral("Attached Users: %1").arg(station.run.COMNoUsers));
-  if (station.run.COMNoUsers == 0) {
-    runFrame->FrameCOM->hide();
-    runFrame->ButtStop->show();
-    VykNimbrelBas::EnableCloseButton(this, true);
-  } else if (station.run.COMNoUsers == 1 && delta == 1) {
-    comIndicator.ComPeriodStart = NowMilliseconds();
-    comIndicator.ComCallCount = 0;
-    runFrame->COMCalls->setText(QStringLiteral(" "));
-    runFrame->COMPeriod->setText(QStringLiteral(" "));
-    runFrame->ButtStop->hide();
-    runFrame->FrameCOM->show();
-    VykNimbrelBas::EnableCloseButton(this, false);
-  }
-  UpdateMenus();
-}
-
-void VykNimbrelForm::BlinkLEDCOM(ColourRef colour, bool showPeriod) {
-  comIndicator.ComCallCount += 1;
-  if (comIndicator.ComCallCount > 9999) comIndicator.ComCallCount = 0;
-  runFrame->COMCalls->setText(QString::number(comIndicator.ComCallCount));
-  const bool firstLit = backColourRef(runFrame->LEDCOM[0]) == kColourGrey;
-  setBackColourRef(runFrame->LEDCOM[0], firstLit ? colour : kColourGrey);
-  setBackColourRef(runFrame->LEDCOM[1], firstLit ? kColourGrey : colour);
-  if (showPeriod) {
-    const double now = NowMilliseconds();
-    runFrame->COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - comIndicator.ComPeriodStart) / 1000.0)));
-    comIndicator.ComPeriodStart = now;
-  }
-}
 
 // ---- Helpers -----------------------------------------------------------
 

@@ -249,10 +249,6 @@ void VykNimbrelForm::ShowCounters(CounterLabels which) {
 
 namespace vyk {
 
-void VykNimbrelForm::Start_Device() { cycle_->Start_Device(); }
-
-void VykNimbrelForm::Stop_Device() { cycle_->Stop_Device(); }
-
 bool VykNimbrelForm::CheckStartFolders(QString& codes) {
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {

@@ -168,10 +168,6 @@ void VykNimbrelForm::UpdatePressureCondition() { runStep(*this, &Station::Update
 
 // ------------------------------------------------------------ health figure
 
-qint32 VykNimbrelForm::SecondsSinceGoodData() {
-  return station.SecondsSinceGoodData(stationSettings());
-}
-
 // ------------------------------------------------------- sky correction UI
 
 // Every caller passes the correction's new state, so it is kept here too.

@@ -54,31 +54,7 @@ void VykNimbrelForm::buildSafetyControls() {
 
 // ---- Forwards of the window's members --------------------------------------
 
-void VykNimbrelForm::DispUnsafeStat() { safetyView_->DispUnsafeStat(); }
-
-qint32 VykNimbrelForm::Vyk_CloudAlarmDelay() const {
-  return ToLong(setupAlarm->CloudAlarmDelay->Text(), 0, setupAlarm->CloudAlarmDelay->Separators());
-}
-
-void VykNimbrelForm::setVyk_CloudAlarmDelay(qint32 seconds) { setupAlarm->CloudAlarmDelay->setValue(seconds); }
-
-void VykNimbrelForm::SetSwitch(qint32 value) { alarms_->setSwitch(value); }
-
-void VykNimbrelForm::HasControl(bool flag, const QString& text) { HasControl(flag, text, 0); }
-
-void VykNimbrelForm::HasControl(bool flag, const QString& text, quint64 holder) {
-  safetyView_->HasControl(flag, text, holder);
-}
-
-void VykNimbrelForm::ClientHolderGone(quint64 holder) { safetyView_->ClientHolderGone(holder); }
-
 void VykNimbrelForm::SetUnSafe(bool unsafe) { safetyView_->SetUnSafe(unsafe); }
-
-void VykNimbrelForm::AlarmStart(const QString& soundReference) { alarms_->alarmStart(soundReference); }
-
-void VykNimbrelForm::AlarmStop() {
-  if (alarms_) alarms_->alarmStop();
-}
 
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) { safetyView_->SetAlarmIcons(box, on); }
 

@@ -41,32 +41,4 @@ void VykNimbrelForm::moveEvent(QMoveEvent* event) {
   settingsBinding_->takeWindowPosition();
 }
 
-namespace {
-// The editor on a caption, centred over the window.
-void placeElectConst(VykElectConst& editor, const QString& caption, const QRect& main) {
-  editor.NewValue->setText(caption);
-  editor.move(main.left() + (main.width() - editor.width()) / 2, main.top() + (main.height() - editor.height()) / 2);
-}
-}  // namespace
-
-void VykNimbrelForm::ModifyField(QLabel* label) {
-  VykElectConst editor(this);
-  editor.EditedLabel = label;
-  placeElectConst(editor, label ? label->text() : QString(), frameGeometry());
-  settingsPanel_->runPanelDialog(editor);
-}
-
-bool VykNimbrelForm::ModifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted) {
-  if (clientFieldEditor_) return false;
-  auto* editor = new VykElectConst(this);
-  editor->setAttribute(Qt::WA_DeleteOnClose);
-  placeElectConst(*editor, caption, frameGeometry());
-  connect(editor, &QDialog::accepted, this, [editor, accepted = std::move(accepted)] { accepted(editor->NewValue->Text()); });
-  connect(editor, &QDialog::finished, this, [this] { clientFieldEditor_ = nullptr; });
-  clientFieldEditor_ = editor;
-  // Modal to the window, but shown without a wait of its own.
-  editor->open();
-  return true;
-}
-
 }  // namespace vyk

@@ -85,10 +85,13 @@ class SafetyView : public QObject {
   // function gives the real one back.
   void setSoundChooserOpener(std::function<void(TaggedCheckBox* box)> opener) { soundChooserOpener_ = std::move(opener); }
 
- private:
-  void connectControls();
+  // The decision's lamp and caption, and the unsafe-level boxes shown (true)
+  // or given way to a client's label.
   void showDecision(const std::optional<UnsafeDisplay>& display);
   void showUnsafeLevelFrame(bool visible);
+
+ private:
+  void connectControls();
   // Shows the alarm player's state (Stop Alarm button) and the problems of
   // the sound and the script.
   void showAlarmPlayer();

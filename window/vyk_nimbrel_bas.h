@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "automation/nimbrel_object.h"
 #include "outputs/data_file_columns.h"
 #include "base/start_files.h"
 
@@ -15,8 +16,8 @@ class VykNimbrelForm;
 namespace VykNimbrelBas {
 
 // Object-safety answers of the automation class; true from the start.
-inline bool SafeForScripting = false;
-inline bool SafeForInitializing = false;
+inline bool& SafeForScripting = vyk::automation::nimbrelSafeForScripting;
+inline bool& SafeForInitializing = vyk::automation::nimbrelSafeForInitializing;
 // The graph image library is in use (setting "FreeImageUse").
 inline bool FreeImageAvailable = false;
 inline QString AppTitle;

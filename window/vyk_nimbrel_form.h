@@ -56,6 +56,11 @@ class QSystemTrayIcon;
 class VykGetNumber;
 
 namespace vyk {
+namespace automation {
+class FormAutomation;
+// The adaptor of the main window `form` (window/form_automation.h).
+std::shared_ptr<FormAutomation> makeFormAutomation(QMainWindow& form);
+}  // namespace automation
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
@@ -67,6 +72,9 @@ class SettingsModel;
 
 class VykNimbrelForm : public QMainWindow {
   Q_OBJECT
+  // The automation class's window adaptor shows what the members change.
+  friend class automation::FormAutomation;
+
  public:
   explicit VykNimbrelForm(QWidget* parent = nullptr);
   ~VykNimbrelForm() override;
@@ -82,39 +90,14 @@ class VykNimbrelForm : public QMainWindow {
   QString MyDocumentsPath;  // taken once by the load
 
   // ---- Public members ----------------------------------------------------
-  qint32 Vyk_CloudAlarmDelay() const;
-  void setVyk_CloudAlarmDelay(qint32 seconds);
-  void AlarmStart(const QString& soundReference);
-  void AlarmStop();
-  void BlinkLEDCOM(ColourRef colour, bool showPeriod);
-  void DispUnsafeStat();
+  // The automation class's side of the window: the core objects it hands
+  // the members and what is about the window itself.
+  automation::FormAutomation& automation() { return *automation_; }
   void Record_DebugInfo(const QString& text);
   void Record_Start(bool append);
   void Record_Stop();
-  void RegisterUsers(qint32 delta);
-  qint32 SecondsSinceGoodData();
   void SetAlarmIcons(TaggedCheckBox* box, bool on);
-  void SetSwitch(qint32 value);
-  void HasControl(bool flag, const QString& text);
-  // HasControl for an automation object: `holder` identifies the object
-  // that calls, so that the hold can end with it (ClientHolderGone).
-  void HasControl(bool flag, const QString& text, quint64 holder);
-  // The automation object `holder` is gone (released, or its client left the
-  // bus). When it holds the decision, the hold ends as if it had called
-  // HasControl(False): the record file says so, the decision is UNSAFE at
-  // once (display, relay, UNSAFE script as an UNSAFE evaluation runs them)
-  // and the next evaluation decides afresh, as after a Start.
-  void ClientHolderGone(quint64 holder);
-  void Start_Device();
-  void Stop_Device();
   void CloudTempSet(bool show);
-  void ModifyField(QLabel* label);
-  // ModifyField for an automation client, whose call must not wait on the
-  // editor: shows the editor on `caption` and returns at once; OK hands the
-  // entry's text to `accepted`. False, and nothing shown, while an editor
-  // shown so is still open.
-  bool ModifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted);
-  bool ClientFieldEditorOpen() const { return clientFieldEditor_ != nullptr; }
   void SOSTraza(const QString& text);
 
   // ---- Helpers other parts of the window call -----------------------------
@@ -401,7 +384,6 @@ class VykNimbrelForm : public QMainWindow {
   }
 
  private:
-  QPointer<QWidget> clientFieldEditor_;  // the constant editor shown for a client
  public:
 
   // ---- Run at log-on, the notification-area icon, the menus, keys and help, the window's state changes and
@@ -461,6 +443,7 @@ class VykNimbrelForm : public QMainWindow {
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned
   bool systemClose_ = false;   // the close is the system's order: clients do not hold it
   bool unloaded_ = false;      // a close was granted
+  std::shared_ptr<automation::FormAutomation> automation_ = automation::makeFormAutomation(*this);
 };
 
 }  // namespace vyk

@@ -42,7 +42,7 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   EXPECT_EQ(form->runFrame->BarCloud[2]->text(), QStringLiteral("Clear"));
   EXPECT_EQ(test::backColourOf(form->runFrame->BarCloud[2]), test::backColourOf(form->limits->ColorCloud[0]));
   EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
-  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
 
   unit->updateScenario([](sim::Scenario& s) {
     s.skyTemp = 5;
@@ -82,13 +82,13 @@ TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
     EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, level);
   }
   EXPECT_EQ(form->runFrame->BarCloud[2]->text(), QStringLiteral("Unknown"));
-  EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
   EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
 
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = -25; });
   runPeriod();
   EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
-  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
 }
 
 // Humidity and pressure have no reading to judge without the unit: their
@@ -113,7 +113,7 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   EXPECT_FALSE(form->station.valid.AmbientValid);
   for (const LabelTriple* bar : {&form->runFrame->BarCloud, &form->runFrame->BarRain, &form->runFrame->BarDay, &form->runFrame->BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
-  EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
 }
 
 }  // namespace

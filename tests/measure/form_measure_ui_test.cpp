@@ -155,7 +155,7 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
               0x00A000 + c.level - 1);
     EXPECT_EQ(f->CloudConditionText(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->devicePage->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(f->SecondsSinceGoodData(), 3);
+    EXPECT_EQ(f->station.SecondsSinceGoodData(f->stationSettings()), 3);
   }
 }
 
@@ -284,7 +284,7 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
     for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
   EXPECT_EQ(backColourOf(f->runFrame->BarWindGust), kUnknown);
-  EXPECT_EQ(f->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(f->station.SecondsSinceGoodData(f->stationSettings()), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
   EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 0);

@@ -25,6 +25,7 @@
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
 #include "station/safety_alarms.h"
+#include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -69,7 +70,7 @@ class FormSafety : public ::testing::Test {
 
   void TearDown() override {
     if (form_) {
-      f().AlarmStop();
+      f().alarms().alarmStop();
       f().deviceLink().ClosePort();
     }
     form_.reset();
@@ -152,9 +153,9 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
   EXPECT_EQ(count("H") + count("G"), 0);
 
-  f().SetSwitch(2);
+  f().alarms().setSwitch(2);
   settleLink();
-  f().SetSwitch(0);
+  f().alarms().setSwitch(0);
   settleLink();
   EXPECT_EQ(count("H"), 1);
   EXPECT_EQ(count("G"), 1);
@@ -162,7 +163,7 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
 
   // With the decision driving the relay, SetSwitch does nothing.
   f().unsafe->SWRole[0]->setChecked(true);
-  f().SetSwitch(2);
+  f().alarms().setSwitch(2);
   settleLink();
   EXPECT_EQ(count("H"), 1);
 }
@@ -355,7 +356,7 @@ TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
 
 TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
-  f().AlarmStart(wav);
+  f().alarms().alarmStart(wav);
   EXPECT_FALSE(f().runFrame->ButtStopAlarm->isHidden());
   ASSERT_TRUE(waitUntil([&] { return !playing(); }));
   // The watcher's ticks, without waiting a second for each; the player sees
@@ -375,7 +376,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
     file.write("this is no sound");
   }
   const QString good = writeWav(QStringLiteral("ok.wav"), 20);
-  f().AlarmStart(good);  // something plays before
+  f().alarms().alarmStart(good);  // something plays before
   ASSERT_TRUE(playing());
 
   f().unsafe->CheckRain[2]->setChecked(true);
@@ -401,7 +402,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   settleLink();
 
   // A sound that plays again clears the report.
-  f().AlarmStart(good);
+  f().alarms().alarmStart(good);
   EXPECT_TRUE(f().runFrame->LblSafetyProblem->isHidden());
 }
 
@@ -411,8 +412,8 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   f().unsafe->CheckCloud[1]->setChecked(true);
   f().settingsModel().setValue(QStringLiteral("AlarmCloud(1).Tag"), wav + QStringLiteral("|repeat"));
   f().setupAlarm->AlarmCloud[1]->setChecked(true);
-  f().setVyk_CloudAlarmDelay(600);
-  EXPECT_EQ(f().Vyk_CloudAlarmDelay(), 600);
+  f().settingsModel().setValue(QStringLiteral("CloudAlarmDelay.Value"), 600);
+  EXPECT_EQ(qRound(f().settingsModel().number(QStringLiteral("CloudAlarmDelay.Value"))), 600);
 
   evaluate();  // clear after Start
   setRain();
@@ -465,7 +466,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   f().safetyView().setSoundChooserOpener([&](TaggedCheckBox* b) {
     ++opened;
     flagWhileOpen = f().alarms().alarmWindowOpen();
-    f().AlarmStop();  // the chooser's preview ends whatever sound played
+    f().alarms().alarmStop();  // the chooser's preview ends whatever sound played
     f().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
     f().SetAlarmIcons(b, true);
     b->setChecked(true);
@@ -594,7 +595,7 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   evaluate();
   ASSERT_TRUE(playing());
 
-  f().HasControl(true, QStringLiteral("Client has control"));
+  automation::HasControl(f().automation(), true, QStringLiteral("Client has control"));
   EXPECT_FALSE(playing());
   EXPECT_TRUE(f().unsafe->CheckRain[0]->isHidden());
   EXPECT_FALSE(f().unsafe->LblLocalControl->isHidden());
@@ -607,7 +608,7 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   EXPECT_EQ(count("H") + count("G"), relayBefore);
   EXPECT_FALSE(playing());
 
-  f().HasControl(false, QString());
+  automation::HasControl(f().automation(), false, QString());
   EXPECT_FALSE(f().unsafe->CheckRain[0]->isHidden());
   evaluate();
   EXPECT_TRUE(f().safetyDecision().Value_Unsafe);

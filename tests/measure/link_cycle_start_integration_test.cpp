@@ -95,7 +95,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
   ASSERT_EQ(form->station.run.COMNoUsers, 0);
-  form->Start_Device();
+  form->cycle().Start_Device();
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   holdPeriodTimer();
@@ -105,7 +105,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButton) {
 TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   startRunning();
   form->ButtStop_Click();
-  form->Start_Device();  // not running any more: a Start, which waits
+  form->cycle().Start_Device();  // not running any more: a Start, which waits
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
@@ -155,7 +155,7 @@ TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
   EXPECT_FALSE(form->station.run.IsRunning);
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->station.cycle.CycleBusy);
-  form->Start_Device();
+  form->cycle().Start_Device();
   EXPECT_TRUE(form->TimerCommOn.isActive()) << "a later start runs";
 }
 
@@ -163,7 +163,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
   ASSERT_EQ(form->station.run.COMNoUsers, 0);
-  form->Start_Device();
+  form->cycle().Start_Device();
   ASSERT_TRUE(form->TimerCommOn.isActive());
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   EXPECT_TRUE(form->runFrame->ButtSTART->isHidden());
@@ -292,7 +292,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
     // Arriving while the question waits: a second initialisation is
     // refused, a Start waits for the end of this one.
     form->TimerInitialization_Timer();
-    form->Start_Device();
+    form->cycle().Start_Device();
     EXPECT_FALSE(form->TimerCommOn.isActive()) << "Start must not run inside the initialisation";
     ModalDriver::answer(m, QStringLiteral("No"));
   });

@@ -120,7 +120,7 @@ struct RemoteCycle : LinkWindowTest {
   // to a client; and no good data means UNSAFE. Returns the decision.
   bool expectOneStory() const {
     const bool unsafe = form->safetyDecision().Value_Unsafe;
-    const qint32 seconds = form->SecondsSinceGoodData();
+    const qint32 seconds = form->station.SecondsSinceGoodData(form->stationSettings());
     const QByteArray sld = outFile("Vyk_SLD.dat");
     EXPECT_EQ(sld.size(), 104);
     EXPECT_EQ(sld.mid(74, 6), seconds == 1000 ? QByteArray("01000 ") : QByteArray("00003 ")) << sld.constData();
@@ -186,7 +186,7 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   // The last good data are still good data: a client is told what the
   // files of their cycle said, not "no good data" next to their SAFE.
   EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
 }
 
 TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
@@ -205,7 +205,7 @@ TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_EQ(form->station.conditions.Vyk_RainCondition, kLevelUnknown);
   EXPECT_EQ(form->station.readings.Value_Temp, 999.0);
-  EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
   EXPECT_TRUE(expectOneStory());
   nowMs += 10000;
   period();
@@ -217,7 +217,7 @@ TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   EXPECT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_FALSE(form->station.run.XFERFileErr);
   EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
-  EXPECT_EQ(form->SecondsSinceGoodData(), 3);
+  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
   EXPECT_FALSE(expectOneStory());
 }
 
@@ -273,7 +273,7 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
       if (form->safetyDecision().Value_Unsafe) break;
     }
     EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
-    EXPECT_EQ(form->SecondsSinceGoodData(), 1000);
+    EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
     EXPECT_TRUE(expectOneStory());
     TearDown();
     nowMs = kStartMs;

@@ -15,6 +15,7 @@
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/modal_boxes.h"
 #include "tests/support/test_env.h"
@@ -82,7 +83,7 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
       {-1, 0, false, true, true},  // never below 0
   };
   for (const auto& s : steps) {
-    form->RegisterUsers(s.delta);
+    vyk::automation::RegisterUsers(form->automation(), s.delta);
     EXPECT_EQ(form->station.run.COMNoUsers, s.count);
     EXPECT_EQ(form->runFrame->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
     EXPECT_EQ(form->runFrame->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
@@ -100,45 +101,45 @@ TEST(MainWindow, FirstClientResetsTheCallCounters) {
   auto form = vyk::test::loadedWindow();
   form->comIndicator.ComCallCount = 17;
   form->runFrame->COMCalls->setText(QStringLiteral("17"));
-  form->RegisterUsers(+1);
+  vyk::automation::RegisterUsers(form->automation(), +1);
   EXPECT_EQ(form->comIndicator.ComCallCount, 0);
   EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral(" "));
   EXPECT_EQ(form->runFrame->COMPeriod->text(), QStringLiteral(" "));
   form->runFrame->COMCalls->setText(QStringLiteral("5"));
-  form->RegisterUsers(+1);  // a second client changes only the label
+  vyk::automation::RegisterUsers(form->automation(), +1);  // a second client changes only the label
   EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("5"));
 }
 
 TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
   auto form = vyk::test::loadedWindow();
   const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
-  form->BlinkLEDCOM(0x80FFFF, false);
+  form->automation().flashComLamp(0x80FFFF, false);
   EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[0]), yellow);
   EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[1]), grey);
-  form->BlinkLEDCOM(0x80FFFF, false);
+  form->automation().flashComLamp(0x80FFFF, false);
   EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[0]), grey);
   EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[1]), yellow);
   EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("2"));
 
   form->comIndicator.ComCallCount = 9999;
-  form->BlinkLEDCOM(0x80FFFF, false);
+  form->automation().flashComLamp(0x80FFFF, false);
   EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("0"));
 
   form->comIndicator.ComPeriodStart = vyk::NowMilliseconds() - 12500;
-  form->BlinkLEDCOM(0x80FFFF, true);
+  form->automation().flashComLamp(0x80FFFF, true);
   EXPECT_EQ(form->runFrame->COMPeriod->text(), QStringLiteral("12s"));
 }
 
 TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
   auto form = vyk::test::loadedWindow();
-  form->RegisterUsers(+1);
+  vyk::automation::RegisterUsers(form->automation(), +1);
   auto text = answerNextBox();
   EXPECT_FALSE(form->close());
   EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));
   EXPECT_FALSE(QFile::exists(settingsFile()));
   EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
 
-  form->RegisterUsers(-1);
+  vyk::automation::RegisterUsers(form->automation(), -1);
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(QFile::exists(settingsFile()));
 }
@@ -147,7 +148,7 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
 // it closes and saves with a client attached, where the button refuses.
 TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
   auto form = vyk::test::loadedWindow();
-  form->RegisterUsers(+1);
+  vyk::automation::RegisterUsers(form->automation(), +1);
   form->settingsModel().setValue(QStringLiteral("ColorCloud(0).Caption"), QStringLiteral("Saved by the system's order"));
   auto text = answerNextBox();
   EXPECT_FALSE(form->close());

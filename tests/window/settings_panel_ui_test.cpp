@@ -21,6 +21,7 @@
 #include "base/helpers.h"
 #include "settings/role_layout.h"
 #include "controls/vyk_get_number.h"
+#include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
@@ -344,7 +345,7 @@ TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
       editor->NewValue->setText(QString::fromLatin1(c.typed));
       editor->ButtOK_Click();
     });
-    f.ModifyField(&label);
+    f.automation().ModifyField(&label);
     EXPECT_EQ(label.text(), QString::fromLatin1(c.caption));
   }
 }

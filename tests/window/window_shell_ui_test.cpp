@@ -25,6 +25,7 @@
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/window/window_shell_test_support.h"
 #include "tests/support/test_env.h"
@@ -149,9 +150,9 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
         .arg(QString());
   };
   EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
-  form->RegisterUsers(+1);
+  automation::RegisterUsers(form->automation(), +1);
   EXPECT_EQ(offered(), QString());
-  form->RegisterUsers(-1);
+  automation::RegisterUsers(form->automation(), -1);
   EXPECT_EQ(offered(), QStringLiteral("start separators exit"));
   EXPECT_EQ(form->shellView().menus.mnuHelp1->text(), QStringLiteral("&Contents ..."));
   EXPECT_EQ(form->shellView().menus.mnuAbout->text(), QStringLiteral("&About"));
