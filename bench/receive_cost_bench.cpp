@@ -23,6 +23,12 @@
 //   sleeps            of which the thread went to sleep itself (a wait in
 //                     the event loop, a flush to disk, a wait for a helper
 //                     thread); the rest are preemptions by other programs
+//   faults            page faults of the window's thread per cycle (memory
+//                     taken from the system and touched anew)
+// The machine's load inflates the CPU times (every wake-up starts on cold
+// caches); the switches, sleeps and faults, and the system calls per cycle
+// (perf stat -e raw_syscalls:sys_enter with the perf switch below), change
+// far less with it.
 // BM_RunningLoad: the program left running with its 10 s period for three
 // periods; its average CPU over that time.
 //   cpu_percent       process CPU / wall time, percent of one core
@@ -74,6 +80,13 @@ std::pair<double, double> wakeups() {
   rusage u{};
   ::getrusage(RUSAGE_THREAD, &u);
   return {static_cast<double>(u.ru_nvcsw + u.ru_nivcsw), static_cast<double>(u.ru_nvcsw)};
+}
+
+// Page faults of the window's thread.
+double pageFaults() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_minflt + u.ru_majflt);
 }
 
 // User and kernel CPU time of the process, milliseconds.
@@ -207,7 +220,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
     return;
   }
   auto& form = *r->form;
-  double cpu = 0, gui = 0, wall = 0, woken = 0, slept = 0, user = 0, sys = 0;
+  double cpu = 0, gui = 0, wall = 0, woken = 0, slept = 0, user = 0, sys = 0, faults = 0;
   int events = 0, cycles = 0;
   perfControl("enable");
   for (auto _ : state) {
@@ -216,6 +229,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
     const auto [user0, sys0] = userSysMs();
     const int events0 = r->events;
     const auto [woken0, slept0] = wakeups();
+    const double faults0 = pageFaults();
     t.start();
     form.TimerCommOn_Timer();
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
@@ -234,6 +248,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
     const auto [woken1, slept1] = wakeups();
     woken += woken1 - woken0;
     slept += slept1 - slept0;
+    faults += pageFaults() - faults0;
     ++cycles;
     state.SetIterationTime(w / 1e3);
   }
@@ -247,6 +262,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(events) / cycles;
   state.counters["switches"] = woken / cycles;
   state.counters["sleeps"] = slept / cycles;
+  state.counters["faults"] = faults / cycles;
 }
 // Cycles per run: 10, or VYK_BENCH_CYCLES (more for a profile).
 int cyclesPerRun() {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -50,7 +51,43 @@ bool writeAllAt(int fd, const QByteArray& content, off_t offset, bool positioned
   return true;
 }
 
+// Flushes an open file to the disk where its file system needs it (see
+// flushBeforeRename); false with the cause when the flush fails.
+bool flushWhereNeeded(int fd, QString* cause) {
+  const auto& fault = activeFault();
+  unsigned long type = 0;
+  struct statfs fs {};
+  if (fault && fault->fileSystemType != 0)
+    type = fault->fileSystemType;
+  else if (::fstatfs(fd, &fs) == 0)
+    type = static_cast<unsigned long>(fs.f_type);
+  // A file system that cannot be told is flushed.
+  if (type != 0 && !flushBeforeRename(type)) return true;
+  if (fault && fault->flush) {
+    *cause = errnoText(fault->error);
+    return false;
+  }
+  if (::fsync(fd) != 0) {
+    *cause = errnoText(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool flushBeforeRename(unsigned long fileSystemType) {
+  switch (fileSystemType) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x9123683EUL:  // Btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0x858458F6UL:  // ramfs
+      return false;
+    default:
+      return true;
+  }
+}
 
 bool writeAllToDescriptor(int fd, const QByteArray& content, QString* cause) {
   return writeAllAt(fd, content, 0, false, cause);
@@ -62,8 +99,9 @@ namespace {
 using FillTemporary = bool (*)(int fd, const void* context, QString* cause);
 
 // Replaces `path` whole with what `fill` writes into a temporary file beside
-// it: flushed to the disk, then renamed over the old file. On any failure
-// the old file (or no file) stays and the temporary file goes.
+// it: flushed to the disk where the file system needs it, then renamed over
+// the old file. On any failure the old file (or no file) stays and the
+// temporary file goes.
 bool replaceFile(const QString& path, FillTemporary fill, const void* context, QString* error) {
   if (path.isEmpty()) return failWith(error, path, QStringLiteral("no file name"));
   const QFileInfo info(path);
@@ -97,7 +135,8 @@ bool replaceFile(const QString& path, FillTemporary fill, const void* context, Q
   if (!fill(fd, context, &cause)) return abandon(cause);
   struct stat old {};
   if (::stat(QFile::encodeName(path).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  if (::fsync(fd) != 0) return abandon(errnoText(errno));
+  if (!flushWhereNeeded(fd, &cause)) return abandon(cause);
+  // A network share also reports a refused write when the file is closed.
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon(errnoText(errno));
@@ -198,11 +237,7 @@ InPlace overwriteInPlace(const QByteArray& name, const QByteArray& content, InPl
     *cause = errnoText(activeFault()->error);
     ok = false;
   } else {
-    ok = writeAllAt(fd, bytes, 0, true, cause);
-    if (ok && ::fsync(fd) != 0) {
-      *cause = errnoText(errno);
-      ok = false;
-    }
+    ok = writeAllAt(fd, bytes, 0, true, cause) && flushWhereNeeded(fd, cause);
   }
   if (::close(fd) != 0 && ok) {
     *cause = errnoText(errno);

@@ -4,16 +4,28 @@
 // retried until the system reports its cause, which comes back as text.
 //
 // writeFileAtomically replaces a file whole: the new content goes to a
-// temporary file in the same folder, is flushed to the disk and renamed over
-// the old file. A program that polls the file sees either the old or the new
-// content, never a part; a failed write leaves the last good file as it was
-// and removes the temporary file. Only a regular file (or none) is replaced:
-// a device or pipe under the name is an error.
+// temporary file in the same folder and is renamed over the old file. A
+// program that polls the file sees either the old or the new content, never a
+// part; a failed write leaves the last good file as it was and removes the
+// temporary file. Only a regular file (or none) is replaced: a device or pipe
+// under the name is an error.
+//
+// Whether the temporary file is flushed to the disk before the rename depends
+// on the file system it is on (flushBeforeRename): a network share reports a
+// write the server refused only at the flush, so there it is flushed and a
+// refusal fails the write. A local disk file system takes the space at the
+// write itself and serves readers from memory, so a flush there would only
+// cost a wait for the disk on every write.
 
 #include <QByteArray>
 #include <QString>
 
 namespace vyk::platform {
+
+// True when a file on a file system of this type (statfs's f_type) is
+// flushed before it is renamed into place: on every file system except the
+// local disk and memory ones known here (ext2/3/4, XFS, Btrfs, tmpfs, ramfs).
+bool flushBeforeRename(unsigned long fileSystemType);
 
 // Writes `content` to `path` as described. On failure returns false and puts
 // a text naming the file and the cause into `error` (when given). A new file
@@ -66,10 +78,11 @@ struct ReaderFileWrite {
 
 // Replaces the file whole (with Keep: behind the content the old file's tail,
 // as writeAtFileStart does). When that fails and a regular file stands at the
-// name, the content is written over it at offset 0, flushed, when it fits in
-// the file's own length (the rest filled as `rest` says); when it does not
-// fit, or that write fails, the file is removed. So the file holds the new
-// content or is gone, never the old one, unless even removing it fails.
+// name, the content is written over it at offset 0 (flushed as above) when
+// it fits in the file's own length (the rest filled as `rest` says); when it
+// does not fit, or that write fails, the file is removed. So the file holds
+// the new content or is gone, never the old one, unless even removing it
+// fails.
 ReaderFileWrite writeFileForReaders(const QString& path, const QByteArray& content, InPlaceRest rest);
 
 }  // namespace vyk::platform

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "window/opaque_tab_pages.h"
 #include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
 
@@ -55,6 +56,8 @@ void VykNimbrelForm::buildControls() {
   SSTab1->addTab(SSTab3, QStringLiteral("Setup"));
   SSTab1->addTab(devicePage, QStringLiteral("Device"));
   layout->addWidget(SSTab1, 1);
+  // The readings change every cycle: their pages repaint without the frames.
+  for (QTabWidget* tabs : {SSTab1, SSTab3, graphs->SSTab2}) paintTabPagesThemselves(tabs);
 
   statusLines = new StatusLines(central);
   statusLines->placeBesideHeater(runFrame->LblSafetyProblem);

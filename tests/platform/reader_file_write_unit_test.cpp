@@ -3,6 +3,7 @@
 // or the old file goes; it never keeps the last content.
 
 #include <gtest/gtest.h>
+#include <sys/vfs.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_fault.h"
@@ -157,6 +160,67 @@ TEST(ReaderFileWrite, OnAFullFileSystem) {
   EXPECT_EQ(w.fate, ReaderFileFate::Removed) << w.error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(json));
   EXPECT_EQ(leftovers(disk.path()), QStringList{});
+}
+
+// A network share reports a write its server refused only at the flush (or
+// the close); a local disk takes the space at the write and serves readers
+// from memory, so its files are renamed into place without waiting for it.
+TEST(ReaderFileWrite, OnlyFileSystemsThatReportRefusedWritesLateAreFlushed) {
+  const struct {
+    const char* what;
+    unsigned long type;
+    bool flushed;
+  } cases[] = {
+      {"ext2/3/4", 0xEF53UL, false},       {"XFS", 0x58465342UL, false},  {"Btrfs", 0x9123683EUL, false},
+      {"tmpfs", 0x01021994UL, false},      {"ramfs", 0x858458F6UL, false}, {"NFS", 0x6969UL, true},
+      {"SMB", 0x517BUL, true},             {"CIFS", 0xFF534D42UL, true},  {"SMB2", 0xFE534D42UL, true},
+      {"FUSE (sshfs ...)", 0x65735546UL, true}, {"9p", 0x01021997UL, true}, {"vfat (a stick)", 0x4D44UL, true},
+      {"overlay", 0x794C7630UL, true},     {"unknown", 0x12345678UL, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(flushBeforeRename(c.type), c.flushed) << c.what;
+}
+
+TEST(ReaderFileWrite, OnALocalDiskTheNewFileIsNotWaitedFor) {
+  const QString path = tempRoot() + QStringLiteral("/vyk_json.dat");
+  struct statfs fs {};
+  ASSERT_EQ(::statfs(QFile::encodeName(tempRoot()).constData(), &fs), 0);
+  const unsigned long local[] = {0xEF53UL, 0x58465342UL, 0x9123683EUL, 0x01021994UL, 0x858458F6UL};
+  if (std::find(std::begin(local), std::end(local), static_cast<unsigned long>(fs.f_type)) == std::end(local))
+    GTEST_SKIP() << "the test folder is not on a local disk file system (type 0x" << std::hex << fs.f_type << ")";
+  vyk::test::writeFile(path, kSafeJson);
+  // A flush would fail: the writes succeed without one.
+  const ScopedWriteFault fault({.error = EIO, .temporary = false, .inPlace = false, .flush = true});
+  QString error;
+  EXPECT_TRUE(writeFileAtomically(path, kUnsafeJson, &error)) << error.toStdString();
+  EXPECT_EQ(readAll(path), kUnsafeJson);
+  const ReaderFileWrite w = writeFileForReaders(path, kSafeJson, InPlaceRest::Blanks);
+  EXPECT_EQ(w.fate, ReaderFileFate::Replaced) << w.error.toStdString();
+  EXPECT_EQ(readAll(path), kSafeJson);
+  EXPECT_EQ(leftovers(tempRoot()), QStringList{});
+}
+
+// A share that refuses the new content at the flush: the write fails with
+// the share's cause, and the old content does not stay for the readers.
+TEST(ReaderFileWrite, AShareThatRefusesTheFlushNeverKeepsTheOldContent) {
+  const QString path = tempRoot() + QStringLiteral("/vyk_json.dat");
+  const QString record = tempRoot() + QStringLiteral("/Vyk_SLD.dat");
+  vyk::test::writeFile(path, kSafeJson);
+  vyk::test::writeFile(record, "0 0 0");
+  const ScopedWriteFault fault({.error = EIO, .temporary = false, .inPlace = false, .flush = true, .fileSystemType = 0x6969UL});
+  const QString cause = QString::fromLocal8Bit(std::strerror(EIO));
+  QString error;
+  EXPECT_FALSE(writeFileAtomically(path, kUnsafeJson, &error));
+  EXPECT_TRUE(error.contains(path) && error.contains(cause)) << error.toStdString();
+
+  const ReaderFileWrite w = writeFileForReaders(path, kUnsafeJson, InPlaceRest::Blanks);
+  EXPECT_FALSE(w.replaced());
+  EXPECT_EQ(w.fate, ReaderFileFate::Removed) << w.error.toStdString();
+  EXPECT_TRUE(w.error.contains(cause)) << w.error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path));
+  const ReaderFileWrite r = writeFileForReaders(record, "1 1 1", InPlaceRest::Keep);
+  EXPECT_EQ(r.fate, ReaderFileFate::Removed) << r.error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(record));
+  EXPECT_EQ(leftovers(tempRoot()), QStringList{});
 }
 
 }  // namespace
