@@ -63,12 +63,9 @@ void VykNimbrelForm::buildControls() {
   layout->addWidget(statusLines);
 
   buildMenus();
-  buildLinkCycleControls();
-  buildMeasureControls();
   buildSafetyControls();
   buildOutputsControls();
   buildGraphsControls();
-  buildNetDataControls();
   buildShellControls();
   buildSettingsPanelControls();
 }

@@ -21,6 +21,7 @@
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
 #include "platform/serial_port.h"
+#include "window/cycle_view.h"
 #include "window/form_tray.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
@@ -60,7 +61,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   TimerAlarmAjo.setParent(this);
   buildControls();
   bindSettings();
-  connectCycle();
+  cycleView_ = std::make_unique<CycleView>(*this);
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -192,8 +193,8 @@ void VykNimbrelForm::Form_Load() {
   LoadingSettings = false;
   finishSettingsLoad(engine);
 
-  TimerInitialization.setInterval(10);
-  TimerInitialization.start();
+  cycle().TimerInitialization.setInterval(10);
+  cycle().TimerInitialization.start();
 }
 
 void VykNimbrelForm::ApplyFreeImageOff() {
@@ -306,7 +307,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   if (station.run.IsRunning && !clientsHold) {
     TimerAlarmAjo.setInterval(0);
     TimerAlarmAjo.stop();
-    cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
+    cycle().stopAtClose(setupDevice->HeatOffValue->Value());
     AlarmStop();
     if (isMinimized()) mPopRestore_Click();
   }
@@ -326,7 +327,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
-  cycle_->disarmTimers();
+  cycle().disarmTimers();
   if (loadCompleted_) {
     saveSettings();
   } else if (store_) {

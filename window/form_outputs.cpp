@@ -23,27 +23,11 @@
 
 namespace vyk {
 
-StationOutputs& VykNimbrelForm::stationOutputs() const {
-  if (!outputs_) {
-    outputs_ = std::make_unique<StationOutputs>(station, *settings_);
-    outputs_->setColumns(&VykNimbrelBas::DataFileColumns);
-    auto* self = const_cast<VykNimbrelForm*>(this);
-    outputs_->setStatusReporter([self](const QString& code) {
-      self->AddStatusCode(code);
-      if (self->statusLines && self->statusLines->StatusBar) self->statusLines->StatusBar->update();
-    });
-  }
-  return *outputs_;
-}
+// The core's; its column table and status reporter are set by the window's
+// CycleView.
+StationOutputs& VykNimbrelForm::stationOutputs() const { return core_->outputs(); }
 
-OutputRuntimeInputs VykNimbrelForm::outputRuntimeInputs() const {
-  OutputRuntimeInputs in;
-  in.UnitTempStr = device.UnitTempStr;
-  in.UnitSpeedStr = device.UnitSpeedStr;
-  in.Separators = separatorsOf(locale());
-  if (setupDevice->COMPort) in.COMPortText = setupDevice->COMPort->currentText();
-  return in;
-}
+OutputRuntimeInputs VykNimbrelForm::outputRuntimeInputs() const { return core_->outputRuntimeInputs(); }
 
 // The result the cycle published, or, outside a cycle's end, one taken now.
 template <typename Write>

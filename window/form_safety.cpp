@@ -73,15 +73,9 @@ QPixmap bellPicture(bool struck) {
 // ---- Controls --------------------------------------------------------------
 
 void VykNimbrelForm::buildSafetyControls() {
-  SafetyAlarmsHost host;
-  host.now = [this] { return safetyNow(); };
-  host.settings = [this]() -> const StationSettings& { return stationSettings(); };
-  host.sendCommand = [this](const QString& command) { deviceLink().QueueCommand(command); };
-  host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
-  host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
-  host.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
-  alarms_ = std::make_unique<SafetyAlarms>(station, sharedAlarmPlayer(), std::move(host));
-  connect(alarms_.get(), &SafetyAlarms::changed, this, &VykNimbrelForm::showAlarmPlayer);
+  // The module is the station core's; its clocks, settings and record lines
+  // are the core's (window/cycle_view.cpp).
+  connect(alarms_, &SafetyAlarms::changed, this, &VykNimbrelForm::showAlarmPlayer);
 
   AlarmONIcon = bellPicture(false);
   AlarmOFFIcon = bellPicture(true);

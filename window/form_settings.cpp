@@ -148,7 +148,6 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, T& variab
 // Every row's target to the row's control.
 void VykNimbrelForm::bindSettings() {
   targets_ = std::make_unique<SettingsTargetRegistry>();
-  settings_ = std::make_unique<SettingsModel>();
   // The condition of the position keys: written only while the window is
   // neither minimised nor maximised.
   settings_->setCondition(kWindowNormalTarget, [this] { return !isMinimized() && !isMaximized() && !isFullScreen(); });

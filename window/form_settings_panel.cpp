@@ -136,7 +136,7 @@ void VykNimbrelForm::NBRole_Click(int) {
     setWindowTitle(roleCaption(station.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
     if (master && station.run.DeviceInitialized != 3) {
-      if (initializationRunning()) {
+      if (cycle().initializationRunning()) {
         // The initialisation under way answers for this one: never nested.
         std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
       } else {

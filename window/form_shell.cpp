@@ -250,7 +250,7 @@ void VykNimbrelForm::RunShortcut(int keyCode, int shift) {
     case ShortcutAction::Reinitialise:
       // One initialisation at a time: while one waits for the user or the
       // unit, another Shift+F5 is refused and changes nothing.
-      if (initializationRunning()) {
+      if (cycle().initializationRunning()) {
         ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
         break;
       }
