@@ -187,6 +187,14 @@ void VykNimbrelForm::controlChanged(const QString& target) {
   settingFromControl_ = index;
   settings_->setValue(index, shown);
   settingFromControl_ = outer;
+  // A handler of the change may have put another value into the model (a
+  // value brought into its range): the control shows what the model holds.
+  static bool reshowing = false;
+  if (!reshowing && settings_->value(index) != targets_->settingValue(target)) {
+    reshowing = true;
+    settingChanged(index);
+    reshowing = false;
+  }
 }
 
 QString VykNimbrelForm::settingPlaceOf(const QObject* control, SettingKind kind) const {
