@@ -61,20 +61,20 @@ void BM_FullReadCycle9600(benchmark::State& state) {
   form->Form_Load();
   form->limits->UnknownRS232NoError->setValue(3);
   auto idle = [&] {
-    return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+    return !form->cycle().TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
   };
-  if (!waitFor([&] { return form->TimerCommOn.isActive(); }, 5000)) {
+  if (!waitFor([&] { return form->cycle().TimerCommOn.isActive(); }, 5000)) {
     state.SkipWithError("the window did not start");
     return;
   }
-  form->TimerCommOn.stop();
+  form->cycle().TimerCommOn.stop();
   // The version cycle and the one that learns the anemometer.
   for (int i = 0; i < 3; ++i) {
     if (!waitFor(idle, 20000)) {
       state.SkipWithError("a cycle did not end");
       return;
     }
-    if (i < 2) form->TimerCommOn_Timer();
+    if (i < 2) form->cycle().TimerCommOn_Timer();
   }
 
   vyk::sim::ProtocolUnit protocol(unit.scenario());
@@ -83,7 +83,7 @@ void BM_FullReadCycle9600(benchmark::State& state) {
   std::vector<double> turns;
   for (auto _ : state) {
     const std::size_t from = unit.log().size();
-    form->TimerCommOn_Timer();
+    form->cycle().TimerCommOn_Timer();
     if (!waitFor(idle, 20000)) {
       state.SkipWithError("a cycle did not end");
       return;
@@ -110,7 +110,7 @@ void BM_FullReadCycle9600(benchmark::State& state) {
   state.counters["ratio"] = lineMs > 0 ? wallMs / lineMs : 0;
   state.counters["turn_median_us"] = turns.empty() ? 0 : turns[turns.size() / 2];
   state.counters["turn_max_us"] = turns.empty() ? 0 : turns.back();
-  form->TimerCommOn.stop();
+  form->cycle().TimerCommOn.stop();
   form.reset();
 }
 BENCHMARK(BM_FullReadCycle9600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -171,7 +171,7 @@ struct Running {
   int events = 0;
 
   bool idle() const {
-    return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+    return !form->cycle().TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
   }
 };
 
@@ -197,17 +197,17 @@ std::unique_ptr<Running> startRunning(int baud, std::string& why) {
   form.Form_Load();
   form.limits->UnknownRS232NoError->setValue(3);
   QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, [raw = r.get()] { ++raw->events; });
-  if (!waitFor(form, [&] { return form.TimerCommOn.isActive(); }, 20000)) {
+  if (!waitFor(form, [&] { return form.cycle().TimerCommOn.isActive(); }, 20000)) {
     why = "the window did not start";
     return nullptr;
   }
-  form.TimerCommOn.stop();
+  form.cycle().TimerCommOn.stop();
   for (int i = 0; i < 3; ++i) {
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
       why = "a cycle did not end";
       return nullptr;
     }
-    if (i < 2) form.TimerCommOn_Timer();
+    if (i < 2) form.cycle().TimerCommOn_Timer();
   }
   return r;
 }
@@ -231,7 +231,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
     const auto [woken0, slept0] = wakeups();
     const double faults0 = pageFaults();
     t.start();
-    form.TimerCommOn_Timer();
+    form.cycle().TimerCommOn_Timer();
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
       perfControl("disable");
       state.SkipWithError("a cycle did not end");
@@ -283,14 +283,14 @@ void BM_RunningLoad(benchmark::State& state) {
   constexpr int kPeriods = 3;
   double percent = 0, perPeriod = 0;
   for (auto _ : state) {
-    form.TimerCommOn.start(form.station.cycle.CyclePeriodMs);
+    form.cycle().TimerCommOn.start(form.station.cycle.CyclePeriodMs);
     QElapsedTimer t;
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     t.start();
     pause(kPeriods * form.station.cycle.CyclePeriodMs);
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     const double w = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    form.TimerCommOn.stop();
+    form.cycle().TimerCommOn.stop();
     state.SetIterationTime(w / 1e3);
     percent = 100.0 * cpu / w;
     perPeriod = cpu / kPeriods;

@@ -63,10 +63,7 @@ void VykNimbrelForm::buildControls() {
   statusLines->placeBesideHeater(runFrame->LblSafetyProblem);
   layout->addWidget(statusLines);
 
-  buildLinkCycleControls();
-  buildMeasureControls();
   buildSafetyControls();
-  buildNetDataControls();
 }
 
 }  // namespace vyk

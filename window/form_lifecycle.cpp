@@ -18,6 +18,8 @@
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
 #include "platform/serial_port.h"
+#include "window/cycle_view.h"
+#include "window/form_tray.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
@@ -55,7 +57,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(programIcon());
   buildControls();
   shell_ = std::make_unique<ShellView>(
-      ShellView::Parts{.window = this, .station = &station, .cycle = cycle_.get(), .runFrame = runFrame,
+      ShellView::Parts{.window = this, .station = &station, .cycle = &cycle(), .runFrame = runFrame,
                        .statusLines = statusLines, .SSTab1 = SSTab1, .SSTab3 = SSTab3, .setupDevice = setupDevice,
                        .setupGraph = setupGraph, .setupNetwork = setupNetwork, .unsafe = unsafe,
                        .layoutState = &layoutState, .exchange = &exchange},
@@ -68,7 +70,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   bindSettings();
   safetyView_->connectSettings(*settings_);
   buildOutputViews();
-  connectCycle();
+  cycleView_ = std::make_unique<CycleView>(*this);
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -200,8 +202,8 @@ void VykNimbrelForm::Form_Load() {
   LoadingSettings = false;
   settingsBinding().finishSettingsLoad(engine);
 
-  TimerInitialization.setInterval(10);
-  TimerInitialization.start();
+  cycle().TimerInitialization.setInterval(10);
+  cycle().TimerInitialization.start();
 }
 
 void VykNimbrelForm::ClearReadingsDisplay() {
@@ -272,7 +274,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   if (station.run.IsRunning && !clientsHold) {
     alarms_->TimerAlarmAjo.setInterval(0);
     alarms_->TimerAlarmAjo.stop();
-    cycle_->stopAtClose(setupDevice->HeatOffValue->Value());
+    cycle().stopAtClose(setupDevice->HeatOffValue->Value());
     alarms_->alarmStop();
     if (isMinimized()) shell_->mPopRestore_Click();
   }
@@ -292,7 +294,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     safetyView_->PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
-  cycle_->disarmTimers();
+  cycle().disarmTimers();
   if (settingsBinding().loadCompleted()) {
     settingsBinding().saveSettings();
   } else if (settingsBinding().hasStore()) {

@@ -9,13 +9,9 @@
 
 namespace vyk {
 
-StationOutputs& VykNimbrelForm::stationOutputs() const {
-  if (!outputs_) {
-    outputs_ = std::make_unique<StationOutputs>(station, *settings_);
-    outputs_->setColumns(&VykNimbrelBas::DataFileColumns);
-  }
-  return *outputs_;
-}
+// The core's; its column table and status reporter are set by the window's
+// views.
+StationOutputs& VykNimbrelForm::stationOutputs() const { return core_->outputs(); }
 
 void VykNimbrelForm::buildOutputViews() {
   OutputsView::WindowSide outputsSide;

@@ -24,14 +24,6 @@ namespace vyk {
 // ---- Controls --------------------------------------------------------------
 
 void VykNimbrelForm::buildSafetyControls() {
-  SafetyAlarmsHost host;
-  host.now = [this] { return SafetyTime{NowMilliseconds(), OutputClockNow(*this)}; };
-  host.settings = [this]() -> const StationSettings& { return stationSettings(); };
-  host.sendCommand = [this](const QString& command) { deviceLink().QueueCommand(command); };
-  host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
-  host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
-  host.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
-  alarms_ = std::make_unique<SafetyAlarms>(station, sharedAlarmPlayer(), std::move(host));
 
   SafetyView::Host view;
   view.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };

@@ -16,7 +16,6 @@
 namespace vyk {
 
 void VykNimbrelForm::bindSettings() {
-  settings_ = std::make_unique<SettingsModel>();
   SettingsBinding::WindowCalls bindingCalls;
   bindingCalls.showStatus = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
   bindingCalls.applyFreeImageOff = [this] { ApplyFreeImageOff(); };
@@ -25,7 +24,7 @@ void VykNimbrelForm::bindSettings() {
   panelCalls.showMessageBox = [this](const QString& text, int style, const QString& title) {
     return ShowMessageBox(text, style, title);
   };
-  panelCalls.initializationRunning = [this] { return initializationRunning(); };
+  panelCalls.initializationRunning = [this] { return cycle().initializationRunning(); };
   panelCalls.startInitialization = [this] { TimerInitialization_Timer(); };
   panelCalls.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   settingsPanel_ = std::make_unique<SettingsPanelView>(

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "measure/alarm_sound_device.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "window/form_graph_picture.h"
@@ -41,6 +42,7 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_core.h"
 #include "station/station_cycle.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
@@ -61,6 +63,7 @@ class FormAutomation;
 // The adaptor of the main window `form` (window/form_automation.h).
 std::shared_ptr<FormAutomation> makeFormAutomation(QMainWindow& form);
 }  // namespace automation
+class CycleView;
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
@@ -80,9 +83,18 @@ class VykNimbrelForm : public QMainWindow {
   ~VykNimbrelForm() override;
 
   // ---- State -------------------------------------------------------------
+ private:
+  // The settings, one value per stored setting: the window's, read by the
+  // core.
+  std::unique_ptr<SettingsModel> settings_ = std::make_unique<SettingsModel>();
+  // The station and the modules that run it (read cycle, safety and alarms,
+  // outputs, REMOTE reader); the window is its view.
+  std::unique_ptr<StationCore> core_ = std::make_unique<StationCore>(*settings_, sharedAlarmPlayer());
+
+ public:
   // The station's state (readings, levels, counters, cycle, run, graphs,
-  // decision and heater); the controls render it.
-  Station station;
+  // decision and heater), the core's; the controls render it.
+  Station& station = core_->station();
   FormDevice device;
   FormExchange exchange;
   FormComIndicator comIndicator;
@@ -122,13 +134,13 @@ class VykNimbrelForm : public QMainWindow {
   // Problems met while loading (unreadable values, failed steps).
   const QStringList& loadProblems() const { return settingsBinding_->loadProblems(); }
 
-  // The station's read cycle: it hosts the device link, owns the cycle's
-  // timers and runs Start, Stop and the initialisation; the window renders
-  // it and carries out the steps other modules own (connectCycle).
-  StationCycle& cycle() { return *cycle_; }
+  // The station's read cycle (the core's): it hosts the device link, owns
+  // the cycle's timers and runs Start, Stop and the initialisation; the
+  // window's CycleView renders it.
+  StationCycle& cycle() { return core_->cycle(); }
   // The device link: serial port, command queue and reply parser. The
   // replies write into the station's ReplyState.
-  DeviceLink& deviceLink() { return cycle_->link(); }
+  DeviceLink& deviceLink() { return core_->deviceLink(); }
   ReplyState& unit() { return station.unit; }
 
   // ---- Panels: each owns the controls that stand on it ------------------
@@ -150,30 +162,16 @@ class VykNimbrelForm : public QMainWindow {
   // ---- By topic ---------------------------------------------------------
   // ---- The device link's window side, the read cycle, Start, Stop and the initialisation.
  public:
-  // What the device link reads of the settings, and what it shows.
-  LinkSettings CurrentLinkSettings() const;
-  bool RecordOptionOn() const;
-  void ShowLEDSensor(qint32 colour0, qint32 colour1);
-  void ShowBufferLength(int length);
-  void MessageBeep(int kind);
-  void ApplyReplyEffect(const ReplyEffect& effect);
-  // The end of the cycle (the station's cycle runs it).
-  void FinishReadCycle() { cycle_->FinishReadCycle(); }
-
-  // Display procedures of the replies.
-  void ShowWindControls();
+  // The station core: the station, the read cycle, safety and alarms, the
+  // outputs and the REMOTE reader; the window's CycleView renders it.
+  StationCore& core() { return *core_; }
+  CycleView& cycleView() { return *cycleView_; }
+  // Start and Stop, as the menus run them.
+  void ButtSTART_Click() { core_->cycle().ButtSTART_Click(); }
+  void ButtStop_Click() { core_->cycle().ButtStop_Click(); }
+  void TimerInitialization_Timer() { core_->cycle().TimerInitialization_Timer(); }
+  // Shows the relay state: 1 "Opened", 2 "Closed", 0 blank.
   void ShowSwitchState(qint32 state);
-
-  // The read cycle.
-  void RefreshPeriod_Change();
-  void TimerCommOn_Timer() { cycle_->TimerCommOn_Timer(); }
-  void TimerGraph_Timer() { cycle_->TimerGraph_Timer(); }
-  void TimerRS232Timeout_Timer() { cycle_->TimerRS232Timeout_Timer(); }
-  // Appends "f51 " / "f52 " for a configured script file that is missing;
-  // true when one is.
-  bool CheckScriptFiles(QString& status);
-  static bool FileExistsIn(const QString& folder, const QString& fileName);
-  void LblPECReading_MouseUp(int button, int shift, float x, float y);
   // Shows the station's counters in their labels: readings taken
   // (LblPECReading), checksum errors in total (LblPECTot4), serial
   // time-outs (LblRS232Errors).
@@ -183,89 +181,23 @@ class VykNimbrelForm : public QMainWindow {
     bool rs232Errors = false;
   };
   void ShowCounters(CounterLabels which);
-  // Sets the samples per cycle, brought into 1..23 (the command queue holds
-  // 100 commands of one run), and sizes the sample stores.
-  void setStatsUniverse(qint32 samples);
   // What the station's read cycle reads of the settings, from the model.
-  const StationSettings& stationSettings() const;
+  const StationSettings& stationSettings() const { return core_->stationSettings(); }
   // The settings, one value per stored setting.
   SettingsModel& settingsModel() const { return *settings_; }
 
-  // Start, Stop and the initialisation (the station's cycle runs them).
-  void ButtSTART_Click() { cycle_->ButtSTART_Click(); }
-  void ButtStop_Click() { cycle_->ButtStop_Click(); }
-  void TimerStop_Timer() { cycle_->TimerStop_Timer(); }
-  void TimerInitialization_Timer() { cycle_->TimerInitialization_Timer(); }
-  // The initialisation is waiting for the user or the unit.
-  bool initializationRunning() const { return cycle_->initializationRunning(); }
-  bool stopping() const { return cycle_->stopping(); }
-
-
  private:
-  // Gives the station's cycle the window's steps and displays (called once
-  // by the constructor).
-  void connectCycle();
-  // Creates this topic's controls (called once by the constructor).
-  void buildLinkCycleControls();
-  // The image and record folders checked at Start (made when missing).
-  bool CheckStartFolders(QString& codes);
-  void showRunState(CycleRunDisplay state);
-  void showInitState(CycleInitDisplay state);
-  void unloadWindow();
-  QLabel* replyLabel(ReplyLabel label) const;
-
-  bool periodChanging_ = false;
+  friend class CycleView;
+  std::unique_ptr<CycleView> cycleView_;
  public:
 
   // ---- Conversions, derived values, conditions and the readings display.
  public:
-  // The station's conversions and condition updates (station_measure.cpp),
-  // each followed by the rendering of what it shows.
-  void convertReadings();
-  void UpdateSupplyVoltage();
-  void UpdateAmbientNtc();
-  void UpdateSkyTemp();
-  void UpdateSensorTemp();
-  void UpdateRainTemp();
-  void UpdateLight();
-  void UpdateRainFrequency();
-  void UpdateWindReadings();
-  // What humidity, humidity-sensor temperature and pressure replies ask for.
-  void CorrectHumidityToAmbient();
-  void ComputeDewPoint();
-  void UpdateHumidityCondition();
-  void UpdateAmbientTemperature();
-  void ComputeSeaLevelPressure();
-  void UpdatePressureCondition();
-  // The four classifiers the conversions call.
-  void UpdateCloudCondition();
-  void UpdateRainCondition();
-  void UpdateDayCondition();
-  void UpdateWindCondition();
-  // Writes a step's view to the raw reading labels and the reading bars.
-  void renderMeasure(const MeasureView& view);
-  void renderRawReadings(const MeasureView& view);
-  void renderReadingBars(const MeasureView& view);
-  // The record file's condition texts: the level's caption or "Unknown".
-  QString CloudConditionText() const;
-  QString RainConditionText() const;
-  QString DayConditionText() const;
-  QString WindConditionText() const;
   // Switches the sky correction and shows or hides its factors.
   void ToggleCloudTempFactors();
-  // A mouse press on a Label8 element (button 1 left, 2 right): the right
-  // button on "Factors" (24), while the correction is on, opens the
-  // correction dialog VykTempFactorGraph.
-  void Label8_MouseDown(int index, int button, int shift, float x, float y);
   // Blank texts on light grey for every reading bar and raw reading label of
   // this topic (the reset before a start).
   void ClearMeasureDisplay();
-
- private:
-  // Creates this topic's controls (called once by the constructor).
-  void buildMeasureControls();
-  // Passes mouse presses on "Factors" to Label8_MouseDown.
-  void installFactorsCaptionOpener();
  public:
 
   // ---- The safety decision, alarms, scripts, relay and rain-sensor heater.
@@ -292,9 +224,8 @@ class VykNimbrelForm : public QMainWindow {
   // Creates this topic's controls (called once by the constructor).
   void buildSafetyControls();
 
-  // The safety-and-alarms module, beside the station whose decision it
-  // carries out, and its view (destroyed first).
-  std::unique_ptr<SafetyAlarms> alarms_;
+  // The safety-and-alarms module, the core's, and its view (destroyed first).
+  SafetyAlarms* const alarms_ = &core_->alarms();
   std::unique_ptr<SafetyView> safetyView_;
  public:
 
@@ -315,7 +246,6 @@ class VykNimbrelForm : public QMainWindow {
   // Creates the outputs' and the graphs' views (called once by the
   // constructor, after the settings are bound to their controls).
   void buildOutputViews();
-  mutable std::unique_ptr<StationOutputs> outputs_;
   std::unique_ptr<OutputsView> outputsView_;
  public:
 
@@ -331,33 +261,9 @@ class VykNimbrelForm : public QMainWindow {
 
   // ---- The network data file, written by the MASTER and read by a REMOTE installation in place of the unit.
  public:
-  // REMOTE: begins one read of the MASTER's file (the REMOTE reader). The
-  // read waits and retries on timers, with the cycle busy meanwhile; when it
-  // ends it runs the cycle's finish (or not, as the data allow), clears
-  // CycleBusy and blinks the sensor lamp orange when no current data were
-  // taken.
-  void ReadMasterNetData();
-  // A read of the MASTER's file is under way.
-  bool masterReadPending() const;
-  // True when the latest record's stamp is at most COMTimeout seconds from
-  // now; shows "w42" and the age otherwise.
-  bool CheckReadingAge();
-  bool IsMasterDataStale();
-  // "Constants from  Master": the MASTER's correction constants and unknown
-  // thresholds into the local settings, through the settings model.
-  void ApplyMasterCloudConstants();
-  // The network data file of the current role: its folder and name joined.
-  QString netDataFilePath() const;
+  // The REMOTE reader (station/remote_reader.h), the core's.
+  RemoteReader& remoteReader() { return core_->remoteReader(); }
 
-  // The last record read; none before the first good read.
-  const std::optional<NetDataRecord>& lastMasterRecord() const;
-  RemoteReader& remoteReader() { return *remoteReader_; }
-
- private:
-  void buildNetDataControls();
-
-  std::unique_ptr<RemoteReaderHost> remoteHost_;
-  std::unique_ptr<RemoteReader> remoteReader_;
  public:
 
   // ---- The panel layout kept between runs, stored with the settings.
@@ -409,16 +315,7 @@ class VykNimbrelForm : public QMainWindow {
 
 
   // ---- Timers ------------------------------------------------------------
-  // The read cycle, which owns the cycle's timers; the names are the
-  // cycle's timers as the window's tests and benches reach them.
- private:
-  std::unique_ptr<StationCycle> cycle_ = std::make_unique<StationCycle>(station, CycleSteps{});
- public:
-  QTimer& TimerCommOn = cycle_->TimerCommOn;
-  QTimer& TimerGraph = cycle_->TimerGraph;
-  QTimer& TimerRS232Timeout = cycle_->TimerRS232Timeout;
-  QTimer& TimerStop = cycle_->TimerStop;
-  QTimer& TimerInitialization = cycle_->TimerInitialization;
+  // The read cycle's timers are the cycle's (cycle().TimerCommOn ...).
 
  signals:
   // A close was granted: the settings have been saved and the window unloads.
@@ -434,9 +331,6 @@ class VykNimbrelForm : public QMainWindow {
   // pages' view.
   void bindSettings();
 
-  std::unique_ptr<SettingsModel> settings_;
-  // The read cycle's settings built from the model, again after each change.
-  mutable std::unique_ptr<StationSettingsSource> stationSettings_;
   // Gone before the model, so that no control being destroyed reaches it.
   std::unique_ptr<SettingsBinding> settingsBinding_;
   std::unique_ptr<SettingsPanelView> settingsPanel_;

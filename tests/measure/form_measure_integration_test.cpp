@@ -20,14 +20,14 @@ struct MeasureCycle : LinkWindowTest {
     startUnit(std::move(scenario));
     storeStartsByItself();
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     runPeriod();  // the first full cycle; the anemometer is learnt here
   }
   QString levels() const {
-    return QStringList{form->CloudConditionText(), form->RainConditionText(), form->DayConditionText(),
-                       form->WindConditionText()}
+    return QStringList{form->core().CloudConditionText(), form->core().RainConditionText(), form->core().DayConditionText(),
+                       form->core().WindConditionText()}
         .join(QLatin1Char(' '));
   }
 };
@@ -104,7 +104,7 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   sim::Faults silent;
   silent.silent = true;
   unit->setFaults(silent);
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
   // UnknownRS232NoError is 2: the second failed cycle forces the error values.
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->station.cycle.SamplesForcedUnknown; }, 5000));
   EXPECT_EQ(levels(), QStringLiteral("Unknown Unknown Unknown Unknown"));

@@ -102,8 +102,8 @@ class MeasureWindow : public ::testing::Test {
 
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {
-    f->UpdateSupplyVoltage();
-    f->convertReadings();
+    f->core().UpdateSupplyVoltage();
+    f->core().convertReadings();
   }
 
   void cycle(const Cycle& c) {
@@ -153,7 +153,7 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
     EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, c.level);
     expectBar(f->runFrame->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
               0x00A000 + c.level - 1);
-    EXPECT_EQ(f->CloudConditionText(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(f->core().CloudConditionText(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->devicePage->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(f->station.SecondsSinceGoodData(f->stationSettings()), 3);
   }
@@ -203,10 +203,10 @@ TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
     f->unit().Value_Wind = 12.5;
     f->unit().Value_Gust = 20.25;
     lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
-    f->UpdateHumidityCondition();
+    f->core().UpdateHumidityCondition();
     f->unit().Value_AbsPressure = 1013.25;
-    f->ComputeSeaLevelPressure();
-    f->UpdatePressureCondition();
+    f->core().ComputeSeaLevelPressure();
+    f->core().UpdatePressureCondition();
     QStringList t;
     for (QLabel* l : {f->runFrame->BarCloud[0], f->runFrame->BarDay[0], f->runFrame->BarWindSpeed[0], f->runFrame->BarWindGust, f->runFrame->BarAtmPres[0],
                       f->runFrame->BarTemperature[0], f->runFrame->BarDewPoint[0], f->runFrame->BarDewPointDelta[0], f->devicePage->LblSkyIRTemp,
@@ -243,12 +243,12 @@ TEST_F(MeasureWindow, NoAnemometer) {
 
 TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   f->station.valid.AmbientValid = true;
-  f->UpdatePressureCondition();
+  f->core().UpdatePressureCondition();
   ASSERT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   f->safetyView().EvaluateSafety();
   ASSERT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   f->unit().PressureSensorState = 0;
-  f->UpdatePressureCondition();
+  f->core().UpdatePressureCondition();
   EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
   EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
@@ -264,8 +264,8 @@ TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
 
 TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   cycle(Cycle{});
-  f->UpdateHumidityCondition();
-  f->UpdatePressureCondition();
+  f->core().UpdateHumidityCondition();
+  f->core().UpdatePressureCondition();
   ASSERT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
   ASSERT_EQ(f->station.conditions.Vyk_RainCondition, 1);
   ASSERT_EQ(f->station.conditions.Vyk_DayCondition, 1);
@@ -359,14 +359,14 @@ class DefaultSettings : public ::testing::Test {
       s.RainFreq.add(rainHz);
       s.Supply.add(vyk::sim::supplyCount(5));
     }
-    for (auto step : {&VykNimbrelForm::UpdateSupplyVoltage, &VykNimbrelForm::UpdateAmbientNtc,
-                      &VykNimbrelForm::UpdateSkyTemp, &VykNimbrelForm::UpdateSensorTemp,
-                      &VykNimbrelForm::UpdateRainTemp, &VykNimbrelForm::UpdateLight,
-                      &VykNimbrelForm::UpdateRainFrequency, &VykNimbrelForm::UpdateWindReadings})
-      (f.get()->*step)();
+    for (auto step : {&vyk::StationCore::UpdateSupplyVoltage, &vyk::StationCore::UpdateAmbientNtc,
+                      &vyk::StationCore::UpdateSkyTemp, &vyk::StationCore::UpdateSensorTemp,
+                      &vyk::StationCore::UpdateRainTemp, &vyk::StationCore::UpdateLight,
+                      &vyk::StationCore::UpdateRainFrequency, &vyk::StationCore::UpdateWindReadings})
+      (f->core().*step)();
   }
   QString conditions() const {
-    return QStringList{f->CloudConditionText(), f->RainConditionText(), f->DayConditionText(), f->WindConditionText()}
+    return QStringList{f->core().CloudConditionText(), f->core().RainConditionText(), f->core().DayConditionText(), f->core().WindConditionText()}
         .join(QLatin1Char(' '));
   }
   std::unique_ptr<VykNimbrelForm> f;

@@ -218,7 +218,7 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
     f().setupScript->ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
     f().setupScript->ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
     QString codes;
-    EXPECT_FALSE(f().CheckScriptFiles(codes)) << qPrintable(c.setting);
+    EXPECT_FALSE(f().core().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
     f().alarms().runSafetyScript(c.unsafe);
     ++runs;

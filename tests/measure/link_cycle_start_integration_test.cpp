@@ -33,7 +33,7 @@ struct StartStop : LinkWindowTest {
     store("Electrical", "Initiliazed", QStringLiteral("2"));
     loadWindow([](VykNimbrelForm& f) { f.setupDevice->CheckStartApp->setChecked(true); },
                [](VykNimbrelForm& f) { f.setupDevice->HeatOffValue->setValue(50); });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, startBudgetMs()));
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     runPeriod();
@@ -45,12 +45,12 @@ struct StartStop : LinkWindowTest {
     silent.silent = true;
     silent.onlyFor = "S";
     unit->setFaults(silent);
-    form->TimerCommOn_Timer();
+    form->cycle().TimerCommOn_Timer();
     ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   }
   bool stopAndWait() {
     form->ButtStop_Click();
-    return QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs());
+    return QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs());
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->station.run.IsRunning);
-  EXPECT_FALSE(form->TimerCommOn.isActive());
+  EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
   EXPECT_FALSE(form->runFrame->ButtSTART->isHidden());
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   EXPECT_TRUE(form->runFrame->ButtStop->isEnabled());
@@ -69,7 +69,7 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
 TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
   startRunning();
   answerLateOnce("S", std::chrono::milliseconds(300));
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(stopAndWait());
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
@@ -96,7 +96,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   ASSERT_TRUE(stopAndWait());
   ASSERT_EQ(form->station.run.COMNoUsers, 0);
   form->cycle().Start_Device();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, startBudgetMs()));
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -106,8 +106,8 @@ TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   startRunning();
   form->ButtStop_Click();
   form->cycle().Start_Device();  // not running any more: a Start, which waits
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
-  EXPECT_TRUE(form->TimerCommOn.isActive()) << "started after the stop";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
+  EXPECT_TRUE(form->cycle().TimerCommOn.isActive()) << "started after the stop";
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -119,9 +119,9 @@ TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterI
   startRunning();
   // 23 rounds with every sensor: a run of exactly 100 commands, the last
   // one "F" answered late.
-  form->setStatsUniverse(23);
+  form->core().setStatsUniverse(23);
   answerLateOnce("F", std::chrono::milliseconds(300));
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, periodBudgetMs()))
       << "the run did not reach its last slot";
   const auto& q = form->deviceLink().queue();
@@ -139,8 +139,8 @@ TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
   ASSERT_NO_FATAL_FAILURE(cycleWaitingOnASilentS());
   form->ButtStop_Click();
   // The reply time-out of the unanswered "S" fires before the deferred stop.
-  form->TimerRS232Timeout_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
+  form->cycle().TimerRS232Timeout_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->station.run.IsRunning);
@@ -148,15 +148,15 @@ TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
 
 TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
   startRunning();
-  form->TimerCommOn_Timer();  // the cycle starts 10 ms later
+  form->cycle().TimerCommOn_Timer();  // the cycle starts 10 ms later
   form->ButtStop_Click();
-  form->TimerGraph_Timer();   // ... and its tick comes before the deferred stop
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
+  form->cycle().TimerGraph_Timer();   // ... and its tick comes before the deferred stop
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
   EXPECT_FALSE(form->station.run.IsRunning);
   EXPECT_FALSE(form->deviceLink().port().isOpen());
   EXPECT_FALSE(form->station.cycle.CycleBusy);
   form->cycle().Start_Device();
-  EXPECT_TRUE(form->TimerCommOn.isActive()) << "a later start runs";
+  EXPECT_TRUE(form->cycle().TimerCommOn.isActive()) << "a later start runs";
 }
 
 TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
@@ -164,7 +164,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   ASSERT_TRUE(stopAndWait());
   ASSERT_EQ(form->station.run.COMNoUsers, 0);
   form->cycle().Start_Device();
-  ASSERT_TRUE(form->TimerCommOn.isActive());
+  ASSERT_TRUE(form->cycle().TimerCommOn.isActive());
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   EXPECT_TRUE(form->runFrame->ButtSTART->isHidden());
 }
@@ -202,7 +202,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
     ModalDriver::click(dialog->ButtOK);
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->initializationRunning() && form->station.run.DeviceInitialized == 2; }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->cycle().initializationRunning() && form->station.run.DeviceInitialized == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
   EXPECT_EQ(form->setupDevice->COMPort->currentText(), QStringLiteral("COM2"));
@@ -226,7 +226,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(form->station.run.DeviceInitialized, 1);
-  EXPECT_FALSE(form->TimerCommOn.isActive()) << "no start option ticked";
+  EXPECT_FALSE(form->cycle().TimerCommOn.isActive()) << "no start option ticked";
 
   form->close();
   EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("1"));
@@ -272,10 +272,10 @@ TEST_F(Initialisation, FirstUseEndsWithTheProgramUnloadedWhenNotCompleted) {
     }
     if (c.texts.size() > 1) d.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->initializationRunning(); }, startBudgetMs()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->cycle().initializationRunning(); }, startBudgetMs()));
     EXPECT_FALSE(form->isVisible()) << "unloaded";
     EXPECT_EQ(d.boxTexts, c.texts);
-    EXPECT_FALSE(form->TimerCommOn.isActive());
+    EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
     EXPECT_FALSE(form->deviceLink().port().isOpen());
     EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("0")) << "asked again next time";
     form.reset();
@@ -293,16 +293,16 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
     // refused, a Start waits for the end of this one.
     form->TimerInitialization_Timer();
     form->cycle().Start_Device();
-    EXPECT_FALSE(form->TimerCommOn.isActive()) << "Start must not run inside the initialisation";
+    EXPECT_FALSE(form->cycle().TimerCommOn.isActive()) << "Start must not run inside the initialisation";
     ModalDriver::answer(m, QStringLiteral("No"));
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->cycle().initializationRunning(); }, startBudgetMs()));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_EQ(form->station.run.DeviceInitialized, 1);
   EXPECT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
-  ASSERT_TRUE(form->TimerCommOn.isActive()) << "the deferred Start ran";
+  ASSERT_TRUE(form->cycle().TimerCommOn.isActive()) << "the deferred Start ran";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   runPeriod();
@@ -313,7 +313,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
       << "no MASTER data taken";
   // Stop in the REMOTE role sends no heater command.
   form->ButtStop_Click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(unit->commands().empty());
 }
 
@@ -323,7 +323,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
   driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
   loadWindow([](VykNimbrelForm& f) { f.setupDevice->CheckStartApp->setChecked(true); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->TimerCommOn.isActive(); }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->cycle().TimerCommOn.isActive(); }, startBudgetMs()));
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   // Start closed the identified port; the first cycle opens it afresh
@@ -346,7 +346,7 @@ TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {
   QTest::qWait(100);
   EXPECT_TRUE(driver.boxTexts.isEmpty());
   EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->TimerCommOn.isActive());
+  EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
   EXPECT_TRUE(unit->commands().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace {
@@ -50,7 +51,7 @@ class LinkDisplay : public ::testing::Test {
 
 TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   const ReplyEffect set{ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("  56.5 "), 0};
-  f->ApplyReplyEffect(set);
+  f->cycleView().showReplyEffect(set);
   EXPECT_EQ(f->devicePage->LblRH->text(), QStringLiteral("56.5"));
   // The unit's page in front, so that its labels are drawn, and drawn once.
   EventCounter drawn(f->devicePage->LblRH, QEvent::Paint);
@@ -59,12 +60,12 @@ TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EventCounter paints(f->devicePage->LblRH, QEvent::Paint);
   for (int i = 0; i < 5; ++i) {
-    f->ApplyReplyEffect(set);
+    f->cycleView().showReplyEffect(set);
     QCoreApplication::processEvents();
   }
   EXPECT_EQ(paints.count, 0);
   EXPECT_EQ(f->devicePage->LblRH->text(), QStringLiteral("56.5"));
-  f->ApplyReplyEffect({ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("57.0"), 0});
+  f->cycleView().showReplyEffect({ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("57.0"), 0});
   EXPECT_EQ(f->devicePage->LblRH->text(), QStringLiteral("57.0"));
   QTRY_VERIFY(paints.count > 0);
 }
@@ -73,11 +74,11 @@ TEST_F(LinkDisplay, TheBufferLengthEndsWithTheLastLengthWithoutRedoingTheLayout)
   EventCounter layouts(f->runFrame->FrameRun, QEvent::LayoutRequest);
   // A reply arriving a character at a time, then cut into a block.
   for (int length : {1, 2, 3, 9, 10, 11, 14, 0, 1, 2, 3, 120, 1234}) {
-    f->ShowBufferLength(length);
+    f->cycleView().ShowBufferLength(length);
     QCoreApplication::processEvents();
   }
   QTRY_COMPARE(f->runFrame->LblBuffer->text(), QStringLiteral("1234"));
-  f->ShowBufferLength(0);
+  f->cycleView().ShowBufferLength(0);
   QTRY_COMPARE(f->runFrame->LblBuffer->text(), QString());
   QCoreApplication::processEvents();
   EXPECT_EQ(layouts.count, 0);

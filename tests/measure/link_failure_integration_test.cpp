@@ -55,7 +55,7 @@ struct LinkFailure : LinkWindowTest {
                  f.limits->UnknownRS232NoError->setValue(3);
                  f.unsafe->SafeDelayVal->setValue(15);
                });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -230,7 +230,7 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
     for (int p = 1; p <= kCount; ++p) {
       const int errorsBefore = form->devicePage->LblRS232Errors->text().toInt();
       nowMs += 10'000;
-      form->TimerCommOn_Timer();
+      form->cycle().TimerCommOn_Timer();
       ASSERT_TRUE(QTest::qWaitFor(
           [&] { return form->devicePage->LblRS232Errors->text().toInt() > errorsBefore && !form->unit().PortFault; }, budget))
           << "period " << p << ": no failed cycle followed by bytes on the line";

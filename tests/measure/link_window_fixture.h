@@ -128,7 +128,7 @@ struct LinkWindowTest : ::testing::Test {
   }
 
   // The periods are driven by the test, one at a time.
-  void holdPeriodTimer() { form->TimerCommOn.stop(); }
+  void holdPeriodTimer() { form->cycle().TimerCommOn.stop(); }
 
   // The unit answers the next `command` after `delay`, then on time again.
   void answerLateOnce(const char* command, std::chrono::milliseconds delay) {
@@ -140,7 +140,7 @@ struct LinkWindowTest : ::testing::Test {
   }
 
   bool linkIdle() const {
-    return !form->TimerGraph.isActive() && !form->station.cycle.CycleBusy &&
+    return !form->cycle().TimerGraph.isActive() && !form->station.cycle.CycleBusy &&
            form->deviceLink().queue().QueueActive == 0;
   }
   // The guard of one period: a run of the whole queue across the line, and
@@ -169,7 +169,7 @@ struct LinkWindowTest : ::testing::Test {
   std::vector<std::string> finishCommands;
   std::vector<std::string> runPeriod(int ms = periodBudgetMs()) {
     const std::size_t before = unit ? unit->commands().size() : 0;
-    form->TimerCommOn_Timer();
+    form->cycle().TimerCommOn_Timer();
     EXPECT_TRUE(waitIdle(ms)) << "the cycle did not end";
     finishCommands.clear();
     if (!unit) return {};
@@ -196,8 +196,8 @@ struct LinkWindowTest : ::testing::Test {
 
   void TearDown() override {
     if (form) {
-      for (QTimer* t : {&form->TimerCommOn, &form->TimerGraph, &form->TimerRS232Timeout, &form->TimerStop,
-                        &form->TimerInitialization})
+      for (QTimer* t : {&form->cycle().TimerCommOn, &form->cycle().TimerGraph, &form->cycle().TimerRS232Timeout, &form->cycle().TimerStop,
+                        &form->cycle().TimerInitialization})
         t->stop();
       form->hide();
       form.reset();

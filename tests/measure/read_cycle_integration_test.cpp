@@ -36,7 +36,7 @@ struct ReadCycle : LinkWindowTest {
     storeStartsByItself(port - 1);
     loadWindow();
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -81,7 +81,7 @@ TEST_F(ReadCycle, FirmwareGatesHumidityAndPressure) {
     unit->updateScenario([&](sim::Scenario& s) { s.firmware = c.firmware; });
     // A restart reopens the port, which forgets the version.
     form->ButtStop_Click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, replyBudgetMs()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, replyBudgetMs()));
     form->ButtSTART_Click();
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -99,12 +99,12 @@ TEST_F(ReadCycle, StatsUniverseIsKeptWithinWhatOneQueueRunHolds) {
   runPeriod();
   const std::pair<int, int> cases[] = {{0, 1}, {-4, 1}, {40, 23}, {23, 23}, {7, 7}};
   for (auto [asked, kept] : cases) {
-    form->setStatsUniverse(asked);
+    form->core().setStatsUniverse(asked);
     EXPECT_EQ(form->device.StatsUniverse, kept) << asked;
     EXPECT_EQ(form->unit().samples.StatsUniverse, kept) << asked;
   }
   // 23 rounds make a run of exactly 100 commands; it ends normally.
-  form->setStatsUniverse(40);
+  form->core().setStatsUniverse(40);
   const Commands cycle = runPeriod();
   EXPECT_EQ(cycle, fullCycle(23, true, true, true));
   EXPECT_EQ(cycle.size(), 100u);
@@ -115,13 +115,13 @@ TEST_F(ReadCycle, ABusyPeriodIsSkipped) {
   startRunning();
   runPeriod();
   answerLateOnce("S", std::chrono::milliseconds(400));
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(form->station.cycle.CycleBusy);
   const std::size_t before = unit->commands().size();
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
   // The cycle start's one-shot of 10 ms.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->TimerGraph.isActive(); }, lineBudgetMs(0)));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().TimerGraph.isActive(); }, lineBudgetMs(0)));
   EXPECT_TRUE(form->deviceLink().LEDSensor(0) == kOrange || form->deviceLink().LEDSensor(1) == kOrange);
   EXPECT_EQ(unit->commands().size(), before) << "the skipped period sent nothing";
   ASSERT_TRUE(waitIdle());
@@ -140,7 +140,7 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   silent.silent = true;
   unit->setFaults(silent);
   const std::size_t before = unit->commands().size();
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
 
   // First failure: counted, port reopened and probed; no reading changes,
   // no decision.
@@ -250,14 +250,14 @@ TEST_F(ReadCycle, ScriptFilesMissingAreReported) {
     form->setupScript->ScriptFileUNSAFE->setText(c.unsafeName);
     form->setupScript->ScriptFileSAFE->setText(c.safeName);
     QString status = QStringLiteral("x");
-    EXPECT_EQ(form->CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
+    EXPECT_EQ(form->core().CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
     EXPECT_EQ(status, QStringLiteral("x") + c.codes);
   }
 }
 
 TEST_F(ReadCycle, RightClickOnTheReadingsCounterAsksBeforeResetting) {
   loadWindow();
-  form->TimerInitialization.stop();
+  form->cycle().TimerInitialization.stop();
   auto release = [this](Qt::MouseButton button) {
     QMouseEvent e(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form->devicePage->LblPECReading, &e);

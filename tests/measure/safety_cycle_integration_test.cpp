@@ -64,7 +64,7 @@ struct SafetyCycle : LinkWindowTest {
                  setSafetyControls();
                  if (beforeStart) beforeStart(f);
                });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(form->device.UnitTempStr, fahrenheit ? QStringLiteral("F") : QStringLiteral("C"));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "window/vyk_nimbrel_bas.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 using vyk::VykNimbrelForm;
@@ -26,7 +27,7 @@ class WindControls : public ::testing::Test {
   }
   void showWind(bool wind) {
     f->unit().IsWindPresent = wind;
-    f->ShowWindControls();
+    f->cycleView().ShowWindControls();
   }
   QWidget* named(const QString& name) const { return f->findChild<QWidget*>(name); }
   std::unique_ptr<VykNimbrelForm> f;

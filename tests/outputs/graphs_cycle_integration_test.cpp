@@ -48,7 +48,7 @@ struct GraphsCycle : LinkWindowTest {
     loadWindow();
     ASSERT_TRUE(VykNimbrelBas::FreeImageAvailable);
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     for (GraphKind kind : kGraphKinds) {

@@ -34,7 +34,7 @@ struct MasterNetFile : LinkWindowTest {
     store("COMMFile", "NetFilePath", folder);
     loadWindow();
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }

@@ -92,7 +92,7 @@ struct RemoteCycle : LinkWindowTest {
     ASSERT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
     ASSERT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));
     ASSERT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->initializationRunning(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().initializationRunning(); }, 3000));
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     // Start runs the first cycle at once.
     form->ButtSTART_Click();
@@ -299,17 +299,17 @@ TEST_F(RemoteCycle, AnUnchangedStampTurnsStaleAfterTenReadsAndFiveMinutes) {
 
 TEST_F(RemoteCycle, APeriodWhileAReadWaitsIsSkippedAndAStopEndsTheRead) {
   startRemote(0);
-  form->TimerGraph_Timer();
-  ASSERT_TRUE(form->masterReadPending());
+  form->cycle().TimerGraph_Timer();
+  ASSERT_TRUE(form->remoteReader().pending());
   EXPECT_TRUE(form->station.cycle.CycleBusy);
   // The window goes on handling events meanwhile; a second cycle start is
   // skipped.
   QTest::qWait(50);
-  form->TimerGraph_Timer();
-  EXPECT_TRUE(form->masterReadPending());
+  form->cycle().TimerGraph_Timer();
+  EXPECT_TRUE(form->remoteReader().pending());
   form->ButtStop_Click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->stopping(); }, 3000));
-  EXPECT_FALSE(form->masterReadPending());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, 3000));
+  EXPECT_FALSE(form->remoteReader().pending());
   EXPECT_FALSE(form->station.cycle.CycleBusy);
 }
 

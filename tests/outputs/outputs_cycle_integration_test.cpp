@@ -59,7 +59,7 @@ struct OutputsCycle : LinkWindowTest {
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
     loadWindow(beforeLoad);
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(form->stationOutputs().recordingOn()) << "recording was not started by the start option";
@@ -407,7 +407,7 @@ TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
   silent.silent = true;
   unit->setFaults(silent);
   steps.clear();
-  form->TimerCommOn_Timer();
+  form->cycle().TimerCommOn_Timer();
   // The second failure makes the samples Unknown and finishes the cycle.
   ASSERT_TRUE(QTest::qWaitFor(
       [this] {
@@ -484,7 +484,7 @@ TEST_F(OutputsCycle, DataFolderGoneShowsC51AndTheCycleGoesOnUntilItIsBack) {
   EXPECT_FALSE(QFileInfo::exists(dataDir)) << "nothing is made in place of a missing folder";
   EXPECT_EQ(readingsCount(), 3);
   EXPECT_EQ(recordLines().size(), 4) << "the record is written all the same";
-  EXPECT_TRUE(form->TimerCommOn.isActive() || form->station.run.IsRunning);
+  EXPECT_TRUE(form->cycle().TimerCommOn.isActive() || form->station.run.IsRunning);
 
   ASSERT_TRUE(QDir().mkpath(dataDir));
   runReading();

@@ -11,7 +11,7 @@ namespace vyk::test {
 inline std::unique_ptr<VykNimbrelForm> loadedWindow() {
   auto form = std::make_unique<VykNimbrelForm>();
   form->Form_Load();
-  form->TimerInitialization.stop();
+  form->cycle().TimerInitialization.stop();
   return form;
 }
 

@@ -695,7 +695,7 @@ TEST_F(FormSettings, DeviceInitializedIsThreeWhileTheRoleIsRestored) {
       if (on) seen << form->station.run.DeviceInitialized;
     });
   form->Form_Load();
-  form->TimerInitialization.stop();
+  form->cycle().TimerInitialization.stop();
   EXPECT_EQ(seen, (QList<int>{3, 3}));
   EXPECT_EQ(form->station.run.DeviceInitialized, 2);
   close(form);

@@ -205,7 +205,7 @@ TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
   ASSERT_TRUE(VykNimbrelBas::Main());
   auto* form = VykNimbrelBas::mainForm();
   ASSERT_NE(form, nullptr);
-  form->TimerInitialization.stop();
+  form->cycle().TimerInitialization.stop();
   EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message
   EXPECT_FALSE(form->setupGraph->GraphCloudImage->isVisibleTo(form));
@@ -236,7 +236,7 @@ TEST(MainWindow, FreeImageThatCannotLoadShowsItsMessageAndTheProgramGoesOn) {
   EXPECT_TRUE(text->startsWith(QStringLiteral("FreeImage.dll file must be present in directory\n\r")));
   auto* form = VykNimbrelBas::mainForm();
   ASSERT_NE(form, nullptr);
-  form->TimerInitialization.stop();
+  form->cycle().TimerInitialization.stop();
   EXPECT_TRUE(form->isVisible());
   form->close();
 }

@@ -19,7 +19,7 @@ struct RelayKeys : LinkWindowTest {
     store("Switch", "SWRole0", QStringLiteral("False"));
     store("Switch", "SWRole1", QStringLiteral("True"));
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 5000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 5000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(form->unsafe->SWRole[1]->isChecked());

@@ -26,7 +26,7 @@ struct SettingsPanelRun : LinkWindowTest {
       for (CheckTriple* t : {&f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
         for (QCheckBox* b : *t) b->setChecked(false);
     });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -76,7 +76,7 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
   storeQuickLink();
   store("Electrical", "Initiliazed", QStringLiteral("2"));
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->initializationRunning(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().initializationRunning(); }, 3000));
   ASSERT_TRUE(form->unsafe->SWRole[0]->isChecked());
   form->setupNetwork->NBRole[1]->setChecked(true);
   EXPECT_TRUE(form->unsafe->SWRole[1]->isChecked());
@@ -90,7 +90,7 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
     ModalDriver::click(dialog);
   });
   form->setupNetwork->NBRole[0]->setChecked(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->initializationRunning(); }, 6000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->cycle().initializationRunning(); }, 6000));
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
   EXPECT_EQ(form->station.run.DeviceMode, QStringLiteral("MASTER"));

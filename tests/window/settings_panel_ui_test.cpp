@@ -105,7 +105,7 @@ TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
   // The record file's condition text of the next cycle, and the threshold
   // messages, quote the new description.
   f.station.conditions.Vyk_CloudCondition = 2;
-  EXPECT_EQ(f.CloudConditionText(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.core().CloudConditionText(), QStringLiteral("Hazy"));
 
   // The Unknown label takes a colour only.
   const QString unknownCaption = f.limits->LblUnknowColor[0]->text();
@@ -180,7 +180,7 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   // initialisation here; the relay mode is changeable but still "Disabled".
   f.station.run.DeviceInitialized = 3;
   f.setupNetwork->NBRole[0]->setChecked(true);
-  EXPECT_FALSE(f.initializationRunning());
+  EXPECT_FALSE(f.cycle().initializationRunning());
   EXPECT_TRUE(f.unsafe->SWRole[1]->isChecked());
   EXPECT_TRUE(f.unsafe->SWRole[0]->isEnabled() && f.unsafe->SWRole[1]->isEnabled());
   EXPECT_EQ(f.setupNetwork->LblNetPath->text(), QStringLiteral("/srv/master"));
@@ -386,7 +386,7 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   ModalDriver driver;
   qint32 stateSeen = -1;
   driver.then([&](QWidget* m) {
-    EXPECT_TRUE(f.initializationRunning());
+    EXPECT_TRUE(f.cycle().initializationRunning());
     f.station.run.DeviceInitialized = 1;
     f.setupNetwork->NBRole[1]->setChecked(true);
     f.setupNetwork->NBRole[0]->setChecked(true);
@@ -398,7 +398,7 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   ASSERT_TRUE(driver.done());
   EXPECT_EQ(stateSeen, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
-  EXPECT_FALSE(f.initializationRunning());
+  EXPECT_FALSE(f.cycle().initializationRunning());
   EXPECT_TRUE(f.setupNetwork->NBRole[1]->isChecked());  // the answer No
 }
 

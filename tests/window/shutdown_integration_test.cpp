@@ -35,12 +35,12 @@ TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
     form->setupDevice->HeatOffValue->setValue(c.percent);
     ASSERT_TRUE(form->deviceLink().OpenPort()) << qPrintable(form->deviceLink().port().errorString());
     form->station.run.IsRunning = true;
-    form->TimerCommOn.start(60000);
+    form->cycle().TimerCommOn.start(60000);
 
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(unit.waitForCommand(c.command, 3s)) << c.command;
     EXPECT_FALSE(form->deviceLink().port().isOpen());
-    EXPECT_FALSE(form->TimerCommOn.isActive());
+    EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
     vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
     EXPECT_EQ(saved.value(QStringLiteral("Heater"), QStringLiteral("OffValue")), QString::number(c.percent));
   }

@@ -230,7 +230,7 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   form->shellView().RunShortcut(116, 1);
   EXPECT_EQ(questions, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_TRUE(*second);
-  EXPECT_FALSE(form->initializationRunning());
+  EXPECT_FALSE(form->cycle().initializationRunning());
 }
 
 TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
@@ -425,13 +425,13 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
   const QString title = icon->tip;
   form->station.readings.Value_Cloud = -30;  // a clear sky
-  form->UpdateCloudCondition();
+  form->core().UpdateCloudCondition();
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
   EXPECT_EQ(form->shellView().TrayIconColour, backColourRef(form->runFrame->BarCloud[2]));
   form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);
-  form->UpdatePressureCondition();  // not minimised: the program's icon stays
+  form->core().UpdatePressureCondition();  // not minimised: the program's icon stays
   EXPECT_EQ(icon->tip, title);
 }
 

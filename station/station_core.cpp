@@ -1,0 +1,415 @@
+#include "station/station_core.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/colours.h"
+#include "base/helpers.h"
+#include "base/number_separators.h"
+#include "measure/classification.h"
+#include "measure/sample_stats.h"
+#include "platform/script_runner.h"
+#include "platform/serial_port.h"
+#include "settings/settings_model.h"
+#include "station/safety_alarms.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kPeriodPlace = QStringLiteral("RefreshPeriod.Value");
+
+// What a core without a window shows and asks: nothing.
+StationView& headlessView() {
+  static StationView none;
+  return none;
+}
+
+}  // namespace
+
+StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent)
+    : QObject(parent), settings_(settings) {
+  outputs_ = std::make_unique<StationOutputs>(station_, settings_);
+  cycle_ = std::make_unique<StationCycle>(station_, cycleSteps());
+  // The cycle's one clock reading is the outputs' clock.
+  cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
+
+  SafetyAlarmsHost host;
+  host.now = [this] { return safetyNow(); };
+  host.settings = [this]() -> const StationSettings& { return stationSettings(); };
+  host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
+  host.debugLine = [this](const QString& text) { recordDebugInfo(text); };
+  host.clientDecisionLine = [this](const QString& text) { recordClientDecisionInfo(text); };
+  host.status = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
+  alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
+
+  remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this));
+
+  periodIndex_ = settings_.indexOf(kPeriodPlace);
+  connect(&settings_, &SettingsModel::changed, this, &StationCore::settingChanged);
+}
+
+StationCore::~StationCore() {
+  view_ = nullptr;
+  remoteReader_.reset();
+  alarms_.reset();
+  cycle_.reset();
+}
+
+StationView& StationCore::view() const { return view_ ? *view_ : headlessView(); }
+
+SafetyTime StationCore::safetyNow() const {
+  return {steadyClock_ ? steadyClock_() : NowMilliseconds(), outputs_->now()};
+}
+
+// ---- Settings ------------------------------------------------------------------
+
+QString StationCore::portName() const {
+  return platform::portListEntries().value(settings_.whole(QStringLiteral("COMPort.ListIndex")));
+}
+
+StationWindowInputs StationCore::windowInputs() const {
+  StationWindowInputs in;
+  in.UnitTempStr = settings_.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
+  static const char* const speedCodes[4] = {"K", "M", "m", "k"};
+  for (int i = 0; i < 4; ++i)
+    if (settings_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) {
+      in.UnitSpeedStr = QString::fromLatin1(speedCodes[i]);
+      break;
+    }
+  in.separators = separatorsOf(QLocale());
+  in.RecordOptionOn = outputs_->recordingOn();
+  view().windowInputs(in);
+  return in;
+}
+
+const StationSettings& StationCore::stationSettings() const {
+  StationRuntimeInputs runtime;
+  StationWindowInputs in;
+  in.UnitTempStr = settings_.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
+  view().windowInputs(in);
+  runtime.UnitTempStr = in.UnitTempStr;
+  runtime.decimal = NumberSeparators::of(QLocale()).decimal;
+  runtime.AlarmWindowON = alarms_ && alarms_->alarmWindowOpen();
+  if (!settingsSource_) settingsSource_ = std::make_unique<StationSettingsSource>(settings_);
+  return settingsSource_->settings(runtime);
+}
+
+LinkSettings StationCore::linkSettings() const {
+  const SettingsModel& m = settings_;
+  const StationWindowInputs in = windowInputs();
+  LinkSettings s;
+  s.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
+  // The port's name is the list's entry: the list holds the ports found now.
+  s.COMPort = in.COMPortText.isEmpty() ? portName() : in.COMPortText;
+  const QString line = m.text(QStringLiteral("RS232Settings"));
+  s.RS232Settings = line.isEmpty() ? QStringLiteral("9600,n,8,1") : line;
+  // A time-out of 0 would end every command before the unit could answer.
+  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("PORTTimeout.Value")))));
+  s.IsRunning = station_.run.IsRunning;
+  s.Recording = in.RecordOptionOn;
+  s.SWAnemoModel = m.flag(QStringLiteral("SWAnemoModel(1).Value"))   ? 1
+                   : m.flag(QStringLiteral("SWAnemoModel(2).Value")) ? 2
+                                                                      : 0;
+  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value")))));
+  s.UnitSpeedStr = in.UnitSpeedStr;
+  return s;
+}
+
+CycleSettings StationCore::cycleSettings() const {
+  const SettingsModel& m = settings_;
+  CycleSettings c;
+  c.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
+  c.StatsUniverse = m.whole(QStringLiteral("StatsUniverse"));
+  c.HeatOffValue = m.number(QStringLiteral("HeatOffValue.Value"));
+  c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value"))));
+  // Whether the program starts the device at logon is the system's, not a stored setting.
+  c.CheckStartApp = windowInputs().CheckStartApp;
+  // Checked or greyed.
+  c.CheckStartRecording = m.whole(QStringLiteral("CheckStartRecording.Value")) != 0;
+  return c;
+}
+
+OutputRuntimeInputs StationCore::outputRuntimeInputs() const {
+  const StationWindowInputs in = windowInputs();
+  OutputRuntimeInputs out;
+  out.UnitTempStr = in.UnitTempStr;
+  out.UnitSpeedStr = in.UnitSpeedStr;
+  out.Separators = in.separators;
+  out.COMPortText = in.COMPortText.isEmpty() ? portName() : in.COMPortText;
+  return out;
+}
+
+void StationCore::setStatsUniverse(qint32 samples) {
+  const qint32 n = clampStatsUniverse(samples);
+  settings_.setValue(QStringLiteral("StatsUniverse"), n);
+  station_.ensureSampleStores(n);
+}
+
+void StationCore::settingChanged(int index) {
+  if (index != periodIndex_) return;
+  // The period is 10 to 60 whole seconds; another value is put right in the
+  // model, whose change comes back here.
+  const double asked = settings_.number(kPeriodPlace);
+  const double seconds = std::clamp(std::nearbyint(asked), 10.0, 60.0);
+  if (asked != seconds && settings_.setValue(kPeriodPlace, seconds)) return;
+  cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
+  view().periodChanged();
+}
+
+// ---- Conversions and conditions --------------------------------------------------
+
+void StationCore::runStep(void (Station::*step)(const StationSettings&, MeasureView&)) {
+  MeasureView v;
+  (station_.*step)(stationSettings(), v);
+  view().renderMeasure(v);
+}
+
+void StationCore::convertReadings() { view().renderMeasure(station_.convertReadings(stationSettings())); }
+void StationCore::UpdateSupplyVoltage() { view().renderMeasure(station_.UpdateSupplyVoltage(stationSettings())); }
+void StationCore::UpdateAmbientNtc() { runStep(&Station::UpdateAmbientNtc); }
+void StationCore::UpdateSkyTemp() { runStep(&Station::UpdateSkyTemp); }
+void StationCore::UpdateSensorTemp() { runStep(&Station::UpdateSensorTemp); }
+void StationCore::UpdateRainTemp() { runStep(&Station::UpdateRainTemp); }
+void StationCore::UpdateLight() { runStep(&Station::UpdateLight); }
+void StationCore::UpdateRainFrequency() { runStep(&Station::UpdateRainFrequency); }
+void StationCore::UpdateWindReadings() { runStep(&Station::UpdateWindReadings); }
+void StationCore::UpdateCloudCondition() { runStep(&Station::UpdateCloudCondition); }
+void StationCore::UpdateRainCondition() { runStep(&Station::UpdateRainCondition); }
+void StationCore::UpdateDayCondition() { runStep(&Station::UpdateDayCondition); }
+void StationCore::UpdateWindCondition() { runStep(&Station::UpdateWindCondition); }
+void StationCore::CorrectHumidityToAmbient() { station_.CorrectHumidityToAmbient(stationSettings()); }
+void StationCore::ComputeDewPoint() { station_.ComputeDewPoint(stationSettings()); }
+void StationCore::UpdateHumidityCondition() { runStep(&Station::UpdateHumidityCondition); }
+void StationCore::UpdateAmbientTemperature() { runStep(&Station::UpdateAmbientTemperature); }
+void StationCore::ComputeSeaLevelPressure() { station_.ComputeSeaLevelPressure(stationSettings()); }
+void StationCore::UpdatePressureCondition() { runStep(&Station::UpdatePressureCondition); }
+
+QString StationCore::CloudConditionText() const {
+  return vyk::CloudConditionText(station_.conditions.Vyk_CloudCondition, levelLook(settings_, SafetyMagnitude::Cloud).names);
+}
+QString StationCore::RainConditionText() const {
+  return vyk::RainConditionText(station_.conditions.Vyk_RainCondition, levelLook(settings_, SafetyMagnitude::Rain).names);
+}
+QString StationCore::DayConditionText() const {
+  return vyk::DayConditionText(station_.conditions.Vyk_DayCondition, levelLook(settings_, SafetyMagnitude::Day).names);
+}
+QString StationCore::WindConditionText() const {
+  return vyk::WindConditionText(station_.conditions.Vyk_WindCondition, levelLook(settings_, SafetyMagnitude::Wind).names);
+}
+
+qint32 StationCore::SecondsSinceGoodData() const { return station_.SecondsSinceGoodData(stationSettings()); }
+
+// ---- The cycle's checks ----------------------------------------------------------
+
+bool StationCore::FileExistsIn(const QString& folder, const QString& fileName) {
+  return !platform::ScriptRunner::findInFolder(folder, fileName).isEmpty();
+}
+
+bool StationCore::CheckScriptFiles(QString& status) const {
+  bool missing = false;
+  const QString unsafeName = settings_.text(QStringLiteral("ScriptFileUNSAFE.Text")).trimmed();
+  if (!unsafeName.isEmpty() && !FileExistsIn(settings_.text(QStringLiteral("ScriptPathUNSAFE.Caption")), unsafeName)) {
+    status += QStringLiteral("f51 ");
+    missing = true;
+  }
+  const QString safeName = settings_.text(QStringLiteral("ScriptFileSAFE.Text")).trimmed();
+  if (!safeName.isEmpty() && !FileExistsIn(settings_.text(QStringLiteral("ScriptPathSAFE.Caption")), safeName)) {
+    status += QStringLiteral("f52 ");
+    missing = true;
+  }
+  return missing;
+}
+
+// ---- The cycle's steps ------------------------------------------------------------
+
+void StationCore::applyReplyEffect(const ReplyEffect& effect) {
+  switch (effect.kind) {
+    case ReplyEffect::CorrectHumidityToAmbient: CorrectHumidityToAmbient(); break;
+    case ReplyEffect::ComputeDewPoint: ComputeDewPoint(); break;
+    case ReplyEffect::UpdateHumidityCondition: UpdateHumidityCondition(); break;
+    case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
+    case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
+    case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
+    default: view().showReplyEffect(effect); break;
+  }
+}
+
+void StationCore::showHeatingMessage(const QString& text, qint32 colour) {
+  station_.showHeaterStatus(heatingLineText(text), colour);
+  view().ShowHeatingMessage(text, colour);
+}
+
+void StationCore::evaluateSafety() {
+  if (!view().EvaluateSafety()) alarms_->evaluate();
+}
+
+void StationCore::controlRainHeater() {
+  if (view().ControlRainHeater()) return;
+  const HeaterResult r = alarms_->controlRainHeater();
+  if (r.acted) showHeatingMessage(r.message, static_cast<qint32>(r.colour));
+}
+
+void StationCore::resetSafetyForStart() {
+  if (!view().ResetSafetyForStart()) alarms_->resetForStart();
+}
+
+void StationCore::publishStopped() {
+  if (view().PublishStopped()) return;
+  // Programs that poll the data files must not keep reading the last SAFE
+  // record: they are written once more, saying stopped.
+  alarms_->publishStopped();
+  writeOutputFiles();
+}
+
+void StationCore::updateGraph(GraphKind kind) { view().UpdateGraph(kind); }
+
+OutputSnapshot StationCore::cycleResult() const {
+  if (const OutputSnapshot* published = outputs_->published()) return *published;
+  return outputs_->resultAt(outputs_->now(), stationSettings(), outputRuntimeInputs());
+}
+
+void StationCore::writeRecordLine() {
+  if (view().WriteRecordLine() || !outputs_->recordingOn()) return;
+  outputs_->writeRecordLine(cycleResult());
+}
+
+void StationCore::writeNetDataFile() {
+  if (!view().WriteNetDataFile()) outputs_->writeNetDataFile(cycleResult());
+}
+
+void StationCore::writeOutputFiles() {
+  if (!view().WriteOutputFiles()) outputs_->writeDataFiles(cycleResult());
+}
+
+void StationCore::recordStart(bool append) {
+  if (view().Record_Start(append) || outputs_->recordingOn() || !outputs_->recordNameSet()) return;
+  outputs_->startRecording(append);
+}
+
+void StationCore::recordDebugInfo(const QString& text) {
+  if (!view().Record_DebugInfo(text)) outputs_->writeRecordDebugInfo(text, windowInputs().separators);
+}
+
+void StationCore::recordClientDecisionInfo(const QString& text) {
+  if (!view().Record_ClientDecisionInfo(text)) outputs_->writeRecordNote(text, windowInputs().separators);
+}
+
+CycleSteps StationCore::cycleSteps() {
+  CycleSteps s;
+  s.linkSettings = [this] { return linkSettings(); };
+  s.RecordOptionOn = [this] { return windowInputs().RecordOptionOn; };
+  s.cycleSettings = [this] { return cycleSettings(); };
+  s.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
+
+  s.UpdateSupplyVoltage = [this] { UpdateSupplyVoltage(); };
+  s.convertReadings = [this] { convertReadings(); };
+  s.EvaluateSafety = [this] { evaluateSafety(); };
+  s.ControlRainHeater = [this] { controlRainHeater(); };
+  s.UpdateCloudGraph = [this] { updateGraph(GraphKind::Cloud); };
+  s.UpdateRainGraph = [this] { updateGraph(GraphKind::Rain); };
+  s.UpdateWindGraph = [this] { updateGraph(GraphKind::Wind); };
+  s.UpdateDayGraph = [this] { updateGraph(GraphKind::Day); };
+  s.UpdateTempGraph = [this] { updateGraph(GraphKind::Temp); };
+  s.UpdateHumidityGraph = [this] { updateGraph(GraphKind::Humidity); };
+  s.UpdatePressureGraph = [this] { updateGraph(GraphKind::Pressure); };
+  s.WriteRecordLine = [this] { writeRecordLine(); };
+  s.WriteNetDataFile = [this] { writeNetDataFile(); };
+  s.WriteOutputFiles = [this] { writeOutputFiles(); };
+  s.publishResult = [this](qint64 stampMs) {
+    outputs_->publish(
+        outputs_->resultAt(QDateTime::fromMSecsSinceEpoch(stampMs), stationSettings(), outputRuntimeInputs()));
+  };
+  s.endResult = [this] { outputs_->endCycle(); };
+
+  s.ReadMasterNetData = [this] { remoteReader_->ReadMasterNetData(); };
+  s.cancelMasterRead = [this] {
+    const bool pending = remoteReader_->pending();
+    remoteReader_->cancel();
+    return pending;
+  };
+  s.CheckScriptFiles = [this](QString& status) { return CheckScriptFiles(status); };
+
+  s.ResetSafetyForStart = [this] { resetSafetyForStart(); };
+  s.PublishStopped = [this] { publishStopped(); };
+  s.StopCommAlarm = [this] { stopCommAlarm(); };
+  s.StopSafetyAlarm = [this] {
+    if (!view().StopSafetyAlarm()) alarms_->stopSafetyAlarm();
+  };
+  s.DeleteSldDataFile = [this] {
+    if (!view().DeleteSldDataFile()) outputs_->deleteDataFilesOfLastRun();
+  };
+  s.ClearReadingsDisplay = [this] { view().ClearReadingsDisplay(); };
+  s.CheckStartFolders = [this](QString& codes) { return view().CheckStartFolders(codes); };
+  s.Record_Start = [this](bool append) { recordStart(append); };
+
+  s.SetSafetyUnknown = [this](SafetyMagnitude m) {
+    if (!view().SetSafetyUnknown(m)) alarms_->setSafetyUnknown(m);
+  };
+  s.ApplyReplyEffect = [this](const ReplyEffect& effect) { applyReplyEffect(effect); };
+
+  s.ShowStatus = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
+  s.ShowStatus2 = [this](const QString& text, qint32 colour) { view().ShowStatus2(text, colour); };
+  s.ShowHeatingMessage = [this](const QString& text, qint32 colour) { showHeatingMessage(text, colour); };
+  s.ShowLEDSensor = [this](qint32 c0, qint32 c1) { view().ShowLEDSensor(c0, c1); };
+  s.ShowBufferLength = [this](int length) { view().ShowBufferLength(length); };
+  s.SOSTraza = [this](const QString& text) { view().SOSTraza(text); };
+  s.Record_DebugInfo = [this](const QString& text) { recordDebugInfo(text); };
+  s.MessageBeep = [this](int kind) { view().MessageBeep(kind); };
+  s.ShowCounters = [this](CycleCounterLabels which) { view().ShowCounters(which); };
+  s.ShowCycleDuration = [this](double seconds) { view().ShowCycleDuration(seconds); };
+  s.ShowRunState = [this](CycleRunDisplay state) { view().ShowRunState(state); };
+  s.HideStopButton = [this] { view().HideStopButton(); };
+  s.UpdateMenus = [this] { view().UpdateMenus(); };
+
+  s.AskMasterInstallation = [this](bool firstUse) { return view().AskMasterInstallation(firstUse); };
+  s.SelectRole = [this](bool master) { view().SelectRole(master); };
+  s.RunFirstRunDialog = [this](platform::SerialPort& port) { view().RunFirstRunDialog(port); };
+  s.ShowInitState = [this](CycleInitDisplay state) { view().ShowInitState(state); };
+  s.ShowMessage = [this](const QString& text, const QString& title) { view().ShowMessage(text, title); };
+  s.Unload = [this] { view().Unload(); };
+  return s;
+}
+
+// ---- What the REMOTE reader asks ------------------------------------------------------
+
+QDateTime StationCore::now() { return outputs_->now(); }
+
+void StationCore::finishReadCycle() { cycle_->FinishReadCycle(); }
+
+void StationCore::showStatus(const QString& text, qint32 colour) { view().ShowStatus(text, colour); }
+
+void StationCore::showStatus2(const QString& text, qint32 colour) { view().ShowStatus2(text, colour); }
+
+void StationCore::repaintStatus() { view().repaintStatus(); }
+
+void StationCore::blinkSensor(qint32 colour) { cycle_->link().BlinkLEDSensor(colour); }
+
+bool StationCore::commAlarmSounding() { return station_.safety.CommAlarmSounding; }
+
+bool StationCore::decisionHeldByClient() { return station_.safety.LocalControl; }
+
+void StationCore::startCommAlarm() {
+  if (!view().StartCommAlarm()) alarms_->startCommAlarm();
+}
+
+void StationCore::stopCommAlarm() {
+  if (!view().StopCommAlarm()) alarms_->stopCommAlarm();
+}
+
+void StationCore::renderMeasure(const MeasureView& v) { view().renderMeasure(v); }
+
+void StationCore::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
+  view().showRemoteRecord(record, taken);
+}
+
+void StationCore::showReloadButton() { view().showReloadButton(); }
+
+void StationCore::log(const QString& text) {
+  std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace vyk

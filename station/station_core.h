@@ -1,0 +1,163 @@
+#pragma once
+// The station core: the station and the modules that run it, in one object
+// without a window. It owns the station's state, the read cycle (device link,
+// timers, Start, Stop, the initialisation), safety and alarms, the outputs
+// and the REMOTE reader, and fills the cycle's steps itself: the settings of
+// the link and the cycle, the conversions and condition updates, the
+// counters, the decision, the heater and the files. What a window shows or
+// asks goes through a StationView; with none the core runs headless.
+//
+// The settings model is the caller's and must outlive the core. Qt Core only.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "measure/background_sound_device.h"
+#include "measure/device_link.h"
+#include "measure/safety_decision.h"
+#include "outputs/graph_scale.h"
+#include "station/remote_reader.h"
+#include "station/safety_alarms.h"
+#include "station/station.h"
+#include "station/station_cycle.h"
+#include "station/station_outputs.h"
+#include "station/station_settings.h"
+#include "station/station_view.h"
+
+namespace vyk {
+
+class SettingsModel;
+
+class StationCore : public QObject, private RemoteReaderHost {
+  Q_OBJECT
+ public:
+  // `player` plays the alarms; it must outlive the core.
+  StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent = nullptr);
+  ~StationCore() override;
+
+  // The window that renders the core and answers its questions; none: the
+  // core runs headless. The view must outlive the core or be taken back.
+  void setView(StationView* view) { view_ = view; }
+
+  // ---- The modules -------------------------------------------------------------
+  Station& station() { return station_; }
+  const Station& station() const { return station_; }
+  StationCycle& cycle() { return *cycle_; }
+  DeviceLink& deviceLink() { return cycle_->link(); }
+  SafetyAlarms& alarms() { return *alarms_; }
+  const SafetyAlarms& alarms() const { return *alarms_; }
+  StationOutputs& outputs() const { return *outputs_; }
+  RemoteReader& remoteReader() { return *remoteReader_; }
+  SettingsModel& settingsModel() const { return settings_; }
+  SettingsModel& settingsModel() override { return settings_; }
+
+  // The steady millisecond clock of the decision and the heater; the
+  // program's own unless given.
+  void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
+  // One reading of the steady clock and of the outputs' wall clock.
+  SafetyTime safetyNow() const;
+
+  // ---- Settings ----------------------------------------------------------------
+  // What the cycle takes of the window now (the view's, over the model's).
+  StationWindowInputs windowInputs() const;
+  // The read cycle's settings, from the model and the window's inputs.
+  const StationSettings& stationSettings() const;
+  const StationSettings& stationSettings() override { return std::as_const(*this).stationSettings(); }
+  LinkSettings linkSettings() const;
+  CycleSettings cycleSettings() const;
+  OutputRuntimeInputs outputRuntimeInputs() const;
+  // Sets the samples per cycle, brought into 1..23 (the command queue holds
+  // 100 commands of one run), and sizes the sample stores.
+  void setStatsUniverse(qint32 samples);
+
+  // ---- Conversions and conditions (the view renders what each shows) --------
+  void convertReadings();
+  void UpdateSupplyVoltage();
+  void UpdateAmbientNtc();
+  void UpdateSkyTemp();
+  void UpdateSensorTemp();
+  void UpdateRainTemp();
+  void UpdateLight();
+  void UpdateRainFrequency();
+  void UpdateWindReadings();
+  void UpdateCloudCondition();
+  void UpdateRainCondition();
+  void UpdateDayCondition();
+  void UpdateWindCondition();
+  // What humidity, humidity-sensor temperature and pressure replies ask for.
+  void CorrectHumidityToAmbient();
+  void ComputeDewPoint();
+  void UpdateHumidityCondition();
+  void UpdateAmbientTemperature();
+  void ComputeSeaLevelPressure();
+  void UpdatePressureCondition();
+  // The record file's condition texts: the level's name or "Unknown".
+  QString CloudConditionText() const;
+  QString RainConditionText() const;
+  QString DayConditionText() const;
+  QString WindConditionText() const;
+  // 1000 without good data, 3 otherwise (Station::SecondsSinceGoodData).
+  qint32 SecondsSinceGoodData() const;
+
+  // ---- The cycle's checks -------------------------------------------------------
+  // Appends "f51 " / "f52 " for a configured script file that is missing;
+  // true when one is.
+  bool CheckScriptFiles(QString& status) const;
+  static bool FileExistsIn(const QString& folder, const QString& fileName);
+
+ private:
+  // RemoteReaderHost
+  QDateTime now() override;
+  void finishReadCycle() override;
+  void showStatus(const QString& text, qint32 colour) override;
+  void showStatus2(const QString& text, qint32 colour) override;
+  void repaintStatus() override;
+  void blinkSensor(qint32 colour) override;
+  bool commAlarmSounding() override;
+  bool decisionHeldByClient() override;
+  void startCommAlarm() override;
+  void stopCommAlarm() override;
+  void renderMeasure(const MeasureView& view) override;
+  void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
+  void showReloadButton() override;
+  void log(const QString& text) override;
+
+  StationView& view() const;
+  // The port list's entry the settings select, for a core without a window.
+  QString portName() const;
+  CycleSteps cycleSteps();
+  void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
+  void applyReplyEffect(const ReplyEffect& effect);
+  void settingChanged(int index);
+  void showHeatingMessage(const QString& text, qint32 colour);
+  // The other modules' steps: the view's, or the core's own part.
+  void evaluateSafety();
+  void controlRainHeater();
+  void resetSafetyForStart();
+  void publishStopped();
+  void updateGraph(GraphKind kind);
+  void writeRecordLine();
+  void writeNetDataFile();
+  void writeOutputFiles();
+  void recordStart(bool append);
+  void recordDebugInfo(const QString& text);
+  void recordClientDecisionInfo(const QString& text);
+  // The result the cycle published, or, outside a cycle's end, one taken now.
+  OutputSnapshot cycleResult() const;
+
+  SettingsModel& settings_;
+  StationView* view_ = nullptr;
+  std::function<double()> steadyClock_;
+  Station station_;
+  mutable std::unique_ptr<StationSettingsSource> settingsSource_;
+  std::unique_ptr<StationOutputs> outputs_;
+  std::unique_ptr<StationCycle> cycle_;
+  std::unique_ptr<SafetyAlarms> alarms_;
+  std::unique_ptr<RemoteReader> remoteReader_;
+  int periodIndex_ = -1;
+};
+
+}  // namespace vyk

@@ -1,0 +1,152 @@
+// A station core without a window: whole read cycles against the simulated
+// unit, from Start to Stop. The core takes its settings from the model,
+// converts the readings, decides, and writes the files for other programs and
+// the network data file from the cycle's one result; no Qt Widgets are
+// linked.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "measure/background_sound_device.h"
+#include "measure/device_commands.h"
+#include "outputs/net_data_file.h"
+#include "platform/serial_port.h"
+#include "settings/settings_model.h"
+#include "station/station_core.h"
+#include "tests/support/line_budget.h"
+#include "tests/support/recording_sound_device.h"
+#include "tests/support/wait_until.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+using namespace vyk;
+using vyk::test::exchangeCharacters;
+using vyk::test::lineBudgetMs;
+using vyk::test::waitUntil;
+
+namespace {
+
+constexpr int kReplyTimeoutSeconds = 1;
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct StationCoreHeadless : ::testing::Test {
+  QTemporaryDir folder;
+  std::unique_ptr<sim::SimulatedUnit> unit;
+  test::RecordingSoundDevice recorder;
+  BackgroundSoundDevice player{recorder};
+  SettingsModel settings;
+  std::unique_ptr<StationCore> core;
+  std::vector<qint64> stamps;
+
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    QDir().mkpath(platform::portsFolder());
+    unit = std::make_unique<sim::SimulatedUnit>((platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+    ASSERT_TRUE(unit->start()) << unit->error();
+
+    // The first entry of the port list is COM1.
+    settings.setValue(QStringLiteral("COMPort.ListIndex"), 0);
+    settings.setValue(QStringLiteral("PORTTimeout.Value"), kReplyTimeoutSeconds);
+    settings.setValue(QStringLiteral("StatsUniverse"), 2);
+    settings.setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), folder.path());
+    settings.setValue(QStringLiteral("NetPathMaster"), folder.path());
+    core = std::make_unique<StationCore>(settings, player);
+    // The network data folder is held by the station; a window's binding
+    // of the settings puts it there.
+    core->station().run.NetPathMaster = folder.path();
+    QObject::connect(&core->cycle(), &StationCycle::cycleFinished, [this](qint64 stamp) { stamps.push_back(stamp); });
+  }
+
+  void TearDown() override {
+    core.reset();
+    unit.reset();
+  }
+
+  bool idle() {
+    return !core->cycle().TimerGraph.isActive() && !core->station().cycle.CycleBusy &&
+           core->deviceLink().queue().QueueActive == 0;
+  }
+  static int periodBudgetMs() { return lineBudgetMs(exchangeCharacters(DeviceLink::kQueueSlots)); }
+  static int stopBudgetMs() {
+    return lineBudgetMs(exchangeCharacters(4), vyk::test::kLineBaud, kReplyTimeoutSeconds * 1000);
+  }
+  QString dataFile(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
+  Station& st = core->station();
+  core->cycle().ButtSTART_Click();
+  ASSERT_TRUE(core->cycle().TimerCommOn.isActive()) << "Start arms the period";
+  EXPECT_EQ(core->cycle().TimerCommOn.interval(), 10000) << "the model's period";
+  core->cycle().TimerCommOn.stop();
+  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
+  ASSERT_TRUE(st.run.IsRunning);
+
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    core->cycle().TimerCommOn_Timer();
+    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()))
+        << "the cycle did not end";
+  }
+  ASSERT_EQ(stamps.size(), 2u);
+
+  // The readings were converted and classified on the model's settings.
+  EXPECT_TRUE(std::isfinite(st.readings.Value_Cloud));
+  EXPECT_TRUE(st.valid.AmbientValid);
+  EXPECT_EQ(st.unit.samples.StatsUniverse, 2) << "the model's samples per cycle";
+  for (qint32 level : {st.conditions.Vyk_CloudCondition, st.conditions.Vyk_RainCondition, st.conditions.Vyk_DayCondition})
+    EXPECT_TRUE(level >= 1 && level <= 3) << level;
+  // A decision was made on them and good data are ready.
+  EXPECT_TRUE(st.cycle.decidedSinceStart);
+  EXPECT_NE(st.safety.SafetyState, SafetyPhase::JustStarted);
+  EXPECT_NE(st.safety.Vyk_CloudSafe, SafeCondUnknown);
+  EXPECT_EQ(core->SecondsSinceGoodData(), 3);
+
+  // The outputs were written from the cycle's one result, at its stamp.
+  const OutputSnapshot* result = core->outputs().lastCycleResult();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->Now.toMSecsSinceEpoch(), stamps.back());
+  EXPECT_EQ(result->Value_Unsafe, st.safety.Value_Unsafe);
+  const QByteArray json = readAll(dataFile("vyk_json.dat"));
+  ASSERT_FALSE(json.isEmpty()) << "no JSON status file";
+  EXPECT_TRUE(json.contains(st.safety.Value_Unsafe ? "\"safe\" : 0" : "\"safe\" : 1")) << json.constData();
+  EXPECT_FALSE(readAll(dataFile("Vyk_SLD.dat")).isEmpty()) << "no single-line data file";
+  const auto net = decodeNetDataFile(readAll(dataFile("Vyk_NBNetData.dat")));
+  ASSERT_TRUE(net.has_value()) << "no network data file";
+
+  // Stop: the model's heater power for a stop reaches the unit and the
+  // files say UNSAFE with no good data.
+  core->cycle().ButtStop_Click();
+  EXPECT_FALSE(st.run.IsRunning);
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  EXPECT_EQ(QString::fromStdString(unit->commands().back()),
+            heaterCommandForPercent(settings.number(QStringLiteral("HeatOffValue.Value"))));
+  EXPECT_FALSE(core->cycle().TimerCommOn.isActive());
+  EXPECT_FALSE(core->deviceLink().port().isOpen());
+  EXPECT_TRUE(st.safety.Value_Unsafe);
+  EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
+  EXPECT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 0"));
+}
+
+// The reading period is the model's, kept within 10 to 60 whole seconds.
+TEST_F(StationCoreHeadless, ThePeriodFollowsTheModelWithinItsRange) {
+  const std::pair<double, double> cases[] = {{25, 25}, {5, 10}, {75, 60}, {12.4, 12}};
+  for (auto [asked, kept] : cases) {
+    SCOPED_TRACE(asked);
+    settings.setValue(QStringLiteral("RefreshPeriod.Value"), asked);
+    EXPECT_EQ(settings.number(QStringLiteral("RefreshPeriod.Value")), kept) << "the model holds the period kept";
+    EXPECT_EQ(core->station().cycle.CyclePeriodMs, static_cast<qint32>(kept * 1000));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+#include "window/cycle_view.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+
+#include "base/helpers.h"
+#include "controls/vyk_error.h"
+#include "controls/vyk_get_number.h"
+#include "dialogs/vyk_initial_form.h"
+#include "dialogs/vyk_temp_factor_graph.h"
+#include "outputs/output_format.h"
+#include "platform/modal_dialog.h"
+#include "station/station_core.h"
+#include "window/dialog_hosts.h"
+#include "window/vyk_nimbrel_bas.h"
+#include "window/vyk_nimbrel_form.h"
+
+namespace vyk {
+
+namespace {
+
+// The colour a bar takes, from the level labels of its magnitude.
+std::optional<QColor> colourFor(BarColour c, const LabelTriple& levels, const QLabel* unknownLabel) {
+  switch (c) {
+    case BarColour::Keep: return std::nullopt;
+    case BarColour::Level1: return backColour(levels[0]);
+    case BarColour::Level2: return backColour(levels[1]);
+    case BarColour::Level3: return backColour(levels[2]);
+    case BarColour::Unknown: return backColour(unknownLabel);
+    case BarColour::Grey: return colorFromRef(kColourLightGrey);
+  }
+  return std::nullopt;
+}
+
+void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& levels, const QLabel* unknownLabel) {
+  if (view.caption[2]) bar[2]->setText(*view.caption[2]);
+  if (view.caption[1]) bar[1]->setText(*view.caption[1]);
+  if (view.element1CopiesElement2) bar[1]->setText(bar[2]->text());
+  if (view.caption[0]) bar[0]->setText(*view.caption[0]);
+  if (const auto colour = colourFor(view.colour, levels, unknownLabel))
+    for (int i = 0; i < (view.element2Kept ? 2 : 3); ++i) setBackColour(bar[i], *colour);
+}
+
+void blankLabel(QLabel* label) {
+  label->setText(QString());
+  setBackColour(label, colorFromRef(kColourLightGrey));
+}
+
+}  // namespace
+
+CycleView::CycleView(VykNimbrelForm& form) : f_(form) {
+  StationCore& core = f_.core();
+  StationOutputs& outputs = core.outputs();
+  outputs.setColumns(&VykNimbrelBas::DataFileColumns);
+  // The status codes of the outputs go to the outputs view (OutputsView).
+  connectControls();
+  core.setView(this);
+}
+
+CycleView::~CycleView() { f_.core().setView(nullptr); }
+
+void CycleView::connectControls() {
+  VykNimbrelForm& f = f_;
+  RunFrame& run = *f.runFrame;
+  run.ButtSTART->setEnabled(true);
+  run.ButtStop->hide();
+  QObject::connect(run.ButtSTART, &QPushButton::clicked, &f, [&f] { f.cycle().ButtSTART_Click(); });
+  QObject::connect(run.ButtStop, &QPushButton::clicked, &f, [&f] { f.cycle().ButtStop_Click(); });
+  QObject::connect(f.devicePage->ButtCOMMTest, &QPushButton::clicked, &f, [&f] { f.deviceLink().ButtCOMMTest_Click(); });
+  onMouseButton(f.devicePage->LblPECReading, true,
+                [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
+  QObject::connect(f.setupNetwork->ButtReload, &QPushButton::clicked, &f,
+                   [&f] { f.remoteReader().ApplyMasterCloudConstants(); });
+
+  // The design's speed unit after the wind thresholds; the settings load
+  // moves it.
+  for (int i = 34; i <= 36; ++i) f.setupGraph->Label7[i]->setText(f.setupDevice->UnitsSpeed[3]->text());
+  // Mouse presses on "Factors" open the correction dialog.
+  if (f.setupDevice->Label8[24])
+    onMouseButton(f.setupDevice->Label8[24], false,
+                  [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
+  ClearMeasureDisplay();
+  f.CloudTempSet(f.station.run.CloudTempFactor);
+}
+
+// ---- Handlers ------------------------------------------------------------------
+
+void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
+  if (button != 2) return;
+  if (f_.ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
+    f_.cycle().resetReadingCount();
+    f_.ShowCounters({.readings = true});
+  }
+}
+
+void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x*/, float /*y*/) {
+  if (index != 24 || button != 2 || !f_.station.run.CloudTempFactor) return;
+  // Created afresh at each opening from the window's factors.
+  const QPointer<VykNimbrelForm> self(&f_);
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(*f_.setupDevice));
+  const QRect mainRect = f_.frameGeometry();
+  dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
+               mainRect.top() + (mainRect.height() - dialog->height()) / 2);
+  platform::execModal(*dialog);
+  if (self) delete dialog.data();  // a closed window has taken it with it
+}
+
+// ---- Readings ---------------------------------------------------------------------
+
+void CycleView::windowInputs(StationWindowInputs& in) const {
+  in.UnitTempStr = f_.device.UnitTempStr;
+  in.UnitSpeedStr = f_.device.UnitSpeedStr;
+  in.separators = separatorsOf(f_.locale());
+  if (f_.setupDevice->COMPort) in.COMPortText = f_.setupDevice->COMPort->currentText();
+  in.RecordOptionOn = f_.setupNetwork->RecOption[0]->isChecked();
+  in.CheckStartApp = f_.setupDevice->CheckStartApp->isChecked();
+}
+
+void CycleView::renderRawReadings(const MeasureView& v) {
+  DevicePanel& d = *f_.devicePage;
+  if (v.LblSkySensorTemp) d.LblSkySensorTemp->setText(*v.LblSkySensorTemp);
+  if (v.LblSkyIRTemp) d.LblSkyIRTemp->setText(*v.LblSkyIRTemp);
+  if (v.LblRainT) d.LblRainT->setText(*v.LblRainT);
+  if (v.LblRainF) d.LblRainF->setText(*v.LblRainF);
+  if (v.LblVref) d.LblVref->setText(*v.LblVref);
+}
+
+// The bars in the order the steps write them. The tray icon follows each
+// humidity, pressure and sky bar as it is painted, so it shows the sky's new
+// level with the rain and light levels the bars had before this step.
+void CycleView::renderReadingBars(const MeasureView& v) {
+  RunFrame& run = *f_.runFrame;
+  const LimitsPanel& limits = *f_.limits;
+  const QLabel* unknown = limits.LblUnknowColor[0];
+  if (v.BarTemperature0) run.BarTemperature[0]->setText(*v.BarTemperature0);
+  if (v.dewPoint) {
+    if (v.dewPoint->blankGrey) {
+      blankLabel(run.BarDewPoint[0]);
+      blankLabel(run.BarDewPointDelta[0]);
+    } else {
+      if (v.dewPoint->temperature) run.BarTemperature[0]->setText(*v.dewPoint->temperature);
+      run.BarDewPoint[0]->setText(v.dewPoint->dewPoint);
+      run.BarDewPointDelta[0]->setText(v.dewPoint->dewPointDelta);
+    }
+  }
+  if (v.BarRH) {
+    paintBar(run.BarRH, *v.BarRH, limits.ColorHumidity, unknown);
+    f_.UpdateTrayIcon();
+  }
+  if (v.BarAtmPres) {
+    paintBar(run.BarAtmPres, *v.BarAtmPres, limits.ColorPressure, unknown);
+    f_.UpdateTrayIcon();
+  }
+  if (v.BarCloud) {
+    paintBar(run.BarCloud, *v.BarCloud, limits.ColorCloud, unknown);
+    f_.UpdateTrayIcon();
+  }
+  if (v.BarDay) paintBar(run.BarDay, *v.BarDay, limits.ColorDay, unknown);
+  if (v.BarRain) paintBar(run.BarRain, *v.BarRain, limits.ColorRain, unknown);
+  if (v.BarWindSpeed) paintBar(run.BarWindSpeed, *v.BarWindSpeed, limits.ColorWind, unknown);
+  if (v.BarWindGust) {
+    if (const auto colour = colourFor(v.BarWindGust->colour, limits.ColorWind, unknown))
+      setBackColour(run.BarWindGust, *colour);
+    run.BarWindGust->setText(v.BarWindGust->caption);
+  }
+}
+
+void CycleView::renderMeasure(const MeasureView& v) {
+  renderRawReadings(v);
+  renderReadingBars(v);
+}
+
+void CycleView::ClearMeasureDisplay() {
+  RunFrame& run = *f_.runFrame;
+  for (const LabelTriple* bar : {&run.BarCloud, &run.BarRain, &run.BarDay, &run.BarWindSpeed, &run.BarRH, &run.BarAtmPres, &run.BarDewPointDelta})
+    for (QLabel* l : *bar) blankLabel(l);
+  for (QLabel* l : {run.BarWindGust, run.BarTemperature[0], run.BarDewPoint[0]}) blankLabel(l);
+  DevicePanel& d = *f_.devicePage;
+  for (QLabel* l : {d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainT, d.LblRainF, d.LblVref}) l->setText(QString());
+}
+
+QLabel* CycleView::replyLabel(ReplyLabel label) const {
+  DevicePanel& d = *f_.devicePage;
+  switch (label) {
+    case ReplyLabel::LblWind: return d.LblWind;
+    case ReplyLabel::LblRH: return d.LblRH;
+    case ReplyLabel::lblRHTemp: return d.lblRHTemp;
+    case ReplyLabel::LblAtmPres: return d.LblAtmPres;
+    case ReplyLabel::LblPECByte1: return d.LblPECByte1;
+    case ReplyLabel::LblPECByte2: return d.LblPECByte2;
+    case ReplyLabel::LblPECByte3: return d.LblPECByte3;
+    case ReplyLabel::LblPECByte4: return d.LblPECByte4;
+    case ReplyLabel::lblSerial: return d.lblSerial;
+    case ReplyLabel::lblVersion: return d.lblVersion;
+    case ReplyLabel::LblRainH: return d.LblRainH;
+    case ReplyLabel::LblLDR: return d.LblLDR;
+    case ReplyLabel::LblSQMFreq: return d.LblSQMFreq;
+  }
+  return nullptr;
+}
+
+void CycleView::showReplyEffect(const ReplyEffect& effect) {
+  switch (effect.kind) {
+    case ReplyEffect::SetLabel:
+      // Qt draws a changed label with the rest of the window; an unchanged
+      // text is left alone.
+      if (QLabel* l = replyLabel(effect.label)) {
+        const QString text = effect.text.trimmed();
+        if (l->text() != text) l->setText(text);
+      }
+      break;
+    case ReplyEffect::ShowWindControls: ShowWindControls(); break;
+    case ReplyEffect::ShowSwitchState: f_.ShowSwitchState(effect.number); break;
+    default: break;
+  }
+}
+
+void CycleView::ShowWindControls() {
+  VykNimbrelForm& f = f_;
+  const bool wind = f.unit().IsWindPresent;
+  auto setShown = [](QWidget* w, bool shown) {
+    if (w) w->setVisible(shown);
+  };
+  for (int i = 0; i < 3; ++i) {
+    setShown(f.limits->ColorWind[i], wind);
+    setShown(f.limits->WindLimit[i], wind);
+    setShown(f.unsafe->CheckWind[i], wind);
+    setShown(f.setupAlarm->AlarmWind[i], wind);
+    setShown(f.limits->Label2[14 + i], wind);
+    setShown(f.setupGraph->Label7[34 + i], wind);
+    setShown(f.limits->Shape7[9 + i], wind);
+    setShown(f.limits->Label16[i], !wind);
+  }
+  setShown(f.graphs->GraphWind, wind);
+  setShown(f.setupGraph->GraphWindGenerate, wind);
+  // The image option exists only while the image library is in use.
+  setShown(f.setupGraph->GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
+  for (QLabel* l : f.setupGraph->GraphColorWind) setShown(l, wind);
+  setShown(f.devicePage->Label17, !wind);
+  const bool average = f.setupNetwork->NBRole[0]->isChecked() && wind;
+  setShown(f.setupDevice->CalcWindAvg, average);
+  setShown(f.setupDevice->Label13, average);
+  setShown(f.setupDevice->Label8[36], average);
+}
+
+// ---- Lamps, counters, status ------------------------------------------------------
+
+void CycleView::ShowLEDSensor(qint32 colour0, qint32 colour1) {
+  const qint32 colours[2] = {colour0, colour1};
+  for (int i = 0; i < 2; ++i) {
+    QLabel* lamp = f_.runFrame->LEDSensor[i];
+    const QColor colour = colorFromRef(colours[i]);
+    // A lamp that keeps its colour is not touched.
+    if (lamp->autoFillBackground() && lamp->palette().color(QPalette::Window) == colour) continue;
+    setBackColour(lamp, colour);
+  }
+}
+
+void CycleView::ShowBufferLength(int length) {
+  // Set only when it changes: an unchanged text is not drawn again.
+  const QString text = length == 0 ? QString() : QString::number(length);
+  if (f_.runFrame->LblBuffer->text() != text) f_.runFrame->LblBuffer->setText(text);
+}
+
+void CycleView::ShowCounters(CycleCounterLabels which) {
+  f_.ShowCounters({.readings = which.readings, .pecTotal = which.pecTotal, .rs232Errors = which.rs232Errors});
+}
+
+void CycleView::ShowCycleDuration(double seconds) {
+  const QLocale locale;
+  f_.devicePage->LblReadCycle->setText(seconds > 9 ? locale.toString(std::nearbyint(seconds), 'f', 0) + QStringLiteral(" s")
+                                                   : locale.toString(seconds, 'f', 3) + QStringLiteral(" s"));
+}
+
+void CycleView::SOSTraza(const QString& text) { f_.SOSTraza(text); }
+
+void CycleView::MessageBeep(int) { QApplication::beep(); }
+
+void CycleView::periodChanged() { f_.graphsView().UpdateGraphSpan(); }
+
+void CycleView::ShowStatus(const QString& text, qint32 colour) { f_.ShowStatus(text, colour); }
+
+void CycleView::ShowStatus2(const QString& text, qint32 colour) { f_.ShowStatus2(text, colour); }
+
+void CycleView::repaintStatus() {
+  if (f_.statusLines->StatusBar) f_.statusLines->StatusBar->repaint();
+}
+
+void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { f_.ShowHeatingMessage(text, colour); }
+
+// ---- Start, Stop and the initialisation ---------------------------------------------
+
+void CycleView::ShowRunState(CycleRunDisplay state) {
+  VykNimbrelForm& f = f_;
+  RunFrame& run = *f.runFrame;
+  switch (state) {
+    case CycleRunDisplay::Running:
+      f.SetSettingsEnabled(false);
+      // The port test would close the running port.
+      f.devicePage->ButtCOMMTest->setEnabled(false);
+      run.ButtSTART->hide();
+      run.ButtStop->show();
+      run.FrameRun->show();
+      run.FrameLEDSwitch->show();
+      break;
+    case CycleRunDisplay::Stopping: run.ButtStop->setEnabled(false); break;
+    case CycleRunDisplay::Stopped:
+      f.showProgramTrayIcon();
+      run.ButtSTART->show();
+      run.ButtStop->hide();
+      run.ButtStop->setEnabled(true);
+      run.FrameLEDSwitch->hide();
+      run.FrameRun->hide();
+      f.SetSettingsEnabled(true);
+      f.devicePage->ButtCOMMTest->setEnabled(true);
+      f.UpdateMenus();
+      break;
+  }
+}
+
+void CycleView::ShowInitState(CycleInitDisplay state) {
+  const bool enable = state != CycleInitDisplay::Locked && state != CycleInitDisplay::Checking;
+  f_.runFrame->ButtSTART->setEnabled(enable);
+  f_.SSTab1->setEnabled(enable);
+  f_.setupNetwork->RecOption[0]->setEnabled(enable);
+  f_.setupNetwork->RecOption[1]->setEnabled(enable);
+  f_.runFrame->WarningCOMPort->setVisible(state == CycleInitDisplay::Checking);
+}
+
+void CycleView::HideStopButton() { f_.runFrame->ButtStop->hide(); }
+
+void CycleView::UpdateMenus() { f_.UpdateMenus(); }
+
+void CycleView::ClearReadingsDisplay() { f_.ClearReadingsDisplay(); }
+
+bool CycleView::CheckStartFolders(QString& codes) {
+  VykNimbrelForm& f = f_;
+  bool problem = false;
+  auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
+    f.ShowStatus(caption + folder, kColourGreen);
+    f.statusLines->StatusBar->repaint();
+    if (FolderExists(folder)) return;
+    CreateFolderPath(folder);
+    codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
+    problem = true;
+  };
+  const SetupGraphPanel& g = *f.setupGraph;
+  if (g.GraphCloudImage->isChecked() || g.GraphRainImage->isChecked() || g.GraphWindImage->isChecked() ||
+      g.GraphDayImage->isChecked() || g.GraphTempImage->isChecked())
+    checkFolder(QStringLiteral("Checking Image File Path : "), g.GraphImagePath->text(), "i21 ", "i22 ");
+  checkFolder(QStringLiteral("Checking Data File Path : "), f.setupNetwork->LblPathName->text(), "d11", "d12");
+  return problem;
+}
+
+MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
+  const int answer = f_.ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
+                                       firstUse ? kStyleYesNoCancel : kStyleYesNo, QStringLiteral("Initializing Device"));
+  return answer == kAnswerYes ? MasterAnswer::Yes : answer == kAnswerNo ? MasterAnswer::No : MasterAnswer::Cancel;
+}
+
+void CycleView::SelectRole(bool master) {
+  f_.setupNetwork->NBRole[master ? 0 : 1]->setChecked(true);
+  if (!master) return;
+  QTabWidget* tabs = f_.SSTab1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QStringLiteral("Device")) tabs->setCurrentIndex(i);
+}
+
+void CycleView::RunFirstRunDialog(platform::SerialPort& port) {
+  VykInitialForm dialog(initialFormHost(f_), port);
+  dialog.exec();
+}
+
+void CycleView::ShowMessage(const QString& text, const QString& title) { f_.ShowMessageBox(text, kStyleOk, title); }
+
+void CycleView::Unload() { f_.close(); }
+
+// ---- REMOTE ------------------------------------------------------------------------------
+
+void CycleView::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
+  ShowWindControls();
+  f_.ShowSwitchState(taken.Value_Switch);
+  setLabelText(f_.statusLines->LblHeating, record.LblHeating, record.LblHeatingColour);
+}
+
+void CycleView::showReloadButton() {
+  if (f_.setupNetwork->ButtReload) f_.setupNetwork->ButtReload->show();
+}
+
+// ---- The other modules' steps, through the window's entry points ------------------------
+
+bool CycleView::EvaluateSafety() {
+  f_.safetyView().EvaluateSafety();
+  return true;
+}
+
+bool CycleView::ControlRainHeater() {
+  f_.safetyView().ControlRainHeater();
+  return true;
+}
+
+bool CycleView::ResetSafetyForStart() {
+  f_.safetyView().ResetSafetyForStart();
+  return true;
+}
+
+bool CycleView::PublishStopped() {
+  f_.safetyView().PublishStopped();
+  return true;
+}
+
+bool CycleView::StopSafetyAlarm() {
+  f_.alarms().stopSafetyAlarm();
+  return true;
+}
+
+bool CycleView::StartCommAlarm() {
+  f_.alarms().startCommAlarm();
+  return true;
+}
+
+bool CycleView::StopCommAlarm() {
+  f_.alarms().stopCommAlarm();
+  return true;
+}
+
+bool CycleView::SetSafetyUnknown(SafetyMagnitude magnitude) {
+  f_.alarms().setSafetyUnknown(magnitude);
+  return true;
+}
+
+bool CycleView::UpdateGraph(GraphKind kind) {
+  switch (kind) {
+    case GraphKind::Cloud: f_.graphsView().UpdateCloudGraph(); break;
+    case GraphKind::Rain: f_.graphsView().UpdateRainGraph(); break;
+    case GraphKind::Wind: f_.graphsView().UpdateWindGraph(); break;
+    case GraphKind::Day: f_.graphsView().UpdateDayGraph(); break;
+    case GraphKind::Temp: f_.graphsView().UpdateTempGraph(); break;
+    case GraphKind::Humidity: f_.graphsView().UpdateHumidityGraph(); break;
+    case GraphKind::Pressure: f_.graphsView().UpdatePressureGraph(); break;
+  }
+  return true;
+}
+
+bool CycleView::WriteRecordLine() {
+  f_.outputsView().WriteRecordLine();
+  return true;
+}
+
+bool CycleView::WriteNetDataFile() {
+  f_.outputsView().WriteNetDataFile();
+  return true;
+}
+
+bool CycleView::WriteOutputFiles() {
+  f_.outputsView().WriteOutputFiles();
+  return true;
+}
+
+bool CycleView::Record_Start(bool append) {
+  f_.Record_Start(append);
+  return true;
+}
+
+bool CycleView::Record_DebugInfo(const QString& text) {
+  f_.Record_DebugInfo(text);
+  return true;
+}
+
+bool CycleView::Record_ClientDecisionInfo(const QString& text) {
+  f_.Record_ClientDecisionInfo(text);
+  return true;
+}
+
+bool CycleView::DeleteSldDataFile() {
+  f_.outputsView().DeleteSldDataFile();
+  return true;
+}
+
+}  // namespace vyk
