@@ -21,10 +21,7 @@ void recordClientDecision(NimbrelServices& s, const QString& text) {
 }  // namespace
 
 void RegisterUsers(NimbrelServices& s, qint32 delta) {
-  // The count never goes below 0: a stray release does not unlock the close
-  // while a real client is still attached, nor lock it for good.
-  qint32& users = s.station().run.COMNoUsers;
-  users = std::max<qint32>(0, users + delta);
+  const qint32 users = s.station().addUsers(delta);
   if (WindowAdaptor* w = s.window()) w->showUsers(users, delta);
 }
 

@@ -1,5 +1,6 @@
 #include "station/station.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -195,6 +196,33 @@ HeaterResult Station::ControlRainHeater(const StationSettings& settings, double 
   const HeaterResult r = heater.control(in, nowMs);
   cycle.HeatImpulseRainCondition = static_cast<qint32>(heater.HeatImpulseRainCondition);
   return r;
+}
+
+void Station::resetForLoad() {
+  readings.Value_DewPointT = 0;
+  unit.Value_HumSensTemp = 20;
+  unit.Value_HumidityRel = 50;
+  unit.Value_AbsPressure = 1000;
+  unit.Value_RelPressure = 1000;
+  unit.RHErrors = 0;
+  unit.AtmErrors = 0;
+  run.StaleCount = 0;
+}
+
+void Station::restartGraphs() {
+  for (GraphStore& store : graphStores) store.clear();
+  cycle.GraphCycleCount = 0;
+}
+
+void Station::resetErrorCounters() {
+  counters.PECErrorTotal = 0;
+  counters.RS232ErrorTotal = 0;
+  unit.PECByte4 = 0;
+}
+
+qint32 Station::addUsers(qint32 delta) {
+  run.COMNoUsers = std::max<qint32>(0, run.COMNoUsers + delta);
+  return run.COMNoUsers;
 }
 
 }  // namespace vyk

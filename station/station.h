@@ -194,6 +194,32 @@ class Station {
   const HeaterStatusLine& heaterStatus() const { return heaterStatus_; }
   void showHeaterStatus(const QString& text, qint32 colour) { heaterStatus_ = {text, colour}; }
 
+  // ---- Commands of the window, the settings and the automation ---------------
+  // The values the load starts from before the stored settings are read: no
+  // dew point, the humidity and pressure readings at their neutral values
+  // with no errors, no stale reads of the MASTER's file.
+  void resetForLoad();
+  // The role the station runs in: "MASTER" or "REMOTE".
+  void setMasterRole(bool master) { run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"); }
+  // 0 first use, 1 role chosen, 2 device found, 3 re-initialise.
+  void setDeviceInitialized(qint32 state) { run.DeviceInitialized = state; }
+  // The readings taken, as stored or as the user resets them.
+  void setReadingCount(qint64 count) { counters.ReadingCount = count; }
+  // A graph point every `cycles` cycles.
+  void setGraphEveryCycles(qint32 cycles) { cycle.GraphEveryCycles = cycles; }
+  // Empties every graph store; the next point starts the cadence again.
+  void restartGraphs();
+  // The error counters start again from 0 (the load blanks their labels).
+  void resetErrorCounters();
+  // Every condition back to its state before the first reading.
+  void resetConditions() { conditions = FormConditions{}; }
+  // Clients attached (+1) or gone (-1); the count never goes below 0, so a
+  // stray release neither unlocks the close while a client is attached nor
+  // locks it for good. Returns the new count.
+  qint32 addUsers(qint32 delta);
+  // The close: the device no longer runs.
+  void markNotRunning() { run.IsRunning = false; }
+
  private:
   // REMOTE reader: the readings of a cycle without current data (failCycle).
   void takeRemoteErrorReadings();

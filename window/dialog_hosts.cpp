@@ -25,9 +25,9 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
       const QSignalBlocker block(form.setupDevice->COMPort);
       form.settingsModel().setValue(QStringLiteral("COMPort.ListIndex"), portIndex);
     }
-    form.station.run.DeviceInitialized = 1;
+    form.station.setDeviceInitialized(1);
   };
-  host.cancel = [&form] { form.station.run.DeviceInitialized = 0; };
+  host.cancel = [&form] { form.station.setDeviceInitialized(0); };
   return host;
 }
 

@@ -91,16 +91,9 @@ void VykNimbrelForm::Form_Load() {
 
   step("FreeImageUse", [&] { load(LoadStep::FreeImage); });
   runFrame->WarningCOMPort->move(86, 0);
-  station.run.DeviceMode = QStringLiteral("MASTER");
+  station.setMasterRole(true);
   step("Stats_Universe", [&] { load(LoadStep::StatsUniverse); });
-  station.readings.Value_DewPointT = 0;
-  unit().Value_HumSensTemp = 20;
-  unit().Value_HumidityRel = 50;
-  unit().Value_AbsPressure = 1000;
-  unit().Value_RelPressure = 1000;
-  unit().RHErrors = 0;
-  unit().AtmErrors = 0;
-  station.run.StaleCount = 0;
+  station.resetForLoad();
   MyDocumentsPath = platform::documentsFolder();
   engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
   // Found whatever its letter case; kept under the name it has there.
@@ -109,7 +102,7 @@ void VykNimbrelForm::Form_Load() {
 
   // From here until "Initiliazed" is read last, a restored role starts no
   // initialisation.
-  station.run.DeviceInitialized = 3;
+  station.setDeviceInitialized(3);
   step("Electrical", [&] { load(LoadStep::Electrical); });
   step("AvgWindCalc", [&] { load(LoadStep::WindAverage); });
   // The wind averaging window holds 1 to 30 readings, whatever was stored.
@@ -121,7 +114,7 @@ void VykNimbrelForm::Form_Load() {
     load(LoadStep::Offsets);
   });
   step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
-  station.conditions = FormConditions{};
+  station.resetConditions();
   const QString generated = platform::generatedFilesFolder();
   shell_->IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
   shell_->TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
@@ -214,11 +207,9 @@ void VykNimbrelForm::ClearReadingsDisplay() {
                     devicePage->LblPECByte4, devicePage->LblPECTot4, devicePage->LblRS232Errors, devicePage->LblReadCycle})
     if (l) l->setText(QString());
   // The counters shown blank here start again from 0.
-  station.counters.PECErrorTotal = 0;
-  station.counters.RS232ErrorTotal = 0;
-  unit().PECByte4 = 0;
+  station.resetErrorCounters();
   ShowSwitchState(0);
-  station.run.XFERFileErr = false;
+  station.setMasterDataError(false);
   repaint();
 }
 
@@ -290,7 +281,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   // still ask its question after a close that came first (a signal right at
   // start).
   if (station.run.IsRunning || station.run.Stopped) {
-    station.run.IsRunning = false;
+    station.markNotRunning();
     safetyView_->PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();

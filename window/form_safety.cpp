@@ -46,8 +46,6 @@ void VykNimbrelForm::buildSafetyControls() {
 
 // ---- Forwards of the window's members --------------------------------------
 
-void VykNimbrelForm::SetUnSafe(bool unsafe) { safetyView_->SetUnSafe(unsafe); }
-
 void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) { safetyView_->SetAlarmIcons(box, on); }
 
 void VykNimbrelForm::AlarmBox_Click(TaggedCheckBox* box) { safetyView_->AlarmBox_Click(box); }

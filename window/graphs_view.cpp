@@ -231,7 +231,7 @@ void GraphsView::UpdateGraphSpan() {
 void GraphsView::GraphFreq_Change() {
   if (!graphFreqChanging_) {
     FlagSet changing(graphFreqChanging_);
-    station_.cycle.GraphEveryCycles = graphEveryCyclesFrom(settings_.number(kGraphFreq));
+    station_.setGraphEveryCycles(graphEveryCyclesFrom(settings_.number(kGraphFreq)));
     keepTaken(settings_, kGraphFreq, setupGraph_.GraphFreq, station_.cycle.GraphEveryCycles);
   }
   UpdateGraphSpan();
@@ -246,8 +246,7 @@ void GraphsView::GraphNoPoints_Change() {
     keepTaken(settings_, kGraphPoints, setupGraph_.GraphNoPoints, points);
   }
   if (points != station_.graphStore(GraphKind::Cloud).capacity()) {
-    for (GraphStore& store : station_.graphStores) store.clear();
-    station_.cycle.GraphCycleCount = 0;
+    station_.restartGraphs();
     outputs_.restartRecordCount();
   }
   UpdateGraphSpan();

@@ -138,33 +138,9 @@ void SafetyView::EvaluateSafety() {
   showDecision(evaluation.display);
 }
 
-void SafetyView::DispUnsafeStat() { showDecision(alarms_.showDecision()); }
-
 void SafetyView::ShowCloudAlarmDelayNotice() {
   const qint32 delay = ToLong(setupAlarm_.CloudAlarmDelay->Text(), 0, setupAlarm_.CloudAlarmDelay->Separators());
   if (const auto notice = cloudAlarmDelayNotice(delay)) host_.status(*notice, static_cast<qint32>(kColourRed));
-}
-
-void SafetyView::HasControl(bool flag, const QString& text, quint64 holder) {
-  unsafe_.LblLocalControl->setText(text);
-  if (alarms_.hasControl(flag, text, holder)) {
-    runFrame_.SafeDelayMsg->clear();
-    showUnsafeLevelFrame(false);
-  } else {
-    showUnsafeLevelFrame(true);
-  }
-}
-
-void SafetyView::ClientHolderGone(quint64 holder) {
-  if (!alarms_.clientHolderGone(holder)) return;
-  showUnsafeLevelFrame(true);
-  runFrame_.SafeDelayMsg->clear();
-  DispUnsafeStat();
-}
-
-void SafetyView::SetUnSafe(bool unsafe) {
-  alarms_.setClientDecision(unsafe);
-  DispUnsafeStat();
 }
 
 void SafetyView::showUnsafeLevelFrame(bool visible) {

@@ -57,18 +57,6 @@ class SafetyView : public QObject {
   // reader, the data files included.
   void PublishStopped();
 
-  // ---- The decision and its clients ------------------------------------------
-  // Shows the published decision as it stands (lamp and caption).
-  void DispUnsafeStat();
-  // A client takes the decision over (flag true) or gives it back; while it
-  // holds it the unsafe-level boxes and the alarm boxes are hidden.
-  void HasControl(bool flag, const QString& text, quint64 holder);
-  // The automation object `holder` is gone; when it held the decision the
-  // hold ends and the decision shows UNSAFE.
-  void ClientHolderGone(quint64 holder);
-  // A client's own decision (true = UNSAFE), shown at once.
-  void SetUnSafe(bool unsafe);
-
   // ---- The alarm controls -----------------------------------------------------
   void ButtStopAlarm_Click();
   // Reads the suspension from the settings (SuspendSoundAlarm.Value).

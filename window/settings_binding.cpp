@@ -135,7 +135,7 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCo
       [f](const QVariant& v) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        f->station.counters.ReadingCount = ok ? n : 0;
+        f->station.setReadingCount(ok ? n : 0);
         f->ShowCounters({.readings = true});
       });
 }

@@ -158,7 +158,7 @@ void SettingsPanelView::NBRole_Click(int) {
   const bool master = p_.setupNetwork.NBRole[0]->isChecked();
   p_.setupDevice.DarkReference->setEnabled(master);
   if (p_.setupNetwork.NBRole[1]->isChecked() || master) {
-    station_.run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE");
+    station_.setMasterRole(master);
     if (!master) p_.setupNetwork.LblNetPath->setText(station_.run.NetPathRemote);
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
@@ -167,7 +167,7 @@ void SettingsPanelView::NBRole_Click(int) {
         // The initialisation under way answers for this one: never nested.
         std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
       } else {
-        station_.run.DeviceInitialized = 3;
+        station_.setDeviceInitialized(3);
         calls_.startInitialization();
       }
     }

@@ -303,7 +303,7 @@ void ShellView::RunShortcut(int keyCode, int shift) {
         parts_.statusLines->ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
         break;
       }
-      station_.run.DeviceInitialized = 3;
+      station_.setDeviceInitialized(3);
       cycle_.TimerInitialization_Timer();
       break;
     case ShortcutAction::RefuseWhileRunning:

@@ -216,9 +216,6 @@ class VykNimbrelForm : public QMainWindow {
   void StartCommAlarm() { alarms_->startCommAlarm(); }
   // A click on an alarm box: a box without a sound cannot stay ticked.
   void AlarmBox_Click(TaggedCheckBox* box);
-  // SetUnSafe: a client's own decision (true = UNSAFE), shown at once. It
-  // stands while the client holds the decision (HasControl).
-  void SetUnSafe(bool unsafe);
 
  private:
   // Creates this topic's controls (called once by the constructor).

@@ -600,7 +600,7 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   EXPECT_TRUE(f().unsafe->CheckRain[0]->isHidden());
   EXPECT_FALSE(f().unsafe->LblLocalControl->isHidden());
   EXPECT_EQ(f().unsafe->LblLocalControl->text(), QStringLiteral("Client has control"));
-  f().SetUnSafe(false);  // the client's decision
+  automation::SetUnSafe(f().automation(), false);  // the client's decision
   const int relayBefore = count("H") + count("G");
   evaluate();
   EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
