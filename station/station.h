@@ -217,6 +217,9 @@ class Station {
   // stray release neither unlocks the close while a client is attached nor
   // locks it for good. Returns the new count.
   qint32 addUsers(qint32 delta);
+  // Whether the unit reports its light as a frequency; the unit's reply
+  // tells, until then it is not taken for one.
+  void setLightIsFrequency(bool frequency) { unit.LightIsFrequency = frequency; }
   // The close: the device no longer runs.
   void markNotRunning() { run.IsRunning = false; }
 

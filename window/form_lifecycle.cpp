@@ -182,7 +182,7 @@ void VykNimbrelForm::Form_Load() {
     load(LoadStep::AutoStart);
   });
   step("SQM", [&] { load(LoadStep::SQM); });
-  unit().LightIsFrequency = false;
+  station.setLightIsFrequency(false);
 
   VykNimbrelBas::WindowUp();
   show();
