@@ -209,6 +209,28 @@ void Station::resetForLoad() {
   run.StaleCount = 0;
 }
 
+bool Station::feedGraph(GraphKind kind, bool generate, int points) {
+  if (!generate || !cycle.GraphPointDue) return false;
+  double value = 0;
+  switch (kind) {
+    case GraphKind::Cloud: value = readings.Value_Cloud; break;
+    case GraphKind::Rain: value = readings.Value_Rain; break;
+    case GraphKind::Wind: value = unit.Value_Wind; break;
+    case GraphKind::Day: value = readings.Value_Day; break;
+    case GraphKind::Temp: value = readings.Value_Temp; break;
+    case GraphKind::Humidity:
+      if (unit.HumiditySensorState != 1) return false;
+      value = unit.Value_HumidityRel;
+      break;
+    case GraphKind::Pressure:
+      if (unit.PressureSensorState != 1) return false;
+      value = unit.Value_RelPressure;
+      break;
+  }
+  graphStore(kind).append(points, run.LastReading, value);
+  return true;
+}
+
 void Station::restartGraphs() {
   for (GraphStore& store : graphStores) store.clear();
   cycle.GraphCycleCount = 0;

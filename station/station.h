@@ -207,6 +207,11 @@ class Station {
   void setReadingCount(qint64 count) { counters.ReadingCount = count; }
   // A graph point every `cycles` cycles.
   void setGraphEveryCycles(qint32 cycles) { cycle.GraphEveryCycles = cycles; }
+  // A graph's point of this cycle: when the graph is generated and a point
+  // is due, the graph's reading goes into its store (of `points` points) at
+  // the cycle's reading time. Humidity and pressure only from a sensor that
+  // answered. True when a point was added.
+  bool feedGraph(GraphKind kind, bool generate, int points);
   // Empties every graph store; the next point starts the cadence again.
   void restartGraphs();
   // The error counters start again from 0 (the load blanks their labels).

@@ -265,7 +265,14 @@ void StationCore::publishStopped() {
   writeOutputFiles();
 }
 
-void StationCore::updateGraph(GraphKind kind) { view().UpdateGraph(kind); }
+void StationCore::updateGraph(GraphKind kind) {
+  if (view().UpdateGraph(kind)) return;
+  // Without a window the stores still take their points: the graphs drawn
+  // later, and the automation's reads of them, see every cycle.
+  const SettingsModel& m = settings_;
+  const bool generate = m.whole(QStringLiteral("Graph%1Generate.Value").arg(graphTag(kind))) == 1;
+  station_.feedGraph(kind, generate, graphPointsFrom(m.number(QStringLiteral("GraphNoPoints.Value"))));
+}
 
 OutputSnapshot StationCore::cycleResult() const {
   if (const OutputSnapshot* published = outputs_->published()) return *published;

@@ -302,25 +302,7 @@ void GraphsView::UpdateGraph(GraphKind kind) {
   const bool png = m.whole(QStringLiteral("ImageType.Value")) == 1;
   const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
   const QString file = graphImageFile(kind);
-  if (graphBoxSetting(m, kind, "Generate") != 1 || !station_.cycle.GraphPointDue) return;
-  const ReplyState& unit = station_.unit;
-  double value = 0;
-  switch (kind) {
-    case GraphKind::Cloud: value = station_.readings.Value_Cloud; break;
-    case GraphKind::Rain: value = station_.readings.Value_Rain; break;
-    case GraphKind::Wind: value = unit.Value_Wind; break;
-    case GraphKind::Day: value = station_.readings.Value_Day; break;
-    case GraphKind::Temp: value = station_.readings.Value_Temp; break;
-    case GraphKind::Humidity:
-      if (unit.HumiditySensorState != 1) return;
-      value = unit.Value_HumidityRel;
-      break;
-    case GraphKind::Pressure:
-      if (unit.PressureSensorState != 1) return;
-      value = unit.Value_RelPressure;
-      break;
-  }
-  station_.graphStore(kind).append(graphPointsFrom(m.number(kGraphPoints)), station_.run.LastReading, value);
+  if (!station_.feedGraph(kind, graphBoxSetting(m, kind, "Generate") == 1, graphPointsFrom(m.number(kGraphPoints)))) return;
   const QImage picture = renderGraph(kind);
   if (GraphPicture* shown = graphPicture(kind)) shown->setImage(picture);
 

@@ -59,6 +59,8 @@ struct StationCoreHeadless : ::testing::Test {
     settings.setValue(QStringLiteral("StatsUniverse"), 2);
     settings.setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), folder.path());
     settings.setValue(QStringLiteral("NetPathMaster"), folder.path());
+    settings.setValue(QStringLiteral("GraphCloudGenerate.Value"), 1);
+    settings.setValue(QStringLiteral("GraphRainGenerate.Value"), 0);
     core = std::make_unique<StationCore>(settings, player);
     // The network data folder is held by the station; a window's binding
     // of the settings puts it there.
@@ -111,6 +113,13 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_NE(st.safety.SafetyState, SafetyPhase::JustStarted);
   EXPECT_NE(st.safety.Vyk_CloudSafe, SafeCondUnknown);
   EXPECT_EQ(core->SecondsSinceGoodData(), 3);
+  // The graphs that are generated took the cycles' points, at the readings'
+  // time; the others none.
+  const GraphStore& cloud = st.graphStore(GraphKind::Cloud);
+  ASSERT_GE(cloud.count(), 1) << "no cloud graph point without a window";
+  EXPECT_EQ(cloud.valueAt(cloud.last()), st.readings.Value_Cloud);
+  EXPECT_EQ(cloud.timeAt(cloud.last()), st.run.LastReading);
+  EXPECT_EQ(st.graphStore(GraphKind::Rain).count(), 0);
 
   // The outputs were written from the cycle's one result, at its stamp.
   const OutputSnapshot* result = core->outputs().lastCycleResult();
