@@ -98,12 +98,9 @@ function(vyk_add_test_files folder)
   endforeach()
 endfunction()
 
-# vyk_refuse_widget_headers(<target>) : the target's sources may not include a
-# Qt Widgets header. A check runs before the target compiles (and again when
-# one of its sources changes) and fails the build naming the file and the
-# header. A library without widgets would otherwise still compile such an
-# include, as the Qt headers all sit under one include folder.
-function(vyk_refuse_widget_headers target)
+# vyk_target_source_paths(<target> <out>) : the target's sources as absolute
+# paths, for the header checks below.
+function(vyk_target_source_paths target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(paths)
@@ -113,6 +110,16 @@ function(vyk_refuse_widget_headers target)
     endif()
     list(APPEND paths "${src}")
   endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()
+
+# vyk_refuse_widget_headers(<target>) : the target's sources may not include a
+# Qt Widgets header. A check runs before the target compiles (and again when
+# one of its sources changes) and fails the build naming the file and the
+# header. A library without widgets would otherwise still compile such an
+# include, as the Qt headers all sit under one include folder.
+function(vyk_refuse_widget_headers target)
+  vyk_target_source_paths(${target} paths)
   if(NOT VYK_QT_WIDGETS_INCLUDE_DIR)
     get_target_property(dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
     foreach(dir IN LISTS dirs)
@@ -147,15 +154,7 @@ function(vyk_refuse_folder_headers target)
   if(NOT ARG_FOLDERS)
     message(FATAL_ERROR "vyk_refuse_folder_headers(${target}): no FOLDERS")
   endif()
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
-  set(paths)
-  foreach(src IN LISTS sources)
-    if(NOT IS_ABSOLUTE "${src}")
-      set(src "${source_dir}/${src}")
-    endif()
-    list(APPEND paths "${src}")
-  endforeach()
+  vyk_target_source_paths(${target} paths)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_folder_check_files.txt)
   list(JOIN paths "\n" text)
   file(GENERATE OUTPUT ${list_file} CONTENT "${text}\n")

@@ -62,7 +62,7 @@ StationCore::~StationCore() {
 StationView& StationCore::view() const { return view_ ? *view_ : headlessView(); }
 
 SafetyTime StationCore::safetyNow() const {
-  return {steadyClock_ ? steadyClock_() : NowMilliseconds(), outputs_->now()};
+  return {NowMilliseconds(), outputs_->now()};
 }
 
 // ---- Settings ------------------------------------------------------------------

@@ -54,9 +54,6 @@ class StationCore : public QObject, private RemoteReaderHost {
   SettingsModel& settingsModel() const { return settings_; }
   SettingsModel& settingsModel() override { return settings_; }
 
-  // The steady millisecond clock of the decision and the heater; the
-  // program's own unless given.
-  void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
   // One reading of the steady clock and of the outputs' wall clock.
   SafetyTime safetyNow() const;
 
@@ -150,7 +147,6 @@ class StationCore : public QObject, private RemoteReaderHost {
 
   SettingsModel& settings_;
   StationView* view_ = nullptr;
-  std::function<double()> steadyClock_;
   Station station_;
   mutable std::unique_ptr<StationSettingsSource> settingsSource_;
   std::unique_ptr<StationOutputs> outputs_;

@@ -413,26 +413,6 @@ bool CycleView::PublishStopped() {
   return true;
 }
 
-bool CycleView::StopSafetyAlarm() {
-  f_.alarms().stopSafetyAlarm();
-  return true;
-}
-
-bool CycleView::StartCommAlarm() {
-  f_.alarms().startCommAlarm();
-  return true;
-}
-
-bool CycleView::StopCommAlarm() {
-  f_.alarms().stopCommAlarm();
-  return true;
-}
-
-bool CycleView::SetSafetyUnknown(SafetyMagnitude magnitude) {
-  f_.alarms().setSafetyUnknown(magnitude);
-  return true;
-}
-
 bool CycleView::UpdateGraph(GraphKind kind) {
   switch (kind) {
     case GraphKind::Cloud: f_.graphsView().UpdateCloudGraph(); break;
@@ -473,11 +453,6 @@ bool CycleView::Record_DebugInfo(const QString& text) {
 
 bool CycleView::Record_ClientDecisionInfo(const QString& text) {
   f_.Record_ClientDecisionInfo(text);
-  return true;
-}
-
-bool CycleView::DeleteSldDataFile() {
-  f_.outputsView().DeleteSldDataFile();
   return true;
 }
 

@@ -74,10 +74,6 @@ class CycleView : public StationView {
   bool ControlRainHeater() override;
   bool ResetSafetyForStart() override;
   bool PublishStopped() override;
-  bool StopSafetyAlarm() override;
-  bool StartCommAlarm() override;
-  bool StopCommAlarm() override;
-  bool SetSafetyUnknown(SafetyMagnitude magnitude) override;
   bool UpdateGraph(GraphKind kind) override;
   bool WriteRecordLine() override;
   bool WriteNetDataFile() override;
@@ -85,7 +81,6 @@ class CycleView : public StationView {
   bool Record_Start(bool append) override;
   bool Record_DebugInfo(const QString& text) override;
   bool Record_ClientDecisionInfo(const QString& text) override;
-  bool DeleteSldDataFile() override;
 
  private:
   void connectControls();
