@@ -176,7 +176,7 @@ void VykNimbrelForm::Form_Load() {
     load(LoadStep::AlarmDelay);
     // Ticking the box writes the entry again with the current program
     // folder, so a moved program starts from its new place.
-    if (VykRegisterKeys::RunAtLogonExists(ShellView::runAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
+    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     // The start-at-log-on box keeps its clear state until the run-at-log-on
     // value is looked up here.
     load(LoadStep::AutoStart);
