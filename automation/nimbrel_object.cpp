@@ -12,6 +12,7 @@
 
 #include "automation/async_properties.h"
 #include "automation/bus_server.h"
+#include "automation/bus_service_file.h"
 #include "automation/member_values.h"
 #include "automation/object_safety.h"
 #include "outputs/graph_scale.h"
@@ -838,6 +839,16 @@ BusClassServer* serveNimbrel(const QDBusConnection& connection, ServicesGetter s
   server->addFixedObject(QString::fromLatin1(kFormObjectName), object.get(), &formMemberTable(),
                          QString::fromLatin1(kFormInterface));
   server->start(connection, error);
+  return server;
+}
+
+BusClassServer* startNimbrelServer(const QString& executable, ServicesGetter services) {
+  QString error;
+  if (!writeBusServiceFile(QString::fromLatin1(kNimbrelBusName), executable, &error))
+    std::fprintf(stderr, "Vyk_Nimbrel: bus activation file: %s\n", qPrintable(error));
+  error.clear();
+  BusClassServer* server = serveNimbrel(QDBusConnection::sessionBus(), std::move(services), &error);
+  if (!error.isEmpty()) std::fprintf(stderr, "Vyk_Nimbrel: automation on the session bus: %s\n", qPrintable(error));
   return server;
 }
 

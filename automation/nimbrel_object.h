@@ -48,6 +48,11 @@ DispatchInterface* newNimbrelObject(ServicesGetter services);
 // why it does not serve.
 BusClassServer* serveNimbrel(const QDBusConnection& connection, ServicesGetter services, QString* error);
 
+// The program's server on the session bus; also writes the activation file
+// that lets the bus start `executable` for a client. Problems go to standard
+// error; the program runs on without the bus.
+BusClassServer* startNimbrelServer(const QString& executable, ServicesGetter services);
+
 // The object-safety answers of the objects: safe for scripting and for
 // initialising; the start routine sets both.
 extern bool nimbrelSafeForScripting;

@@ -60,6 +60,16 @@ ShortcutAction shortcutFor(int keyCode, int shift, const ShortcutContext& contex
 // tab sets. Asked from the Help menu it is the contents (1000).
 int helpContextNumber(bool fromMenu, int mainTab, int setupTab);
 
+// The key code the handlers know for a key the window saw (Qt::Key), or 0
+// for a key they never act on: F1 to F12, the letters, and the digits of the
+// main keyboard (keypad: true for a key of the numeric keypad, which is not
+// one of them).
+int keyCodeFor(int qtKey, bool keypad);
+// The summed shift state of held keyboard modifiers (Qt::KeyboardModifiers).
+int shiftStateFor(int qtModifiers);
+// The mouse button code (1 left, 2 right, 4 middle) of a Qt::MouseButton, or 0.
+int mouseButtonFor(int qtButton);
+
 // The message of a Shift+F5 refused while the device runs.
 QString mustStopDeviceText();
 

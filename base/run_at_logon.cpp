@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "base/helpers.h"
+
 namespace VykRegisterKeys {
 
 QString AutostartFolder() {
@@ -15,6 +17,22 @@ QString AutostartFolder() {
 
 QString AutostartEntryPath(const QString& name) {
   return AutostartFolder() + QLatin1Char('/') + name + QStringLiteral(".desktop");
+}
+
+QString RunAtLogonName() { return QStringLiteral("Vyk_Nimbrel"); }
+
+QString RunAtLogonCommand(const QString& programFolder, const QString& executablePath) {
+  const QString name = executablePath.isEmpty() ? RunAtLogonName() : QFileInfo(executablePath).completeBaseName();
+  return vyk::JoinPath(programFolder, name);
+}
+
+RunAtLogonOutcome ApplyRunAtLogon(bool ticked, const QString& name, const QString& command) {
+  if (ticked) {
+    if (AddRunAtLogon(name, command)) return {true, {}};
+    return {false, QStringLiteral("Could not register the program to start automatically")};
+  }
+  if (RemoveRunAtLogon(name)) return {false, {}};
+  return {true, QStringLiteral("Could not deregister the program to start automatically")};
 }
 
 QString ExecLineFor(const QString& command) {

@@ -21,6 +21,21 @@ bool RemoveRunAtLogon(const QString& name);
 // True when the entry exists.
 bool RunAtLogonExists(const QString& name);
 
+// The program's entry: its name, and the command it runs, the program
+// folder joined with the executable's name without its extension (the
+// entry's name when the path is empty).
+QString RunAtLogonName();
+QString RunAtLogonCommand(const QString& programFolder, const QString& executablePath);
+
+// The start-at-log-on box changed to ticked (true) or not: the entry is
+// written or removed. When that fails the box goes back to the other state
+// and the failure's message is shown; one attempt only.
+struct RunAtLogonOutcome {
+  bool ticked = false;  // the box's state afterwards
+  QString failure;      // the message to show; empty when the change was made
+};
+RunAtLogonOutcome ApplyRunAtLogon(bool ticked, const QString& name, const QString& command);
+
 // The value of Exec for a program given by its path: the path as one quoted
 // argument, escaped as desktop entries need.
 QString ExecLineFor(const QString& command);

@@ -108,8 +108,27 @@ QByteArray IconFileBytes(vyk::ColourRef colour) {
 }
 
 QString ConditionsTip(const QString& cloud, const QString& rain, const QString& light) {
-  return QStringLiteral("Vyk_Nimbrel: ") + cloud.toUpper() + QLatin1Char('-') + rain.toUpper() + QLatin1Char('-') +
-         light.toUpper();
+  return (QStringLiteral("Vyk_Nimbrel: ") + cloud.toUpper() + QLatin1Char('-') + rain.toUpper() + QLatin1Char('-') +
+          light.toUpper())
+      .left(kTrayTipLength);
+}
+
+TrayPicture TrayPictureFor(TrayIconState& state, bool minimised, vyk::ColourRef cloudColour) {
+  if (!minimised) {
+    if (state.TrayDefaultIcon) return TrayPicture::Keep;
+    state.TrayDefaultIcon = true;
+    return TrayPicture::Program;
+  }
+  if (cloudColour == state.TrayIconColour && state.TrayDefaultIcon) return TrayPicture::Keep;
+  state.TrayIconColour = cloudColour;
+  if (cloudColour != vyk::kColourLightGrey) return TrayPicture::Coloured;
+  state.TrayDefaultIcon = true;
+  return TrayPicture::Program;
+}
+
+TrayDoubleClick TrayDoubleClickFor(bool minimisedMaximisedOrHidden, bool windowActiveOrNoneActive) {
+  if (minimisedMaximisedOrHidden) return TrayDoubleClick::Restore;
+  return windowActiveOrNoneActive ? TrayDoubleClick::Minimise : TrayDoubleClick::None;
 }
 
 }  // namespace VykNimbrelBas

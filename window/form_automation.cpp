@@ -5,10 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
-#include <cstdio>
 #include <type_traits>
 
-#include "automation/bus_service_file.h"
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
 #include "dialogs/vyk_elect_const.h"
@@ -18,18 +16,8 @@
 
 namespace vyk::automation {
 
-FormAutomation::FormAutomation(VykNimbrelForm& form) : form_(form) {}
+FormAutomation::FormAutomation(VykNimbrelForm& form) : CoreServices(form.core(), this), form_(form) {}
 FormAutomation::~FormAutomation() = default;
-
-// ---- The core objects, as the window holds them today ---------------------------
-
-Station& FormAutomation::station() { return form_.station; }
-SettingsModel& FormAutomation::settingsModel() { return form_.settingsModel(); }
-const StationSettings& FormAutomation::stationSettings() { return form_.stationSettings(); }
-SafetyAlarms& FormAutomation::alarms() { return form_.alarms(); }
-StationOutputs& FormAutomation::stationOutputs() { return form_.stationOutputs(); }
-StationCycle& FormAutomation::cycle() { return form_.cycle(); }
-RemoteReader& FormAutomation::remoteReader() { return form_.remoteReader(); }
 
 // ---- The window -------------------------------------------------------------------
 
@@ -46,19 +34,12 @@ void FormAutomation::showNormal() {
 void FormAutomation::showMinimized() { form_.showMinimized(); }
 
 void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
-  FormComIndicator& com = form_.comIndicator;
   RunFrame& frame = *form_.runFrame;
-  com.ComCallCount += 1;
-  if (com.ComCallCount > 9999) com.ComCallCount = 0;
-  frame.COMCalls->setText(QString::number(com.ComCallCount));
+  frame.COMCalls->setText(form_.comIndicator.countCall());
   const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
   setBackColourRef(frame.LEDCOM[0], firstLit ? colour : kColourGrey);
   setBackColourRef(frame.LEDCOM[1], firstLit ? kColourGrey : colour);
-  if (showPeriod) {
-    const double now = NowMilliseconds();
-    frame.COMPeriod->setText(QStringLiteral("%1s").arg(static_cast<qint64>((now - com.ComPeriodStart) / 1000.0)));
-    com.ComPeriodStart = now;
-  }
+  if (showPeriod) frame.COMPeriod->setText(form_.comIndicator.takePeriod(NowMilliseconds()));
 }
 
 // The first user hides Stop and shows the automation frame; the close button
@@ -66,18 +47,22 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
 void FormAutomation::showUsers(qint32 count, qint32 delta) {
   RunFrame& frame = *form_.runFrame;
   frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
-  if (count == 0) {
-    frame.FrameCOM->hide();
-    frame.ButtStop->show();
-    VykNimbrelBas::EnableCloseButton(&form_, true);
-  } else if (count == 1 && delta == 1) {
-    form_.comIndicator.ComPeriodStart = NowMilliseconds();
-    form_.comIndicator.ComCallCount = 0;
-    frame.COMCalls->setText(QStringLiteral(" "));
-    frame.COMPeriod->setText(QStringLiteral(" "));
-    frame.ButtStop->hide();
-    frame.FrameCOM->show();
-    VykNimbrelBas::EnableCloseButton(&form_, false);
+  switch (UsersLookFor(count, delta)) {
+    case UsersLook::NoClient:
+      frame.FrameCOM->hide();
+      frame.ButtStop->show();
+      VykNimbrelBas::EnableCloseButton(&form_, true);
+      break;
+    case UsersLook::FirstClient:
+      form_.comIndicator.restart(NowMilliseconds());
+      frame.COMCalls->setText(QStringLiteral(" "));
+      frame.COMPeriod->setText(QStringLiteral(" "));
+      frame.ButtStop->hide();
+      frame.FrameCOM->show();
+      VykNimbrelBas::EnableCloseButton(&form_, false);
+      break;
+    case UsersLook::LabelOnly:
+      break;
   }
   form_.UpdateMenus();
 }
@@ -194,13 +179,7 @@ BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form,
 }
 
 BusClassServer* startNimbrelServer(const QString& executable) {
-  QString error;
-  if (!writeBusServiceFile(QString::fromLatin1(kNimbrelBusName), executable, &error))
-    std::fprintf(stderr, "Vyk_Nimbrel: bus activation file: %s\n", qPrintable(error));
-  error.clear();
-  BusClassServer* server = serveNimbrel(QDBusConnection::sessionBus(), [] { return VykNimbrelBas::mainForm(); }, &error);
-  if (!error.isEmpty()) std::fprintf(stderr, "Vyk_Nimbrel: automation on the session bus: %s\n", qPrintable(error));
-  return server;
+  return startNimbrelServer(executable, servicesOf([] { return VykNimbrelBas::mainForm(); }));
 }
 
 }  // namespace vyk::automation

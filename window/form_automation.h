@@ -1,10 +1,10 @@
 #pragma once
-// The main window's side of the class Nimbrel: the window hands the members
-// the program's core objects (NimbrelServices) and carries out what is about
-// the window itself (WindowAdaptor): its place on the screen, the
-// communication lamp, the users label, the decision's display, the alarm
-// pictures, the record options and the constant editor. The members
-// themselves live in automation/nimbrel_object.h.
+// The main window's side of the class Nimbrel: the members act on the core
+// objects of the window's station core (automation/core_services.h), and the
+// window carries out what is about the window itself (WindowAdaptor): its
+// place on the screen, the communication lamp, the users label, the
+// decision's display, the alarm pictures, the record options and the
+// constant editor. The members themselves live in automation/nimbrel_object.h.
 
 #include <QDBusConnection>
 #include <QPointer>
@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "automation/core_services.h"
 #include "automation/nimbrel_object.h"
-#include "automation/nimbrel_services.h"
 
 class QLabel;
 
@@ -24,20 +24,10 @@ class VykNimbrelForm;
 
 namespace vyk::automation {
 
-class FormAutomation final : public NimbrelServices, public WindowAdaptor {
+class FormAutomation final : public CoreServices, public WindowAdaptor {
  public:
   explicit FormAutomation(VykNimbrelForm& form);
   ~FormAutomation() override;
-
-  // NimbrelServices
-  Station& station() override;
-  SettingsModel& settingsModel() override;
-  const StationSettings& stationSettings() override;
-  SafetyAlarms& alarms() override;
-  StationOutputs& stationOutputs() override;
-  StationCycle& cycle() override;
-  RemoteReader& remoteReader() override;
-  WindowAdaptor* window() override { return this; }
 
   // WindowAdaptor
   QObject* context() override;
@@ -88,9 +78,8 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(FormGetter form);
 DispatchInterface* newNimbrelObject(FormGetter form);
 BusClassServer* serveNimbrel(const QDBusConnection& connection, FormGetter form, QString* error);
 
-// The program's server on the session bus for the main window; also writes
-// the activation file so that the bus can start the program. Problems go to
-// standard error; the program runs on without the bus.
+// The program's server on the session bus for the main window (see
+// automation/nimbrel_object.h).
 BusClassServer* startNimbrelServer(const QString& executable);
 
 }  // namespace vyk::automation

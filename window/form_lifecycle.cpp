@@ -20,6 +20,7 @@
 #include "platform/serial_port.h"
 #include "window/cycle_view.h"
 #include "window/form_tray.h"
+#include "base/close_rules.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
@@ -176,7 +177,7 @@ void VykNimbrelForm::Form_Load() {
     load(LoadStep::AlarmDelay);
     // Ticking the box writes the entry again with the current program
     // folder, so a moved program starts from its new place.
-    if (VykRegisterKeys::RunAtLogonExists(ShellView::runAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
+    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
     // The start-at-log-on box keeps its clear state until the run-at-log-on
     // value is looked up here.
     load(LoadStep::AutoStart);
@@ -254,15 +255,12 @@ bool VykNimbrelForm::closeOnSystemOrder() {
 }
 
 bool VykNimbrelForm::Form_QueryUnload() {
-  // The system's order closes whoever is attached: the clients' objects end
-  // with the program, and the session's settings are saved, not lost to the
-  // SIGKILL that would follow a refusal.
-  const bool clientsHold = station.run.COMNoUsers != 0 && !systemClose_;
-  if (station.run.COMNoUsers != 0 && systemClose_)
+  const CloseSteps steps = QueryUnloadSteps(station.run.COMNoUsers, systemClose_, station.run.IsRunning, station.run.Stopped);
+  if (steps.clientsOverruled)
     std::fprintf(stderr, "Vyk_Nimbrel: closing on the system's order with %d automation client(s) attached\n",
                  int(station.run.COMNoUsers));
   // 1. A running device stops at once, unless clients keep the program open.
-  if (station.run.IsRunning && !clientsHold) {
+  if (steps.stopDevice) {
     alarms_->TimerAlarmAjo.setInterval(0);
     alarms_->TimerAlarmAjo.stop();
     cycle().stopAtClose(setupDevice->HeatOffValue->Value());
@@ -270,7 +268,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     if (isMinimized()) shell_->mPopRestore_Click();
   }
   // 2. Attached clients keep the program open against the close button.
-  if (clientsHold) {
+  if (steps.refuse) {
     if (isMinimized()) shell_->mPopRestore_Click();
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
@@ -280,7 +278,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   // any more: the initialisation armed at the end of the load would otherwise
   // still ask its question after a close that came first (a signal right at
   // start).
-  if (station.run.IsRunning || station.run.Stopped) {
+  if (steps.publishStopped) {
     station.markNotRunning();
     safetyView_->PublishStopped();
   }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "automation/com_indicator.h"
 #include "station/station_state.h"
 
 namespace vyk {
@@ -42,9 +43,6 @@ struct FormLayoutState {
 };
 
 // The automation indicator.
-struct FormComIndicator {
-  qint32 ComCallCount = 0;
-  double ComPeriodStart = 0;
-};
+using FormComIndicator = automation::ComIndicator;
 
 }  // namespace vyk

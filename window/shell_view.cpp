@@ -66,26 +66,6 @@ class SystemTray : public TrayHost {
   QSystemTrayIcon icon_;
 };
 
-int shiftStateOf(Qt::KeyboardModifiers m) {
-  int s = 0;
-  if (m & Qt::ShiftModifier) s |= kShiftKey;
-  if (m & Qt::ControlModifier) s |= kCtrlKey;
-  if (m & Qt::AltModifier) s |= kAltKey;
-  return s;
-}
-
-// The key code the handlers know (the platform's virtual key codes), or 0.
-int keyCodeOf(const QKeyEvent* e) {
-  const int k = e->key();
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return kKeyF1 + (k - Qt::Key_F1);
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // 65..90
-  // The digit keys of the main keyboard (not the keypad); with Shift held
-  // the key reports its shifted sign, so the scan code's digit is taken.
-  if (e->modifiers() & Qt::KeypadModifier) return 0;
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
-  return 0;
-}
-
 }  // namespace
 
 TrayHost::Factory& TrayHost::factory() {
@@ -98,25 +78,15 @@ TrayHost::Factory& TrayHost::factory() {
 
 // ---- Run at log-on ----------------------------------------------------------
 
-QString ShellView::runAtLogonName() { return QStringLiteral("Vyk_Nimbrel"); }
-
-QString ShellView::runAtLogonCommand() {
-  const QString exe = QCoreApplication::applicationFilePath();
-  const QString name = exe.isEmpty() ? runAtLogonName() : QFileInfo(exe).completeBaseName();
-  return JoinPath(platform::programFolder(), name);
-}
-
 void ShellView::CheckStartApp_Click() {
-  const QSignalBlocker quiet(parts_.setupDevice->CheckStartApp);  // putting the box back starts no other attempt
-  if (parts_.setupDevice->CheckStartApp->checkState() == Qt::Checked) {
-    if (!VykRegisterKeys::AddRunAtLogon(runAtLogonName(), runAtLogonCommand())) {
-      parts_.setupDevice->CheckStartApp->setCheckState(Qt::Unchecked);
-      calls_.showMessageBox(QStringLiteral("Could not register the program to start automatically"), kStyleOk, window_.windowTitle());
-    }
-  } else if (!VykRegisterKeys::RemoveRunAtLogon(runAtLogonName())) {
-    parts_.setupDevice->CheckStartApp->setCheckState(Qt::Checked);
-    calls_.showMessageBox(QStringLiteral("Could not deregister the program to start automatically"), kStyleOk, window_.windowTitle());
-  }
+  QCheckBox* box = parts_.setupDevice->CheckStartApp;
+  const VykRegisterKeys::RunAtLogonOutcome outcome = VykRegisterKeys::ApplyRunAtLogon(
+      box->checkState() == Qt::Checked, VykRegisterKeys::RunAtLogonName(),
+      VykRegisterKeys::RunAtLogonCommand(platform::programFolder(), QCoreApplication::applicationFilePath()));
+  if (outcome.failure.isEmpty()) return;
+  const QSignalBlocker quiet(box);  // putting the box back starts no other attempt
+  box->setCheckState(outcome.ticked ? Qt::Checked : Qt::Unchecked);
+  calls_.showMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
 }
 
 // ---- Notification-area icon -------------------------------------------------
@@ -129,36 +99,34 @@ void ShellView::showProgramTrayIcon() {
 }
 
 void ShellView::UpdateTrayIcon() {
-  if (window_.isMinimized()) {
-    const ColourRef c = parts_.runFrame->BarCloud[2] ? backColourRef(parts_.runFrame->BarCloud[2]) : kColourLightGrey;
-    if (c == TrayIconColour && TrayDefaultIcon) return;
-    TrayIconColour = c;
-    if (c == kColourLightGrey) {
-      TrayDefaultIcon = true;
+  const ColourRef c = parts_.runFrame->BarCloud[2] ? backColourRef(parts_.runFrame->BarCloud[2]) : kColourLightGrey;
+  switch (VykNimbrelBas::TrayPictureFor(trayIcon, window_.isMinimized(), c)) {
+    case VykNimbrelBas::TrayPicture::Keep:
+      return;
+    case VykNimbrelBas::TrayPicture::Program:
       showProgramTrayIcon();
       return;
-    }
-    // The coloured glyph is made in memory: no icon file in a folder that
-    // may be read-only or shared.
-    QPixmap picture;
-    if (!picture.loadFromData(VykNimbrelBas::IconFileBytes(c), "ICO")) {
-      // Without the icon reader the same glyph is painted directly.
-      QImage image(32, 32, QImage::Format_RGB32);
-      const QStringList& rows = VykNimbrelBas::IconGlyphRows();
-      for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-          image.setPixelColor(x, 31 - y, rows.at(y).at(x) == QLatin1Char('1') ? colorFromRef(c) : QColor(Qt::black));
-      picture = QPixmap::fromImage(image);
-    }
-    auto caption = [](const std::array<QLabel*, 3>& bar) { return bar[2] ? bar[2]->text() : QString(); };
-    trayTip = VykNimbrelBas::ConditionsTip(caption(parts_.runFrame->BarCloud), caption(parts_.runFrame->BarRain), caption(parts_.runFrame->BarDay)).left(63);
-    if (tray_) {
-      tray_->setIcon(QIcon(picture));
-      tray_->setToolTip(trayTip);
-    }
-  } else if (!TrayDefaultIcon) {
-    TrayDefaultIcon = true;
-    showProgramTrayIcon();
+    case VykNimbrelBas::TrayPicture::Coloured:
+      break;
+  }
+  // The coloured glyph is made in memory: no icon file in a folder that
+  // may be read-only or shared.
+  QPixmap picture;
+  if (!picture.loadFromData(VykNimbrelBas::IconFileBytes(c), "ICO")) {
+    // Without the icon reader the same glyph is painted directly.
+    QImage image(32, 32, QImage::Format_RGB32);
+    const QStringList& rows = VykNimbrelBas::IconGlyphRows();
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        image.setPixelColor(x, 31 - y, rows.at(y).at(x) == QLatin1Char('1') ? colorFromRef(c) : QColor(Qt::black));
+    picture = QPixmap::fromImage(image);
+  }
+  auto caption = [](const std::array<QLabel*, 3>& bar) { return bar[2] ? bar[2]->text() : QString(); };
+  trayTip = VykNimbrelBas::ConditionsTip(caption(parts_.runFrame->BarCloud), caption(parts_.runFrame->BarRain),
+                                         caption(parts_.runFrame->BarDay));
+  if (tray_) {
+    tray_->setIcon(QIcon(picture));
+    tray_->setToolTip(trayTip);
   }
 }
 
@@ -168,10 +136,11 @@ void ShellView::trayClicked(int click) {
       window_.update();
       break;
     case TrayHost::Click::DoubleClick:
-      if (window_.isMinimized() || window_.isMaximized() || window_.isHidden()) {
-        mPopRestore_Click();
-      } else if (QApplication::activeWindow() == &window_ || QApplication::activeWindow() == nullptr) {
-        mPopMinimize_Click();
+      switch (VykNimbrelBas::TrayDoubleClickFor(window_.isMinimized() || window_.isMaximized() || window_.isHidden(),
+                                                QApplication::activeWindow() == &window_ || !QApplication::activeWindow())) {
+        case VykNimbrelBas::TrayDoubleClick::Restore: mPopRestore_Click(); break;
+        case VykNimbrelBas::TrayDoubleClick::Minimise: mPopMinimize_Click(); break;
+        case VykNimbrelBas::TrayDoubleClick::None: break;
       }
       break;
     case TrayHost::Click::RightRelease:
@@ -337,15 +306,14 @@ bool ShellView::eventFilter(QObject* watched, QEvent* event) {
     const bool first = focus && focus->window() == &window_ ? w == focus : w == &window_;
     auto* key = static_cast<QKeyEvent*>(event);
     if (first && w->window() == &window_ && !key->isAutoRepeat()) {
-      const int code = keyCodeOf(key);
-      if (code != 0 && type == QEvent::KeyPress) Form_KeyDown(code, shiftStateOf(key->modifiers()));
+      const int code = keyCodeFor(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+      if (code != 0 && type == QEvent::KeyPress) Form_KeyDown(code, shiftStateFor(key->modifiers().toInt()));
     }
   }
   if (watched == parts_.statusLines->StatusBar2 && type == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(event);
-    const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2
-                                                         : m->button() == Qt::MiddleButton ? 4 : 0;
-    StatusBar2_MouseUp(button, shiftStateOf(m->modifiers()), m->position().x() * 15, m->position().y() * 15);
+    StatusBar2_MouseUp(mouseButtonFor(m->button()), shiftStateFor(m->modifiers().toInt()), m->position().x() * 15,
+                       m->position().y() * 15);
   }
   return false;
 }
@@ -413,7 +381,7 @@ void ShellView::Form_Resize() {
     }
     if (!window_.isVisible()) window_.show();
   }
-  TrayDefaultIcon = false;
+  trayIcon.TrayDefaultIcon = false;
   if (!firstLayoutDone_) {
     firstLayoutDone_ = true;
     // A window of fixed size: the size it is first shown with.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/colours.h"
+#include "base/tray_icon_file.h"
 #include "window/panels.h"
 
 class QMainWindow;
@@ -58,11 +59,8 @@ class ShellView : public QObject {
 
   WindowMenus menus;
 
-  // Run at log-on.
+  // Run at log-on (base/run_at_logon.h).
   void CheckStartApp_Click();
-  // The name of the autostart entry and the command it runs.
-  static QString runAtLogonName();
-  static QString runAtLogonCommand();
 
   // The notification-area icon.
   void UpdateTrayIcon();
@@ -73,8 +71,7 @@ class ShellView : public QObject {
   // Puts up the icon (none without a notification area), and takes it down.
   void addTrayIcon();
   void removeTrayIcon();
-  bool TrayDefaultIcon = false;
-  ColourRef TrayIconColour = 0;
+  VykNimbrelBas::TrayIconState trayIcon;
   QString trayTip;  // the tip last given to the icon
 
   // The program's icon as a file for other programs, and its temporary

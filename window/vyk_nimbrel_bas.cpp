@@ -2,12 +2,9 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "platform/close_signals.h"
 #include "platform/folders.h"
 #include "platform/free_image.h"
 #include "platform/modal_dialog.h"
@@ -17,23 +14,6 @@
 namespace VykNimbrelBas {
 namespace {
 vyk::VykNimbrelForm* g_form = nullptr;
-int g_signalPipe[2] = {-1, -1};
-// Set once the window has read its settings and is about to be shown.
-volatile std::sig_atomic_t g_windowUp = 0;
-
-void onCloseSignal(int signo) {
-  if (!g_windowUp) {
-    // Still loading: no event loop runs yet to close the window, and the
-    // load may be waiting on a slow settings file. Nothing has been changed
-    // that a close would save, so the signal ends the program as it would
-    // without a handler.
-    ::signal(signo, SIG_DFL);
-    ::raise(signo);
-    return;
-  }
-  const char c = 1;
-  [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
-}
 }  // namespace
 
 vyk::VykNimbrelForm* mainForm() { return g_form; }
@@ -45,27 +25,12 @@ bool RequestClose() {
 }
 
 void InstallCloseOnSignals() {
-  if (g_signalPipe[0] >= 0) return;  // installed already
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
-    std::perror("Vyk_Nimbrel: SIGTERM handling");
-    return;
-  }
-  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-    char c;
-    [[maybe_unused]] auto n = ::read(g_signalPipe[0], &c, 1);
-    RequestClose();
-  });
-  struct sigaction sa {};
-  sa.sa_handler = onCloseSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  // A terminal or remote session that hangs up (SIGHUP) ends the program
-  // the same way: with its settings saved.
-  for (int signo : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signo, &sa, nullptr);
+  QString error;
+  if (!vyk::platform::installCloseSignals([] { RequestClose(); }, &error))
+    std::fprintf(stderr, "Vyk_Nimbrel: SIGTERM handling: %s\n", qPrintable(error));
 }
 
-void WindowUp() { g_windowUp = 1; }
+void WindowUp() { vyk::platform::armCloseSignals(); }
 
 void EnableCloseButton(QWidget* window, bool enable) {
   if (!window || window->testAttribute(Qt::WA_DontShowOnScreen)) return;

@@ -36,10 +36,8 @@ bool Main();
 // wait under way (a box, a dialog, the unit's answer) has ended.
 bool RequestClose();
 // SIGTERM, SIGINT and SIGHUP close the main window (RequestClose), saving its
-// settings even with clients attached, once it is up (WindowUp). The signal handler only wakes the event loop; the
-// close runs from there. Before that, while the window reads its settings,
-// such a signal ends the program at once: nothing has changed yet that a
-// close would save.
+// settings even with clients attached, once it is up (WindowUp); before that
+// they end the program at once (platform/close_signals.h).
 void InstallCloseOnSignals();
 // Called by the window's load when the settings are read and the window is
 // about to be shown: from then on the signals close it.

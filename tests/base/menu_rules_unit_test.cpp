@@ -69,3 +69,39 @@ TEST(MenuRules, ShortcutsOverTabModifiersRunningRoleAndRelayMode) {
                     << " master " << master << " relay disabled " << relayDisabled;
               }
 }
+
+TEST(MenuRules, KeyCodesOfTheKeysTheWindowSees) {
+  struct Case {
+    int qtKey;
+    bool keypad;
+    int code;
+  };
+  const Case cases[] = {
+      {Qt::Key_F1, false, kKeyF1},  {Qt::Key_F5, false, kKeyF5},   {Qt::Key_F12, false, 123},
+      {Qt::Key_W, false, kKeyW},    {Qt::Key_A, false, 65},        {Qt::Key_Z, false, 90},
+      {Qt::Key_1, false, kKey1},    {Qt::Key_2, false, kKey2},     {Qt::Key_0, false, 48},
+      {Qt::Key_1, true, 0},         {Qt::Key_F1, true, kKeyF1},    {Qt::Key_Exclam, false, 0},
+      {Qt::Key_Escape, false, 0},   {Qt::Key_Shift, false, 0},     {Qt::Key_F13, false, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyCodeFor(c.qtKey, c.keypad), c.code) << std::hex << c.qtKey << " keypad " << c.keypad;
+}
+
+TEST(MenuRules, ShiftStatesAndMouseButtons) {
+  struct Shift {
+    Qt::KeyboardModifiers held;
+    int state;
+  };
+  const Shift shifts[] = {
+      {Qt::NoModifier, 0},
+      {Qt::ShiftModifier, kShiftKey},
+      {Qt::ControlModifier, kCtrlKey},
+      {Qt::AltModifier, kAltKey},
+      {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, kShiftKey | kCtrlKey | kAltKey},
+      {Qt::ControlModifier | Qt::KeypadModifier | Qt::MetaModifier, kCtrlKey},
+  };
+  for (const Shift& s : shifts) EXPECT_EQ(shiftStateFor(s.held.toInt()), s.state) << s.held.toInt();
+  EXPECT_EQ(mouseButtonFor(Qt::LeftButton), 1);
+  EXPECT_EQ(mouseButtonFor(Qt::RightButton), 2);
+  EXPECT_EQ(mouseButtonFor(Qt::MiddleButton), 4);
+  EXPECT_EQ(mouseButtonFor(Qt::BackButton), 0);
+}

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <optional>
 
 #include "base/run_at_logon.h"
 #include "tests/support/test_env.h"
@@ -71,4 +72,56 @@ TEST(RunAtLogon, AnUnwritableFolderRefusesTheEntry) {
   ASSERT_TRUE(autostart.refusesWrites());
   EXPECT_FALSE(AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/opt/vyk/Vyk_Nimbrel")));
   EXPECT_FALSE(RunAtLogonExists(QStringLiteral("Vyk_Nimbrel")));
+}
+
+TEST(RunAtLogon, TheCommandIsTheProgramFolderAndTheExecutablesName) {
+  struct Case {
+    const char *folder, *executable, *command;
+  };
+  const Case cases[] = {
+      {"/opt/vyk", "/opt/vyk/Vyk_Nimbrel", "/opt/vyk/Vyk_Nimbrel"},
+      {"/opt/my programs/", "/opt/my programs/Vyk_Nimbrel.bin", "/opt/my programs/Vyk_Nimbrel"},
+      {"/opt/vyk", "/elsewhere/other_name", "/opt/vyk/other_name"},
+      {"/opt/vyk", "", "/opt/vyk/Vyk_Nimbrel"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunAtLogonCommand(QString::fromUtf8(c.folder), QString::fromUtf8(c.executable)), QString::fromUtf8(c.command))
+        << c.folder << " " << c.executable;
+  EXPECT_EQ(RunAtLogonName(), QStringLiteral("Vyk_Nimbrel"));
+}
+
+TEST(RunAtLogon, TheBoxsChangeWritesOrRemovesTheEntryOrGoesBackWithItsMessage) {
+  const QString name = RunAtLogonName();
+  const QString folder = vyk::test::configHome() + QStringLiteral("/autostart");
+  struct Case {
+    bool entryBefore, writable, ticked;
+    bool tickedAfter, entryAfter;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {false, true, true, true, true, ""},
+      {true, true, false, false, false, ""},
+      {false, true, false, false, false, ""},
+      {false, false, true, false, false, "Could not register the program to start automatically"},
+      {true, false, false, true, true, "Could not deregister the program to start automatically"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "entry " << c.entryBefore << " writable " << c.writable << " ticked " << c.ticked);
+    QDir(folder).removeRecursively();
+    if (c.entryBefore) {
+      ASSERT_TRUE(AddRunAtLogon(name, QStringLiteral("/opt/vyk/Vyk_Nimbrel")));
+    }
+    RunAtLogonOutcome outcome;
+    {
+      std::optional<vyk::test::UnwritableFolder> locked;
+      if (!c.writable) {
+        locked.emplace(folder);
+        ASSERT_TRUE(locked->refusesWrites());
+      }
+      outcome = ApplyRunAtLogon(c.ticked, name, QStringLiteral("/opt/vyk/Vyk_Nimbrel"));
+    }
+    EXPECT_EQ(outcome.ticked, c.tickedAfter);
+    EXPECT_EQ(outcome.failure, QString::fromUtf8(c.failure));
+    EXPECT_EQ(RunAtLogonExists(name), c.entryAfter);
+  }
 }

@@ -63,3 +63,46 @@ TEST(TrayIconFile, ConditionsTip) {
   EXPECT_EQ(ConditionsTip(QStringLiteral("Clear"), QStringLiteral("Dry"), QStringLiteral("Dark")),
             QStringLiteral("Vyk_Nimbrel: CLEAR-DRY-DARK"));
 }
+
+TEST(TrayIconFile, ALongConditionsTipIsCutToTheTipField) {
+  const QString tip = ConditionsTip(QString(30, QLatin1Char('c')), QString(30, QLatin1Char('r')), QStringLiteral("Dark"));
+  EXPECT_EQ(tip.size(), kTrayTipLength);
+  EXPECT_TRUE(tip.startsWith(QStringLiteral("Vyk_Nimbrel: CCC")));
+}
+
+TEST(TrayIconFile, PictureOverWindowStateColourAndWhatIsUp) {
+  using P = TrayPicture;
+  constexpr vyk::ColourRef grey = vyk::kColourLightGrey, green = vyk::kColourGreen, red = 255;
+  struct Case {
+    const char* what;
+    TrayIconState before;
+    bool minimised;
+    vyk::ColourRef cloud;
+    P picture;
+    TrayIconState after;
+  };
+  const Case cases[] = {
+      {"restored after a resize", {false, green}, false, green, P::Program, {true, green}},
+      {"restored, own icon up", {true, green}, false, red, P::Keep, {true, green}},
+      {"minimised before any reading", {false, 0}, true, grey, P::Program, {true, grey}},
+      {"minimised, grey again", {true, grey}, true, grey, P::Keep, {true, grey}},
+      {"minimised with a reading", {true, grey}, true, green, P::Coloured, {true, green}},
+      {"minimised, same colour, own icon up", {true, green}, true, green, P::Keep, {true, green}},
+      {"after a resize the same colour redraws", {false, green}, true, green, P::Coloured, {false, green}},
+      {"a new colour", {false, green}, true, red, P::Coloured, {false, red}},
+      {"the display cleared", {false, red}, true, grey, P::Program, {true, grey}},
+  };
+  for (const Case& c : cases) {
+    TrayIconState state = c.before;
+    EXPECT_EQ(TrayPictureFor(state, c.minimised, c.cloud), c.picture) << c.what;
+    EXPECT_EQ(state.TrayDefaultIcon, c.after.TrayDefaultIcon) << c.what;
+    EXPECT_EQ(state.TrayIconColour, c.after.TrayIconColour) << c.what;
+  }
+}
+
+TEST(TrayIconFile, DoubleClickRestoresOrMinimises) {
+  EXPECT_EQ(TrayDoubleClickFor(true, true), TrayDoubleClick::Restore);
+  EXPECT_EQ(TrayDoubleClickFor(true, false), TrayDoubleClick::Restore);
+  EXPECT_EQ(TrayDoubleClickFor(false, true), TrayDoubleClick::Minimise);
+  EXPECT_EQ(TrayDoubleClickFor(false, false), TrayDoubleClick::None);
+}

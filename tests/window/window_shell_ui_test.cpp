@@ -123,13 +123,13 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   ASSERT_EQ(picture.size(), QSize(32, 32));
   EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
   EXPECT_EQ(picture.pixelColor(1, 1), colorFromRef(kColourGreen));
-  EXPECT_EQ(form->shellView().TrayIconColour, kColourGreen);
+  EXPECT_EQ(form->shellView().trayIcon.TrayIconColour, kColourGreen);
 
   // Restored: the program's own icon and the title again.
   form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
-  EXPECT_TRUE(form->shellView().TrayDefaultIcon);
+  EXPECT_TRUE(form->shellView().trayIcon.TrayDefaultIcon);
 
   // A double click on the icon minimises the window again, and restores it.
   icon->clicked(TrayHost::Click::DoubleClick);
@@ -427,7 +427,7 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   form->station.readings.Value_Cloud = -30;  // a clear sky
   form->core().UpdateCloudCondition();
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
-  EXPECT_EQ(form->shellView().TrayIconColour, backColourRef(form->runFrame->BarCloud[2]));
+  EXPECT_EQ(form->shellView().trayIcon.TrayIconColour, backColourRef(form->runFrame->BarCloud[2]));
   form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);
