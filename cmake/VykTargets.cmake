@@ -65,9 +65,11 @@ function(vyk_add_test_files folder)
     endif()
     if(label STREQUAL "integration")
       # One CTest test per case: each starts its own programs, bus session
-      # and serial line, and a case that hangs is cut off alone.
+      # and serial line, and a case that hangs is cut off alone. The cases
+      # are listed when the program is linked, not by ctest, which would
+      # start every program one after the other before the first test runs.
       gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_MODE POST_BUILD
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${label} TIMEOUT 300)
     else()

@@ -19,6 +19,7 @@ struct MeasureCycle : LinkWindowTest {
   void startRunning(sim::Scenario scenario = {}) {
     startUnit(std::move(scenario));
     storeStartsByItself();
+    storeFastLine();
     loadWindow();
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();

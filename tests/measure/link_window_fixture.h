@@ -104,6 +104,15 @@ struct LinkWindowTest : ::testing::Test {
     store("Communication", "RefreshPeriod", QStringLiteral("10"));
   }
 
+  // The unit on a line at 57600 baud instead of the 9600 it is set up with,
+  // for the tests whose subject is what a cycle's readings make (decision,
+  // heater, outputs, graphs, settings while running) rather than the line: a
+  // whole cycle then crosses the line in a sixth of the time. The tests of
+  // the line itself (its exchanges and their timing, link failures, start
+  // and stop) keep 9600. The budgets stay those of 9600, which a faster line
+  // only undercuts.
+  static void storeFastLine() { store("Communication", "RS232Setup", QStringLiteral("57600,n,8,1")); }
+
   // The quick link on COM<portIndex + 1>, the stored state of an installed
   // station and the recording start option: the device starts by itself once
   // the window has loaded.

@@ -69,6 +69,8 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
 }
 
 TEST_F(ReadCycle, FirmwareGatesHumidityAndPressure) {
+  // Which commands a firmware gets does not depend on the line's speed.
+  storeFastLine();
   startRunning();
   struct Case {
     const char* firmware;

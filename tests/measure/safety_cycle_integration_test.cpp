@@ -57,6 +57,7 @@ struct SafetyCycle : LinkWindowTest {
                     const std::function<void(VykNimbrelForm&)>& beforeStart = {}) {
     startUnit(std::move(scenario));
     storeStartsByItself();
+    storeFastLine();
     store("Window", "UnitsTemp0", fahrenheit ? QStringLiteral("False") : QStringLiteral("True"));
     store("Window", "UnitsTemp", fahrenheit ? QStringLiteral("True") : QStringLiteral("False"));
     loadWindow([this](VykNimbrelForm& f) { f.alarms().setSteadyClock([this] { return nowMs; }); },

@@ -36,6 +36,7 @@ struct GraphsCycle : LinkWindowTest {
     for (const QString& dir : {imageDir, recordDir, dataDir}) ASSERT_TRUE(QDir().mkpath(dir));
     startUnit();
     storeStartsByItself(0);
+    storeFastLine();
     store("Window", "PathName", recordDir);
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));

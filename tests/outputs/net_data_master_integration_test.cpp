@@ -29,6 +29,7 @@ struct MasterNetFile : LinkWindowTest {
     ASSERT_TRUE(QDir().mkpath(records));
     startUnit();
     storeStartsByItself(0);
+    storeFastLine();
     store("Window", "PathName", records);
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "NetFilePath", folder);

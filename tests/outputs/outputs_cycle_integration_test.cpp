@@ -49,6 +49,7 @@ struct OutputsCycle : LinkWindowTest {
     ASSERT_TRUE(QDir().mkpath(dataDir));
     startUnit(std::move(scenario));
     storeStartsByItself(0);
+    storeFastLine();
     store("Window", "PathName", recordDir);
     store("Window", "FileName", QStringLiteral("night"));
     store("Window", "FreqSave", QString::number(saveEvery));

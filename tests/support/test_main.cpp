@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ::setenv("LC_NUMERIC", "C", 0);
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the cases (CTest's discovery of the integration cases, one
+  // program after the other before any test runs) needs no application and
+  // no folders: only the names.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   // Qt's own folders of this process must not reach the real HOME either.
   vyk::test::setUpTestEnvironment();
   TestApplication app(argc, argv);

@@ -20,6 +20,7 @@ struct SettingsPanelRun : LinkWindowTest {
   void startRunning(sim::Scenario scenario) {
     startUnit(std::move(scenario));
     storeStartsByItself();
+    storeFastLine();
     loadWindow({}, [](VykNimbrelForm& f) {
       f.unsafe->SafeDelayVal->setValue(0);
       f.setupAlarm->CloudAlarmDelay->setValue(0);
