@@ -217,7 +217,7 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir + QLatin1Char('/'));
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   form->setupGraph->ImageQuality[1]->setChecked(true);
-  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 256);
+  EXPECT_EQ(form->stationGraphs().ImageSaveFlags(), 256);
   form->graphsView().UpdateWindGraph();
   EXPECT_TRUE(QFileInfo::exists(imageDir + QStringLiteral("/Vyk_ImageWindCond.jpg")));
 }
@@ -346,12 +346,12 @@ TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {
   setCheckBoxValue(form->setupGraph->ImageType, 1);
   EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image PNG"));
   for (auto* q : form->setupGraph->ImageQuality) EXPECT_TRUE(q->isHidden());
-  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 0);
+  EXPECT_EQ(form->stationGraphs().ImageSaveFlags(), 0);
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image JPEG"));
   for (auto* q : form->setupGraph->ImageQuality) EXPECT_FALSE(q->isHidden());
   EXPECT_TRUE(form->setupGraph->ImageQuality[2]->isChecked());
-  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 512);
+  EXPECT_EQ(form->stationGraphs().ImageSaveFlags(), 512);
 }
 
 }  // namespace
