@@ -51,7 +51,11 @@ GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station
   UpdateGraphSpan();
 }
 
-GraphsView::~GraphsView() = default;
+// The pictures stop asking the station.
+GraphsView::~GraphsView() {
+  for (GraphKind kind : kGraphKinds)
+    if (GraphPicture* picture = graphPicture(kind)) picture->setSource({});
+}
 
 // ------------------------------------------------------------ the controls
 
