@@ -110,6 +110,8 @@ void StationGraphs::UpdateGraphSpan() {
   emit spanChanged();
 }
 
+int StationGraphs::graphEveryCycles() const { return graphEveryCyclesFrom(settings_.number(kGraphFreq)); }
+
 int StationGraphs::graphPoints() const { return graphPointsFrom(settings_.number(kGraphPoints)); }
 
 QString StationGraphs::GraphSpan() const { return graphSpanNumberText(spanSeconds_); }

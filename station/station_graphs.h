@@ -85,7 +85,9 @@ class StationGraphs : public QObject {
   // The span of a full graph, in seconds, as a number ("7200") and in hours,
   // minutes and seconds ("02 h 00 m 00 s").
   double graphSpanSeconds() const { return spanSeconds_; }
-  // The points per graph the graphs take of the model's value.
+  // The readings per point and the points per graph the graphs take of the
+  // model's values.
+  int graphEveryCycles() const;
   int graphPoints() const;
   QString GraphSpan() const;
   QString GraphSpanDesc() const;

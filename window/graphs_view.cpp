@@ -48,7 +48,6 @@ GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station
       stationGraphs_(stationGraphs),
       window_(std::move(window)) {
   connectControls();
-  UpdateGraphSpan();
 }
 
 // The pictures stop asking the station.
@@ -143,8 +142,8 @@ void GraphsView::connectControls() {
 // A change typed into a field is not shown back to it while it is being
 // taken: the field is put right here.
 void GraphsView::UpdateGraphSpan() {
-  if (setupGraph_.GraphFreq && setupGraph_.GraphFreq->Value() != station_.cycle.GraphEveryCycles)
-    setupGraph_.GraphFreq->setValue(station_.cycle.GraphEveryCycles);
+  const int everyCycles = stationGraphs_.graphEveryCycles();
+  if (setupGraph_.GraphFreq && setupGraph_.GraphFreq->Value() != everyCycles) setupGraph_.GraphFreq->setValue(everyCycles);
   const int points = stationGraphs_.graphPoints();
   if (setupGraph_.GraphNoPoints && setupGraph_.GraphNoPoints->Value() != points) setupGraph_.GraphNoPoints->setValue(points);
   if (!setupGraph_.GraphSpan || !setupGraph_.GraphSpanDesc) return;
