@@ -33,6 +33,7 @@ StationView& headlessView() {
 StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent)
     : QObject(parent), settings_(settings) {
   outputs_ = std::make_unique<StationOutputs>(station_, settings_);
+  graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_);
   cycle_ = std::make_unique<StationCycle>(station_, cycleSteps());
   // The cycle's one clock reading is the outputs' clock.
   cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
@@ -266,12 +267,10 @@ void StationCore::publishStopped() {
 }
 
 void StationCore::updateGraph(GraphKind kind) {
-  if (view().UpdateGraph(kind)) return;
-  // Without a window the stores still take their points: the graphs drawn
-  // later, and the automation's reads of them, see every cycle.
-  const SettingsModel& m = settings_;
-  const bool generate = m.whole(QStringLiteral("Graph%1Generate.Value").arg(graphTag(kind))) == 1;
-  station_.feedGraph(kind, generate, graphPointsFrom(m.number(QStringLiteral("GraphNoPoints.Value"))));
+  // The core draws what is due and writes the image files; a window only
+  // shows the pictures.
+  graphs_->UpdateGraph(kind);
+  view().UpdateGraph(kind);
 }
 
 OutputSnapshot StationCore::cycleResult() const {

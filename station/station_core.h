@@ -23,6 +23,7 @@
 #include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
+#include "station/station_graphs.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
 #include "station/station_view.h"
@@ -50,6 +51,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   SafetyAlarms& alarms() { return *alarms_; }
   const SafetyAlarms& alarms() const { return *alarms_; }
   StationOutputs& outputs() const { return *outputs_; }
+  StationGraphs& graphs() const { return *graphs_; }
   RemoteReader& remoteReader() { return *remoteReader_; }
   SettingsModel& settingsModel() const { return settings_; }
   SettingsModel& settingsModel() override { return settings_; }
@@ -150,6 +152,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   Station station_;
   mutable std::unique_ptr<StationSettingsSource> settingsSource_;
   std::unique_ptr<StationOutputs> outputs_;
+  std::unique_ptr<StationGraphs> graphs_;
   std::unique_ptr<StationCycle> cycle_;
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;

@@ -58,6 +58,9 @@ class StationView {
   virtual void MessageBeep(int /*kind*/) {}
   // The reading period changed (the graphs' time span follows it).
   virtual void periodChanged() {}
+  // A graph's update has run (the core has drawn what was due): the window
+  // shows the graph's picture again.
+  virtual void UpdateGraph(GraphKind /*kind*/) {}
 
   // ---- Status lines ------------------------------------------------------------------
   virtual void ShowStatus(const QString& /*text*/, qint32 /*colour*/) {}
@@ -97,7 +100,6 @@ class StationView {
   virtual bool StartCommAlarm() { return false; }
   virtual bool StopCommAlarm() { return false; }
   virtual bool SetSafetyUnknown(SafetyMagnitude /*magnitude*/) { return false; }
-  virtual bool UpdateGraph(GraphKind /*kind*/) { return false; }
   virtual bool WriteRecordLine() { return false; }
   virtual bool WriteNetDataFile() { return false; }
   virtual bool WriteOutputFiles() { return false; }

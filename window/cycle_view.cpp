@@ -413,18 +413,7 @@ bool CycleView::PublishStopped() {
   return true;
 }
 
-bool CycleView::UpdateGraph(GraphKind kind) {
-  switch (kind) {
-    case GraphKind::Cloud: f_.graphsView().UpdateCloudGraph(); break;
-    case GraphKind::Rain: f_.graphsView().UpdateRainGraph(); break;
-    case GraphKind::Wind: f_.graphsView().UpdateWindGraph(); break;
-    case GraphKind::Day: f_.graphsView().UpdateDayGraph(); break;
-    case GraphKind::Temp: f_.graphsView().UpdateTempGraph(); break;
-    case GraphKind::Humidity: f_.graphsView().UpdateHumidityGraph(); break;
-    case GraphKind::Pressure: f_.graphsView().UpdatePressureGraph(); break;
-  }
-  return true;
-}
+void CycleView::UpdateGraph(GraphKind kind) { f_.graphsView().showGraph(kind); }
 
 bool CycleView::WriteRecordLine() {
   f_.outputsView().WriteRecordLine();

@@ -74,7 +74,7 @@ class CycleView : public StationView {
   bool ControlRainHeater() override;
   bool ResetSafetyForStart() override;
   bool PublishStopped() override;
-  bool UpdateGraph(GraphKind kind) override;
+  void UpdateGraph(GraphKind kind) override;
   bool WriteRecordLine() override;
   bool WriteNetDataFile() override;
   bool WriteOutputFiles() override;

@@ -12,18 +12,19 @@ GraphPicture::GraphPicture(const QString& tag, QWidget* parent) : QFrame(parent)
   setFixedSize(graphPictureSize());
 }
 
-void GraphPicture::setImage(const QImage& image) {
-  image_ = image;
-  update();
+const QImage& GraphPicture::image() const {
+  if (source_) image_ = source_();
+  return image_;
 }
 
 void GraphPicture::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
-  if (image_.isNull())
+  const QImage& shown = image();
+  if (shown.isNull())
     painter.fillRect(rect(), palette().color(QPalette::Button));
   else
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(0, 0, shown);
 }
 
 void GraphPicture::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
-// A graph picture of the main window: shows the last picture the graph
-// drawing made, at the fixed graph size, and reports mouse-button releases
-// over it.
+// A graph picture of the main window: shows the graph's picture, which it
+// takes from its source when it is painted (a picture the station put off
+// drawing is drawn then), at the fixed graph size, and reports mouse-button
+// releases over it.
 
 #include <QFrame>
 #include <QImage>
+#include <functional>
 
 namespace vyk {
 
@@ -14,8 +16,9 @@ class GraphPicture : public QFrame {
   explicit GraphPicture(const QString& tag, QWidget* parent = nullptr);
   // "Cloud", "Rain", "Wind", "Day", "Temp", "Humidity" or "Pressure".
   QString tag() const { return tag_; }
-  const QImage& image() const { return image_; }
-  void setImage(const QImage& image);
+  // The picture shown: the source's now.
+  const QImage& image() const;
+  void setSource(std::function<QImage()> source) { source_ = std::move(source); }
 
  signals:
   void mouseReleased(Qt::MouseButton button);
@@ -26,7 +29,8 @@ class GraphPicture : public QFrame {
 
  private:
   QString tag_;
-  QImage image_;
+  std::function<QImage()> source_;
+  mutable QImage image_;
 };
 
 }  // namespace vyk

@@ -12,6 +12,7 @@ namespace vyk {
 // The core's; its column table and status reporter are set by the window's
 // views.
 StationOutputs& VykNimbrelForm::stationOutputs() const { return core_->outputs(); }
+StationGraphs& VykNimbrelForm::stationGraphs() const { return core_->graphs(); }
 
 void VykNimbrelForm::buildOutputViews() {
   OutputsView::WindowSide outputsSide;
@@ -24,12 +25,12 @@ void VykNimbrelForm::buildOutputViews() {
   outputsView_ = std::make_unique<OutputsView>(*setupNetwork, *statusLines, stationOutputs(), *settings_, device,
                                                setupDevice->COMPort, *this, std::move(outputsSide));
 
+  stationGraphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
+  stationGraphs().setImageLibraryInUse([] { return VykNimbrelBas::FreeImageAvailable; });
   GraphsView::WindowSide graphsSide;
-  graphsSide.addStatusCode = [this](const QString& code) { outputsView_->AddStatusCode(code); };
   graphsSide.labelSettingWriter = [this](QLabel* label) { return labelSettingWriter(label); };
   graphsSide.showTempLimits = [this] { return ShowTempLimits(); };
-  graphsView_ = std::make_unique<GraphsView>(*graphs, *setupGraph, station, *settings_, stationOutputs(), device,
-                                             std::move(graphsSide));
+  graphsView_ = std::make_unique<GraphsView>(*graphs, *setupGraph, station, stationGraphs(), std::move(graphsSide));
 }
 
 void VykNimbrelForm::Record_Start(bool append) { outputsView_->Record_Start(append); }

@@ -12,67 +12,14 @@
 #include "controls/vyk_get_number.h"
 #include "dialogs/vyk_color.h"
 #include "outputs/graph_draw.h"
-#include "platform/free_image_writer.h"
 #include "platform/modal_dialog.h"
-#include "settings/settings_model.h"
 #include "station/station.h"
-#include "station/station_outputs.h"
-#include "station/station_settings.h"
+#include "station/station_graphs.h"
 #include "window/form_graph_picture.h"
-#include "window/form_state.h"
 #include "window/panels.h"
-#include "window/vyk_nimbrel_bas.h"
 
 namespace vyk {
 namespace {
-
-const QString kRefreshPeriod = QStringLiteral("RefreshPeriod.Value");
-const QString kGraphFreq = QStringLiteral("GraphFreq.Value");
-const QString kGraphPoints = QStringLiteral("GraphNoPoints.Value");
-
-// A graph's check box setting (0, 1 or 2): "Generate" or "Image".
-int graphBoxSetting(const SettingsModel& m, GraphKind kind, const char* box) {
-  return m.whole(QStringLiteral("Graph%1%2.Value").arg(graphTag(kind), QLatin1String(box)));
-}
-
-// The colour of a graph's colour label i.
-QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
-  return colorFromRef(m.whole(QStringLiteral("GraphColor%1(%2).BackColor").arg(graphTag(kind)).arg(i)));
-}
-
-// The three thresholds a condition graph draws its bands at. CloudLimit(2)
-// has no setting of its own: it is the cloud Unknown threshold, as the
-// station reads it; HumidityLimit(2) is always 100.
-std::array<double, 3> graphThresholds(const SettingsModel& m, GraphKind kind) {
-  const auto limit = [&m](const char* name, int i) {
-    return m.number(QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(i));
-  };
-  const auto three = [&limit](const char* name) { return std::array<double, 3>{limit(name, 0), limit(name, 1), limit(name, 2)}; };
-  switch (kind) {
-    case GraphKind::Cloud:
-      return {limit("CloudLimit", 0), limit("CloudLimit", 1), m.number(QStringLiteral("UnknowCloudGT.Value"))};
-    case GraphKind::Rain: return three("RainLimit");
-    case GraphKind::Wind: return three("WindLimit");
-    case GraphKind::Day: return three("DayLimit");
-    case GraphKind::Humidity: return {limit("HumidityLimit", 0), limit("HumidityLimit", 1), 100};
-    case GraphKind::Pressure: return three("PressureLimit");
-    case GraphKind::Temp: break;
-  }
-  return {};
-}
-
-SafetyMagnitude graphMagnitude(GraphKind kind) {
-  switch (kind) {
-    case GraphKind::Rain: return SafetyMagnitude::Rain;
-    case GraphKind::Wind: return SafetyMagnitude::Wind;
-    case GraphKind::Day: return SafetyMagnitude::Day;
-    case GraphKind::Humidity: return SafetyMagnitude::Humidity;
-    case GraphKind::Pressure: return SafetyMagnitude::Pressure;
-    case GraphKind::Cloud:
-    case GraphKind::Temp: break;
-  }
-  return SafetyMagnitude::Cloud;
-}
 
 // Hands a mouse-button release over a control to the view.
 class ReleaseFilter : public QObject {
@@ -90,46 +37,24 @@ class ReleaseFilter : public QObject {
   std::function<void(Qt::MouseButton)> handler_;
 };
 
-// Sets a flag for the life of the scope.
-class FlagSet {
- public:
-  explicit FlagSet(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagSet() { flag_ = false; }
-  FlagSet(const FlagSet&) = delete;
-  FlagSet& operator=(const FlagSet&) = delete;
-
- private:
-  bool& flag_;
-};
-
-// Puts a timing setting back to what the graphs take of it: into the model,
-// and onto its field (a change typed into the field is not shown back to it
-// while it is being taken).
-void keepTaken(SettingsModel& m, const QString& target, VykGetNumber* field, int taken) {
-  if (m.number(target) != taken) m.setValue(target, taken);
-  if (field && field->Value() != taken) field->setValue(taken);
-}
-
 }  // namespace
 
-GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, SettingsModel& settings,
-                       StationOutputs& outputs, const FormDevice& device, WindowSide window, QObject* parent)
+GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
+                       WindowSide window, QObject* parent)
     : QObject(parent),
       graphs_(graphs),
       setupGraph_(setupGraph),
       station_(station),
-      settings_(settings),
-      outputs_(outputs),
-      device_(device),
+      stationGraphs_(stationGraphs),
       window_(std::move(window)) {
-  refreshPeriodIndex_ = settings_.indexOf(kRefreshPeriod);
-  graphFreqIndex_ = settings_.indexOf(kGraphFreq);
-  graphPointsIndex_ = settings_.indexOf(kGraphPoints);
-  for (GraphStore& store : station_.graphStores) store.clear();
   connectControls();
 }
 
-GraphsView::~GraphsView() = default;
+// The pictures stop asking the station.
+GraphsView::~GraphsView() {
+  for (GraphKind kind : kGraphKinds)
+    if (GraphPicture* picture = graphPicture(kind)) picture->setSource({});
+}
 
 // ------------------------------------------------------------ the controls
 
@@ -190,10 +115,13 @@ void GraphsView::connectControls() {
   graphs_.GraphWind->setMinimumHeight(graphPictureSize().height());
   graphs_.LblMore->installEventFilter(new ReleaseFilter(graphs_.LblMore, [this](Qt::MouseButton) { LblMore_Click(); }));
 
-  // The timing entries run on the model's change, after the model has shown
-  // the value on the field: a user's edit, the load and an automation
-  // client's write all reach them the same way.
-  connect(&settings_, &SettingsModel::changed, this, &GraphsView::settingChanged);
+  // The timing entries are the station graphs', through the model (whoever
+  // writes it: the field, the load or an automation client); the view shows
+  // what they took.
+  connect(&stationGraphs_, &StationGraphs::spanChanged, this, &GraphsView::UpdateGraphSpan);
+  for (GraphKind kind : kGraphKinds)
+    if (GraphPicture* picture = graphPicture(kind))
+      picture->setSource([this, kind] { return stationGraphs_.picture(kind); });
   connect(setupGraph_.ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
   for (GraphKind kind : kGraphKinds) {
     connect(graphGenerateBox(kind), &QCheckBox::stateChanged, this, [this, kind] { GraphGenerate_Click(kind); });
@@ -209,119 +137,31 @@ void GraphsView::connectControls() {
   connect(graphs_.GraphTemp, &GraphPicture::mouseReleased, this, &GraphsView::GraphTemp_MouseUp);
 }
 
-void GraphsView::settingChanged(int index) {
-  if (index == graphFreqIndex_)
-    GraphFreq_Change();
-  else if (index == graphPointsIndex_)
-    GraphNoPoints_Change();
-  else if (index == refreshPeriodIndex_)
-    UpdateGraphSpan();
-}
-
 // ----------------------------------------------------------- timing
 
+// A change typed into a field is not shown back to it while it is being
+// taken: the field is put right here.
 void GraphsView::UpdateGraphSpan() {
+  const int everyCycles = stationGraphs_.graphEveryCycles();
+  if (setupGraph_.GraphFreq && setupGraph_.GraphFreq->Value() != everyCycles) setupGraph_.GraphFreq->setValue(everyCycles);
+  const int points = stationGraphs_.graphPoints();
+  if (setupGraph_.GraphNoPoints && setupGraph_.GraphNoPoints->Value() != points) setupGraph_.GraphNoPoints->setValue(points);
   if (!setupGraph_.GraphSpan || !setupGraph_.GraphSpanDesc) return;
-  graphSpanSeconds_ =
-      graphSpanSeconds(settings_.number(kRefreshPeriod), settings_.number(kGraphFreq), settings_.number(kGraphPoints));
-  setupGraph_.GraphSpan->setText(graphSpanNumberText(graphSpanSeconds_));
-  setupGraph_.GraphSpanDesc->setText(graphSpanDescription(graphSpanSeconds_));
-}
-
-void GraphsView::GraphFreq_Change() {
-  if (!graphFreqChanging_) {
-    FlagSet changing(graphFreqChanging_);
-    station_.setGraphEveryCycles(graphEveryCyclesFrom(settings_.number(kGraphFreq)));
-    keepTaken(settings_, kGraphFreq, setupGraph_.GraphFreq, station_.cycle.GraphEveryCycles);
-  }
-  UpdateGraphSpan();
-}
-
-void GraphsView::GraphNoPoints_Change() {
-  if (graphPointsChanging_) return;
-  int points = 0;
-  {
-    FlagSet changing(graphPointsChanging_);
-    points = graphPointsFrom(settings_.number(kGraphPoints));
-    keepTaken(settings_, kGraphPoints, setupGraph_.GraphNoPoints, points);
-  }
-  if (points != station_.graphStore(GraphKind::Cloud).capacity()) {
-    station_.restartGraphs();
-    outputs_.restartRecordCount();
-  }
-  UpdateGraphSpan();
+  setupGraph_.GraphSpan->setText(stationGraphs_.GraphSpan());
+  setupGraph_.GraphSpanDesc->setText(stationGraphs_.GraphSpanDesc());
 }
 
 // ------------------------------------------------------------ the updates
 
-QImage GraphsView::renderGraph(GraphKind kind) const {
-  const SettingsModel& m = settings_;
-  const GraphStore& store = station_.graphStores[static_cast<size_t>(kind)];
-  const GraphPicture* picture = graphPicture(kind);
-  const QFont font = picture ? picture->font() : QFont();
-  if (kind == GraphKind::Temp) {
-    TemperatureGraphLook look;
-    look.minimum = m.number(QStringLiteral("GraphTempMin"));
-    look.maximum = m.number(QStringLiteral("GraphTempMax"));
-    look.colour0 = graphColourSetting(m, kind, 0);
-    look.colour1 = graphColourSetting(m, kind, 1);
-    look.colour2 = graphColourSetting(m, kind, 2);
-    look.unitText = device_.UnitTempText;
-    look.spanSeconds = graphSpanSeconds_;
-    look.font = font;
-    return drawTemperatureGraph(graphPictureSize(), store, look);
-  }
-  ConditionGraphLook look;
-  look.kind = kind;
-  const LevelLook levels = levelLook(m, graphMagnitude(kind));
-  for (size_t i = 0; i < 3; ++i) look.levels[i] = GraphLevel{colorFromRef(levels.colours[i]), levels.names[i]};
-  look.borders = graphBorders(kind, graphThresholds(m, kind), device_.UnitTempStr);
-  look.colour0 = graphColourSetting(m, kind, 0);
-  look.colour1 = graphColourSetting(m, kind, 1);
-  look.spanSeconds = graphSpanSeconds_;
-  look.font = font;
-  look.background = picture ? picture->palette().color(QPalette::Button) : QColor(Qt::lightGray);
-  look.today = outputs_.now().date();
-  return drawConditionGraph(graphPictureSize(), store, look);
-}
-
-QString GraphsView::graphImageFile(GraphKind kind) const {
-  return graphImagePath(settings_.text(QStringLiteral("GraphImagePath.Caption")), kind,
-                        settings_.whole(QStringLiteral("ImageType.Value")) == 1);
-}
-
-int GraphsView::ImageSaveFlags() const {
-  const SettingsModel& m = settings_;
-  return graphImageSaveFlags(m.whole(QStringLiteral("ImageType.Value")) == 1,
-                             {m.flag(QStringLiteral("ImageQuality(0).Value")), m.flag(QStringLiteral("ImageQuality(1).Value")),
-                              m.flag(QStringLiteral("ImageQuality(2).Value"))});
-}
-
 void GraphsView::UpdateGraph(GraphKind kind) {
-  const SettingsModel& m = settings_;
-  const bool png = m.whole(QStringLiteral("ImageType.Value")) == 1;
-  const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
-  const QString file = graphImageFile(kind);
-  if (!station_.feedGraph(kind, graphBoxSetting(m, kind, "Generate") == 1, graphPointsFrom(m.number(kGraphPoints)))) return;
-  const QImage picture = renderGraph(kind);
-  if (GraphPicture* shown = graphPicture(kind)) shown->setImage(picture);
+  stationGraphs_.UpdateGraph(kind);
+  showGraph(kind);
+}
 
-  if (graphBoxSetting(m, kind, "Image") != 1) return;
-  if (!VykNimbrelBas::FreeImageAvailable) return;
-  QString error;
-  const auto result = platform::writeImageFile(
-      file, {picture.constBits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())}, format,
-      ImageSaveFlags(), &error);
-  if (result == platform::ImageWriteResult::Written) return;
-  // The code on the second status line; the cause, once per change, on
-  // standard error.
-  if (window_.addStatusCode)
-    window_.addStatusCode(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
-  const QString problem = (file.isEmpty() ? graphImageBaseName(kind) : file) + QStringLiteral(": ") + error;
-  if (problem != lastImageProblem_) {
-    lastImageProblem_ = problem;
-    qWarning("graph image not written: %s", qPrintable(problem));
-  }
+// The picture is taken from the station when it is painted: a graph on a
+// page not shown is not drawn until its page shows.
+void GraphsView::showGraph(GraphKind kind) {
+  if (GraphPicture* picture = graphPicture(kind)) picture->update();
 }
 
 // ---------------------------------------------------------- the panel

@@ -235,6 +235,8 @@ class VykNimbrelForm : public QMainWindow {
   // The outputs module: the cycle's result, the record file's runtime
   // (recording on, save-every count) and the files for other programs.
   StationOutputs& stationOutputs() const;
+  // The graphs' points, pictures and image files.
+  StationGraphs& stationGraphs() const;
   // The record controls, the output codes and the cycle's writes of the
   // record line, the data files and the network data file.
   OutputsView& outputsView() const { return *outputsView_; }

@@ -20,6 +20,7 @@
 #include "window/vyk_nimbrel_form.h"
 #include "platform/settings_tree.h"
 #include "settings/settings_model.h"
+#include "station/station_graphs.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"
@@ -217,9 +218,34 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir + QLatin1Char('/'));
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   form->setupGraph->ImageQuality[1]->setChecked(true);
-  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 256);
+  EXPECT_EQ(form->stationGraphs().ImageSaveFlags(), 256);
   form->graphsView().UpdateWindGraph();
   EXPECT_TRUE(QFileInfo::exists(imageDir + QStringLiteral("/Vyk_ImageWindCond.jpg")));
+}
+
+// A graph on a page that is not shown is not drawn at its updates, but when
+// its page shows; one that writes its image file is drawn at its update.
+TEST_F(FormGraphs, AGraphIsDrawnWhenItsPageShowsOrItsImageIsWritten) {
+  ASSERT_TRUE(platform::FreeImageLibrary::initialise());
+  VykNimbrelBas::FreeImageAvailable = true;
+  setCheckBoxValue(form->graphsView().graphImageBox(GraphKind::Humidity), 1);
+  form->SSTab1->setCurrentWidget(form->graphs);
+  form->graphs->SSTab2->setCurrentWidget(form->graphs->GraphCloud->parentWidget());
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  StationGraphs& graphs = form->stationGraphs();
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    updateAll();
+    EXPECT_FALSE(graphs.pictureDue(GraphKind::Humidity)) << "written to its file";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !graphs.pictureDue(GraphKind::Cloud); })) << "the shown graph was not painted";
+    for (GraphKind kind : {GraphKind::Rain, GraphKind::Day, GraphKind::Temp, GraphKind::Pressure})
+      EXPECT_TRUE(graphs.pictureDue(kind)) << qPrintable(graphTag(kind)) << " drawn on a page not shown";
+  }
+  form->graphs->SSTab2->setCurrentWidget(form->graphs->GraphRain->parentWidget());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !graphs.pictureDue(GraphKind::Rain); })) << "not drawn when its page showed";
+  EXPECT_EQ(form->graphs->GraphRain->image(), graphs.picture(GraphKind::Rain));
+  EXPECT_TRUE(graphs.pictureDue(GraphKind::Day));
 }
 
 TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
@@ -346,12 +372,12 @@ TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {
   setCheckBoxValue(form->setupGraph->ImageType, 1);
   EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image PNG"));
   for (auto* q : form->setupGraph->ImageQuality) EXPECT_TRUE(q->isHidden());
-  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 0);
+  EXPECT_EQ(form->stationGraphs().ImageSaveFlags(), 0);
   setCheckBoxValue(form->setupGraph->ImageType, 0);
   EXPECT_EQ(form->setupGraph->Label7[15]->text(), QStringLiteral("Image JPEG"));
   for (auto* q : form->setupGraph->ImageQuality) EXPECT_FALSE(q->isHidden());
   EXPECT_TRUE(form->setupGraph->ImageQuality[2]->isChecked());
-  EXPECT_EQ(form->graphsView().ImageSaveFlags(), 512);
+  EXPECT_EQ(form->stationGraphs().ImageSaveFlags(), 512);
 }
 
 }  // namespace

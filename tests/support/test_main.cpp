@@ -1,14 +1,19 @@
 // The test programs' main(): windows on the offscreen platform, sounds on the
 // dummy audio driver, and a fresh temporary HOME and XDG folders per test.
-// Built twice: with VYK_TEST_WIDGETS for the window tests (a QApplication),
-// without it for the unit tests (a QCoreApplication, no widgets linked).
+// Built three times: with VYK_TEST_WIDGETS for the window tests (a
+// QApplication), with VYK_TEST_GUI for core tests that draw pictures (a
+// QGuiApplication: text needs its fonts; still no widgets), without either
+// for the unit tests (a QCoreApplication, no widgets linked).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#ifdef VYK_TEST_WIDGETS
+#if defined(VYK_TEST_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(VYK_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

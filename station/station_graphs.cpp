@@ -1,0 +1,255 @@
+#include "station/station_graphs.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "base/colours.h"
+#include "platform/free_image_writer.h"
+#include "settings/settings_model.h"
+#include "station/station.h"
+#include "station/station_outputs.h"
+#include "station/station_settings.h"
+
+namespace vyk {
+namespace {
+
+const QString kRefreshPeriod = QStringLiteral("RefreshPeriod.Value");
+const QString kGraphFreq = QStringLiteral("GraphFreq.Value");
+const QString kGraphPoints = QStringLiteral("GraphNoPoints.Value");
+
+// A colour reference (0x00BBGGRR) as a colour.
+QColor colourOf(ColourRef ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
+
+// A graph's check box setting (0, 1 or 2): "Generate" or "Image".
+int graphBoxSetting(const SettingsModel& m, GraphKind kind, const char* box) {
+  return m.whole(QStringLiteral("Graph%1%2.Value").arg(graphTag(kind), QLatin1String(box)));
+}
+
+// The colour of a graph's colour label i.
+QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
+  return colourOf(m.whole(QStringLiteral("GraphColor%1(%2).BackColor").arg(graphTag(kind)).arg(i)));
+}
+
+// The three thresholds a condition graph draws its bands at. CloudLimit(2)
+// has no setting of its own: it is the cloud Unknown threshold, as the
+// station reads it; HumidityLimit(2) is always 100.
+std::array<double, 3> graphThresholds(const SettingsModel& m, GraphKind kind) {
+  const auto limit = [&m](const char* name, int i) {
+    return m.number(QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(i));
+  };
+  const auto three = [&limit](const char* name) { return std::array<double, 3>{limit(name, 0), limit(name, 1), limit(name, 2)}; };
+  switch (kind) {
+    case GraphKind::Cloud:
+      return {limit("CloudLimit", 0), limit("CloudLimit", 1), m.number(QStringLiteral("UnknowCloudGT.Value"))};
+    case GraphKind::Rain: return three("RainLimit");
+    case GraphKind::Wind: return three("WindLimit");
+    case GraphKind::Day: return three("DayLimit");
+    case GraphKind::Humidity: return {limit("HumidityLimit", 0), limit("HumidityLimit", 1), 100};
+    case GraphKind::Pressure: return three("PressureLimit");
+    case GraphKind::Temp: break;
+  }
+  return {};
+}
+
+SafetyMagnitude graphMagnitude(GraphKind kind) {
+  switch (kind) {
+    case GraphKind::Rain: return SafetyMagnitude::Rain;
+    case GraphKind::Wind: return SafetyMagnitude::Wind;
+    case GraphKind::Day: return SafetyMagnitude::Day;
+    case GraphKind::Humidity: return SafetyMagnitude::Humidity;
+    case GraphKind::Pressure: return SafetyMagnitude::Pressure;
+    case GraphKind::Cloud:
+    case GraphKind::Temp: break;
+  }
+  return SafetyMagnitude::Cloud;
+}
+
+// Text is drawn with the fonts of a graphical application.
+bool canDraw() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Sets a flag for the life of the scope.
+class FlagSet {
+ public:
+  explicit FlagSet(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagSet() { flag_ = false; }
+  FlagSet(const FlagSet&) = delete;
+  FlagSet& operator=(const FlagSet&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent)
+    : QObject(parent), station_(station), settings_(settings), outputs_(outputs) {
+  refreshPeriodIndex_ = settings_.indexOf(kRefreshPeriod);
+  graphFreqIndex_ = settings_.indexOf(kGraphFreq);
+  graphPointsIndex_ = settings_.indexOf(kGraphPoints);
+  for (GraphStore& store : station_.graphStores) store.clear();
+  connect(&settings_, &SettingsModel::changed, this, &StationGraphs::settingChanged);
+  UpdateGraphSpan();
+}
+
+StationGraphs::~StationGraphs() = default;
+
+void StationGraphs::settingChanged(int index) {
+  if (index == graphFreqIndex_)
+    GraphFreq_Change();
+  else if (index == graphPointsIndex_)
+    GraphNoPoints_Change();
+  else if (index == refreshPeriodIndex_)
+    UpdateGraphSpan();
+}
+
+// ----------------------------------------------------------- timing
+
+void StationGraphs::UpdateGraphSpan() {
+  spanSeconds_ =
+      vyk::graphSpanSeconds(settings_.number(kRefreshPeriod), settings_.number(kGraphFreq), settings_.number(kGraphPoints));
+  emit spanChanged();
+}
+
+int StationGraphs::graphEveryCycles() const { return graphEveryCyclesFrom(settings_.number(kGraphFreq)); }
+
+int StationGraphs::graphPoints() const { return graphPointsFrom(settings_.number(kGraphPoints)); }
+
+QString StationGraphs::GraphSpan() const { return graphSpanNumberText(spanSeconds_); }
+
+QString StationGraphs::GraphSpanDesc() const { return graphSpanDescription(spanSeconds_); }
+
+void StationGraphs::GraphFreq_Change() {
+  if (!graphFreqChanging_) {
+    FlagSet changing(graphFreqChanging_);
+    station_.setGraphEveryCycles(graphEveryCyclesFrom(settings_.number(kGraphFreq)));
+    // What the graphs take goes back into the model (and its field).
+    if (settings_.number(kGraphFreq) != station_.cycle.GraphEveryCycles)
+      settings_.setValue(kGraphFreq, station_.cycle.GraphEveryCycles);
+  }
+  UpdateGraphSpan();
+}
+
+void StationGraphs::GraphNoPoints_Change() {
+  if (graphPointsChanging_) return;
+  int points = 0;
+  {
+    FlagSet changing(graphPointsChanging_);
+    points = graphPointsFrom(settings_.number(kGraphPoints));
+    if (settings_.number(kGraphPoints) != points) settings_.setValue(kGraphPoints, points);
+  }
+  if (points != station_.graphStore(GraphKind::Cloud).capacity()) {
+    station_.restartGraphs();
+    outputs_.restartRecordCount();
+  }
+  UpdateGraphSpan();
+}
+
+// ------------------------------------------------------------ the updates
+
+StationGraphs::HandedOver StationGraphs::handOver(GraphKind kind, const GraphStore& store) const {
+  const SettingsModel& m = settings_;
+  HandedOver h;
+  h.store = store;
+  // The picture's own font and background are the application's.
+  const QFont font = QGuiApplication::font();
+  const QString unitTempStr = m.flag(QStringLiteral("UnitsTemp(0).Value")) ? QStringLiteral("C") : QStringLiteral("F");
+  if (kind == GraphKind::Temp) {
+    TemperatureGraphLook look;
+    look.minimum = m.number(QStringLiteral("GraphTempMin"));
+    look.maximum = m.number(QStringLiteral("GraphTempMax"));
+    look.colour0 = graphColourSetting(m, kind, 0);
+    look.colour1 = graphColourSetting(m, kind, 1);
+    look.colour2 = graphColourSetting(m, kind, 2);
+    look.unitText = QString(QChar(0x00BA)) + unitTempStr;
+    look.spanSeconds = spanSeconds_;
+    look.font = font;
+    h.temperature = look;
+    return h;
+  }
+  ConditionGraphLook look;
+  look.kind = kind;
+  const LevelLook levels = levelLook(m, graphMagnitude(kind));
+  for (size_t i = 0; i < 3; ++i) look.levels[i] = GraphLevel{colourOf(levels.colours[i]), levels.names[i]};
+  look.borders = graphBorders(kind, graphThresholds(m, kind), unitTempStr);
+  look.colour0 = graphColourSetting(m, kind, 0);
+  look.colour1 = graphColourSetting(m, kind, 1);
+  look.spanSeconds = spanSeconds_;
+  look.font = font;
+  look.background = QGuiApplication::palette().color(QPalette::Button);
+  look.today = outputs_.now().date();
+  h.condition = look;
+  return h;
+}
+
+QImage StationGraphs::draw(const HandedOver& h) {
+  if (h.temperature) return drawTemperatureGraph(graphPictureSize(), h.store, *h.temperature);
+  if (h.condition) return drawConditionGraph(graphPictureSize(), h.store, *h.condition);
+  return {};
+}
+
+QImage StationGraphs::renderGraph(GraphKind kind) const {
+  if (!canDraw()) return {};
+  return draw(handOver(kind, station_.graphStore(kind)));
+}
+
+QImage StationGraphs::picture(GraphKind kind) {
+  std::optional<HandedOver>& due = pending_[index(kind)];
+  if (due) {
+    pictures_[index(kind)] = draw(*due);
+    due.reset();
+  }
+  return pictures_[index(kind)];
+}
+
+bool StationGraphs::UpdateGraph(GraphKind kind) {
+  const SettingsModel& m = settings_;
+  if (!station_.feedGraph(kind, graphBoxSetting(m, kind, "Generate") == 1, graphPointsFrom(m.number(kGraphPoints))))
+    return false;
+  if (canDraw()) pending_[index(kind)] = handOver(kind, station_.graphStore(kind));
+  if (graphBoxSetting(m, kind, "Image") != 1 || !imageLibraryInUse()) return true;
+  // The file needs its picture now.
+  writeImage(kind, picture(kind));
+  return true;
+}
+
+// ---------------------------------------------------------- the images
+
+bool StationGraphs::imageLibraryInUse() const {
+  return imageLibraryInUse_ ? imageLibraryInUse_() : settings_.flag(QStringLiteral("FreeImageAvailable"));
+}
+
+QString StationGraphs::graphImageFile(GraphKind kind) const {
+  return graphImagePath(settings_.text(QStringLiteral("GraphImagePath.Caption")), kind,
+                        settings_.whole(QStringLiteral("ImageType.Value")) == 1);
+}
+
+int StationGraphs::ImageSaveFlags() const {
+  const SettingsModel& m = settings_;
+  return graphImageSaveFlags(m.whole(QStringLiteral("ImageType.Value")) == 1,
+                             {m.flag(QStringLiteral("ImageQuality(0).Value")), m.flag(QStringLiteral("ImageQuality(1).Value")),
+                              m.flag(QStringLiteral("ImageQuality(2).Value"))});
+}
+
+void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
+  const bool png = settings_.whole(QStringLiteral("ImageType.Value")) == 1;
+  const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
+  const QString file = graphImageFile(kind);
+  QString error = QStringLiteral("no picture drawn (no graphical application)");
+  auto result = platform::ImageWriteResult::Failed;
+  if (!picture.isNull())
+    result = platform::writeImageFile(
+        file, {picture.constBits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())}, format,
+        ImageSaveFlags(), &error);
+  if (result == platform::ImageWriteResult::Written) return;
+  // The code on the second status line; the cause, once per change, on
+  // standard error.
+  if (report_)
+    report_(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
+  const QString problem = (file.isEmpty() ? graphImageBaseName(kind) : file) + QStringLiteral(": ") + error;
+  if (problem != lastImageProblem_) {
+    lastImageProblem_ = problem;
+    qWarning("graph image not written: %s", qPrintable(problem));
+  }
+}
+
+}  // namespace vyk

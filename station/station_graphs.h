@@ -1,0 +1,129 @@
+#pragma once
+// The station's seven graphs: their updates at the end of a read cycle, their
+// pictures, their image files and their timing settings.
+//
+// An update with a point due takes the cycle's reading into the graph's store
+// (Station::feedGraph) and hands the graph's picture over: the store as it is
+// then and the look the settings give then (level colours and names, band
+// borders, colours, span, unit, date). A graph whose image file is asked for
+// is drawn at once and its file written; any other is drawn only when someone
+// asks for its picture (a window showing it), from what the update handed
+// over, so it looks exactly as it would have had it been drawn at the cycle.
+// A graph nobody looks at and that writes no file costs no drawing.
+//
+// The timing settings follow the settings model, whoever writes it: the
+// readings per point (GraphFreq_Change), the points per graph
+// (GraphNoPoints_Change) and the span a full graph covers (UpdateGraphSpan).
+//
+// Drawing needs a QGuiApplication; without one no picture is drawn and an
+// image asked for is reported as not written. No widgets.
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "outputs/graph_draw.h"
+#include "outputs/graph_scale.h"
+#include "outputs/graph_store.h"
+
+namespace vyk {
+
+class SettingsModel;
+class Station;
+class StationOutputs;
+
+class StationGraphs : public QObject {
+  Q_OBJECT
+ public:
+  // The three must outlive the graphs.
+  StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent = nullptr);
+  ~StationGraphs() override;
+
+  // ---- The updates -----------------------------------------------------------------
+  // At the end of a read cycle, in this order; between cycles after a level
+  // colour or the temperature graph's limits changed.
+  void UpdateCloudGraph() { UpdateGraph(GraphKind::Cloud); }
+  void UpdateRainGraph() { UpdateGraph(GraphKind::Rain); }
+  void UpdateWindGraph() { UpdateGraph(GraphKind::Wind); }
+  void UpdateDayGraph() { UpdateGraph(GraphKind::Day); }
+  void UpdateTempGraph() { UpdateGraph(GraphKind::Temp); }
+  void UpdateHumidityGraph() { UpdateGraph(GraphKind::Humidity); }
+  void UpdatePressureGraph() { UpdateGraph(GraphKind::Pressure); }
+  // One graph: a point when one is due and the graph is switched on, its
+  // picture, and its image file when that is ticked. True when it took a
+  // point (the picture changed).
+  bool UpdateGraph(GraphKind kind);
+
+  // ---- The pictures --------------------------------------------------------------------
+  // The picture of the graph's last update, drawn now if it was put off;
+  // none before the first.
+  QImage picture(GraphKind kind);
+  // An update handed a picture over that has not been drawn yet.
+  bool pictureDue(GraphKind kind) const { return pending_[index(kind)].has_value(); }
+  // The picture of a graph as its store and the settings give it now.
+  QImage renderGraph(GraphKind kind) const;
+
+  // ---- The image files --------------------------------------------------------------
+  // The image file of a graph under the current image settings (empty
+  // without an image folder), and the save flags.
+  QString graphImageFile(GraphKind kind) const;
+  int ImageSaveFlags() const;
+  // Where the status codes of a failed image go ("i23", and "i24" when the
+  // image library is not loaded); the cause goes to standard error.
+  void setStatusReporter(std::function<void(const QString& code)> report) { report_ = std::move(report); }
+  // Whether the image library is in use; unset: the model's setting.
+  void setImageLibraryInUse(std::function<bool()> inUse) { imageLibraryInUse_ = std::move(inUse); }
+
+  // ---- Timing ----------------------------------------------------------------------------
+  // Run on a change of the model's value, also nested when they put it right.
+  void GraphFreq_Change();
+  void GraphNoPoints_Change();
+  void UpdateGraphSpan();
+  // The span of a full graph, in seconds, as a number ("7200") and in hours,
+  // minutes and seconds ("02 h 00 m 00 s").
+  double graphSpanSeconds() const { return spanSeconds_; }
+  // The readings per point and the points per graph the graphs take of the
+  // model's values.
+  int graphEveryCycles() const;
+  int graphPoints() const;
+  QString GraphSpan() const;
+  QString GraphSpanDesc() const;
+
+ signals:
+  // The span was computed again (a timing setting or the read period changed).
+  void spanChanged();
+
+ private:
+  // What an update hands over: the store as it was and the look it had.
+  struct HandedOver {
+    GraphStore store;
+    std::optional<ConditionGraphLook> condition;
+    std::optional<TemperatureGraphLook> temperature;
+  };
+  static size_t index(GraphKind kind) { return static_cast<size_t>(kind); }
+  void settingChanged(int index);
+  HandedOver handOver(GraphKind kind, const GraphStore& store) const;
+  static QImage draw(const HandedOver& h);
+  bool imageLibraryInUse() const;
+  void writeImage(GraphKind kind, const QImage& picture);
+
+  Station& station_;
+  SettingsModel& settings_;
+  StationOutputs& outputs_;
+  std::function<void(const QString&)> report_;
+  std::function<bool()> imageLibraryInUse_;
+
+  std::array<std::optional<HandedOver>, 7> pending_;
+  std::array<QImage, 7> pictures_;
+
+  int refreshPeriodIndex_ = -1, graphFreqIndex_ = -1, graphPointsIndex_ = -1;
+  bool graphFreqChanging_ = false;
+  bool graphPointsChanging_ = false;
+  double spanSeconds_ = 0;
+  QString lastImageProblem_;
+};
+
+}  // namespace vyk

@@ -1,0 +1,206 @@
+// The station's graphs without a window: a core running against the simulated
+// unit writes the image of a graph that is switched on and leaves undrawn the
+// picture of a graph that writes no file; a picture put off and drawn later
+// looks exactly as one drawn at every cycle. No Qt Widgets are linked.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "measure/background_sound_device.h"
+#include "platform/free_image.h"
+#include "platform/serial_port.h"
+#include "settings/settings_model.h"
+#include "station/station.h"
+#include "station/station_core.h"
+#include "station/station_graphs.h"
+#include "station/station_outputs.h"
+#include "tests/support/line_budget.h"
+#include "tests/support/recording_sound_device.h"
+#include "tests/support/wait_until.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+using namespace vyk;
+using vyk::test::exchangeCharacters;
+using vyk::test::lineBudgetMs;
+using vyk::test::waitUntil;
+
+namespace {
+
+QString boxTarget(GraphKind kind, const char* box) {
+  return QStringLiteral("Graph%1%2.Value").arg(graphTag(kind), QLatin1String(box));
+}
+
+// ------------------------------------------------------------------------------
+// A core without a window, against the simulated unit.
+
+constexpr int kReplyTimeoutSeconds = 1;
+
+struct StationGraphsHeadless : ::testing::Test {
+  QTemporaryDir folder;
+  std::unique_ptr<sim::SimulatedUnit> unit;
+  test::RecordingSoundDevice recorder;
+  BackgroundSoundDevice player{recorder};
+  SettingsModel settings;
+  std::unique_ptr<StationCore> core;
+
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(platform::FreeImageLibrary::initialise()) << qPrintable(platform::FreeImageLibrary::error());
+    QDir().mkpath(platform::portsFolder());
+    unit = std::make_unique<sim::SimulatedUnit>((platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+    ASSERT_TRUE(unit->start()) << unit->error();
+    settings.setValue(QStringLiteral("COMPort.ListIndex"), 0);
+    settings.setValue(QStringLiteral("PORTTimeout.Value"), kReplyTimeoutSeconds);
+    settings.setValue(QStringLiteral("StatsUniverse"), 2);
+    settings.setValue(QStringLiteral("GraphImagePath.Caption"), folder.path());
+    settings.setValue(QStringLiteral("ImageType.Value"), 1);
+    for (GraphKind kind : kGraphKinds) {
+      settings.setValue(boxTarget(kind, "Generate"), 0);
+      settings.setValue(boxTarget(kind, "Image"), 0);
+    }
+    // The cloud graph writes its image; the rain graph is drawn for nobody.
+    settings.setValue(boxTarget(GraphKind::Cloud, "Generate"), 1);
+    settings.setValue(boxTarget(GraphKind::Cloud, "Image"), 1);
+    settings.setValue(boxTarget(GraphKind::Rain, "Generate"), 1);
+    core = std::make_unique<StationCore>(settings, player);
+  }
+
+  void TearDown() override {
+    core.reset();
+    unit.reset();
+  }
+
+  bool idle() {
+    return !core->cycle().TimerGraph.isActive() && !core->station().cycle.CycleBusy &&
+           core->deviceLink().queue().QueueActive == 0;
+  }
+  static int periodBudgetMs() { return lineBudgetMs(exchangeCharacters(DeviceLink::kQueueSlots)); }
+  static int stopBudgetMs() {
+    return lineBudgetMs(exchangeCharacters(4), vyk::test::kLineBaud, kReplyTimeoutSeconds * 1000);
+  }
+};
+
+TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNotDrawn) {
+  Station& st = core->station();
+  StationGraphs& graphs = core->graphs();
+  QStringList codes;
+  graphs.setStatusReporter([&codes](const QString& code) { codes << code; });
+  core->cycle().ButtSTART_Click();
+  core->cycle().TimerCommOn.stop();
+  ASSERT_TRUE(waitUntil([&] { return idle() && st.unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
+  const QString cloudFile = folder.filePath(QStringLiteral("Vyk_ImageCloudCondition.png"));
+
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    QFile::remove(cloudFile);
+    core->cycle().TimerCommOn_Timer();
+    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()))
+        << "the cycle did not end";
+    ASSERT_EQ(st.graphStore(GraphKind::Cloud).timeAt(st.graphStore(GraphKind::Cloud).last()), st.run.LastReading)
+        << "no point this cycle";
+
+    EXPECT_FALSE(graphs.pictureDue(GraphKind::Cloud)) << "drawn at the cycle for its file";
+    const QImage written(cloudFile);
+    ASSERT_FALSE(written.isNull()) << "no cloud image";
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), graphs.picture(GraphKind::Cloud));
+
+    EXPECT_TRUE(graphs.pictureDue(GraphKind::Rain)) << "drawn although nobody looks and no file is written";
+    EXPECT_EQ(st.graphStore(GraphKind::Rain).timeAt(st.graphStore(GraphKind::Rain).last()), st.run.LastReading)
+        << "the store takes its point all the same";
+  }
+  EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes.join(QLatin1Char(' ')));
+  EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("Vyk_Image*")}), QStringList{QFileInfo(cloudFile).fileName()});
+  // Asked for, the rain graph's picture is drawn then.
+  EXPECT_FALSE(graphs.picture(GraphKind::Rain).isNull());
+  EXPECT_FALSE(graphs.pictureDue(GraphKind::Rain));
+
+  core->cycle().ButtStop_Click();
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+}
+
+// ------------------------------------------------------------------------------
+// A picture put off: two stations fed the same cycles, one whose pictures are
+// looked at after every cycle, one whose pictures are looked at only later.
+
+struct GraphSide {
+  Station station;
+  SettingsModel settings;
+  qint64 clockMs = QDateTime(QDate(2026, 3, 14), QTime(21, 30)).toMSecsSinceEpoch();
+  std::unique_ptr<StationOutputs> outputs;
+  std::unique_ptr<StationGraphs> graphs;
+
+  GraphSide() {
+    settings.setValue(QStringLiteral("GraphNoPoints.Value"), 20);
+    for (GraphKind kind : kGraphKinds) {
+      settings.setValue(boxTarget(kind, "Generate"), 1);
+      settings.setValue(boxTarget(kind, "Image"), 0);
+    }
+    outputs = std::make_unique<StationOutputs>(station, settings);
+    outputs->setClock([this] { return clockMs; });
+    graphs = std::make_unique<StationGraphs>(station, settings, *outputs);
+  }
+
+  // A cycle's end with a point due, readings that move with n.
+  void cycle(int n) {
+    station.readings.Value_Cloud = -25 + 3 * n;
+    station.readings.Value_Rain = 2900 - 40 * n;
+    station.unit.Value_Wind = 2.5 * n;
+    station.readings.Value_Day = 100 * n;
+    station.readings.Value_Temp = 4 + n;
+    station.unit.Value_HumidityRel = 40 + 4 * n;
+    station.unit.Value_RelPressure = 1000 + n;
+    station.unit.HumiditySensorState = 1;
+    station.unit.PressureSensorState = 1;
+    station.run.LastReading = 46095.0 + n / 1440.0;
+    station.cycle.GraphPointDue = true;
+    clockMs += 60000;
+    for (GraphKind kind : kGraphKinds) graphs->UpdateGraph(kind);
+  }
+
+  // What changes after the last cycle and before the picture is looked at:
+  // colours, a threshold, the temperature axis, the date, and the stored
+  // temperatures converted by a unit switch.
+  void changeAfterTheCycle() {
+    for (GraphKind kind : kGraphKinds)
+      settings.setValue(QStringLiteral("GraphColor%1(0).BackColor").arg(graphTag(kind)), 255);
+    for (const char* level : {"ColorCloud", "ColorRain", "ColorWind", "ColorDay", "ColorHumidity", "ColorPressure"})
+      settings.setValue(QStringLiteral("%1(1).BackColor").arg(QLatin1String(level)), 0x00FF00);
+    settings.setValue(QStringLiteral("CloudLimit(0).Value"), -12);
+    settings.setValue(QStringLiteral("GraphTempMax"), 12);
+    clockMs += 3 * 86400000LL;
+    convertTemperatureStore(station.graphStore(GraphKind::Temp), QStringLiteral("C"), QStringLiteral("F"));
+    convertTemperatureStore(station.graphStore(GraphKind::Cloud), QStringLiteral("C"), QStringLiteral("F"));
+  }
+};
+
+TEST(StationGraphsPutOff, APictureDrawnWhenLookedAtIsTheOneOfItsCycle) {
+  GraphSide everyCycle, putOff;
+  for (int n = 1; n <= 6; ++n) {
+    everyCycle.cycle(n);
+    putOff.cycle(n);
+    for (GraphKind kind : kGraphKinds) {
+      ASSERT_FALSE(everyCycle.graphs->picture(kind).isNull()) << qPrintable(graphTag(kind));
+      EXPECT_TRUE(putOff.graphs->pictureDue(kind)) << qPrintable(graphTag(kind));
+    }
+  }
+  everyCycle.changeAfterTheCycle();
+  putOff.changeAfterTheCycle();
+  for (GraphKind kind : kGraphKinds) {
+    SCOPED_TRACE(qPrintable(graphTag(kind)));
+    const QImage drawnLate = putOff.graphs->picture(kind);
+    EXPECT_FALSE(putOff.graphs->pictureDue(kind));
+    EXPECT_EQ(drawnLate, everyCycle.graphs->picture(kind));
+    // The changes show in a picture drawn from what there is now: the late
+    // picture is not simply the same by chance.
+    EXPECT_NE(drawnLate, putOff.graphs->renderGraph(kind));
+  }
+}
+
+}  // namespace
