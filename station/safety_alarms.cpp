@@ -38,7 +38,10 @@ SafetyEvaluation SafetyAlarms::evaluate() {
   SafetyEvaluation view;
   const SafetyOutputs out = station_.EvaluateSafety(host_.settings(), now());
   view.display = showDecision();
-  if (!out.evaluated) return view;  // a client holds the decision: its Value_Unsafe stands
+  if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
+    emit decisionShown(view);
+    return view;
+  }
   view.evaluated = true;
 
   for (const QString& line : out.debugLines) host_.debugLine(line);
@@ -52,6 +55,7 @@ SafetyEvaluation SafetyAlarms::evaluate() {
     alarmStop();
   }
   if (out.runScript) runSafetyScript(station_.safety.Value_Unsafe);
+  emit decisionShown(view);
   return view;
 }
 
@@ -62,11 +66,15 @@ void SafetyAlarms::resetForStart() {
   station_.safety.ShownColour = kColourGrey;
   station_.heater.onStart();
   station_.cycle.HeatImpulseRainCondition = 0;
+  emit decisionShown(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), kColourGrey}});
 }
 
 void SafetyAlarms::publishStopped() {
   station_.stop(now());
   host_.debugLine(QStringLiteral("Device stopped, setting UNSAFE"));
+  // No decision is shown; the lamp keeps the colour the stop gave it.
+  emit decisionShown(
+      SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), station_.safety.ShownColour}});
 }
 
 // ---- Clients ---------------------------------------------------------------------

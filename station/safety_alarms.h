@@ -10,8 +10,9 @@
 // Qt Core only. What it needs of the program comes in through Host (the
 // clocks, the settings, the device's command queue, the record file's debug
 // lines, the status line); what a window shows of it, it returns or keeps
-// behind read-only accessors, and changed() says when the player's state or
-// the problems to show changed.
+// behind read-only accessors; changed() says when the player's state or the
+// problems to show changed, and decisionShown() what the decision's display
+// now shows.
 
 #include <QObject>
 #include <QString>
@@ -156,6 +157,10 @@ class SafetyAlarms : public QObject {
  signals:
   // The player's state (watcher, Stop Alarm button) or the problems changed.
   void changed();
+  // What the decision's display shows after an evaluation, a Start's reset or
+  // a Stop: the remaining delay's caption and the lamp with its caption, each
+  // when it changed.
+  void decisionShown(const SafetyEvaluation& shown);
 
  private:
   void alarmSoundFailed(quint64 ticket, const QString& why);

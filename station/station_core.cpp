@@ -21,6 +21,7 @@ namespace vyk {
 namespace {
 
 const QString kPeriodPlace = QStringLiteral("RefreshPeriod.Value");
+const QString kDeviceInitializedPlace = QStringLiteral("DeviceInitialized");
 
 // What a core without a window shows and asks: nothing.
 StationView& headlessView() {
@@ -42,14 +43,17 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   host.now = [this] { return safetyNow(); };
   host.settings = [this]() -> const StationSettings& { return stationSettings(); };
   host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
-  host.debugLine = [this](const QString& text) { recordDebugInfo(text); };
-  host.clientDecisionLine = [this](const QString& text) { recordClientDecisionInfo(text); };
+  host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
+  host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
   host.status = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this));
 
   periodIndex_ = settings_.indexOf(kPeriodPlace);
+  deviceInitializedIndex_ = settings_.indexOf(kDeviceInitializedPlace);
+  // The initialisation state a load brings is the station's start value.
+  station_.setDeviceInitialized(settings_.whole(kDeviceInitializedPlace));
   connect(&settings_, &SettingsModel::changed, this, &StationCore::settingChanged);
 }
 
@@ -72,27 +76,16 @@ QString StationCore::portName() const {
   return platform::portListEntries().value(settings_.whole(QStringLiteral("COMPort.ListIndex")));
 }
 
-StationWindowInputs StationCore::windowInputs() const {
-  StationWindowInputs in;
-  in.UnitTempStr = settings_.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
+QString StationCore::speedUnit() const {
   static const char* const speedCodes[4] = {"K", "M", "m", "k"};
   for (int i = 0; i < 4; ++i)
-    if (settings_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) {
-      in.UnitSpeedStr = QString::fromLatin1(speedCodes[i]);
-      break;
-    }
-  in.separators = separatorsOf(QLocale());
-  in.RecordOptionOn = outputs_->recordingOn();
-  view().windowInputs(in);
-  return in;
+    if (settings_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(speedCodes[i]);
+  return QStringLiteral("K");
 }
 
 const StationSettings& StationCore::stationSettings() const {
   StationRuntimeInputs runtime;
-  StationWindowInputs in;
-  in.UnitTempStr = settings_.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
-  view().windowInputs(in);
-  runtime.UnitTempStr = in.UnitTempStr;
+  runtime.UnitTempStr = settings_.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
   runtime.AlarmWindowON = alarms_ && alarms_->alarmWindowOpen();
   if (!settingsSource_) settingsSource_ = std::make_unique<StationSettingsSource>(settings_);
@@ -101,22 +94,21 @@ const StationSettings& StationCore::stationSettings() const {
 
 LinkSettings StationCore::linkSettings() const {
   const SettingsModel& m = settings_;
-  const StationWindowInputs in = windowInputs();
   LinkSettings s;
   s.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
   // The port's name is the list's entry: the list holds the ports found now.
-  s.COMPort = in.COMPortText.isEmpty() ? portName() : in.COMPortText;
+  s.COMPort = portName();
   const QString line = m.text(QStringLiteral("RS232Settings"));
   s.RS232Settings = line.isEmpty() ? QStringLiteral("9600,n,8,1") : line;
   // A time-out of 0 would end every command before the unit could answer.
   s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("PORTTimeout.Value")))));
   s.IsRunning = station_.run.IsRunning;
-  s.Recording = in.RecordOptionOn;
+  s.Recording = outputs_->recordingOn();
   s.SWAnemoModel = m.flag(QStringLiteral("SWAnemoModel(1).Value"))   ? 1
                    : m.flag(QStringLiteral("SWAnemoModel(2).Value")) ? 2
                                                                       : 0;
   s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value")))));
-  s.UnitSpeedStr = in.UnitSpeedStr;
+  s.UnitSpeedStr = speedUnit();
   return s;
 }
 
@@ -128,19 +120,18 @@ CycleSettings StationCore::cycleSettings() const {
   c.HeatOffValue = m.number(QStringLiteral("HeatOffValue.Value"));
   c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value"))));
   // Whether the program starts the device at logon is the system's, not a stored setting.
-  c.CheckStartApp = windowInputs().CheckStartApp;
+  c.CheckStartApp = view().CheckStartApp();
   // Checked or greyed.
   c.CheckStartRecording = m.whole(QStringLiteral("CheckStartRecording.Value")) != 0;
   return c;
 }
 
 OutputRuntimeInputs StationCore::outputRuntimeInputs() const {
-  const StationWindowInputs in = windowInputs();
   OutputRuntimeInputs out;
-  out.UnitTempStr = in.UnitTempStr;
-  out.UnitSpeedStr = in.UnitSpeedStr;
-  out.Separators = in.separators;
-  out.COMPortText = in.COMPortText.isEmpty() ? portName() : in.COMPortText;
+  out.UnitTempStr = stationSettings().measure.UnitTempStr;
+  out.UnitSpeedStr = speedUnit();
+  out.Separators = view().separators();
+  out.COMPortText = portName();
   return out;
 }
 
@@ -151,6 +142,7 @@ void StationCore::setStatsUniverse(qint32 samples) {
 }
 
 void StationCore::settingChanged(int index) {
+  if (index == deviceInitializedIndex_) station_.setDeviceInitialized(settings_.whole(kDeviceInitializedPlace));
   if (index != periodIndex_) return;
   // The period is 10 to 60 whole seconds; another value is put right in the
   // model, whose change comes back here.
@@ -225,6 +217,27 @@ bool StationCore::CheckScriptFiles(QString& status) const {
   return missing;
 }
 
+bool StationCore::CheckStartFolders(QString& codes) {
+  const SettingsModel& m = settings_;
+  bool problem = false;
+  auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
+    view().ShowStatus(caption + folder, kColourGreen);
+    view().repaintStatus();
+    if (FolderExists(folder)) return;
+    CreateFolderPath(folder);
+    codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
+    problem = true;
+  };
+  bool images = false;
+  for (const char* graph : {"Cloud", "Rain", "Wind", "Day", "Temp"})
+    images = images || m.whole(QStringLiteral("Graph%1Image.Value").arg(QLatin1String(graph))) != 0;
+  if (images)
+    checkFolder(QStringLiteral("Checking Image File Path : "), m.text(QStringLiteral("GraphImagePath.Caption")), "i21 ",
+                "i22 ");
+  checkFolder(QStringLiteral("Checking Data File Path : "), m.text(QStringLiteral("LblPathName.Caption")), "d11", "d12");
+  return problem;
+}
+
 // ---- The cycle's steps ------------------------------------------------------------
 
 void StationCore::applyReplyEffect(const ReplyEffect& effect) {
@@ -244,27 +257,31 @@ void StationCore::showHeatingMessage(const QString& text, qint32 colour) {
   view().ShowHeatingMessage(text, colour);
 }
 
-void StationCore::evaluateSafety() {
-  if (!view().EvaluateSafety()) alarms_->evaluate();
-}
+// ---- Safety and alarms ---------------------------------------------------------
 
-void StationCore::controlRainHeater() {
-  if (view().ControlRainHeater()) return;
+void StationCore::EvaluateSafety() { alarms_->evaluate(); }
+
+void StationCore::ControlRainHeater() {
   const HeaterResult r = alarms_->controlRainHeater();
   if (r.acted) showHeatingMessage(r.message, static_cast<qint32>(r.colour));
 }
 
-void StationCore::resetSafetyForStart() {
-  if (!view().ResetSafetyForStart()) alarms_->resetForStart();
-}
+void StationCore::ResetSafetyForStart() { alarms_->resetForStart(); }
 
-void StationCore::publishStopped() {
-  if (view().PublishStopped()) return;
+void StationCore::PublishStopped() {
   // Programs that poll the data files must not keep reading the last SAFE
   // record: they are written once more, saying stopped.
   alarms_->publishStopped();
-  writeOutputFiles();
+  WriteOutputFiles();
 }
+
+void StationCore::StopSafetyAlarm() { alarms_->stopSafetyAlarm(); }
+
+void StationCore::StartCommAlarm() { alarms_->startCommAlarm(); }
+
+void StationCore::StopCommAlarm() { alarms_->stopCommAlarm(); }
+
+void StationCore::SetSafetyUnknown(SafetyMagnitude magnitude) { alarms_->setSafetyUnknown(magnitude); }
 
 void StationCore::updateGraph(GraphKind kind) {
   // The core draws what is due and writes the image files; a window only
@@ -273,48 +290,55 @@ void StationCore::updateGraph(GraphKind kind) {
   view().UpdateGraph(kind);
 }
 
+// ---- Outputs ------------------------------------------------------------------------
+
+OutputSnapshot StationCore::resultAt(const QDateTime& now) const {
+  return outputs_->resultAt(now, stationSettings(), outputRuntimeInputs());
+}
+
 OutputSnapshot StationCore::cycleResult() const {
   if (const OutputSnapshot* published = outputs_->published()) return *published;
-  return outputs_->resultAt(outputs_->now(), stationSettings(), outputRuntimeInputs());
+  return resultAt(outputs_->now());
 }
 
-void StationCore::writeRecordLine() {
-  if (view().WriteRecordLine() || !outputs_->recordingOn()) return;
-  outputs_->writeRecordLine(cycleResult());
+void StationCore::WriteRecordLine() {
+  if (outputs_->recordingOn()) outputs_->writeRecordLine(cycleResult());
 }
 
-void StationCore::writeNetDataFile() {
-  if (!view().WriteNetDataFile()) outputs_->writeNetDataFile(cycleResult());
+void StationCore::WriteNetDataFile() { outputs_->writeNetDataFile(cycleResult()); }
+
+void StationCore::WriteOutputFiles() { outputs_->writeDataFiles(cycleResult()); }
+
+void StationCore::DeleteSldDataFile() { outputs_->deleteDataFilesOfLastRun(); }
+
+void StationCore::Record_Start(bool append) {
+  if (!outputs_->recordingOn() && (!outputs_->recordNameSet() || !outputs_->startRecording(append))) {
+    outputs_->recordingOff();
+    outputs_->closeRecordFile();
+  }
+  view().showRecording(outputs_->recordingOn());
 }
 
-void StationCore::writeOutputFiles() {
-  if (!view().WriteOutputFiles()) outputs_->writeDataFiles(cycleResult());
+void StationCore::Record_Stop() {
+  outputs_->stopRecording();
+  view().showRecording(false);
 }
 
-void StationCore::recordStart(bool append) {
-  if (view().Record_Start(append) || outputs_->recordingOn() || !outputs_->recordNameSet()) return;
-  outputs_->startRecording(append);
-}
+void StationCore::Record_DebugInfo(const QString& text) { outputs_->writeRecordDebugInfo(text, view().separators()); }
 
-void StationCore::recordDebugInfo(const QString& text) {
-  if (!view().Record_DebugInfo(text)) outputs_->writeRecordDebugInfo(text, windowInputs().separators);
-}
-
-void StationCore::recordClientDecisionInfo(const QString& text) {
-  if (!view().Record_ClientDecisionInfo(text)) outputs_->writeRecordNote(text, windowInputs().separators);
-}
+void StationCore::Record_ClientDecisionInfo(const QString& text) { outputs_->writeRecordNote(text, view().separators()); }
 
 CycleSteps StationCore::cycleSteps() {
   CycleSteps s;
   s.linkSettings = [this] { return linkSettings(); };
-  s.RecordOptionOn = [this] { return windowInputs().RecordOptionOn; };
+  s.RecordOptionOn = [this] { return outputs_->recordingOn(); };
   s.cycleSettings = [this] { return cycleSettings(); };
   s.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
 
   s.UpdateSupplyVoltage = [this] { UpdateSupplyVoltage(); };
   s.convertReadings = [this] { convertReadings(); };
-  s.EvaluateSafety = [this] { evaluateSafety(); };
-  s.ControlRainHeater = [this] { controlRainHeater(); };
+  s.EvaluateSafety = [this] { EvaluateSafety(); };
+  s.ControlRainHeater = [this] { ControlRainHeater(); };
   s.UpdateCloudGraph = [this] { updateGraph(GraphKind::Cloud); };
   s.UpdateRainGraph = [this] { updateGraph(GraphKind::Rain); };
   s.UpdateWindGraph = [this] { updateGraph(GraphKind::Wind); };
@@ -322,13 +346,10 @@ CycleSteps StationCore::cycleSteps() {
   s.UpdateTempGraph = [this] { updateGraph(GraphKind::Temp); };
   s.UpdateHumidityGraph = [this] { updateGraph(GraphKind::Humidity); };
   s.UpdatePressureGraph = [this] { updateGraph(GraphKind::Pressure); };
-  s.WriteRecordLine = [this] { writeRecordLine(); };
-  s.WriteNetDataFile = [this] { writeNetDataFile(); };
-  s.WriteOutputFiles = [this] { writeOutputFiles(); };
-  s.publishResult = [this](qint64 stampMs) {
-    outputs_->publish(
-        outputs_->resultAt(QDateTime::fromMSecsSinceEpoch(stampMs), stationSettings(), outputRuntimeInputs()));
-  };
+  s.WriteRecordLine = [this] { WriteRecordLine(); };
+  s.WriteNetDataFile = [this] { WriteNetDataFile(); };
+  s.WriteOutputFiles = [this] { WriteOutputFiles(); };
+  s.publishResult = [this](qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); };
   s.endResult = [this] { outputs_->endCycle(); };
 
   s.ReadMasterNetData = [this] { remoteReader_->ReadMasterNetData(); };
@@ -339,22 +360,16 @@ CycleSteps StationCore::cycleSteps() {
   };
   s.CheckScriptFiles = [this](QString& status) { return CheckScriptFiles(status); };
 
-  s.ResetSafetyForStart = [this] { resetSafetyForStart(); };
-  s.PublishStopped = [this] { publishStopped(); };
-  s.StopCommAlarm = [this] { stopCommAlarm(); };
-  s.StopSafetyAlarm = [this] {
-    if (!view().StopSafetyAlarm()) alarms_->stopSafetyAlarm();
-  };
-  s.DeleteSldDataFile = [this] {
-    if (!view().DeleteSldDataFile()) outputs_->deleteDataFilesOfLastRun();
-  };
+  s.ResetSafetyForStart = [this] { ResetSafetyForStart(); };
+  s.PublishStopped = [this] { PublishStopped(); };
+  s.StopCommAlarm = [this] { StopCommAlarm(); };
+  s.StopSafetyAlarm = [this] { StopSafetyAlarm(); };
+  s.DeleteSldDataFile = [this] { DeleteSldDataFile(); };
   s.ClearReadingsDisplay = [this] { view().ClearReadingsDisplay(); };
-  s.CheckStartFolders = [this](QString& codes) { return view().CheckStartFolders(codes); };
-  s.Record_Start = [this](bool append) { recordStart(append); };
+  s.CheckStartFolders = [this](QString& codes) { return CheckStartFolders(codes); };
+  s.Record_Start = [this](bool append) { Record_Start(append); };
 
-  s.SetSafetyUnknown = [this](SafetyMagnitude m) {
-    if (!view().SetSafetyUnknown(m)) alarms_->setSafetyUnknown(m);
-  };
+  s.SetSafetyUnknown = [this](SafetyMagnitude m) { SetSafetyUnknown(m); };
   s.ApplyReplyEffect = [this](const ReplyEffect& effect) { applyReplyEffect(effect); };
 
   s.ShowStatus = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
@@ -363,7 +378,7 @@ CycleSteps StationCore::cycleSteps() {
   s.ShowLEDSensor = [this](qint32 c0, qint32 c1) { view().ShowLEDSensor(c0, c1); };
   s.ShowBufferLength = [this](int length) { view().ShowBufferLength(length); };
   s.SOSTraza = [this](const QString& text) { view().SOSTraza(text); };
-  s.Record_DebugInfo = [this](const QString& text) { recordDebugInfo(text); };
+  s.Record_DebugInfo = [this](const QString& text) { Record_DebugInfo(text); };
   s.MessageBeep = [this](int kind) { view().MessageBeep(kind); };
   s.ShowCounters = [this](CycleCounterLabels which) { view().ShowCounters(which); };
   s.ShowCycleDuration = [this](double seconds) { view().ShowCycleDuration(seconds); };
@@ -398,13 +413,9 @@ bool StationCore::commAlarmSounding() { return station_.safety.CommAlarmSounding
 
 bool StationCore::decisionHeldByClient() { return station_.safety.LocalControl; }
 
-void StationCore::startCommAlarm() {
-  if (!view().StartCommAlarm()) alarms_->startCommAlarm();
-}
+void StationCore::startCommAlarm() { StartCommAlarm(); }
 
-void StationCore::stopCommAlarm() {
-  if (!view().StopCommAlarm()) alarms_->stopCommAlarm();
-}
+void StationCore::stopCommAlarm() { StopCommAlarm(); }
 
 void StationCore::renderMeasure(const MeasureView& v) { view().renderMeasure(v); }
 

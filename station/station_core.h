@@ -60,9 +60,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   SafetyTime safetyNow() const;
 
   // ---- Settings ----------------------------------------------------------------
-  // What the cycle takes of the window now (the view's, over the model's).
-  StationWindowInputs windowInputs() const;
-  // The read cycle's settings, from the model and the window's inputs.
+  // The read cycle's settings, from the model.
   const StationSettings& stationSettings() const;
   const StationSettings& stationSettings() override { return std::as_const(*this).stationSettings(); }
   LinkSettings linkSettings() const;
@@ -101,10 +99,49 @@ class StationCore : public QObject, private RemoteReaderHost {
   // 1000 without good data, 3 otherwise (Station::SecondsSinceGoodData).
   qint32 SecondsSinceGoodData() const;
 
+  // ---- Safety and alarms ---------------------------------------------------------
+  // The cycle's steps of the safety-and-alarms module; what the decision's
+  // display shows, the module announces (SafetyAlarms::decisionShown), the
+  // heater's line goes to the view.
+  void EvaluateSafety();
+  void ControlRainHeater();
+  void ResetSafetyForStart();
+  // A Stop (or the close): UNSAFE with no good data, and the files for other
+  // programs written once more saying so.
+  void PublishStopped();
+  void StopSafetyAlarm();
+  void StartCommAlarm();
+  void StopCommAlarm();
+  void SetSafetyUnknown(SafetyMagnitude magnitude);
+
+  // ---- Outputs ---------------------------------------------------------------------
+  // The cycle's writes, each from the result the cycle published or, outside
+  // a cycle's end, one taken now.
+  void WriteRecordLine();
+  void WriteNetDataFile();
+  void WriteOutputFiles();
+  // The data files of the last run go (the device start does this).
+  void DeleteSldDataFile();
+  // Recording on (appended to the file or anew) or off, as a start, the
+  // program or an automation client switches it; the view shows the record
+  // controls as they end up.
+  void Record_Start(bool append);
+  void Record_Stop();
+  // A debug line of the record file (while Debug is ticked), and a client's
+  // decision, written whatever Debug says; both only while recording.
+  void Record_DebugInfo(const QString& text);
+  void Record_ClientDecisionInfo(const QString& text);
+  // The cycle's result with `now` as its one clock reading.
+  OutputSnapshot resultAt(const QDateTime& now) const;
+
   // ---- The cycle's checks -------------------------------------------------------
   // Appends "f51 " / "f52 " for a configured script file that is missing;
   // true when one is.
   bool CheckScriptFiles(QString& status) const;
+  // The image and record folders checked at Start, each shown on the status
+  // line and made when missing: appends "i21 " / "i22 " (image folder made /
+  // not made) and "d11" / "d12" (record folder); true when one was missing.
+  bool CheckStartFolders(QString& codes);
   static bool FileExistsIn(const QString& folder, const QString& fileName);
 
  private:
@@ -127,23 +164,14 @@ class StationCore : public QObject, private RemoteReaderHost {
   StationView& view() const;
   // The port list's entry the settings select, for a core without a window.
   QString portName() const;
+  // The speed unit the model selects ("K", "M", "m" or "k").
+  QString speedUnit() const;
   CycleSteps cycleSteps();
   void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
   void applyReplyEffect(const ReplyEffect& effect);
   void settingChanged(int index);
   void showHeatingMessage(const QString& text, qint32 colour);
-  // The other modules' steps: the view's, or the core's own part.
-  void evaluateSafety();
-  void controlRainHeater();
-  void resetSafetyForStart();
-  void publishStopped();
   void updateGraph(GraphKind kind);
-  void writeRecordLine();
-  void writeNetDataFile();
-  void writeOutputFiles();
-  void recordStart(bool append);
-  void recordDebugInfo(const QString& text);
-  void recordClientDecisionInfo(const QString& text);
   // The result the cycle published, or, outside a cycle's end, one taken now.
   OutputSnapshot cycleResult() const;
 
@@ -157,6 +185,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   int periodIndex_ = -1;
+  int deviceInitializedIndex_ = -1;
 };
 
 }  // namespace vyk

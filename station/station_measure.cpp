@@ -113,7 +113,7 @@ void Station::UpdateSkyTemp(const StationSettings& s, MeasureView& v) {
   // A missing ambient temperature must not correct the sky as if it were 20°.
   const double ambient = valid.AmbientValid ? readings.Value_Temp : std::numeric_limits<double>::quiet_NaN();
   readings.Value_Cloud = correctedSkyTemperature(readings.Value_CloudRaw, ambient, s.measure.UnitTempStr,
-                                                 run.CloudTempFactor, factorsOf(s.measure));
+                                                 s.measure.CloudTempFactor, factorsOf(s.measure));
   UpdateCloudCondition(s, v);
 }
 

@@ -23,6 +23,7 @@ struct MeasureSettings {
   double AmbTempOffset = 0;
   double IRTempOffset = 0;
   double AASL = 0;
+  bool CloudTempFactor = false;                                 // the sky correction is on
   std::array<double, 7> CloudTempK{33, 0, 4, 100, 100, 0, 0};  // the sky correction factors K1 to K7
   // Thresholds, in the display units.
   std::array<double, 3> CloudLimit{}, RainLimit{}, DayLimit{}, WindLimit{};

@@ -243,7 +243,7 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   // the cloud Unknown limit, the second is always 100.
   s.CloudLimit[2] = settings.measure.CloudLimit[2];
   s.HumidityLimit[2] = runtime.HumidityLimit2;
-  s.LblNetPath = s.Role == OutputRole::Remote ? st.run.NetPathRemote : st.run.NetPathMaster;
+  s.LblNetPath = netDataFolder();
   return s;
 }
 
@@ -432,9 +432,12 @@ void StationOutputs::deleteDataFilesOfLastRun() {
 
 // ------------------------------------------------------- network data file
 
+QString StationOutputs::netDataFolder() const {
+  return model_.text(role() == OutputRole::Remote ? QStringLiteral("NetPathRemote") : QStringLiteral("NetPathMaster"));
+}
+
 QString StationOutputs::netDataFilePath() const {
-  const QString folder = role() == OutputRole::Remote ? station_.run.NetPathRemote : station_.run.NetPathMaster;
-  return JoinPath(folder, model_.text(QStringLiteral("LblNetFileName.Caption")));
+  return JoinPath(netDataFolder(), model_.text(QStringLiteral("LblNetFileName.Caption")));
 }
 
 bool StationOutputs::writeNetDataFile(const OutputSnapshot& result) {

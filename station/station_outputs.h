@@ -119,7 +119,8 @@ class StationOutputs {
   DataFilesResult writeDataFiles(const OutputSnapshot& result);
   // The network data file of the MASTER ("w41"). True when written.
   bool writeNetDataFile(const OutputSnapshot& result);
-  // The network data file's path in the current role's folder.
+  // The network data file's folder for the current role, and its path there.
+  QString netDataFolder() const;
   QString netDataFilePath() const;
   // The data files of an earlier run go (the device start does this).
   void deleteDataFilesOfLastRun();

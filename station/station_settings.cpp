@@ -127,6 +127,7 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   ms.AmbTempOffset = field(m, "AmbTempOffset");
   ms.IRTempOffset = field(m, "IRTempOffset");
   ms.AASL = field(m, "AASL");
+  ms.CloudTempFactor = m.flag(QStringLiteral("CloudTempFactor"));
   ms.CloudTempK = {field(m, "CloudTempK1"), field(m, "CloudTempK2"), field(m, "CloudTempK3"), field(m, "CloudTempK4"),
                    field(m, "CloudTempK5"), field(m, "CloudTempK6"), field(m, "CloudTempK7")};
   // CloudLimit(2) has no setting of its own: it is the cloud Unknown

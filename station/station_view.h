@@ -1,13 +1,10 @@
 #pragma once
 // What the station core shows and asks of a window. Every function has a
 // default that does nothing (or answers as a program without a window
-// would), so a StationCore without a view runs headless.
-//
-// The steps that belong to the other modules and that the window still runs
-// through its own entry points (the decision's display, the record
-// controls, the graphs, the status lines) return whether the window ran
-// them: when it did not, the core runs its own part of the step.
+// would), so a StationCore without a view runs headless. The core runs every
+// step of the cycle itself; a view only renders what it is given.
 
+#include <QLocale>
 #include <QString>
 
 #include "measure/device_link.h"
@@ -25,24 +22,17 @@ namespace platform {
 class SerialPort;
 }
 
-// What the cycle takes of the window that is no stored setting. The core
-// fills it from the settings model; a view puts in what its controls show.
-struct StationWindowInputs {
-  QString UnitTempStr = QStringLiteral("C");   // the temperature unit the display is in now
-  QString UnitSpeedStr = QStringLiteral("K");  // the speed unit the display is in now
-  LocaleSeparators separators;                 // the user's regional separators
-  QString COMPortText;                         // the selected entry of the port list
-  QString RS232Settings;                       // the line settings ("9600,n,8,1")
-  bool RecordOptionOn = false;                 // recording is selected
-  bool CheckStartApp = false;                  // start the device after the initialisation
-};
-
 class StationView {
  public:
   virtual ~StationView() = default;
 
-  // ---- What the cycle takes of the window -------------------------------------
-  virtual void windowInputs(StationWindowInputs& /*inputs*/) const {}
+  // ---- What the cycle asks of the system ----------------------------------------
+  // The program starts at logon, so the initialisation starts the device
+  // (the system's entry, which the window's box shows; no stored setting).
+  virtual bool CheckStartApp() const { return false; }
+  // The user's regional separators the record file's lines are written with:
+  // the window's locale, or the system's without a window.
+  virtual LocaleSeparators separators() const { return separatorsOf(QLocale()); }
 
   // ---- Readings, lamps, counters ------------------------------------------------
   // What a conversion or a condition update shows.
@@ -75,9 +65,6 @@ class StationView {
   virtual void HideStopButton() {}
   virtual void UpdateMenus() {}
   virtual void ClearReadingsDisplay() {}
-  // The image and record folders checked at Start (made when missing):
-  // appends their codes; true when one was missing.
-  virtual bool CheckStartFolders(QString& /*codes*/) { return false; }
   // "Is this the MASTER installation ?"; without a window nobody answers.
   virtual MasterAnswer AskMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
   virtual void SelectRole(bool /*master*/) {}
@@ -89,24 +76,10 @@ class StationView {
   virtual void showRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
   virtual void showReloadButton() {}
 
-  // ---- The other modules' steps, as the window runs them ----------------------------
-  // Each returns true when the window ran the step (its own part and the
-  // core's); false leaves the step to the core.
-  virtual bool EvaluateSafety() { return false; }
-  virtual bool ControlRainHeater() { return false; }
-  virtual bool ResetSafetyForStart() { return false; }
-  virtual bool PublishStopped() { return false; }
-  virtual bool StopSafetyAlarm() { return false; }
-  virtual bool StartCommAlarm() { return false; }
-  virtual bool StopCommAlarm() { return false; }
-  virtual bool SetSafetyUnknown(SafetyMagnitude /*magnitude*/) { return false; }
-  virtual bool WriteRecordLine() { return false; }
-  virtual bool WriteNetDataFile() { return false; }
-  virtual bool WriteOutputFiles() { return false; }
-  virtual bool Record_Start(bool /*append*/) { return false; }
-  virtual bool Record_DebugInfo(const QString& /*text*/) { return false; }
-  virtual bool Record_ClientDecisionInfo(const QString& /*text*/) { return false; }
-  virtual bool DeleteSldDataFile() { return false; }
+  // ---- Outputs ---------------------------------------------------------------------------
+  // The record controls after recording was switched on (true) or off by the
+  // program.
+  virtual void showRecording(bool /*on*/) {}
 };
 
 }  // namespace vyk

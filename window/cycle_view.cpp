@@ -111,14 +111,9 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
 
 // ---- Readings ---------------------------------------------------------------------
 
-void CycleView::windowInputs(StationWindowInputs& in) const {
-  in.UnitTempStr = f_.device.UnitTempStr;
-  in.UnitSpeedStr = f_.device.UnitSpeedStr;
-  in.separators = separatorsOf(f_.locale());
-  if (f_.setupDevice->COMPort) in.COMPortText = f_.setupDevice->COMPort->currentText();
-  in.RecordOptionOn = f_.setupNetwork->RecOption[0]->isChecked();
-  in.CheckStartApp = f_.setupDevice->CheckStartApp->isChecked();
-}
+bool CycleView::CheckStartApp() const { return f_.setupDevice->CheckStartApp->isChecked(); }
+
+LocaleSeparators CycleView::separators() const { return separatorsOf(f_.locale()); }
 
 void CycleView::renderRawReadings(const MeasureView& v) {
   DevicePanel& d = *f_.devicePage;
@@ -290,7 +285,8 @@ void CycleView::repaintStatus() {
   if (f_.statusLines->StatusBar) f_.statusLines->StatusBar->repaint();
 }
 
-void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { f_.ShowHeatingMessage(text, colour); }
+// The core has kept the text in the station.
+void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { f_.statusLines->ShowHeatingMessage(text, colour); }
 
 // ---- Start, Stop and the initialisation ---------------------------------------------
 
@@ -337,25 +333,6 @@ void CycleView::UpdateMenus() { f_.UpdateMenus(); }
 
 void CycleView::ClearReadingsDisplay() { f_.ClearReadingsDisplay(); }
 
-bool CycleView::CheckStartFolders(QString& codes) {
-  VykNimbrelForm& f = f_;
-  bool problem = false;
-  auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    f.ShowStatus(caption + folder, kColourGreen);
-    f.statusLines->StatusBar->repaint();
-    if (FolderExists(folder)) return;
-    CreateFolderPath(folder);
-    codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
-    problem = true;
-  };
-  const SetupGraphPanel& g = *f.setupGraph;
-  if (g.GraphCloudImage->isChecked() || g.GraphRainImage->isChecked() || g.GraphWindImage->isChecked() ||
-      g.GraphDayImage->isChecked() || g.GraphTempImage->isChecked())
-    checkFolder(QStringLiteral("Checking Image File Path : "), g.GraphImagePath->text(), "i21 ", "i22 ");
-  checkFolder(QStringLiteral("Checking Data File Path : "), f.setupNetwork->LblPathName->text(), "d11", "d12");
-  return problem;
-}
-
 MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
   const int answer = f_.ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
                                        firstUse ? kStyleYesNoCancel : kStyleYesNo, QStringLiteral("Initializing Device"));
@@ -391,58 +368,10 @@ void CycleView::showReloadButton() {
   if (f_.setupNetwork->ButtReload) f_.setupNetwork->ButtReload->show();
 }
 
-// ---- The other modules' steps, through the window's entry points ------------------------
+// ---- What the other modules leave to show ------------------------------------------------
 
-bool CycleView::EvaluateSafety() {
-  f_.safetyView().EvaluateSafety();
-  return true;
-}
-
-bool CycleView::ControlRainHeater() {
-  f_.safetyView().ControlRainHeater();
-  return true;
-}
-
-bool CycleView::ResetSafetyForStart() {
-  f_.safetyView().ResetSafetyForStart();
-  return true;
-}
-
-bool CycleView::PublishStopped() {
-  f_.safetyView().PublishStopped();
-  return true;
-}
+void CycleView::showRecording(bool on) { f_.outputsView().showRecording(on); }
 
 void CycleView::UpdateGraph(GraphKind kind) { f_.graphsView().showGraph(kind); }
-
-bool CycleView::WriteRecordLine() {
-  f_.outputsView().WriteRecordLine();
-  return true;
-}
-
-bool CycleView::WriteNetDataFile() {
-  f_.outputsView().WriteNetDataFile();
-  return true;
-}
-
-bool CycleView::WriteOutputFiles() {
-  f_.outputsView().WriteOutputFiles();
-  return true;
-}
-
-bool CycleView::Record_Start(bool append) {
-  f_.Record_Start(append);
-  return true;
-}
-
-bool CycleView::Record_DebugInfo(const QString& text) {
-  f_.Record_DebugInfo(text);
-  return true;
-}
-
-bool CycleView::Record_ClientDecisionInfo(const QString& text) {
-  f_.Record_ClientDecisionInfo(text);
-  return true;
-}
 
 }  // namespace vyk

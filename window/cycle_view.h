@@ -2,8 +2,8 @@
 // The main window's view of the station core: it renders what the read
 // cycle, the conversions and the REMOTE reader show (reading bars and raw
 // readings, the reply labels, lamps, counters, run and initialisation
-// state), answers the initialisation's questions, hands the steps of the
-// other modules to the window's entry points, and handles the controls of
+// state), answers the initialisation's questions, shows the heater's line and
+// the record controls the other modules leave, and handles the controls of
 // the device link and the read cycle (Start, Stop, the port test, the
 // readings counter, the sky correction's dialog, the constants button).
 
@@ -43,7 +43,8 @@ class CycleView : public StationView {
   void ClearMeasureDisplay();
 
   // ---- StationView ------------------------------------------------------------------
-  void windowInputs(StationWindowInputs& inputs) const override;
+  bool CheckStartApp() const override;
+  LocaleSeparators separators() const override;
   void renderMeasure(const MeasureView& view) override;
   void showReplyEffect(const ReplyEffect& effect) override;
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
@@ -62,7 +63,6 @@ class CycleView : public StationView {
   void HideStopButton() override;
   void UpdateMenus() override;
   void ClearReadingsDisplay() override;
-  bool CheckStartFolders(QString& codes) override;
   MasterAnswer AskMasterInstallation(bool firstUse) override;
   void SelectRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;
@@ -70,17 +70,8 @@ class CycleView : public StationView {
   void Unload() override;
   void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
   void showReloadButton() override;
-  bool EvaluateSafety() override;
-  bool ControlRainHeater() override;
-  bool ResetSafetyForStart() override;
-  bool PublishStopped() override;
+  void showRecording(bool on) override;
   void UpdateGraph(GraphKind kind) override;
-  bool WriteRecordLine() override;
-  bool WriteNetDataFile() override;
-  bool WriteOutputFiles() override;
-  bool Record_Start(bool append) override;
-  bool Record_DebugInfo(const QString& text) override;
-  bool Record_ClientDecisionInfo(const QString& text) override;
 
  private:
   void connectControls();

@@ -280,7 +280,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   // start).
   if (steps.publishStopped) {
     station.markNotRunning();
-    safetyView_->PublishStopped();
+    core_->PublishStopped();
   }
   for (QTimer* t : findChildren<QTimer*>()) t->stop();
   cycle().disarmTimers();
@@ -306,10 +306,6 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
   return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
 }
 
-void VykNimbrelForm::ShowHeatingMessage(const QString& text, qint32 colour) {
-  station.showHeaterStatus(heatingLineText(text), colour);
-  statusLines->ShowHeatingMessage(text, colour);
-}
 void VykNimbrelForm::SOSTraza(const QString&) {}
 
 

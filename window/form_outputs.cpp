@@ -18,12 +18,11 @@ void VykNimbrelForm::buildOutputViews() {
   OutputsView::WindowSide outputsSide;
   outputsSide.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
   outputsSide.showStatus2 = [this](const QString& text, qint32 colour) { ShowStatus2(text, colour); };
-  outputsSide.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
   outputsSide.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return writeSettingOf(control, SettingKind::Text, text);
   };
-  outputsView_ = std::make_unique<OutputsView>(*setupNetwork, *statusLines, stationOutputs(), *settings_, device,
-                                               setupDevice->COMPort, *this, std::move(outputsSide));
+  outputsView_ = std::make_unique<OutputsView>(*setupNetwork, *statusLines, stationOutputs(), *settings_, *this,
+                                               std::move(outputsSide));
 
   stationGraphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
   stationGraphs().setImageLibraryInUse([] { return VykNimbrelBas::FreeImageAvailable; });
@@ -33,10 +32,12 @@ void VykNimbrelForm::buildOutputViews() {
   graphsView_ = std::make_unique<GraphsView>(*graphs, *setupGraph, station, stationGraphs(), std::move(graphsSide));
 }
 
-void VykNimbrelForm::Record_Start(bool append) { outputsView_->Record_Start(append); }
-void VykNimbrelForm::Record_Stop() { outputsView_->Record_Stop(); }
-void VykNimbrelForm::Record_DebugInfo(const QString& text) { outputsView_->Record_DebugInfo(text); }
-void VykNimbrelForm::Record_ClientDecisionInfo(const QString& text) { outputsView_->Record_ClientDecisionInfo(text); }
+// The outputs module switches and writes; the outputs view shows the record
+// controls as the core tells it.
+void VykNimbrelForm::Record_Start(bool append) { core_->Record_Start(append); }
+void VykNimbrelForm::Record_Stop() { core_->Record_Stop(); }
+void VykNimbrelForm::Record_DebugInfo(const QString& text) { core_->Record_DebugInfo(text); }
+void VykNimbrelForm::Record_ClientDecisionInfo(const QString& text) { core_->Record_ClientDecisionInfo(text); }
 
 // --------------------------------------------------------------------------
 // The cycle's result, taken by the outputs module from the station and the
@@ -46,6 +47,6 @@ QDateTime OutputClockNow(const VykNimbrelForm& form) { return form.stationOutput
 
 OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
 
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.outputsView().resultAt(now); }
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().resultAt(now); }
 
 }  // namespace vyk

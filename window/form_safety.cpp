@@ -1,21 +1,15 @@
 // The main window's safety decision, alarms, scripts, relay and rain-sensor
 // heater: the safety-and-alarms module (station/safety_alarms.h) carries them
 // out and the safety view (window/safety_view.h) shows them and takes the
-// alarm controls; this file builds both and forwards the window's public
-// members to them.
+// alarm controls; this file builds the view and forwards the window's public
+// members to it.
 
 #include <QPointer>
 
 #include "dialogs/vyk_sound_form.h"
 #include "window/dialog_hosts.h"
-#include "measure/alarm_sound_device.h"
-#include "measure/heater_control.h"
-#include "window/form_outputs_snapshot.h"
 #include "platform/modal_dialog.h"
-#include "base/helpers.h"
-#include "base/setting_parsers.h"
 #include "station/safety_alarms.h"
-#include "controls/vyk_get_number.h"
 #include "window/safety_view.h"
 #include "window/vyk_nimbrel_form.h"
 
@@ -27,8 +21,6 @@ void VykNimbrelForm::buildSafetyControls() {
 
   SafetyView::Host view;
   view.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
-  view.heatingMessage = [this](const QString& text, qint32 colour) { ShowHeatingMessage(text, colour); };
-  view.writeOutputFiles = [this] { outputsView().WriteOutputFiles(); };
   view.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.

@@ -1,6 +1,5 @@
 #include "window/outputs_view.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +12,6 @@
 #include "dialogs/vyk_file_struct_form.h"
 #include "platform/modal_dialog.h"
 #include "settings/settings_model.h"
-#include "station/station_settings.h"
-#include "window/form_state.h"
 #include "window/panels.h"
 #include "window/vyk_nimbrel_bas.h"
 
@@ -26,15 +23,12 @@ const QString kSaveFreq = QStringLiteral("SaveFreq.Value");
 }  // namespace
 
 OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLines, StationOutputs& outputs,
-                         SettingsModel& settings, const FormDevice& device, QComboBox* comPort, QWidget& window,
-                         WindowSide side, QObject* parent)
+                         SettingsModel& settings, QWidget& window, WindowSide side, QObject* parent)
     : QObject(parent),
       setupNetwork_(setupNetwork),
       statusLines_(statusLines),
       outputs_(outputs),
       settings_(settings),
-      device_(device),
-      comPort_(comPort),
       window_(window),
       side_(std::move(side)) {
   saveFreqIndex_ = settings_.indexOf(kSaveFreq);
@@ -47,29 +41,6 @@ OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLin
 
 // The outputs module may outlive the view: it reports nowhere after it.
 OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
-
-OutputRuntimeInputs OutputsView::outputRuntimeInputs() const {
-  OutputRuntimeInputs in;
-  in.UnitTempStr = device_.UnitTempStr;
-  in.UnitSpeedStr = device_.UnitSpeedStr;
-  in.Separators = separatorsOf(window_.locale());
-  if (comPort_) in.COMPortText = comPort_->currentText();
-  return in;
-}
-
-OutputSnapshot OutputsView::resultAt(const QDateTime& now) const {
-  return outputs_.resultAt(now, side_.stationSettings(), outputRuntimeInputs());
-}
-
-// The result the cycle published, or, outside a cycle's end, one taken now.
-template <typename Write>
-void OutputsView::withCycleResult(Write write) {
-  if (const OutputSnapshot* published = outputs_.published()) {
-    write(*published);
-    return;
-  }
-  write(resultAt(outputs_.now()));
-}
 
 // ---------------------------------------------------------------- controls
 
@@ -154,9 +125,10 @@ bool OutputsView::openRecordFileForStart(bool append) {
 }
 
 void OutputsView::RecOption_Click() {
+  // The program's switch has already set the recording as it shows it.
+  if (RecordSwitchGuard) return;
   StationOutputs& out = outputs_;
   out.recordingOff();
-  if (RecordSwitchGuard) return;
   if (!setupNetwork_.RecOption[0]->isChecked()) {
     SetRecordControlsEnabled(true);
     out.closeRecordFile();
@@ -192,56 +164,11 @@ void OutputsView::RecOption_Click() {
   if (!openRecordFileForStart(append)) refuse();
 }
 
-void OutputsView::Record_Start(bool append) {
-  StationOutputs& out = outputs_;
+void OutputsView::showRecording(bool on) {
   RecordSwitchGuard = true;
-  if (!setupNetwork_.RecOption[0]->isChecked()) {
-    setupNetwork_.RecOption[0]->setChecked(true);  // the guarded handler only clears the recording flag
-    out.recordingOff();
-    const bool started = out.recordNameSet() && openRecordFileForStart(append);
-    if (!started) {
-      out.recordingOff();
-      setupNetwork_.RecOption[1]->setChecked(true);
-      SetRecordControlsEnabled(true);
-      out.closeRecordFile();
-    }
-  }
+  if (QRadioButton* option = setupNetwork_.RecOption[on ? 0 : 1]) option->setChecked(true);
+  SetRecordControlsEnabled(!on);
   RecordSwitchGuard = false;
 }
-
-void OutputsView::Record_Stop() {
-  RecordSwitchGuard = true;
-  setupNetwork_.RecOption[1]->setChecked(true);
-  SetRecordControlsEnabled(true);
-  outputs_.stopRecording();
-  RecordSwitchGuard = false;
-}
-
-// ------------------------------------------------------------------ lines
-
-void OutputsView::Record_DebugInfo(const QString& text) {
-  outputs_.writeRecordDebugInfo(text, separatorsOf(window_.locale()));
-}
-
-void OutputsView::Record_ClientDecisionInfo(const QString& text) {
-  outputs_.writeRecordNote(text, separatorsOf(window_.locale()));
-}
-
-void OutputsView::WriteRecordLine() {
-  if (!outputs_.recordingOn()) return;
-  withCycleResult([this](const OutputSnapshot& r) { outputs_.writeRecordLine(r); });
-}
-
-// ------------------------------------------------------------ data files
-
-void OutputsView::WriteOutputFiles() {
-  withCycleResult([this](const OutputSnapshot& r) { outputs_.writeDataFiles(r); });
-}
-
-void OutputsView::WriteNetDataFile() {
-  withCycleResult([this](const OutputSnapshot& r) { outputs_.writeNetDataFile(r); });
-}
-
-void OutputsView::DeleteSldDataFile() { outputs_.deleteDataFilesOfLastRun(); }
 
 }  // namespace vyk

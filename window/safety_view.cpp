@@ -80,6 +80,7 @@ SafetyView::~SafetyView() = default;
 
 void SafetyView::connectControls() {
   connect(&alarms_, &SafetyAlarms::changed, this, &SafetyView::showAlarmPlayer);
+  connect(&alarms_, &SafetyAlarms::decisionShown, this, &SafetyView::showEvaluation);
   connect(runFrame_.ButtStopAlarm, &QPushButton::clicked, this, &SafetyView::ButtStopAlarm_Click);
   connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::Change, this, &SafetyView::ShowCloudAlarmDelayNotice);
 
@@ -113,29 +114,9 @@ void SafetyView::showDecision(const std::optional<UnsafeDisplay>& display) {
   setBackColourRef(runFrame_.LEDUnsafe, static_cast<ColourRef>(display->colour));
 }
 
-void SafetyView::ResetSafetyForStart() {
-  alarms_.resetForStart();
-  runFrame_.SafeDelayMsg->clear();
-  runFrame_.LblStatus->clear();
-  setBackColourRef(runFrame_.LEDUnsafe, kColourGrey);
-}
-
-void SafetyView::PublishStopped() {
-  // A stopped device judges nothing: UNSAFE with no good data until the first
-  // decision after the next Start. Programs that poll the data files must not
-  // keep reading the last SAFE record, so they are written once more now,
-  // with the last readings.
-  alarms_.publishStopped();
-  runFrame_.SafeDelayMsg->clear();
-  runFrame_.LblStatus->clear();
-  setBackColourRef(runFrame_.LEDUnsafe, static_cast<ColourRef>(alarms_.decision().ShownColour));
-  host_.writeOutputFiles();
-}
-
-void SafetyView::EvaluateSafety() {
-  const SafetyEvaluation evaluation = alarms_.evaluate();
-  if (evaluation.SafeDelayMsg) runFrame_.SafeDelayMsg->setText(*evaluation.SafeDelayMsg);
-  showDecision(evaluation.display);
+void SafetyView::showEvaluation(const SafetyEvaluation& shown) {
+  if (shown.SafeDelayMsg) runFrame_.SafeDelayMsg->setText(*shown.SafeDelayMsg);
+  showDecision(shown.display);
 }
 
 void SafetyView::ShowCloudAlarmDelayNotice() {
@@ -212,13 +193,6 @@ bool SafetyView::openSoundChooser(TaggedCheckBox* box) {
   if (!self) return false;
   alarms_.setAlarmWindowOpen(false);
   return true;
-}
-
-// ---- Rain-sensor heater ------------------------------------------------------
-
-void SafetyView::ControlRainHeater() {
-  const HeaterResult r = alarms_.controlRainHeater();
-  if (r.acted) host_.heatingMessage(r.message, static_cast<qint32>(r.colour));
 }
 
 }  // namespace vyk

@@ -1,9 +1,10 @@
 #pragma once
 // The window side of the safety decision and the alarms: it shows what the
-// safety-and-alarms module decides (the run frame's lamp and caption, the
+// safety-and-alarms module announces (the run frame's lamp and caption, the
 // remaining delay, the Stop Alarm button, the problems of the sound and the
-// script, the heating message) and hands the user's commands on the alarm
-// boxes, the Stop Alarm button and the suspension box to the module.
+// script) and hands the user's commands on the alarm boxes, the Stop Alarm
+// button and the suspension box to the module. The module runs the cycle's
+// steps itself.
 
 #include <QObject>
 #include <QPixmap>
@@ -12,11 +13,11 @@
 #include <optional>
 
 #include "measure/safety_decision.h"
+#include "station/safety_alarms.h"
 
 namespace vyk {
 
 class RunFrame;
-class SafetyAlarms;
 class SettingsModel;
 class SetupAlarmPanel;
 class TaggedCheckBox;
@@ -29,10 +30,6 @@ class SafetyView : public QObject {
   struct Host {
     // The first status line, in the colour given.
     std::function<void(const QString& text, qint32 colour)> status;
-    // The heating message beside the status lines.
-    std::function<void(const QString& text, qint32 colour)> heatingMessage;
-    // Writes the files for other programs once more (after a stop).
-    std::function<void()> writeOutputFiles;
     // Opens the sound chooser (VykSoundForm) for a box and returns when it
     // has closed.
     std::function<void(TaggedCheckBox* box)> openSoundChooser;
@@ -45,17 +42,6 @@ class SafetyView : public QObject {
   // Runs the suspension box's handler on every change of its setting, after
   // the settings have taken the new value (once, when the model exists).
   void connectSettings(SettingsModel& settings);
-
-  // ---- The read cycle's steps ------------------------------------------------
-  // Once per read cycle: the decision, its display, relay, alarm and script.
-  void EvaluateSafety();
-  // Once per read cycle (MASTER only): the rain-sensor heater's duty.
-  void ControlRainHeater();
-  // What Start resets of the decision and the heater before the first cycle.
-  void ResetSafetyForStart();
-  // A Stop (or the close) publishes UNSAFE with no good data to every
-  // reader, the data files included.
-  void PublishStopped();
 
   // ---- The alarm controls -----------------------------------------------------
   void ButtStopAlarm_Click();
@@ -79,6 +65,8 @@ class SafetyView : public QObject {
   void showUnsafeLevelFrame(bool visible);
 
  private:
+  // What the module announces after an evaluation, a Start or a Stop.
+  void showEvaluation(const SafetyEvaluation& shown);
   void connectControls();
   // Shows the alarm player's state (Stop Alarm button) and the problems of
   // the sound and the script.

@@ -114,10 +114,9 @@ class VykNimbrelForm : public QMainWindow {
 
   // ---- Helpers other parts of the window call -----------------------------
   int ShowMessageBox(const QString& text, int style, const QString& title);
-  // The status lines (statusLines), and the heater's status on the station.
+  // The status lines (statusLines).
   void ShowStatus(const QString& text, qint32 colour) { statusLines->ShowStatus(text, colour); }
   void ShowStatus2(const QString& text, qint32 colour) { statusLines->ShowStatus2(text, colour); }
-  void ShowHeatingMessage(const QString& text, qint32 colour);
 
   // ---- Life cycle --------------------------------------------------------
   // Runs the load once; the start routine calls it before showing the window.

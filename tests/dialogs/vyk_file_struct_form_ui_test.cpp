@@ -127,7 +127,7 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
 
   form->Record_Start(false);
   ASSERT_TRUE(form->stationOutputs().recordingOn());
-  form->outputsView().WriteRecordLine();
+  form->core().WriteRecordLine();
   form->Record_Stop();
   const QStringList lines =
       QString::fromLatin1(test::readBytes(recordDir + QStringLiteral("/night.csv"))).split(QStringLiteral("\r\n"));

@@ -245,7 +245,7 @@ TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   f->station.valid.AmbientValid = true;
   f->core().UpdatePressureCondition();
   ASSERT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
-  f->safetyView().EvaluateSafety();
+  f->core().EvaluateSafety();
   ASSERT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
   f->unit().PressureSensorState = 0;
   f->core().UpdatePressureCondition();

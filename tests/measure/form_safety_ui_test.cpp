@@ -64,7 +64,7 @@ class FormSafety : public ::testing::Test {
     f().setupAlarm->CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
     f().station.run.IsRunning = true;
-    f().safetyView().ResetSafetyForStart();
+    f().core().ResetSafetyForStart();
     setClear();
   }
 
@@ -92,7 +92,7 @@ class FormSafety : public ::testing::Test {
 
   // Evaluates and waits until the link has sent everything it queued.
   void evaluate() {
-    f().safetyView().EvaluateSafety();
+    f().core().EvaluateSafety();
     settleLink();
   }
   void settleLink() {
@@ -383,7 +383,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), bad);
   f().setupAlarm->AlarmRain[2]->setChecked(true);
   setRain();
-  f().safetyView().EvaluateSafety();
+  f().core().EvaluateSafety();
   settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
   EXPECT_EQ(f().statusLines->StatusBar->text(), report);
@@ -396,7 +396,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
 
   // Not repeated at every cycle.
   f().statusLines->StatusBar->clear();
-  f().safetyView().EvaluateSafety();
+  f().core().EvaluateSafety();
   settleSound();
   EXPECT_TRUE(f().statusLines->StatusBar->text().isEmpty());
   settleLink();
@@ -420,7 +420,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   f().station.conditions.Vyk_CloudCondition = 2;
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
-    f().safetyView().EvaluateSafety();
+    f().core().EvaluateSafety();
     EXPECT_EQ(f().statusLines->StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
     EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
@@ -470,7 +470,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
     f().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
     f().SetAlarmIcons(b, true);
     b->setChecked(true);
-    f().safetyView().EvaluateSafety();  // a cycle while the chooser is open starts no sound
+    f().core().EvaluateSafety();  // a cycle while the chooser is open starts no sound
   });
   QTest::mouseClick(box, Qt::RightButton);
   EXPECT_EQ(opened, 1);
@@ -630,7 +630,7 @@ TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
   f().unit().Value_RainHeat = 0.5;
   f().station.conditions.Vyk_RainCondition = 1;
 
-  f().safetyView().ControlRainHeater();
+  f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
   EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral(" Heating UP"));
@@ -646,7 +646,7 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().station.readings.Value_Temp = 10;
   f().station.readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().unit().Value_RainHeat = 0;
-  f().safetyView().ControlRainHeater();
+  f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
   EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("  "));
@@ -654,7 +654,7 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().setupNetwork->NBRole[1]->setChecked(true);
   f().statusLines->LblHeating->setText(QStringLiteral("untouched"));
   nowMs_ += 10'000;
-  f().safetyView().ControlRainHeater();
+  f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P').size(), 1u);
   EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("untouched"));

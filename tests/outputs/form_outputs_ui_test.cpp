@@ -49,7 +49,7 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 void decide(VykNimbrelForm& f) {
   const bool debug = f.setupNetwork->chkDebug->isChecked();
   f.setupNetwork->chkDebug->setChecked(false);
-  f.safetyView().EvaluateSafety();
+  f.core().EvaluateSafety();
   f.setupNetwork->chkDebug->setChecked(debug);
 }
 
@@ -91,7 +91,7 @@ void fillClear(VykNimbrelForm& f) {
   for (CheckTriple* boxes : {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
     for (QCheckBox* box : *boxes) box->setChecked(false);
   f.unsafe->SafeDelayVal->setValue(0);
-  f.safetyView().ResetSafetyForStart();
+  f.core().ResetSafetyForStart();
   decide(f);
   f.station.run.XFERFileErr = true;
   const char* cloud[] = {"Clear", "Cloudy", "Overcast"};
@@ -144,6 +144,9 @@ class FormOutputs : public testing::Test {
     form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
     form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
     form->setupNetwork->NBRole[0]->setChecked(true);
+    // The golden files' speed unit (km/h), selected as the settings load
+    // selects it.
+    form->setupDevice->UnitsSpeed[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
     form->stationOutputs().setClock([ms] { return ms; });
     fillClear(*form);
@@ -173,8 +176,8 @@ class FormOutputs : public testing::Test {
   // second status line first.
   void cycleEnd() {
     form->ShowStatus2(QString(), 0x800000);
-    form->outputsView().WriteRecordLine();
-    form->outputsView().WriteOutputFiles();
+    form->core().WriteRecordLine();
+    form->core().WriteOutputFiles();
   }
 
   std::unique_ptr<VykNimbrelForm> form;
@@ -190,7 +193,7 @@ TEST_F(FormOutputs, SingleLineRecordFromTheWindowInBothLocales) {
   };
   for (const auto& [tag, locale] : locales) {
     form->setLocale(locale);
-    form->outputsView().WriteOutputFiles();
+    form->core().WriteOutputFiles();
     const QByteArray sld = readBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"));
     ASSERT_EQ(sld.size(), kSldRecordLength) << tag;
     expectGolden(QStringLiteral("window_master_%1.sld").arg(QLatin1String(tag)), sld);
@@ -200,7 +203,7 @@ TEST_F(FormOutputs, SingleLineRecordFromTheWindowInBothLocales) {
 
 TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
   form->setLocale(QLocale(QLocale::German, QLocale::Germany));
-  form->outputsView().WriteOutputFiles();
+  form->core().WriteOutputFiles();
   for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"})
     EXPECT_TRUE(QFile::exists(dataDir + QLatin1Char('/') + QLatin1String(name))) << name;
   const QString json = QString::fromUtf8(readBytes(dataDir + QStringLiteral("/vyk_json.dat")));
@@ -216,23 +219,23 @@ TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
 
 TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
   form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("   "));
-  form->outputsView().WriteOutputFiles();
+  form->core().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QString());
 
   form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QString());
   QDir::setCurrent(dataDir);
-  form->outputsView().WriteOutputFiles();
+  form->core().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QStringLiteral("c51"));
 
   // The device start's deletion: nothing in the working folder either.
   writeBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"), "old");
-  form->outputsView().DeleteSldDataFile();
+  form->core().DeleteSldDataFile();
   EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
-  form->outputsView().DeleteSldDataFile();
+  form->core().DeleteSldDataFile();
   EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
 }
 
@@ -252,10 +255,10 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
         fillClear(*form);
         form->Record_Start(false);
         ASSERT_TRUE(form->stationOutputs().recordingOn());
-        form->outputsView().WriteRecordLine();
+        form->core().WriteRecordLine();
         form->Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
         fillWet(*form);
-        form->outputsView().WriteRecordLine();
+        form->core().WriteRecordLine();
         form->Record_Stop();
         expectGolden(QStringLiteral("record_%1_%2_%3.csv")
                          .arg(QLatin1String(tableTag), QLatin1String(role == 0 ? "master" : "remote"),
@@ -272,7 +275,7 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   EXPECT_TRUE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
-  form->outputsView().WriteRecordLine();
+  form->core().WriteRecordLine();
   form->Record_Stop();
   EXPECT_FALSE(form->stationOutputs().recordingOn());
   EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
@@ -315,7 +318,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
     EXPECT_EQ(form->stationOutputs().recordingOn(), c.recording) << c.button;
     EXPECT_EQ(form->setupNetwork->RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
-    form->outputsView().WriteRecordLine();
+    form->core().WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
     form->setupNetwork->RecOption[1]->setChecked(true);
     EXPECT_FALSE(form->stationOutputs().recordingOn());
@@ -344,7 +347,7 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   QStringList written;
   for (int reading = 1; reading <= 7; ++reading) {
     form->station.readings.Value_Cycle = reading;
-    form->outputsView().WriteRecordLine();
+    form->core().WriteRecordLine();
   }
   const QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 4);
@@ -387,7 +390,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   EXPECT_TRUE(record().isEmpty());
   for (int reading = 1; reading <= 3; ++reading) {
     form->station.readings.Value_Cycle = reading;
-    form->outputsView().WriteRecordLine();
+    form->core().WriteRecordLine();
     const QStringList lines = recordLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
@@ -395,7 +398,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   }
   // Switched back to normal recording by a client: lines follow on.
   form->setupNetwork->LastReadOnly->setChecked(false);
-  form->outputsView().WriteRecordLine();
+  form->core().WriteRecordLine();
   EXPECT_EQ(recordLines().size(), 3);
 }
 
@@ -433,19 +436,19 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
 
 TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   form->Record_Start(false);
-  form->outputsView().WriteRecordLine();
+  form->core().WriteRecordLine();
   const qint64 size = QFileInfo(recordPath()).size();
   {
     FileSizeLimit limit(rlim_t(size) + 10);
     form->ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
-    form->outputsView().WriteRecordLine();
+    form->core().WriteRecordLine();
     EXPECT_EQ(status2(), QStringLiteral("f51 d13"));
   }
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
   form->setupNetwork->SaveFreq->setValue(2);
   form->station.readings.Value_Cycle = 7;
-  form->outputsView().WriteRecordLine();
+  form->core().WriteRecordLine();
   const QStringList lines = recordLines();
   ASSERT_GE(lines.size(), 3);
   EXPECT_TRUE(lines.last().contains(QStringLiteral("\"7.000\""))) << qPrintable(lines.last());
@@ -454,8 +457,8 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   ASSERT_TRUE(QFile::remove(recordPath()));
   ASSERT_TRUE(QDir().mkpath(recordPath()));
   form->ShowStatus2(QString(), 0x800000);
-  form->outputsView().WriteRecordLine();
-  form->outputsView().WriteRecordLine();
+  form->core().WriteRecordLine();
+  form->core().WriteRecordLine();
   EXPECT_EQ(status2(), QStringLiteral("d13"));
 }
 

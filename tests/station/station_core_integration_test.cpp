@@ -62,9 +62,6 @@ struct StationCoreHeadless : ::testing::Test {
     settings.setValue(QStringLiteral("GraphCloudGenerate.Value"), 1);
     settings.setValue(QStringLiteral("GraphRainGenerate.Value"), 0);
     core = std::make_unique<StationCore>(settings, player);
-    // The network data folder is held by the station; a window's binding
-    // of the settings puts it there.
-    core->station().run.NetPathMaster = folder.path();
     QObject::connect(&core->cycle(), &StationCycle::cycleFinished, [this](qint64 stamp) { stamps.push_back(stamp); });
   }
 
@@ -145,6 +142,70 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_TRUE(st.safety.Value_Unsafe);
   EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
   EXPECT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 0"));
+}
+
+// What the cycle's outputs take of the stored settings comes from the model,
+// with no window to copy it anywhere: the network data file goes to the
+// folder of the role the model selects, and the sky correction is on or off
+// as the model says.
+TEST_F(StationCoreHeadless, TheCycleTakesItsStoredSettingsFromTheModel) {
+  Station& st = core->station();
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("master")));
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("remote")));
+  settings.setValue(QStringLiteral("NetPathMaster"), folder.filePath(QStringLiteral("master")));
+  settings.setValue(QStringLiteral("NetPathRemote"), folder.filePath(QStringLiteral("remote")));
+
+  core->cycle().ButtSTART_Click();
+  core->cycle().TimerCommOn.stop();
+  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
+
+  struct Case {
+    bool CloudTempFactor;
+  };
+  const Case cases[] = {{false}, {true}};
+  int cycle = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.CloudTempFactor);
+    settings.setValue(QStringLiteral("CloudTempFactor"), c.CloudTempFactor);
+    ++cycle;
+    core->cycle().TimerCommOn_Timer();
+    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()))
+        << "the cycle did not end";
+    ASSERT_TRUE(std::isfinite(st.readings.Value_CloudRaw));
+    if (c.CloudTempFactor)
+      EXPECT_NE(st.readings.Value_Cloud, st.readings.Value_CloudRaw) << "the model's correction is on";
+    else
+      EXPECT_EQ(st.readings.Value_Cloud, st.readings.Value_CloudRaw) << "the model's correction is off";
+  }
+
+  // The MASTER writes into the MASTER's folder, and names it in the result.
+  const OutputSnapshot* result = core->outputs().lastCycleResult();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->LblNetPath.toStdString(), folder.filePath(QStringLiteral("master")).toStdString());
+  EXPECT_TRUE(decodeNetDataFile(readAll(folder.filePath(QStringLiteral("master/Vyk_NBNetData.dat")))).has_value())
+      << "no network data file in the model's MASTER folder";
+  EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("remote/Vyk_NBNetData.dat"))));
+  core->cycle().ButtStop_Click();
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+}
+
+// The initialisation state a load puts into the model is the station's: a
+// device found on an earlier run is not asked about again, and the
+// initialisation goes on to start it.
+TEST_F(StationCoreHeadless, TheInitialisationTakesTheModelsDeviceState) {
+  settings.setValue(QStringLiteral("DeviceInitialized"), 2);
+  settings.setValue(QStringLiteral("CheckStartRecording.Value"), 1);
+  EXPECT_EQ(core->station().run.DeviceInitialized, 2);
+  core->cycle().TimerInitialization_Timer();
+  ASSERT_TRUE(core->cycle().TimerCommOn.isActive())
+      << "the device was not started: without a window nobody answers the first-use question";
+  core->cycle().TimerCommOn.stop();
+  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
+  EXPECT_TRUE(core->station().run.IsRunning);
+  core->cycle().ButtStop_Click();
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
 }
 
 // The reading period is the model's, kept within 10 to 60 whole seconds.

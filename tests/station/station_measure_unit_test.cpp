@@ -79,7 +79,7 @@ class MeasureStation : public ::testing::Test {
     m.StatsSigma = 1;
     m.SqmGain = 2.5;
     s.SkyQualityErrorValue = 536870910;
-    st.run.CloudTempFactor = false;
+    m.CloudTempFactor = false;
     auto& u = st.unit;
     vyk::test::presetMeasureUnit(u);
     shown = {};
@@ -161,7 +161,7 @@ class MeasureStation : public ::testing::Test {
 // ------------------------------------------------------------------ cloud
 
 TEST_F(MeasureStation, SkyCorrectionUsesTheAmbientTemperature) {
-  st.run.CloudTempFactor = true;
+  s.measure.CloudTempFactor = true;
   cycle(Cycle{});  // ambient 10 from the humidity sensor
   EXPECT_TRUE(st.valid.AmbientValid);
   EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 10);
@@ -176,7 +176,7 @@ TEST_F(MeasureStation, SkyCorrectionUsesTheAmbientTemperature) {
 TEST_F(MeasureStation, AmbientWithoutHumiditySensorIsThisCyclesInfraredBody) {
   st.unit.RHTempValid = false;
   st.unit.HumiditySensorState = 0;
-  st.run.CloudTempFactor = true;
+  s.measure.CloudTempFactor = true;
   ASSERT_FALSE(st.valid.SensorTempValid);
   cycle(Cycle{});
   EXPECT_TRUE(st.valid.AmbientValid);
@@ -196,7 +196,7 @@ TEST_F(MeasureStation, SkyCorrectionWithoutAmbientIsNoReading) {
   // correction has no ambient temperature to work with.
   st.unit.RHTempValid = false;
   st.unit.HumiditySensorState = 0;
-  st.run.CloudTempFactor = true;
+  s.measure.CloudTempFactor = true;
   Cycle noBody;
   noBody.sensorC = std::nullopt;  // no sample: the error value, 999 degrees
   cycle(noBody);

@@ -64,7 +64,7 @@ struct StationOutputsTest : ::testing::Test {
     model.setValue(QStringLiteral("FileNameCCDAP4.Text"), QStringLiteral("Vyk_SLD.dat"));
     model.setValue(QStringLiteral("LblNetFileName.Caption"), QStringLiteral("Vyk_NBNetData.dat"));
     model.setValue(QStringLiteral("LastReadOnly.Value"), 0);
-    station.run.NetPathMaster = dir;
+    model.setValue(QStringLiteral("NetPathMaster"), dir);
     station.run.IsRunning = true;
     station.run.LastReading = dayNumberOf(QDateTime(QDate(2025, 11, 3), QTime(23, 59, 40)));
     station.readings.Value_Cloud = -21.5;

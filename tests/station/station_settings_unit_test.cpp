@@ -217,11 +217,11 @@ TEST(StationSettingsFromModel, TheOffsetsAreTakenOffWhereTheConversionsUseThem) 
   SettingsModel model;
   model.setValue(QStringLiteral("AmbTempOffset.Value"), 2);
   model.setValue(QStringLiteral("IRTempOffset.Value"), 1.5);
+  model.setValue(QStringLiteral("CloudTempFactor"), false);
   const StationSettings s = built(model);
   Station st;
   vyk::test::presetMeasureUnit(st.unit);
   st.unit.RHTempValid = false;  // ambient from the infrared sensor's body
-  st.run.CloudTempFactor = false;
   for (int i = 0; i < 2; ++i) {
     vyk::test::feedMeasureCycle(st.unit, vyk::test::MeasureCycle{});
     st.UpdateSupplyVoltage(s);
