@@ -1,6 +1,11 @@
 #include "settings/settings_panel_rules.h"
 #include <algorithm>
 
+#include "measure/alarm_logic.h"
+#include "outputs/output_format.h"
+#include "settings/settings_model.h"
+#include "settings/settings_tables.h"
+
 namespace vyk {
 
 bool recordFileNameCharAccepted(QChar c) {
@@ -23,6 +28,33 @@ UnsafeBoxValues unsafeBoxesImplied(const UnsafeBoxValues& values) {
   UnsafeBoxValues out = values;
   if (out[1] == 1) out[2] = 1;
   return out;
+}
+
+std::optional<QString> plainFileNameRefusal(const QString& name) {
+  if (name.isEmpty()) return std::nullopt;
+  const QString problem = fileNameProblem(name);
+  if (problem.isEmpty()) return std::nullopt;
+  return problem + QStringLiteral(".");
+}
+
+void applyUnsafeLevelRule(SettingsModel& model, int magnitude) {
+  const QString control = conditionMagnitudes()[magnitude].control;
+  auto target = [&](int i) { return QStringLiteral("Check%1(%2).Value").arg(control).arg(i); };
+  const UnsafeBoxValues now = {model.whole(target(0)), model.whole(target(1)), model.whole(target(2))};
+  const UnsafeBoxValues implied = unsafeBoxesImplied(now);
+  for (int i = 0; i < 3; ++i)
+    if (implied[static_cast<std::size_t>(i)] != now[static_cast<std::size_t>(i)])
+      model.setValue(target(i), implied[static_cast<std::size_t>(i)]);
+}
+
+void applyAlarmSoundRule(SettingsModel& model, const QString& soundTarget, const QString& stateTarget) {
+  if (!alarmBoxMayStayTicked(model.text(soundTarget)) && model.whole(stateTarget) != 0) model.setValue(stateTarget, 0);
+}
+
+void applyAlarmSoundRule(SettingsModel& model, int magnitude) {
+  const QString section = conditionMagnitudes()[magnitude].alarmSection;
+  for (int i = 0; i < 3; ++i)
+    applyAlarmSoundRule(model, QStringLiteral("%1(%2).Tag").arg(section).arg(i), QStringLiteral("%1(%2).Value").arg(section).arg(i));
 }
 
 }  // namespace vyk

@@ -1,10 +1,13 @@
 #pragma once
 // Small rules of the settings panel, without any widget: the characters a
-// record file name may hold, and the unsafe-level boxes of one magnitude
-// (an unsafe level 2 makes level 3 unsafe too).
+// record file name may hold, the names that must be plain file names, the
+// unsafe-level boxes of one magnitude (an unsafe level 2 makes level 3 unsafe
+// too) and the alarm levels that have no sound. The last two also act on the
+// settings model, for the panels, the load and a program without a window.
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace vyk {
 
@@ -19,6 +22,22 @@ QString recordFileNameFiltered(const QString& text);
 // after one of them changed: element 1 ticked ticks element 2.
 using UnsafeBoxValues = std::array<int, 3>;
 UnsafeBoxValues unsafeBoxesImplied(const UnsafeBoxValues& values);
+
+// A name typed where a plain file name belongs (the single-line data file,
+// the scripts): the message that refuses it, nothing for an empty or a plain
+// name.
+std::optional<QString> plainFileNameRefusal(const QString& name);
+
+class SettingsModel;
+
+// The unsafe-level boxes of a magnitude (Magnitude order) in the model, as
+// unsafeBoxesImplied() leaves them.
+void applyUnsafeLevelRule(SettingsModel& model, int magnitude);
+// An alarm box whose sound reference (`soundTarget`, "AlarmCloud(0).Tag")
+// is empty cannot stay switched on: its state (`stateTarget`) becomes 0.
+void applyAlarmSoundRule(SettingsModel& model, const QString& soundTarget, const QString& stateTarget);
+// The same for the three alarm levels of a magnitude.
+void applyAlarmSoundRule(SettingsModel& model, int magnitude);
 
 }  // namespace vyk
 

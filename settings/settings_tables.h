@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "measure/sample_stats.h"
 #include "outputs/data_file_columns.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_sections.h"
@@ -153,8 +154,7 @@ SettingTable switchSettings();       // "Switch": Cloud0..Pressure2, SWRole0..1,
 // Every table, for the save.
 QList<SettingTable> settingTables();
 
-// Lower and upper bound of "Stats_Universe" (samples per read cycle).
-constexpr int kStatsUniverseMin = 1;
-constexpr int kStatsUniverseMax = 23;
+// The bounds of "Stats_Universe" (samples per read cycle) are those of the
+// sampling: kStatsUniverseMin, kStatsUniverseMax.
 
 }  // namespace vyk

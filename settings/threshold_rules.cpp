@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "base/vyk_get_number_logic.h"
+#include "measure/conversions.h"
+#include "settings/settings_model.h"
+#include "settings/settings_tables.h"
 
 namespace vyk {
 namespace {
@@ -101,6 +104,95 @@ double clampSetting(ClampedSetting setting, double value) {
     case ClampedSetting::HeatMinValue: return std::min(value, 30.0);
   }
   return value;
+}
+
+// ---- On the settings model ------------------------------------------------------
+
+namespace {
+
+// "CloudLimit(1).Value" and the like.
+QString element(const char* control, int index) {
+  return QStringLiteral("%1(%2).Value").arg(QLatin1String(control)).arg(index);
+}
+
+// The control names of an array: its thresholds and its level labels.
+struct ArrayNames {
+  const char* limits;
+  const char* levels;
+};
+
+ArrayNames namesOf(ThresholdArray array) {
+  switch (array) {
+    case ThresholdArray::Cloud: return {"CloudLimit", "ColorCloud"};
+    case ThresholdArray::Rain: return {"RainLimit", "ColorRain"};
+    case ThresholdArray::Day: return {"DayLimit", "ColorDay"};
+    case ThresholdArray::Wind: return {"WindLimit", "ColorWind"};
+  }
+  return {"CloudLimit", "ColorCloud"};
+}
+
+const QString kUnknownCloud = QStringLiteral("UnknowCloudGT.Value");
+const QString kUnknownRain = QStringLiteral("UnknowRainLT.Value");
+const QString kUnknownDay = QStringLiteral("UnknownDayGT.Value");
+
+}  // namespace
+
+std::optional<QString> thresholdRuleMessage(const SettingsModel& model, ThresholdArray array, int index,
+                                            const NumberSeparators& separators) {
+  const ArrayNames names = namesOf(array);
+  ThresholdValues values{};
+  LevelDescriptions descriptions;
+  for (int i = 0; i < 3; ++i) {
+    // CloudLimit(2) has no setting: no rule reads it.
+    values[static_cast<std::size_t>(i)] = model.number(element(names.limits, i));
+    descriptions[static_cast<std::size_t>(i)] =
+        model.text(QStringLiteral("%1(%2).Caption").arg(QLatin1String(names.levels)).arg(i));
+  }
+  return thresholdRuleMessage(array, index, values, descriptions, model.number(kUnknownDay), separators);
+}
+
+double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
+  switch (rule) {
+    case UnknownRule::Cloud: {
+      const UnknownCoupling c = cloudUnknownCoupling(model.number(element("CloudLimit", 1)), model.number(kUnknownCloud));
+      if (c.correctedUnknown) model.setValue(kUnknownCloud, *c.correctedUnknown);
+      // The value held, as far as the setting could take it.
+      return model.number(kUnknownCloud);
+    }
+    case UnknownRule::Rain: {
+      const UnknownCoupling c = rainUnknownCoupling(model.number(element("RainLimit", 1)), model.number(kUnknownRain));
+      if (c.correctedUnknown) model.setValue(kUnknownRain, *c.correctedUnknown);
+      const double held = model.number(kUnknownRain);
+      model.setValue(element("RainLimit", 2), held);
+      return held;
+    }
+    case UnknownRule::Day: {
+      const UnknownCoupling c = dayUnknownCoupling(model.number(element("DayLimit", 0)), model.number(kUnknownDay));
+      if (c.correctedUnknown) model.setValue(kUnknownDay, *c.correctedUnknown);
+      return model.number(kUnknownDay);
+    }
+    case UnknownRule::None: break;
+  }
+  return 0;
+}
+
+void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to) {
+  auto convert = [&](const QString& target) {
+    model.setValue(target, ConvertTemperature(from, to, model.number(target)));
+  };
+  convert(element("CloudLimit", 0));
+  convert(element("CloudLimit", 1));
+  convert(kUnknownCloud);
+  applyUnknownRule(model, UnknownRule::Cloud);
+  convert(QStringLiteral("GraphTempMax"));
+  convert(QStringLiteral("GraphTempMin"));
+}
+
+void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to) {
+  for (int i = 0; i < 2; ++i) {
+    const QString target = element("WindLimit", i);
+    model.setValue(target, ConvertSpeed(from, to, model.number(target)));
+  }
 }
 
 }  // namespace vyk

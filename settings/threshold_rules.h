@@ -2,7 +2,10 @@
 // The rules that keep the thresholds of the condition levels consistent,
 // without any widget: the order a threshold array keeps when the user leaves
 // one of its fields, the couplings of the Unknown thresholds to the level
-// thresholds, and the limits of the counts and time-outs.
+// thresholds, the limits of the counts and time-outs, and the conversion of
+// the stored thresholds when a unit changes. The last part acts on the
+// settings model, so that a panel, the load and a program without a window
+// apply the same rules.
 
 #include <QString>
 #include <array>
@@ -49,5 +52,31 @@ enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, 
 // the wind averaging window, at least 5 s for the reply time-out and 10 s for
 // the age of the MASTER's data, at most 30 % for the heater's lowest duty.
 double clampSetting(ClampedSetting setting, double value);
+
+// ---- The same rules on the settings model
+
+class SettingsModel;
+enum class UnknownRule;
+
+// The check of ThresholdArray index as above, on the thresholds, the level
+// names and the light's Unknown threshold the model holds.
+std::optional<QString> thresholdRuleMessage(const SettingsModel& model, ThresholdArray array, int index,
+                                            const NumberSeparators& separators);
+
+// The coupling of a magnitude's Unknown threshold, applied to the model:
+// UnknowCloudGT kept above CloudLimit(1), UnknowRainLT kept below
+// RainLimit(1) and mirrored into RainLimit(2), UnknownDayGT kept above
+// DayLimit(0). Gives the Unknown threshold as the model then holds it (for
+// cloud, the value CloudLimit(2) shows: no setting of its own holds it).
+double applyUnknownRule(SettingsModel& model, UnknownRule rule);
+
+// The temperature unit changed from `from` to `to` ("C", "F"): CloudLimit(0)
+// and (1), UnknowCloudGT (with its coupling) and the temperature graph's axis
+// are converted in the model.
+void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to);
+// The speed unit changed (codes "K", "M", "m", "k"): WindLimit(0) and (1)
+// are converted; WindLimit(2), the ceiling of plausible readings, is the
+// same number in every unit.
+void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to);
 
 }  // namespace vyk

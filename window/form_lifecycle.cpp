@@ -24,6 +24,7 @@
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
+#include "settings/settings_load.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_store.h"
@@ -82,119 +83,84 @@ VykNimbrelForm::~VykNimbrelForm() {
 }
 
 void VykNimbrelForm::Form_Load() {
-  auto step = [this](const char* what, const std::function<void()>& body) { settingsBinding().loadSettingsStep(what, body); };
-
   LoadingSettings = true;
-  SettingsStore& store = settingsBinding().beginLoad();
+  SettingsLoad& settings = settingsBinding().beginLoad();
   settingsPanel().connectConditionRules();
-  SettingsEngine engine(store, *settings_);
-  auto load = [&engine](int loadStep) { engine.load(loadStepSettings(loadStep)); };
+  auto step = [&settings](const char* what, const std::function<void()>& body) { settings.step(what, body); };
 
-  step("FreeImageUse", [&] { load(LoadStep::FreeImage); });
-  runFrame->WarningCOMPort->move(86, 0);
-  station.setMasterRole(true);
-  step("Stats_Universe", [&] { load(LoadStep::StatsUniverse); });
-  station.resetForLoad();
-  MyDocumentsPath = platform::documentsFolder();
-  engine.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
-  // Found whatever its letter case; kept under the name it has there.
-  const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
-  if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
-
-  // From here until "Initiliazed" is read last, a restored role starts no
-  // initialisation.
-  station.setDeviceInitialized(3);
-  step("Electrical", [&] { load(LoadStep::Electrical); });
-  step("AvgWindCalc", [&] { load(LoadStep::WindAverage); });
+  // The settings load runs its steps in order; the window does its own part
+  // between them.
+  SettingsLoad::Hooks hooks = settingsBinding().loadHooks();
+  hooks.afterFreeImage = [this] {
+    runFrame->WarningCOMPort->move(86, 0);
+    station.setMasterRole(true);
+  };
+  hooks.afterStatsUniverse = [this, &settings] {
+    station.resetForLoad();
+    MyDocumentsPath = platform::documentsFolder();
+    settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
+    // Found whatever its letter case; kept under the name it has there.
+    const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+    if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
+    // From here until "Initiliazed" is read last, a restored role starts no
+    // initialisation.
+    station.setDeviceInitialized(3);
+  };
   // The wind averaging window holds 1 to 30 readings, whatever was stored.
-  step("wind averaging window", [&] {
-    unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
-  });
-  step("SafeDelayVal", [&] {
-    load(LoadStep::SafeDelay);
-    load(LoadStep::Offsets);
-  });
-  step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
-  station.resetConditions();
-  const QString generated = platform::generatedFilesFolder();
-  shell_->IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
-  shell_->TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
-  setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
-
-  // ---- Every remaining setting. The units come before any value they
-  // convert; each magnitude's thresholds before its Unknown threshold.
-  step("window position", [&] {
+  hooks.afterWindAverage = [this, step] {
+    step("wind averaging window", [&] {
+      unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
+    });
+  };
+  hooks.afterOffsets = [this, step] {
+    step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
+    station.resetConditions();
+    const QString generated = platform::generatedFilesFolder();
+    shell_->IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
+    shell_->TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
+    setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
+  };
+  hooks.position = [this, &settings] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = s ? s->geometry().size() : QSize();
     // The size the window is shown with (showing sizes an unsized window the same way).
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
     const QSize size = frameGeometry().size();
-    engine.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
-    engine.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
-    load(LoadStep::Position);
+    settings.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
+    settings.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
+    settings.load(LoadStep::Position);
     // Kept on a screen that exists: a position stored on another screen
     // layout never opens the window out of reach.
     QList<QRect> screens;
     for (const QScreen* sc : QGuiApplication::screens()) screens << sc->availableGeometry();
     move(keepOnScreen(pos(), size, screens));
-  });
-  step("LastUpdateMsg", [&] {
-    load(LoadStep::UpdateMessage);
-    CloudTempSet(station.run.CloudTempFactor);
-  });
-  settingsBinding().loadUnitSettings(engine);
-  step("Window", [&] {
-    for (int s : {LoadStep::TempFactors, LoadStep::RecordFile, LoadStep::Logging, LoadStep::SaveFrequency,
-                  LoadStep::Panels, LoadStep::UnknownCounts, LoadStep::Readings})
-      load(s);
-  });
-  for (int m = 0; m < conditionMagnitudes().size(); ++m) settingsBinding().loadConditionSettings(engine, m);
-  step("Switch", [&] { load(LoadStep::UnsafeLevels); });
-  step("File", [&] { load(LoadStep::File); });
-  step("Communication", [&] {
-    load(LoadStep::Period);
-    load(LoadStep::Altitude);
-    load(LoadStep::Port);
-    setupDevice->Label3[3]->setText(device.RS232Settings);
-  });
-  step("Heater", [&] { load(LoadStep::Heater); });
-  settingsBinding().loadGraphSettings(engine);
-  step("COMMFile", [&] {
-    load(LoadStep::COMMFile);
+  };
+  hooks.afterUpdateMessage = [this] { CloudTempSet(station.run.CloudTempFactor); };
+  hooks.afterPort = [this] { setupDevice->Label3[3]->setText(device.RS232Settings); };
+  hooks.afterCommFile = [this] {
     if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);
-    AlarmBox_Click(setupAlarm->AlarmCom);  // without a sound it cannot stay switched on
-  });
-  step("SWRole", [&] {
-    load(LoadStep::Role);
-    // The stored role, applied once whichever option was selected before
-    // (a REMOTE role locks the relay mode at "Disabled"); it shows the
-    // network folder of the role.
-    settingsPanel().NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1);
-  });
-  step("scripts", [&] {
-    load(LoadStep::Scripts);
-    load(LoadStep::AnemometerModel);
-    load(LoadStep::AlarmDelay);
-    // Ticking the box writes the entry again with the current program
-    // folder, so a moved program starts from its new place.
+  };
+  // The stored role, applied once whichever option was selected before (a
+  // REMOTE role locks the relay mode at "Disabled"); it shows the network
+  // folder of the role.
+  hooks.afterRole = [this] { settingsPanel().NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1); };
+  // Ticking the box writes the entry again with the current program folder,
+  // so a moved program starts from its new place. The start-at-log-on box
+  // keeps its clear state until the run-at-log-on value is looked up here.
+  hooks.beforeAutoStart = [this] {
     if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
-    // The start-at-log-on box keeps its clear state until the run-at-log-on
-    // value is looked up here.
-    load(LoadStep::AutoStart);
-  });
-  step("SQM", [&] { load(LoadStep::SQM); });
-  station.setLightIsFrequency(false);
-
-  VykNimbrelBas::WindowUp();
-  show();
-  repaint();
-  step("icon file", [&] { shell_->writeIconFile(); });
-  step("notification icon", [&] { shell_->addTrayIcon(); });
-  // Any setting the steps above do not name, then the device state last.
-  step("other settings", [&] { engine.loadRemaining(settingTables(), {QStringLiteral("Electrical/Initiliazed")}); });
-  step("Initiliazed", [&] { load(LoadStep::DeviceState); });
+  };
+  hooks.afterSqm = [this, step] {
+    station.setLightIsFrequency(false);
+    VykNimbrelBas::WindowUp();
+    show();
+    repaint();
+    step("icon file", [&] { shell_->writeIconFile(); });
+    step("notification icon", [&] { shell_->addTrayIcon(); });
+  };
+  settings.run(hooks);
   LoadingSettings = false;
-  settingsBinding().finishSettingsLoad(engine);
+  settingsBinding().finishSettingsLoad();
 
   cycle().TimerInitialization.setInterval(10);
   cycle().TimerInitialization.start();

@@ -230,128 +230,86 @@ void SettingsBinding::takeWindowPosition() {
 
 // ---- The load's steps --------------------------------------------------------
 
-SettingsStore& SettingsBinding::beginLoad() {
-  loadFailed_ = false;
-  store_ = std::make_unique<SettingsStore>();
-  return *store_;
+SettingsLoad& SettingsBinding::beginLoad() {
+  load_ = std::make_unique<SettingsLoad>(model_);
+  return *load_;
 }
 
-// One step of the load. A step that fails is the load failing: it is
-// reported, the load goes on, but the window then never saves its settings
-// (they would be half loaded).
-void SettingsBinding::loadSettingsStep(const char* what, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    noteLoadProblem(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(e.what())));
-    loadFailed_ = true;
-  }
+bool SettingsBinding::loadCompleted() const { return load_ && load_->completed(); }
+
+const QStringList& SettingsBinding::loadProblems() const {
+  static const QStringList none;
+  return load_ ? load_->problems() : none;
 }
 
-// A problem the load reports without failing (a value read as its default,
-// a missing selection).
-void SettingsBinding::noteLoadProblem(const QString& text) { loadProblems_ << text; }
-
-// The end of the load: the engine's problems join the others, and the load
-// is complete unless a step failed.
-void SettingsBinding::finishSettingsLoad(SettingsEngine& engine) {
-  // Lines of the file that were skipped (a value or a file too large among them).
-  if (store_)
-    for (const QString& p : store_->fileProblems()) noteLoadProblem(p);
-  for (const auto& p : engine.problems()) noteLoadProblem(p.toString());
-  engine.clearProblems();
-  loadCompleted_ = !loadFailed_;
-  for (const QString& p : loadProblems_) std::fprintf(stderr, "Vyk_Nimbrel: settings: %s\n", qPrintable(p));
-  if (!loadProblems_.isEmpty() && calls_.showStatus)
+void SettingsBinding::finishSettingsLoad() {
+  load_->finish();
+  if (!load_->problems().isEmpty() && calls_.showStatus)
     calls_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
 }
 
-// The temperature unit, then the speed unit: each unit handler runs exactly
-// once, for the stored selection, before any value it converts is read.
-void SettingsBinding::loadUnitSettings(SettingsEngine& engine) {
-  loadSettingsStep("UnitsTemp", [&] {
+SettingsLoad::Hooks SettingsBinding::loadHooks() {
+  SettingsLoad::Hooks h;
+  // Each unit's keys are read with its options silent; then its handler runs
+  // once, for the stored selection.
+  h.temperatureUnit = [this](const std::function<int()>& loadKeys) {
+    int selected = 0;
     {
       const QSignalBlocker b0(form_.setupDevice->UnitsTemp[0]), b1(form_.setupDevice->UnitsTemp[1]);
-      engine.load(loadStepSettings(LoadStep::TemperatureUnit));
-      if (!form_.setupDevice->UnitsTemp[0]->isChecked() && !form_.setupDevice->UnitsTemp[1]->isChecked()) {
-        // Neither stored as selected: ºC, the unit of a first start.
-        model_.setValue(QStringLiteral("UnitsTemp(0).Value"), true);
-        noteLoadProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1C is used")
-                            .arg(QChar(0xBA)));
-      }
+      selected = loadKeys();
     }
-    form_.settingsPanel().UnitsTemp_Click(form_.setupDevice->UnitsTemp[0]->isChecked() ? 0 : 1);
-  });
-  loadSettingsStep("UnitsSpeed", [&] {
-    {
-      const QSignalBlocker b0(form_.setupDevice->UnitsSpeed[0]), b1(form_.setupDevice->UnitsSpeed[1]), b2(form_.setupDevice->UnitsSpeed[2]), b3(form_.setupDevice->UnitsSpeed[3]);
-      engine.load(loadStepSettings(LoadStep::SpeedUnit));
-    }
+    form_.settingsPanel().UnitsTemp_Click(selected);
+  };
+  h.speedUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
-    while (selected < 3 && !form_.setupDevice->UnitsSpeed[selected]->isChecked()) ++selected;
+    {
+      const QSignalBlocker b0(form_.setupDevice->UnitsSpeed[0]), b1(form_.setupDevice->UnitsSpeed[1]),
+          b2(form_.setupDevice->UnitsSpeed[2]), b3(form_.setupDevice->UnitsSpeed[3]);
+      selected = loadKeys();
+    }
     form_.settingsPanel().UnitsSpeed_Click(selected);
-  });
-}
-
-// One magnitude: thresholds, Unknown keys and rule, level names and colours,
-// the unsafe boxes' captions, alarm sounds with their pictures, alarm states.
-void SettingsBinding::loadConditionSettings(SettingsEngine& engine, int m) {
-  const ConditionMagnitude& mag = conditionMagnitudes()[m];
-  loadSettingsStep(qPrintable(mag.control), [&] {
-    const std::array<NumberTriple*, 6> limitFields = {&form_.limits->CloudLimit, &form_.limits->RainLimit, &form_.limits->WindLimit, &form_.limits->DayLimit, &form_.limits->HumidityLimit, &form_.limits->PressureLimit};
-    const std::array<LabelTriple*, 6> levelLabels = {&form_.limits->ColorCloud, &form_.limits->ColorRain, &form_.limits->ColorWind, &form_.limits->ColorDay, &form_.limits->ColorHumidity, &form_.limits->ColorPressure};
-    const std::array<AlarmTriple*, 6> alarmBoxes = {&form_.setupAlarm->AlarmCloud, &form_.setupAlarm->AlarmRain, &form_.setupAlarm->AlarmWind, &form_.setupAlarm->AlarmDay, &form_.setupAlarm->AlarmHumidity, &form_.setupAlarm->AlarmPressure};
-    const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe->CheckCloud, &form_.unsafe->CheckRain, &form_.unsafe->CheckWind, &form_.unsafe->CheckDay, &form_.unsafe->CheckHumidity, &form_.unsafe->CheckPressure};
-    // The magnitude's rows, part by part, each part in row order.
-    const QList<SettingKey> rows = magnitudeSettings(m).rows;
-    auto load = [&](const std::function<bool(const SettingKey&)>& part) {
-      for (const SettingKey& k : rows)
-        if (part(k)) engine.loadRow(k);
-    };
-    auto inSection = [](const char* section) {
-      return [section](const SettingKey& k) { return k.section == QLatin1String(section); };
-    };
-    auto alarmPart = [](bool sounds) {
-      return [sounds](const SettingKey& k) {
-        for (const char* s : {kSectionLimit, kSectionWindow, kSectionDescription, kSectionColor})
-          if (k.section == QLatin1String(s)) return false;
-        return (k.kind == SettingKind::Text) == sounds;
-      };
-    };
-    load(inSection(kSectionLimit));  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
-    if (mag.fixedLimit2 >= 0) (*limitFields[m])[2]->setValue(mag.fixedLimit2);
-    load(inSection(kSectionWindow));
-    switch (mag.unknownRule) {
+  };
+  h.fixedLimit2 = [this](int m, double value) {
+    const std::array<NumberTriple*, 6> limitFields = {&form_.limits->CloudLimit, &form_.limits->RainLimit,
+                                                      &form_.limits->WindLimit,  &form_.limits->DayLimit,
+                                                      &form_.limits->HumidityLimit, &form_.limits->PressureLimit};
+    (*limitFields[m])[2]->setValue(value);
+  };
+  h.unknownRule = [this](UnknownRule rule) {
+    switch (rule) {
       case UnknownRule::Cloud: form_.settingsPanel().UnknowCloudGT_Change(); break;
       case UnknownRule::Rain: form_.settingsPanel().UnknowRainLT_Change(); break;
       case UnknownRule::Day: form_.settingsPanel().UnknownDayGT_Change(); break;
       case UnknownRule::None: break;
     }
-    load(inSection(kSectionDescription));
-    load(inSection(kSectionColor));
-    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(model_.text(settingPlaceOf((*levelLabels[m])[i], SettingKind::Text)));
-    load(alarmPart(true));
+  };
+  // The unsafe boxes' captions show the level names.
+  h.afterLevelNames = [this](int m) {
+    const std::array<LabelTriple*, 6> levelLabels = {&form_.limits->ColorCloud, &form_.limits->ColorRain,
+                                                     &form_.limits->ColorWind,  &form_.limits->ColorDay,
+                                                     &form_.limits->ColorHumidity, &form_.limits->ColorPressure};
+    const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe->CheckCloud, &form_.unsafe->CheckRain,
+                                                     &form_.unsafe->CheckWind,  &form_.unsafe->CheckDay,
+                                                     &form_.unsafe->CheckHumidity, &form_.unsafe->CheckPressure};
+    for (int i = 0; i < 3; ++i)
+      (*unsafeBoxes[m])[i]->setText(model_.text(settingPlaceOf((*levelLabels[m])[i], SettingKind::Text)));
+  };
+  // An alarm box with a sound shows the alarm pictures.
+  h.afterSounds = [this](int m) {
+    const std::array<AlarmTriple*, 6> alarmBoxes = {&form_.setupAlarm->AlarmCloud, &form_.setupAlarm->AlarmRain,
+                                                    &form_.setupAlarm->AlarmWind,  &form_.setupAlarm->AlarmDay,
+                                                    &form_.setupAlarm->AlarmHumidity, &form_.setupAlarm->AlarmPressure};
     for (TaggedCheckBox* box : *alarmBoxes[m])
       if (!box->Tag.isEmpty()) form_.SetAlarmIcons(box, true);
-    load(alarmPart(false));
-    // As a click would: a level without a sound cannot stay switched on.
-    for (TaggedCheckBox* box : *alarmBoxes[m]) form_.AlarmBox_Click(box);
-  });
-}
-
-// The graph and image keys of "Window" (the image keys only with the image
-// library), then the temperature graph's axis and the sound chooser's folder.
-void SettingsBinding::loadGraphSettings(SettingsEngine& engine) {
-  loadSettingsStep("graphs", [&] {
-    engine.load(loadStepSettings(LoadStep::Graphs));
-    if (!VykNimbrelBas::FreeImageAvailable && calls_.applyFreeImageOff) calls_.applyFreeImageOff();
-    engine.load(loadStepSettings(LoadStep::GraphAxis));
-    engine.load(loadStepSettings(LoadStep::MusicFolder));
-  });
+  };
+  h.imagesOff = [this] {
+    if (calls_.applyFreeImageOff) calls_.applyFreeImageOff();
+  };
+  return h;
 }
 
 void SettingsBinding::saveSettings() {
-  if (!store_) return;
+  if (!load_) return;
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.
   if (!form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen()) takeWindowPosition();
@@ -361,10 +319,10 @@ void SettingsBinding::saveSettings() {
   // it now.
   for (int i = 0; i < model_.count(); ++i)
     if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(model_.key(i).target);
-  SettingsEngine engine(*store_, model_);
+  SettingsEngine engine(load_->store(), model_);
   engine.setParameter(kDocumentsFolderParameter, form_.MyDocumentsPath);
   if (!engine.save(settingTables()))
-    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: %s\n", qPrintable(store_->lastError()));
+    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: %s\n", qPrintable(load_->store().lastError()));
 }
 
 }  // namespace vyk

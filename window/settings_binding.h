@@ -5,9 +5,9 @@
 // Every row of settings/setting_rows.def names the control (or the variable)
 // that shows its setting; the binding reads and writes that control for the
 // model. A change of the model goes to its control at once; a user's change
-// of a control goes to the model. The load runs in steps the window orders
-// (Form_Load); a step that fails fails the load, and a window whose load
-// failed never saves its settings.
+// of a control goes to the model. The load runs the steps of
+// settings/settings_load.h with the window's own work between them; a window
+// whose load failed never saves its settings.
 
 #include <QHash>
 #include <QPair>
@@ -19,6 +19,7 @@
 
 #include "base/colours.h"
 #include "settings/settings_engine.h"
+#include "settings/settings_load.h"
 
 class QLabel;
 class QObject;
@@ -64,26 +65,22 @@ class SettingsBinding {
   void takeWindowPosition();
 
   // ---- The load ------------------------------------------------------------
-  // A new load: opens the settings file and forgets an earlier load's failure.
-  SettingsStore& beginLoad();
+  // A new load of the settings file into the model (settings/settings_load.h),
+  // which forgets an earlier load.
+  SettingsLoad& beginLoad();
   // The settings file, once a load has begun.
-  bool hasStore() const { return store_ != nullptr; }
-  // One step of the load. A step that throws is the load failing: it is
-  // reported and the load goes on, but the settings are then never saved.
-  void loadSettingsStep(const char* what, const std::function<void()>& step);
-  // A problem the load reports without failing.
-  void noteLoadProblem(const QString& text);
-  // The load's steps of their own: the units, one magnitude's condition keys
-  // (m in the order of conditionMagnitudes()), and the graph settings.
-  void loadUnitSettings(SettingsEngine& engine);
-  void loadConditionSettings(SettingsEngine& engine, int m);
-  void loadGraphSettings(SettingsEngine& engine);
+  bool hasStore() const { return load_ != nullptr; }
+  // The window's part of the load's own steps: the unit options with their
+  // handlers, a magnitude's Unknown rule with the field that shows its
+  // mirror, the unsafe boxes' captions, the alarm boxes' pictures and the
+  // image options.
+  SettingsLoad::Hooks loadHooks();
   // Reports what the load met and settles whether it completed.
-  void finishSettingsLoad(SettingsEngine& engine);
+  void finishSettingsLoad();
   // True once every step of the load has run; only then are settings saved.
-  bool loadCompleted() const { return loadCompleted_; }
+  bool loadCompleted() const;
   // Problems met while loading (unreadable values, failed steps).
-  const QStringList& loadProblems() const { return loadProblems_; }
+  const QStringList& loadProblems() const;
 
   // Writes the settings file (nothing before a load began).
   void saveSettings();
@@ -95,7 +92,7 @@ class SettingsBinding {
   VykNimbrelForm& form_;
   SettingsModel& model_;
   WindowCalls calls_;
-  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<SettingsLoad> load_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   QHash<QPair<const QObject*, int>, QString> controlPlaces_;  // see settingPlaceOf()
   int settingToControl_ = -1;    // the setting being shown by its control
@@ -104,9 +101,6 @@ class SettingsBinding {
   // The context of the connections between the controls and the model: gone
   // first, so that no control being destroyed reaches the model.
   std::unique_ptr<QObject> connections_;
-  bool loadFailed_ = false;
-  bool loadCompleted_ = false;
-  QStringList loadProblems_;
 };
 
 }  // namespace vyk

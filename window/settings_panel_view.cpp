@@ -29,6 +29,7 @@
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
 #include "settings/settings_model.h"
+#include "settings/settings_tables.h"
 #include "station/station.h"
 #include "window/form_state.h"
 #include "window/panels.h"
@@ -213,14 +214,13 @@ void SettingsPanelView::ButtGraphImagePath_Click() {
 }
 
 void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
-  const QString name = edit->text();
-  if (name.isEmpty() || fileNameProblem(name).isEmpty()) {
-    lastGood = name;
+  const std::optional<QString> refusal = plainFileNameRefusal(edit->text());
+  if (!refusal) {
+    lastGood = edit->text();
     return;
   }
-  const QString problem = fileNameProblem(name);
   edit->setText(lastGood);
-  calls_.showMessageBox(problem + QStringLiteral("."), kStyleOk, QString());
+  calls_.showMessageBox(*refusal, kStyleOk, QString());
 }
 
 // ---- Thresholds ----------------------------------------------------------------
@@ -258,16 +258,14 @@ void SettingsPanelView::connectThresholdRules() {
 
 void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool& cancel) {
   const NumberTriple* fields = nullptr;
-  const LabelTriple* labels = nullptr;
   switch (array) {
-    case ThresholdArray::Cloud: fields = &p_.limits.CloudLimit; labels = &p_.limits.ColorCloud; break;
-    case ThresholdArray::Rain: fields = &p_.limits.RainLimit; labels = &p_.limits.ColorRain; break;
-    case ThresholdArray::Day: fields = &p_.limits.DayLimit; labels = &p_.limits.ColorDay; break;
-    case ThresholdArray::Wind: fields = &p_.limits.WindLimit; labels = &p_.limits.ColorWind; break;
+    case ThresholdArray::Cloud: fields = &p_.limits.CloudLimit; break;
+    case ThresholdArray::Rain: fields = &p_.limits.RainLimit; break;
+    case ThresholdArray::Day: fields = &p_.limits.DayLimit; break;
+    case ThresholdArray::Wind: fields = &p_.limits.WindLimit; break;
   }
-  const ThresholdValues values = {(*fields)[0]->Value(), (*fields)[1]->Value(), (*fields)[2]->Value()};
-  const LevelDescriptions names = {(*labels)[0]->text(), (*labels)[1]->text(), (*labels)[2]->text()};
-  const auto message = thresholdRuleMessage(array, index, values, names, p_.limits.UnknownDayGT->Value(), (*fields)[index]->Separators());
+  // The model holds what the fields and the level labels show.
+  const auto message = thresholdRuleMessage(model_, array, index, (*fields)[index]->Separators());
   if (!message) return;
   calls_.showMessageBox(*message, kStyleOk, QString());
   cancel = true;
@@ -405,13 +403,11 @@ void SettingsPanelView::UnitsTemp_Click(int) {
   const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
   device_.UnitTempStr = unit;
   device_.UnitTempText = QString(kOrdinalIndicator) + unit;
-  auto convert = [&](double x) { return ConvertTemperature(old, unit, x); };
-  // A converted value the field cannot hold becomes the largest it holds.
-  for (VykGetNumber* field : p_.limits.CloudLimit) field->setValue(convert(field->Value()));
-  // Its change rule mirrors it into CloudLimit(2) once more.
-  p_.limits.UnknowCloudGT->setValue(convert(p_.limits.UnknowCloudGT->Value()));
-  model_.setValue(QStringLiteral("GraphTempMax"), convert(model_.number(QStringLiteral("GraphTempMax"))));
-  model_.setValue(QStringLiteral("GraphTempMin"), convert(model_.number(QStringLiteral("GraphTempMin"))));
+  // CloudLimit(2) has no setting of its own: its field is converted here,
+  // and the Unknown threshold's rule mirrors into it once more. A converted
+  // value a field cannot hold becomes the largest it holds.
+  p_.limits.CloudLimit[2]->setValue(ConvertTemperature(old, unit, p_.limits.CloudLimit[2]->Value()));
+  convertTemperatureSettings(model_, old, unit);
   if (p_.setupDevice.Label8[13]) p_.setupDevice.Label8[13]->setText(device_.UnitTempText);
   convertTemperatureStore(station_.graphStore(GraphKind::Temp), old, unit);
   convertTemperatureStore(station_.graphStore(GraphKind::Cloud), old, unit);
@@ -436,41 +432,30 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
   }
   const QString from = device_.PrevUnitSpeedStr;
   const QString to = device_.UnitSpeedStr;
-  // WindLimit(2) is the ceiling of plausible readings: the same number in
-  // every unit.
-  for (int i = 0; i < 2; ++i) p_.limits.WindLimit[i]->setValue(ConvertSpeed(from, to, p_.limits.WindLimit[i]->Value()));
+  convertSpeedSettings(model_, from, to);
   std::vector<double>& window = station_.unit.WindAverageBuffer;
   for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
   convertSpeedStore(station_.graphStore(GraphKind::Wind), from, to);
   device_.PrevUnitSpeedStr = to;
 }
 
-// The couplings of the Unknown thresholds. The correcting write comes back
-// here and is ignored, so one change runs each coupling once; the mirror
-// takes the value the field holds (a value too large for it is held as the
-// largest it can show).
-void SettingsPanelView::UnknowCloudGT_Change() {
+// The couplings of the Unknown thresholds run on the model, which shows
+// them on the fields. The correcting write comes back here and is ignored,
+// so one change runs each coupling once. The model first takes the value the
+// field holds: one written by code that is too large for the field is held
+// as the largest it can show, and the coupling and the mirror see that.
+void SettingsPanelView::applyUnknownRuleOf(VykGetNumber* field, const QString& target, UnknownRule rule) {
   if (unknownRuleRunning_) return;
   FlagScope running(unknownRuleRunning_);
-  const UnknownCoupling c = cloudUnknownCoupling(p_.limits.CloudLimit[1]->Value(), p_.limits.UnknowCloudGT->Value());
-  if (c.correctedUnknown) p_.limits.UnknowCloudGT->setValue(*c.correctedUnknown);
-  p_.limits.CloudLimit[2]->setValue(p_.limits.UnknowCloudGT->Value());
+  model_.setValue(target, field->Value());
+  const double held = applyUnknownRule(model_, rule);
+  // CloudLimit(2) has no setting: its field shows the mirror.
+  if (rule == UnknownRule::Cloud) p_.limits.CloudLimit[2]->setValue(held);
 }
 
-void SettingsPanelView::UnknowRainLT_Change() {
-  if (unknownRuleRunning_) return;
-  FlagScope running(unknownRuleRunning_);
-  const UnknownCoupling c = rainUnknownCoupling(p_.limits.RainLimit[1]->Value(), p_.limits.UnknowRainLT->Value());
-  if (c.correctedUnknown) p_.limits.UnknowRainLT->setValue(*c.correctedUnknown);
-  p_.limits.RainLimit[2]->setValue(p_.limits.UnknowRainLT->Value());
-}
-
+void SettingsPanelView::UnknowCloudGT_Change() { applyUnknownRuleOf(p_.limits.UnknowCloudGT, QStringLiteral("UnknowCloudGT.Value"), UnknownRule::Cloud); }
+void SettingsPanelView::UnknowRainLT_Change() { applyUnknownRuleOf(p_.limits.UnknowRainLT, QStringLiteral("UnknowRainLT.Value"), UnknownRule::Rain); }
 // DayLimit(2) is a threshold of its own: no mirror.
-void SettingsPanelView::UnknownDayGT_Change() {
-  if (unknownRuleRunning_) return;
-  FlagScope running(unknownRuleRunning_);
-  const UnknownCoupling c = dayUnknownCoupling(p_.limits.DayLimit[0]->Value(), p_.limits.UnknownDayGT->Value());
-  if (c.correctedUnknown) p_.limits.UnknownDayGT->setValue(*c.correctedUnknown);
-}
+void SettingsPanelView::UnknownDayGT_Change() { applyUnknownRuleOf(p_.limits.UnknownDayGT, QStringLiteral("UnknownDayGT.Value"), UnknownRule::Day); }
 
 }  // namespace vyk

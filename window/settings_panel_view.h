@@ -32,6 +32,7 @@ class SetupNetworkPanel;
 class SetupScriptPanel;
 class Station;
 class UnsafePanel;
+enum class UnknownRule;
 struct FormDevice;
 
 class SettingsPanelView : public QObject {
@@ -117,6 +118,8 @@ class SettingsPanelView : public QObject {
   void applyControlChanges(const QList<ControlChange>& changes);
   // The threshold check run when the focus leaves element index of an array.
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
+  // The coupling of the Unknown threshold `target` shown in `field`.
+  void applyUnknownRuleOf(VykGetNumber* field, const QString& target, UnknownRule rule);
   // The name check of the plain file names typed into the pages.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
 

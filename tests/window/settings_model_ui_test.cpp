@@ -24,6 +24,7 @@
 #include "dialogs/vyk_color.h"
 #include "dialogs/vyk_sound_form.h"
 #include "platform/settings_tree.h"
+#include "settings/settings_load.h"
 #include "settings/settings_model.h"
 #include "settings/settings_tables.h"
 #include "station/station_settings.h"
@@ -227,6 +228,57 @@ TEST_F(SettingsModelWindow, TheCloseWritesEverySettingUnderItsOwnKey) {
       EXPECT_EQ(*stored, test::storedSettingText(k, written[n]));
     }
   }
+}
+
+// The load without a window gives the model the window's load gives it: the
+// same rows read in the same order with the same rules between them (units,
+// Unknown thresholds, unsafe levels, alarms without a sound), each compared
+// row by row.
+TEST_F(SettingsModelWindow, ALoadWithoutAWindowGivesTheWindowsModel) {
+  storeDistinctValues(7);
+  ASSERT_TRUE(platform::SettingsTree(kApplication)
+                  .setValues({{QStringLiteral("Window"), QStringLiteral("UnitsTemp0"), QStringLiteral("False")},
+                              {QStringLiteral("Window"), QStringLiteral("UnitsTemp"), QStringLiteral("True")},
+                              {QStringLiteral("Limit"), QStringLiteral("UnitsSpeed0"), QStringLiteral("False")},
+                              {QStringLiteral("Limit"), QStringLiteral("UnitsSpeed2"), QStringLiteral("True")},
+                              {QStringLiteral("Limit"), QStringLiteral("Cloudy"), QStringLiteral("50")},
+                              {QStringLiteral("Window"), QStringLiteral("UnknownCloud"), QStringLiteral("40")},
+                              {QStringLiteral("Limit"), QStringLiteral("Wet"), QStringLiteral("2800")},
+                              {QStringLiteral("Window"), QStringLiteral("UnknownRain"), QStringLiteral("2900")},
+                              {QStringLiteral("Window"), QStringLiteral("UnknownDay"), QStringLiteral("1000")},
+                              {QStringLiteral("Switch"), QStringLiteral("Rain1"), QStringLiteral("1")},
+                              {QStringLiteral("Switch"), QStringLiteral("Rain2"), QStringLiteral("0")},
+                              {QStringLiteral("AlarmCloud"), QStringLiteral("Clear"), QString()},
+                              {QStringLiteral("AlarmCloud"), QStringLiteral("ClearStat"), QStringLiteral("1")}}));
+  auto form = test::loadedWindow();
+  ASSERT_TRUE(form->loadCompleted()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+  const SettingsModel& windowModel = form->settingsModel();
+
+  SettingsModel model;
+  SettingsLoad load(model);
+  load.setParameter(kDocumentsFolderParameter, form->MyDocumentsPath);
+  load.run();
+  load.finish();
+  EXPECT_EQ(load.problems(), form->loadProblems());
+  EXPECT_TRUE(load.completed());
+
+  // What the window itself decides: its place on this screen and the pages
+  // its tab sets show.
+  static const QStringList windowOwn = {QStringLiteral("Window/Left"), QStringLiteral("Window/Top")};
+  for (int n = 0; n < model.count(); ++n) {
+    const SettingKey& k = model.key(n);
+    if (windowOwn.contains(k.name())) continue;
+    SCOPED_TRACE(k.name().toStdString());
+    EXPECT_TRUE(sameValue(model.value(n), windowModel.value(n)))
+        << "without a window " << model.value(n).toString().toStdString() << ", window "
+        << windowModel.value(n).toString().toStdString();
+  }
+  // The rules did act.
+  EXPECT_EQ(model.whole(QStringLiteral("UnknowCloudGT.Value")), 51);
+  EXPECT_EQ(model.whole(QStringLiteral("UnknowRainLT.Value")), 2799);
+  EXPECT_EQ(model.whole(QStringLiteral("CheckRain(2).Value")), 1);
+  EXPECT_EQ(model.whole(QStringLiteral("AlarmCloud(0).Value")), 0);
+  EXPECT_TRUE(model.flag(QStringLiteral("UnitsTemp(1).Value")));
 }
 
 // What the choosers write (a level's name and colour, the Unknown colour, a
