@@ -93,4 +93,37 @@ TEST(AtomicFile, WriteAtStartKeepsTheTail) {
   EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
 }
 
+// Over an old file shorter than, as long as and longer than the content, and
+// through a link to it: the content, then only what the old file had behind
+// it; through a link, the tail and the mode are those of the linked file.
+TEST(AtomicFile, WriteAtStartOverOldFilesOfEveryLength) {
+  struct Case {
+    const char* old;
+    const char* content;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"01", "abcde", "abcde"},
+      {"01234", "abcde", "abcde"},
+      {"0123456", "abcde", "abcde56"},
+  };
+  const QString path = tempRoot() + QStringLiteral("/lengths.dat");
+  for (const Case& c : cases) {
+    writeBytes(path, c.old);
+    ASSERT_TRUE(platform::writeAtFileStart(path, c.content)) << c.old;
+    EXPECT_EQ(readBytes(path), QByteArray(c.after)) << c.old;
+  }
+  const QString target = tempRoot() + QStringLiteral("/target.dat");
+  const QString link = tempRoot() + QStringLiteral("/link.dat");
+  writeBytes(target, "0123456");
+  ::chmod(QFile::encodeName(target).constData(), 0640);
+  ASSERT_TRUE(QFile::link(target, link));
+  QString error;
+  ASSERT_TRUE(platform::writeAtFileStart(link, "abc", &error)) << error.toStdString();
+  EXPECT_EQ(readBytes(link), QByteArray("abc3456"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(link).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 }  // namespace
