@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -155,6 +156,16 @@ bool replaceFile(const QString& path, FillTemporary fill, const void* context, Q
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon(errnoText(errno));
+  // Over an old file the two names are exchanged, atomically as a rename,
+  // and the old file then goes: a rename over a file makes some local file
+  // systems (ext4) write the new content to the disk at once, which for a
+  // file replaced every cycle is a disk write and a wait each time. Where
+  // names cannot be exchanged (network shares, other file systems) the
+  // temporary file is renamed over the old one.
+  if (old.present && ::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(tempName.constData());
+    return true;
+  }
   if (::rename(tempName.constData(), target.constData()) != 0) return abandon(errnoText(errno));
   return true;
 }

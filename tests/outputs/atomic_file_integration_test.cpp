@@ -126,4 +126,22 @@ TEST(AtomicFile, WriteAtStartOverOldFilesOfEveryLength) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A file replaced again and again leaves nothing else in its folder, and a
+// reader that opened the old file reads the old content to its end.
+TEST(AtomicFile, ReplacingLeavesOnlyTheFileAndOpenReadersKeepTheOldContent) {
+  const QString dir = tempRoot() + QStringLiteral("/replaced");
+  QDir().mkpath(dir);
+  const QString path = dir + QStringLiteral("/status.dat");
+  ASSERT_TRUE(platform::writeFileAtomically(path, "cycle 0 SAFE"));
+  QFile reader(path);
+  ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    ASSERT_TRUE(platform::writeFileAtomically(path, QStringLiteral("cycle %1 UNSAFE").arg(cycle).toLatin1()));
+    ASSERT_TRUE(platform::writeAtFileStart(path, QStringLiteral("cycle %1 unsafe").arg(cycle).toLatin1()));
+  }
+  EXPECT_EQ(readBytes(path), QByteArray("cycle 3 unsafe"));
+  EXPECT_EQ(reader.readAll(), QByteArray("cycle 0 SAFE"));
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("status.dat")});
+}
+
 }  // namespace
