@@ -81,8 +81,14 @@ const StationSettings& StationCycle::stationSettings() const {
 
 // ---- What the device link asks --------------------------------------------
 
+LinkSettings StationCycle::readLinkSettings() const {
+  return steps_.linkSettings ? steps_.linkSettings() : LinkSettings{};
+}
+
 LinkSettings StationCycle::CurrentLinkSettings() const {
-  LinkSettings s = steps_.linkSettings ? steps_.linkSettings() : LinkSettings{};
+  // Within a cycle the link asks at every answer; the cycle's reading
+  // answers (the settings it holds are locked while the device runs).
+  LinkSettings s = cycleLinkSettings_ ? *cycleLinkSettings_ : readLinkSettings();
   s.IsRunning = station_.run.IsRunning;
   return s;
 }
@@ -121,7 +127,10 @@ void StationCycle::ArmReplyTimeout(int milliseconds) {
 
 void StationCycle::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
 
-void StationCycle::ClearCycleBusy() { station_.cycle.CycleBusy = false; }
+void StationCycle::ClearCycleBusy() {
+  cycleLinkSettings_.reset();
+  station_.cycle.CycleBusy = false;
+}
 
 void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
 
@@ -170,6 +179,8 @@ void StationCycle::TimerGraph_Timer() {
     link.BlinkLEDSensor(kColourOrange);
     return;
   }
+  // No run of the last cycle is under way any more.
+  cycleLinkSettings_.reset();
   QString status;
   const bool missing = steps_.CheckScriptFiles && steps_.CheckScriptFiles(status);
   call(steps_.ShowStatus2, missing ? status : QString(), kColourRed);
@@ -225,6 +236,8 @@ void StationCycle::StartReadCycle() {
   const CyclePlan plan = planCycleCommands(in);
   u.HumiditySensorState = static_cast<qint16>(plan.HumiditySensorState);
   u.PressureSensorState = static_cast<qint16>(plan.PressureSensorState);
+  // One reading of the link's settings for the cycle's commands and answers.
+  if (!plan.commands.isEmpty()) cycleLinkSettings_ = readLinkSettings();
   for (const QString& command : plan.commands) link.QueueCommand(command);
   if (plan.readsSamples) cycle.ReadCyclePending = true;
 }
@@ -234,6 +247,8 @@ void StationCycle::notifyFinishStep(const char* step) {
 }
 
 void StationCycle::FinishReadCycle() {
+  // The run of commands has ended: the next one reads the settings afresh.
+  cycleLinkSettings_.reset();
   if (!station_.cycle.ReadCyclePending) return;
   // One clock reading for the whole cycle's end.
   finishStampMs_ = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
@@ -383,6 +398,7 @@ void StationCycle::ButtStop_Click() {
     return;
   }
   stopping_ = true;
+  cycleLinkSettings_.reset();
   ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
   call(steps_.ShowRunState, CycleRunDisplay::Stopping);
   const CycleSettings s = settings();
@@ -400,6 +416,7 @@ void StationCycle::ButtStop_Click() {
 }
 
 void StationCycle::TimerStop_Timer() {
+  cycleLinkSettings_.reset();
   TimerGraph.stop();
   TimerRS232Timeout.stop();
   TimerCommOn.stop();
