@@ -307,9 +307,19 @@ bool SerialPort::readAll(QByteArray* out) {
 }
 
 bool SerialPort::discardInput() {
-  QByteArray dropped;
-  if (!readAll(&dropped)) return false;
-  ::tcflush(fd_, TCIFLUSH);
+  if (!isOpen()) {
+    error_ = describe(QStringLiteral("the port is not open"));
+    return false;
+  }
+  received_.clear();
+  justRead_ = false;
+  // The system throws away what it holds; the line is read only when it
+  // refuses, which finds a device that has gone (one that is gone without
+  // refusing is found by the next read of the line).
+  if (::tcflush(fd_, TCIFLUSH) != 0) {
+    if (!pull()) return false;
+    received_.clear();
+  }
   return true;
 }
 
