@@ -308,7 +308,13 @@ void StationCore::recordClientDecisionInfo(const QString& text) {
 CycleSteps StationCore::cycleSteps() {
   CycleSteps s;
   s.linkSettings = [this] { return linkSettings(); };
-  s.RecordOptionOn = [this] { return windowInputs().RecordOptionOn; };
+  // Asked at every answer: only the recording option, not the other inputs.
+  s.RecordOptionOn = [this] {
+    StationWindowInputs in;
+    in.RecordOptionOn = outputs_->recordingOn();
+    view().windowInputs(in);
+    return in.RecordOptionOn;
+  };
   s.cycleSettings = [this] { return cycleSettings(); };
   s.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
 
