@@ -155,7 +155,9 @@ void StationCycle::TimerGraph_Timer() {
   // A stop asked for since the period tick wins: no cycle, and the link is
   // not opened again behind it.
   if (stopping_) return;
-  const bool master = settings().MasterRole;
+  // One reading of the cycle's settings for its start.
+  const CycleSettings settingsNow = settings();
+  const bool master = settingsNow.MasterRole;
   DeviceLink& link = *link_;
   FormCycle& cycle = station_.cycle;
   if (!station_.run.IsRunning) {
@@ -190,11 +192,13 @@ void StationCycle::TimerGraph_Timer() {
     // Ends the cycle itself, once its waits are over.
     call(steps_.ReadMasterNetData);
   } else {
-    StartReadCycle();
+    startReadCycle(settingsNow);
   }
 }
 
-void StationCycle::StartReadCycle() {
+void StationCycle::StartReadCycle() { startReadCycle(settings()); }
+
+void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
   FormCycle& cycle = station_.cycle;
@@ -221,7 +225,7 @@ void StationCycle::StartReadCycle() {
   // let this cycle try again.
   station_.run.Vyk_DataReady = false;
   station_.run.LastReading = dayNumberOf(QDateTime::currentDateTime());
-  const qint32 statsUniverse = settings().StatsUniverse;
+  const qint32 statsUniverse = settingsNow.StatsUniverse;
   station_.ensureSampleStores(statsUniverse);
   u.samples.ResetReplySamples();
 

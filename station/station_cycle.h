@@ -232,6 +232,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
   CycleSettings settings() const;
   const StationSettings& stationSettings() const;
   LinkSettings readLinkSettings() const;
+  void startReadCycle(const CycleSettings& settingsNow);
   void notifyFinishStep(const char* step);
   // A cycle that got no answer: counts the failure, recovers the link when
   // asked to, forces the readings Unknown after enough failures and ends

@@ -54,6 +54,7 @@ struct StationCycleOnUnit : ::testing::Test {
   // have been read.
   int replyTimeoutSeconds = kReplyTimeoutMs / 1000;
   int linkSettingsReads = 0;
+  int cycleSettingsReads = 0;
 
   void SetUp() override {
     QDir().mkpath(platform::portsFolder());
@@ -75,6 +76,7 @@ struct StationCycleOnUnit : ::testing::Test {
       return l;
     };
     s.cycleSettings = [this] {
+      ++cycleSettingsReads;
       CycleSettings c;
       c.StatsUniverse = 2;
       c.CheckStartRecording = startRecording;
@@ -205,16 +207,18 @@ TEST_F(StationCycleOnUnit, AWholeCycleEndsInTheStepsOrderAndPublishesItsStamp) {
   EXPECT_FALSE(cycle->link().port().isOpen());
 }
 
-// A cycle reads the link's settings once for all its commands and answers;
-// the next cycle reads them afresh.
+// A cycle reads the link's settings once for all its commands and answers,
+// and its own settings once at its start; the next cycle reads them afresh.
 TEST_F(StationCycleOnUnit, ACycleReadsTheLinkSettingsOnceForAllItsCommands) {
   start();
   for (const int seconds : {2, 3}) {
     replyTimeoutSeconds = seconds;
     const int reads = linkSettingsReads;
+    const int cycleReads = cycleSettingsReads;
     const Commands commands = runPeriod();
     EXPECT_GT(commands.size(), 4u);
     EXPECT_EQ(linkSettingsReads - reads, 1) << seconds;
+    EXPECT_EQ(cycleSettingsReads - cycleReads, 1) << seconds;
     EXPECT_EQ(cycle->TimerRS232Timeout.interval(), seconds * 1000) << "the time-out armed for the last command";
   }
 }
