@@ -37,6 +37,10 @@
 // Both take the unit's pace as argument: 9600 baud, and 0 for whole answers
 // written at once, the reference.
 //
+// VYK_BENCH_NO_GRAPHS=1 starts the program with every graph unchecked
+// ("Generate" off), so that the numbers show the cycle's cost without the
+// graphs' drawing.
+//
 // To profile the cycles alone, start perf disabled with a control fifo and
 // name the fifo in VYK_BENCH_PERF_CTL; the benchmark enables perf around
 // BM_ReceiveCycle's cycles only (VYK_BENCH_CYCLES sets their number, 10 by
@@ -190,6 +194,9 @@ std::unique_ptr<Running> startRunning(int baud, std::string& why) {
     s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Port"), QStringLiteral("0"));
     s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("5"));
     s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("10"));
+    if (const char* noGraphs = std::getenv("VYK_BENCH_NO_GRAPHS"); noGraphs && std::string(noGraphs) == "1")
+      for (const char* graph : {"GraphCloud", "GraphDay", "GraphRain", "GraphWind", "GraphTemp", "GraphHumidity", "GraphPressure"})
+        s.WriteSetting(QStringLiteral("Window"), QString::fromLatin1(graph), QStringLiteral("0"));
   }
   r->form = std::make_unique<vyk::VykNimbrelForm>();
   auto& form = *r->form;

@@ -101,6 +101,9 @@ void DeviceLink::QueueCommand(const QString& command) {
 }
 
 void DeviceLink::SendNextCommand() {
+  // Settings read by the receive event that sends this command serve it too;
+  // only this command's, not one sent later from the cycle's end.
+  const std::optional<LinkSettings> read = std::exchange(eventSettings_, std::nullopt);
   auto& q = queue_;
   q.QueueSentIndex += 1;
   if (q.QueueSentIndex > q.QueueLastIndex || q.QueueSentIndex > kQueueSlots) {
@@ -113,7 +116,7 @@ void DeviceLink::SendNextCommand() {
   // A step that fails does not stop the others: a write to a closed port
   // sends nothing and the reply time-out recovers the link.
   flushInput();
-  host_.ArmReplyTimeout(host_.CurrentLinkSettings().PORTTimeout * 1000);
+  host_.ArmReplyTimeout((read ? read->PORTTimeout : host_.CurrentLinkSettings().PORTTimeout) * 1000);
   parser_.clear();
   const QString& command = q.CommandQueue[q.QueueSentIndex];
   answerCommand_ = command;
@@ -173,7 +176,8 @@ void DeviceLink::VykComm_OnComm() {
   // announces; an event that still completes no block only buffers and
   // shows the status line. The buffer length is shown once, with what the
   // event leaves; the window settings are read only when a block is to be
-  // applied.
+  // applied, and once per event: the next command, sent from this event,
+  // takes its time-out from the same reading.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
@@ -184,6 +188,7 @@ void DeviceLink::VykComm_OnComm() {
     emit replyHandled();
     return;
   }
+  std::optional<LinkSettings> settings;
   std::optional<ReplyContext> context;
   bool endOfAnswer = false;
   for (;;) {
@@ -198,8 +203,8 @@ void DeviceLink::VykComm_OnComm() {
     answerLength_ += kReplyBlockLength;
     if (block->isEnd()) lastAnswerLength_.insert(answerCommand_, answerLength_);
     if (!context) {
-      const LinkSettings ls = host_.CurrentLinkSettings();
-      context = ReplyContext{ls.IsRunning, ls.SWAnemoModel, ls.CalcWindAvg, ls.UnitSpeedStr};
+      settings = host_.CurrentLinkSettings();
+      context = ReplyContext{settings->IsRunning, settings->SWAnemoModel, settings->CalcWindAvg, settings->UnitSpeedStr};
     }
     host_.SOSTraza(QStringLiteral("Rx Complete: ") + QString::fromLatin1(block->text));
     ReplyEffects effects;
@@ -212,6 +217,7 @@ void DeviceLink::VykComm_OnComm() {
                    kColourDarkBlue);
   if (endOfAnswer) {
     host_.DisarmReplyTimeout();
+    eventSettings_ = std::move(settings);
     SendNextCommand();
   }
   awaitNextBlock();

@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "measure/reply_decode.h"
 #include "measure/reply_parser.h"
@@ -30,8 +31,9 @@
 
 namespace vyk {
 
-// What the link reads of the window's settings and state, asked afresh at
-// each use.
+// What the link reads of the window's settings and state, asked afresh by
+// each receive event that brings a block (the command it sends next takes
+// the same reading) and at each other use.
 struct LinkSettings {
   bool MasterRole = true;                                   // option NBRole(0)
   QString COMPort = QStringLiteral("COM1");                 // the chosen port list entry
@@ -166,6 +168,9 @@ class DeviceLink : public QObject {
   QString answerCommand_;
   int answerLength_ = 0;
   QHash<QString, int> lastAnswerLength_;
+  // The settings the receive event under way has read, handed to the
+  // command it sends next.
+  std::optional<LinkSettings> eventSettings_;
   // The stop command until the stop ends, and whether it has been written.
   QString stopCommand_;
   bool stopCommandWritten_ = false;

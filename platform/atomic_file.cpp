@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -95,8 +96,15 @@ bool writeAllToDescriptor(int fd, const QByteArray& content, QString* cause) {
 
 namespace {
 
+// What stands at the name before it is replaced.
+struct OldFile {
+  bool present = false;  // `st` tells what it is
+  bool absent = false;   // nothing at all (neither is set when the look failed otherwise)
+  struct stat st {};
+};
+
 // Fills an open temporary file; false with the cause when it cannot.
-using FillTemporary = bool (*)(int fd, const void* context, QString* cause);
+using FillTemporary = bool (*)(int fd, const void* context, const OldFile& old, QString* cause);
 
 // Replaces `path` whole with what `fill` writes into a temporary file beside
 // it: flushed to the disk where the file system needs it, then renamed over
@@ -106,10 +114,15 @@ bool replaceFile(const QString& path, FillTemporary fill, const void* context, Q
   if (path.isEmpty()) return failWith(error, path, QStringLiteral("no file name"));
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
-  if (!QFileInfo(folder).isDir()) return failWith(error, path, QStringLiteral("the folder %1 does not exist").arg(folder));
-  if (info.isDir()) return failWith(error, path, QStringLiteral("it is a folder"));
+  const QByteArray target = QFile::encodeName(path);
+  // One look at the name (through a link, as the readers look) tells what
+  // stands there and gives the mode the new file keeps.
+  OldFile old;
+  old.present = ::stat(target.constData(), &old.st) == 0;
+  old.absent = !old.present && (errno == ENOENT || errno == ENOTDIR);
+  if (old.present && S_ISDIR(old.st.st_mode)) return failWith(error, path, QStringLiteral("it is a folder"));
   // A device, a pipe or a socket under the name is never replaced by a file.
-  if (info.exists() && !info.isFile()) return failWith(error, path, QStringLiteral("it is not a regular file"));
+  if (old.present && !S_ISREG(old.st.st_mode)) return failWith(error, path, QStringLiteral("it is not a regular file"));
 
   // A hidden temporary file beside the target, so the rename stays within one
   // file system; made with O_EXCL so that no other file is ever overwritten.
@@ -120,7 +133,11 @@ bool replaceFile(const QString& path, FillTemporary fill, const void* context, Q
                               QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     tempName = QFile::encodeName(candidate);
     fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return failWith(error, path, errnoText(errno));
+    if (fd < 0 && errno != EEXIST) {
+      const int err = errno;
+      if (!QFileInfo(folder).isDir()) return failWith(error, path, QStringLiteral("the folder %1 does not exist").arg(folder));
+      return failWith(error, path, errnoText(err));
+    }
   }
   if (fd < 0) return failWith(error, path, QStringLiteral("no temporary file could be made"));
 
@@ -132,19 +149,28 @@ bool replaceFile(const QString& path, FillTemporary fill, const void* context, Q
 
   QString cause;
   if (activeFault() && activeFault()->temporary) return abandon(errnoText(activeFault()->error));
-  if (!fill(fd, context, &cause)) return abandon(cause);
-  struct stat old {};
-  if (::stat(QFile::encodeName(path).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  if (!fill(fd, context, old, &cause)) return abandon(cause);
+  if (old.present) ::fchmod(fd, old.st.st_mode & 07777);
   if (!flushWhereNeeded(fd, &cause)) return abandon(cause);
   // A network share also reports a refused write when the file is closed.
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon(errnoText(errno));
-  if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) return abandon(errnoText(errno));
+  // Over an old file the two names are exchanged, atomically as a rename,
+  // and the old file then goes: a rename over a file makes some local file
+  // systems (ext4) write the new content to the disk at once, which for a
+  // file replaced every cycle is a disk write and a wait each time. Where
+  // names cannot be exchanged (network shares, other file systems) the
+  // temporary file is renamed over the old one.
+  if (old.present && ::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(tempName.constData());
+    return true;
+  }
+  if (::rename(tempName.constData(), target.constData()) != 0) return abandon(errnoText(errno));
   return true;
 }
 
-bool fillWithContent(int fd, const void* context, QString* cause) {
+bool fillWithContent(int fd, const void* context, const OldFile&, QString* cause) {
   return writeAllAt(fd, *static_cast<const QByteArray*>(context), 0, false, cause);
 }
 
@@ -155,9 +181,11 @@ struct StartAndTail {
 
 // The content, then the old file's bytes behind its length, copied in
 // pieces so that a long old file costs no more memory than a short one.
-bool fillWithStartAndTail(int fd, const void* context, QString* cause) {
+bool fillWithStartAndTail(int fd, const void* context, const OldFile& oldFile, QString* cause) {
   const auto& c = *static_cast<const StartAndTail*>(context);
   if (!writeAllAt(fd, *c.content, 0, false, cause)) return false;
+  // No old file, or one no longer than the content: no tail to keep.
+  if (oldFile.absent || (oldFile.present && oldFile.st.st_size <= c.content->size())) return true;
   const int old = ::open(c.oldPath.constData(), O_RDONLY | O_CLOEXEC);
   if (old < 0) {
     if (errno == ENOENT) return true;  // nothing to keep

@@ -4,7 +4,9 @@
 // retried until the system reports its cause, which comes back as text.
 //
 // writeFileAtomically replaces a file whole: the new content goes to a
-// temporary file in the same folder and is renamed over the old file. A
+// temporary file in the same folder, which takes the old file's name in one
+// step (the names are exchanged and the old file removed where the file
+// system can exchange names, else it is renamed over the old file). A
 // program that polls the file sees either the old or the new content, never a
 // part; a failed write leaves the last good file as it was and removes the
 // temporary file. Only a regular file (or none) is replaced: a device or pipe

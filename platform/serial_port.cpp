@@ -298,15 +298,28 @@ bool SerialPort::readAll(QByteArray* out) {
     error_ = describe(QStringLiteral("the port is not open"));
     return false;
   }
-  if (!pull()) return false;
+  // The read that led to the announcement under way took all there was: the
+  // receiver's first read takes what it brought without asking the line
+  // again a few microseconds later. Any other read asks the line.
+  if (!std::exchange(justRead_, false) && !pull()) return false;
   out->swap(received_);
   return true;
 }
 
 bool SerialPort::discardInput() {
-  QByteArray dropped;
-  if (!readAll(&dropped)) return false;
-  ::tcflush(fd_, TCIFLUSH);
+  if (!isOpen()) {
+    error_ = describe(QStringLiteral("the port is not open"));
+    return false;
+  }
+  received_.clear();
+  justRead_ = false;
+  // The system throws away what it holds; the line is read only when it
+  // refuses, which finds a device that has gone (one that is gone without
+  // refusing is found by the next read of the line).
+  if (::tcflush(fd_, TCIFLUSH) != 0) {
+    if (!pull()) return false;
+    received_.clear();
+  }
   return true;
 }
 
@@ -371,7 +384,9 @@ void SerialPort::watchSoon() {
 
 void SerialPort::announce() {
   const bool outer = std::exchange(announcing_, true);
+  justRead_ = true;
   emit dataReceived();
+  justRead_ = false;
   announcing_ = outer;
   // The rest of the batch is read by the clock, unless the receiver has
   // already set the pace (with a write).
@@ -387,8 +402,10 @@ void SerialPort::setReceiveNotification(bool on) {
   // Off: the line is still watched, so that a device that goes away is
   // noticed and what arrives is kept.
   watchSoon();
+  // What has been read already is announced at once; what the line still
+  // holds is announced when the line is read next (watched or paced), so
+  // the line is not read here as well.
   if (on && isOpen() && !announcePending_) {
-    if (!pull()) return;
     if (received_.isEmpty()) return;
     announcePending_ = true;
     QMetaObject::invokeMethod(

@@ -103,7 +103,8 @@ class SerialPort : public QObject {
 
   // Receive notification: dataReceived() is emitted for arriving characters
   // only while this is on. Turning it on with characters already waiting
-  // announces them too.
+  // announces them too: those the port has read at once, those the line
+  // still holds when the port reads the line next.
   virtual void setReceiveNotification(bool on);
   bool receiveNotification() const { return notify_; }
   // While notification is on: after a write or an announcement, announce
@@ -160,6 +161,8 @@ class SerialPort : public QObject {
   // when the receiver runs an event loop of its own.
   bool announcing_ = false;
   bool watchDeferred_ = false;  // the pace clock runs for watchSoon()
+  // An announcement is under way right after a read of the line.
+  bool justRead_ = false;
 };
 
 }  // namespace vyk::platform

@@ -81,8 +81,14 @@ const StationSettings& StationCycle::stationSettings() const {
 
 // ---- What the device link asks --------------------------------------------
 
+LinkSettings StationCycle::readLinkSettings() const {
+  return steps_.linkSettings ? steps_.linkSettings() : LinkSettings{};
+}
+
 LinkSettings StationCycle::CurrentLinkSettings() const {
-  LinkSettings s = steps_.linkSettings ? steps_.linkSettings() : LinkSettings{};
+  // Within a cycle the link asks at every answer; the cycle's reading
+  // answers (the settings it holds are locked while the device runs).
+  LinkSettings s = cycleLinkSettings_ ? *cycleLinkSettings_ : readLinkSettings();
   s.IsRunning = station_.run.IsRunning;
   return s;
 }
@@ -121,7 +127,10 @@ void StationCycle::ArmReplyTimeout(int milliseconds) {
 
 void StationCycle::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
 
-void StationCycle::ClearCycleBusy() { station_.cycle.CycleBusy = false; }
+void StationCycle::ClearCycleBusy() {
+  cycleLinkSettings_.reset();
+  station_.cycle.CycleBusy = false;
+}
 
 void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
 
@@ -146,7 +155,9 @@ void StationCycle::TimerGraph_Timer() {
   // A stop asked for since the period tick wins: no cycle, and the link is
   // not opened again behind it.
   if (stopping_) return;
-  const bool master = settings().MasterRole;
+  // One reading of the cycle's settings for its start.
+  const CycleSettings settingsNow = settings();
+  const bool master = settingsNow.MasterRole;
   DeviceLink& link = *link_;
   FormCycle& cycle = station_.cycle;
   if (!station_.run.IsRunning) {
@@ -170,6 +181,8 @@ void StationCycle::TimerGraph_Timer() {
     link.BlinkLEDSensor(kColourOrange);
     return;
   }
+  // No run of the last cycle is under way any more.
+  cycleLinkSettings_.reset();
   QString status;
   const bool missing = steps_.CheckScriptFiles && steps_.CheckScriptFiles(status);
   call(steps_.ShowStatus2, missing ? status : QString(), kColourRed);
@@ -179,11 +192,13 @@ void StationCycle::TimerGraph_Timer() {
     // Ends the cycle itself, once its waits are over.
     call(steps_.ReadMasterNetData);
   } else {
-    StartReadCycle();
+    startReadCycle(settingsNow);
   }
 }
 
-void StationCycle::StartReadCycle() {
+void StationCycle::StartReadCycle() { startReadCycle(settings()); }
+
+void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
   FormCycle& cycle = station_.cycle;
@@ -210,7 +225,7 @@ void StationCycle::StartReadCycle() {
   // let this cycle try again.
   station_.run.Vyk_DataReady = false;
   station_.run.LastReading = dayNumberOf(QDateTime::currentDateTime());
-  const qint32 statsUniverse = settings().StatsUniverse;
+  const qint32 statsUniverse = settingsNow.StatsUniverse;
   station_.ensureSampleStores(statsUniverse);
   u.samples.ResetReplySamples();
 
@@ -225,6 +240,8 @@ void StationCycle::StartReadCycle() {
   const CyclePlan plan = planCycleCommands(in);
   u.HumiditySensorState = static_cast<qint16>(plan.HumiditySensorState);
   u.PressureSensorState = static_cast<qint16>(plan.PressureSensorState);
+  // One reading of the link's settings for the cycle's commands and answers.
+  if (!plan.commands.isEmpty()) cycleLinkSettings_ = readLinkSettings();
   for (const QString& command : plan.commands) link.QueueCommand(command);
   if (plan.readsSamples) cycle.ReadCyclePending = true;
 }
@@ -234,6 +251,8 @@ void StationCycle::notifyFinishStep(const char* step) {
 }
 
 void StationCycle::FinishReadCycle() {
+  // The run of commands has ended: the next one reads the settings afresh.
+  cycleLinkSettings_.reset();
   if (!station_.cycle.ReadCyclePending) return;
   // One clock reading for the whole cycle's end.
   finishStampMs_ = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
@@ -383,6 +402,7 @@ void StationCycle::ButtStop_Click() {
     return;
   }
   stopping_ = true;
+  cycleLinkSettings_.reset();
   ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
   call(steps_.ShowRunState, CycleRunDisplay::Stopping);
   const CycleSettings s = settings();
@@ -400,6 +420,7 @@ void StationCycle::ButtStop_Click() {
 }
 
 void StationCycle::TimerStop_Timer() {
+  cycleLinkSettings_.reset();
   TimerGraph.stop();
   TimerRS232Timeout.stop();
   TimerCommOn.stop();

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
@@ -230,6 +231,8 @@ class StationCycle : public QObject, private DeviceLinkHost {
 
   CycleSettings settings() const;
   const StationSettings& stationSettings() const;
+  LinkSettings readLinkSettings() const;
+  void startReadCycle(const CycleSettings& settingsNow);
   void notifyFinishStep(const char* step);
   // A cycle that got no answer: counts the failure, recovers the link when
   // asked to, forces the readings Unknown after enough failures and ends
@@ -256,6 +259,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   DeferredRun deferred_ = DeferredRun::None;
   // How long a stop waits for the answer that its heater command follows.
   double stopDeadlineMs_ = 0;
+  // The link's settings read when the cycle's commands were queued, until
+  // the run of commands ends (or a stop cuts it short).
+  std::optional<LinkSettings> cycleLinkSettings_;
 };
 
 }  // namespace vyk

@@ -326,6 +326,42 @@ TEST_F(LinkFixture, AnAnswerIsAwaitedAsLongAsTheLastAnswerToTheSameCommand) {
   EXPECT_EQ(link.queue().QueueActive, 0);
 }
 
+// The event that ends an answer reads the settings once: its blocks and the
+// time-out of the command it sends next take the same reading, which is
+// taken afresh by every such event.
+TEST_F(LinkFixture, AnAnswerAndTheCommandItSendsReadTheSettingsOnce) {
+  ASSERT_TRUE(link.OpenPort());
+  port->arrive(endBlock());
+  ASSERT_EQ(link.queue().QueueActive, 0);
+  host.settings.PORTTimeout = 5;
+  const int reads = host.settingsReads;
+  for (const char* command : {"A", "B", "C"}) link.QueueCommand(QString::fromLatin1(command));
+  EXPECT_EQ(host.settingsReads - reads, 1);
+  EXPECT_EQ(host.lastTimeoutMs, 5000);
+  struct Answer {
+    QByteArray bytes;
+    int timeoutSeconds;  // set before the answer comes
+    int reads;           // settings read since the run began
+    int queueActive;
+  };
+  const Answer answers[] = {
+      {replyBlock('v', "1") + endBlock(), 7, 2, 1},
+      {endBlock(), 9, 3, 1},
+      {endBlock(), 4, 4, 0},
+  };
+  int sent = 1;
+  for (const Answer& a : answers) {
+    host.settings.PORTTimeout = a.timeoutSeconds;
+    port->arrive(a.bytes);
+    EXPECT_EQ(host.settingsReads - reads, a.reads) << sent;
+    EXPECT_EQ(link.queue().QueueActive, a.queueActive) << sent;
+    if (a.queueActive) {
+      EXPECT_EQ(host.lastTimeoutMs, a.timeoutSeconds * 1000) << sent;
+    }
+    ++sent;
+  }
+}
+
 TEST_F(LinkFixture, DamagedAndNonNumericBlocksGoToTheDebugLines) {
   host.settings.IsRunning = true;
   link.state().samples.allocate(5);

@@ -93,4 +93,55 @@ TEST(AtomicFile, WriteAtStartKeepsTheTail) {
   EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
 }
 
+// Over an old file shorter than, as long as and longer than the content, and
+// through a link to it: the content, then only what the old file had behind
+// it; through a link, the tail and the mode are those of the linked file.
+TEST(AtomicFile, WriteAtStartOverOldFilesOfEveryLength) {
+  struct Case {
+    const char* old;
+    const char* content;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"01", "abcde", "abcde"},
+      {"01234", "abcde", "abcde"},
+      {"0123456", "abcde", "abcde56"},
+  };
+  const QString path = tempRoot() + QStringLiteral("/lengths.dat");
+  for (const Case& c : cases) {
+    writeBytes(path, c.old);
+    ASSERT_TRUE(platform::writeAtFileStart(path, c.content)) << c.old;
+    EXPECT_EQ(readBytes(path), QByteArray(c.after)) << c.old;
+  }
+  const QString target = tempRoot() + QStringLiteral("/target.dat");
+  const QString link = tempRoot() + QStringLiteral("/link.dat");
+  writeBytes(target, "0123456");
+  ::chmod(QFile::encodeName(target).constData(), 0640);
+  ASSERT_TRUE(QFile::link(target, link));
+  QString error;
+  ASSERT_TRUE(platform::writeAtFileStart(link, "abc", &error)) << error.toStdString();
+  EXPECT_EQ(readBytes(link), QByteArray("abc3456"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(link).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A file replaced again and again leaves nothing else in its folder, and a
+// reader that opened the old file reads the old content to its end.
+TEST(AtomicFile, ReplacingLeavesOnlyTheFileAndOpenReadersKeepTheOldContent) {
+  const QString dir = tempRoot() + QStringLiteral("/replaced");
+  QDir().mkpath(dir);
+  const QString path = dir + QStringLiteral("/status.dat");
+  ASSERT_TRUE(platform::writeFileAtomically(path, "cycle 0 SAFE"));
+  QFile reader(path);
+  ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    ASSERT_TRUE(platform::writeFileAtomically(path, QStringLiteral("cycle %1 UNSAFE").arg(cycle).toLatin1()));
+    ASSERT_TRUE(platform::writeAtFileStart(path, QStringLiteral("cycle %1 unsafe").arg(cycle).toLatin1()));
+  }
+  EXPECT_EQ(readBytes(path), QByteArray("cycle 3 unsafe"));
+  EXPECT_EQ(reader.readAll(), QByteArray("cycle 0 SAFE"));
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("status.dat")});
+}
+
 }  // namespace

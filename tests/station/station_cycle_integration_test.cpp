@@ -50,6 +50,11 @@ struct StationCycleOnUnit : ::testing::Test {
   QList<CycleInitDisplay> initStates;
   QStringList messages;
   int unloads = 0;
+  // The link's settings: the reply time-out they give, and how often they
+  // have been read.
+  int replyTimeoutSeconds = kReplyTimeoutMs / 1000;
+  int linkSettingsReads = 0;
+  int cycleSettingsReads = 0;
 
   void SetUp() override {
     QDir().mkpath(platform::portsFolder());
@@ -63,13 +68,15 @@ struct StationCycleOnUnit : ::testing::Test {
     settings.StatsUniverse = 2;
 
     CycleSteps s;
-    s.linkSettings = [] {
+    s.linkSettings = [this] {
+      ++linkSettingsReads;
       LinkSettings l;
       l.COMPort = QStringLiteral("COM1");
-      l.PORTTimeout = kReplyTimeoutMs / 1000;
+      l.PORTTimeout = replyTimeoutSeconds;
       return l;
     };
     s.cycleSettings = [this] {
+      ++cycleSettingsReads;
       CycleSettings c;
       c.StatsUniverse = 2;
       c.CheckStartRecording = startRecording;
@@ -198,6 +205,22 @@ TEST_F(StationCycleOnUnit, AWholeCycleEndsInTheStepsOrderAndPublishesItsStamp) {
                                                CycleRunDisplay::Stopped}));
   EXPECT_FALSE(cycle->TimerCommOn.isActive());
   EXPECT_FALSE(cycle->link().port().isOpen());
+}
+
+// A cycle reads the link's settings once for all its commands and answers,
+// and its own settings once at its start; the next cycle reads them afresh.
+TEST_F(StationCycleOnUnit, ACycleReadsTheLinkSettingsOnceForAllItsCommands) {
+  start();
+  for (const int seconds : {2, 3}) {
+    replyTimeoutSeconds = seconds;
+    const int reads = linkSettingsReads;
+    const int cycleReads = cycleSettingsReads;
+    const Commands commands = runPeriod();
+    EXPECT_GT(commands.size(), 4u);
+    EXPECT_EQ(linkSettingsReads - reads, 1) << seconds;
+    EXPECT_EQ(cycleSettingsReads - cycleReads, 1) << seconds;
+    EXPECT_EQ(cycle->TimerRS232Timeout.interval(), seconds * 1000) << "the time-out armed for the last command";
+  }
 }
 
 TEST_F(StationCycleOnUnit, ASilentUnitGivesTheFailedCycleAndAtTheCountEveryReadingIsUnknown) {
