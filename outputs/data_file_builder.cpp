@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/file_names.h"
 #include "outputs/output_format.h"
 
 namespace vyk {

@@ -60,11 +60,6 @@ QString formatDateTime(const QDateTime& t, QChar dateSep, QChar timeSep);  // yy
 double dayNumberOf(const QDateTime& t);
 QDateTime dateTimeOfDayNumber(double dayNumber);
 
-// Checks that a file name from the settings is a name and not a path: not
-// empty, no "/" or "\", not "." or "..", no control characters. Returns an
-// empty text when it is acceptable, else the reason.
-QString fileNameProblem(const QString& name);
-
 // folder + "/" + name (no second "/" when the folder ends with one). The
 // folder must not be empty: an output file never goes to the file system's
 // root or the working folder by accident.

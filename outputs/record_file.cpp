@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_names.h"
 #include "outputs/output_format.h"
 #include "platform/atomic_file.h"
 

@@ -1,8 +1,8 @@
 #include "settings/settings_panel_rules.h"
 #include <algorithm>
 
+#include "base/file_names.h"
 #include "measure/alarm_logic.h"
-#include "outputs/output_format.h"
 #include "settings/settings_model.h"
 #include "settings/settings_tables.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/file_names.h"
 #include "outputs/output_format.h"
 
 using namespace vyk;

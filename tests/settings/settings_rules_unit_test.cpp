@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "outputs/output_format.h"
+#include "base/file_names.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_tables.h"
