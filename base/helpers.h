@@ -23,6 +23,10 @@ namespace vyk {
 // middle; shift 1 Shift, 2 Ctrl, 4 Alt; the position within `watched`. The
 // filter lives as long as `watched`.
 void onMouseButton(QObject* watched, bool release, std::function<void(int button, int shift, float x, float y)> handler);
+// Hands each release of a mouse button over `watched` to `handler`; `watched`
+// still handles the event itself. The filter lives as long as `owner`
+// (`watched` when none is given).
+void onMouseRelease(QObject* watched, std::function<void(Qt::MouseButton)> handler, QObject* owner = nullptr);
 
 // The file name alone when the folder is empty; folder + name when the folder
 // ends with "/"; otherwise folder + "/" + name.

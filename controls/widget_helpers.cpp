@@ -39,7 +39,26 @@ class MouseButtonFilter : public QObject {
   std::function<void(int, int, float, float)> handler_;
 };
 
+class MouseReleaseFilter : public QObject {
+ public:
+  MouseReleaseFilter(QObject* parent, std::function<void(Qt::MouseButton)> handler)
+      : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) handler_(static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> handler_;
+};
+
 }  // namespace
+
+void onMouseRelease(QObject* watched, std::function<void(Qt::MouseButton)> handler, QObject* owner) {
+  watched->installEventFilter(new MouseReleaseFilter(owner ? owner : watched, std::move(handler)));
+}
 
 void onMouseButton(QObject* watched, bool release, std::function<void(int button, int shift, float x, float y)> handler) {
   watched->installEventFilter(new MouseButtonFilter(

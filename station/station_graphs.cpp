@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QScopedValueRollback>
 
 #include "base/colours.h"
 #include "platform/free_image_writer.h"
@@ -67,18 +68,6 @@ SafetyMagnitude graphMagnitude(GraphKind kind) {
 // Text is drawn with the fonts of a graphical application.
 bool canDraw() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-// Sets a flag for the life of the scope.
-class FlagSet {
- public:
-  explicit FlagSet(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagSet() { flag_ = false; }
-  FlagSet(const FlagSet&) = delete;
-  FlagSet& operator=(const FlagSet&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent)
@@ -120,7 +109,7 @@ QString StationGraphs::GraphSpanDesc() const { return graphSpanDescription(spanS
 
 void StationGraphs::GraphFreq_Change() {
   if (!graphFreqChanging_) {
-    FlagSet changing(graphFreqChanging_);
+    const QScopedValueRollback changing(graphFreqChanging_, true);
     station_.setGraphEveryCycles(graphEveryCyclesFrom(settings_.number(kGraphFreq)));
     // What the graphs take goes back into the model (and its field).
     if (settings_.number(kGraphFreq) != station_.cycle.GraphEveryCycles)
@@ -133,7 +122,7 @@ void StationGraphs::GraphNoPoints_Change() {
   if (graphPointsChanging_) return;
   int points = 0;
   {
-    FlagSet changing(graphPointsChanging_);
+    const QScopedValueRollback changing(graphPointsChanging_, true);
     points = graphPointsFrom(settings_.number(kGraphPoints));
     if (settings_.number(kGraphPoints) != points) settings_.setValue(kGraphPoints, points);
   }

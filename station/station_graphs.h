@@ -43,18 +43,11 @@ class StationGraphs : public QObject {
   ~StationGraphs() override;
 
   // ---- The updates -----------------------------------------------------------------
-  // At the end of a read cycle, in this order; between cycles after a level
-  // colour or the temperature graph's limits changed.
-  void UpdateCloudGraph() { UpdateGraph(GraphKind::Cloud); }
-  void UpdateRainGraph() { UpdateGraph(GraphKind::Rain); }
-  void UpdateWindGraph() { UpdateGraph(GraphKind::Wind); }
-  void UpdateDayGraph() { UpdateGraph(GraphKind::Day); }
-  void UpdateTempGraph() { UpdateGraph(GraphKind::Temp); }
-  void UpdateHumidityGraph() { UpdateGraph(GraphKind::Humidity); }
-  void UpdatePressureGraph() { UpdateGraph(GraphKind::Pressure); }
-  // One graph: a point when one is due and the graph is switched on, its
-  // picture, and its image file when that is ticked. True when it took a
-  // point (the picture changed).
+  // One graph, at the end of a read cycle (the cycle runs them in the order
+  // Cloud, Rain, Wind, Day, Temp, Humidity, Pressure) or between cycles after
+  // a level colour or the temperature graph's limits changed: a point when one
+  // is due and the graph is switched on, its picture, and its image file when
+  // that is ticked. True when it took a point (the picture changed).
   bool UpdateGraph(GraphKind kind);
 
   // ---- The pictures --------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <functional>
 
@@ -19,25 +18,6 @@
 #include "window/panels.h"
 
 namespace vyk {
-namespace {
-
-// Hands a mouse-button release over a control to the view.
-class ReleaseFilter : public QObject {
- public:
-  ReleaseFilter(QObject* parent, std::function<void(Qt::MouseButton)> handler)
-      : QObject(parent), handler_(std::move(handler)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) handler_(static_cast<QMouseEvent*>(event)->button());
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void(Qt::MouseButton)> handler_;
-};
-
-}  // namespace
 
 GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
                        WindowSide window, QObject* parent)
@@ -113,7 +93,7 @@ QList<QLabel*> GraphsView::graphColourLabels(GraphKind kind) const {
 
 void GraphsView::connectControls() {
   graphs_.GraphWind->setMinimumHeight(graphPictureSize().height());
-  graphs_.LblMore->installEventFilter(new ReleaseFilter(graphs_.LblMore, [this](Qt::MouseButton) { LblMore_Click(); }));
+  onMouseRelease(graphs_.LblMore, [this](Qt::MouseButton) { LblMore_Click(); });
 
   // The timing entries are the station graphs', through the model (whoever
   // writes it: the field, the load or an automation client); the view shows
@@ -128,8 +108,7 @@ void GraphsView::connectControls() {
     const QList<QLabel*> labels = graphColourLabels(kind);
     for (int i = 0; i < labels.size(); ++i) {
       QLabel* label = labels[i];
-      label->installEventFilter(
-          new ReleaseFilter(label, [this, kind, i](Qt::MouseButton b) { GraphColor_MouseUp(kind, i, b); }));
+      onMouseRelease(label, [this, kind, i](Qt::MouseButton b) { GraphColor_MouseUp(kind, i, b); });
       label->setMinimumSize(24, 16);
       label->setToolTip(QStringLiteral("Right-click to choose the colour"));
     }

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QIcon>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -21,24 +20,6 @@
 namespace vyk {
 
 namespace {
-
-// Release of a mouse button over a widget, handed to a callback; the widget
-// still handles the event itself.
-class MouseUpFilter : public QObject {
- public:
-  MouseUpFilter(QObject* parent, std::function<void(Qt::MouseButton)> onRelease)
-      : QObject(parent), onRelease_(std::move(onRelease)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease)
-      onRelease_(static_cast<QMouseEvent*>(event)->button());
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void(Qt::MouseButton)> onRelease_;
-};
 
 // A bell, drawn once for the alarm box pictures; the "off" picture is struck
 // through.
@@ -92,7 +73,7 @@ void SafetyView::connectControls() {
   for (TaggedCheckBox* box : boxes) {
     if (!box) continue;
     connect(box, &QCheckBox::clicked, this, [this, box] { AlarmBox_Click(box); });
-    box->installEventFilter(new MouseUpFilter(box, [this, box](Qt::MouseButton b) { AlarmBox_MouseUp(box, b); }));
+    onMouseRelease(box, [this, box](Qt::MouseButton b) { AlarmBox_MouseUp(box, b); });
   }
 }
 

@@ -12,9 +12,9 @@
 #include <QMainWindow>
 #include <QEvent>
 #include <QFrame>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QValidator>
 #include <algorithm>
 #include <cstdio>
@@ -42,22 +42,6 @@
 
 namespace vyk {
 namespace {
-
-// Release of a mouse button over a widget, handed to a callback.
-class ReleaseFilter : public QObject {
- public:
-  ReleaseFilter(QObject* parent, std::function<void(Qt::MouseButton)> onRelease)
-      : QObject(parent), onRelease_(std::move(onRelease)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) onRelease_(static_cast<QMouseEvent*>(event)->button());
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void(Qt::MouseButton)> onRelease_;
-};
 
 // The record file name: typed keys and pasted text keep only the characters
 // a name may hold.
@@ -113,11 +97,10 @@ void SettingsPanelView::connectPanels() {
                                                           {&p_.limits.ColorPressure, &p_.unsafe.CheckPressure}};
   for (const auto& [labels, boxes] : levels)
     for (int i = 0; i < 3; ++i)
-      (*labels)[i]->installEventFilter(new ReleaseFilter(this, [this, labels = labels, boxes = boxes, i](Qt::MouseButton b) {
-        LevelLabel_MouseUp(*labels, *boxes, i, b);
-      }));
-  p_.limits.LblUnknowColor[0]->installEventFilter(
-      new ReleaseFilter(this, [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }));
+      onMouseRelease(
+          (*labels)[i],
+          [this, labels = labels, boxes = boxes, i](Qt::MouseButton b) { LevelLabel_MouseUp(*labels, *boxes, i, b); }, this);
+  onMouseRelease(p_.limits.LblUnknowColor[0], [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }, this);
 
   // Names typed into the panel that must be plain file names.
   const std::pair<QLineEdit*, QString*> plainNames[] = {{p_.setupNetwork.FileNameCCDAP4, &lastGoodDataFileName_},
@@ -341,18 +324,6 @@ void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button
 
 namespace {
 
-// Sets a flag for the life of a scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
 const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
 
 }  // namespace
@@ -446,7 +417,7 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
 // as the largest it can show, and the coupling and the mirror see that.
 void SettingsPanelView::applyUnknownRuleOf(VykGetNumber* field, const QString& target, UnknownRule rule) {
   if (unknownRuleRunning_) return;
-  FlagScope running(unknownRuleRunning_);
+  const QScopedValueRollback running(unknownRuleRunning_, true);
   model_.setValue(target, field->Value());
   const double held = applyUnknownRule(model_, rule);
   // CloudLimit(2) has no setting: its field shows the mirror.

@@ -20,14 +20,12 @@
 #include "station/station_core.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
-#include "tests/support/line_budget.h"
+#include "tests/station/headless_core_waits.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;
-using vyk::test::exchangeCharacters;
-using vyk::test::lineBudgetMs;
 using vyk::test::waitUntil;
 
 namespace {
@@ -76,14 +74,9 @@ struct StationGraphsHeadless : ::testing::Test {
     unit.reset();
   }
 
-  bool idle() {
-    return !core->cycle().TimerGraph.isActive() && !core->station().cycle.CycleBusy &&
-           core->deviceLink().queue().QueueActive == 0;
-  }
-  static int periodBudgetMs() { return lineBudgetMs(exchangeCharacters(DeviceLink::kQueueSlots)); }
-  static int stopBudgetMs() {
-    return lineBudgetMs(exchangeCharacters(4), vyk::test::kLineBaud, kReplyTimeoutSeconds * 1000);
-  }
+  bool idle() { return vyk::test::coreIdle(*core); }
+  static int periodBudgetMs() { return vyk::test::corePeriodBudgetMs(); }
+  static int stopBudgetMs() { return vyk::test::coreStopBudgetMs(kReplyTimeoutSeconds); }
 };
 
 TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNotDrawn) {
