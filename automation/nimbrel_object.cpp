@@ -128,23 +128,6 @@ QString unitSpeedStr(const SettingsModel& m) {
 
 // ---- Records and the device -----------------------------------------------------
 
-// Recording on as the record options start it; without a window, straight
-// on the outputs.
-void recordStart(NimbrelServices& s, bool append) {
-  if (WindowAdaptor* w = s.window()) return w->recordStart(append);
-  StationOutputs& out = s.stationOutputs();
-  if (out.recordingOn()) return;
-  if (!out.recordNameSet() || !out.startRecording(append)) {
-    out.recordingOff();
-    out.closeRecordFile();
-  }
-}
-
-void recordStop(NimbrelServices& s) {
-  if (WindowAdaptor* w = s.window()) return w->recordStop();
-  s.stationOutputs().stopRecording();
-}
-
 qint32 secondsSinceGoodData(NimbrelServices& s) { return s.station().SecondsSinceGoodData(s.stationSettings()); }
 
 void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, quint64 holder) {
@@ -259,7 +242,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
 
   bindRead(d, services, "Vyk_XFERFileErr", K::Method, [](NimbrelServices& s) { return boolean(s.station().run.XFERFileErr); });
   bindCore(d, services, "RecordStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    recordStart(s, a[0].boolValue() != 0);
+    s.recordStart(a[0].boolValue() != 0);
     return kNothing;
   });
   bindCore(d, services, "RecordSetMode", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -267,7 +250,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindCore(d, services, "RecordStop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    recordStop(s);
+    s.recordStop();
     return kNothing;
   });
   bindCore(d, services, "SetUnSafe", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -780,11 +763,11 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
     return kNothing;
   });
   bindCore(*d, services, "Record_Start", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    recordStart(s, a[0].boolValue() != 0);
+    s.recordStart(a[0].boolValue() != 0);
     return kNothing;
   });
   bindCore(*d, services, "Record_Stop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    recordStop(s);
+    s.recordStop();
     return kNothing;
   });
   bindCore(*d, services, "AlarmStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {

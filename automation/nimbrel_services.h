@@ -90,11 +90,6 @@ class WindowAdaptor {
   virtual double cloudLimit2() const = 0;
   virtual void setCloudLimit2(double value) = 0;
 
-  // ---- The record file's controls --------------------------------------------------
-  // Starts or stops recording as the record options do.
-  virtual void recordStart(bool append) = 0;
-  virtual void recordStop() = 0;
-
   // ---- The constant editor ---------------------------------------------------------
   // Shows the editor on caption and returns at once; OK hands the entry's
   // text to accepted. False, and nothing shown, while one is open.
@@ -113,6 +108,11 @@ class NimbrelServices {
   virtual StationOutputs& stationOutputs() = 0;
   virtual StationCycle& cycle() = 0;
   virtual RemoteReader& remoteReader() = 0;
+  // Recording on (appended to the record file or anew) or off, as the record
+  // options switch it; a window, when there is one, shows the record
+  // controls as they end up.
+  virtual void recordStart(bool append) = 0;
+  virtual void recordStop() = 0;
   // The main window; null when the program runs without one.
   virtual WindowAdaptor* window() = 0;
 };

@@ -117,6 +117,14 @@ void SafetyAlarms::setSwitch(qint32 value) {
   driveRelay(relay.command, relay.Value_Switch);
 }
 
+bool SafetyAlarms::queueRelayCommand(bool safe) {
+  const SafetyInputs& in = host_.settings().decision;
+  // While the decision drives the relay a command by hand would fight it.
+  if (!station_.run.IsRunning || !in.masterRole || in.relayEnabled) return false;
+  host_.sendCommand(safe ? QStringLiteral("G") : QStringLiteral("H"));
+  return true;
+}
+
 void SafetyAlarms::setSafetyUnknown(SafetyMagnitude magnitude) { vyk::setSafetyUnknown(station_.safety, magnitude); }
 
 // ---- Heater ------------------------------------------------------------------------

@@ -98,6 +98,10 @@ class SafetyAlarms : public QObject {
   // SetSwitch: the relay by hand, only while running in the MASTER role with
   // the decision's relay driving disabled.
   void setSwitch(qint32 value);
+  // The relay by hand from the keyboard: the SAFE (true, "G") or UNSAFE
+  // ("H") relay command queued, under the same conditions as setSwitch; the
+  // switch's state then follows the unit's answer. True when queued.
+  bool queueRelayCommand(bool safe);
   // A level that turned Unknown outside an evaluation drops its safety value.
   void setSafetyUnknown(SafetyMagnitude magnitude);
 

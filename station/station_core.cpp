@@ -153,6 +153,13 @@ void StationCore::settingChanged(int index) {
   view().periodChanged();
 }
 
+bool StationCore::ToggleCloudTempFactors() {
+  const QString place = QStringLiteral("CloudTempFactor");
+  const bool on = !settings_.flag(place);
+  settings_.setValue(place, on);
+  return on;
+}
+
 // ---- Conversions and conditions --------------------------------------------------
 
 void StationCore::runStep(void (Station::*step)(const StationSettings&, MeasureView&)) {
@@ -195,6 +202,88 @@ QString StationCore::WindConditionText() const {
 }
 
 qint32 StationCore::SecondsSinceGoodData() const { return station_.SecondsSinceGoodData(stationSettings()); }
+
+// ---- The program's start ---------------------------------------------------------
+
+namespace {
+
+// The core's step first, then what the caller had there.
+void before(std::function<void()>& hook, std::function<void()> first) {
+  hook = [first = std::move(first), then = std::move(hook)] {
+    first();
+    if (then) then();
+  };
+}
+
+}  // namespace
+
+void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
+  before(hooks.afterFreeImage, [this] { station_.setMasterRole(true); });
+  // From here until the stored state is read last, a restored role starts no
+  // initialisation.
+  before(hooks.afterStatsUniverse, [this] {
+    station_.resetForLoad();
+    station_.setDeviceInitialized(3);
+  });
+  // The wind averaging window holds 1 to 30 readings, whatever was stored.
+  before(hooks.afterWindAverage, [this, &load] {
+    load.step("wind averaging window", [this] {
+      const double stored = settings_.number(QStringLiteral("CalcWindAvg.Value"));
+      station_.unit.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(stored)), 1, 30));
+    });
+  });
+  before(hooks.afterOffsets, [this, &load] {
+    load.step("ClearReadingsDisplay", [this] { ClearReadingsDisplay(); });
+    station_.resetConditions();
+  });
+  before(hooks.afterSqm, [this] { station_.setLightIsFrequency(false); });
+}
+
+void StationCore::ClearReadingsDisplay() {
+  station_.resetErrorCounters();
+  station_.setMasterDataError(false);
+  view().ClearReadingsDisplay();
+}
+
+// ---- The program's end ------------------------------------------------------------
+
+CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
+  auto run = [](const std::function<void()>& hook) {
+    if (hook) hook();
+  };
+  const FormRun& r = station_.run;
+  const CloseSteps steps = QueryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
+  if (steps.clientsOverruled)
+    std::fprintf(stderr, "Vyk_Nimbrel: closing on the system's order with %d automation client(s) attached\n",
+                 int(r.COMNoUsers));
+  // 1. A running device stops at once, unless clients keep the program open.
+  if (steps.stopDevice) {
+    alarms_->TimerAlarmAjo.setInterval(0);
+    alarms_->TimerAlarmAjo.stop();
+    cycle_->stopAtClose(settings_.number(QStringLiteral("HeatOffValue.Value")));
+    alarms_->alarmStop();
+    run(hooks.afterDeviceStop);
+  }
+  // 2. Attached clients keep the program open: nothing is saved or closed.
+  if (steps.refuse) return steps;
+  // 3. A device that ran leaves the data files saying UNSAFE for the
+  // programs that still poll them. Nothing ticks any more: the
+  // initialisation armed at the end of the load would otherwise still ask its
+  // question after a close that came first.
+  if (steps.publishStopped) {
+    station_.markNotRunning();
+    PublishStopped();
+  }
+  run(hooks.stopTimers);
+  cycle_->disarmTimers();
+  alarms_->TimerAlarmAjo.stop();
+  run(hooks.saveSettings);
+  iconFiles_.remove();
+  cycle_->link().ClosePort();
+  Record_Stop();
+  run(hooks.released);
+  return steps;
+}
 
 // ---- The cycle's checks ----------------------------------------------------------
 
@@ -365,7 +454,7 @@ CycleSteps StationCore::cycleSteps() {
   s.StopCommAlarm = [this] { StopCommAlarm(); };
   s.StopSafetyAlarm = [this] { StopSafetyAlarm(); };
   s.DeleteSldDataFile = [this] { DeleteSldDataFile(); };
-  s.ClearReadingsDisplay = [this] { view().ClearReadingsDisplay(); };
+  s.ClearReadingsDisplay = [this] { ClearReadingsDisplay(); };
   s.CheckStartFolders = [this](QString& codes) { return CheckStartFolders(codes); };
   s.Record_Start = [this](bool append) { Record_Start(append); };
 

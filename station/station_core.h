@@ -15,10 +15,13 @@
 #include <memory>
 #include <utility>
 
+#include "base/close_rules.h"
 #include "measure/background_sound_device.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
+#include "outputs/icon_files.h"
+#include "settings/settings_load.h"
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
@@ -53,6 +56,8 @@ class StationCore : public QObject, private RemoteReaderHost {
   StationOutputs& outputs() const { return *outputs_; }
   StationGraphs& graphs() const { return *graphs_; }
   RemoteReader& remoteReader() { return *remoteReader_; }
+  // The program's icon file and its companion, deleted at the close.
+  IconFiles& iconFiles() { return iconFiles_; }
   SettingsModel& settingsModel() const { return settings_; }
   SettingsModel& settingsModel() override { return settings_; }
 
@@ -69,6 +74,9 @@ class StationCore : public QObject, private RemoteReaderHost {
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
+
+  // Switches the sky correction on or off in the model; returns its new state.
+  bool ToggleCloudTempFactors();
 
   // ---- Conversions and conditions (the view renders what each shows) --------
   void convertReadings();
@@ -134,6 +142,43 @@ class StationCore : public QObject, private RemoteReaderHost {
   // The cycle's result with `now` as its one clock reading.
   OutputSnapshot resultAt(const QDateTime& now) const;
 
+  // ---- The program's start ---------------------------------------------------------
+  // The station's own steps of the settings load, each put in its place in
+  // `hooks` before what the caller does there: the MASTER role, the start
+  // values of the readings (re-initialisation asked for until the stored
+  // state is read), the wind averaging window of the stored length, the
+  // readings display reset, the conditions Unknown, and the light not taken
+  // for a frequency until the unit says so.
+  void addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks);
+  // The readings display reset (the load, every Start): the error counters
+  // start again from 0 and the REMOTE's data error is cleared; the view
+  // blanks what it shows of them.
+  void ClearReadingsDisplay();
+
+  // ---- The program's end ------------------------------------------------------------
+  // What the caller adds to the close, each in its place; an empty one is
+  // skipped.
+  struct CloseHooks {
+    // A running device has just stopped (a window restores itself).
+    std::function<void()> afterDeviceStop;
+    // The caller's own timers stop, before anything is saved.
+    std::function<void()> stopTimers;
+    std::function<void()> saveSettings;
+    // The port and the record file are closed (a window removes its icon and
+    // releases the image library).
+    std::function<void()> released;
+  };
+  // The close of the program, in its order: a running device stops at once
+  // (every timer of the cycle and the alarm watcher disarmed, the heater-off
+  // command straight to the port, the alarm sound stopped); attached
+  // automation clients refuse the close unless it is the system's order
+  // (`systemOrder`: a signal, the end of the session), and a refused close
+  // does nothing more; otherwise a device that ran leaves every file for
+  // other programs saying UNSAFE, nothing of the core ticks any more, the
+  // settings are saved, the icon files go, and the port and the record file
+  // close. Returns the steps it took (refuse: the caller says why).
+  CloseSteps Unload(bool systemOrder, const CloseHooks& hooks = {});
+
   // ---- The cycle's checks -------------------------------------------------------
   // Appends "f51 " / "f52 " for a configured script file that is missing;
   // true when one is.
@@ -184,6 +229,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<StationCycle> cycle_;
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
+  IconFiles iconFiles_;
   int periodIndex_ = -1;
   int deviceInitializedIndex_ = -1;
 };

@@ -507,6 +507,19 @@ void StationCycle::TimerInitialization_Timer() {
   runDeferred();
 }
 
+StationCycle::Reinitialisation StationCycle::Reinitialise() {
+  if (station_.run.IsRunning) return Reinitialisation::RefusedRunning;
+  // One initialisation at a time: another request while one waits changes
+  // nothing.
+  if (initializing_) {
+    ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
+    return Reinitialisation::AlreadyUnderWay;
+  }
+  station_.setDeviceInitialized(3);
+  TimerInitialization_Timer();
+  return Reinitialisation::Done;
+}
+
 void StationCycle::runInitialization() {
   FormRun& run = station_.run;
   const qint32 state = run.DeviceInitialized;

@@ -202,6 +202,11 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void Stop_Device();
   void TimerInitialization_Timer();
   bool initializationRunning() const { return initializing_; }
+  // The installation set up again by hand (DeviceInitialized 3, then the
+  // initialisation at once): refused while the device runs, and while an
+  // initialisation waits for the user or the unit (said on the status line).
+  enum class Reinitialisation { Done, RefusedRunning, AlreadyUnderWay };
+  Reinitialisation Reinitialise();
   bool stopping() const { return stopping_; }
 
  signals:

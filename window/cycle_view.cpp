@@ -331,7 +331,7 @@ void CycleView::HideStopButton() { f_.runFrame->ButtStop->hide(); }
 
 void CycleView::UpdateMenus() { f_.UpdateMenus(); }
 
-void CycleView::ClearReadingsDisplay() { f_.ClearReadingsDisplay(); }
+void CycleView::ClearReadingsDisplay() { f_.BlankReadingsDisplay(); }
 
 MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
   const int answer = f_.ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),

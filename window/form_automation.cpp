@@ -125,8 +125,6 @@ void FormAutomation::showAlarmPictures(const QString& alarmPlace, bool sound) {
 void FormAutomation::showCloudTempFactors(bool on) { form_.CloudTempSet(on); }
 double FormAutomation::cloudLimit2() const { return form_.limits->CloudLimit[2]->Value(); }
 void FormAutomation::setCloudLimit2(double value) { form_.limits->CloudLimit[2]->setValue(value); }
-void FormAutomation::recordStart(bool append) { form_.Record_Start(append); }
-void FormAutomation::recordStop() { form_.Record_Stop(); }
 
 namespace {
 // The editor on a caption, centred over the window.

@@ -52,8 +52,6 @@ class FormAutomation final : public CoreServices, public WindowAdaptor {
   void showCloudTempFactors(bool on) override;
   double cloudLimit2() const override;
   void setCloudLimit2(double value) override;
-  void recordStart(bool append) override;
-  void recordStop() override;
   bool modifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted) override;
   bool fieldEditorOpen() const override { return clientFieldEditor_ != nullptr; }
 

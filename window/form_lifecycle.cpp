@@ -20,7 +20,6 @@
 #include "platform/serial_port.h"
 #include "window/cycle_view.h"
 #include "window/form_tray.h"
-#include "base/close_rules.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
@@ -59,10 +58,11 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(programIcon());
   buildControls();
   shell_ = std::make_unique<ShellView>(
-      ShellView::Parts{.window = this, .station = &station, .cycle = &cycle(), .runFrame = runFrame,
+      ShellView::Parts{.window = this, .station = &station, .cycle = &cycle(), .alarms = &core_->alarms(), .runFrame = runFrame,
                        .statusLines = statusLines, .SSTab1 = SSTab1, .SSTab3 = SSTab3, .setupDevice = setupDevice,
-                       .setupGraph = setupGraph, .setupNetwork = setupNetwork, .unsafe = unsafe,
-                       .layoutState = &layoutState, .exchange = &exchange},
+                       .setupGraph = setupGraph,
+                       .layoutState = &layoutState,
+                       .iconFiles = &core_->iconFiles()},
       ShellView::WindowCalls{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
           .showMessageBox = [this](const QString& text, int style, const QString& title) {
@@ -93,31 +93,16 @@ void VykNimbrelForm::Form_Load() {
   SettingsLoad::Hooks hooks = settingsBinding().loadHooks();
   hooks.afterFreeImage = [this] {
     runFrame->WarningCOMPort->move(86, 0);
-    station.setMasterRole(true);
   };
   hooks.afterStatsUniverse = [this, &settings] {
-    station.resetForLoad();
     MyDocumentsPath = platform::documentsFolder();
     settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
     // Found whatever its letter case; kept under the name it has there.
     const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
     if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
-    // From here until "Initiliazed" is read last, a restored role starts no
-    // initialisation.
-    station.setDeviceInitialized(3);
   };
-  // The wind averaging window holds 1 to 30 readings, whatever was stored.
-  hooks.afterWindAverage = [this, step] {
-    step("wind averaging window", [&] {
-      unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
-    });
-  };
-  hooks.afterOffsets = [this, step] {
-    step("ClearReadingsDisplay", [&] { ClearReadingsDisplay(); });
-    station.resetConditions();
-    const QString generated = platform::generatedFilesFolder();
-    shell_->IconFilePath = JoinPath(generated, QStringLiteral("Vyk_Icn.ico"));
-    shell_->TempIconFilePath = JoinPath(generated, QStringLiteral("Vyk_Tmp.ico"));
+  hooks.afterOffsets = [this] {
+    core_->iconFiles().setFolder(platform::generatedFilesFolder());
     setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
   };
   hooks.position = [this, &settings] {
@@ -151,13 +136,14 @@ void VykNimbrelForm::Form_Load() {
     if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
   };
   hooks.afterSqm = [this, step] {
-    station.setLightIsFrequency(false);
     VykNimbrelBas::WindowUp();
     show();
     repaint();
     step("icon file", [&] { shell_->writeIconFile(); });
     step("notification icon", [&] { shell_->addTrayIcon(); });
   };
+  // The station's own steps go before the window's in their places.
+  core_->addLoadSteps(settings, hooks);
   settings.run(hooks);
   LoadingSettings = false;
   settingsBinding().finishSettingsLoad();
@@ -166,17 +152,16 @@ void VykNimbrelForm::Form_Load() {
   cycle().TimerInitialization.start();
 }
 
-void VykNimbrelForm::ClearReadingsDisplay() {
+void VykNimbrelForm::ClearReadingsDisplay() { core_->ClearReadingsDisplay(); }
+
+void VykNimbrelForm::BlankReadingsDisplay() {
   ClearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
   for (QLabel* l : {devicePage->LblVref, devicePage->lblVersion, devicePage->LblSkyIRTemp, devicePage->LblSkySensorTemp, devicePage->LblRainF, devicePage->LblRainH, devicePage->LblRainT, devicePage->LblAtmPres,
                     devicePage->LblRH, devicePage->lblRHTemp, devicePage->LblLDR, devicePage->LblSQMFreq, runFrame->LblBuffer, devicePage->LblPECByte1, devicePage->LblPECByte2, devicePage->LblPECByte3,
                     devicePage->LblPECByte4, devicePage->LblPECTot4, devicePage->LblRS232Errors, devicePage->LblReadCycle})
     if (l) l->setText(QString());
-  // The counters shown blank here start again from 0.
-  station.resetErrorCounters();
   ShowSwitchState(0);
-  station.setMasterDataError(false);
   repaint();
 }
 
@@ -221,45 +206,32 @@ bool VykNimbrelForm::closeOnSystemOrder() {
 }
 
 bool VykNimbrelForm::Form_QueryUnload() {
-  const CloseSteps steps = QueryUnloadSteps(station.run.COMNoUsers, systemClose_, station.run.IsRunning, station.run.Stopped);
-  if (steps.clientsOverruled)
-    std::fprintf(stderr, "Vyk_Nimbrel: closing on the system's order with %d automation client(s) attached\n",
-                 int(station.run.COMNoUsers));
-  // 1. A running device stops at once, unless clients keep the program open.
-  if (steps.stopDevice) {
-    alarms_->TimerAlarmAjo.setInterval(0);
-    alarms_->TimerAlarmAjo.stop();
-    cycle().stopAtClose(setupDevice->HeatOffValue->Value());
-    alarms_->alarmStop();
+  // The core closes the station in its order; the window adds its own steps
+  // where they belong.
+  StationCore::CloseHooks hooks;
+  hooks.afterDeviceStop = [this] {
     if (isMinimized()) shell_->mPopRestore_Click();
-  }
-  // 2. Attached clients keep the program open against the close button.
-  if (steps.refuse) {
+  };
+  hooks.stopTimers = [this] {
+    for (QTimer* t : findChildren<QTimer*>()) t->stop();
+  };
+  hooks.saveSettings = [this] {
+    if (settingsBinding().loadCompleted()) {
+      settingsBinding().saveSettings();
+    } else if (settingsBinding().hasStore()) {
+      std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
+    }
+  };
+  hooks.released = [this] {
+    shell_->removeTrayIcon();
+    if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  };
+  // Attached clients keep the program open against the close button.
+  if (core_->Unload(systemClose_, hooks).refuse) {
     if (isMinimized()) shell_->mPopRestore_Click();
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
   }
-  // 3. Save and release. A device that ran leaves the data files saying
-  // UNSAFE for the programs that still poll them. Nothing of the window ticks
-  // any more: the initialisation armed at the end of the load would otherwise
-  // still ask its question after a close that came first (a signal right at
-  // start).
-  if (steps.publishStopped) {
-    station.markNotRunning();
-    core_->PublishStopped();
-  }
-  for (QTimer* t : findChildren<QTimer*>()) t->stop();
-  cycle().disarmTimers();
-  if (settingsBinding().loadCompleted()) {
-    settingsBinding().saveSettings();
-  } else if (settingsBinding().hasStore()) {
-    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
-  }
-  shell_->deleteIconFiles();
-  deviceLink().ClosePort();
-  Record_Stop();
-  shell_->removeTrayIcon();
-  if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   emit unloaded();
   return true;
 }

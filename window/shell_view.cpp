@@ -4,6 +4,7 @@
 #include "window/shell_view.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QCheckBox>
@@ -26,7 +27,7 @@
 #include "dialogs/vyk_about.h"
 #include "dialogs/vyk_legend.h"
 #include "dialogs/vyk_temp_limits.h"
-#include "measure/device_commands.h"
+#include "outputs/icon_files.h"
 #include "platform/folders.h"
 #include "platform/modal_dialog.h"
 #include "base/app_title.h"
@@ -38,6 +39,7 @@
 #include "controls/vyk_error.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "settings/settings_model.h"
+#include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
 #include "window/form_state.h"
@@ -171,19 +173,22 @@ void ShellView::removeTrayIcon() {
 }
 
 void ShellView::writeIconFile() {
-  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
-  QImageWriter writer(IconFilePath, "ico");
-  if (!writer.write(window_.windowIcon().pixmap(32, 32).toImage())) {
-    // Without an icon plug-in the file is a PNG image under the same name.
-    QImageWriter png(IconFilePath, "png");
-    if (!png.write(window_.windowIcon().pixmap(32, 32).toImage()))
-      std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(IconFilePath), qPrintable(png.errorString()));
+  const QImage image = window_.windowIcon().pixmap(32, 32).toImage();
+  auto encoded = [&image](const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return QImageWriter(&buffer, format).write(image) ? bytes : QByteArray();
+  };
+  // Without an icon plug-in the file is a PNG image under the same name.
+  QByteArray bytes = encoded("ico");
+  if (bytes.isEmpty()) bytes = encoded("png");
+  if (bytes.isEmpty()) {
+    std::fprintf(stderr, "Vyk_Nimbrel: the program's icon could not be encoded\n");
+    return;
   }
-}
-
-void ShellView::deleteIconFiles() {
-  VykNimbrelBas::DeleteFileIfPresent(QString(), IconFilePath);
-  VykNimbrelBas::DeleteFileIfPresent(QString(), TempIconFilePath);
+  QString error;
+  if (!parts_.iconFiles->write(bytes, &error)) std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(error));
 }
 
 // ---- Menus ------------------------------------------------------------------
@@ -260,20 +265,15 @@ void ShellView::RunShortcut(int keyCode, int shift) {
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
   context.running = station_.run.IsRunning;
-  context.master = parts_.setupNetwork->NBRole[0]->isChecked();
-  context.relayDisabled = parts_.unsafe->SWRole[1]->isChecked();
+  context.master = settings().flag(QStringLiteral("NBRole(0).Value"));
+  context.relayDisabled = settings().flag(QStringLiteral("SWRole(1).Value"));
+  // The key picks the command; the core's module carries it out.
   switch (shortcutFor(keyCode, shift, context)) {
     case ShortcutAction::None:
       break;
     case ShortcutAction::Reinitialise:
-      // One initialisation at a time: while one waits for the user or the
-      // unit, another Shift+F5 is refused and changes nothing.
-      if (cycle_.initializationRunning()) {
-        parts_.statusLines->ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
-        break;
-      }
-      station_.setDeviceInitialized(3);
-      cycle_.TimerInitialization_Timer();
+      if (cycle_.Reinitialise() == StationCycle::Reinitialisation::RefusedRunning)
+        calls_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
       break;
     case ShortcutAction::RefuseWhileRunning:
       calls_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
@@ -282,10 +282,10 @@ void ShellView::RunShortcut(int keyCode, int shift) {
       if (calls_.toggleCloudTempFactors) calls_.toggleCloudTempFactors();
       break;
     case ShortcutAction::QueueSafeRelay:
-      cycle_.link().QueueCommand(QStringLiteral("G"));
+      parts_.alarms->queueRelayCommand(true);
       break;
     case ShortcutAction::QueueUnsafeRelay:
-      cycle_.link().QueueCommand(QStringLiteral("H"));
+      parts_.alarms->queueRelayCommand(false);
       break;
   }
 }
@@ -336,8 +336,8 @@ void ShellView::ShowLegend() {
 }
 
 bool ShellView::ShowTempLimits() {
-  double graphMax = parts_.exchange->GraphTempMax;
-  double graphMin = parts_.exchange->GraphTempMin;
+  double graphMax = settings().number(QStringLiteral("GraphTempMax"));
+  double graphMin = settings().number(QStringLiteral("GraphTempMin"));
   VykTempLimForm dialog(&window_, graphMax, graphMin);
   if (platform::execModal(dialog) != QDialog::Accepted) return false;
   settings().setValue(QStringLiteral("GraphTempMax"), graphMax);

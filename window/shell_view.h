@@ -18,11 +18,12 @@ class QTabWidget;
 
 namespace vyk {
 
+class IconFiles;
+class SafetyAlarms;
 class SettingsModel;
 class Station;
 class StationCycle;
 class TrayHost;
-struct FormExchange;
 struct FormLayoutState;
 
 class ShellView : public QObject {
@@ -33,16 +34,15 @@ class ShellView : public QObject {
     QMainWindow* window = nullptr;
     Station* station = nullptr;
     StationCycle* cycle = nullptr;
+    SafetyAlarms* alarms = nullptr;
     RunFrame* runFrame = nullptr;
     StatusLines* statusLines = nullptr;
     QTabWidget* SSTab1 = nullptr;
     QTabWidget* SSTab3 = nullptr;
     SetupDevicePanel* setupDevice = nullptr;
     SetupGraphPanel* setupGraph = nullptr;
-    SetupNetworkPanel* setupNetwork = nullptr;
-    UnsafePanel* unsafe = nullptr;
     FormLayoutState* layoutState = nullptr;
-    FormExchange* exchange = nullptr;
+    IconFiles* iconFiles = nullptr;
   };
   // What the shell asks of the rest of the window.
   struct WindowCalls {
@@ -74,11 +74,8 @@ class ShellView : public QObject {
   VykNimbrelBas::TrayIconState trayIcon;
   QString trayTip;  // the tip last given to the icon
 
-  // The program's icon as a file for other programs, and its temporary
-  // companion; both deleted at the close.
-  QString IconFilePath, TempIconFilePath;
+  // The program's icon as a file for other programs (the core's icon files).
   void writeIconFile();
-  void deleteIconFiles();
 
   // Menus.
   void UpdateMenus();

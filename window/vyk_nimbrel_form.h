@@ -297,8 +297,11 @@ class VykNimbrelForm : public QMainWindow {
   // log-on, the window's state changes and the three small dialogs.
   ShellView& shellView() const { return *shell_; }
 
-  // Blanks the readings and the unit's values before a start.
+  // The readings display reset (the core's, which blanks it through the
+  // window's BlankReadingsDisplay).
   void ClearReadingsDisplay();
+  // Blanks the readings and the unit's values.
+  void BlankReadingsDisplay();
 
   // What other parts of the window call of the shell.
   void UpdateTrayIcon() { shell_->UpdateTrayIcon(); }

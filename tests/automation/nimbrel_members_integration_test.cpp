@@ -126,6 +126,9 @@ struct Program : NimbrelServices {
   StationOutputs& stationOutputs() override { return *outputs; }
   StationCycle& cycle() override { return *cycle_; }
   RemoteReader& remoteReader() override { return *remote; }
+  // This program records nothing; the members here never ask it to.
+  void recordStart(bool) override { ADD_FAILURE() << "RecordStart is not part of this program"; }
+  void recordStop() override { ADD_FAILURE() << "RecordStop is not part of this program"; }
   WindowAdaptor* window() override { return nullptr; }
 };
 

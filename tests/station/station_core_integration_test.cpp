@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "settings/settings_model.h"
 #include "station/station_core.h"
 #include "tests/station/headless_core_waits.h"
+#include "tests/support/line_budget.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
@@ -197,6 +200,123 @@ TEST_F(StationCoreHeadless, TheInitialisationTakesTheModelsDeviceState) {
   ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
       << "the version cycle did not end";
   EXPECT_TRUE(core->station().run.IsRunning);
+  core->cycle().ButtStop_Click();
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+}
+
+// The close with the device running and SAFE standing: the device stops at
+// once (heater off straight to the port), the files for other programs say
+// UNSAFE before anything is saved, the icon files go after the save, and
+// the port and the record file close last; the caller's steps run in their
+// places.
+TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOrder) {
+  Station& st = core->station();
+  // A clear sky decides SAFE at once on the cloud alone.
+  settings.setValue(QStringLiteral("SafeDelayVal.Value"), 0);
+  settings.setValue(QStringLiteral("CloudAlarmDelay.Value"), 0);
+  for (const char* box : {"CheckRain", "CheckWind", "CheckDay", "CheckHumidity", "CheckPressure"})
+    for (int level = 0; level < 3; ++level)
+      settings.setValue(QStringLiteral("%1(%2).Value").arg(QLatin1String(box)).arg(level), false);
+  settings.setValue(QStringLiteral("HeatOffValue.Value"), 50);
+  settings.setValue(QStringLiteral("LblPathName.Caption"), folder.path());
+  settings.setValue(QStringLiteral("FileName.Text"), QStringLiteral("record"));
+
+  core->cycle().ButtSTART_Click();
+  core->cycle().TimerCommOn.stop();
+  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    core->cycle().TimerCommOn_Timer();
+    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()));
+  }
+  core->Record_Start(false);
+  ASSERT_TRUE(core->outputs().recordingOn());
+  ASSERT_FALSE(st.safety.Value_Unsafe) << "no SAFE to end";
+  ASSERT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 1"));
+  core->cycle().TimerCommOn.start(60000);
+  core->iconFiles().setFolder(folder.path());
+  ASSERT_TRUE(core->iconFiles().write(QByteArray("icon")));
+  const std::size_t commandsBefore = unit->commands().size();
+
+  // What each of the caller's steps finds when it runs.
+  QStringList steps;
+  auto note = [&](const char* step) {
+    steps << QStringLiteral("%1: running %2, unsafe %3, json unsafe %4, port %5, recording %6, timer %7, icon %8")
+                 .arg(QLatin1String(step))
+                 .arg(st.run.IsRunning)
+                 .arg(st.safety.Value_Unsafe)
+                 .arg(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 0"))
+                 .arg(core->deviceLink().port().isOpen())
+                 .arg(core->outputs().recordingOn())
+                 .arg(core->cycle().TimerCommOn.isActive())
+                 .arg(QFile::exists(core->iconFiles().iconPath()));
+  };
+  StationCore::CloseHooks hooks;
+  hooks.afterDeviceStop = [&] { note("device stopped"); };
+  hooks.stopTimers = [&] { note("timers"); };
+  hooks.saveSettings = [&] { note("save"); };
+  hooks.released = [&] { note("released"); };
+  const CloseSteps done = core->Unload(false, hooks);
+
+  EXPECT_FALSE(done.refuse);
+  EXPECT_EQ(steps, (QStringList{
+                       QStringLiteral("device stopped: running 1, unsafe 0, json unsafe 0, port 1, recording 1, timer 0, icon 1"),
+                       QStringLiteral("timers: running 0, unsafe 1, json unsafe 1, port 1, recording 1, timer 0, icon 1"),
+                       QStringLiteral("save: running 0, unsafe 1, json unsafe 1, port 1, recording 1, timer 0, icon 1"),
+                       QStringLiteral("released: running 0, unsafe 1, json unsafe 1, port 0, recording 0, timer 0, icon 0"),
+                   }))
+      << steps.join(u'\n').toStdString();
+  // The heater-off command is the one command the close sends.
+  EXPECT_TRUE(unit->waitForCommand(heaterCommandForPercent(50).toStdString(), std::chrono::milliseconds(
+                                       vyk::test::lineBudgetMs(vyk::test::exchangeCharacters(1))), commandsBefore));
+  EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
+  EXPECT_FALSE(readAll(dataFile("Vyk_SLD.dat")).isEmpty());
+  for (QTimer* t : {&core->cycle().TimerCommOn, &core->cycle().TimerGraph, &core->cycle().TimerRS232Timeout,
+                    &core->cycle().TimerStop, &core->cycle().TimerInitialization, &core->alarms().TimerAlarmAjo})
+    EXPECT_FALSE(t->isActive()) << "a timer still ticks after the close";
+}
+
+// Attached clients keep the program open against the close button: nothing
+// stops, nothing is saved. The system's order closes it all the same.
+TEST_F(StationCoreHeadless, AttachedClientsRefuseTheCloseButNotTheSystemsOrder) {
+  Station& st = core->station();
+  st.run.IsRunning = true;
+  st.addUsers(1);
+  core->cycle().TimerCommOn.start(60000);
+  QStringList steps;
+  StationCore::CloseHooks hooks;
+  hooks.afterDeviceStop = [&] { steps << QStringLiteral("device stopped"); };
+  hooks.saveSettings = [&] { steps << QStringLiteral("save"); };
+  hooks.released = [&] { steps << QStringLiteral("released"); };
+
+  EXPECT_TRUE(core->Unload(false, hooks).refuse);
+  EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
+  EXPECT_TRUE(st.run.IsRunning);
+  EXPECT_TRUE(core->cycle().TimerCommOn.isActive()) << "the device goes on";
+
+  const CloseSteps done = core->Unload(true, hooks);
+  EXPECT_FALSE(done.refuse);
+  EXPECT_TRUE(done.clientsOverruled);
+  EXPECT_EQ(steps, (QStringList{QStringLiteral("device stopped"), QStringLiteral("save"), QStringLiteral("released")}));
+  EXPECT_FALSE(st.run.IsRunning);
+  EXPECT_TRUE(st.safety.Value_Unsafe);
+  EXPECT_FALSE(core->cycle().TimerCommOn.isActive());
+}
+
+// A Start clears the readings display without a window as with one: the
+// REMOTE's data error of an earlier run and the error counters start afresh.
+TEST_F(StationCoreHeadless, AStartClearsTheDataErrorAndTheErrorCounters) {
+  Station& st = core->station();
+  st.run.XFERFileErr = true;
+  st.counters.PECErrorTotal = 4;
+  st.counters.RS232ErrorTotal = 5;
+  core->cycle().ButtSTART_Click();
+  core->cycle().TimerCommOn.stop();
+  EXPECT_FALSE(st.run.XFERFileErr);
+  EXPECT_EQ(st.counters.PECErrorTotal, 0);
+  EXPECT_EQ(st.counters.RS232ErrorTotal, 0);
+  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
   core->cycle().ButtStop_Click();
   ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
 }

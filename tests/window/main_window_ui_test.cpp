@@ -38,14 +38,14 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_EQ(form->unit().Value_HumidityRel, 50);
   EXPECT_EQ(form->unit().Value_RelPressure, 1000);
   EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
-  EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
-  EXPECT_TRUE(form->shellView().IconFilePath.startsWith(vyk::test::programDir()));
+  EXPECT_TRUE(QFile::exists(form->core().iconFiles().iconPath()));
+  EXPECT_TRUE(form->core().iconFiles().iconPath().startsWith(vyk::test::programDir()));
   EXPECT_TRUE(form->shellView().HelpFile.isEmpty());  // no help file in the program folder
   auto* portCheck = qobject_cast<QLabel*>(form->runFrame->WarningCOMPort);
   ASSERT_NE(portCheck, nullptr);
   EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->close());
-  EXPECT_FALSE(QFile::exists(form->shellView().IconFilePath));
+  EXPECT_FALSE(QFile::exists(form->core().iconFiles().iconPath()));
 }
 
 // The help file is found whatever its letter case, and F1 opens the file
@@ -67,8 +67,8 @@ TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
   qputenv("VYK_PROGRAM_FOLDER", (vyk::test::tempRoot() + QStringLiteral("/blocker/bin")).toLocal8Bit());
   auto form = vyk::test::loadedWindow();
   EXPECT_TRUE(form->loadCompleted());
-  EXPECT_TRUE(form->shellView().IconFilePath.startsWith(vyk::test::cacheHome())) << qPrintable(form->shellView().IconFilePath);
-  EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
+  EXPECT_TRUE(form->core().iconFiles().iconPath().startsWith(vyk::test::cacheHome())) << qPrintable(form->core().iconFiles().iconPath());
+  EXPECT_TRUE(QFile::exists(form->core().iconFiles().iconPath()));
   form->close();
 }
 
@@ -137,7 +137,7 @@ TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(*text, QStringLiteral("There are other users present - cannot UNLOAD"));
   EXPECT_FALSE(QFile::exists(settingsFile()));
-  EXPECT_TRUE(QFile::exists(form->shellView().IconFilePath));
+  EXPECT_TRUE(QFile::exists(form->core().iconFiles().iconPath()));
 
   vyk::automation::RegisterUsers(form->automation(), -1);
   EXPECT_TRUE(form->close());
@@ -158,7 +158,7 @@ TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
   auto refusal = answerNextBox();  // a refusal would show its box again
   EXPECT_TRUE(form->closeOnSystemOrder());
   EXPECT_TRUE(refusal->isEmpty()) << qPrintable(*refusal);
-  EXPECT_FALSE(QFile::exists(form->shellView().IconFilePath));
+  EXPECT_FALSE(QFile::exists(form->core().iconFiles().iconPath()));
   const vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
   EXPECT_EQ(saved.value(QStringLiteral("Description"), QStringLiteral("Clear")),
             QStringLiteral("Saved by the system's order"));
