@@ -12,6 +12,12 @@ qint32 rounded(double v) { return static_cast<qint32>(std::lround(v)); }
 
 }  // namespace
 
+void Station::setDeviceInitialized(qint32 state) {
+  if (state == deviceInitialized_) return;
+  deviceInitialized_ = state;
+  if (deviceInitializedKeeper_) deviceInitializedKeeper_(state);
+}
+
 void Station::ensureSampleStores(qint32 statsUniverse) {
   if (unit.samples.StatsUniverse != statsUniverse) unit.samples.allocate(statsUniverse);
 }

@@ -106,10 +106,11 @@ void VykNimbrelForm::Form_Load() {
     // initialisation.
     station.setDeviceInitialized(3);
   };
-  // The wind averaging window holds 1 to 30 readings, whatever was stored.
+  // The wind averaging window holds 1 to 30 readings, whatever was stored:
+  // the model holds it within them.
   hooks.afterWindAverage = [this, step] {
     step("wind averaging window", [&] {
-      unit().allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(setupDevice->CalcWindAvg->Value())), 1, 30));
+      unit().allocateWindAverageBuffer(static_cast<int>(std::lround(settings_->number(QStringLiteral("CalcWindAvg.Value")))));
     });
   };
   hooks.afterOffsets = [this, step] {
@@ -135,7 +136,7 @@ void VykNimbrelForm::Form_Load() {
     for (const QScreen* sc : QGuiApplication::screens()) screens << sc->availableGeometry();
     move(keepOnScreen(pos(), size, screens));
   };
-  hooks.afterUpdateMessage = [this] { CloudTempSet(station.run.CloudTempFactor); };
+  hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(QStringLiteral("CloudTempFactor"))); };
   hooks.afterPort = [this] { setupDevice->Label3[3]->setText(device.RS232Settings); };
   hooks.afterCommFile = [this] {
     if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);

@@ -24,7 +24,7 @@ void VykNimbrelForm::CloudTempSet(bool show) {
   if (setupDevice->Label8[24]) setupDevice->Label8[24]->setText(v.factorsCaption);
 }
 
-void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!station.run.CloudTempFactor); }
+void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(!settings_->flag(QStringLiteral("CloudTempFactor"))); }
 
 void VykNimbrelForm::ClearMeasureDisplay() { cycleView_->ClearMeasureDisplay(); }
 
