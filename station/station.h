@@ -209,6 +209,12 @@ class Station {
   qint32 deviceInitialized() const { return deviceInitialized_; }
   void setDeviceInitialized(qint32 state);
   void setDeviceInitializedKeeper(std::function<void(qint32 state)> keeper) { deviceInitializedKeeper_ = std::move(keeper); }
+  // The display temperature unit changed from `from` to `to` ("C", "F"): the
+  // stored points of the cloud and temperature graphs are converted.
+  void convertTemperatureUnit(const QString& from, const QString& to);
+  // The display speed unit changed (codes "K", "M", "m", "k"): the wind
+  // averaging window and the stored points of the wind graph are converted.
+  void convertSpeedUnit(const QString& from, const QString& to);
   // The readings taken, as stored or as the user resets them.
   void setReadingCount(qint64 count) { counters.ReadingCount = count; }
   // A graph point every `cycles` cycles.

@@ -357,8 +357,7 @@ void SettingsPanelView::UnitsTemp_Click(int) {
   p_.limits.CloudLimit[2]->setValue(ConvertTemperature(old, unit, p_.limits.CloudLimit[2]->Value()));
   convertTemperatureSettings(model_, old, unit);
   if (p_.setupDevice.Label8[13]) p_.setupDevice.Label8[13]->setText(temperatureUnitText(model_));
-  convertTemperatureStore(station_.graphStore(GraphKind::Temp), old, unit);
-  convertTemperatureStore(station_.graphStore(GraphKind::Cloud), old, unit);
+  station_.convertTemperatureUnit(old, unit);
 }
 
 // The unit the model's options select (settings_panel_rules.h); the wind
@@ -380,9 +379,7 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
   }
   const QString from = device_.PrevUnitSpeedStr;
   convertSpeedSettings(model_, from, to);
-  std::vector<double>& window = station_.unit.WindAverageBuffer;
-  for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
-  convertSpeedStore(station_.graphStore(GraphKind::Wind), from, to);
+  station_.convertSpeedUnit(from, to);
   device_.PrevUnitSpeedStr = to;
 }
 
