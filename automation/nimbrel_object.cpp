@@ -19,6 +19,7 @@
 #include "outputs/graph_store.h"
 #include "platform/settings_tree.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
@@ -116,15 +117,8 @@ void selectOption(SettingsModel& m, const char* name, int index, int count) {
 bool masterRole(const SettingsModel& m) { return optionSelected(m, "NBRole", 0); }
 
 // The display units as the unit options give them.
-QString unitTempStr(const SettingsModel& m) {
-  return optionSelected(m, "UnitsTemp", 0) ? QStringLiteral("C") : QStringLiteral("F");
-}
-QString unitSpeedStr(const SettingsModel& m) {
-  static const char* const codes[4] = {"K", "M", "m", "k"};
-  for (int i = 0; i < 4; ++i)
-    if (optionSelected(m, "UnitsSpeed", i)) return QString::fromLatin1(codes[i]);
-  return QString::fromLatin1(codes[0]);
-}
+QString unitTempStr(const SettingsModel& m) { return temperatureUnitCode(m); }
+QString unitSpeedStr(const SettingsModel& m) { return speedUnitCode(m); }
 
 // ---- Records and the device -----------------------------------------------------
 
@@ -657,7 +651,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   };
   readWhole("COMNoUsers", [](NimbrelServices& s) { return s.station().run.COMNoUsers; });
   readBool("IsRunning", [](NimbrelServices& s) { return s.station().run.IsRunning; });
-  readWhole("DeviceInitialized", [](NimbrelServices& s) { return s.station().run.DeviceInitialized; });
+  readWhole("DeviceInitialized", [](NimbrelServices& s) { return s.station().deviceInitialized(); });
   readBool("XFERFileErr", [](NimbrelServices& s) { return s.station().run.XFERFileErr; });
   readBool("Vyk_DataReady", [](NimbrelServices& s) { return s.station().run.Vyk_DataReady; });
   readBool("Value_Unsafe", [](NimbrelServices& s) { return s.alarms().decision().Value_Unsafe; });
@@ -700,7 +694,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readBool("IsWindPresent", [](NimbrelServices& s) { return s.station().unit.IsWindPresent; });
   readText("SerialNo", [](NimbrelServices& s) { return s.station().unit.SerialNo; });
   readText("DeviceMode", [](NimbrelServices& s) { return s.station().run.DeviceMode; });
-  readBool("CloudTempFactor", [](NimbrelServices& s) { return s.station().run.CloudTempFactor; });
+  readBool("CloudTempFactor", [](NimbrelServices& s) { return s.settingsModel().flag(QStringLiteral("CloudTempFactor")); });
   bindRead(*d, services, "LastReading", K::PropertyGet,
            [](NimbrelServices& s) { return Variant::fromDate(s.station().run.LastReading); });
   readReal("ZenerVoltage", [](NimbrelServices& s) { return s.station().unit.electrical.ZenerVoltage; });
@@ -732,7 +726,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readWhole("VykMsgReply", [](NimbrelServices& s) { return s.window() ? s.window()->messageReply() : 0; });
   readBool("AlarmWindowON", [](NimbrelServices& s) { return s.alarms().alarmWindowOpen(); });
   readText("LastMusicDir", [](NimbrelServices& s) { return s.window() ? s.window()->lastMusicDir() : QString(); });
-  readText("NetPathMaster", [](NimbrelServices& s) { return s.station().run.NetPathMaster; });
+  readText("NetPathMaster", [](NimbrelServices& s) { return s.settingsModel().text(QStringLiteral("NetPathMaster")); });
   // The first and last point of each graph store: <tag>ArrayFst, <tag>ArrayLst.
   for (const GraphKind kind : kGraphKinds) {
     const QByteArray tag = graphTag(kind).toLatin1();

@@ -168,10 +168,8 @@ void SettingsLoad::run(const Hooks& hooks) {
       load(s);
   });
   for (int m = 0; m < conditionMagnitudes().size(); ++m) loadCondition(m, hooks);
-  step("Switch", [&] {
-    load(LoadStep::UnsafeLevels);
-    for (int m = 0; m < conditionMagnitudes().size(); ++m) applyUnsafeLevelRule(model_, m);
-  });
+  // The model keeps the unsafe-level rule as the boxes are read.
+  step("Switch", [&] { load(LoadStep::UnsafeLevels); });
   step("File", [&] { load(LoadStep::File); });
   step("Communication", [&] {
     load(LoadStep::Period);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "settings/number_field_specs.h"
+#include "settings/settings_panel_rules.h"
 #include "settings/settings_tables.h"
 #include "settings/threshold_rules.h"
 
@@ -34,15 +35,32 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     byKey_.insert(row.key.name(), static_cast<int>(settings_.size()));
     settings_.append(s);
   }
-  // The settings held within limits whoever writes them: a value outside is
-  // corrected at once, before any other receiver hears of the change.
-  heatMinValue_ = indexOf(QStringLiteral("HeatMinValue.Value"));
-  connect(this, &SettingsModel::changed, this, [this](int index) {
-    if (index != heatMinValue_) return;
+  // The rules that hold whoever writes a setting (a load, a control, an
+  // automation client, code): the counts, time-outs and the heater's lowest
+  // duty within their limits, and an unsafe level 2 making level 3 unsafe.
+  // This receiver is connected first: a value is put right before any other
+  // receiver hears of the change.
+  for (int i = 0; i < count(); ++i)
+    if (const std::optional<ClampedSetting> c = clampedSettingOf(settings_[i].key.target)) clamps_.insert(i, *c);
+  for (int m = 0; m < conditionMagnitudes().size(); ++m)
+    for (int level = 0; level < 3; ++level)
+      unsafeBoxes_.insert(indexOf(QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[m].control).arg(level)), m);
+  unsafeBoxes_.remove(-1);
+  connect(this, &SettingsModel::changed, this, [this](int index) { applyRules(index); });
+}
+
+void SettingsModel::applyRules(int index) {
+  if (const auto clamp = clamps_.constFind(index); clamp != clamps_.constEnd()) {
     const double v = settings_[index].value.toDouble();
-    const double kept = clampSetting(ClampedSetting::HeatMinValue, v);
+    const double kept = clampSetting(*clamp, v);
     if (kept != v) setValue(index, kept);
-  });
+  }
+  if (const auto boxes = unsafeBoxes_.constFind(index); boxes != unsafeBoxes_.constEnd()) applyUnsafeLevelRule(*this, *boxes);
+}
+
+bool SettingsModel::correctedOnLeavingField(int index) const {
+  const auto clamp = clamps_.constFind(index);
+  return clamp != clamps_.constEnd() && clampedOnLeavingField(*clamp);
 }
 
 int SettingsModel::indexOf(const QString& target) const { return byTarget_.value(target, -1); }

@@ -6,9 +6,13 @@
 // The model is what the settings engine loads into and saves from, and what
 // the station and the outputs read. A change of value, from the load, a
 // control or an automation client, is announced once by changed(); a value
-// set to what it already is announces nothing. The heater's lowest duty is
-// held at 30 % or below: a write above it is corrected at once, and every
-// receiver connected after the model's construction sees the kept value.
+// set to what it already is announces nothing. The model keeps its rules
+// whoever writes: the Unknown counts, the wind averaging window, the reply
+// time-out, the age of the MASTER's data and the heater's lowest duty are
+// held within their limits (threshold_rules.h), and an unsafe level 2 makes
+// level 3 unsafe (settings_panel_rules.h). A value outside is corrected at
+// once, and every receiver connected after the model's construction sees the
+// kept value.
 //
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
@@ -25,6 +29,7 @@
 #include <optional>
 
 #include "settings/settings_engine.h"
+#include "settings/threshold_rules.h"
 
 namespace vyk {
 
@@ -76,6 +81,11 @@ class SettingsModel : public QObject, public SettingsTarget {
   // Every setting back at its default.
   void resetToDefaults();
 
+  // Whether a value typed into the field of the setting is put right only
+  // when the user leaves the field (threshold_rules.h, clampedOnLeavingField):
+  // until then the field shows what is typed, the model the kept value.
+  bool correctedOnLeavingField(int index) const;
+
   // A condition of the rows (kWindowNormalTarget): a truth the model does
   // not keep, asked of its owner when a load or a save needs it.
   void setCondition(const QString& name, std::function<bool()> holds);
@@ -99,6 +109,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   };
 
   QVariant defaultOf(const SettingKey& key) const;
+  void applyRules(int index);
   std::optional<QVariant> converted(const SettingKey& key, const QVariant& value) const;
 
   QList<Setting> settings_;
@@ -106,7 +117,8 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<QString, int> byKey_;  // "Section/Key"
   QHash<QString, SettingDefault> parameters_;
   QHash<QString, std::function<bool()>> conditions_;
-  int heatMinValue_ = -1;  // held at 30 % or below
+  QHash<int, ClampedSetting> clamps_;  // the settings held within limits
+  QHash<int, int> unsafeBoxes_;        // an unsafe-level box's magnitude
 };
 
 // The numeric entry field of the main window that shows a target: its name

@@ -37,6 +37,23 @@ std::optional<QString> plainFileNameRefusal(const QString& name) {
   return problem + QStringLiteral(".");
 }
 
+QString temperatureUnitCode(const SettingsModel& model) {
+  return model.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
+}
+
+QString speedUnitCode(const SettingsModel& model) {
+  static const char* const codes[4] = {"K", "M", "m", "k"};
+  for (int i = 0; i < 4; ++i)
+    if (model.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(codes[i]);
+  return QStringLiteral("K");
+}
+
+QString temperatureUnitText(const SettingsModel& model) { return QChar(0xBA) + temperatureUnitCode(model); }
+
+QString roleNetPathTarget(const SettingsModel& model) {
+  return model.flag(QStringLiteral("NBRole(0).Value")) ? QStringLiteral("NetPathMaster") : QStringLiteral("NetPathRemote");
+}
+
 void applyUnsafeLevelRule(SettingsModel& model, int magnitude) {
   const QString control = conditionMagnitudes()[magnitude].control;
   auto target = [&](int i) { return QStringLiteral("Check%1(%2).Value").arg(control).arg(i); };

@@ -30,6 +30,20 @@ std::optional<QString> plainFileNameRefusal(const QString& name);
 
 class SettingsModel;
 
+// The display units the unit options of the model select. Temperature: "F"
+// when the option of ºF (UnitsTemp(1)) is selected, "C" otherwise. Speed: the
+// code of the first selected of UnitsSpeed(0) to (3), "K" (km/h), "M" (mph),
+// "m" (m/s), "k" (knots); "K" when none is.
+QString temperatureUnitCode(const SettingsModel& model);
+QString speedUnitCode(const SettingsModel& model);
+// The temperature unit as the captions show it: "ºC" or "ºF" (an ordinal
+// indicator, not the degree sign).
+QString temperatureUnitText(const SettingsModel& model);
+
+// The setting of the network data folder of the role the model's option
+// selects: "NetPathMaster" for MASTER (NBRole(0)), "NetPathRemote" otherwise.
+QString roleNetPathTarget(const SettingsModel& model);
+
 // The unsafe-level boxes of a magnitude (Magnitude order) in the model, as
 // unsafeBoxesImplied() leaves them.
 void applyUnsafeLevelRule(SettingsModel& model, int magnitude);

@@ -94,17 +94,31 @@ UnknownCoupling dayUnknownCoupling(double dayLimit0, double unknownDayGT) {
   return c;
 }
 
+std::optional<double> ReplyTimeoutFloorForTests;
+
 double clampSetting(ClampedSetting setting, double value) {
   switch (setting) {
     case ClampedSetting::UnknownNoReading:
     case ClampedSetting::UnknownRS232NoError: return std::max(value, 1.0);
     case ClampedSetting::CalcWindAvg: return std::min(std::max(value, 1.0), 30.0);
-    case ClampedSetting::PORTTimeout: return std::max(value, 5.0);
+    case ClampedSetting::PORTTimeout: return std::max(value, ReplyTimeoutFloorForTests.value_or(5.0));
     case ClampedSetting::COMTimeout: return std::max(value, 10.0);
     case ClampedSetting::HeatMinValue: return std::min(value, 30.0);
   }
   return value;
 }
+
+std::optional<ClampedSetting> clampedSettingOf(const QString& target) {
+  static const std::pair<const char*, ClampedSetting> targets[] = {
+      {"UnknownNoReading.Value", ClampedSetting::UnknownNoReading}, {"UnknownRS232NoError.Value", ClampedSetting::UnknownRS232NoError},
+      {"CalcWindAvg.Value", ClampedSetting::CalcWindAvg},           {"PORTTimeout.Value", ClampedSetting::PORTTimeout},
+      {"COMTimeout.Value", ClampedSetting::COMTimeout},             {"HeatMinValue.Value", ClampedSetting::HeatMinValue}};
+  for (const auto& [name, setting] : targets)
+    if (target == QLatin1String(name)) return setting;
+  return std::nullopt;
+}
+
+bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSetting::HeatMinValue; }
 
 // ---- On the settings model ------------------------------------------------------
 

@@ -48,10 +48,25 @@ UnknownCoupling dayUnknownCoupling(double dayLimit0, double unknownDayGT);
 // The settings that are held within limits whenever they change.
 enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, PORTTimeout, COMTimeout, HeatMinValue };
 
-// The value the field must hold: at least 1 for the two counts, 1 to 30 for
-// the wind averaging window, at least 5 s for the reply time-out and 10 s for
-// the age of the MASTER's data, at most 30 % for the heater's lowest duty.
+// The value the setting must hold: at least 1 for the two counts, 1 to 30
+// for the wind averaging window, at least 5 s for the reply time-out (or
+// ReplyTimeoutFloorForTests when set) and 10 s for the age of the MASTER's
+// data, at most 30 % for the heater's lowest duty.
 double clampSetting(ClampedSetting setting, double value);
+
+// The clamped setting a target of the settings model is
+// ("PORTTimeout.Value"); nothing for any other target.
+std::optional<ClampedSetting> clampedSettingOf(const QString& target);
+
+// Whether a value the user types into the setting's field is put right when
+// the user leaves the field rather than at each key: typing "60" passes
+// through "6", which is no value of its own. The heater's lowest duty is put
+// right at once.
+bool clampedOnLeavingField(ClampedSetting setting);
+
+// Tests against the simulated unit run with reply time-outs below the
+// smallest a user may set; they set their own floor here.
+extern std::optional<double> ReplyTimeoutFloorForTests;
 
 // ---- The same rules on the settings model
 

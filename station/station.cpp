@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "measure/conversions.h"
+
 namespace vyk {
 
 namespace {
@@ -11,6 +13,23 @@ namespace {
 qint32 rounded(double v) { return static_cast<qint32>(std::lround(v)); }
 
 }  // namespace
+
+void Station::setDeviceInitialized(qint32 state) {
+  if (state == deviceInitialized_) return;
+  deviceInitialized_ = state;
+  if (deviceInitializedKeeper_) deviceInitializedKeeper_(state);
+}
+
+void Station::convertTemperatureUnit(const QString& from, const QString& to) {
+  convertTemperatureStore(graphStore(GraphKind::Temp), from, to);
+  convertTemperatureStore(graphStore(GraphKind::Cloud), from, to);
+}
+
+void Station::convertSpeedUnit(const QString& from, const QString& to) {
+  std::vector<double>& window = unit.WindAverageBuffer;
+  for (std::size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
+  convertSpeedStore(graphStore(GraphKind::Wind), from, to);
+}
 
 void Station::ensureSampleStores(qint32 statsUniverse) {
   if (unit.samples.StatsUniverse != statsUniverse) unit.samples.allocate(statsUniverse);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <functional>
 
 #include "measure/classification.h"
 #include "measure/cycle_finish.h"
@@ -201,8 +202,19 @@ class Station {
   void resetForLoad();
   // The role the station runs in: "MASTER" or "REMOTE".
   void setMasterRole(bool master) { run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"); }
-  // 0 first use, 1 role chosen, 2 device found, 3 re-initialise.
-  void setDeviceInitialized(qint32 state) { run.DeviceInitialized = state; }
+  // The installation state, kept from one run to the next: 0 first use,
+  // 1 role chosen, 2 device found, 3 re-initialise. The station is its one
+  // writer; a change goes on to the keeper (the settings, which store it and
+  // hand the stored state back at a load).
+  qint32 deviceInitialized() const { return deviceInitialized_; }
+  void setDeviceInitialized(qint32 state);
+  void setDeviceInitializedKeeper(std::function<void(qint32 state)> keeper) { deviceInitializedKeeper_ = std::move(keeper); }
+  // The display temperature unit changed from `from` to `to` ("C", "F"): the
+  // stored points of the cloud and temperature graphs are converted.
+  void convertTemperatureUnit(const QString& from, const QString& to);
+  // The display speed unit changed (codes "K", "M", "m", "k"): the wind
+  // averaging window and the stored points of the wind graph are converted.
+  void convertSpeedUnit(const QString& from, const QString& to);
   // The readings taken, as stored or as the user resets them.
   void setReadingCount(qint64 count) { counters.ReadingCount = count; }
   // A graph point every `cycles` cycles.
@@ -235,6 +247,9 @@ class Station {
 
   // Outputs module.
   HeaterStatusLine heaterStatus_;
+
+  qint32 deviceInitialized_ = 0;
+  std::function<void(qint32)> deviceInitializedKeeper_;
 };
 
 }  // namespace vyk

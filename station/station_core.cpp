@@ -14,6 +14,7 @@
 #include "platform/script_runner.h"
 #include "platform/serial_port.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "station/safety_alarms.h"
 
 namespace vyk {
@@ -22,6 +23,7 @@ namespace {
 
 const QString kPeriodPlace = QStringLiteral("RefreshPeriod.Value");
 const QString kDeviceInitializedPlace = QStringLiteral("DeviceInitialized");
+const QString kUpdateReportPlace = QStringLiteral("LastUpdateMessage");
 
 // What a core without a window shows and asks: nothing.
 StationView& headlessView() {
@@ -52,8 +54,11 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
 
   periodIndex_ = settings_.indexOf(kPeriodPlace);
   deviceInitializedIndex_ = settings_.indexOf(kDeviceInitializedPlace);
-  // The initialisation state a load brings is the station's start value.
+  // The installation state: the settings hand the stored one to the station
+  // (at construction and at every load); the station's changes go back to
+  // the settings, which store them.
   station_.setDeviceInitialized(settings_.whole(kDeviceInitializedPlace));
+  station_.setDeviceInitializedKeeper([this](qint32 state) { settings_.setValue(kDeviceInitializedPlace, state); });
   connect(&settings_, &SettingsModel::changed, this, &StationCore::settingChanged);
 }
 
@@ -76,16 +81,11 @@ QString StationCore::portName() const {
   return platform::portListEntries().value(settings_.whole(QStringLiteral("COMPort.ListIndex")));
 }
 
-QString StationCore::speedUnit() const {
-  static const char* const speedCodes[4] = {"K", "M", "m", "k"};
-  for (int i = 0; i < 4; ++i)
-    if (settings_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(speedCodes[i]);
-  return QStringLiteral("K");
-}
+QString StationCore::speedUnit() const { return speedUnitCode(settings_); }
 
 const StationSettings& StationCore::stationSettings() const {
   StationRuntimeInputs runtime;
-  runtime.UnitTempStr = settings_.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
+  runtime.UnitTempStr = temperatureUnitCode(settings_);
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
   runtime.AlarmWindowON = alarms_ && alarms_->alarmWindowOpen();
   if (!settingsSource_) settingsSource_ = std::make_unique<StationSettingsSource>(settings_);
@@ -480,6 +480,11 @@ CycleSteps StationCore::cycleSteps() {
   s.RunFirstRunDialog = [this](platform::SerialPort& port) { view().RunFirstRunDialog(port); };
   s.ShowInitState = [this](CycleInitDisplay state) { view().ShowInitState(state); };
   s.ShowMessage = [this](const QString& text, const QString& title) { view().ShowMessage(text, title); };
+  s.takeUpdateReport = [this] {
+    const QString report = settings_.text(kUpdateReportPlace);
+    settings_.setValue(kUpdateReportPlace, QString());
+    return report;
+  };
   s.Unload = [this] { view().Unload(); };
   return s;
 }

@@ -136,7 +136,7 @@ void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedV
 
 void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
-    case ReplyEffect::SetDeviceInitialized: station_.run.DeviceInitialized = effect.number; break;
+    case ReplyEffect::SetDeviceInitialized: station_.setDeviceInitialized(effect.number); break;
     // The heater is driven from the end of the cycle, not from its reply.
     case ReplyEffect::RainHeaterHook: break;
     case ReplyEffect::BlinkLEDSensor: link_->BlinkLEDSensor(effect.number); break;
@@ -521,12 +521,11 @@ StationCycle::Reinitialisation StationCycle::Reinitialise() {
 }
 
 void StationCycle::runInitialization() {
-  FormRun& run = station_.run;
-  const qint32 state = run.DeviceInitialized;
+  const qint32 state = station_.deviceInitialized();
   if (state == 0 || state == 3) {
     const MasterAnswer answer = steps_.AskMasterInstallation ? steps_.AskMasterInstallation(state == 0) : MasterAnswer::Cancel;
     if (answer == MasterAnswer::No) {
-      run.DeviceInitialized = 1;
+      station_.setDeviceInitialized(1);
       call(steps_.SelectRole, false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
@@ -536,10 +535,9 @@ void StationCycle::runInitialization() {
       return;
     }
   }
-  if (!run.LastUpdateMessage.trimmed().isEmpty()) {
-    call(steps_.ShowMessage, run.LastUpdateMessage, QStringLiteral("Last Update Status"));
-    run.LastUpdateMessage.clear();
-  }
+  // The update report is shown once: taking it empties it.
+  const QString updateReport = steps_.takeUpdateReport ? steps_.takeUpdateReport() : QString();
+  if (!updateReport.trimmed().isEmpty()) call(steps_.ShowMessage, updateReport, QStringLiteral("Last Update Status"));
   const CycleSettings s = settings();
   if (s.CheckStartApp || s.CheckStartRecording) {
     // Started here: a Start asked for meanwhile is done with it.
@@ -556,14 +554,14 @@ bool StationCycle::initializeMaster() {
   FormRun& run = station_.run;
   call(steps_.SelectRole, true);
   if (steps_.RunFirstRunDialog) steps_.RunFirstRunDialog(link.port());
-  if (run.DeviceInitialized == 0) {
+  if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
     unload();
     return false;
   }
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
-    run.DeviceInitialized = 0;
+    station_.setDeviceInitialized(0);
     call(steps_.ShowInitState, CycleInitDisplay::Done);
     call(steps_.ShowMessage, notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
@@ -577,7 +575,7 @@ bool StationCycle::initializeMaster() {
   if (station_.unit.FirmwareMajor < 3) {
     link.ClosePort();
   } else {
-    run.DeviceInitialized = 2;
+    station_.setDeviceInitialized(2);
     run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }

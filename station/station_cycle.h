@@ -138,6 +138,8 @@ struct CycleSteps {
   std::function<void(CycleInitDisplay)> ShowInitState;
   // The program's message box with an OK button.
   std::function<void(const QString& text, const QString& title)> ShowMessage;
+  // The stored update report, emptied as it is taken (it is shown once).
+  std::function<QString()> takeUpdateReport;
   // The program unloads (the window closes).
   std::function<void()> Unload;
 };

@@ -7,6 +7,7 @@
 #include "base/colours.h"
 #include "platform/free_image_writer.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "station/station.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
@@ -141,7 +142,7 @@ StationGraphs::HandedOver StationGraphs::handOver(GraphKind kind, const GraphSto
   h.store = store;
   // The picture's own font and background are the application's.
   const QFont font = QGuiApplication::font();
-  const QString unitTempStr = m.flag(QStringLiteral("UnitsTemp(0).Value")) ? QStringLiteral("C") : QStringLiteral("F");
+  const QString unitTempStr = temperatureUnitCode(m);
   if (kind == GraphKind::Temp) {
     TemperatureGraphLook look;
     look.minimum = m.number(QStringLiteral("GraphTempMin"));

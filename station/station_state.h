@@ -37,21 +37,17 @@ struct FormConditions {
   qint32 Vyk_HumidityCondition = 0, Vyk_PressureCondition = 0;
 };
 
-// Role, installation and run state.
+// Role and run state (the installation state is Station::deviceInitialized()).
 struct FormRun {
   qint32 COMNoUsers = 0;
   bool IsRunning = false;
-  qint32 DeviceInitialized = 0;  // 0 first use, 1 role chosen, 2 device found, 3 re-initialise
   QString DeviceMode;
   bool XFERFileErr = false;
-  bool CloudTempFactor = false;
   double LastReading = 0;  // date number
   bool Vyk_DataReady = false;
   // Stopped by Stop (or the close) after a run, until the next Start: no
   // data is good and the decision is UNSAFE.
   bool Stopped = false;
-  QString NetPathMaster, NetPathRemote;
-  QString LastUpdateMessage;
   qint16 StaleCount = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "dialogs/vyk_temp_factor_graph.h"
 #include "outputs/output_format.h"
 #include "platform/modal_dialog.h"
+#include "settings/settings_model.h"
 #include "station/station_core.h"
 #include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_bas.h"
@@ -84,7 +85,7 @@ void CycleView::connectControls() {
     onMouseButton(f.setupDevice->Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
   ClearMeasureDisplay();
-  f.CloudTempSet(f.station.run.CloudTempFactor);
+  f.CloudTempSet(f.settingsModel().flag(QStringLiteral("CloudTempFactor")));
 }
 
 // ---- Handlers ------------------------------------------------------------------
@@ -98,7 +99,7 @@ void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
 }
 
 void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x*/, float /*y*/) {
-  if (index != 24 || button != 2 || !f_.station.run.CloudTempFactor) return;
+  if (index != 24 || button != 2 || !f_.settingsModel().flag(QStringLiteral("CloudTempFactor"))) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<VykNimbrelForm> self(&f_);
   QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(*f_.setupDevice));

@@ -14,7 +14,7 @@ namespace vyk {
 VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
   VykInitialForm::Host host;
   host.window = &form;
-  host.sharedFolder = form.station.run.NetPathMaster;
+  host.sharedFolder = form.settingsModel().text(QStringLiteral("NetPathMaster"));
   host.initialize = [&form](int portIndex, const QString& folder) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs.

@@ -11,12 +11,10 @@
 
 namespace vyk {
 
-// Units and sample settings.
+// Units and sample settings. The display units are the settings model's
+// (settings/settings_panel_rules.h, temperatureUnitCode and speedUnitCode).
 struct FormDevice {
-  QString UnitSpeedStr = QStringLiteral("K");
   QString PrevUnitSpeedStr;  // the unit the stored speeds are held in; empty until the first switch
-  QString UnitTempStr = QStringLiteral("C");
-  QString UnitTempText = QString::fromUtf8("\xC2\xBA" "C");
   QString RS232Settings;
   qint32 StatsUniverse = 0;
   double StatsSigma = 0;

@@ -25,6 +25,9 @@ struct TabSetting {
   qint32* saved = nullptr;
 };
 
+// A setting no control shows: the settings model is its only place.
+struct ModelOnly {};
+
 // The readings counter: the station's number, stored as its label's caption.
 struct ReadingCountSetting {
   VykNimbrelForm* form = nullptr;

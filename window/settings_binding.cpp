@@ -39,6 +39,10 @@ struct SettingBinder {
   // The target of a label's caption or colour and of an alarm box's sound
   // reference, for the dialogs that edit them.
   QHash<QPair<const QObject*, int>, QString>& places;
+  // The numeric entry fields, by target: a correction of what the user types
+  // waits for the user to leave the field.
+  QHash<QString, VykGetNumber*>& fields;
+  std::function<void(const QString&)> fieldLeft;
 
   void bind(const QString& target, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
     r.bind(target, std::move(get), std::move(set));
@@ -56,6 +60,9 @@ struct SettingBinder {
 void bindSetting(SettingBinder& b, const QString& target, SettingKind, VykGetNumber* field) {
   b.bind(target, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
   b.watch(target, field, &VykGetNumber::Change);
+  b.fields.insert(target, field);
+  auto left = b.fieldLeft;
+  QObject::connect(field, &VykGetNumber::Validate, b.context, [left, target](bool&) { left(target); });
 }
 
 // An option button: only the selected one of a group is set on loading.
@@ -140,6 +147,9 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCo
       });
 }
 
+// A setting that lives in the model alone: nothing to bind.
+void bindSetting(SettingBinder&, const QString&, SettingKind, ModelOnly) {}
+
 // A plain variable: read and written as is.
 template <typename T>
   requires(!std::is_pointer_v<T>)
@@ -158,7 +168,7 @@ SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Win
   model_.setCondition(kWindowNormalTarget, [&form] { return !form.isMinimized() && !form.isMaximized() && !form.isFullScreen(); });
   connections_ = std::make_unique<QObject>();
   SettingBinder binder{*targets_, connections_.get(), [this](const QString& target) { controlChanged(target); },
-                       controlPlaces_};
+                       controlPlaces_, numberFields_, [this](const QString& target) { fieldLeft(target); }};
   VykNimbrelForm& f = form_;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
@@ -202,8 +212,21 @@ void SettingsBinding::controlChanged(const QString& target) {
   settingFromControl_ = outer;
   changesFromControl_ = outerChanges;
   // A rule of the model's corrected what the control gave it (a clamp): the
-  // control shows the corrected value.
-  if (corrected) settingChanged(index);
+  // control shows the corrected value, once the user has left the field for
+  // a value being typed.
+  if (corrected && !(beingTyped(target) && model_.correctedOnLeavingField(index))) settingChanged(index);
+}
+
+bool SettingsBinding::beingTyped(const QString& target) const {
+  const VykGetNumber* field = numberFields_.value(target);
+  return field && field->textField()->hasFocus();
+}
+
+void SettingsBinding::fieldLeft(const QString& target) {
+  const int index = model_.indexOf(target);
+  if (index < 0 || !model_.correctedOnLeavingField(index)) return;
+  const QVariant shown = targets_->settingValue(target);
+  if (shown.isValid() && shown.toDouble() != model_.value(index).toDouble()) settingChanged(index);
 }
 
 QString SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
@@ -314,9 +337,9 @@ void SettingsBinding::saveSettings() {
   // had no move event yet.
   if (!form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen()) takeWindowPosition();
   // The station's own state that is kept from one run to the next (the
-  // unit's constants and serial number, the installation state, the readings
-  // counter) changes with the device, not through the model: the model takes
-  // it now.
+  // unit's constants and serial number, the readings counter) changes with
+  // the device, not through the model: the model takes it now. (The
+  // installation state the station writes through to the model itself.)
   for (int i = 0; i < model_.count(); ++i)
     if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(model_.key(i).target);
   SettingsEngine engine(load_->store(), model_);

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QObject;
+class VykGetNumber;
 
 namespace vyk {
 
@@ -88,6 +89,11 @@ class SettingsBinding {
  private:
   void settingChanged(int index);
   void controlChanged(const QString& target);
+  // The user is typing into the numeric field that shows the setting.
+  bool beingTyped(const QString& target) const;
+  // The user leaves the numeric field of a setting: it shows the value the
+  // model kept.
+  void fieldLeft(const QString& target);
 
   VykNimbrelForm& form_;
   SettingsModel& model_;
@@ -95,6 +101,7 @@ class SettingsBinding {
   std::unique_ptr<SettingsLoad> load_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   QHash<QPair<const QObject*, int>, QString> controlPlaces_;  // see settingPlaceOf()
+  QHash<QString, VykGetNumber*> numberFields_;                // the numeric fields, by target
   int settingToControl_ = -1;    // the setting being shown by its control
   int settingFromControl_ = -1;  // the setting being taken from its control
   int changesFromControl_ = 0;   // changes of that setting announced while it is taken

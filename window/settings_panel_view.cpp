@@ -82,14 +82,18 @@ void SettingsPanelView::connectPanels() {
   connect(p_.setupScript.ButtScriptPathUNSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathUNSAFE_Click);
   connect(p_.setupGraph.ButtGraphImagePath, &QPushButton::clicked, this, &SettingsPanelView::ButtGraphImagePath_Click);
 
-  // Unsafe-level boxes: every change, by the user or by code.
-  for (CheckTriple* boxes : {&p_.unsafe.CheckCloud, &p_.unsafe.CheckRain, &p_.unsafe.CheckWind, &p_.unsafe.CheckDay, &p_.unsafe.CheckHumidity, &p_.unsafe.CheckPressure}) {
-    for (QCheckBox* box : *boxes) {
-      box->setAutoFillBackground(true);
-      connect(box, &QCheckBox::stateChanged, this, [this, boxes] { CheckArray_Click(*boxes); });
+  // Unsafe-level boxes: painted as the model holds them, after every change
+  // (the model keeps their rule).
+  for (int m = 0; m < conditionMagnitudes().size(); ++m) {
+    for (int level = 0; level < 3; ++level) {
+      unsafeBoxOf(m, level)->setAutoFillBackground(true);
+      unsafeBoxMagnitudes_.insert(model_.indexOf(unsafeBoxTarget(m, level)), m);
     }
-    PaintCheckArray(*boxes);
+    PaintCheckArray(m);
   }
+  connect(&model_, &SettingsModel::changed, this, [this](int index) {
+    if (const auto m = unsafeBoxMagnitudes_.constFind(index); m != unsafeBoxMagnitudes_.constEnd()) PaintCheckArray(*m);
+  });
   // Level labels and the Unknown colour.
   const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&p_.limits.ColorCloud, &p_.unsafe.CheckCloud}, {&p_.limits.ColorRain, &p_.unsafe.CheckRain},
                                                           {&p_.limits.ColorWind, &p_.unsafe.CheckWind},   {&p_.limits.ColorDay, &p_.unsafe.CheckDay},
@@ -111,8 +115,6 @@ void SettingsPanelView::connectPanels() {
   p_.setupNetwork.FileName->setValidator(new RecordFileNameValidator(p_.setupNetwork.FileName));
 
 }
-
-std::optional<double> SettingsPanelView::ReplyTimeoutFloorForTests;
 
 // ---- Role ------------------------------------------------------------------
 
@@ -139,14 +141,14 @@ void SettingsPanelView::applyControlChanges(const QList<ControlChange>& changes)
 }
 
 void SettingsPanelView::NBRole_Click(int) {
-  const bool master = p_.setupNetwork.NBRole[0]->isChecked();
+  const bool master = model_.flag(QStringLiteral("NBRole(0).Value"));
   p_.setupDevice.DarkReference->setEnabled(master);
-  if (p_.setupNetwork.NBRole[1]->isChecked() || master) {
+  if (model_.flag(QStringLiteral("NBRole(1).Value")) || master) {
     station_.setMasterRole(master);
-    if (!master) p_.setupNetwork.LblNetPath->setText(station_.run.NetPathRemote);
+    if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(QStringLiteral("NetPathRemote")));
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
-    if (master && station_.run.DeviceInitialized != 3) {
+    if (master && station_.deviceInitialized() != 3) {
       if (calls_.initializationRunning()) {
         // The initialisation under way answers for this one: never nested.
         std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
@@ -160,11 +162,11 @@ void SettingsPanelView::NBRole_Click(int) {
 }
 
 void SettingsPanelView::ShowNetPathForRole() {
-  p_.setupNetwork.LblNetPath->setText(p_.setupNetwork.NBRole[0]->isChecked() ? station_.run.NetPathMaster : station_.run.NetPathRemote);
+  p_.setupNetwork.LblNetPath->setText(model_.text(roleNetPathTarget(model_)));
 }
 
 void SettingsPanelView::SetSettingsEnabled(bool enable) {
-  applyControlChanges(settingsEnabledChanges(enable, p_.setupNetwork.NBRole[0]->isChecked()));
+  applyControlChanges(settingsEnabledChanges(enable, model_.flag(QStringLiteral("NBRole(0).Value"))));
 }
 
 // ---- Folder buttons ----------------------------------------------------------
@@ -173,9 +175,8 @@ void SettingsPanelView::ButtNetPath_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the data file."), p_.setupNetwork.LblNetPath->text());
   if (folder.isEmpty()) return;
-  model_.setValue(p_.setupNetwork.NBRole[0]->isChecked() ? QStringLiteral("NetPathMaster") : QStringLiteral("NetPathRemote"),
-                           folder);
-  p_.setupNetwork.LblNetPath->setText(folder);
+  model_.setValue(roleNetPathTarget(model_), folder);
+  ShowNetPathForRole();
 }
 
 void SettingsPanelView::ButtScriptPathSAFE_Click() {
@@ -217,26 +218,7 @@ void SettingsPanelView::connectThresholdRules() {
     for (int i = 0; i < 3; ++i)
       connect((*fields)[i], &VykGetNumber::Validate, this,
               [this, array = array, i](bool& cancel) { thresholdValidate(array, i, cancel); });
-  // The clamps act on every value written by code, and on a typed value when
-  // the user leaves the field (a clamp on every key would turn the first
-  // digit of "60" into 10).
-  const std::pair<ClampedSetting, VykGetNumber*> clamped[] = {
-      {ClampedSetting::UnknownNoReading, p_.limits.UnknownNoReading}, {ClampedSetting::UnknownRS232NoError, p_.limits.UnknownRS232NoError},
-      {ClampedSetting::CalcWindAvg, p_.setupDevice.CalcWindAvg},           {ClampedSetting::PORTTimeout, p_.setupDevice.PORTTimeout},
-      {ClampedSetting::COMTimeout, p_.setupDevice.COMTimeout}};
-  for (const auto& [setting, field] : clamped) {
-    auto clamp = [setting = setting, field = field] {
-      const double v = field->Value();
-      double c = clampSetting(setting, v);
-      if (setting == ClampedSetting::PORTTimeout && ReplyTimeoutFloorForTests)
-        c = std::max(v, *ReplyTimeoutFloorForTests);
-      if (c != v) field->setValue(c);
-    };
-    connect(field, &VykGetNumber::Change, this, [field = field, clamp] {
-      if (!field->textField()->hasFocus()) clamp();
-    });
-    connect(field, &VykGetNumber::Validate, this, [clamp](bool&) { clamp(); });
-  }
+  // The clamps of the counts and time-outs are the model's.
 }
 
 void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool& cancel) {
@@ -256,17 +238,20 @@ void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool&
 
 // ---- Unsafe-level boxes -------------------------------------------------------
 
-void SettingsPanelView::CheckArray_Click(CheckTriple& boxes) {
-  const UnsafeBoxValues now = {CheckBoxValue(boxes[0]), CheckBoxValue(boxes[1]), CheckBoxValue(boxes[2])};
-  const UnsafeBoxValues implied = unsafeBoxesImplied(now);
-  // The write runs this handler once more, which finds nothing to change.
-  if (implied[2] != now[2]) setCheckBoxValue(boxes[2], implied[2]);
-  PaintCheckArray(boxes);
+QString SettingsPanelView::unsafeBoxTarget(int magnitude, int level) const {
+  return QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[magnitude].control).arg(level);
 }
 
-void SettingsPanelView::PaintCheckArray(CheckTriple& boxes) {
-  for (QCheckBox* box : boxes) {
-    const bool unsafe = CheckBoxValue(box) == 1;
+QCheckBox* SettingsPanelView::unsafeBoxOf(int magnitude, int level) const {
+  CheckTriple* const boxes[] = {&p_.unsafe.CheckCloud, &p_.unsafe.CheckRain,     &p_.unsafe.CheckWind,
+                                &p_.unsafe.CheckDay,   &p_.unsafe.CheckHumidity, &p_.unsafe.CheckPressure};
+  return (*boxes[magnitude])[level];
+}
+
+void SettingsPanelView::PaintCheckArray(int magnitude) {
+  for (int level = 0; level < 3; ++level) {
+    QCheckBox* box = unsafeBoxOf(magnitude, level);
+    const bool unsafe = model_.whole(unsafeBoxTarget(magnitude, level)) == 1;
     const ColourRef colour = unsafe ? kColourRed : colorToRef(QApplication::palette(box).color(QPalette::Button));
     // The style paints a check box's background only through a style sheet;
     // the palette (set after it, which it would restore) keeps the colour.
@@ -322,12 +307,6 @@ void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button
 
 // ---- The unit options and the Unknown thresholds ------------------------------
 
-namespace {
-
-const QChar kOrdinalIndicator(0xBA);  // "º", not the degree sign
-
-}  // namespace
-
 void SettingsPanelView::connectConditionRules() {
   if (conditionRulesConnected_) return;
   conditionRulesConnected_ = true;
@@ -366,47 +345,41 @@ void SettingsPanelView::connectConditionRules() {
   connect(p_.limits.UnknownDayGT, &VykGetNumber::Change, this, &SettingsPanelView::UnknownDayGT_Change);
 }
 
-// Option 0 selected: Celsius; otherwise Fahrenheit. The values held in the
-// other unit are converted into the new one, the stored points of the cloud
-// and temperature graphs too.
+// The unit the model's options select (settings_panel_rules.h). The values
+// held in the other unit are converted into the new one, the stored points
+// of the cloud and temperature graphs too.
 void SettingsPanelView::UnitsTemp_Click(int) {
-  const QString unit = p_.setupDevice.UnitsTemp[0]->isChecked() ? QStringLiteral("C") : QStringLiteral("F");
+  const QString unit = temperatureUnitCode(model_);
   const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
-  device_.UnitTempStr = unit;
-  device_.UnitTempText = QString(kOrdinalIndicator) + unit;
   // CloudLimit(2) has no setting of its own: its field is converted here,
   // and the Unknown threshold's rule mirrors into it once more. A converted
   // value a field cannot hold becomes the largest it holds.
   p_.limits.CloudLimit[2]->setValue(ConvertTemperature(old, unit, p_.limits.CloudLimit[2]->Value()));
   convertTemperatureSettings(model_, old, unit);
-  if (p_.setupDevice.Label8[13]) p_.setupDevice.Label8[13]->setText(device_.UnitTempText);
-  convertTemperatureStore(station_.graphStore(GraphKind::Temp), old, unit);
-  convertTemperatureStore(station_.graphStore(GraphKind::Cloud), old, unit);
+  if (p_.setupDevice.Label8[13]) p_.setupDevice.Label8[13]->setText(temperatureUnitText(model_));
+  station_.convertTemperatureUnit(old, unit);
 }
 
-// The first selected option gives the unit and the wind thresholds' unit
-// captions; none selected keeps them. While the settings load runs, the stored
-// thresholds are already in the stored unit: nothing is converted.
+// The unit the model's options select (settings_panel_rules.h); the wind
+// thresholds' unit captions show the first selected option, none selected
+// keeps them. While the settings load runs, the stored thresholds are already
+// in the stored unit: nothing is converted.
 void SettingsPanelView::UnitsSpeed_Click(int) {
-  static const char* const codes[4] = {"K", "M", "m", "k"};
   for (int i = 0; i < 4; ++i) {
-    if (p_.setupDevice.UnitsSpeed[i]->isChecked()) {
-      device_.UnitSpeedStr = QString::fromLatin1(codes[i]);
+    if (model_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) {
       for (int k = 34; k <= 36; ++k)
         if (p_.setupGraph.Label7[k]) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[i]->text());
       break;
     }
   }
+  const QString to = speedUnitCode(model_);
   if (loadingSettings_) {
-    device_.PrevUnitSpeedStr = device_.UnitSpeedStr;
+    device_.PrevUnitSpeedStr = to;
     return;
   }
   const QString from = device_.PrevUnitSpeedStr;
-  const QString to = device_.UnitSpeedStr;
   convertSpeedSettings(model_, from, to);
-  std::vector<double>& window = station_.unit.WindAverageBuffer;
-  for (size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
-  convertSpeedStore(station_.graphStore(GraphKind::Wind), from, to);
+  station_.convertSpeedUnit(from, to);
   device_.PrevUnitSpeedStr = to;
 }
 

@@ -7,6 +7,7 @@
 // pure code (role_layout.h, threshold_rules.h, settings_panel_rules.h); the
 // view applies them to the panels and writes the settings through the model.
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "settings/role_layout.h"
 #include "settings/threshold_rules.h"
 
+class QCheckBox;
 class QDialog;
 class QLineEdit;
 class QMainWindow;
@@ -87,10 +89,9 @@ class SettingsPanelView : public QObject {
   void UnknowRainLT_Change();
   void UnknownDayGT_Change();
 
-  // The unsafe-level boxes of one magnitude: level 2 unsafe ticks level 3;
-  // ticked boxes are painted red.
-  void CheckArray_Click(CheckTriple& boxes);
-  void PaintCheckArray(CheckTriple& boxes);
+  // The unsafe-level boxes of one magnitude (Magnitude order) as the model
+  // holds them: unsafe boxes are painted red.
+  void PaintCheckArray(int magnitude);
   // A mouse button released over a level label (right button: the colour
   // chooser with the description) or over the Unknown colour label (colour
   // only).
@@ -108,10 +109,6 @@ class SettingsPanelView : public QObject {
   // Puts a runner in place of the modal run (tests); it gets the dialog shown.
   void setPanelDialogRunner(std::function<void(QDialog& dialog)> runner) { dialogRunner_ = std::move(runner); }
 
-  // Tests against the simulated unit run with reply time-outs below the
-  // smallest a user may set; they set their own floor here.
-  static std::optional<double> ReplyTimeoutFloorForTests;
-
  private:
   void connectPanels();
   void connectThresholdRules();
@@ -122,6 +119,9 @@ class SettingsPanelView : public QObject {
   void applyUnknownRuleOf(VykGetNumber* field, const QString& target, UnknownRule rule);
   // The name check of the plain file names typed into the pages.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
+  // An unsafe-level box and its setting.
+  QCheckBox* unsafeBoxOf(int magnitude, int level) const;
+  QString unsafeBoxTarget(int magnitude, int level) const;
 
   QMainWindow& window_;
   Panels p_;
@@ -134,6 +134,7 @@ class SettingsPanelView : public QObject {
   std::function<void(QDialog&)> dialogRunner_;
 
   QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
+  QHash<int, int> unsafeBoxMagnitudes_;  // an unsafe-level box's setting: its magnitude
   bool conditionRulesConnected_ = false;
   bool unknownRuleRunning_ = false;
 };

@@ -51,7 +51,7 @@ TEST_F(NimbrelSettings, DeviceSettingMembersWriteThroughTheirFields) {
       {"TempFactorON", B(true), "TempFactorON", B(true)},
   };
   runTable(cases);
-  EXPECT_TRUE(form->station.run.CloudTempFactor);
+  EXPECT_TRUE(form->settingsModel().flag(QStringLiteral("CloudTempFactor")));
   EXPECT_FALSE(form->setupDevice->CloudTempK1->isHidden());  // CloudTempSet showed the factors
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "settings/settings_panel_rules.h"
 #include "window/form_automation.h"
 #include "automation/member_values.h"
 #include "dialogs/vyk_elect_const.h"
@@ -104,7 +105,7 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
   }
   EXPECT_EQ(text("UnitSpeed"), QStringLiteral("K"));
   put("Vyk_SpeedUnits", Variant::fromBStr(QStringLiteral("m")));
-  EXPECT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));  // the handler ran
+  EXPECT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));  // the handler ran
 
   // Temperature: only "C" and "F"; a write of the unit in place converts nothing.
   form->setupDevice->UnitsTemp[0]->setChecked(true);
@@ -130,7 +131,7 @@ TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
 
   // A re-initialisation already asked for: the switch to MASTER only adapts
   // the window (otherwise it asks "Is this the MASTER installation ?").
-  form->station.run.DeviceInitialized = 3;
+  form->station.setDeviceInitialized(3);
   form->setupNetwork->NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));

@@ -49,7 +49,7 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
       {"32", nullptr, "COM1", "19200,e,7,2"},  // beyond the list
       {"x", nullptr, "COM1", "19200,e,7,2"},
   };
-  main.station.run.NetPathMaster = QStringLiteral("/srv/shared");
+  main.settingsModel().setValue(QStringLiteral("NetPathMaster"), QStringLiteral("/srv/shared"));
   for (const Case& c : cases) {
     if (c.port) store("Port", QString::fromLatin1(c.port));
     if (c.lineSettings) store("RS232Setup", QString::fromLatin1(c.lineSettings));
@@ -67,21 +67,21 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
 }
 
 TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
-  main.station.run.NetPathMaster = QStringLiteral("/srv/old");
+  main.settingsModel().setValue(QStringLiteral("NetPathMaster"), QStringLiteral("/srv/old"));
   for (QLabel* l : {main.setupNetwork->LblNetPath, main.setupNetwork->LblPathName, main.setupGraph->GraphImagePath, main.setupNetwork->LblPathNameCCDAP4})
     l->setText(QStringLiteral("untouched"));
 
   {
-    main.station.run.DeviceInitialized = 3;
+    main.station.setDeviceInitialized(3);
     VykInitialForm dialog(initialFormHost(main), port);
     dialog.close();  // the window's close box
-    EXPECT_EQ(main.station.run.DeviceInitialized, 3);
+    EXPECT_EQ(main.station.deviceInitialized(), 3);
     EXPECT_EQ(main.setupNetwork->LblPathName->text(), QStringLiteral("untouched"));
   }
   {
     VykInitialForm dialog(initialFormHost(main), port);
     dialog.ButtCancel->click();
-    EXPECT_EQ(main.station.run.DeviceInitialized, 0);
+    EXPECT_EQ(main.station.deviceInitialized(), 0);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(main.setupNetwork->LblNetPath->text(), QStringLiteral("untouched"));
   }
@@ -90,10 +90,10 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
     VykInitialForm dialog(initialFormHost(main), port);
     dialog.COMPort->setCurrentIndex(22);
     dialog.ButtOK->click();
-    EXPECT_EQ(main.station.run.DeviceInitialized, 1);
+    EXPECT_EQ(main.station.deviceInitialized(), 1);
     for (QLabel* l : {main.setupNetwork->LblNetPath, main.setupNetwork->LblPathName, main.setupGraph->GraphImagePath, main.setupNetwork->LblPathNameCCDAP4})
       EXPECT_EQ(l->text(), QStringLiteral("/srv/old")) << qPrintable(l->objectName());
-    EXPECT_EQ(main.station.run.NetPathMaster, QStringLiteral("/srv/old"));
+    EXPECT_EQ(main.settingsModel().text(QStringLiteral("NetPathMaster")), QStringLiteral("/srv/old"));
     EXPECT_EQ(main.setupDevice->COMPort->currentText(), QStringLiteral("COM23"));
   }
 }

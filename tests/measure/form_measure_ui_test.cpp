@@ -311,7 +311,7 @@ TEST_F(MeasureWindow, CorrectionFactorsShownWhileTheCorrectionIsOn) {
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, true));
   EXPECT_EQ(f->setupDevice->Label8[24]->text(), QString());
   f->ToggleCloudTempFactors();
-  EXPECT_TRUE(f->station.run.CloudTempFactor);
+  EXPECT_TRUE(f->settingsModel().flag(QStringLiteral("CloudTempFactor")));
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, false));
   EXPECT_EQ(f->setupDevice->Label8[24]->text(), QStringLiteral("Factors"));
 }
@@ -373,7 +373,7 @@ class DefaultSettings : public ::testing::Test {
 };
 
 TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
-  ASSERT_TRUE(f->station.run.CloudTempFactor);
+  ASSERT_TRUE(f->settingsModel().flag(QStringLiteral("CloudTempFactor")));
   night(-25, 10, 3400, 3000);  // the first cycle finds the infrared body temperature
   night(-25, 10, 3400, 3000);
   EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);

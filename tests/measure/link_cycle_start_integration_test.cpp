@@ -202,13 +202,13 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
     ModalDriver::click(dialog->ButtOK);
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->cycle().initializationRunning() && form->station.run.DeviceInitialized == 2; }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->cycle().initializationRunning() && form->station.deviceInitialized() == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
   EXPECT_EQ(form->setupDevice->COMPort->currentText(), QStringLiteral("COM2"));
   for (QLabel* l : {form->setupNetwork->LblNetPath, form->setupNetwork->LblPathName, form->setupGraph->GraphImagePath, form->setupNetwork->LblPathNameCCDAP4})
     EXPECT_EQ(l->text(), shared) << qPrintable(l->objectName());
-  EXPECT_EQ(form->station.run.NetPathMaster, shared);
+  EXPECT_EQ(form->settingsModel().text(QStringLiteral("NetPathMaster")), shared);
   // Identified: version, serial number, anemometer; the port stays open.
   EXPECT_TRUE(form->station.run.IsRunning);
   EXPECT_EQ(form->devicePage->lblVersion->text(), QStringLiteral("5.71"));
@@ -225,7 +225,7 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   // reply, like every serial-number reply, stores state 1.
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
   ASSERT_TRUE(waitIdle());
-  EXPECT_EQ(form->station.run.DeviceInitialized, 1);
+  EXPECT_EQ(form->station.deviceInitialized(), 1);
   EXPECT_FALSE(form->cycle().TimerCommOn.isActive()) << "no start option ticked";
 
   form->close();
@@ -300,7 +300,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->cycle().initializationRunning(); }, startBudgetMs()));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
-  EXPECT_EQ(form->station.run.DeviceInitialized, 1);
+  EXPECT_EQ(form->station.deviceInitialized(), 1);
   EXPECT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
   ASSERT_TRUE(form->cycle().TimerCommOn.isActive()) << "the deferred Start ran";
   holdPeriodTimer();
@@ -334,7 +334,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
   EXPECT_EQ(form->devicePage->LblRS232Errors->text(), QStringLiteral("0"));
   EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
-  EXPECT_EQ(form->station.run.DeviceInitialized, 1) << "every serial-number reply stores 1";
+  EXPECT_EQ(form->station.deviceInitialized(), 1) << "every serial-number reply stores 1";
 }
 
 TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {

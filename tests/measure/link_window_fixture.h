@@ -19,6 +19,7 @@
 
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
+#include "settings/threshold_rules.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
@@ -126,7 +127,7 @@ struct LinkWindowTest : ::testing::Test {
   // the initialisation step gets its turn.
   void loadWindow(const std::function<void(VykNimbrelForm&)>& beforeLoad = {},
                   const std::function<void(VykNimbrelForm&)>& beforeInit = {}) {
-    SettingsPanelView::ReplyTimeoutFloorForTests = 1;  // storeQuickLink's one-second time-out
+    ReplyTimeoutFloorForTests = 1;  // storeQuickLink's one-second time-out
     form = std::make_unique<VykNimbrelForm>();
     if (beforeLoad) beforeLoad(*form);
     form->Form_Load();

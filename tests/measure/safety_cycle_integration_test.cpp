@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "settings/settings_panel_rules.h"
 #include "tests/measure/safety_test_support.h"
 #include "base/colours.h"
 #include "platform/media_player.h"
@@ -68,7 +69,7 @@ struct SafetyCycle : LinkWindowTest {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(form->device.UnitTempStr, fahrenheit ? QStringLiteral("F") : QStringLiteral("C"));
+    ASSERT_EQ(temperatureUnitCode(form->settingsModel()), fahrenheit ? QStringLiteral("F") : QStringLiteral("C"));
   }
 
   // Nothing left to the defaults: Unknown cloud, rain or light is unsafe;
@@ -226,7 +227,7 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
     f.settingsModel().setValue(QStringLiteral("AlarmCloud(2).Tag"), wav);
     f.setupAlarm->AlarmCloud[2]->setChecked(true);
   });
-  ASSERT_TRUE(form->station.run.CloudTempFactor);
+  ASSERT_TRUE(form->settingsModel().flag(QStringLiteral("CloudTempFactor")));
 
   auto expectBlank = [&](const LabelTriple& bar, const char* what) {
     for (QLabel* l : bar) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "settings/settings_panel_rules.h"
 #include "outputs/net_data_file.h"
 #include "outputs/output_format.h"
 #include "tests/measure/link_window_fixture.h"
@@ -62,8 +63,8 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
   EXPECT_EQ(r->Value_Rain, form->station.readings.Value_Rain);
   EXPECT_EQ(r->Value_Day, form->station.readings.Value_Day);
   EXPECT_EQ(r->Value_Wind, form->unit().Value_Wind);
-  EXPECT_EQ(r->UnitTempStr, form->device.UnitTempStr);
-  EXPECT_EQ(r->UnitSpeedStr, form->device.UnitSpeedStr);
+  EXPECT_EQ(r->UnitTempStr, temperatureUnitCode(form->settingsModel()));
+  EXPECT_EQ(r->UnitSpeedStr, speedUnitCode(form->settingsModel()));
   EXPECT_EQ(r->IsWindPresent, form->unit().IsWindPresent);
   // The cycle's time stamp: the one clock reading of its result, which
   // every file of the cycle carries.

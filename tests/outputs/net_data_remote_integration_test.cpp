@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 
+#include "settings/settings_panel_rules.h"
 #include "measure/classification.h"
 #include "window/form_outputs_snapshot.h"
 #include "outputs/net_data_file.h"
@@ -90,8 +91,8 @@ struct RemoteCycle : LinkWindowTest {
     store("Limit", "UnitsSpeed2", QStringLiteral("True"));
     loadWindow([this](VykNimbrelForm& f) { f.stationOutputs().setClock([this] { return nowMs; }); });
     ASSERT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
-    ASSERT_EQ(form->device.UnitSpeedStr, QStringLiteral("m"));
-    ASSERT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
+    ASSERT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));
+    ASSERT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().initializationRunning(); }, 3000));
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     // Start runs the first cycle at once.

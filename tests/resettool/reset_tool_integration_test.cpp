@@ -54,7 +54,7 @@ TEST(ResetTool, AllParametersLeavesAFirstStartOfTheMainProgram) {
   {
     // An installed unit: the main program writes its whole settings tree.
     auto main = loadMainWindow();
-    main->station.run.DeviceInitialized = 1;
+    main->station.setDeviceInitialized(1);
     ASSERT_TRUE(main->Form_QueryUnload());
   }
   platform::SettingsTree tree(QString::fromLatin1(kSettingsApplication));
@@ -68,7 +68,7 @@ TEST(ResetTool, AllParametersLeavesAFirstStartOfTheMainProgram) {
   EXPECT_FALSE(QFile::exists(tree.filePath()));
 
   auto again = loadMainWindow();
-  EXPECT_EQ(again->station.run.DeviceInitialized, 0);
+  EXPECT_EQ(again->station.deviceInitialized(), 0);
 }
 
 }  // namespace

@@ -87,6 +87,27 @@ TEST_F(SettingsLoadWithoutWindow, TheRulesBetweenTheKeysActOnTheLoadedValues) {
   }
 }
 
+// The limits of the counts, time-outs, wind window and heater duty hold for
+// a stored value outside them, with no window to put them right.
+TEST_F(SettingsLoadWithoutWindow, StoredValuesOutsideTheirLimitsAreHeldWithinThem) {
+  store({
+      {"Communication", "Timeout", "1"},
+      {"Communication", "COMTimeout", "3"},
+      {"Window", "UnknownNoReading", "0"},
+      {"Window", "UnknownRS232Error", "-2"},
+      {"Window", "AvgWindCalc", "45"},
+      {"Heater", "MinValue", "45"},
+  });
+  SettingsModel model;
+  const QStringList problems = load(model);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+  const std::pair<const char*, double> expected[] = {
+      {"PORTTimeout.Value", 5},      {"COMTimeout.Value", 10},  {"UnknownNoReading.Value", 1},
+      {"UnknownRS232NoError.Value", 1}, {"CalcWindAvg.Value", 30}, {"HeatMinValue.Value", 30},
+  };
+  for (const auto& [target, kept] : expected) EXPECT_EQ(model.number(QString::fromLatin1(target)), kept) << target;
+}
+
 // The unit options: neither temperature unit stored is ºC, reported; no
 // speed unit stored as selected is the last; two stored is the last of them.
 TEST_F(SettingsLoadWithoutWindow, AUnitSelectionIsAlwaysOneOption) {

@@ -1,9 +1,12 @@
 // The rules on setting values applied to the settings model, without a
 // window: the unit switches' conversions, the Unknown thresholds' couplings,
 // the threshold check on the names and values the model holds, the unsafe
-// levels, the alarm levels without a sound and the plain file names.
+// levels, the alarm levels without a sound and the plain file names, and the
+// limits the model itself keeps.
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "base/file_names.h"
 #include "settings/settings_model.h"
@@ -166,6 +169,108 @@ TEST(SettingsRulesOnTheModel, UnsafeLevelsAndSoundlessAlarmsInTheModel) {
   }
   applyAlarmSoundRule(model, Magnitude::Wind);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(model.whole(QStringLiteral("AlarmWind(%1).Value").arg(i)), statesAfter[i]) << i;
+}
+
+// The counts, time-outs, wind window and heater duty are held within their
+// limits by the model, whoever writes them: code and automation clients
+// (setValue) and a load (setSettingValue). Every receiver hears the kept
+// value last.
+TEST(SettingsRulesOnTheModel, TheModelHoldsTheCountsAndTimeoutsWithinTheirLimits) {
+  struct Case {
+    const char* target;
+    double written, kept;
+  };
+  const Case cases[] = {
+      {"UnknownNoReading.Value", 0, 1},    {"UnknownNoReading.Value", -3, 1}, {"UnknownNoReading.Value", 7, 7},
+      {"UnknownRS232NoError.Value", 0, 1}, {"CalcWindAvg.Value", 0, 1},      {"CalcWindAvg.Value", 45, 30},
+      {"CalcWindAvg.Value", 30, 30},       {"PORTTimeout.Value", 1, 5},      {"PORTTimeout.Value", 12, 12},
+      {"COMTimeout.Value", 3, 10},         {"COMTimeout.Value", 60, 60},     {"HeatMinValue.Value", 45, 30},
+  };
+  for (const bool byLoad : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.target) + (byLoad ? " by a load " : " by code ") + std::to_string(c.written));
+      SettingsModel model;
+      const QString target = QString::fromLatin1(c.target);
+      double lastHeard = model.number(target);
+      QObject::connect(&model, &SettingsModel::changed, [&](int i) {
+        if (i == model.indexOf(target)) lastHeard = model.number(target);
+      });
+      EXPECT_TRUE(byLoad ? model.setSettingValue(target, c.written) : model.setValue(target, c.written));
+      EXPECT_EQ(model.number(target), c.kept);
+      EXPECT_EQ(lastHeard, c.kept) << "the last change announced";
+    }
+  }
+}
+
+// Tests against the simulated unit take reply time-outs below the user's
+// floor; the model holds theirs instead.
+TEST(SettingsRulesOnTheModel, TheReplyTimeoutFloorOfTestsReplacesTheUsersFloor) {
+  ReplyTimeoutFloorForTests = 1;
+  SettingsModel model;
+  model.setValue(QStringLiteral("PORTTimeout.Value"), 1);
+  EXPECT_EQ(model.number(QStringLiteral("PORTTimeout.Value")), 1);
+  model.setValue(QStringLiteral("PORTTimeout.Value"), 0);
+  EXPECT_EQ(model.number(QStringLiteral("PORTTimeout.Value")), 1);
+  ReplyTimeoutFloorForTests.reset();
+  model.setValue(QStringLiteral("PORTTimeout.Value"), 2);
+  EXPECT_EQ(model.number(QStringLiteral("PORTTimeout.Value")), 5);
+}
+
+// An unsafe level 2 makes level 3 unsafe in the model itself, whoever ticks
+// it; a grey or cleared level 2 leaves level 3 as it is.
+TEST(SettingsRulesOnTheModel, TheModelKeepsTheUnsafeLevelRuleOnEveryWrite) {
+  struct Case {
+    int magnitude;
+    int level;    // the box written
+    int written;  // its value
+    std::array<int, 3> before, after;
+  };
+  const Case cases[] = {
+      {Magnitude::Cloud, 1, 1, {0, 0, 0}, {0, 1, 1}},
+      {Magnitude::Wind, 2, 0, {0, 1, 1}, {0, 1, 1}},  // level 3 cannot be cleared under an unsafe level 2
+      {Magnitude::Wind, 2, 2, {0, 1, 1}, {0, 1, 1}},
+      {Magnitude::Day, 1, 2, {0, 0, 0}, {0, 2, 0}},
+      {Magnitude::Pressure, 1, 0, {0, 1, 1}, {0, 0, 1}},
+      {Magnitude::Humidity, 0, 1, {0, 0, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.magnitude) + " level " + std::to_string(c.level));
+    SettingsModel model;
+    const QString control = conditionMagnitudes()[c.magnitude].control;
+    auto target = [&](int i) { return QStringLiteral("Check%1(%2).Value").arg(control).arg(i); };
+    // The state before, as a load leaves it (the rule holds in it already).
+    for (int i = 0; i < 3; ++i) model.setSettingValue(target(i), c.before[static_cast<std::size_t>(i)]);
+    model.setValue(target(c.level), c.written);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(model.whole(target(i)), c.after[static_cast<std::size_t>(i)]) << i;
+  }
+}
+
+// The display units and the role's network folder come from the options the
+// model holds: one answer for the panels, the station and the clients.
+TEST(SettingsRulesOnTheModel, TheUnitsAndTheRoleFolderFollowTheModelsOptions) {
+  struct Case {
+    int temperature;  // the selected UnitsTemp option, -1 none
+    int speed;        // the selected UnitsSpeed option, -1 none
+    bool master;
+    const char *temperatureCode, *speedCode, *netPath;
+  };
+  const Case cases[] = {
+      {0, 0, true, "C", "K", "NetPathMaster"},  {1, 1, false, "F", "M", "NetPathRemote"},
+      {0, 2, true, "C", "m", "NetPathMaster"},  {1, 3, true, "F", "k", "NetPathMaster"},
+      {-1, -1, false, "C", "K", "NetPathRemote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.temperature) + " " + std::to_string(c.speed));
+    SettingsModel model;
+    for (int i = 0; i < 2; ++i) model.setValue(QStringLiteral("UnitsTemp(%1).Value").arg(i), i == c.temperature);
+    for (int i = 0; i < 4; ++i) model.setValue(QStringLiteral("UnitsSpeed(%1).Value").arg(i), i == c.speed);
+    model.setValue(QStringLiteral("NBRole(0).Value"), c.master);
+    model.setValue(QStringLiteral("NBRole(1).Value"), !c.master);
+    EXPECT_EQ(temperatureUnitCode(model), QString::fromLatin1(c.temperatureCode));
+    EXPECT_EQ(temperatureUnitText(model), QChar(0xBA) + QString::fromLatin1(c.temperatureCode));
+    EXPECT_EQ(speedUnitCode(model), QString::fromLatin1(c.speedCode));
+    EXPECT_EQ(roleNetPathTarget(model), QString::fromLatin1(c.netPath));
+  }
 }
 
 TEST(SettingsRulesOnTheModel, APlainFileNameIsAcceptedAPathIsRefusedWithItsReason) {

@@ -192,7 +192,7 @@ TEST_F(StationCoreHeadless, TheCycleTakesItsStoredSettingsFromTheModel) {
 TEST_F(StationCoreHeadless, TheInitialisationTakesTheModelsDeviceState) {
   settings.setValue(QStringLiteral("DeviceInitialized"), 2);
   settings.setValue(QStringLiteral("CheckStartRecording.Value"), 1);
-  EXPECT_EQ(core->station().run.DeviceInitialized, 2);
+  EXPECT_EQ(core->station().deviceInitialized(), 2);
   core->cycle().TimerInitialization_Timer();
   ASSERT_TRUE(core->cycle().TimerCommOn.isActive())
       << "the device was not started: without a window nobody answers the first-use question";
@@ -319,6 +319,24 @@ TEST_F(StationCoreHeadless, AStartClearsTheDataErrorAndTheErrorCounters) {
       << "the version cycle did not end";
   core->cycle().ButtStop_Click();
   ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+// The installation state has one writer, the station: each change it makes
+// is in the model at once (which stores it); the model's value, from a load,
+// is the station's. The stored update report is emptied as the
+// initialisation shows it, so the next save does not bring it back.
+TEST_F(StationCoreHeadless, TheInstallationStateAndTheUpdateReportLiveInTheModel) {
+  Station& st = core->station();
+  for (qint32 state : {3, 1, 0, 2}) {
+    st.setDeviceInitialized(state);
+    EXPECT_EQ(settings.whole(QStringLiteral("DeviceInitialized")), state);
+  }
+  settings.setValue(QStringLiteral("DeviceInitialized"), 1);
+  EXPECT_EQ(st.deviceInitialized(), 1);
+  settings.setValue(QStringLiteral("DeviceInitialized"), 2);
+  settings.setValue(QStringLiteral("LastUpdateMessage"), QStringLiteral("Updated to 1.2"));
+  core->cycle().TimerInitialization_Timer();
+  EXPECT_EQ(settings.text(QStringLiteral("LastUpdateMessage")), QString()) << "shown once";
+  EXPECT_EQ(st.deviceInitialized(), 2);
+  EXPECT_FALSE(core->cycle().TimerCommOn.isActive()) << "no start option ticked";
 }
 
 // The reading period is the model's, kept within 10 to 60 whole seconds.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -49,6 +50,7 @@ struct StationCycleOnUnit : ::testing::Test {
   QList<bool> rolesSelected;
   QList<CycleInitDisplay> initStates;
   QStringList messages;
+  QString updateReport;  // the stored update report
   int unloads = 0;
   // The link's settings: the reply time-out they give, and how often they
   // have been read.
@@ -113,10 +115,11 @@ struct StationCycleOnUnit : ::testing::Test {
     };
     s.SelectRole = [this](bool master) { rolesSelected << master; };
     s.RunFirstRunDialog = [this](platform::SerialPort&) {
-      if (firstRunConfirms) station.run.DeviceInitialized = 1;
+      if (firstRunConfirms) station.setDeviceInitialized(1);
     };
     s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
+    s.takeUpdateReport = [this] { return std::exchange(updateReport, QString()); };
     s.Unload = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, std::move(s));
     cycle->setWallClock([] { return kStampMs; });
@@ -295,7 +298,7 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
     SCOPED_TRACE(c.name);
     cycle->link().ClosePort();
     station.run = FormRun{};
-    station.run.DeviceInitialized = c.stored;
+    station.setDeviceInitialized(c.stored);
     answer = c.answer;
     firstRunConfirms = c.firstRunConfirms;
     askedFirstUse.clear();
@@ -304,7 +307,7 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
     unloads = 0;
     cycle->TimerInitialization_Timer();
     EXPECT_FALSE(cycle->initializationRunning());
-    EXPECT_EQ(station.run.DeviceInitialized, c.storedAfter);
+    EXPECT_EQ(station.deviceInitialized(), c.storedAfter);
     EXPECT_EQ(rolesSelected, c.roles);
     EXPECT_EQ(unloads, c.unloads);
     EXPECT_EQ(station.run.IsRunning, c.running);
@@ -325,12 +328,12 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
 }
 
 TEST_F(StationCycleOnUnit, TheRecordingStartOptionStartsTheDeviceAndRecordingAfterTheUpdateReport) {
-  station.run.DeviceInitialized = 2;
-  station.run.LastUpdateMessage = QStringLiteral("Updated to 1.2");
+  station.setDeviceInitialized(2);
+  updateReport = QStringLiteral("Updated to 1.2");
   startRecording = true;
   cycle->TimerInitialization_Timer();
   EXPECT_EQ(messages, QStringList{"Updated to 1.2"});
-  EXPECT_TRUE(station.run.LastUpdateMessage.isEmpty()) << "shown once";
+  EXPECT_TRUE(updateReport.isEmpty()) << "shown once";
   EXPECT_TRUE(cycle->TimerCommOn.isActive());
   EXPECT_EQ(calls, (QStringList{"ResetSafetyForStart", "Record_Start(append)"}));
   cycle->disarmTimers();

@@ -727,3 +727,28 @@ TEST_F(MeasureStation, ImpossibleSensorBodyIsNoAmbientTemperature) {
   EXPECT_DOUBLE_EQ(st.readings.Value_Temp, 10);
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
 }
+
+// A switch of a display unit converts what the station holds in the old
+// unit, and only that: the temperature switch the cloud and temperature
+// graphs, the speed switch the wind averaging window (not its slot 0) and the
+// wind graph.
+TEST(StationUnitSwitch, ConvertsWhatTheStationHoldsInTheOldUnitOnly) {
+  Station st;
+  for (GraphKind kind : {GraphKind::Cloud, GraphKind::Temp, GraphKind::Wind, GraphKind::Humidity})
+    ASSERT_TRUE(st.graphStore(kind).append(4, 1.0, 10));
+  st.unit.WindAverageBuffer = {7, 36, 72};
+
+  st.convertTemperatureUnit(QStringLiteral("C"), QStringLiteral("F"));
+  const std::pair<GraphKind, double> afterTemperature[] = {
+      {GraphKind::Cloud, 50}, {GraphKind::Temp, 50}, {GraphKind::Wind, 10}, {GraphKind::Humidity, 10}};
+  for (const auto& [kind, value] : afterTemperature) EXPECT_DOUBLE_EQ(st.graphStore(kind).valueAt(1), value) << int(kind);
+  EXPECT_EQ(st.unit.WindAverageBuffer, (std::vector<double>{7, 36, 72}));
+
+  st.convertSpeedUnit(QStringLiteral("K"), QStringLiteral("m"));
+  EXPECT_EQ(st.unit.WindAverageBuffer[0], 7) << "slot 0 holds no reading";
+  EXPECT_DOUBLE_EQ(st.unit.WindAverageBuffer[1], 10);
+  EXPECT_DOUBLE_EQ(st.unit.WindAverageBuffer[2], 20);
+  EXPECT_NEAR(st.graphStore(GraphKind::Wind).valueAt(1), 10 * 1000.0 / 3600, 1e-9);
+  EXPECT_DOUBLE_EQ(st.graphStore(GraphKind::Cloud).valueAt(1), 50);
+}
+

@@ -122,18 +122,27 @@ TEST(StationSettingsFromModel, EveryNumberArrivesInItsOwnField) {
   EXPECT_EQ(built(model).StatsUniverse, 23);
 }
 
-// One box ticked at a time: only its own field is true.
+// One box ticked at a time: only its own field is true (and, for an unsafe
+// level 2, the level 3 the model's rule ticks with it).
 TEST(StationSettingsFromModel, EveryBoxArrivesInItsOwnField) {
   SettingsModel model;
-  for (const auto& [target, field] : boxFields()) ASSERT_TRUE(model.setValue(target, 0)) << target.toStdString();
+  auto clearAll = [&] {
+    for (const auto& [target, field] : boxFields()) ASSERT_TRUE(model.setValue(target, 0)) << target.toStdString();
+  };
+  clearAll();
   for (const auto& [target, field] : boxFields()) {
     SCOPED_TRACE(target.toStdString());
     model.setValue(target, 1);
     const StationSettings s = built(model);
-    for (const auto& [other, otherField] : boxFields()) EXPECT_EQ(otherField(s), other == target) << other.toStdString();
+    const bool impliesLevel3 = target.startsWith(QLatin1String("Check")) && target.contains(QLatin1String("(1)"));
+    for (const auto& [other, otherField] : boxFields()) {
+      const bool ticked = other == target || (impliesLevel3 && other == QString(target).replace(QLatin1String("(1)"), QLatin1String("(2)")));
+      EXPECT_EQ(model.whole(other) == 1, ticked) << other.toStdString();
+      EXPECT_EQ(otherField(s), ticked) << other.toStdString();
+    }
     model.setValue(target, 2);  // greyed counts as clear
     EXPECT_FALSE(field(built(model)));
-    model.setValue(target, 0);
+    clearAll();
   }
 }
 

@@ -6,11 +6,12 @@
 // The value of the n-th row differs from its neighbours' and, where the kind
 // allows, from every other row's: numbers and colours grow with n, texts
 // carry the key. A numeric value keeps to the digits and the sign of the
-// entry field that shows it (negative wherever the field allows it), and a
-// value with a range stays inside it.
+// entry field that shows it (negative wherever the field allows it), a
+// value with a range stays inside it, and the model's own rules keep it.
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +21,7 @@
 #include "outputs/data_file_columns.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_model.h"
+#include "settings/threshold_rules.h"
 
 namespace vyk::test {
 
@@ -46,7 +48,7 @@ inline QList<GoldenKey> goldenSettingKeys() {
 
 // The distinct value of row `n` (its index in the model), as the model holds
 // it; `shift` gives a second set, different from the first.
-inline QVariant distinctSettingValue(const SettingsModel& model, int n, int shift = 0) {
+inline QVariant distinctRawSettingValue(const SettingsModel& model, int n, int shift) {
   const SettingKey& k = model.key(n);
   const int i = n + shift;
   if (k.range) {
@@ -84,6 +86,26 @@ inline QVariant distinctSettingValue(const SettingsModel& model, int n, int shif
     v = (whole ? 1000 : 100.25) + i;
   }
   return whole ? QVariant(static_cast<int>(v)) : QVariant(v);
+}
+
+// The distinct value, kept by the model's own rules: a setting the model
+// holds within limits gets a value inside them (a step from the limit that
+// grows with n), and the level-3 unsafe box of a magnitude whose level-2 box
+// is ticked is ticked too (grey otherwise, unlike both neighbours).
+inline QVariant distinctSettingValue(const SettingsModel& model, int n, int shift = 0) {
+  const QVariant raw = distinctRawSettingValue(model, n, shift);
+  const SettingKey& k = model.key(n);
+  if (const std::optional<ClampedSetting> c = clampedSettingOf(k.target)) {
+    double v = raw.toDouble();
+    const double kept = clampSetting(*c, v);
+    if (kept != v) v = kept < v ? kept - 1 - (n + shift) % 5 : kept + 1 + (n + shift) % 5;
+    return isWholeSettingKind(k.kind) ? QVariant(static_cast<int>(v)) : QVariant(v);
+  }
+  static const QRegularExpression level3(QStringLiteral("^(Check[A-Za-z]+)\\(2\\)\\.Value$"));
+  const QRegularExpressionMatch m = level3.match(k.target);
+  if (m.hasMatch() && n > 0 && model.key(n - 1).target == m.captured(1) + QStringLiteral("(1).Value"))
+    return QVariant(distinctSettingValue(model, n - 1, shift).toInt() == 1 ? 1 : 2);
+  return raw;
 }
 
 // The text a value is stored as (decimal point, no grouping).

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "settings/settings_panel_rules.h"
 #include "platform/settings_tree.h"
 #include "base/helpers.h"
 #include "settings/settings_tables.h"
@@ -91,7 +92,7 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_TRUE(f.loadProblems().isEmpty()) << f.loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(f.loadCompleted());
   EXPECT_FALSE(f.LoadingSettings);
-  EXPECT_EQ(f.station.run.DeviceInitialized, 0);
+  EXPECT_EQ(f.station.deviceInitialized(), 0);
 
   // Centred on the screen, by the window's size when the position is read
   // (the captions filled in later may widen it by a few pixels).
@@ -105,12 +106,12 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   // Units and sky correction.
   EXPECT_TRUE(f.setupDevice->UnitsTemp[0]->isChecked());
   EXPECT_FALSE(f.setupDevice->UnitsTemp[1]->isChecked());
-  EXPECT_EQ(f.device.UnitTempStr, QStringLiteral("C"));
-  EXPECT_EQ(f.device.UnitTempText, kOrdinalC);
+  EXPECT_EQ(temperatureUnitCode(f.settingsModel()), QStringLiteral("C"));
+  EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalC);
   EXPECT_TRUE(f.setupDevice->UnitsSpeed[0]->isChecked());
-  EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("K"));
+  EXPECT_EQ(speedUnitCode(f.settingsModel()), QStringLiteral("K"));
   EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("K"));
-  EXPECT_TRUE(f.station.run.CloudTempFactor);
+  EXPECT_TRUE(f.settingsModel().flag(QStringLiteral("CloudTempFactor")));
 
   const NumberExpectation numbers[] = {
       {"CloudTempK1", f.setupDevice->CloudTempK1, 33},     {"CloudTempK2", f.setupDevice->CloudTempK2, 0},
@@ -175,7 +176,7 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_EQ(f.setupNetwork->LblPathName->text(), f.MyDocumentsPath);
   EXPECT_EQ(f.setupGraph->GraphImagePath->text(), f.MyDocumentsPath);
   EXPECT_EQ(f.devicePage->LblPECReading->text(), QStringLiteral("0"));
-  EXPECT_EQ(f.station.run.LastUpdateMessage, QString());
+  EXPECT_EQ(f.settingsModel().text(QStringLiteral("LastUpdateMessage")), QString());
   EXPECT_EQ(f.exchange.LastMusicDir, QString());
   EXPECT_EQ(f.setupScript->ScriptFileUNSAFE->text(), QString());
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 30);
@@ -341,10 +342,10 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   EXPECT_EQ(g.SSTab1->currentIndex(), 2);
   EXPECT_EQ(g.graphs->SSTab2->currentIndex(), 1);
   EXPECT_EQ(g.SSTab3->currentIndex(), 3);
-  EXPECT_EQ(g.device.UnitTempStr, QStringLiteral("F"));
-  EXPECT_EQ(g.device.UnitTempText, kOrdinalF);
-  EXPECT_EQ(g.device.UnitSpeedStr, QStringLiteral("m"));
-  EXPECT_FALSE(g.station.run.CloudTempFactor);
+  EXPECT_EQ(temperatureUnitCode(g.settingsModel()), QStringLiteral("F"));
+  EXPECT_EQ(temperatureUnitText(g.settingsModel()), kOrdinalF);
+  EXPECT_EQ(speedUnitCode(g.settingsModel()), QStringLiteral("m"));
+  EXPECT_FALSE(g.settingsModel().flag(QStringLiteral("CloudTempFactor")));
   EXPECT_DOUBLE_EQ(g.limits->CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
   EXPECT_DOUBLE_EQ(g.limits->CloudLimit[2]->Value(), 25);
   EXPECT_DOUBLE_EQ(g.limits->RainLimit[2]->Value(), 100);
@@ -575,9 +576,9 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
     test::setUpTestEnvironment();
     writeFile(QString::fromLatin1(c.file));
     auto form = load();
-    EXPECT_EQ(form->device.UnitSpeedStr, QString::fromLatin1(c.speed));
+    EXPECT_EQ(speedUnitCode(form->settingsModel()), QString::fromLatin1(c.speed));
     EXPECT_EQ(form->device.PrevUnitSpeedStr, QString::fromLatin1(c.speed));
-    EXPECT_EQ(form->device.UnitTempStr, QString::fromLatin1(c.temp));
+    EXPECT_EQ(temperatureUnitCode(form->settingsModel()), QString::fromLatin1(c.temp));
     EXPECT_DOUBLE_EQ(form->limits->WindLimit[0]->Value(), 7);
     EXPECT_DOUBLE_EQ(form->limits->WindLimit[2]->Value(), 999);
     EXPECT_DOUBLE_EQ(form->limits->UnknowCloudGT->Value(), 30);
@@ -627,8 +628,8 @@ TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
   writeFile(QStringLiteral("[Window]\nUnitsTemp0=False\nUnitsTemp=False\n"));
   auto form = load();
   EXPECT_TRUE(form->setupDevice->UnitsTemp[0]->isChecked());
-  EXPECT_EQ(form->device.UnitTempStr, QStringLiteral("C"));
-  EXPECT_EQ(form->device.UnitTempText, kOrdinalC);
+  EXPECT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
+  EXPECT_EQ(temperatureUnitText(form->settingsModel()), kOrdinalC);
   EXPECT_EQ(form->loadProblems().size(), 1);
   EXPECT_TRUE(form->loadCompleted());  // reported, and still saved at the close
   close(form);
@@ -641,7 +642,7 @@ TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
   auto form = load();
   VykNimbrelForm& f = *form;
   f.setupDevice->UnitsTemp[1]->setChecked(true);
-  EXPECT_EQ(f.device.UnitTempText, kOrdinalF);
+  EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalF);
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[0]->Value(), 23);
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[1]->Value(), 32);
   EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 86);
@@ -649,14 +650,14 @@ TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 86);
   EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -22);
   f.setupDevice->UnitsTemp[0]->setChecked(true);
-  EXPECT_EQ(f.device.UnitTempText, kOrdinalC);
+  EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalC);
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[0]->Value(), -5);
   EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 30);
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[2]->Value(), 30);
 
   f.unit().WindAverageBuffer[1] = 36;
   f.setupDevice->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
-  EXPECT_EQ(f.device.UnitSpeedStr, QStringLiteral("m"));
+  EXPECT_EQ(speedUnitCode(f.settingsModel()), QStringLiteral("m"));
   EXPECT_NEAR(f.limits->WindLimit[0]->Value(), 5 * 1000 / 3600.0, 0.01);  // the field keeps two decimals
   EXPECT_NEAR(f.limits->WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
   EXPECT_DOUBLE_EQ(f.limits->WindLimit[2]->Value(), 999);
@@ -692,12 +693,12 @@ TEST_F(FormSettings, DeviceInitializedIsThreeWhileTheRoleIsRestored) {
   QList<int> seen;
   for (QRadioButton* option : {form->setupNetwork->NBRole[1], form->unsafe->SWRole[1]})
     QObject::connect(option, &QRadioButton::toggled, [&seen, &form](bool on) {
-      if (on) seen << form->station.run.DeviceInitialized;
+      if (on) seen << form->station.deviceInitialized();
     });
   form->Form_Load();
   form->cycle().TimerInitialization.stop();
   EXPECT_EQ(seen, (QList<int>{3, 3}));
-  EXPECT_EQ(form->station.run.DeviceInitialized, 2);
+  EXPECT_EQ(form->station.deviceInitialized(), 2);
   close(form);
 }
 

@@ -200,7 +200,7 @@ TEST(MainWindowPages, CtrlWShowsOrHidesTheFactorsOnSetupDevice) {
   auto form = vyk::test::loadedWindow();
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  const bool before = form->station.run.CloudTempFactor;
+  const bool before = form->settingsModel().flag(QStringLiteral("CloudTempFactor"));
   QWidget* factor = form->setupDevice->CloudTempK3;
   ASSERT_TRUE(form->setupDevice->isAncestorOf(factor));
   EXPECT_EQ(factor->isVisibleTo(form->setupDevice), before);
@@ -209,11 +209,11 @@ TEST(MainWindowPages, CtrlWShowsOrHidesTheFactorsOnSetupDevice) {
   form->SSTab1->setCurrentIndex(4);
   form->SSTab3->setCurrentIndex(1);
   ctrlW(form.get());
-  EXPECT_EQ(form->station.run.CloudTempFactor, before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), before);
 
   form->SSTab3->setCurrentIndex(0);
   ctrlW(form.get());
-  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), !before);
   EXPECT_EQ(factor->isVisibleTo(form->setupDevice), !before);
   EXPECT_EQ(form->setupDevice->Label8[24]->text(), before ? QString() : QStringLiteral("Factors"));
   ctrlW(form.get());
@@ -457,18 +457,18 @@ TEST(MainWindowPages, CtrlWActsAsItsKeyGoesDownHoweverQuicklyItIsLetGo) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   form->SSTab1->setCurrentIndex(4);
   form->SSTab3->setCurrentIndex(0);
-  const bool before = form->station.run.CloudTempFactor;
+  const bool before = form->settingsModel().flag(QStringLiteral("CloudTempFactor"));
   // Pressed and released back to back, the modifiers held at the release as
   // well: one toggle each time, never two, never none.
   ctrlW(form.get());
-  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), !before);
   ctrlW(form.get());
-  EXPECT_EQ(form->station.run.CloudTempFactor, before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), before);
   // Ctrl let go before the letter.
   quickCtrlW(form.get());
-  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), !before);
   quickCtrlW(form.get());
-  EXPECT_EQ(form->station.run.CloudTempFactor, before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), before);
   // A key held down repeats its press: the repeats do nothing more.
   QWidget* focus = QApplication::focusWidget();
   QWidget* target = focus && focus->window() == form.get() ? focus : form.get();
@@ -476,7 +476,7 @@ TEST(MainWindowPages, CtrlWActsAsItsKeyGoesDownHoweverQuicklyItIsLetGo) {
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QString(), true);
   QApplication::sendEvent(target, &repeat);
   QTest::keyRelease(target, Qt::Key_W, Qt::ControlModifier);
-  EXPECT_EQ(form->station.run.CloudTempFactor, !before);
+  EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), !before);
 }
 
 TEST(MainWindowPages, TheWindowFitsASmallScreenWithTheRunFrameAndStatusLinesOnEveryTab) {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -155,10 +156,10 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   // The load shows the network folder of the role, and the role's caption.
   EXPECT_EQ(f.setupNetwork->LblNetPath->text(), QStringLiteral("/srv/master"));
   EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Vyk_Nimbrel MASTER (v")));
-  f.station.run.DeviceInitialized = 2;
+  f.station.setDeviceInitialized(2);
   f.setupNetwork->NBRole[1]->setChecked(true);
   EXPECT_EQ(f.station.run.DeviceMode, QStringLiteral("REMOTE"));
-  EXPECT_EQ(f.station.run.DeviceInitialized, 2);
+  EXPECT_EQ(f.station.deviceInitialized(), 2);
   EXPECT_EQ(f.setupNetwork->LblNetPath->text(), QStringLiteral("/srv/remote"));
   EXPECT_TRUE(f.unsafe->SWRole[1]->isChecked());
   EXPECT_FALSE(f.unsafe->SWRole[0]->isEnabled() || f.unsafe->SWRole[1]->isEnabled());
@@ -178,7 +179,7 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
 
   // Back to MASTER while a re-initialisation is already asked for: no
   // initialisation here; the relay mode is changeable but still "Disabled".
-  f.station.run.DeviceInitialized = 3;
+  f.station.setDeviceInitialized(3);
   f.setupNetwork->NBRole[0]->setChecked(true);
   EXPECT_FALSE(f.cycle().initializationRunning());
   EXPECT_TRUE(f.unsafe->SWRole[1]->isChecked());
@@ -247,6 +248,50 @@ TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
   }
   f.setupDevice->CalcWindAvg->setValue(45);
   EXPECT_DOUBLE_EQ(f.setupDevice->CalcWindAvg->Value(), 30);
+}
+
+// A value typed into a field with limits is put right when the user leaves
+// the field, not at each key: typing "12" passes through "1", below the
+// reply time-out's floor of 5. While the user types, the model holds the kept
+// value; leaving, the field shows it.
+TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
+  VykNimbrelForm& f = load();
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  struct Case {
+    VykGetNumber* field;
+    const char* target;
+    const char* typed;
+    double modelWhileTyping;  // after the first key
+    double kept;              // in the field and the model after leaving
+  };
+  const Case cases[] = {
+      {f.setupDevice->PORTTimeout, "PORTTimeout.Value", "12", 5, 12},
+      {f.setupDevice->PORTTimeout, "PORTTimeout.Value", "3", 5, 5},
+      {f.setupDevice->CalcWindAvg, "CalcWindAvg.Value", "45", 4, 30},
+      {f.limits->UnknownNoReading, "UnknownNoReading.Value", "0", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.typed);
+    // The page that holds the field is the one shown.
+    for (QWidget* w = c.field; w->parentWidget(); w = w->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+        tabs->setCurrentWidget(w);
+    QLineEdit* text = c.field->textField();
+    text->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([text] { return text->hasFocus(); }, 5000)) << "the field never got the focus";
+    text->selectAll();
+    const QString typed = QString::fromLatin1(c.typed);
+    QTest::keyClick(text, typed[0].toLatin1());
+    EXPECT_EQ(text->text(), typed.left(1)) << "not put right at the first key";
+    EXPECT_EQ(f.settingsModel().number(QString::fromLatin1(c.target)), c.modelWhileTyping);
+    QTest::keyClicks(text, typed.mid(1));
+    EXPECT_EQ(text->text(), typed);
+    text->clearFocus();
+    EXPECT_DOUBLE_EQ(c.field->Value(), c.kept);
+    EXPECT_EQ(f.settingsModel().number(QString::fromLatin1(c.target)), c.kept);
+  }
 }
 
 // The rain-sensor heater's lowest duty is kept at 30 % or below whoever
@@ -387,13 +432,13 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   qint32 stateSeen = -1;
   driver.then([&](QWidget* m) {
     EXPECT_TRUE(f.cycle().initializationRunning());
-    f.station.run.DeviceInitialized = 1;
+    f.station.setDeviceInitialized(1);
     f.setupNetwork->NBRole[1]->setChecked(true);
     f.setupNetwork->NBRole[0]->setChecked(true);
-    stateSeen = f.station.run.DeviceInitialized;
+    stateSeen = f.station.deviceInitialized();
     ModalDriver::answer(m, QStringLiteral("No"));
   });
-  f.station.run.DeviceInitialized = 3;
+  f.station.setDeviceInitialized(3);
   f.TimerInitialization_Timer();
   ASSERT_TRUE(driver.done());
   EXPECT_EQ(stateSeen, 1);
