@@ -49,6 +49,16 @@
 //   VYK_BENCH_CYCLES=100 VYK_BENCH_PERF_CTL=/tmp/ctl perf record -D -1
 //     --control=fifo:/tmp/ctl -g bench/receive_cost_bench --benchmark_filter=Cycle/9600
 // (one command line).
+// Under valgrind's callgrind the same switch counts the cycles' instructions
+// alone (the machine's load does not change them):
+//   VYK_BENCH_CYCLES=30 valgrind --tool=callgrind --collect-atstart=no
+//     bench/receive_cost_bench --benchmark_filter=Cycle/9600
+//
+// The image library is loaded as the program loads it at start, so that the
+// cycles that write the graph images write them here too (every 6th cycle
+// with the defaults: seven PNG files). VYK_BENCH_NO_IMAGES=1 leaves it
+// unloaded, as this benchmark did before: the pictures are drawn and their
+// files fail ("i24"), which costs far less than writing them.
 
 #include "bench/bench_main.h"
 #include <benchmark/benchmark.h>
@@ -71,6 +81,13 @@
 #include <string>
 #include <utility>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
+#include "platform/free_image.h"
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
 #include "controls/vyk_get_number.h"
@@ -103,6 +120,7 @@ std::pair<double, double> userSysMs() {
 
 // Switches a perf started with --control=fifo:<VYK_BENCH_PERF_CTL> on and off.
 void perfControl(const char* command) {
+  CALLGRIND_TOGGLE_COLLECT;
   const char* fifo = std::getenv("VYK_BENCH_PERF_CTL");
   if (!fifo || !*fifo) return;
   if (FILE* f = std::fopen(fifo, "w")) {
@@ -310,4 +328,14 @@ BENCHMARK(BM_RunningLoad)->Arg(9600)->Arg(0)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) { return vyk::bench::runWindowBenchmarks(argc, argv, "vyk_receive_cost_bench"); }
+int main(int argc, char** argv) {
+  const char* noImages = std::getenv("VYK_BENCH_NO_IMAGES");
+  if (noImages && std::string(noImages) == "1")
+    std::fprintf(stderr, "VYK_BENCH_NO_IMAGES=1: the image library is not loaded\n");
+  else if (!vyk::platform::FreeImageLibrary::initialise())
+    std::fprintf(stderr, "FreeImage: %s (the graph images are not written)\n",
+                 qPrintable(vyk::platform::FreeImageLibrary::error()));
+  const int status = vyk::bench::runWindowBenchmarks(argc, argv, "vyk_receive_cost_bench");
+  vyk::platform::FreeImageLibrary::deinitialise();
+  return status;
+}

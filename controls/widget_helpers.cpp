@@ -93,8 +93,19 @@ ColourRef backColourRef(const QWidget* widget) { return colorToRef(backColour(wi
 
 void setBackColour(QWidget* widget, const QColor& colour) {
   if (!widget) return;
+  // The reading bars are painted again every cycle, mostly in the colours
+  // they already show: a background already set to this colour in every
+  // state of the window is not set again.
+  const QPalette& shown = widget->palette();
+  const QBrush wanted(colour);
+  const auto alreadySet = [&] {
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      if (!shown.isBrushSet(group, QPalette::Window) || shown.brush(group, QPalette::Window) != wanted) return false;
+    return true;
+  };
+  if (widget->autoFillBackground() && alreadySet()) return;
   widget->setAutoFillBackground(true);
-  QPalette p = widget->palette();
+  QPalette p = shown;
   p.setColor(QPalette::Window, colour);
   widget->setPalette(p);
 }

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -119,9 +120,26 @@ QString plainNumber(double value, QChar decimal) {
   if (std::isnan(value)) return QStringLiteral("NaN");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
   if (value == 0) return QStringLiteral("0");
-  QString text = QString::number(value, 'g', 15);
-  text.replace(QLatin1Char('e'), QLatin1Char('E'));
-  text.replace(QLatin1Char('.'), decimal);
+  // The files of a cycle hold a few hundred of these: written straight into
+  // a buffer rather than through the locale's number formatting. That rounds
+  // an exact half of the last digit to even, where the texts have always
+  // rounded it away from zero: a value whose 16th and 17th digits may be
+  // such a half takes the old way.
+  char buffer[64] = {};
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16);
+  const char* digits = buffer + (buffer[0] == '-' ? 1 : 0);  // d.ddd…: digit k at [k] from the second on
+  const bool maybeHalf = written.ec != std::errc() || (digits[16] == '5' && digits[17] == '0');
+  if (maybeHalf) {
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    text.replace(QLatin1Char('.'), decimal);
+    return text;
+  }
+  written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  QString text(static_cast<qsizetype>(written.ptr - buffer), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (const char* c = buffer; c != written.ptr; ++c)
+    *out++ = *c == 'e' ? QChar(QLatin1Char('E')) : *c == '.' ? decimal : QChar(QLatin1Char(*c));
   return text;
 }
 

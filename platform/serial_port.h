@@ -60,6 +60,9 @@ std::optional<int> portNumberFromEntry(const QString& entry);
 // The port list of the main window and of the first-run dialog, "COM1" to
 // "COM32"; a position in it is the stored port choice.
 QStringList portListEntries();
+// The entry at a position of that list, without making the list; empty for a
+// position outside it.
+QString portListEntry(int index);
 
 // Switches software flow control (XON/XOFF) and the input translations off
 // on an open terminal, so that byte 17 and carriage returns arrive as sent,

@@ -78,7 +78,7 @@ SafetyTime StationCore::safetyNow() const {
 // ---- Settings ------------------------------------------------------------------
 
 QString StationCore::portName() const {
-  return platform::portListEntries().value(settings_.whole(QStringLiteral("COMPort.ListIndex")));
+  return platform::portListEntry(settings_.whole(QStringLiteral("COMPort.ListIndex")));
 }
 
 QString StationCore::speedUnit() const { return speedUnitCode(settings_); }

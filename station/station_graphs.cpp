@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include "base/colours.h"
+#include "platform/free_image.h"
 #include "platform/free_image_writer.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
@@ -197,8 +198,9 @@ bool StationGraphs::UpdateGraph(GraphKind kind) {
     return false;
   if (canDraw()) pending_[index(kind)] = handOver(kind, station_.graphStore(kind));
   if (graphBoxSetting(m, kind, "Image") != 1 || !imageLibraryInUse()) return true;
-  // The file needs its picture now.
-  writeImage(kind, picture(kind));
+  // The file needs its picture now; a library that did not load writes no
+  // file, and the picture waits until it is looked at.
+  writeImage(kind, platform::FreeImageLibrary::isInitialised() ? picture(kind) : QImage());
   return true;
 }
 
@@ -226,7 +228,8 @@ void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
   const QString file = graphImageFile(kind);
   QString error = QStringLiteral("no picture drawn (no graphical application)");
   auto result = platform::ImageWriteResult::Failed;
-  if (!picture.isNull())
+  // Without the library there is no picture to hand over: the writer says so.
+  if (!picture.isNull() || !platform::FreeImageLibrary::isInitialised())
     result = platform::writeImageFile(
         file, {picture.constBits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())}, format,
         ImageSaveFlags(), &error);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -111,6 +113,43 @@ TEST(PlainNumber, ShortestTextWithLocaleSeparator) {
   EXPECT_EQ(plainNumber(2000, QLatin1Char('.')), QStringLiteral("2000"));
   EXPECT_EQ(plainNumber(-0.0, QLatin1Char('.')), QStringLiteral("0"));
   EXPECT_EQ(plainNumber(1e20, QLatin1Char('.')), QStringLiteral("1E+20"));
+}
+
+// The texts in the files keep their form: where 15 digits end, on an exact
+// half of the last digit (rounded away from zero), and where the exponent
+// form begins.
+TEST(PlainNumber, FifteenDigitsRoundedAsAlways) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {114.9171142578125, "114.917114257813"},          // an exact half: up
+      {-292412377032120.5, "-292412377032121"},         // and away from zero
+      {87192795293521.25, "87192795293521.3"},
+      {114.91711425781249, "114.917114257812"},         // just below the half
+      {0.30000000000000004, "0.3"},
+      {999999999999999.0, "999999999999999"},
+      {9999999999999999.0, "1E+16"},                    // rounding reaches a digit more
+      {1e15, "1E+15"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-05"},
+      {-1.5e-300, "-1.5E-300"},
+      {5e-324, "4.94065645841247E-324"},
+      {1.7976931348623157e308, "1.79769313486232E+308"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plainNumber(c.value, QLatin1Char('.')), QString::fromLatin1(c.text)) << c.text;
+  EXPECT_EQ(plainNumber(114.9171142578125, QLatin1Char(',')), QStringLiteral("114,917114257813"));
+
+  // Readings of every size, as the locale's formatting writes them.
+  std::mt19937_64 random(20261216);
+  for (int i = 0; i < 200000; ++i) {
+    const double value = std::ldexp(static_cast<double>(static_cast<qint64>(random() % 2000001) - 1000000),
+                                    static_cast<int>(random() % 80) - 40);
+    QString expected = QString::number(value, 'g', 15);
+    expected.replace(QLatin1Char('e'), QLatin1Char('E'));
+    if (value == 0) expected = QStringLiteral("0");
+    ASSERT_EQ(plainNumber(value, QLatin1Char('.')), expected) << qPrintable(QString::number(value, 'g', 17));
+  }
 }
 
 TEST(ClockTexts, OneReadingGivesDateTimeHundredthsAndDayNumber) {

@@ -50,6 +50,17 @@ TEST(SerialPortSettings, PortNumbers) {
   EXPECT_EQ(portNumberFromEntry(QStringLiteral("COM99999")), std::nullopt);
 }
 
+// A stored position names the same port whether the list is made or not;
+// a position outside the list names none.
+TEST(SerialPortSettings, PortListEntryAtAPosition) {
+  const QStringList list = portListEntries();
+  ASSERT_EQ(list.size(), 32);
+  EXPECT_EQ(list.first(), QStringLiteral("COM1"));
+  EXPECT_EQ(list.last(), QStringLiteral("COM32"));
+  for (const int index : {-1, 0, 1, 9, 31, 32, 1000})
+    EXPECT_EQ(portListEntry(index), list.value(index)) << index;
+}
+
 TEST(SerialPortSettings, DevicePathFromLinkOrTtyS) {
   const QString folder = vyk::test::configHome() + QStringLiteral("/Vyk/ports");
   EXPECT_EQ(portsFolder(), folder);

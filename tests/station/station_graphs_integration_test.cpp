@@ -196,4 +196,29 @@ TEST(StationGraphsPutOff, APictureDrawnWhenLookedAtIsTheOneOfItsCycle) {
   }
 }
 
+// A library that did not load: the graph's file is reported as not written
+// ("i24", the library named once on standard error), and its picture is not
+// drawn for a file that cannot be written, only when it is looked at.
+TEST(StationGraphsWithoutLibrary, NoPictureDrawnForAFileThatCannotBeWritten) {
+  const bool wasLoaded = platform::FreeImageLibrary::isInitialised();
+  platform::FreeImageLibrary::deinitialise();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  GraphSide side;
+  side.settings.setValue(QStringLiteral("FreeImageAvailable"), true);
+  side.settings.setValue(QStringLiteral("GraphImagePath.Caption"), folder.path());
+  side.settings.setValue(QStringLiteral("ImageType.Value"), 1);
+  side.settings.setValue(boxTarget(GraphKind::Cloud, "Image"), 1);
+  QStringList codes;
+  side.graphs->setStatusReporter([&codes](const QString& code) { codes << code; });
+  side.cycle(1);
+  EXPECT_EQ(codes, QStringList{QStringLiteral("i24")});
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(side.graphs->pictureDue(GraphKind::Cloud)) << "drawn for a file that cannot be written";
+  EXPECT_FALSE(side.graphs->picture(GraphKind::Cloud).isNull());
+  if (wasLoaded) {
+    ASSERT_TRUE(platform::FreeImageLibrary::initialise());
+  }
+}
+
 }  // namespace
