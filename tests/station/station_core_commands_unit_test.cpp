@@ -86,7 +86,7 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   core->station().setDeviceInitialized(2);
   EXPECT_EQ(core->cycle().Reinitialise(), StationCycle::Reinitialisation::RefusedRunning);
   EXPECT_TRUE(view.questions.isEmpty());
-  EXPECT_EQ(core->station().run.DeviceInitialized, 2);
+  EXPECT_EQ(core->station().deviceInitialized(), 2);
 
   // Stopped: asked again at once; a second request while the question waits
   // is refused on the status line and changes nothing.
@@ -94,7 +94,7 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   StationCycle::Reinitialisation nested{};
   qint32 stateDuringQuestion = -1;
   view.whileAsked = [&] {
-    stateDuringQuestion = core->station().run.DeviceInitialized;
+    stateDuringQuestion = core->station().deviceInitialized();
     nested = core->cycle().Reinitialise();
   };
   EXPECT_EQ(core->cycle().Reinitialise(), StationCycle::Reinitialisation::Done);
@@ -102,7 +102,7 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   EXPECT_EQ(stateDuringQuestion, 3);
   EXPECT_EQ(nested, StationCycle::Reinitialisation::AlreadyUnderWay);
   EXPECT_TRUE(view.status.contains(QStringLiteral("Initialisation already under way"))) << view.status.join(u'|').toStdString();
-  EXPECT_EQ(core->station().run.DeviceInitialized, 1) << "the answer's state, untouched by the refused request";
+  EXPECT_EQ(core->station().deviceInitialized(), 1) << "the answer's state, untouched by the refused request";
   EXPECT_FALSE(core->cycle().initializationRunning());
   core->setView(nullptr);
 }
@@ -147,13 +147,13 @@ TEST_F(CoreCommands, TheLoadGivesTheStationItsStartValues) {
     SettingsLoad load(model, std::make_unique<SettingsStore>(NumberSeparators::point()));
     SettingsLoad::Hooks hooks;
     qint32 stateWhileLoading = -1;
-    hooks.afterRole = [&] { stateWhileLoading = st.run.DeviceInitialized; };
+    hooks.afterRole = [&] { stateWhileLoading = st.deviceInitialized(); };
     loaded.addLoadSteps(load, hooks);
     load.run(hooks);
     load.finish();
 
     EXPECT_EQ(stateWhileLoading, 3) << "re-initialisation asked for while the role is restored";
-    EXPECT_EQ(st.run.DeviceInitialized, 2) << "the stored state, read last";
+    EXPECT_EQ(st.deviceInitialized(), 2) << "the stored state, read last";
     EXPECT_EQ(st.run.DeviceMode, QStringLiteral("MASTER"));
     EXPECT_FALSE(st.run.XFERFileErr);
     EXPECT_EQ(st.counters.PECErrorTotal, 0);

@@ -319,6 +319,8 @@ TEST_F(StationCoreHeadless, AStartClearsTheDataErrorAndTheErrorCounters) {
       << "the version cycle did not end";
   core->cycle().ButtStop_Click();
   ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+}
+
 // The installation state has one writer, the station: each change it makes
 // is in the model at once (which stores it); the model's value, from a load,
 // is the station's. The stored update report is emptied as the
