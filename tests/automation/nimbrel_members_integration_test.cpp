@@ -30,6 +30,7 @@
 #include "tests/automation/bus_test_support.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/recording_sound_device.h"
+#include "tests/support/unit_heard.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
@@ -38,6 +39,7 @@ using namespace vyk::automation;
 using vyk::test::exchangeCharacters;
 using vyk::test::lineBudgetMs;
 using vyk::test::SessionBus;
+using vyk::test::unitHeard;
 using vyk::test::waitUntil;
 
 namespace {
@@ -336,12 +338,14 @@ TEST_F(NimbrelWithoutWindow, StartAndStopThroughTheMembersAndTheStopPublishesUns
   call(QStringLiteral("SetUnSafe"), {false});
   ASSERT_TRUE(call(QStringLiteral("Safe")).toBool());
 
+  const std::size_t beforeStop = unit->commands().size();
   call(QStringLiteral("Device_Stop"));
   EXPECT_FALSE(call(QStringLiteral("DeviceIsRunning")).toBool());
   EXPECT_FALSE(call(QStringLiteral("Safe")).toBool());
   EXPECT_FALSE(call(QStringLiteral("DataReady")).toBool());
   EXPECT_EQ(call(QStringLiteral("SecondsSinceGoodData")).toInt(), 1000);
   ASSERT_TRUE(waitUntil([this] { return !program->cycle_->stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(unitHeard(*unit, "P0000", beforeStop)) << "the heater-off command never reached the unit";
   EXPECT_EQ(unit->commands().back(), "P0000") << "the heater is switched off at the stop";
   EXPECT_FALSE(program->cycle_->link().port().isOpen());
 }

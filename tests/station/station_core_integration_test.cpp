@@ -24,10 +24,12 @@
 #include "tests/station/headless_core_waits.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/recording_sound_device.h"
+#include "tests/support/unit_heard.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;
+using vyk::test::unitHeard;
 using vyk::test::waitUntil;
 
 namespace {
@@ -128,11 +130,13 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
 
   // Stop: the model's heater power for a stop reaches the unit and the
   // files say UNSAFE with no good data.
+  const std::size_t beforeStop = unit->commands().size();
   core->cycle().ButtStop_Click();
   EXPECT_FALSE(st.run.IsRunning);
   ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
-  EXPECT_EQ(QString::fromStdString(unit->commands().back()),
-            heaterCommandForPercent(settings.number(QStringLiteral("HeatOffValue.Value"))));
+  const QString heaterOff = heaterCommandForPercent(settings.number(QStringLiteral("HeatOffValue.Value")));
+  ASSERT_TRUE(unitHeard(*unit, heaterOff.toStdString(), beforeStop)) << "the heater-off command never reached the unit";
+  EXPECT_EQ(QString::fromStdString(unit->commands().back()), heaterOff);
   EXPECT_FALSE(core->cycle().TimerCommOn.isActive());
   EXPECT_FALSE(core->deviceLink().port().isOpen());
   EXPECT_TRUE(st.safety.Value_Unsafe);

@@ -14,6 +14,7 @@
 #include "station/station.h"
 #include "station/station_cycle.h"
 #include "tests/support/line_budget.h"
+#include "tests/support/unit_heard.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
@@ -22,6 +23,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 using namespace vyk;
 using vyk::test::exchangeCharacters;
 using vyk::test::lineBudgetMs;
+using vyk::test::unitHeard;
 using vyk::test::waitUntil;
 using Commands = std::vector<std::string>;
 
@@ -199,9 +201,11 @@ TEST_F(StationCycleOnUnit, AWholeCycleEndsInTheStepsOrderAndPublishesItsStamp) {
 
   // Stop: the heater-off command reaches the unit, the data say stopped,
   // and the window is told the run's states in turn.
+  const std::size_t beforeStop = unit->commands().size();
   cycle->ButtStop_Click();
   EXPECT_FALSE(station.run.IsRunning);
   ASSERT_TRUE(waitUntil([this] { return !cycle->stopping(); }, failureBudgetMs()));
+  ASSERT_TRUE(unitHeard(*unit, "P0000", beforeStop)) << "the heater-off command never reached the unit";
   EXPECT_EQ(unit->commands().back(), "P0000");
   EXPECT_TRUE(calls.contains(QStringLiteral("PublishStopped")));
   EXPECT_EQ(runStates, (QList<CycleRunDisplay>{CycleRunDisplay::Running, CycleRunDisplay::Stopping,
