@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "settings/graph_box_rules.h"
 #include "settings/number_field_specs.h"
 #include "settings/settings_tables.h"
 #include "settings/threshold_rules.h"
@@ -43,6 +44,7 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     const double kept = clampSetting(ClampedSetting::HeatMinValue, v);
     if (kept != v) setValue(index, kept);
   });
+  followGraphOffRule(*this);
 }
 
 int SettingsModel::indexOf(const QString& target) const { return byTarget_.value(target, -1); }

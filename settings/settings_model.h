@@ -8,7 +8,8 @@
 // control or an automation client, is announced once by changed(); a value
 // set to what it already is announces nothing. The heater's lowest duty is
 // held at 30 % or below: a write above it is corrected at once, and every
-// receiver connected after the model's construction sees the kept value.
+// receiver connected after the model's construction sees the kept value; so
+// does a graph switched off, whose image box is cleared (graph_box_rules.h).
 //
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
