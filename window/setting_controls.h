@@ -25,6 +25,10 @@ struct TabSetting {
   qint32* saved = nullptr;
 };
 
+// A setting no control shows and no variable copies: it lives in the
+// settings model alone, and whoever needs it reads it there.
+struct ModelOnlySetting {};
+
 // The readings counter: the station's number, stored as its label's caption.
 struct ReadingCountSetting {
   VykNimbrelForm* form = nullptr;

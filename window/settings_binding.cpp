@@ -140,6 +140,9 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCo
       });
 }
 
+// Nothing in the window holds it: the model is its place.
+void bindSetting(SettingBinder&, const QString&, SettingKind, ModelOnlySetting) {}
+
 // A plain variable: read and written as is.
 template <typename T>
   requires(!std::is_pointer_v<T>)
