@@ -4,7 +4,8 @@
 // OK writes both when the minimum is below the maximum and refuses
 // otherwise; Cancel and Escape write nothing.
 //
-//   VykTempLimForm dialog(form, form.exchange.GraphTempMax, form.exchange.GraphTempMin);
+//   double max = ..., min = ...;   // the limits the dialog edits
+//   VykTempLimForm dialog(form, max, min);
 //   platform::execModal(dialog);   // or form.ShowTempLimits()
 
 #include <QDialog>

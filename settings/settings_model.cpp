@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "settings/graph_box_rules.h"
 #include "settings/number_field_specs.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_tables.h"
@@ -47,6 +48,7 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
       unsafeBoxes_.insert(indexOf(QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[m].control).arg(level)), m);
   unsafeBoxes_.remove(-1);
   connect(this, &SettingsModel::changed, this, [this](int index) { applyRules(index); });
+  followGraphOffRule(*this);
 }
 
 void SettingsModel::applyRules(int index) {

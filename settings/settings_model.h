@@ -10,9 +10,9 @@
 // whoever writes: the Unknown counts, the wind averaging window, the reply
 // time-out, the age of the MASTER's data and the heater's lowest duty are
 // held within their limits (threshold_rules.h), and an unsafe level 2 makes
-// level 3 unsafe (settings_panel_rules.h). A value outside is corrected at
-// once, and every receiver connected after the model's construction sees the
-// kept value.
+// level 3 unsafe (settings_panel_rules.h); a graph switched off clears its image box
+// (graph_box_rules.h). A value outside is corrected at once, and every
+// receiver connected after the model's construction sees the kept value.
 //
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value

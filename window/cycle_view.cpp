@@ -237,7 +237,8 @@ void CycleView::ShowWindControls() {
   setShown(f.setupGraph->GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
   for (QLabel* l : f.setupGraph->GraphColorWind) setShown(l, wind);
   setShown(f.devicePage->Label17, !wind);
-  const bool average = f.setupNetwork->NBRole[0]->isChecked() && wind;
+  // The role is the settings model's, whoever chose it.
+  const bool average = f.settingsModel().flag(QStringLiteral("NBRole(0).Value")) && wind;
   setShown(f.setupDevice->CalcWindAvg, average);
   setShown(f.setupDevice->Label13, average);
   setShown(f.setupDevice->Label8[36], average);

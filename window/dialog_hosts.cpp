@@ -34,7 +34,7 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
 VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
   VykSoundForm::Host host;
   host.window = &form;
-  host.lastMusicDir = form.exchange.LastMusicDir;
+  host.lastMusicDir = form.settingsModel().text(QStringLiteral("LastMusicDir"));
   host.setAlarmWindowOn = [&form](bool open) { form.alarms().setAlarmWindowOpen(open); };
   host.setLastMusicDir = [&form](const QString& folder) { form.settingsModel().setValue(QStringLiteral("LastMusicDir"), folder); };
   host.setSoundReference = [&form](TaggedCheckBox* box, const QString& reference) {

@@ -101,7 +101,7 @@ WindowAdaptor::BarLook FormAutomation::readingBar(SafetyMagnitude magnitude) con
 
 QString FormAutomation::windCaption() const { return form_.devicePage->LblWind->text(); }
 qint32 FormAutomation::messageReply() const { return form_.exchange.VykMsgReply; }
-QString FormAutomation::lastMusicDir() const { return form_.exchange.LastMusicDir; }
+QString FormAutomation::lastMusicDir() const { return form_.settingsModel().text(QStringLiteral("LastMusicDir")); }
 
 namespace {
 // The alarm box among the rows' controls; nothing for another control.

@@ -61,7 +61,6 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
       ShellView::Parts{.window = this, .station = &station, .cycle = &cycle(), .alarms = &core_->alarms(), .runFrame = runFrame,
                        .statusLines = statusLines, .SSTab1 = SSTab1, .SSTab3 = SSTab3, .setupDevice = setupDevice,
                        .setupGraph = setupGraph,
-                       .layoutState = &layoutState,
                        .iconFiles = &core_->iconFiles()},
       ShellView::WindowCalls{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },

@@ -29,7 +29,8 @@ void VykNimbrelForm::buildOutputViews() {
   GraphsView::WindowSide graphsSide;
   graphsSide.labelSettingWriter = [this](QLabel* label) { return labelSettingWriter(label); };
   graphsSide.showTempLimits = [this] { return ShowTempLimits(); };
-  graphsView_ = std::make_unique<GraphsView>(*graphs, *setupGraph, station, stationGraphs(), std::move(graphsSide));
+  graphsView_ = std::make_unique<GraphsView>(*graphs, *setupGraph, station, stationGraphs(), *settings_,
+                                             std::move(graphsSide));
 }
 
 // The outputs module switches and writes; the outputs view shows the record

@@ -27,16 +27,12 @@ struct FormDevice {
 // Values the dialogs and the automation class exchange with the window.
 struct FormExchange {
   qint32 VykMsgReply = 0;
-  QString LastMusicDir;
-  double GraphTempMax = 0, GraphTempMin = 0;
 };
 
-// Panel state kept between runs: the scroll positions the first layout puts
-// into the panel scroll bars, and the selected tab of each tab set as stored
-// (kept for a tab set that has no such tab, so that it is written back as read).
+// Panel state kept between runs: the selected tab of each tab set as stored
+// (kept for a tab set that has no such tab, so that it is written back as
+// read). The panels' scroll positions are the settings model's.
 struct FormLayoutState {
-  qint32 SavedVScrollPos = 15;
-  qint32 SavedHScrollPos = 15;
   qint32 SavedTab[3] = {0, 0, 0};
 };
 

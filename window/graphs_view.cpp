@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <array>
 #include <functional>
 
 #include "base/helpers.h"
@@ -12,6 +13,8 @@
 #include "dialogs/vyk_color.h"
 #include "outputs/graph_draw.h"
 #include "platform/modal_dialog.h"
+#include "settings/graph_box_rules.h"
+#include "settings/settings_model.h"
 #include "station/station.h"
 #include "station/station_graphs.h"
 #include "window/form_graph_picture.h"
@@ -19,13 +22,17 @@
 
 namespace vyk {
 
+// The settings' graphs are in the order of GraphKind.
+static_assert(kGraphKinds.size() == kGraphBoxCount && static_cast<int>(GraphKind::Pressure) == kGraphBoxCount - 1);
+
 GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
-                       WindowSide window, QObject* parent)
+                       SettingsModel& settings, WindowSide window, QObject* parent)
     : QObject(parent),
       graphs_(graphs),
       setupGraph_(setupGraph),
       station_(station),
       stationGraphs_(stationGraphs),
+      settings_(settings),
       window_(std::move(window)) {
   connectControls();
 }
@@ -103,8 +110,24 @@ void GraphsView::connectControls() {
     if (GraphPicture* picture = graphPicture(kind))
       picture->setSource([this, kind] { return stationGraphs_.picture(kind); });
   connect(setupGraph_.ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
+  // An on/off box's change shows what the model holds, whoever wrote it (a
+  // load that puts the value held changes nothing, as it leaves the box).
   for (GraphKind kind : kGraphKinds) {
-    connect(graphGenerateBox(kind), &QCheckBox::stateChanged, this, [this, kind] { GraphGenerate_Click(kind); });
+    const auto k = static_cast<std::size_t>(kind);
+    generateIndex_[k] = settings_.indexOf(graphBoxTargets(static_cast<int>(kind)).generate);
+    generateShown_[k] = settings_.whole(graphBoxTargets(static_cast<int>(kind)).generate);
+  }
+  connect(&settings_, &SettingsModel::changed, this, [this](int index) {
+    for (GraphKind kind : kGraphKinds) {
+      const auto k = static_cast<std::size_t>(kind);
+      if (index != generateIndex_[k]) continue;
+      const int state = settings_.value(index).toInt();
+      if (state == generateShown_[k]) return;
+      generateShown_[k] = state;
+      GraphGenerate_Click(kind);
+    }
+  });
+  for (GraphKind kind : kGraphKinds) {
     const QList<QLabel*> labels = graphColourLabels(kind);
     for (int i = 0; i < labels.size(); ++i) {
       QLabel* label = labels[i];
@@ -145,18 +168,13 @@ void GraphsView::showGraph(GraphKind kind) {
 
 // ---------------------------------------------------------- the panel
 
+// The image box's state is the model's (cleared there for a graph switched
+// off); the view shows the graph and enables the box.
 void GraphsView::GraphGenerate_Click(GraphKind kind) {
-  QCheckBox* generate = graphGenerateBox(kind);
-  QCheckBox* image = graphImageBox(kind);
+  const bool on = settings_.whole(graphBoxTargets(static_cast<int>(kind)).generate) != 0;
   QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(graphs_.GraphWind) : graphPicture(kind);
-  if (CheckBoxValue(generate) == 0) {
-    if (picture) picture->hide();
-    setCheckBoxValue(image, 0);
-    image->setEnabled(false);
-  } else {
-    image->setEnabled(true);
-    if (picture) picture->show();
-  }
+  if (picture) picture->setVisible(on);
+  graphImageBox(kind)->setEnabled(on);
 }
 
 void GraphsView::GraphColor_MouseUp(GraphKind kind, int index, Qt::MouseButton button) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "base/colours.h"
@@ -21,6 +22,7 @@ namespace vyk {
 
 class GraphPicture;
 class GraphsPanel;
+class SettingsModel;
 class SetupGraphPanel;
 class Station;
 class StationGraphs;
@@ -37,7 +39,7 @@ class GraphsView : public QObject {
   };
 
   GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
-             WindowSide window, QObject* parent = nullptr);
+             SettingsModel& settings, WindowSide window, QObject* parent = nullptr);
   ~GraphsView() override;
 
   // The controls of a graph.
@@ -62,7 +64,9 @@ class GraphsView : public QObject {
   // show what the graphs took.
   void UpdateGraphSpan();
 
-  // Handlers of the graph settings panel.
+  // Handlers of the graph settings panel. An on/off box shows or hides its
+  // graph and enables its image box as the model holds the box; the model
+  // clears the image box of a graph switched off, whoever writes the box.
   void GraphGenerate_Click(GraphKind kind);
   void GraphColor_MouseUp(GraphKind kind, int index, Qt::MouseButton button);
   void GraphTemp_MouseUp(Qt::MouseButton button);
@@ -85,7 +89,11 @@ class GraphsView : public QObject {
   SetupGraphPanel& setupGraph_;
   Station& station_;
   StationGraphs& stationGraphs_;
+  SettingsModel& settings_;
   WindowSide window_;
+  // Each on/off setting's place in the model and the state last shown.
+  std::array<int, kGraphKinds.size()> generateIndex_{};
+  std::array<int, kGraphKinds.size()> generateShown_{};
   std::function<bool(QLabel*)> colourChooser_;
   std::function<bool()> tempLimitsDialog_;
 };

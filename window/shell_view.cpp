@@ -366,8 +366,8 @@ void ShellView::Form_Resize() {
     h->setSingleStep(kGraphPanelScrollEnd);
     h->setPageStep(kGraphPanelScrollEnd);
     if (!firstLayoutDone_) {
-      v->setValue(parts_.layoutState->SavedVScrollPos);
-      h->setValue(parts_.layoutState->SavedHScrollPos);
+      v->setValue(settings().whole(QStringLiteral("SavedVScrollPos")));
+      h->setValue(settings().whole(QStringLiteral("SavedHScrollPos")));
       // From here on the bars' positions are what the close writes back: a
       // stored position out of a bar's range becomes the one the bar took.
       settings().setValue(QStringLiteral("SavedVScrollPos"), v->value());

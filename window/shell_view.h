@@ -24,7 +24,6 @@ class SettingsModel;
 class Station;
 class StationCycle;
 class TrayHost;
-struct FormLayoutState;
 
 class ShellView : public QObject {
   Q_OBJECT
@@ -41,7 +40,6 @@ class ShellView : public QObject {
     QTabWidget* SSTab3 = nullptr;
     SetupDevicePanel* setupDevice = nullptr;
     SetupGraphPanel* setupGraph = nullptr;
-    FormLayoutState* layoutState = nullptr;
     IconFiles* iconFiles = nullptr;
   };
   // What the shell asks of the rest of the window.

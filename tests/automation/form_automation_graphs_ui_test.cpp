@@ -51,7 +51,7 @@ TEST_F(NimbrelSettings, GraphMembersWriteThroughTheirControls) {
   runTable(cases);
   EXPECT_FALSE(form->setupGraph->GraphRainImage->isEnabled());  // the off handler ran
   EXPECT_EQ(backColourRef(form->setupGraph->GraphColorCloud[0]), 255u);
-  EXPECT_EQ(form->exchange.GraphTempMax, 10.0);
+  EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 10.0);
 }
 
 TEST_F(NimbrelSettings, LimitReadsRoundHalvesToEven) {

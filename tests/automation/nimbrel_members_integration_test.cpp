@@ -327,6 +327,20 @@ TEST_F(NimbrelWithoutWindow, ASettingMemberWriteReachesTheModelAndTheStationsSet
   EXPECT_FALSE(get(QStringLiteral("Vyk_DeviceSwitchCtrl")).toBool());
 }
 
+// A client that switches a graph off without a window clears its image box,
+// as the window's click does; the box may be ticked again while it is off.
+TEST_F(NimbrelWithoutWindow, AGraphSwitchedOffByAClientClearsItsImageBox) {
+  put(QStringLiteral("GraphCreateImageRain"), qint32(1));
+  put(QStringLiteral("GraphGenerateRain"), qint32(0));
+  EXPECT_EQ(get(QStringLiteral("GraphCreateImageRain")).toInt(), 0);
+  EXPECT_EQ(program->model.whole(QStringLiteral("GraphRainImage.Value")), 0);
+  put(QStringLiteral("GraphCreateImageRain"), qint32(1));
+  EXPECT_EQ(get(QStringLiteral("GraphCreateImageRain")).toInt(), 1);
+  put(QStringLiteral("GraphGenerateRain"), qint32(2));
+  EXPECT_EQ(get(QStringLiteral("GraphCreateImageRain")).toInt(), 1);
+  EXPECT_EQ(program->model.whole(QStringLiteral("GraphCloudImage.Value")), 1);
+}
+
 // Start and Stop through the members: a Stop publishes UNSAFE with no data
 // ready to every reader at once.
 TEST_F(NimbrelWithoutWindow, StartAndStopThroughTheMembersAndTheStopPublishesUnsafe) {

@@ -109,7 +109,7 @@ TEST_F(SoundForm, OpensAtTheReferencesFolderAndFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag.toStdString());
     box->Tag = c.tag;
-    main.exchange.LastMusicDir = c.lastMusicDir;
+    main.settingsModel().setValue(QStringLiteral("LastMusicDir"), c.lastMusicDir);
     VykSoundForm d(chooserHost(main), player);
     ASSERT_TRUE(d.setDir1Path(sounds));  // where the lists were
     d.CheckPlay1->setChecked(true);      // unticked again at the opening
@@ -179,7 +179,7 @@ TEST_F(SoundForm, OkWritesTheReferenceAndThePictures) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(box->Tag, c.tag);
     EXPECT_EQ(!box->icon().isNull(), c.pictures);
-    EXPECT_EQ(main.exchange.LastMusicDir, sounds);
+    EXPECT_EQ(main.settingsModel().text(QStringLiteral("LastMusicDir")), sounds);
     EXPECT_FALSE(main.alarms().alarmWindowOpen());
     EXPECT_FALSE(box->isChecked());  // the chooser never ticks the box
   }
@@ -191,7 +191,7 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
     SCOPED_TRACE(viaCloseBox ? "close box" : "Cancel");
     box->Tag = sound("Siren.Mp3") + QStringLiteral("|repeat");
     main.SetAlarmIcons(box, true);
-    main.exchange.LastMusicDir = QStringLiteral("/before");
+    main.settingsModel().setValue(QStringLiteral("LastMusicDir"), QStringLiteral("/before"));
     VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
     d.File1->setCurrentItem(d.File1->findItems(QStringLiteral("bell.wav"), Qt::MatchExactly)[0]);
@@ -208,7 +208,7 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(box->Tag, sound("Siren.Mp3") + QStringLiteral("|repeat"));
     EXPECT_FALSE(box->icon().isNull());
-    EXPECT_EQ(main.exchange.LastMusicDir, QStringLiteral("/before"));
+    EXPECT_EQ(main.settingsModel().text(QStringLiteral("LastMusicDir")), QStringLiteral("/before"));
     EXPECT_FALSE(main.alarms().alarmWindowOpen());
   }
 }

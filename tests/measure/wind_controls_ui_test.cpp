@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "settings/settings_model.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
@@ -103,6 +104,27 @@ TEST_F(WindControls, RemoteRoleHidesTheAveragingField) {
     EXPECT_TRUE(named(QString::fromLatin1(name))->isHidden());
   }
   EXPECT_FALSE(named(QStringLiteral("GraphWind"))->isHidden());
+}
+
+// The role as the settings model holds it, whoever chose it (the load, a
+// client, the role question at the first start).
+TEST_F(WindControls, TheAveragingFieldFollowsTheRoleTheModelHolds) {
+  const struct {
+    bool master;
+    bool wind;
+    bool shown;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.master ? "MASTER" : "REMOTE") << (c.wind ? " with" : " without") << " anemometer");
+    f->settingsModel().setValue(QStringLiteral("NBRole(1).Value"), !c.master);
+    f->settingsModel().setValue(QStringLiteral("NBRole(0).Value"), c.master);
+    ASSERT_EQ(f->settingsModel().flag(QStringLiteral("NBRole(0).Value")), c.master);
+    showWind(c.wind);
+    for (const char* name : {"CalcWindAvg", "Label13", "Label8(36)"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(named(QString::fromLatin1(name))->isHidden(), !c.shown);
+    }
+  }
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_NEAR(f.x(), (screen.width() - f.frameGeometry().width()) / 2.0, 8.0);
   EXPECT_NEAR(f.y(), (screen.height() - f.frameGeometry().height()) / 2.0, 8.0);
   EXPECT_EQ(f.SSTab1->currentIndex(), 0);
-  EXPECT_EQ(f.layoutState.SavedVScrollPos, 15);
-  EXPECT_EQ(f.layoutState.SavedHScrollPos, 15);
+  EXPECT_EQ(f.settingsModel().whole(QStringLiteral("SavedVScrollPos")), 15);
+  EXPECT_EQ(f.settingsModel().whole(QStringLiteral("SavedHScrollPos")), 15);
 
   // Units and sky correction.
   EXPECT_TRUE(f.setupDevice->UnitsTemp[0]->isChecked());
@@ -177,10 +177,10 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_EQ(f.setupGraph->GraphImagePath->text(), f.MyDocumentsPath);
   EXPECT_EQ(f.devicePage->LblPECReading->text(), QStringLiteral("0"));
   EXPECT_EQ(f.settingsModel().text(QStringLiteral("LastUpdateMessage")), QString());
-  EXPECT_EQ(f.exchange.LastMusicDir, QString());
+  EXPECT_EQ(f.settingsModel().text(QStringLiteral("LastMusicDir")), QString());
   EXPECT_EQ(f.setupScript->ScriptFileUNSAFE->text(), QString());
-  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 30);
-  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -30);
+  EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMax")), 30);
+  EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMin")), -30);
   EXPECT_EQ(backColour(f.limits->LblUnknowColor[0]), 16761024u);
   for (QLabel* l : {f.setupGraph->GraphColorCloud[0], f.setupGraph->GraphColorDay[0], f.setupGraph->GraphColorRain[0], f.setupGraph->GraphColorWind[0],
                     f.setupGraph->GraphColorTemp[0], f.setupGraph->GraphColorHumidity[0], f.setupGraph->GraphColorPressure[0]})
@@ -352,8 +352,8 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   EXPECT_DOUBLE_EQ(g.limits->WindLimit[0]->Value(), 4.5);
   EXPECT_DOUBLE_EQ(g.limits->HumidityLimit[2]->Value(), 100);
   EXPECT_EQ(g.unit().WindAverageBuffer.size(), 11u);
-  EXPECT_DOUBLE_EQ(g.exchange.GraphTempMax, 80);
-  EXPECT_DOUBLE_EQ(g.exchange.GraphTempMin, -10);
+  EXPECT_DOUBLE_EQ(g.settingsModel().number(QStringLiteral("GraphTempMax")), 80);
+  EXPECT_DOUBLE_EQ(g.settingsModel().number(QStringLiteral("GraphTempMin")), -10);
   EXPECT_EQ(g.setupScript->ScriptFileUNSAFE->text(), QStringLiteral("close roof.sh"));
   EXPECT_TRUE(g.setupGraph->ImageQuality[0]->isChecked());
   EXPECT_TRUE(g.unsafe->SWRole[1]->isChecked());
@@ -582,7 +582,7 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
     EXPECT_DOUBLE_EQ(form->limits->WindLimit[0]->Value(), 7);
     EXPECT_DOUBLE_EQ(form->limits->WindLimit[2]->Value(), 999);
     EXPECT_DOUBLE_EQ(form->limits->UnknowCloudGT->Value(), 30);
-    EXPECT_DOUBLE_EQ(form->exchange.GraphTempMax, 30);
+    EXPECT_DOUBLE_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 30);
     close(form);
   }
 }
@@ -647,8 +647,8 @@ TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[1]->Value(), 32);
   EXPECT_DOUBLE_EQ(f.limits->UnknowCloudGT->Value(), 86);
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[2]->Value(), 86);
-  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMax, 86);
-  EXPECT_DOUBLE_EQ(f.exchange.GraphTempMin, -22);
+  EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMax")), 86);
+  EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMin")), -22);
   f.setupDevice->UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalC);
   EXPECT_DOUBLE_EQ(f.limits->CloudLimit[0]->Value(), -5);

@@ -148,7 +148,7 @@ TEST(MainWindowPages, OneClickOnTheGraphPanelsArrowGoesToAnEndAndBack) {
   EXPECT_EQ(form->setupGraph->scroller->Picture3->x(), form->setupGraph->scroller->PicFrame->frameWidth() - 1900 / 15);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, y));
   EXPECT_EQ(bar->value(), 15);
-  EXPECT_EQ(form->layoutState.SavedHScrollPos, 15);
+  EXPECT_EQ(form->settingsModel().whole(QStringLiteral("SavedHScrollPos")), 15);
 }
 
 TEST(MainWindowPages, AStoredScrollPositionOutOfItsBarsRangeIsWrittenBackAsTheBarsPosition) {

@@ -300,8 +300,8 @@ TEST(WindowShell, TemperatureLimitsCancelWritesNothingAndTheMaximumTakesNoMinus)
     d->ButtCancel->click();
   });
   EXPECT_FALSE(form->shellView().ShowTempLimits());
-  EXPECT_EQ(form->exchange.GraphTempMax, 30);
-  EXPECT_EQ(form->exchange.GraphTempMin, -30);
+  EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 30);
+  EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMin")), -30);
 }
 
 TEST(WindowShell, AboutShowsTheVersionAndOpensTheLink) {
@@ -411,8 +411,8 @@ TEST(WindowShell, TheScrolledPanelsOpenAtTheirStoredPositions) {
     EXPECT_EQ(form->setupGraph->scroller->Picture3->x(), edge - c.h / 15);
     v->setValue(90);
     h->setValue(15);
-    EXPECT_EQ(form->layoutState.SavedVScrollPos, 90);  // kept for the save at close
-    EXPECT_EQ(form->layoutState.SavedHScrollPos, 15);
+    EXPECT_EQ(form->settingsModel().whole(QStringLiteral("SavedVScrollPos")), 90);  // kept for the save at close
+    EXPECT_EQ(form->settingsModel().whole(QStringLiteral("SavedHScrollPos")), 15);
   }
 }
 
@@ -448,6 +448,6 @@ TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
   });
   form->graphsView().LblMore_Click();
   EXPECT_EQ(*seen, QStringLiteral("VykTempLimForm"));
-  EXPECT_EQ(form->exchange.GraphTempMax, 25);
-  EXPECT_EQ(form->exchange.GraphTempMin, -5);
+  EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 25);
+  EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMin")), -5);
 }

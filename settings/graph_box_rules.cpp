@@ -1,0 +1,37 @@
+#include "settings/graph_box_rules.h"
+
+#include <array>
+
+#include "settings/settings_model.h"
+
+namespace vyk {
+
+const GraphBoxTargets& graphBoxTargets(int graph) {
+  static const std::array<GraphBoxTargets, kGraphBoxCount> targets = [] {
+    std::array<GraphBoxTargets, kGraphBoxCount> t;
+    const char* names[kGraphBoxCount] = {"Cloud", "Rain", "Wind", "Day", "Temp", "Humidity", "Pressure"};
+    for (int i = 0; i < kGraphBoxCount; ++i) {
+      const QString name = QLatin1String(names[i]);
+      t[static_cast<std::size_t>(i)] = {QStringLiteral("Graph%1Generate.Value").arg(name),
+                                        QStringLiteral("Graph%1Image.Value").arg(name)};
+    }
+    return t;
+  }();
+  return targets[static_cast<std::size_t>(graph)];
+}
+
+void applyGraphOffRule(SettingsModel& model, int graph) {
+  const GraphBoxTargets& boxes = graphBoxTargets(graph);
+  if (model.whole(boxes.generate) == 0 && model.whole(boxes.image) != 0) model.setValue(boxes.image, 0);
+}
+
+void followGraphOffRule(SettingsModel& model) {
+  std::array<int, kGraphBoxCount> generate{};
+  for (int g = 0; g < kGraphBoxCount; ++g) generate[static_cast<std::size_t>(g)] = model.indexOf(graphBoxTargets(g).generate);
+  QObject::connect(&model, &SettingsModel::changed, &model, [&model, generate](int index) {
+    for (int g = 0; g < kGraphBoxCount; ++g)
+      if (generate[static_cast<std::size_t>(g)] == index) applyGraphOffRule(model, g);
+  });
+}
+
+}  // namespace vyk

@@ -1,0 +1,29 @@
+#pragma once
+// The on/off box of a graph and its image box, as settings: a graph switched
+// off (state 0) writes no image, so its image box is cleared. A graph on
+// again (1, or greyed 2) leaves the image box as it is; the user ticks it
+// again. The model applies the rule whoever writes the on/off box (a click,
+// the load in its order, an automation client), so a later write of the image
+// box, such as the load of its own key, stands.
+
+#include <QString>
+
+namespace vyk {
+
+class SettingsModel;
+
+// The targets of a graph's two boxes, graphs in the order cloud, rain, wind,
+// light, temperature, humidity, pressure.
+struct GraphBoxTargets {
+  QString generate;
+  QString image;
+};
+inline constexpr int kGraphBoxCount = 7;
+const GraphBoxTargets& graphBoxTargets(int graph);
+
+// The image box of a graph as the rule leaves it after its on/off box.
+void applyGraphOffRule(SettingsModel& model, int graph);
+// From now on the model applies the rule at every write of an on/off box.
+void followGraphOffRule(SettingsModel& model);
+
+}  // namespace vyk
