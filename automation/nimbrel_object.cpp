@@ -116,10 +116,6 @@ void selectOption(SettingsModel& m, const char* name, int index, int count) {
 
 bool masterRole(const SettingsModel& m) { return optionSelected(m, "NBRole", 0); }
 
-// The display units as the unit options give them.
-QString unitTempStr(const SettingsModel& m) { return temperatureUnitCode(m); }
-QString unitSpeedStr(const SettingsModel& m) { return speedUnitCode(m); }
-
 // ---- Records and the device -----------------------------------------------------
 
 qint32 secondsSinceGoodData(NimbrelServices& s) { return s.station().SecondsSinceGoodData(s.stationSettings()); }
@@ -356,7 +352,7 @@ void bindReadings(MemberDispatcher& d, const ServicesGetter& services) {
                p.windColour = w.readingBar(SafetyMagnitude::Wind).colour;
                p.windCaption = w.windCaption();
                p.windValue = st.unit.Value_Wind;
-               p.speedUnitCode = unitSpeedStr(s.settingsModel());
+               p.speedUnitCode = speedUnitCode(s.settingsModel());
                const WindowAdaptor::BarLook day = w.readingBar(SafetyMagnitude::Day);
                p.dayColour = day.colour;
                p.dayCaption = day.caption;
@@ -663,8 +659,8 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readWhole("Vyk_RainCondition", [](NimbrelServices& s) { return s.station().conditions.Vyk_RainCondition; });
   readWhole("Vyk_DayCondition", [](NimbrelServices& s) { return s.station().conditions.Vyk_DayCondition; });
   readWhole("Vyk_WindCondition", [](NimbrelServices& s) { return s.station().conditions.Vyk_WindCondition; });
-  readText("UnitTempStr", [](NimbrelServices& s) { return unitTempStr(s.settingsModel()); });
-  readText("UnitSpeedStr", [](NimbrelServices& s) { return unitSpeedStr(s.settingsModel()); });
+  readText("UnitTempStr", [](NimbrelServices& s) { return temperatureUnitCode(s.settingsModel()); });
+  readText("UnitSpeedStr", [](NimbrelServices& s) { return speedUnitCode(s.settingsModel()); });
   const QString alarmDelay = QStringLiteral("CloudAlarmDelay.Value");
   bindRead(*d, services, "Vyk_CloudAlarmDelay", K::PropertyGet,
            [alarmDelay](NimbrelServices& s) { return wholeRead(s.settingsModel().number(alarmDelay)); });

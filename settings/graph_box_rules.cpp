@@ -25,13 +25,4 @@ void applyGraphOffRule(SettingsModel& model, int graph) {
   if (model.whole(boxes.generate) == 0 && model.whole(boxes.image) != 0) model.setValue(boxes.image, 0);
 }
 
-void followGraphOffRule(SettingsModel& model) {
-  std::array<int, kGraphBoxCount> generate{};
-  for (int g = 0; g < kGraphBoxCount; ++g) generate[static_cast<std::size_t>(g)] = model.indexOf(graphBoxTargets(g).generate);
-  QObject::connect(&model, &SettingsModel::changed, &model, [&model, generate](int index) {
-    for (int g = 0; g < kGraphBoxCount; ++g)
-      if (generate[static_cast<std::size_t>(g)] == index) applyGraphOffRule(model, g);
-  });
-}
-
 }  // namespace vyk

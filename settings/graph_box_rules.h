@@ -21,9 +21,8 @@ struct GraphBoxTargets {
 inline constexpr int kGraphBoxCount = 7;
 const GraphBoxTargets& graphBoxTargets(int graph);
 
-// The image box of a graph as the rule leaves it after its on/off box.
+// The image box of a graph as the rule leaves it after its on/off box (the
+// model applies it at every write of an on/off box).
 void applyGraphOffRule(SettingsModel& model, int graph);
-// From now on the model applies the rule at every write of an on/off box.
-void followGraphOffRule(SettingsModel& model);
 
 }  // namespace vyk

@@ -45,10 +45,11 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     if (const std::optional<ClampedSetting> c = clampedSettingOf(settings_[i].key.target)) clamps_.insert(i, *c);
   for (int m = 0; m < conditionMagnitudes().size(); ++m)
     for (int level = 0; level < 3; ++level)
-      unsafeBoxes_.insert(indexOf(QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[m].control).arg(level)), m);
+      unsafeBoxes_.insert(indexOf(unsafeBoxTarget(m, level)), m);
   unsafeBoxes_.remove(-1);
+  for (int g = 0; g < kGraphBoxCount; ++g) graphOnOffBoxes_.insert(indexOf(graphBoxTargets(g).generate), g);
+  graphOnOffBoxes_.remove(-1);
   connect(this, &SettingsModel::changed, this, [this](int index) { applyRules(index); });
-  followGraphOffRule(*this);
 }
 
 void SettingsModel::applyRules(int index) {
@@ -58,6 +59,7 @@ void SettingsModel::applyRules(int index) {
     if (kept != v) setValue(index, kept);
   }
   if (const auto boxes = unsafeBoxes_.constFind(index); boxes != unsafeBoxes_.constEnd()) applyUnsafeLevelRule(*this, *boxes);
+  if (const auto graph = graphOnOffBoxes_.constFind(index); graph != graphOnOffBoxes_.constEnd()) applyGraphOffRule(*this, *graph);
 }
 
 bool SettingsModel::correctedOnLeavingField(int index) const {

@@ -119,6 +119,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<QString, std::function<bool()>> conditions_;
   QHash<int, ClampedSetting> clamps_;  // the settings held within limits
   QHash<int, int> unsafeBoxes_;        // an unsafe-level box's magnitude
+  QHash<int, int> graphOnOffBoxes_;    // a graph's on/off box: the graph
 };
 
 // The numeric entry field of the main window that shows a target: its name

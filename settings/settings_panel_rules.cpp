@@ -54,9 +54,12 @@ QString roleNetPathTarget(const SettingsModel& model) {
   return model.flag(QStringLiteral("NBRole(0).Value")) ? QStringLiteral("NetPathMaster") : QStringLiteral("NetPathRemote");
 }
 
+QString unsafeBoxTarget(int magnitude, int level) {
+  return QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[magnitude].control).arg(level);
+}
+
 void applyUnsafeLevelRule(SettingsModel& model, int magnitude) {
-  const QString control = conditionMagnitudes()[magnitude].control;
-  auto target = [&](int i) { return QStringLiteral("Check%1(%2).Value").arg(control).arg(i); };
+  auto target = [magnitude](int i) { return unsafeBoxTarget(magnitude, i); };
   const UnsafeBoxValues now = {model.whole(target(0)), model.whole(target(1)), model.whole(target(2))};
   const UnsafeBoxValues implied = unsafeBoxesImplied(now);
   for (int i = 0; i < 3; ++i)

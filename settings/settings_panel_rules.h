@@ -44,6 +44,10 @@ QString temperatureUnitText(const SettingsModel& model);
 // selects: "NetPathMaster" for MASTER (NBRole(0)), "NetPathRemote" otherwise.
 QString roleNetPathTarget(const SettingsModel& model);
 
+// The setting of a magnitude's unsafe-level box (Magnitude order, level 0 to
+// 2): "CheckCloud(1).Value".
+QString unsafeBoxTarget(int magnitude, int level);
+
 // The unsafe-level boxes of a magnitude (Magnitude order) in the model, as
 // unsafeBoxesImplied() leaves them.
 void applyUnsafeLevelRule(SettingsModel& model, int magnitude);

@@ -225,11 +225,11 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
     station_.resetForLoad();
     station_.setDeviceInitialized(3);
   });
-  // The wind averaging window holds 1 to 30 readings, whatever was stored.
+  // The wind averaging window of the stored length (the model holds it
+  // within 1 to 30 readings).
   before(hooks.afterWindAverage, [this, &load] {
     load.step("wind averaging window", [this] {
-      const double stored = settings_.number(QStringLiteral("CalcWindAvg.Value"));
-      station_.unit.allocateWindAverageBuffer(std::clamp(static_cast<int>(std::lround(stored)), 1, 30));
+      station_.unit.allocateWindAverageBuffer(static_cast<int>(std::lround(settings_.number(QStringLiteral("CalcWindAvg.Value")))));
     });
   });
   before(hooks.afterOffsets, [this, &load] {

@@ -7,6 +7,7 @@
 #include "base/colours.h"
 #include "platform/free_image.h"
 #include "platform/free_image_writer.h"
+#include "settings/graph_box_rules.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "station/station.h"
@@ -23,10 +24,8 @@ const QString kGraphPoints = QStringLiteral("GraphNoPoints.Value");
 // A colour reference (0x00BBGGRR) as a colour.
 QColor colourOf(ColourRef ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
 
-// A graph's check box setting (0, 1 or 2): "Generate" or "Image".
-int graphBoxSetting(const SettingsModel& m, GraphKind kind, const char* box) {
-  return m.whole(QStringLiteral("Graph%1%2.Value").arg(graphTag(kind), QLatin1String(box)));
-}
+// A graph's on/off or image box setting (0, 1 or 2).
+const GraphBoxTargets& graphBoxes(GraphKind kind) { return graphBoxTargets(static_cast<int>(kind)); }
 
 // The colour of a graph's colour label i.
 QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
@@ -194,10 +193,10 @@ QImage StationGraphs::picture(GraphKind kind) {
 
 bool StationGraphs::UpdateGraph(GraphKind kind) {
   const SettingsModel& m = settings_;
-  if (!station_.feedGraph(kind, graphBoxSetting(m, kind, "Generate") == 1, graphPointsFrom(m.number(kGraphPoints))))
+  if (!station_.feedGraph(kind, m.whole(graphBoxes(kind).generate) == 1, graphPointsFrom(m.number(kGraphPoints))))
     return false;
   if (canDraw()) pending_[index(kind)] = handOver(kind, station_.graphStore(kind));
-  if (graphBoxSetting(m, kind, "Image") != 1 || !imageLibraryInUse()) return true;
+  if (m.whole(graphBoxes(kind).image) != 1 || !imageLibraryInUse()) return true;
   // The file needs its picture now; a library that did not load writes no
   // file, and the picture waits until it is looked at.
   writeImage(kind, platform::FreeImageLibrary::isInitialised() ? picture(kind) : QImage());

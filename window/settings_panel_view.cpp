@@ -238,10 +238,6 @@ void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool&
 
 // ---- Unsafe-level boxes -------------------------------------------------------
 
-QString SettingsPanelView::unsafeBoxTarget(int magnitude, int level) const {
-  return QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[magnitude].control).arg(level);
-}
-
 QCheckBox* SettingsPanelView::unsafeBoxOf(int magnitude, int level) const {
   CheckTriple* const boxes[] = {&p_.unsafe.CheckCloud, &p_.unsafe.CheckRain,     &p_.unsafe.CheckWind,
                                 &p_.unsafe.CheckDay,   &p_.unsafe.CheckHumidity, &p_.unsafe.CheckPressure};

@@ -121,7 +121,6 @@ class SettingsPanelView : public QObject {
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
   // An unsafe-level box and its setting.
   QCheckBox* unsafeBoxOf(int magnitude, int level) const;
-  QString unsafeBoxTarget(int magnitude, int level) const;
 
   QMainWindow& window_;
   Panels p_;
