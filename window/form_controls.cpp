@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls/steady_tab_widget.h"
 #include "window/opaque_tab_pages.h"
 #include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
@@ -30,7 +31,7 @@ void VykNimbrelForm::buildControls() {
   runFrame = new RunFrame(central);
   layout->addWidget(runFrame);
 
-  SSTab1 = named(new QTabWidget(central), QStringLiteral("SSTab1"));
+  SSTab1 = named(new SteadyTabWidget(central), QStringLiteral("SSTab1"));
   SSTab1->setUsesScrollButtons(false);
   setupDevice = new SetupDevicePanel;
   setupGraph = new SetupGraphPanel;
@@ -42,7 +43,7 @@ void VykNimbrelForm::buildControls() {
   setupNetwork = new SetupNetworkPanel;
   setupScript = new SetupScriptPanel;
   devicePage = new DevicePanel;
-  SSTab3 = named(new QTabWidget, QStringLiteral("SSTab3"));
+  SSTab3 = named(new SteadyTabWidget, QStringLiteral("SSTab3"));
   SSTab3->setUsesScrollButtons(false);
   SSTab3->addTab(setupDevice, QStringLiteral("Device"));
   SSTab3->addTab(setupGraph, QStringLiteral("Graph"));
