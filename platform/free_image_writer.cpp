@@ -89,59 +89,15 @@ ImageWriteResult encodeImage(const ImagePixels& pixels, int format, int flags, Q
   return result;
 }
 
-namespace {
-
-ImageWriteResult writeEncoded(const QString& path, const QByteArray& encoded, QString* error) {
+ImageWriteResult writeImageFile(const QString& path, const ImagePixels& pixels, int format, int flags, QString* error) {
+  QByteArray encoded;
+  const ImageWriteResult encodedResult = encodeImage(pixels, format, flags, &encoded, error);
+  if (encodedResult != ImageWriteResult::Written) return encodedResult;
   if (path.isEmpty()) {
     if (error) *error = QStringLiteral("no image folder is set");
     return ImageWriteResult::Failed;
   }
   return writeFileAtomically(path, encoded, error) ? ImageWriteResult::Written : ImageWriteResult::Failed;
-}
-
-}  // namespace
-
-ImageWriteResult writeImageFile(const QString& path, const ImagePixels& pixels, int format, int flags, QString* error) {
-  QByteArray encoded;
-  const ImageWriteResult encodedResult = encodeImage(pixels, format, flags, &encoded, error);
-  if (encodedResult != ImageWriteResult::Written) return encodedResult;
-  return writeEncoded(path, encoded, error);
-}
-
-bool ImageFileWriter::sameAsLast(const ImagePixels& pixels, int format, int flags) const {
-  if (encoded_.isEmpty() || format != format_ || flags != flags_ || pixels.width != width_ || pixels.height != height_)
-    return false;
-  const qsizetype rowBytes = 4 * static_cast<qsizetype>(pixels.width);
-  for (int y = 0; y < pixels.height; ++y)
-    if (std::memcmp(rows_.constData() + y * rowBytes, pixels.bits + static_cast<size_t>(y) * pixels.bytesPerLine,
-                    static_cast<size_t>(rowBytes)) != 0)
-      return false;
-  return true;
-}
-
-ImageWriteResult ImageFileWriter::write(const QString& path, const ImagePixels& pixels, int format, int flags,
-                                        QString* error) {
-  // An unloaded library writes nothing, whatever was encoded before.
-  if (!FreeImageLibrary::isInitialised()) {
-    if (error) *error = QStringLiteral("the image library is not loaded");
-    return ImageWriteResult::LibraryMissing;
-  }
-  if (pixels.bits && sameAsLast(pixels, format, flags)) return writeEncoded(path, encoded_, error);
-  QByteArray encoded;
-  const ImageWriteResult encodedResult = encodeImage(pixels, format, flags, &encoded, error);
-  if (encodedResult != ImageWriteResult::Written) return encodedResult;
-  ++encodings_;
-  const qsizetype rowBytes = 4 * static_cast<qsizetype>(pixels.width);
-  rows_.resize(rowBytes * pixels.height);
-  for (int y = 0; y < pixels.height; ++y)
-    std::memcpy(rows_.data() + y * rowBytes, pixels.bits + static_cast<size_t>(y) * pixels.bytesPerLine,
-                static_cast<size_t>(rowBytes));
-  width_ = pixels.width;
-  height_ = pixels.height;
-  format_ = format;
-  flags_ = flags;
-  encoded_ = encoded;
-  return writeEncoded(path, encoded, error);
 }
 
 }  // namespace vyk::platform

@@ -33,25 +33,4 @@ ImageWriteResult encodeImage(const ImagePixels& pixels, int format, int flags, Q
 // working folder by accident).
 ImageWriteResult writeImageFile(const QString& path, const ImagePixels& pixels, int format, int flags, QString* error);
 
-// Writes one image file again and again, as writeImageFile does. A picture
-// equal pixel for pixel to the one it encoded last, in the same format with
-// the same flags, is not encoded again: the library would give the same
-// bytes, so the file is replaced with those. A graph whose picture did not
-// change between two points (a dry night's rain graph, the daylight graph in
-// the dark) costs a file write and no encoding.
-class ImageFileWriter {
- public:
-  ImageWriteResult write(const QString& path, const ImagePixels& pixels, int format, int flags, QString* error);
-  // How many pictures the library has encoded for this writer.
-  int encodings() const { return encodings_; }
-
- private:
-  bool sameAsLast(const ImagePixels& pixels, int format, int flags) const;
-
-  QByteArray rows_;  // the picture encoded last, its rows packed
-  int width_ = 0, height_ = 0, format_ = -1, flags_ = 0;
-  QByteArray encoded_;  // what the library made of it
-  int encodings_ = 0;
-};
-
 }  // namespace vyk::platform

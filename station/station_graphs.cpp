@@ -229,7 +229,7 @@ void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
   auto result = platform::ImageWriteResult::Failed;
   // Without the library there is no picture to hand over: the writer says so.
   if (!picture.isNull() || !platform::FreeImageLibrary::isInitialised())
-    result = imageWriters_[index(kind)].write(
+    result = platform::writeImageFile(
         file, {picture.constBits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())}, format,
         ImageSaveFlags(), &error);
   if (result == platform::ImageWriteResult::Written) return;

@@ -28,7 +28,6 @@
 #include "outputs/graph_draw.h"
 #include "outputs/graph_scale.h"
 #include "outputs/graph_store.h"
-#include "platform/free_image_writer.h"
 
 namespace vyk {
 
@@ -112,7 +111,6 @@ class StationGraphs : public QObject {
 
   std::array<std::optional<HandedOver>, 7> pending_;
   std::array<QImage, 7> pictures_;
-  std::array<platform::ImageFileWriter, 7> imageWriters_;
 
   int refreshPeriodIndex_ = -1, graphFreqIndex_ = -1, graphPointsIndex_ = -1;
   bool graphFreqChanging_ = false;

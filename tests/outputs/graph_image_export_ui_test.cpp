@@ -116,58 +116,6 @@ TEST_F(GraphImageExport, FailuresAreReportedAndKeepTheLastImage) {
   EXPECT_EQ(f.readAll(), before);
 }
 
-// A writer encodes a picture once while it stays the same; the file is still
-// replaced every time, with the bytes the library gives for it.
-TEST_F(GraphImageExport, AnUnchangedPictureIsWrittenWithoutEncodingAgain) {
-  const QImage first = samplePicture();
-  QImage changed = first.copy();
-  changed.setPixel(changed.width() - 1, changed.height() - 1, 0xff123456u);
-  const QString path = folder() + QStringLiteral("/Vyk_ImageCloudCondition.png");
-  const auto fileBytes = [&path] {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  };
-  QString error;
-  QByteArray fresh;
-  ASSERT_EQ(platform::encodeImage(pixelsOf(first), kFreeImageFormatPng, 0, &fresh, &error), ImageWriteResult::Written);
-
-  platform::ImageFileWriter writer;
-  struct Step {
-    const char* what;
-    QImage picture;
-    int format, flags;
-    int encodings;  // after the write
-  };
-  const QImage copyOfFirst = first.copy();  // equal pixels, other memory
-  const Step steps[] = {
-      {"first picture", first, kFreeImageFormatPng, 0, 1},
-      {"the same pixels again", copyOfFirst, kFreeImageFormatPng, 0, 1},
-      {"one pixel changed", changed, kFreeImageFormatPng, 0, 2},
-      {"back to the first", first, kFreeImageFormatPng, 0, 3},
-      {"other flags", first, kFreeImageFormatJpeg, 512, 4},
-      {"other format", first, kFreeImageFormatPng, 0, 5},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    QFile::remove(path);
-    ASSERT_EQ(writer.write(path, pixelsOf(step.picture), step.format, step.flags, &error), ImageWriteResult::Written)
-        << qPrintable(error);
-    EXPECT_EQ(writer.encodings(), step.encodings);
-    const QImage decoded = QImage::fromData(fileBytes());
-    ASSERT_FALSE(decoded.isNull()) << "the file was not written again";
-    if (step.format == kFreeImageFormatPng) {
-      EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), step.picture);
-    }
-  }
-  EXPECT_EQ(fileBytes(), fresh) << "not the bytes the library gives for the picture";
-
-  // Without the library nothing is written, even for a picture encoded before.
-  platform::FreeImageLibrary::deinitialise();
-  QFile::remove(path);
-  EXPECT_EQ(writer.write(path, pixelsOf(first), kFreeImageFormatPng, 0, &error), ImageWriteResult::LibraryMissing);
-  EXPECT_FALSE(QFileInfo::exists(path));
-}
-
 TEST_F(GraphImageExport, LibraryNotLoadedIsTold) {
   platform::FreeImageLibrary::deinitialise();
   QString error;
