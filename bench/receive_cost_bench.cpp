@@ -29,8 +29,10 @@
 // caches); the switches, sleeps and faults, and the system calls per cycle
 // (perf stat -e raw_syscalls:sys_enter with the perf switch below), change
 // far less with it.
-// BM_RunningLoad: the program left running with its 10 s period for three
-// periods; its average CPU over that time.
+// BM_RunningLoad: the program left running with its 10 s period for six
+// periods (VYK_BENCH_PERIODS sets their number), so that the average holds
+// one graph point with its images at the defaults' rate; its average CPU
+// over that time.
 //   cpu_percent       process CPU / wall time, percent of one core
 //   cpu_ms_per_period the same per 10 s period
 //
@@ -305,7 +307,8 @@ void BM_RunningLoad(benchmark::State& state) {
     return;
   }
   auto& form = *r->form;
-  constexpr int kPeriods = 3;
+  const char* periods = std::getenv("VYK_BENCH_PERIODS");
+  const int kPeriods = periods && std::atoi(periods) > 0 ? std::atoi(periods) : 6;
   double percent = 0, perPeriod = 0;
   for (auto _ : state) {
     form.cycle().TimerCommOn.start(form.station.cycle.CyclePeriodMs);
