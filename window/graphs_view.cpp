@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
-#include <array>
 #include <functional>
 
 #include "base/helpers.h"
@@ -110,22 +109,11 @@ void GraphsView::connectControls() {
     if (GraphPicture* picture = graphPicture(kind))
       picture->setSource([this, kind] { return stationGraphs_.picture(kind); });
   connect(setupGraph_.ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
-  // An on/off box's change shows what the model holds, whoever wrote it (a
-  // load that puts the value held changes nothing, as it leaves the box).
-  for (GraphKind kind : kGraphKinds) {
-    const auto k = static_cast<std::size_t>(kind);
-    generateIndex_[k] = settings_.indexOf(graphBoxTargets(static_cast<int>(kind)).generate);
-    generateShown_[k] = settings_.whole(graphBoxTargets(static_cast<int>(kind)).generate);
-  }
+  // An on/off box's change shows what the model holds, whoever wrote it.
+  for (GraphKind kind : kGraphKinds)
+    generateBoxes_.insert(settings_.indexOf(graphBoxTargets(static_cast<int>(kind)).generate), kind);
   connect(&settings_, &SettingsModel::changed, this, [this](int index) {
-    for (GraphKind kind : kGraphKinds) {
-      const auto k = static_cast<std::size_t>(kind);
-      if (index != generateIndex_[k]) continue;
-      const int state = settings_.value(index).toInt();
-      if (state == generateShown_[k]) return;
-      generateShown_[k] = state;
-      GraphGenerate_Click(kind);
-    }
+    if (const auto kind = generateBoxes_.constFind(index); kind != generateBoxes_.constEnd()) GraphGenerate_Click(*kind);
   });
   for (GraphKind kind : kGraphKinds) {
     const QList<QLabel*> labels = graphColourLabels(kind);

@@ -6,10 +6,10 @@
 // and carries out the panel's handlers: the on/off and image boxes, the
 // colour labels and the temperature graph's limits.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <array>
 #include <functional>
 
 #include "base/colours.h"
@@ -91,9 +91,7 @@ class GraphsView : public QObject {
   StationGraphs& stationGraphs_;
   SettingsModel& settings_;
   WindowSide window_;
-  // Each on/off setting's place in the model and the state last shown.
-  std::array<int, kGraphKinds.size()> generateIndex_{};
-  std::array<int, kGraphKinds.size()> generateShown_{};
+  QHash<int, GraphKind> generateBoxes_;  // a graph's on/off setting: its graph
   std::function<bool(QLabel*)> colourChooser_;
   std::function<bool()> tempLimitsDialog_;
 };
