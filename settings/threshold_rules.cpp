@@ -4,6 +4,7 @@
 
 #include "base/vyk_get_number_logic.h"
 #include "measure/conversions.h"
+#include "measure/heater_control.h"
 #include "settings/settings_model.h"
 #include "settings/settings_tables.h"
 
@@ -103,19 +104,21 @@ double clampSetting(ClampedSetting setting, double value) {
     case ClampedSetting::CalcWindAvg: return std::min(std::max(value, 1.0), 30.0);
     case ClampedSetting::PORTTimeout: return std::max(value, ReplyTimeoutFloorForTests.value_or(5.0));
     case ClampedSetting::COMTimeout: return std::max(value, 10.0);
-    case ClampedSetting::HeatMinValue: return std::min(value, 30.0);
+    case ClampedSetting::HeatMinValue: return clampHeatMinValue(value);
   }
   return value;
 }
 
-std::optional<ClampedSetting> clampedSettingOf(const QString& target) {
-  static const std::pair<const char*, ClampedSetting> targets[] = {
-      {"UnknownNoReading.Value", ClampedSetting::UnknownNoReading}, {"UnknownRS232NoError.Value", ClampedSetting::UnknownRS232NoError},
-      {"CalcWindAvg.Value", ClampedSetting::CalcWindAvg},           {"PORTTimeout.Value", ClampedSetting::PORTTimeout},
-      {"COMTimeout.Value", ClampedSetting::COMTimeout},             {"HeatMinValue.Value", ClampedSetting::HeatMinValue}};
-  for (const auto& [name, setting] : targets)
-    if (target == QLatin1String(name)) return setting;
-  return std::nullopt;
+std::optional<ClampedSetting> clampedSettingOf(Setting setting) {
+  switch (setting) {
+    case Setting::UnknownNoReading: return ClampedSetting::UnknownNoReading;
+    case Setting::UnknownRS232NoError: return ClampedSetting::UnknownRS232NoError;
+    case Setting::CalcWindAvg: return ClampedSetting::CalcWindAvg;
+    case Setting::PORTTimeout: return ClampedSetting::PORTTimeout;
+    case Setting::COMTimeout: return ClampedSetting::COMTimeout;
+    case Setting::HeatMinValue: return ClampedSetting::HeatMinValue;
+    default: return std::nullopt;
+  }
 }
 
 bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSetting::HeatMinValue; }
@@ -124,66 +127,64 @@ bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSe
 
 namespace {
 
-// "CloudLimit(1).Value" and the like.
-QString element(const char* control, int index) {
-  return QStringLiteral("%1(%2).Value").arg(QLatin1String(control)).arg(index);
-}
-
-// The control names of an array: its thresholds and its level labels.
-struct ArrayNames {
-  const char* limits;
-  const char* levels;
+// An array's thresholds and its level labels. CloudLimit(2) has no setting
+// (it follows the cloud Unknown threshold): no rule reads it, and it reads
+// as 0 here.
+struct ArraySettings {
+  std::array<std::optional<Setting>, 3> limits;
+  const std::array<Setting, 3>& names;
 };
 
-ArrayNames namesOf(ThresholdArray array) {
-  switch (array) {
-    case ThresholdArray::Cloud: return {"CloudLimit", "ColorCloud"};
-    case ThresholdArray::Rain: return {"RainLimit", "ColorRain"};
-    case ThresholdArray::Day: return {"DayLimit", "ColorDay"};
-    case ThresholdArray::Wind: return {"WindLimit", "ColorWind"};
-  }
-  return {"CloudLimit", "ColorCloud"};
+template <std::size_t N>
+std::array<std::optional<Setting>, 3> limitsOf(const std::array<Setting, N>& limits) {
+  std::array<std::optional<Setting>, 3> out;
+  for (std::size_t i = 0; i < N; ++i) out[i] = limits[i];
+  return out;
 }
 
-const QString kUnknownCloud = QStringLiteral("UnknowCloudGT.Value");
-const QString kUnknownRain = QStringLiteral("UnknowRainLT.Value");
-const QString kUnknownDay = QStringLiteral("UnknownDayGT.Value");
+ArraySettings settingsOf(ThresholdArray array) {
+  switch (array) {
+    case ThresholdArray::Cloud: return {limitsOf(kCloudLimit), kLevelSettings[Magnitude::Cloud].name};
+    case ThresholdArray::Rain: return {limitsOf(kRainLimit), kLevelSettings[Magnitude::Rain].name};
+    case ThresholdArray::Day: return {limitsOf(kDayLimit), kLevelSettings[Magnitude::Day].name};
+    case ThresholdArray::Wind: return {limitsOf(kWindLimit), kLevelSettings[Magnitude::Wind].name};
+  }
+  return {limitsOf(kCloudLimit), kLevelSettings[Magnitude::Cloud].name};
+}
 
 }  // namespace
 
 std::optional<QString> thresholdRuleMessage(const SettingsModel& model, ThresholdArray array, int index,
                                             const NumberSeparators& separators) {
-  const ArrayNames names = namesOf(array);
+  const ArraySettings settings = settingsOf(array);
   ThresholdValues values{};
   LevelDescriptions descriptions;
-  for (int i = 0; i < 3; ++i) {
-    // CloudLimit(2) has no setting: no rule reads it.
-    values[static_cast<std::size_t>(i)] = model.number(element(names.limits, i));
-    descriptions[static_cast<std::size_t>(i)] =
-        model.text(QStringLiteral("%1(%2).Caption").arg(QLatin1String(names.levels)).arg(i));
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (settings.limits[i]) values[i] = model.number(*settings.limits[i]);
+    descriptions[i] = model.text(settings.names[i]);
   }
-  return thresholdRuleMessage(array, index, values, descriptions, model.number(kUnknownDay), separators);
+  return thresholdRuleMessage(array, index, values, descriptions, model.number(Setting::UnknownDayGT), separators);
 }
 
 double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
   switch (rule) {
     case UnknownRule::Cloud: {
-      const UnknownCoupling c = cloudUnknownCoupling(model.number(element("CloudLimit", 1)), model.number(kUnknownCloud));
-      if (c.correctedUnknown) model.setValue(kUnknownCloud, *c.correctedUnknown);
+      const UnknownCoupling c = cloudUnknownCoupling(model.number(Setting::CloudLimit_1), model.number(Setting::UnknowCloudGT));
+      if (c.correctedUnknown) model.setValue(Setting::UnknowCloudGT, *c.correctedUnknown);
       // The value held, as far as the setting could take it.
-      return model.number(kUnknownCloud);
+      return model.number(Setting::UnknowCloudGT);
     }
     case UnknownRule::Rain: {
-      const UnknownCoupling c = rainUnknownCoupling(model.number(element("RainLimit", 1)), model.number(kUnknownRain));
-      if (c.correctedUnknown) model.setValue(kUnknownRain, *c.correctedUnknown);
-      const double held = model.number(kUnknownRain);
-      model.setValue(element("RainLimit", 2), held);
+      const UnknownCoupling c = rainUnknownCoupling(model.number(Setting::RainLimit_1), model.number(Setting::UnknowRainLT));
+      if (c.correctedUnknown) model.setValue(Setting::UnknowRainLT, *c.correctedUnknown);
+      const double held = model.number(Setting::UnknowRainLT);
+      model.setValue(Setting::RainLimit_2, held);
       return held;
     }
     case UnknownRule::Day: {
-      const UnknownCoupling c = dayUnknownCoupling(model.number(element("DayLimit", 0)), model.number(kUnknownDay));
-      if (c.correctedUnknown) model.setValue(kUnknownDay, *c.correctedUnknown);
-      return model.number(kUnknownDay);
+      const UnknownCoupling c = dayUnknownCoupling(model.number(Setting::DayLimit_0), model.number(Setting::UnknownDayGT));
+      if (c.correctedUnknown) model.setValue(Setting::UnknownDayGT, *c.correctedUnknown);
+      return model.number(Setting::UnknownDayGT);
     }
     case UnknownRule::None: break;
   }
@@ -191,22 +192,18 @@ double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
 }
 
 void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to) {
-  auto convert = [&](const QString& target) {
-    model.setValue(target, ConvertTemperature(from, to, model.number(target)));
-  };
-  convert(element("CloudLimit", 0));
-  convert(element("CloudLimit", 1));
-  convert(kUnknownCloud);
+  auto convert = [&](Setting setting) { model.setValue(setting, ConvertTemperature(from, to, model.number(setting))); };
+  convert(Setting::CloudLimit_0);
+  convert(Setting::CloudLimit_1);
+  convert(Setting::UnknowCloudGT);
   applyUnknownRule(model, UnknownRule::Cloud);
-  convert(QStringLiteral("GraphTempMax"));
-  convert(QStringLiteral("GraphTempMin"));
+  convert(Setting::GraphTempMax);
+  convert(Setting::GraphTempMin);
 }
 
 void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to) {
-  for (int i = 0; i < 2; ++i) {
-    const QString target = element("WindLimit", i);
-    model.setValue(target, ConvertSpeed(from, to, model.number(target)));
-  }
+  for (const Setting setting : {Setting::WindLimit_0, Setting::WindLimit_1})
+    model.setValue(setting, ConvertSpeed(from, to, model.number(setting)));
 }
 
 }  // namespace vyk

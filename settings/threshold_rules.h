@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/number_separators.h"
+#include "settings/setting_handles.h"
 
 namespace vyk {
 
@@ -54,9 +55,9 @@ enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, 
 // data, at most 30 % for the heater's lowest duty.
 double clampSetting(ClampedSetting setting, double value);
 
-// The clamped setting a target of the settings model is
-// ("PORTTimeout.Value"); nothing for any other target.
-std::optional<ClampedSetting> clampedSettingOf(const QString& target);
+// The clamped setting a setting of the model is (Setting::PORTTimeout);
+// nothing for any other setting.
+std::optional<ClampedSetting> clampedSettingOf(Setting setting);
 
 // Whether a value the user types into the setting's field is put right when
 // the user leaves the field rather than at each key: typing "60" passes

@@ -230,8 +230,6 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
-  int periodIndex_ = -1;
-  int deviceInitializedIndex_ = -1;
 };
 
 }  // namespace vyk

@@ -101,7 +101,7 @@ WindowAdaptor::BarLook FormAutomation::readingBar(SafetyMagnitude magnitude) con
 
 QString FormAutomation::windCaption() const { return form_.devicePage->LblWind->text(); }
 qint32 FormAutomation::messageReply() const { return form_.exchange.VykMsgReply; }
-QString FormAutomation::lastMusicDir() const { return form_.settingsModel().text(QStringLiteral("LastMusicDir")); }
+QString FormAutomation::lastMusicDir() const { return form_.settingsModel().text(Setting::LastMusicDir); }
 
 namespace {
 // The alarm box among the rows' controls; nothing for another control.
@@ -112,11 +112,11 @@ TaggedCheckBox* alarmBoxOf(const Other&) {
 }
 }  // namespace
 
-void FormAutomation::showAlarmPictures(const QString& alarmPlace, bool sound) {
+void FormAutomation::showAlarmPictures(Setting alarm, bool sound) {
   [[maybe_unused]] VykNimbrelForm& f = form_;
   TaggedCheckBox* box = nullptr;
-#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
-  if (!box && alarmPlace == QLatin1String(target)) box = alarmBoxOf(control);
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
+  if (!box && alarm == Setting::handle) box = alarmBoxOf(control);
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
   form_.SetAlarmIcons(box, sound);

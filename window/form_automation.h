@@ -48,7 +48,7 @@ class FormAutomation final : public CoreServices, public WindowAdaptor {
   QString windCaption() const override;
   qint32 messageReply() const override;
   QString lastMusicDir() const override;
-  void showAlarmPictures(const QString& alarmPlace, bool sound) override;
+  void showAlarmPictures(Setting alarm, bool sound) override;
   void showCloudTempFactors(bool on) override;
   double cloudLimit2() const override;
   void setCloudLimit2(double value) override;

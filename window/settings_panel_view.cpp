@@ -87,7 +87,7 @@ void SettingsPanelView::connectPanels() {
   for (int m = 0; m < conditionMagnitudes().size(); ++m) {
     for (int level = 0; level < 3; ++level) {
       unsafeBoxOf(m, level)->setAutoFillBackground(true);
-      unsafeBoxMagnitudes_.insert(model_.indexOf(unsafeBoxTarget(m, level)), m);
+      unsafeBoxMagnitudes_.insert(settingIndex(kLevelSettings[static_cast<std::size_t>(m)].unsafe[static_cast<std::size_t>(level)]), m);
     }
     PaintCheckArray(m);
   }
@@ -141,11 +141,11 @@ void SettingsPanelView::applyControlChanges(const QList<ControlChange>& changes)
 }
 
 void SettingsPanelView::NBRole_Click(int) {
-  const bool master = model_.flag(QStringLiteral("NBRole(0).Value"));
+  const bool master = model_.flag(Setting::NBRole_0);
   p_.setupDevice.DarkReference->setEnabled(master);
-  if (model_.flag(QStringLiteral("NBRole(1).Value")) || master) {
+  if (model_.flag(Setting::NBRole_1) || master) {
     station_.setMasterRole(master);
-    if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(QStringLiteral("NetPathRemote")));
+    if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(Setting::NetPathRemote));
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
     if (master && station_.deviceInitialized() != 3) {
@@ -162,11 +162,11 @@ void SettingsPanelView::NBRole_Click(int) {
 }
 
 void SettingsPanelView::ShowNetPathForRole() {
-  p_.setupNetwork.LblNetPath->setText(model_.text(roleNetPathTarget(model_)));
+  p_.setupNetwork.LblNetPath->setText(model_.text(roleNetPathSetting(model_)));
 }
 
 void SettingsPanelView::SetSettingsEnabled(bool enable) {
-  applyControlChanges(settingsEnabledChanges(enable, model_.flag(QStringLiteral("NBRole(0).Value"))));
+  applyControlChanges(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
 }
 
 // ---- Folder buttons ----------------------------------------------------------
@@ -175,7 +175,7 @@ void SettingsPanelView::ButtNetPath_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the data file."), p_.setupNetwork.LblNetPath->text());
   if (folder.isEmpty()) return;
-  model_.setValue(roleNetPathTarget(model_), folder);
+  model_.setValue(roleNetPathSetting(model_), folder);
   ShowNetPathForRole();
 }
 
@@ -247,7 +247,7 @@ QCheckBox* SettingsPanelView::unsafeBoxOf(int magnitude, int level) const {
 void SettingsPanelView::PaintCheckArray(int magnitude) {
   for (int level = 0; level < 3; ++level) {
     QCheckBox* box = unsafeBoxOf(magnitude, level);
-    const bool unsafe = model_.whole(unsafeBoxTarget(magnitude, level)) == 1;
+    const bool unsafe = model_.whole(kLevelSettings[static_cast<std::size_t>(magnitude)].unsafe[static_cast<std::size_t>(level)]) == 1;
     const ColourRef colour = unsafe ? kColourRed : colorToRef(QApplication::palette(box).color(QPalette::Button));
     // The style paints a check box's background only through a style sheet;
     // the palette (set after it, which it would restore) keeps the colour.
@@ -361,8 +361,8 @@ void SettingsPanelView::UnitsTemp_Click(int) {
 // keeps them. While the settings load runs, the stored thresholds are already
 // in the stored unit: nothing is converted.
 void SettingsPanelView::UnitsSpeed_Click(int) {
-  for (int i = 0; i < 4; ++i) {
-    if (model_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) {
+  for (std::size_t i = 0; i < kUnitsSpeed.size(); ++i) {
+    if (model_.flag(kUnitsSpeed[i])) {
       for (int k = 34; k <= 36; ++k)
         if (p_.setupGraph.Label7[k]) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[i]->text());
       break;
@@ -384,18 +384,18 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
 // so one change runs each coupling once. The model first takes the value the
 // field holds: one written by code that is too large for the field is held
 // as the largest it can show, and the coupling and the mirror see that.
-void SettingsPanelView::applyUnknownRuleOf(VykGetNumber* field, const QString& target, UnknownRule rule) {
+void SettingsPanelView::applyUnknownRuleOf(VykGetNumber* field, Setting setting, UnknownRule rule) {
   if (unknownRuleRunning_) return;
   const QScopedValueRollback running(unknownRuleRunning_, true);
-  model_.setValue(target, field->Value());
+  model_.setValue(setting, field->Value());
   const double held = applyUnknownRule(model_, rule);
   // CloudLimit(2) has no setting: its field shows the mirror.
   if (rule == UnknownRule::Cloud) p_.limits.CloudLimit[2]->setValue(held);
 }
 
-void SettingsPanelView::UnknowCloudGT_Change() { applyUnknownRuleOf(p_.limits.UnknowCloudGT, QStringLiteral("UnknowCloudGT.Value"), UnknownRule::Cloud); }
-void SettingsPanelView::UnknowRainLT_Change() { applyUnknownRuleOf(p_.limits.UnknowRainLT, QStringLiteral("UnknowRainLT.Value"), UnknownRule::Rain); }
+void SettingsPanelView::UnknowCloudGT_Change() { applyUnknownRuleOf(p_.limits.UnknowCloudGT, Setting::UnknowCloudGT, UnknownRule::Cloud); }
+void SettingsPanelView::UnknowRainLT_Change() { applyUnknownRuleOf(p_.limits.UnknowRainLT, Setting::UnknowRainLT, UnknownRule::Rain); }
 // DayLimit(2) is a threshold of its own: no mirror.
-void SettingsPanelView::UnknownDayGT_Change() { applyUnknownRuleOf(p_.limits.UnknownDayGT, QStringLiteral("UnknownDayGT.Value"), UnknownRule::Day); }
+void SettingsPanelView::UnknownDayGT_Change() { applyUnknownRuleOf(p_.limits.UnknownDayGT, Setting::UnknownDayGT, UnknownRule::Day); }
 
 }  // namespace vyk

@@ -116,7 +116,7 @@ class SettingsPanelView : public QObject {
   // The threshold check run when the focus leaves element index of an array.
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
   // The coupling of the Unknown threshold `target` shown in `field`.
-  void applyUnknownRuleOf(VykGetNumber* field, const QString& target, UnknownRule rule);
+  void applyUnknownRuleOf(VykGetNumber* field, Setting setting, UnknownRule rule);
   // The name check of the plain file names typed into the pages.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
   // An unsafe-level box and its setting.
