@@ -127,8 +127,7 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
   Station& st = core->station();
   core->cycle().ButtSTART_Click();
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
 
   struct Case {
     const char* what;
@@ -149,10 +148,8 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
   }
   // A first full cycle brings the ambient temperature, on which the
   // humidity and pressure replies of the next cycles are judged.
-  core->cycle().TimerCommOn_Timer();
   qint64 readings = st.counters.ReadingCount + 1;
-  ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == readings; }, periodBudgetMs()))
-      << "the first cycle did not end";
+  ASSERT_TRUE(readingEnded(readings)) << "the first cycle did not end";
   ASSERT_TRUE(st.valid.AmbientValid);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,10 +157,8 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
       s.humidity = c.humidity;
       s.pressure = c.pressure;
     });
-    core->cycle().TimerCommOn_Timer();
     ++readings;
-    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == readings; }, periodBudgetMs()))
-        << "the cycle did not end";
+    ASSERT_TRUE(readingEnded(readings)) << "the cycle did not end";
     ASSERT_EQ(st.unit.HumiditySensorState, 1);
     ASSERT_EQ(st.unit.PressureSensorState, 1);
     ASSERT_EQ(st.conditions.Vyk_HumidityCondition, c.humidityLevel);
@@ -186,7 +181,7 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
     EXPECT_EQ(result->Vyk_PressureSafe, pressure);
   }
   core->cycle().ButtStop_Click();
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded());
 }
 
 // What the cycle's outputs take of the stored settings comes from the model,

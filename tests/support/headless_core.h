@@ -120,7 +120,7 @@ struct HeadlessCoreTest : ::testing::Test, StoredLinkSettings {
   }
   // The period's tick, and the reading it starts to its end as the
   // `reading`th since the start.
-  bool readingEnded(int reading) {
+  bool readingEnded(qint64 reading) {
     core->cycle().TimerCommOn_Timer();
     return waitUntil([&] { return idle() && core->station().counters.ReadingCount == reading; }, periodBudgetMs());
   }
