@@ -4,7 +4,6 @@
 #include "base/file_names.h"
 #include "measure/alarm_logic.h"
 #include "settings/settings_model.h"
-#include "settings/settings_tables.h"
 
 namespace vyk {
 
