@@ -41,11 +41,25 @@ QString temperatureUnitCode(const SettingsModel& model) {
   return model.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
 }
 
-QString speedUnitCode(const SettingsModel& model) {
+QString speedUnitCode(const SettingsModel& model) { return selectedSpeedUnit(model).value_or(QStringLiteral("K")); }
+
+std::optional<QString> selectedTemperatureUnit(const SettingsModel& model) {
+  if (model.flag(QStringLiteral("UnitsTemp(1).Value"))) return QStringLiteral("F");
+  if (model.flag(QStringLiteral("UnitsTemp(0).Value"))) return QStringLiteral("C");
+  return std::nullopt;
+}
+
+std::optional<QString> selectedSpeedUnit(const SettingsModel& model) {
   static const char* const codes[4] = {"K", "M", "m", "k"};
   for (int i = 0; i < 4; ++i)
     if (model.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(codes[i]);
-  return QStringLiteral("K");
+  return std::nullopt;
+}
+
+std::optional<bool> selectedRoleIsMaster(const SettingsModel& model) {
+  if (model.flag(QStringLiteral("NBRole(0).Value"))) return true;
+  if (model.flag(QStringLiteral("NBRole(1).Value"))) return false;
+  return std::nullopt;
 }
 
 QString temperatureUnitText(const SettingsModel& model) { return QChar(0xBA) + temperatureUnitCode(model); }

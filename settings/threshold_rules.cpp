@@ -165,24 +165,39 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
   return thresholdRuleMessage(array, index, values, descriptions, model.number(kUnknownDay), separators);
 }
 
+// A value written where a field shows it: held as the field holds it (a
+// corrected Unknown threshold of CloudLimit(1) + 1 with a decimal is a whole
+// number in its field).
+namespace {
+void writeHeld(SettingsModel& model, const QString& target, double value) {
+  model.setValue(target, model.heldAsShown(model.indexOf(target), value));
+}
+}  // namespace
+
 double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
+  // The Unknown threshold itself is held as its field holds it.
+  for (const QString* target : {&kUnknownCloud, &kUnknownRain, &kUnknownDay})
+    if (unknownRuleOf(*target) == rule) writeHeld(model, *target, model.number(*target));
   switch (rule) {
     case UnknownRule::Cloud: {
       const UnknownCoupling c = cloudUnknownCoupling(model.number(element("CloudLimit", 1)), model.number(kUnknownCloud));
-      if (c.correctedUnknown) model.setValue(kUnknownCloud, *c.correctedUnknown);
-      // The value held, as far as the setting could take it.
-      return model.number(kUnknownCloud);
+      if (c.correctedUnknown) writeHeld(model, kUnknownCloud, *c.correctedUnknown);
+      // The value held, as far as the setting could take it, and its copy in
+      // CloudLimit(2).
+      const double held = model.number(kUnknownCloud);
+      model.setValue(QLatin1String(kCloudLimit2Target), held);
+      return held;
     }
     case UnknownRule::Rain: {
       const UnknownCoupling c = rainUnknownCoupling(model.number(element("RainLimit", 1)), model.number(kUnknownRain));
-      if (c.correctedUnknown) model.setValue(kUnknownRain, *c.correctedUnknown);
+      if (c.correctedUnknown) writeHeld(model, kUnknownRain, *c.correctedUnknown);
       const double held = model.number(kUnknownRain);
       model.setValue(element("RainLimit", 2), held);
       return held;
     }
     case UnknownRule::Day: {
       const UnknownCoupling c = dayUnknownCoupling(model.number(element("DayLimit", 0)), model.number(kUnknownDay));
-      if (c.correctedUnknown) model.setValue(kUnknownDay, *c.correctedUnknown);
+      if (c.correctedUnknown) writeHeld(model, kUnknownDay, *c.correctedUnknown);
       return model.number(kUnknownDay);
     }
     case UnknownRule::None: break;
@@ -190,12 +205,21 @@ double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
   return 0;
 }
 
+std::optional<UnknownRule> unknownRuleOf(const QString& target) {
+  if (target == kUnknownCloud) return UnknownRule::Cloud;
+  if (target == kUnknownRain) return UnknownRule::Rain;
+  if (target == kUnknownDay) return UnknownRule::Day;
+  return std::nullopt;
+}
+
+// Each converted value is held as the field that shows it holds it: a value
+// a field cannot hold becomes the largest it holds, decimals beyond its
+// digits are cut. The axis limits have no field and keep every decimal.
 void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to) {
-  auto convert = [&](const QString& target) {
-    model.setValue(target, ConvertTemperature(from, to, model.number(target)));
-  };
+  auto convert = [&](const QString& target) { writeHeld(model, target, ConvertTemperature(from, to, model.number(target))); };
   convert(element("CloudLimit", 0));
   convert(element("CloudLimit", 1));
+  convert(QLatin1String(kCloudLimit2Target));
   convert(kUnknownCloud);
   applyUnknownRule(model, UnknownRule::Cloud);
   convert(QStringLiteral("GraphTempMax"));
@@ -205,7 +229,7 @@ void convertTemperatureSettings(SettingsModel& model, const QString& from, const
 void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to) {
   for (int i = 0; i < 2; ++i) {
     const QString target = element("WindLimit", i);
-    model.setValue(target, ConvertSpeed(from, to, model.number(target)));
+    writeHeld(model, target, ConvertSpeed(from, to, model.number(target)));
   }
 }
 

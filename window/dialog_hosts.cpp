@@ -25,9 +25,10 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
       const QSignalBlocker block(form.setupDevice->COMPort);
       form.settingsModel().setValue(QStringLiteral("COMPort.ListIndex"), portIndex);
     }
-    form.station.setDeviceInitialized(1);
+    // The installation state is a setting the station follows.
+    form.settingsModel().setValue(QStringLiteral("DeviceInitialized"), 1);
   };
-  host.cancel = [&form] { form.station.setDeviceInitialized(0); };
+  host.cancel = [&form] { form.settingsModel().setValue(QStringLiteral("DeviceInitialized"), 0); };
   return host;
 }
 
