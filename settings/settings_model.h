@@ -153,12 +153,12 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<int, int> graphOnOffBoxes_;    // a graph's on/off box: the graph
 };
 
-// The numeric entry field of the main window that shows a target: its name
-// and index ("CloudLimit(1).Value" -> CloudLimit, 1); nothing for a target
-// that is no field's value.
 // CloudLimit(2)'s place in the model (see above).
 inline constexpr const char* kCloudLimit2Target = "CloudLimit(2).Value";
 
+// The numeric entry field of the main window that shows a target: its name
+// and index ("CloudLimit(1).Value" -> CloudLimit, 1); nothing for a target
+// that is no field's value.
 struct FieldName {
   QString control;
   int index = -1;

@@ -66,9 +66,8 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
     unitIndices_.insert(settings_.indexOf(place));
   for (int i = 0; i < 4; ++i) unitIndices_.insert(settings_.indexOf(QStringLiteral("UnitsSpeed(%1).Value").arg(i)));
   for (int i = 0; i < 2; ++i) roleIndices_.insert(settings_.indexOf(QStringLiteral("NBRole(%1).Value").arg(i)));
-  for (const UnknownRule rule : {UnknownRule::Cloud, UnknownRule::Rain, UnknownRule::Day})
-    for (int i = 0; i < settings_.count(); ++i)
-      if (unknownRuleOf(settings_.key(i).target) == rule) unknownIndices_.insert(i, rule);
+  for (int i = 0; i < settings_.count(); ++i)
+    if (const std::optional<UnknownRule> rule = unknownRuleOf(settings_.key(i).target)) unknownIndices_.insert(i, *rule);
   station_.units.UnitTempStr = selectedTemperatureUnit(settings_).value_or(QStringLiteral("C"));
   station_.units.PrevUnitSpeedStr = selectedSpeedUnit(settings_).value_or(QStringLiteral("K"));
   roleMaster_ = selectedRoleIsMaster(settings_).value_or(true);
