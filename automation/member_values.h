@@ -1,7 +1,7 @@
 #pragma once
 // Pure pieces of the command, state and reading members: what they compute
-// from the window's values, without the window. The window side gathers the
-// inputs, calls these and hands the result to the client.
+// from the values the station and the settings hold. The members gather the
+// inputs, call these and hand the result to the client.
 
 #include "automation/dispatch_error.h"
 #include "automation/variant.h"

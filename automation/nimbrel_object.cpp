@@ -130,8 +130,11 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     s.settingsModel().setValue(Setting::SafeDelayVal, a[0].i4());
     return kNothing;
   });
-  bindWindow(d, services, "Vyk_SafeDelayMsg", K::PropertyGet, [](NimbrelServices&, WindowAdaptor& w, Arguments&) -> Result<Variant> {
-    return text(safeDelayMessage(w.safeDelayCaption(), w.statusLine1(), w.statusLine2()));
+  // The station keeps the remaining delay's caption and the status lines as
+  // they are shown.
+  bindRead(d, services, "Vyk_SafeDelayMsg", K::PropertyGet, [](NimbrelServices& s) {
+    const ShownTexts& shown = s.station().shown();
+    return text(safeDelayMessage(s.alarms().safeDelayCaption(), shown.StatusBar, shown.StatusBar2));
   });
   bindRead(d, services, "Vyk_SafeDelayWait", K::PropertyGet,
            [](NimbrelServices& s) { return whole(static_cast<qint32>(s.alarms().decision().SafeDelayWait)); });
@@ -330,38 +333,39 @@ void bindReadings(MemberDispatcher& d, const ServicesGetter& services) {
 
   MemberDispatcher* self = &d;
   const qint32 temperatureUnitsId = d.table().dispIdOf(u"Vyk_TemperatureUnits").value();
-  // What the run frame shows: the bars' colours and captions are the window's.
-  bindWindow(d, services, "Vyk_DataDisplayed", K::Method,
-             [self, temperatureUnitsId](NimbrelServices& s, WindowAdaptor& w, Arguments& a) -> Result<Variant> {
-               const Station& st = s.station();
-               DisplayedPanel p;
-               const WindowAdaptor::BarLook cloud = w.readingBar(SafetyMagnitude::Cloud);
-               p.cloudColour = cloud.colour;
-               p.cloudCaption = cloud.caption;
-               p.cloudValue = st.readings.Value_Cloud;
-               const WindowAdaptor::BarLook rain = w.readingBar(SafetyMagnitude::Rain);
-               p.rainColour = rain.colour;
-               p.rainCaption = rain.caption;
-               p.rainValue = st.readings.Value_Rain;
-               p.windPresent = st.unit.IsWindPresent;
-               p.windColour = w.readingBar(SafetyMagnitude::Wind).colour;
-               p.windCaption = w.windCaption();
-               p.windValue = st.unit.Value_Wind;
-               p.speedUnitCode = speedUnitCode(s.settingsModel());
-               const WindowAdaptor::BarLook day = w.readingBar(SafetyMagnitude::Day);
-               p.dayColour = day.colour;
-               p.dayCaption = day.caption;
-               p.dayValue = st.readings.Value_Day;
-               p.unknownColour = static_cast<ColourRef>(unknownLevelColour(s.settingsModel()));
-               p.decimal = QLocale().decimalPoint().front();
-               p.temperatureUnit = [self, temperatureUnitsId] {
-                 const Result<Variant> unit = self->Invoke(temperatureUnitsId, invoke_flags::PropertyGet, {});
-                 return unit ? unit.value().bstr() : QString();
-               };
-               const Result<QString> r = Vyk_DataDisplayed(a[0].bstr(), a[1].bstr(), p);
-               if (!r) return r.error();
-               return text(r.value());
-             });
+  // What the run frame shows: the reading bars' levels as the station keeps
+  // them, and the wind reply's text.
+  bindCore(d, services, "Vyk_DataDisplayed", K::Method,
+           [self, temperatureUnitsId](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+             const Station& st = s.station();
+             DisplayedPanel p;
+             const BarLook& cloud = st.bar(SafetyMagnitude::Cloud);
+             p.cloudColour = cloud.colour;
+             p.cloudCaption = cloud.caption;
+             p.cloudValue = st.readings.Value_Cloud;
+             const BarLook& rain = st.bar(SafetyMagnitude::Rain);
+             p.rainColour = rain.colour;
+             p.rainCaption = rain.caption;
+             p.rainValue = st.readings.Value_Rain;
+             p.windPresent = st.unit.IsWindPresent;
+             p.windColour = st.bar(SafetyMagnitude::Wind).colour;
+             p.windCaption = st.unit.WindText;
+             p.windValue = st.unit.Value_Wind;
+             p.speedUnitCode = speedUnitCode(s.settingsModel());
+             const BarLook& day = st.bar(SafetyMagnitude::Day);
+             p.dayColour = day.colour;
+             p.dayCaption = day.caption;
+             p.dayValue = st.readings.Value_Day;
+             p.unknownColour = static_cast<ColourRef>(unknownLevelColour(s.settingsModel()));
+             p.decimal = QLocale().decimalPoint().front();
+             p.temperatureUnit = [self, temperatureUnitsId] {
+               const Result<Variant> unit = self->Invoke(temperatureUnitsId, invoke_flags::PropertyGet, {});
+               return unit ? unit.value().bstr() : QString();
+             };
+             const Result<QString> r = Vyk_DataDisplayed(a[0].bstr(), a[1].bstr(), p);
+             if (!r) return r.error();
+             return text(r.value());
+           });
 }
 
 // ---- The window object of MForm ---------------------------------------------
@@ -711,11 +715,10 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readSafety("Vyk_DaySafe", &SafetyDecision::Vyk_DaySafe);
   readSafety("Vyk_HumiditySafe", &SafetyDecision::Vyk_HumiditySafe);
   readSafety("Vyk_PressureSafe", &SafetyDecision::Vyk_PressureSafe);
-  // The message box's reply and the sound chooser's folder: 0 and "" without
-  // a window, which shows neither.
+  // The message box's reply: 0 without a window, which shows none.
   readWhole("VykMsgReply", [](NimbrelServices& s) { return s.window() ? s.window()->messageReply() : 0; });
   readBool("AlarmWindowON", [](NimbrelServices& s) { return s.alarms().alarmWindowOpen(); });
-  readText("LastMusicDir", [](NimbrelServices& s) { return s.window() ? s.window()->lastMusicDir() : QString(); });
+  readText("LastMusicDir", [](NimbrelServices& s) { return s.settingsModel().text(Setting::LastMusicDir); });
   readText("NetPathMaster", [](NimbrelServices& s) { return s.settingsModel().text(Setting::NetPathMaster); });
   // The first and last point of each graph store: <tag>ArrayFst, <tag>ArrayLst.
   for (const GraphKind kind : kGraphKinds) {
@@ -881,18 +884,10 @@ void followSound(NimbrelServices& s, const AlarmBox& box) {
   if (!sound) s.settingsModel().setValue(box.state, 0);
 }
 
-// CloudLimit(2) has no setting of its own: the window's field holds it, and
-// without a window it is the cloud Unknown threshold (as the read cycle
-// takes it).
-const QString kCloudLimit2 = QStringLiteral("CloudLimit(2).Value");
-
 // A field that a threshold member writes after its own setting, by the
-// target its row names.
+// target its row names (CloudLimit(2), held by the model after the rows, has
+// that name too).
 void writeField(NimbrelServices& s, const QString& field, double value) {
-  if (field == kCloudLimit2) {
-    if (WindowAdaptor* w = s.window()) w->setCloudLimit2(value);
-    return;
-  }
   SettingsModel& m = s.settingsModel();
   m.setValue(m.indexOf(field), value);
 }
@@ -1067,12 +1062,11 @@ void bindSettingMembers(MemberDispatcher& d, const ServicesGetter& services) {
   // limit), so its member has no row: it writes the threshold, then the
   // Unknown limit, and reads the threshold.
   bindCore(d, services, "ThreshTempVCloudy", K::PropertyGet, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    if (WindowAdaptor* w = s.window()) return Variant::fromR8(w->cloudLimit2());
-    return Variant::fromR8(s.settingsModel().number(Setting::UnknowCloudGT));
+    return Variant::fromR8(s.settingsModel().number(Setting::CloudLimit_2));
   });
   bindCore(d, services, "ThreshTempVCloudy", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
     const double v = a[0].r8();
-    writeField(s, kCloudLimit2, v);
+    s.settingsModel().setValue(Setting::CloudLimit_2, v);
     s.settingsModel().setValue(Setting::UnknowCloudGT, v);
     return kNothing;
   });

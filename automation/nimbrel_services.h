@@ -33,8 +33,10 @@ namespace automation {
 
 // The main window's side of the members: what only a window has (its place
 // and state on the screen, the communication lamp, the users label, the
-// constant editor) and what the window shows after a member changed the
-// core (the decision, a client's hold, the alarm pictures).
+// message box, the constant editor) and what the window shows after a member
+// changed the core (the decision, a client's hold, the alarm pictures). No
+// member reads through it what the core holds: every other member answers
+// the same with or without a window.
 class WindowAdaptor {
  public:
   virtual ~WindowAdaptor() = default;
@@ -63,23 +65,8 @@ class WindowAdaptor {
   virtual void showClientHold(bool held, const QString& text) = 0;
   // The hold of a client that went away has ended.
   virtual void showClientHoldEnded() = 0;
-  // The texts from which Vyk_SafeDelayMsg is taken: the safe delay's
-  // caption and the two status lines.
-  virtual QString safeDelayCaption() const = 0;
-  virtual QString statusLine1() const = 0;
-  virtual QString statusLine2() const = 0;
-  // The back colour and caption of the reading bar of a level (cloud, rain,
-  // wind, day) as the window shows it, and the wind label's caption.
-  struct BarLook {
-    ColourRef colour = 0;
-    QString caption;
-  };
-  virtual BarLook readingBar(SafetyMagnitude magnitude) const = 0;
-  virtual QString windCaption() const = 0;
-  // The reply of the last message box, and the folder the sound chooser
-  // last showed.
+  // The reply of the last message box.
   virtual qint32 messageReply() const = 0;
-  virtual QString lastMusicDir() const = 0;
 
   // ---- Settings that a window shows beyond the model ----------------------------
   // The alarm pictures of the alarm box whose state the setting `alarm`
@@ -87,9 +74,6 @@ class WindowAdaptor {
   virtual void showAlarmPictures(Setting alarm, bool sound) = 0;
   // The sky correction's factors shown or hidden.
   virtual void showCloudTempFactors(bool on) = 0;
-  // CloudLimit(2): the field has no setting of its own.
-  virtual double cloudLimit2() const = 0;
-  virtual void setCloudLimit2(double value) = 0;
 
   // ---- The constant editor ---------------------------------------------------------
   // Shows the editor on caption and returns at once; OK hands the entry's

@@ -81,6 +81,27 @@ ConditionResult runFrame(const Frame& f, ConditionState state, double unknownNoR
 
 BarColour levelColour(long level) { return colourOfLevel(level); }
 
+std::optional<qint32> barColourOf(BarColour colour, const std::array<qint32, 3>& levelColours, qint32 unknownColour) {
+  switch (colour) {
+    case BarColour::Keep: return std::nullopt;
+    case BarColour::Level1: return levelColours[0];
+    case BarColour::Level2: return levelColours[1];
+    case BarColour::Level3: return levelColours[2];
+    case BarColour::Unknown: return unknownColour;
+    case BarColour::Grey: return static_cast<qint32>(kColourLightGrey);
+  }
+  return std::nullopt;
+}
+
+BarLook barElement2After(const BarLook& before, const BarView& view, const std::array<qint32, 3>& levelColours,
+                         qint32 unknownColour) {
+  BarLook after = before;
+  if (view.caption[2]) after.caption = *view.caption[2];
+  if (!view.element2Kept)
+    if (const std::optional<qint32> colour = barColourOf(view.colour, levelColours, unknownColour)) after.colour = *colour;
+  return after;
+}
+
 ConditionResult UpdateCloudCondition(double Value_Cloud, ConditionState state,
                                      const std::array<double, 3>& CloudLimit,
                                      const UnknownSettings& unknown, const LevelCaptions& ColorCloud,

@@ -40,6 +40,24 @@ struct BarView {
 // Captions of a level label array: element i describes level i + 1.
 using LevelCaptions = std::array<QString, 3>;
 
+// The colour a BarColour stands for, 0x00BBGGRR: the level's colour
+// (levelColours[N - 1] for LevelN), the Unknown colour, or kColourLightGrey;
+// nothing for Keep.
+std::optional<qint32> barColourOf(BarColour colour, const std::array<qint32, 3>& levelColours, qint32 unknownColour);
+
+// Element 2 of a reading bar as shown: the current level's name and colour.
+// Blank (no caption, light grey) before the first classification.
+struct BarLook {
+  QString caption;
+  qint32 colour = static_cast<qint32>(kColourLightGrey);
+
+  bool operator==(const BarLook&) const = default;
+};
+// Element 2 after `view` is painted on the bar, with the level colours and
+// the Unknown colour of that moment.
+BarLook barElement2After(const BarLook& before, const BarView& view, const std::array<qint32, 3>& levelColours,
+                         qint32 unknownColour);
+
 // A magnitude's level and its Unknown counter, kept by the window between cycles.
 struct ConditionState {
   long level = kLevelUnknown;

@@ -83,7 +83,8 @@ void handleWind(double v, ReplyState& s, const ReplyContext& ctx, ReplyEffects& 
     s.Value_Wind = sum / last;
     s.Value_Gust = gust;
   }
-  label(fx, ReplyLabel::LblWind, trimmedReplyText(value));
+  s.WindText = trimmedReplyText(value);
+  label(fx, ReplyLabel::LblWind, s.WindText);
 }
 
 void handleHumidity(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx) {
@@ -401,6 +402,7 @@ bool handleReplyBlock(const ReplyBlock& block, ReplyState& s, const ReplyContext
         s.IsWindPresent = true;
       } else {
         s.IsWindPresent = false;
+        s.WindText.clear();
         label(fx, ReplyLabel::LblWind, QString());
       }
       call(fx, ReplyEffect::ShowWindControls);

@@ -103,6 +103,9 @@ struct ReplyState {
   double Value_RainHeat = 0;
   qint32 Value_Switch = 0;  // 1 opened, 2 closed
   bool IsWindPresent = false;
+  // The latest wind reply's value text, trimmed, as LblWind shows it; emptied
+  // when the unit reports no anemometer.
+  QString WindText;
   QString SerialNo;
   qint32 FirmwareMajor = 0;
   qint32 FirmwareMinor = 0;

@@ -8,9 +8,9 @@
 //
 // Settings that the code walks by an index (a threshold array, a magnitude's
 // three levels, the unit options, the record-file columns, the graphs) come
-// as arrays of handles below: an element is a row that exists, and the
-// arrays hold as many elements as there are rows (CloudLimit(2) has no row,
-// so the cloud thresholds are two).
+// as arrays of handles below: an element is a setting that exists, and the
+// arrays hold as many elements as there are settings (HumidityLimit(2),
+// always 100, is none, so the humidity thresholds are two).
 
 #include <array>
 
@@ -20,6 +20,9 @@ enum class Setting : int {
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, ...) handle,
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
+  // CloudLimit(2), the top cloud threshold: held by the model after the rows
+  // (its index is kSettingCount), with no row and no key of its own.
+  CloudLimit_2,
 };
 
 // The number of rows.
@@ -28,9 +31,10 @@ inline constexpr int kSettingCount = 0
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
     ;
+static_assert(static_cast<int>(Setting::CloudLimit_2) == kSettingCount);
 
 // The setting's index in the settings model (its row's place in the file),
-// and the setting at an index from 0 to kSettingCount - 1.
+// and the setting at an index from 0 to kSettingCount (CloudLimit_2).
 constexpr int settingIndex(Setting setting) { return static_cast<int>(setting); }
 constexpr Setting settingAt(int index) { return static_cast<Setting>(index); }
 
@@ -40,7 +44,7 @@ constexpr Setting settingAt(int index) { return static_cast<Setting>(index); }
 #define VYK_SETTINGS_3(name, tail) {Setting::name##_0##tail, Setting::name##_1##tail, Setting::name##_2##tail}
 
 // The thresholds of the magnitudes, element i at CloudLimit(i).
-inline constexpr std::array<Setting, 2> kCloudLimit = VYK_SETTINGS_2(CloudLimit, );
+inline constexpr std::array<Setting, 3> kCloudLimit = VYK_SETTINGS_3(CloudLimit, );
 inline constexpr std::array<Setting, 3> kRainLimit = VYK_SETTINGS_3(RainLimit, );
 inline constexpr std::array<Setting, 3> kWindLimit = VYK_SETTINGS_3(WindLimit, );
 inline constexpr std::array<Setting, 3> kDayLimit = VYK_SETTINGS_3(DayLimit, );

@@ -101,12 +101,7 @@ void SettingsLoad::loadCondition(int m, const Hooks& hooks) {
     loadPart(inSection(kSectionLimit));  // "Rain" is written only: RainLimit(2) follows "UnknownRain"
     if (mag.fixedLimit2 >= 0) call(hooks.fixedLimit2, m, mag.fixedLimit2);
     loadPart(inSection(kSectionWindow));
-    if (mag.unknownRule != UnknownRule::None) {
-      if (hooks.unknownRule)
-        hooks.unknownRule(mag.unknownRule);
-      else
-        applyUnknownRule(model_, mag.unknownRule);
-    }
+    if (mag.unknownRule != UnknownRule::None) applyUnknownRule(model_, mag.unknownRule);
     loadPart(inSection(kSectionDescription));
     loadPart(inSection(kSectionColor));
     call(hooks.afterLevelNames, m);
@@ -118,6 +113,8 @@ void SettingsLoad::loadCondition(int m, const Hooks& hooks) {
 }
 
 void SettingsLoad::run(const Hooks& hooks) {
+  // The values arrive together: what follows a unit or the role waits.
+  const SettingsModel::LoadingScope loading(model_);
   step("FreeImageUse", [&] { load(LoadStep::FreeImage); });
   call(hooks.afterFreeImage);
   step("Stats_Universe", [&] { load(LoadStep::StatsUniverse); });
@@ -143,15 +140,18 @@ void SettingsLoad::run(const Hooks& hooks) {
     load(LoadStep::UpdateMessage);
     call(hooks.afterUpdateMessage);
   });
-  // Each unit handler runs exactly once, for the stored selection, before
-  // any value it converts is read.
+  // Each unit is taken once, for the stored selection, before any value it
+  // converts is read. The temperature unit converts the values held so far
+  // from the other unit, as a switch does (the values read later replace
+  // them); the speed unit converts nothing.
   step("UnitsTemp", [&] {
-    const std::function<int()> keys = [this] { return loadTemperatureUnitKeys(); };
-    if (hooks.temperatureUnit) {
+    int selected = 0;
+    const std::function<int()> keys = [this, &selected] { return selected = loadTemperatureUnitKeys(); };
+    if (hooks.temperatureUnit)
       hooks.temperatureUnit(keys);
-      return;
-    }
-    const bool celsius = keys() == 0;
+    else
+      keys();
+    const bool celsius = selected == 0;
     convertTemperatureSettings(model_, celsius ? QStringLiteral("F") : QStringLiteral("C"),
                                celsius ? QStringLiteral("C") : QStringLiteral("F"));
   });

@@ -23,7 +23,6 @@
 namespace vyk {
 
 class SettingsModel;
-enum class UnknownRule;
 
 class SettingsLoad {
  public:
@@ -39,16 +38,16 @@ class SettingsLoad {
     std::function<void()> position;
     std::function<void()> afterUpdateMessage;
     // A unit's step: `loadKeys` reads the unit's keys and gives the index of
-    // the unit chosen; the hook runs it and then the unit's handler. Empty:
-    // the temperature unit converts the model's values from the other unit
-    // (as its handler does); the speed unit converts nothing while loading.
+    // the unit chosen; the hook runs it and shows the unit. Empty: the keys
+    // are read. Then the temperature unit converts the model's values from
+    // the other unit (as a switch does); the speed unit converts nothing
+    // while loading.
     std::function<void(const std::function<int()>& loadKeys)> temperatureUnit;
     std::function<void(const std::function<int()>& loadKeys)> speedUnit;
     // A magnitude's part (m in the order of conditionMagnitudes()): the
-    // third threshold that has no key; the Unknown rule (empty: the model's
-    // rule); after the level names and colours; after the sound references.
+    // third threshold that has no key; after the level names and colours;
+    // after the sound references. The Unknown rule is the model's.
     std::function<void(int m, double value)> fixedLimit2;
-    std::function<void(UnknownRule rule)> unknownRule;
     std::function<void(int m)> afterLevelNames;
     std::function<void(int m)> afterSounds;
     std::function<void()> afterPort;

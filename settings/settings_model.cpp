@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "base/vyk_get_number_logic.h"
 #include "settings/graph_box_rules.h"
 #include "settings/number_field_specs.h"
 #include "settings/settings_panel_rules.h"
@@ -36,12 +37,28 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     byKey_.insert(row.key.name(), static_cast<int>(settings_.size()));
     settings_.append(s);
   }
+  rowCount_ = static_cast<int>(settings_.size());
+  {
+    // CloudLimit(2): no key; it starts at the cloud Unknown threshold's
+    // default, which it follows.
+    Entry s;
+    s.key.target = QLatin1String(kCloudLimit2Target);
+    s.key.kind = SettingKind::Number;
+    const std::optional<FieldName> field = numberFieldOfTarget(s.key.target);
+    const NumberFieldSpec* spec = FindNumberFieldSpec(QString::fromLatin1(kMainWindow), field->control, field->index);
+    s.digits = SettingDigits{spec->digitsMostSignificant, spec->digitsDecimal, spec->allowNegative};
+    s.defaultValue = settings_[settingIndex(Setting::UnknowCloudGT)].defaultValue.toDouble();
+    s.value = s.defaultValue;
+    cloudLimit2_ = static_cast<int>(settings_.size());
+    byTarget_.insert(s.key.target, cloudLimit2_);
+    settings_.append(s);
+  }
   // The rules that hold whoever writes a setting (a load, a control, an
   // automation client, code): the counts, time-outs and the heater's lowest
   // duty within their limits, and an unsafe level 2 making level 3 unsafe.
   // This receiver is connected first: a value is put right before any other
   // receiver hears of the change.
-  Q_ASSERT(count() == kSettingCount);
+  Q_ASSERT(count() == kSettingCount && cloudLimit2_ == settingIndex(Setting::CloudLimit_2));
   for (int i = 0; i < count(); ++i)
     if (const std::optional<ClampedSetting> c = clampedSettingOf(settingAt(i))) clamps_.insert(i, *c);
   for (int m = 0; m < Magnitude::Count; ++m)
@@ -50,7 +67,22 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
   connect(this, &SettingsModel::changed, this, [this](int index) { applyRules(index); });
 }
 
+double SettingsModel::heldAsShown(int index, double value) const {
+  if (index < 0 || index >= settings_.size() || !settings_[index].digits) return value;
+  const SettingDigits& d = *settings_[index].digits;
+  const NumberLimits limits{d.beforePoint, d.afterPoint, d.allowNegative};
+  const NumberSeparators point = NumberSeparators::point();
+  return ParseNumber(CutNumberText(ValueToText(value, limits, QString(), point), limits, point), point);
+}
+
 void SettingsModel::applyRules(int index) {
+  // CloudLimit(2) has no field that would cut it: it is held as its field
+  // shows it.
+  if (index == cloudLimit2_) {
+    const double v = settings_[index].value.toDouble();
+    const double held = heldAsShown(index, v);
+    if (held != v) setValue(index, held);
+  }
   if (const auto clamp = clamps_.constFind(index); clamp != clamps_.constEnd()) {
     const double v = settings_[index].value.toDouble();
     const double kept = clampSetting(*clamp, v);
@@ -120,7 +152,7 @@ std::optional<QVariant> SettingsModel::converted(const SettingKey& key, const QV
 }
 
 bool SettingsModel::setValue(int index, const QVariant& value) {
-  if (index < 0 || index >= count()) return false;
+  if (index < 0 || index >= settings_.size()) return false;
   Entry& s = settings_[index];
   const std::optional<QVariant> v = converted(s.key, value);
   if (!v) return false;
@@ -151,6 +183,7 @@ void SettingsModel::resetToDefaults() {
     settings_[i].defaultValue = defaultOf(settings_[i].key);
     setValue(i, settings_[i].defaultValue);
   }
+  setValue(cloudLimit2_, settings_[cloudLimit2_].defaultValue);
 }
 
 void SettingsModel::setCondition(const QString& name, std::function<bool()> holds) {

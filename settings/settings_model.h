@@ -14,6 +14,11 @@
 // (graph_box_rules.h). A value outside is corrected at once, and every
 // receiver connected after the model's construction sees the kept value.
 //
+// Beside the rows the model holds CloudLimit(2), the top cloud threshold: no
+// key stores it (it follows the cloud Unknown threshold, and a client may set
+// it apart), but it is held here like a setting, as its field holds it, so
+// that the field and every reader read one value. Its index is past count().
+//
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
 // handed in of another type is converted (a number for a whole kind rounded
@@ -54,7 +59,8 @@ class SettingsModel : public QObject, public SettingsTarget {
   // Every row, each at its default (a parameter default as empty text or 0).
   explicit SettingsModel(QObject* parent = nullptr);
 
-  int count() const { return static_cast<int>(settings_.size()); }
+  // The rows' settings; CloudLimit(2) comes after them.
+  int count() const { return rowCount_; }
   // The setting of a target name ("CloudTempK4.Value"), -1 when none.
   int indexOf(const QString& target) const;
   // The setting of a stored key, -1 when none.
@@ -100,6 +106,29 @@ class SettingsModel : public QObject, public SettingsTarget {
   // Every setting back at its default.
   void resetToDefaults();
 
+  // The value the numeric entry field of the setting holds when `value` is
+  // written into it: a value too large for its whole digits becomes the
+  // largest it holds, decimals beyond its digits are cut. The value itself
+  // for a setting that no such field shows.
+  double heldAsShown(int index, double value) const;
+  double heldAsShown(Setting setting, double value) const { return heldAsShown(settingIndex(setting), value); }
+
+  // The model is being filled as a whole (the settings load, or the values
+  // the controls show when they are bound): the values arrive together, each
+  // already in the units and the role of the others, so the reactions that
+  // follow a change of a unit or of the role wait. Nested scopes count.
+  bool loading() const { return loading_ > 0; }
+  class LoadingScope {
+   public:
+    explicit LoadingScope(SettingsModel& model) : model_(model) { ++model_.loading_; }
+    ~LoadingScope() { --model_.loading_; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+   private:
+    SettingsModel& model_;
+  };
+
   // Whether a value typed into the field of the setting is put right only
   // when the user leaves the field (threshold_rules.h, clampedOnLeavingField):
   // until then the field shows what is typed, the model the kept value.
@@ -133,6 +162,9 @@ class SettingsModel : public QObject, public SettingsTarget {
   std::optional<QVariant> converted(const SettingKey& key, const QVariant& value) const;
 
   QList<Entry> settings_;
+  int rowCount_ = 0;
+  int cloudLimit2_ = -1;
+  int loading_ = 0;
   QHash<QString, int> byTarget_;
   QHash<QString, int> byKey_;  // "Section/Key"
   QHash<QString, SettingDefault> parameters_;
@@ -142,6 +174,9 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<int, int> graphOnOffBoxes_;    // a graph's on/off box: the graph
 };
 #undef VYK_SETTING_BY_NAME
+
+// CloudLimit(2)'s place in the model (see above).
+inline constexpr const char* kCloudLimit2Target = "CloudLimit(2).Value";
 
 // The numeric entry field of the main window that shows a target: its name
 // and index ("CloudLimit(1).Value" -> CloudLimit, 1); nothing for a target

@@ -40,11 +40,25 @@ QString temperatureUnitCode(const SettingsModel& model) {
   return model.flag(Setting::UnitsTemp_1) ? QStringLiteral("F") : QStringLiteral("C");
 }
 
-QString speedUnitCode(const SettingsModel& model) {
+QString speedUnitCode(const SettingsModel& model) { return selectedSpeedUnit(model).value_or(QStringLiteral("K")); }
+
+std::optional<QString> selectedTemperatureUnit(const SettingsModel& model) {
+  if (model.flag(Setting::UnitsTemp_1)) return QStringLiteral("F");
+  if (model.flag(Setting::UnitsTemp_0)) return QStringLiteral("C");
+  return std::nullopt;
+}
+
+std::optional<QString> selectedSpeedUnit(const SettingsModel& model) {
   static const char* const codes[kUnitsSpeed.size()] = {"K", "M", "m", "k"};
   for (std::size_t i = 0; i < kUnitsSpeed.size(); ++i)
     if (model.flag(kUnitsSpeed[i])) return QString::fromLatin1(codes[i]);
-  return QStringLiteral("K");
+  return std::nullopt;
+}
+
+std::optional<bool> selectedRoleIsMaster(const SettingsModel& model) {
+  if (model.flag(Setting::NBRole_0)) return true;
+  if (model.flag(Setting::NBRole_1)) return false;
+  return std::nullopt;
 }
 
 QString temperatureUnitText(const SettingsModel& model) { return QChar(0xBA) + temperatureUnitCode(model); }

@@ -38,6 +38,13 @@ class SettingsModel;
 // "m" (m/s), "k" (knots); "K" when none is.
 QString temperatureUnitCode(const SettingsModel& model);
 QString speedUnitCode(const SettingsModel& model);
+// The same, with nothing while no option is selected (an option group on its
+// way from one option to another may pass through that state).
+std::optional<QString> selectedTemperatureUnit(const SettingsModel& model);
+std::optional<QString> selectedSpeedUnit(const SettingsModel& model);
+// The role the options select: true for MASTER (NBRole(0)), false for REMOTE
+// (NBRole(1)), nothing while neither is.
+std::optional<bool> selectedRoleIsMaster(const SettingsModel& model);
 // The temperature unit as the captions show it: "ºC" or "ºF" (an ordinal
 // indicator, not the degree sign).
 QString temperatureUnitText(const SettingsModel& model);

@@ -122,7 +122,7 @@ QStringList windowImageKeys();
 
 // The rule that keeps a magnitude's Unknown threshold beyond its level
 // thresholds (and mirrors it into the third threshold for cloud and rain):
-// UnknowCloudGT_Change, UnknowRainLT_Change, UnknownDayGT_Change.
+// the station core applies it whenever the Unknown threshold changes.
 enum class UnknownRule { None, Cloud, Rain, Day };
 
 // The condition sections. Each magnitude has three levels; one level key

@@ -127,29 +127,20 @@ bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSe
 
 namespace {
 
-// An array's thresholds and its level labels. CloudLimit(2) has no setting
-// (it follows the cloud Unknown threshold): no rule reads it, and it reads
-// as 0 here.
+// An array's thresholds and its level labels (element 2 has no rule).
 struct ArraySettings {
-  std::array<std::optional<Setting>, 3> limits;
+  const std::array<Setting, 3>& limits;
   const std::array<Setting, 3>& names;
 };
 
-template <std::size_t N>
-std::array<std::optional<Setting>, 3> limitsOf(const std::array<Setting, N>& limits) {
-  std::array<std::optional<Setting>, 3> out;
-  for (std::size_t i = 0; i < N; ++i) out[i] = limits[i];
-  return out;
-}
-
 ArraySettings settingsOf(ThresholdArray array) {
   switch (array) {
-    case ThresholdArray::Cloud: return {limitsOf(kCloudLimit), kLevelSettings[Magnitude::Cloud].name};
-    case ThresholdArray::Rain: return {limitsOf(kRainLimit), kLevelSettings[Magnitude::Rain].name};
-    case ThresholdArray::Day: return {limitsOf(kDayLimit), kLevelSettings[Magnitude::Day].name};
-    case ThresholdArray::Wind: return {limitsOf(kWindLimit), kLevelSettings[Magnitude::Wind].name};
+    case ThresholdArray::Cloud: return {kCloudLimit, kLevelSettings[Magnitude::Cloud].name};
+    case ThresholdArray::Rain: return {kRainLimit, kLevelSettings[Magnitude::Rain].name};
+    case ThresholdArray::Day: return {kDayLimit, kLevelSettings[Magnitude::Day].name};
+    case ThresholdArray::Wind: return {kWindLimit, kLevelSettings[Magnitude::Wind].name};
   }
-  return {limitsOf(kCloudLimit), kLevelSettings[Magnitude::Cloud].name};
+  return {kCloudLimit, kLevelSettings[Magnitude::Cloud].name};
 }
 
 }  // namespace
@@ -160,30 +151,43 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
   ThresholdValues values{};
   LevelDescriptions descriptions;
   for (std::size_t i = 0; i < 3; ++i) {
-    if (settings.limits[i]) values[i] = model.number(*settings.limits[i]);
+    values[i] = model.number(settings.limits[i]);
     descriptions[i] = model.text(settings.names[i]);
   }
   return thresholdRuleMessage(array, index, values, descriptions, model.number(Setting::UnknownDayGT), separators);
 }
 
+// A value written where a field shows it: held as the field holds it (a
+// corrected Unknown threshold of CloudLimit(1) + 1 with a decimal is a whole
+// number in its field).
+namespace {
+void writeHeld(SettingsModel& model, Setting setting, double value) { model.setValue(setting, model.heldAsShown(setting, value)); }
+}  // namespace
+
 double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
+  // The Unknown threshold itself is held as its field holds it.
+  for (const Setting unknown : {Setting::UnknowCloudGT, Setting::UnknowRainLT, Setting::UnknownDayGT})
+    if (unknownRuleOf(unknown) == rule) writeHeld(model, unknown, model.number(unknown));
   switch (rule) {
     case UnknownRule::Cloud: {
       const UnknownCoupling c = cloudUnknownCoupling(model.number(Setting::CloudLimit_1), model.number(Setting::UnknowCloudGT));
-      if (c.correctedUnknown) model.setValue(Setting::UnknowCloudGT, *c.correctedUnknown);
-      // The value held, as far as the setting could take it.
-      return model.number(Setting::UnknowCloudGT);
+      if (c.correctedUnknown) writeHeld(model, Setting::UnknowCloudGT, *c.correctedUnknown);
+      // The value held, as far as the setting could take it, and its copy in
+      // CloudLimit(2).
+      const double held = model.number(Setting::UnknowCloudGT);
+      model.setValue(Setting::CloudLimit_2, held);
+      return held;
     }
     case UnknownRule::Rain: {
       const UnknownCoupling c = rainUnknownCoupling(model.number(Setting::RainLimit_1), model.number(Setting::UnknowRainLT));
-      if (c.correctedUnknown) model.setValue(Setting::UnknowRainLT, *c.correctedUnknown);
+      if (c.correctedUnknown) writeHeld(model, Setting::UnknowRainLT, *c.correctedUnknown);
       const double held = model.number(Setting::UnknowRainLT);
       model.setValue(Setting::RainLimit_2, held);
       return held;
     }
     case UnknownRule::Day: {
       const UnknownCoupling c = dayUnknownCoupling(model.number(Setting::DayLimit_0), model.number(Setting::UnknownDayGT));
-      if (c.correctedUnknown) model.setValue(Setting::UnknownDayGT, *c.correctedUnknown);
+      if (c.correctedUnknown) writeHeld(model, Setting::UnknownDayGT, *c.correctedUnknown);
       return model.number(Setting::UnknownDayGT);
     }
     case UnknownRule::None: break;
@@ -191,10 +195,23 @@ double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
   return 0;
 }
 
+std::optional<UnknownRule> unknownRuleOf(Setting setting) {
+  switch (setting) {
+    case Setting::UnknowCloudGT: return UnknownRule::Cloud;
+    case Setting::UnknowRainLT: return UnknownRule::Rain;
+    case Setting::UnknownDayGT: return UnknownRule::Day;
+    default: return std::nullopt;
+  }
+}
+
+// Each converted value is held as the field that shows it holds it: a value
+// a field cannot hold becomes the largest it holds, decimals beyond its
+// digits are cut. The axis limits have no field and keep every decimal.
 void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to) {
-  auto convert = [&](Setting setting) { model.setValue(setting, ConvertTemperature(from, to, model.number(setting))); };
+  auto convert = [&](Setting setting) { writeHeld(model, setting, ConvertTemperature(from, to, model.number(setting))); };
   convert(Setting::CloudLimit_0);
   convert(Setting::CloudLimit_1);
+  convert(Setting::CloudLimit_2);
   convert(Setting::UnknowCloudGT);
   applyUnknownRule(model, UnknownRule::Cloud);
   convert(Setting::GraphTempMax);
@@ -203,7 +220,7 @@ void convertTemperatureSettings(SettingsModel& model, const QString& from, const
 
 void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to) {
   for (const Setting setting : {Setting::WindLimit_0, Setting::WindLimit_1})
-    model.setValue(setting, ConvertSpeed(from, to, model.number(setting)));
+    writeHeld(model, setting, ConvertSpeed(from, to, model.number(setting)));
 }
 
 }  // namespace vyk

@@ -80,19 +80,23 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
                                             const NumberSeparators& separators);
 
 // The coupling of a magnitude's Unknown threshold, applied to the model:
-// UnknowCloudGT kept above CloudLimit(1), UnknowRainLT kept below
-// RainLimit(1) and mirrored into RainLimit(2), UnknownDayGT kept above
-// DayLimit(0). Gives the Unknown threshold as the model then holds it (for
-// cloud, the value CloudLimit(2) shows: no setting of its own holds it).
+// UnknowCloudGT kept above CloudLimit(1) and mirrored into CloudLimit(2),
+// UnknowRainLT kept below RainLimit(1) and mirrored into RainLimit(2),
+// UnknownDayGT kept above DayLimit(0). The Unknown threshold, corrected or
+// not, is held as its field holds it. Gives the Unknown threshold as the
+// model then holds it.
 double applyUnknownRule(SettingsModel& model, UnknownRule rule);
+// The rule of an Unknown threshold (Setting::UnknowCloudGT ...); nothing
+// for any other setting.
+std::optional<UnknownRule> unknownRuleOf(Setting setting);
 
-// The temperature unit changed from `from` to `to` ("C", "F"): CloudLimit(0)
-// and (1), UnknowCloudGT (with its coupling) and the temperature graph's axis
-// are converted in the model.
+// The temperature unit changed from `from` to `to` ("C", "F"): CloudLimit(0),
+// (1) and (2), UnknowCloudGT (with its coupling) and the temperature graph's
+// axis are converted in the model, each held as its field holds it.
 void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to);
 // The speed unit changed (codes "K", "M", "m", "k"): WindLimit(0) and (1)
-// are converted; WindLimit(2), the ceiling of plausible readings, is the
-// same number in every unit.
+// are converted, held as their fields hold them; WindLimit(2), the ceiling
+// of plausible readings, is the same number in every unit.
 void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to);
 
 }  // namespace vyk

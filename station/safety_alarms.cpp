@@ -39,7 +39,7 @@ SafetyEvaluation SafetyAlarms::evaluate() {
   const SafetyOutputs out = station_.EvaluateSafety(host_.settings(), now());
   view.display = showDecision();
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
-    emit decisionShown(view);
+    announce(view);
     return view;
   }
   view.evaluated = true;
@@ -55,8 +55,13 @@ SafetyEvaluation SafetyAlarms::evaluate() {
     alarmStop();
   }
   if (out.runScript) runSafetyScript(station_.safety.Value_Unsafe);
-  emit decisionShown(view);
+  announce(view);
   return view;
+}
+
+void SafetyAlarms::announce(const SafetyEvaluation& shown) {
+  if (shown.SafeDelayMsg) safeDelayCaption_ = *shown.SafeDelayMsg;
+  emit decisionShown(shown);
 }
 
 std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::showDecision(station_.safety, station_.run.IsRunning); }
@@ -66,15 +71,14 @@ void SafetyAlarms::resetForStart() {
   station_.safety.ShownColour = kColourGrey;
   station_.heater.onStart();
   station_.cycle.HeatImpulseRainCondition = 0;
-  emit decisionShown(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), kColourGrey}});
+  announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), kColourGrey}});
 }
 
 void SafetyAlarms::publishStopped() {
   station_.stop(now());
   host_.debugLine(QStringLiteral("Device stopped, setting UNSAFE"));
   // No decision is shown; the lamp keeps the colour the stop gave it.
-  emit decisionShown(
-      SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), station_.safety.ShownColour}});
+  announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), station_.safety.ShownColour}});
 }
 
 // ---- Clients ---------------------------------------------------------------------
@@ -85,6 +89,8 @@ bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
   const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
   if (vyk::hasControl(station_.safety, flag, holder, station_.run.IsRunning)) {
     alarmStop();
+    // The remaining delay is the decision's, which the client now holds.
+    announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = std::nullopt});
     return true;
   }
   if (!wasUnsafe && station_.safety.Value_Unsafe) unsafeNow(showedUnsafe);
@@ -115,6 +121,7 @@ bool SafetyAlarms::clientHolderGone(quint64 holder) {
   host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
                                           "the decision is given back, UNSAFE until the next decision")
                                .arg(controlText_));
+  announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = std::nullopt});
   unsafeNow(showedUnsafe);
   return true;
 }

@@ -159,6 +159,10 @@ class SafetyAlarms : public QObject {
   bool stopButtonVisible() const { return sounder_.stopButtonVisible(); }
   // The sound's and the script's latest problems, joined; empty when none.
   QString problems() const;
+  // The caption of the remaining SAFE delay as last announced (decisionShown):
+  // empty when none runs, after a Start or a Stop and while a client holds
+  // the decision.
+  const QString& safeDelayCaption() const { return safeDelayCaption_; }
   BackgroundSoundDevice& player() { return player_; }
 
   // The watcher of a playing alarm: while a sound plays it looks every
@@ -169,8 +173,9 @@ class SafetyAlarms : public QObject {
   // The player's state (watcher, Stop Alarm button) or the problems changed.
   void changed();
   // What the decision's display shows after an evaluation, a Start's reset or
-  // a Stop: the remaining delay's caption and the lamp with its caption, each
-  // when it changed.
+  // a Stop, and the caption emptied when a client takes the decision or its
+  // hold ends with the client: the remaining delay's caption and the lamp
+  // with its caption, each when it changed.
   void decisionShown(const SafetyEvaluation& shown);
 
  private:
@@ -186,6 +191,8 @@ class SafetyAlarms : public QObject {
   SafetyTime now() const;
   // The watcher follows the player's state; then changed() is announced.
   void playerChanged();
+  // Keeps the caption it carries, then announces decisionShown.
+  void announce(const SafetyEvaluation& shown);
 
   Station& station_;
   BackgroundSoundDevice& player_;
@@ -195,6 +202,7 @@ class SafetyAlarms : public QObject {
   quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
   bool alarmWindowOpen_ = false;
   QString controlText_;
+  QString safeDelayCaption_;
   QString soundProblem_, scriptProblem_;
 };
 

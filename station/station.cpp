@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/helpers.h"
 #include "measure/conversions.h"
 
 namespace vyk {
@@ -18,6 +19,38 @@ void Station::setDeviceInitialized(qint32 state) {
   if (state == deviceInitialized_) return;
   deviceInitialized_ = state;
   if (deviceInitializedKeeper_) deviceInitializedKeeper_(state);
+}
+
+void Station::showStatus(const QString& text) { shown_.StatusBar = statusLineText(text); }
+
+namespace {
+// The kept bar of a magnitude with a bar of its own in the run frame.
+template <typename Shown>
+auto* barOf(Shown& shown, SafetyMagnitude magnitude) {
+  switch (magnitude) {
+    case SafetyMagnitude::Cloud: return &shown.BarCloud;
+    case SafetyMagnitude::Rain: return &shown.BarRain;
+    case SafetyMagnitude::Day: return &shown.BarDay;
+    case SafetyMagnitude::Wind: return &shown.BarWindSpeed;
+    default: break;
+  }
+  return static_cast<decltype(&shown.BarCloud)>(nullptr);
+}
+}  // namespace
+
+void Station::showBar(SafetyMagnitude magnitude, const BarView& view, const std::array<qint32, 3>& levelColours,
+                      qint32 unknownColour) {
+  if (BarLook* look = barOf(shown_, magnitude)) *look = barElement2After(*look, view, levelColours, unknownColour);
+}
+
+void Station::blankBars() {
+  for (BarLook* look : {&shown_.BarCloud, &shown_.BarRain, &shown_.BarDay, &shown_.BarWindSpeed}) *look = BarLook{};
+}
+
+const BarLook& Station::bar(SafetyMagnitude magnitude) const {
+  static const BarLook none;
+  const BarLook* look = barOf(shown_, magnitude);
+  return look ? *look : none;
 }
 
 void Station::convertTemperatureUnit(const QString& from, const QString& to) {

@@ -85,6 +85,8 @@ class Station {
   // latest change, alarm memory) and the rain-sensor heater's.
   SafetyDecision safety;
   HeaterControl heater;
+  // The units the held values are in (the station core keeps them).
+  HeldUnits units;
 
   GraphStore& graphStore(GraphKind kind) { return graphStores[static_cast<std::size_t>(kind)]; }
   const GraphStore& graphStore(GraphKind kind) const { return graphStores[static_cast<std::size_t>(kind)]; }
@@ -189,6 +191,19 @@ class Station {
   void ComputeSeaLevelPressure(const StationSettings& settings);
   void UpdatePressureCondition(const StationSettings& settings, MeasureView& view);
 
+  // ---- What a window shows of the station --------------------------------------
+  const ShownTexts& shown() const { return shown_; }
+  // A status line's new text (the first is cut to the 60 characters it shows).
+  void showStatus(const QString& text);
+  void showStatus2(const QString& text) { shown_.StatusBar2 = text; }
+  // A reading bar of cloud, rain, light or wind after `view` is painted on
+  // it, with the level colours and the Unknown colour of that moment.
+  void showBar(SafetyMagnitude magnitude, const BarView& view, const std::array<qint32, 3>& levelColours,
+               qint32 unknownColour);
+  // Every reading bar blank (the readings display cleared).
+  void blankBars();
+  const BarLook& bar(SafetyMagnitude magnitude) const;
+
   // ---- Outputs module ---------------------------------------------------------
   // The heater's status line as the window shows it and every output quotes
   // it; set where the message is shown.
@@ -247,6 +262,7 @@ class Station {
 
   // Outputs module.
   HeaterStatusLine heaterStatus_;
+  ShownTexts shown_;
 
   qint32 deviceInitialized_ = 0;
   std::function<void(qint32)> deviceInitializedKeeper_;

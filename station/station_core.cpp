@@ -15,6 +15,7 @@
 #include "platform/serial_port.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
+#include "settings/threshold_rules.h"
 #include "station/safety_alarms.h"
 
 namespace vyk {
@@ -43,7 +44,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
   host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
   host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
-  host.status = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
+  host.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
   host.writeReaderFiles = [this] { WriteReaderFilesNow(); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
@@ -54,6 +55,16 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   // the settings, which store them.
   station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
   station_.setDeviceInitializedKeeper([this](qint32 state) { settings_.setValue(Setting::DeviceInitialized, state); });
+  // The units and the role the settings hold now are those of the values
+  // held; from here on the station follows their changes.
+  for (const Setting option : kUnitsTemp) unitIndices_.insert(settingIndex(option));
+  for (const Setting option : kUnitsSpeed) unitIndices_.insert(settingIndex(option));
+  for (const Setting option : kNBRole) roleIndices_.insert(settingIndex(option));
+  for (int i = 0; i < settings_.count(); ++i)
+    if (const std::optional<UnknownRule> rule = unknownRuleOf(settingAt(i))) unknownIndices_.insert(i, *rule);
+  station_.units.UnitTempStr = selectedTemperatureUnit(settings_).value_or(QStringLiteral("C"));
+  station_.units.PrevUnitSpeedStr = selectedSpeedUnit(settings_).value_or(QStringLiteral("K"));
+  roleMaster_ = selectedRoleIsMaster(settings_).value_or(true);
   connect(&settings_, &SettingsModel::changed, this, &StationCore::settingChanged);
 }
 
@@ -138,6 +149,9 @@ void StationCore::setStatsUniverse(qint32 samples) {
 
 void StationCore::settingChanged(int index) {
   if (index == settingIndex(Setting::DeviceInitialized)) station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
+  if (unitIndices_.contains(index)) unitChanged();
+  if (roleIndices_.contains(index)) roleChanged();
+  if (const auto rule = unknownIndices_.constFind(index); rule != unknownIndices_.constEnd()) unknownThresholdChanged(*rule);
   if (index != settingIndex(Setting::RefreshPeriod)) return;
   // The period is 10 to 60 whole seconds; another value is put right in the
   // model, whose change comes back here.
@@ -148,10 +162,83 @@ void StationCore::settingChanged(int index) {
   view().periodChanged();
 }
 
+void StationCore::unitChanged() {
+  // Each unit converts once per real change: an option group passes through
+  // a state with two options (or none) selected on its way to the next one.
+  if (const std::optional<QString> unit = selectedTemperatureUnit(settings_); unit && *unit != station_.units.UnitTempStr) {
+    const QString from = std::exchange(station_.units.UnitTempStr, *unit);
+    if (!settings_.loading()) {
+      convertTemperatureSettings(settings_, from, *unit);
+      station_.convertTemperatureUnit(from, *unit);
+    }
+  }
+  if (const std::optional<QString> unit = selectedSpeedUnit(settings_); unit && *unit != station_.units.PrevUnitSpeedStr) {
+    const QString from = std::exchange(station_.units.PrevUnitSpeedStr, *unit);
+    // The settings load's values are in the stored unit already.
+    if (!settings_.loading()) {
+      convertSpeedSettings(settings_, from, *unit);
+      station_.convertSpeedUnit(from, *unit);
+    }
+  }
+}
+
+void StationCore::roleChanged() {
+  const std::optional<bool> master = selectedRoleIsMaster(settings_);
+  if (!master || *master == roleMaster_) return;
+  if (settings_.loading()) {
+    // The load puts the station in its stored role once, when the relay
+    // mode has been read too (addLoadSteps).
+    roleMaster_ = *master;
+    return;
+  }
+  applyRole(*master);
+  if (!*master || station_.deviceInitialized() == 3) return;
+  if (cycle_->initializationRunning()) {
+    // The initialisation under way answers for this one: never nested.
+    std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
+    return;
+  }
+  station_.setDeviceInitialized(3);
+  // It runs next, once whoever switched the role has finished with the
+  // switch (a window lays itself out for the role first).
+  cycle_->TimerInitialization.setInterval(0);
+  cycle_->TimerInitialization.start();
+}
+
+void StationCore::applyRole(bool master) {
+  roleMaster_ = master;
+  station_.setMasterRole(master);
+  if (master) return;
+  settings_.setValue(Setting::SWRole_1, true);
+  settings_.setValue(Setting::SWRole_0, false);
+}
+
+void StationCore::unknownThresholdChanged(UnknownRule rule) {
+  // The load runs the rule itself once the magnitude's thresholds are read;
+  // the rule's own correction comes back here and is left to the run under
+  // way.
+  if (settings_.loading() || unknownRuleRunning_) return;
+  unknownRuleRunning_ = true;
+  applyUnknownRule(settings_, rule);
+  unknownRuleRunning_ = false;
+}
+
 bool StationCore::ToggleCloudTempFactors() {
   const bool on = !settings_.flag(Setting::CloudTempFactor);
   settings_.setValue(Setting::CloudTempFactor, on);
   return on;
+}
+
+// ---- Status lines ------------------------------------------------------------------
+
+void StationCore::ShowStatus(const QString& text, qint32 colour) {
+  station_.showStatus(text);
+  view().ShowStatus(text, colour);
+}
+
+void StationCore::ShowStatus2(const QString& text, qint32 colour) {
+  station_.showStatus2(text);
+  view().ShowStatus2(text, colour);
 }
 
 // ---- Conversions and conditions --------------------------------------------------
@@ -159,11 +246,22 @@ bool StationCore::ToggleCloudTempFactors() {
 void StationCore::runStep(void (Station::*step)(const StationSettings&, MeasureView&)) {
   MeasureView v;
   (station_.*step)(stationSettings(), v);
+  render(v);
+}
+
+void StationCore::render(const MeasureView& v) {
+  const qint32 unknown = unknownLevelColour(settings_);
+  const std::pair<const std::optional<BarView>*, SafetyMagnitude> bars[] = {{&v.BarCloud, SafetyMagnitude::Cloud},
+                                                                            {&v.BarDay, SafetyMagnitude::Day},
+                                                                            {&v.BarRain, SafetyMagnitude::Rain},
+                                                                            {&v.BarWindSpeed, SafetyMagnitude::Wind}};
+  for (const auto& [bar, magnitude] : bars)
+    if (*bar) station_.showBar(magnitude, **bar, levelLook(settings_, magnitude).colours, unknown);
   view().renderMeasure(v);
 }
 
-void StationCore::convertReadings() { view().renderMeasure(station_.convertReadings(stationSettings())); }
-void StationCore::UpdateSupplyVoltage() { view().renderMeasure(station_.UpdateSupplyVoltage(stationSettings())); }
+void StationCore::convertReadings() { render(station_.convertReadings(stationSettings())); }
+void StationCore::UpdateSupplyVoltage() { render(station_.UpdateSupplyVoltage(stationSettings())); }
 void StationCore::UpdateAmbientNtc() { runStep(&Station::UpdateAmbientNtc); }
 void StationCore::UpdateSkyTemp() { runStep(&Station::UpdateSkyTemp); }
 void StationCore::UpdateSensorTemp() { runStep(&Station::UpdateSensorTemp); }
@@ -230,12 +328,16 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
     load.step("ClearReadingsDisplay", [this] { ClearReadingsDisplay(); });
     station_.resetConditions();
   });
+  // The stored role, once the relay mode is read: the station runs in it
+  // (a REMOTE role hands the relay to the keyboard and the clients).
+  before(hooks.afterRole, [this] { applyRole(selectedRoleIsMaster(settings_).value_or(true)); });
   before(hooks.afterSqm, [this] { station_.setLightIsFrequency(false); });
 }
 
 void StationCore::ClearReadingsDisplay() {
   station_.resetErrorCounters();
   station_.setMasterDataError(false);
+  station_.blankBars();
   view().ClearReadingsDisplay();
 }
 
@@ -304,7 +406,7 @@ bool StationCore::CheckStartFolders(QString& codes) {
   const SettingsModel& m = settings_;
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    view().ShowStatus(caption + folder, kColourGreen);
+    ShowStatus(caption + folder, kColourGreen);
     view().repaintStatus();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
@@ -460,8 +562,8 @@ CycleSteps StationCore::cycleSteps() {
   s.SetSafetyUnknown = [this](SafetyMagnitude m) { SetSafetyUnknown(m); };
   s.ApplyReplyEffect = [this](const ReplyEffect& effect) { applyReplyEffect(effect); };
 
-  s.ShowStatus = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
-  s.ShowStatus2 = [this](const QString& text, qint32 colour) { view().ShowStatus2(text, colour); };
+  s.ShowStatus = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
+  s.ShowStatus2 = [this](const QString& text, qint32 colour) { ShowStatus2(text, colour); };
   s.ShowHeatingMessage = [this](const QString& text, qint32 colour) { showHeatingMessage(text, colour); };
   s.ShowLEDSensor = [this](qint32 c0, qint32 c1) { view().ShowLEDSensor(c0, c1); };
   s.ShowBufferLength = [this](int length) { view().ShowBufferLength(length); };
@@ -475,7 +577,13 @@ CycleSteps StationCore::cycleSteps() {
   s.UpdateMenus = [this] { view().UpdateMenus(); };
 
   s.AskMasterInstallation = [this](bool firstUse) { return view().AskMasterInstallation(firstUse); };
-  s.SelectRole = [this](bool master) { view().SelectRole(master); };
+  // The role the answer chose is the settings' (the station follows it);
+  // a window then shows its "Device" page for a MASTER.
+  s.SelectRole = [this](bool master) {
+    settings_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+    settings_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+    view().SelectRole(master);
+  };
   s.RunFirstRunDialog = [this](platform::SerialPort& port) { view().RunFirstRunDialog(port); };
   s.ShowInitState = [this](CycleInitDisplay state) { view().ShowInitState(state); };
   s.ShowMessage = [this](const QString& text, const QString& title) { view().ShowMessage(text, title); };
@@ -494,9 +602,9 @@ QDateTime StationCore::now() { return outputs_->now(); }
 
 void StationCore::finishReadCycle() { cycle_->FinishReadCycle(); }
 
-void StationCore::showStatus(const QString& text, qint32 colour) { view().ShowStatus(text, colour); }
+void StationCore::showStatus(const QString& text, qint32 colour) { ShowStatus(text, colour); }
 
-void StationCore::showStatus2(const QString& text, qint32 colour) { view().ShowStatus2(text, colour); }
+void StationCore::showStatus2(const QString& text, qint32 colour) { ShowStatus2(text, colour); }
 
 void StationCore::repaintStatus() { view().repaintStatus(); }
 
@@ -510,7 +618,7 @@ void StationCore::startCommAlarm() { StartCommAlarm(); }
 
 void StationCore::stopCommAlarm() { StopCommAlarm(); }
 
-void StationCore::renderMeasure(const MeasureView& v) { view().renderMeasure(v); }
+void StationCore::renderMeasure(const MeasureView& v) { render(v); }
 
 void StationCore::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
   view().showRemoteRecord(record, taken);

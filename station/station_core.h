@@ -9,7 +9,9 @@
 //
 // The settings model is the caller's and must outlive the core. Qt Core only.
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "outputs/graph_scale.h"
 #include "outputs/icon_files.h"
 #include "settings/settings_load.h"
+#include "settings/settings_tables.h"
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
@@ -77,6 +80,13 @@ class StationCore : public QObject, private RemoteReaderHost {
 
   // Switches the sky correction on or off in the model; returns its new state.
   bool ToggleCloudTempFactors();
+
+  // ---- Status lines -------------------------------------------------------------
+  // A status line's new text and colour: the station keeps the text (what
+  // Vyk_SafeDelayMsg quotes), the view shows both. Every writer of the status
+  // lines, the window's own included, writes here.
+  void ShowStatus(const QString& text, qint32 colour);
+  void ShowStatus2(const QString& text, qint32 colour);
 
   // ---- Conversions and conditions (the view renders what each shows) --------
   void convertReadings();
@@ -156,8 +166,8 @@ class StationCore : public QObject, private RemoteReaderHost {
   // for a frequency until the unit says so.
   void addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks);
   // The readings display reset (the load, every Start): the error counters
-  // start again from 0 and the REMOTE's data error is cleared; the view
-  // blanks what it shows of them.
+  // start again from 0, the REMOTE's data error is cleared and the reading
+  // bars are blank; the view blanks what it shows of them.
   void ClearReadingsDisplay();
 
   // ---- The program's end ------------------------------------------------------------
@@ -219,7 +229,24 @@ class StationCore : public QObject, private RemoteReaderHost {
   CycleSteps cycleSteps();
   void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
   void applyReplyEffect(const ReplyEffect& effect);
+  // What a conversion or a condition update shows: the station keeps the
+  // reading bars, the view renders the whole.
+  void render(const MeasureView& view);
+  // The reactions to a change of the settings, whoever changed them (a
+  // control, an automation client, the REMOTE's reload of the MASTER's
+  // constants); while the model is being loaded they only take note.
   void settingChanged(int index);
+  // A unit option changed: the held values are converted from the unit they
+  // are held in, once per real change of the unit.
+  void unitChanged();
+  // A role option changed: the station runs in the role selected; a change
+  // to REMOTE hands the relay to the keyboard and the clients ("Disabled"), a
+  // change to MASTER asks for a re-initialisation, which runs next (never
+  // nested in one under way).
+  void roleChanged();
+  void applyRole(bool master);
+  // An Unknown threshold changed: its coupling (threshold_rules.h).
+  void unknownThresholdChanged(UnknownRule rule);
   void showHeatingMessage(const QString& text, qint32 colour);
   void updateGraph(GraphKind kind);
   // The result the cycle published, or, outside a cycle's end, one taken now.
@@ -235,6 +262,10 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
+  QHash<int, UnknownRule> unknownIndices_;  // the Unknown thresholds' rules
+  QSet<int> unitIndices_, roleIndices_;     // the unit and role options
+  bool roleMaster_ = true;                  // the role the station was put in last
+  bool unknownRuleRunning_ = false;
 };
 
 }  // namespace vyk

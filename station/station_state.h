@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "measure/classification.h"
+
 namespace vyk {
 
 // Public readings. Temperatures in the display unit, speeds in the display
@@ -87,6 +89,23 @@ struct StationCounters {
   qint64 ReadingCount = 0;
   qint64 PECErrorTotal = 0;
   qint64 RS232ErrorTotal = 0;
+};
+
+// What the station has shown, as the window shows it: the two status lines
+// (the first cut to the length it shows) and element 2 of the reading bars
+// of cloud, rain, light and wind (the current level's name and colour). Kept
+// here, so that every reader reads the same with or without a window.
+struct ShownTexts {
+  QString StatusBar, StatusBar2;
+  BarLook BarCloud, BarRain, BarDay, BarWindSpeed;
+};
+
+// The units the held values are in: the thresholds and the graph axis of the
+// settings, the points of the graph stores and the wind averaging window. A
+// change of the settings' unit converts them from these.
+struct HeldUnits {
+  QString UnitTempStr;       // "C" or "F"
+  QString PrevUnitSpeedStr;  // "K", "M", "m" or "k"
 };
 
 }  // namespace vyk

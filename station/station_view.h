@@ -67,6 +67,8 @@ class StationView {
   virtual void ClearReadingsDisplay() {}
   // "Is this the MASTER installation ?"; without a window nobody answers.
   virtual MasterAnswer AskMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
+  // The role the answer chose, already in the settings: a window shows it
+  // (and its "Device" page for a MASTER).
   virtual void SelectRole(bool /*master*/) {}
   virtual void RunFirstRunDialog(platform::SerialPort& /*port*/) {}
   virtual void ShowMessage(const QString& /*text*/, const QString& /*title*/) {}

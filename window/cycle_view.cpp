@@ -24,17 +24,13 @@ namespace vyk {
 
 namespace {
 
-// The colour a bar takes, from the level labels of its magnitude.
+// The colour a bar takes, from the level labels of its magnitude (the
+// station takes it from the same colours in the settings).
 std::optional<QColor> colourFor(BarColour c, const LabelTriple& levels, const QLabel* unknownLabel) {
-  switch (c) {
-    case BarColour::Keep: return std::nullopt;
-    case BarColour::Level1: return backColour(levels[0]);
-    case BarColour::Level2: return backColour(levels[1]);
-    case BarColour::Level3: return backColour(levels[2]);
-    case BarColour::Unknown: return backColour(unknownLabel);
-    case BarColour::Grey: return colorFromRef(kColourLightGrey);
-  }
-  return std::nullopt;
+  const std::optional<qint32> colour = barColourOf(
+      c, {backColourRef(levels[0]), backColourRef(levels[1]), backColourRef(levels[2])}, backColourRef(unknownLabel));
+  if (!colour) return std::nullopt;
+  return colorFromRef(*colour);
 }
 
 void paintBar(const LabelTriple& bar, const BarView& view, const LabelTriple& levels, const QLabel* unknownLabel) {
@@ -60,9 +56,18 @@ CycleView::CycleView(VykNimbrelForm& form) : f_(form) {
   // The status codes of the outputs go to the outputs view (OutputsView).
   connectControls();
   core.setView(this);
+  // Every writer of the status lines writes through the core, which keeps
+  // the texts (the automation members quote them) and has them shown here.
+  f_.statusLines->setWriter([&core](int line, const QString& text, qint32 colour) {
+    if (line == 1) core.ShowStatus(text, colour);
+    else core.ShowStatus2(text, colour);
+  });
 }
 
-CycleView::~CycleView() { f_.core().setView(nullptr); }
+CycleView::~CycleView() {
+  f_.statusLines->setWriter({});
+  f_.core().setView(nullptr);
+}
 
 void CycleView::connectControls() {
   VykNimbrelForm& f = f_;
@@ -279,9 +284,9 @@ void CycleView::MessageBeep(int) { QApplication::beep(); }
 
 void CycleView::periodChanged() { f_.graphsView().UpdateGraphSpan(); }
 
-void CycleView::ShowStatus(const QString& text, qint32 colour) { f_.ShowStatus(text, colour); }
+void CycleView::ShowStatus(const QString& text, qint32 colour) { f_.statusLines->paintStatus(text, colour); }
 
-void CycleView::ShowStatus2(const QString& text, qint32 colour) { f_.ShowStatus2(text, colour); }
+void CycleView::ShowStatus2(const QString& text, qint32 colour) { f_.statusLines->paintStatus2(text, colour); }
 
 void CycleView::repaintStatus() {
   if (f_.statusLines->StatusBar) f_.statusLines->StatusBar->repaint();

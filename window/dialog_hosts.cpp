@@ -26,9 +26,10 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
       const QSignalBlocker block(form.setupDevice->COMPort);
       form.settingsModel().setValue(Setting::COMPort_ListIndex, portIndex);
     }
-    form.station.setDeviceInitialized(1);
+    // The installation state is a setting the station follows.
+    form.settingsModel().setValue(Setting::DeviceInitialized, 1);
   };
-  host.cancel = [&form] { form.station.setDeviceInitialized(0); };
+  host.cancel = [&form] { form.settingsModel().setValue(Setting::DeviceInitialized, 0); };
   return host;
 }
 

@@ -75,38 +75,16 @@ void FormAutomation::showUsers(qint32 count, qint32 delta) {
 void FormAutomation::showDecision(const std::optional<UnsafeDisplay>& display) { form_.safetyView().showDecision(display); }
 
 // While a client holds the decision, the unsafe-level and alarm boxes give
-// way to the client's label.
+// way to the client's label (the safety module empties the remaining delay's
+// caption, and the safety view shows it).
 void FormAutomation::showClientHold(bool held, const QString& text) {
   form_.unsafe->LblLocalControl->setText(text);
-  if (held) form_.runFrame->SafeDelayMsg->clear();
   form_.safetyView().showUnsafeLevelFrame(!held);
 }
 
-void FormAutomation::showClientHoldEnded() {
-  form_.safetyView().showUnsafeLevelFrame(true);
-  form_.runFrame->SafeDelayMsg->clear();
-}
+void FormAutomation::showClientHoldEnded() { form_.safetyView().showUnsafeLevelFrame(true); }
 
-QString FormAutomation::safeDelayCaption() const { return form_.runFrame->SafeDelayMsg->text(); }
-QString FormAutomation::statusLine1() const { return form_.statusLines->StatusBar->text(); }
-QString FormAutomation::statusLine2() const { return form_.statusLines->StatusBar2->text(); }
-
-WindowAdaptor::BarLook FormAutomation::readingBar(SafetyMagnitude magnitude) const {
-  const RunFrame& frame = *form_.runFrame;
-  QLabel* bar = nullptr;
-  switch (magnitude) {
-    case SafetyMagnitude::Cloud: bar = frame.BarCloud[2]; break;
-    case SafetyMagnitude::Rain: bar = frame.BarRain[2]; break;
-    case SafetyMagnitude::Wind: bar = frame.BarWindSpeed[2]; break;
-    case SafetyMagnitude::Day: bar = frame.BarDay[2]; break;
-    default: return {};
-  }
-  return {backColourRef(bar), bar->text()};
-}
-
-QString FormAutomation::windCaption() const { return form_.devicePage->LblWind->text(); }
 qint32 FormAutomation::messageReply() const { return form_.exchange.VykMsgReply; }
-QString FormAutomation::lastMusicDir() const { return form_.settingsModel().text(Setting::LastMusicDir); }
 
 namespace {
 // The alarm box among the rows' controls; nothing for another control.
@@ -128,8 +106,6 @@ void FormAutomation::showAlarmPictures(Setting alarm, bool sound) {
 }
 
 void FormAutomation::showCloudTempFactors(bool on) { form_.CloudTempSet(on); }
-double FormAutomation::cloudLimit2() const { return form_.limits->CloudLimit[2]->Value(); }
-void FormAutomation::setCloudLimit2(double value) { form_.limits->CloudLimit[2]->setValue(value); }
 
 namespace {
 // The editor on a caption, centred over the window.

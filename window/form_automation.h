@@ -41,17 +41,9 @@ class FormAutomation final : public CoreServices, public WindowAdaptor {
   void showDecision(const std::optional<UnsafeDisplay>& display) override;
   void showClientHold(bool held, const QString& text) override;
   void showClientHoldEnded() override;
-  QString safeDelayCaption() const override;
-  QString statusLine1() const override;
-  QString statusLine2() const override;
-  BarLook readingBar(SafetyMagnitude magnitude) const override;
-  QString windCaption() const override;
   qint32 messageReply() const override;
-  QString lastMusicDir() const override;
   void showAlarmPictures(Setting alarm, bool sound) override;
   void showCloudTempFactors(bool on) override;
-  double cloudLimit2() const override;
-  void setCloudLimit2(double value) override;
   bool modifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted) override;
   bool fieldEditorOpen() const override { return clientFieldEditor_ != nullptr; }
 

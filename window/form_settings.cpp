@@ -24,12 +24,10 @@ void VykNimbrelForm::bindSettings() {
   panelCalls.showMessageBox = [this](const QString& text, int style, const QString& title) {
     return ShowMessageBox(text, style, title);
   };
-  panelCalls.initializationRunning = [this] { return cycle().initializationRunning(); };
-  panelCalls.startInitialization = [this] { TimerInitialization_Timer(); };
   panelCalls.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   settingsPanel_ = std::make_unique<SettingsPanelView>(
       *this, SettingsPanelView::Panels{*limits, *unsafe, *setupDevice, *setupGraph, *setupNetwork, *setupScript}, station,
-      device, *settings_, *settingsBinding_, LoadingSettings, std::move(panelCalls));
+      *settings_, *settingsBinding_, LoadingSettings, std::move(panelCalls));
 }
 
 // The position is written while the window is in its normal state: a

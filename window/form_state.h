@@ -11,10 +11,10 @@
 
 namespace vyk {
 
-// Units and sample settings. The display units are the settings model's
-// (settings/settings_panel_rules.h, temperatureUnitCode and speedUnitCode).
+// Sample settings. The display units are the settings model's
+// (settings/settings_panel_rules.h, temperatureUnitCode and speedUnitCode);
+// the units the held values are in, the station's (Station::units).
 struct FormDevice {
-  QString PrevUnitSpeedStr;  // the unit the stored speeds are held in; empty until the first switch
   QString RS232Settings;
   qint32 StatsUniverse = 0;
   double StatsSigma = 0;

@@ -394,8 +394,16 @@ StatusLines::StatusLines(QWidget* parent) : QWidget(parent) {
   layout->addWidget(StatusBar2);
 }
 
-void StatusLines::ShowStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
-void StatusLines::ShowStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
+void StatusLines::ShowStatus(const QString& text, qint32 colour) {
+  if (writer_) writer_(1, text, colour);
+  else paintStatus(text, colour);
+}
+void StatusLines::ShowStatus2(const QString& text, qint32 colour) {
+  if (writer_) writer_(2, text, colour);
+  else paintStatus2(text, colour);
+}
+void StatusLines::paintStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
+void StatusLines::paintStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
 void StatusLines::ShowHeatingMessage(const QString& text, qint32 colour) {
   setLabelText(LblHeating, heatingLineText(text), colour);
 }

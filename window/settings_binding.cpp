@@ -178,9 +178,13 @@ SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Win
   bindSetting(binder, Setting::handle, kind, control);
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
-  // The model starts from what the controls show; from here on a change of
-  // either goes to the other.
-  for (int i = 0; i < model_.count(); ++i) controlChanged(settingAt(i));
+  // The model starts from what the controls show, as from a load (the units
+  // and the role shown are those of the values shown); from here on a change
+  // of either goes to the other.
+  {
+    const SettingsModel::LoadingScope loading(model_);
+    for (int i = 0; i < model_.count(); ++i) controlChanged(settingAt(i));
+  }
   // A numeric field is made with no text: it reads 0 but shows nothing. The
   // model announces only changes, so a setting that stays 0 through the load
   // would never reach its field; each field shows its setting's value now.
@@ -307,14 +311,6 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
                                                       &form_.limits->WindLimit,  &form_.limits->DayLimit,
                                                       &form_.limits->HumidityLimit, &form_.limits->PressureLimit};
     (*limitFields[m])[2]->setValue(value);
-  };
-  h.unknownRule = [this](UnknownRule rule) {
-    switch (rule) {
-      case UnknownRule::Cloud: form_.settingsPanel().UnknowCloudGT_Change(); break;
-      case UnknownRule::Rain: form_.settingsPanel().UnknowRainLT_Change(); break;
-      case UnknownRule::Day: form_.settingsPanel().UnknownDayGT_Change(); break;
-      case UnknownRule::None: break;
-    }
   };
   // The unsafe boxes' captions show the level names.
   h.afterLevelNames = [this](int m) {

@@ -1,9 +1,10 @@
-// The settings pages' own behaviour: the role switch and the lock of the
-// running device, the threshold checks, couplings and clamps, the unsafe-level
-// boxes, the level colours and descriptions, the folder buttons, the unit
-// options and the Unknown thresholds. The rules are pure code (role_layout.h,
-// threshold_rules.h, settings_panel_rules.h); this file applies them to the
-// controls.
+// The settings pages' own behaviour: the role switch's layout and the lock of
+// the running device, the threshold checks, the unsafe-level boxes, the level
+// colours and descriptions, the folder buttons and the unit captions. What
+// follows a setting (the units' conversions, the role's consequences, the
+// Unknown thresholds' couplings) is the station core's reaction to the
+// model's change. The rules are pure code (role_layout.h, threshold_rules.h,
+// settings_panel_rules.h); this file applies them to the controls.
 
 #include <QApplication>
 #include <QDialog>
@@ -14,10 +15,8 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QValidator>
 #include <algorithm>
-#include <cstdio>
 
 #include "controls/browse_for_folder.h"
 #include "dialogs/vyk_color.h"
@@ -38,7 +37,6 @@
 #include "window/vyk_nimbrel_bas.h"
 #include <QButtonGroup>
 #include <QRadioButton>
-#include "measure/conversions.h"
 
 namespace vyk {
 namespace {
@@ -60,13 +58,11 @@ class RecordFileNameValidator : public QValidator {
 
 }  // namespace
 
-SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, FormDevice& device,
-                                     SettingsModel& model, SettingsBinding& binding, const bool& loadingSettings,
-                                     WindowCalls calls)
+SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
+                                     SettingsBinding& binding, const bool& loadingSettings, WindowCalls calls)
     : window_(window),
       p_(panels),
       station_(station),
-      device_(device),
       model_(model),
       binding_(binding),
       loadingSettings_(loadingSettings),
@@ -93,7 +89,9 @@ void SettingsPanelView::connectPanels() {
   }
   connect(&model_, &SettingsModel::changed, this, [this](int index) {
     if (const auto m = unsafeBoxMagnitudes_.constFind(index); m != unsafeBoxMagnitudes_.constEnd()) PaintCheckArray(*m);
+    if (index == settingIndex(Setting::CloudLimit_2)) ShowCloudLimit2();
   });
+  ShowCloudLimit2();
   // Level labels and the Unknown colour.
   const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&p_.limits.ColorCloud, &p_.unsafe.CheckCloud}, {&p_.limits.ColorRain, &p_.unsafe.CheckRain},
                                                           {&p_.limits.ColorWind, &p_.unsafe.CheckWind},   {&p_.limits.ColorDay, &p_.unsafe.CheckDay},
@@ -140,23 +138,16 @@ void SettingsPanelView::applyControlChanges(const QList<ControlChange>& changes)
   }
 }
 
+// The station core has put the station in the role the model selects (and
+// asked for the re-initialisation a change to MASTER needs); the window lays
+// itself out for it.
 void SettingsPanelView::NBRole_Click(int) {
   const bool master = model_.flag(Setting::NBRole_0);
   p_.setupDevice.DarkReference->setEnabled(master);
   if (model_.flag(Setting::NBRole_1) || master) {
-    station_.setMasterRole(master);
     if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(Setting::NetPathRemote));
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
-    if (master && station_.deviceInitialized() != 3) {
-      if (calls_.initializationRunning()) {
-        // The initialisation under way answers for this one: never nested.
-        std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
-      } else {
-        station_.setDeviceInitialized(3);
-        calls_.startInitialization();
-      }
-    }
   }
   ShowNetPathForRole();
 }
@@ -336,30 +327,18 @@ void SettingsPanelView::connectConditionRules() {
       if (on && !loadingSettings_) NBRole_Click(i);
     });
   connectThresholdRules();
-  connect(p_.limits.UnknowCloudGT, &VykGetNumber::Change, this, &SettingsPanelView::UnknowCloudGT_Change);
-  connect(p_.limits.UnknowRainLT, &VykGetNumber::Change, this, &SettingsPanelView::UnknowRainLT_Change);
-  connect(p_.limits.UnknownDayGT, &VykGetNumber::Change, this, &SettingsPanelView::UnknownDayGT_Change);
 }
 
-// The unit the model's options select (settings_panel_rules.h). The values
-// held in the other unit are converted into the new one, the stored points
-// of the cloud and temperature graphs too.
+// The unit the model's options select (settings_panel_rules.h): the unit
+// label after the Unknown threshold shows it. The station core has converted
+// the values held in the other unit.
 void SettingsPanelView::UnitsTemp_Click(int) {
-  const QString unit = temperatureUnitCode(model_);
-  const QString old = unit == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C");
-  // CloudLimit(2) has no setting of its own: its field is converted here,
-  // and the Unknown threshold's rule mirrors into it once more. A converted
-  // value a field cannot hold becomes the largest it holds.
-  p_.limits.CloudLimit[2]->setValue(ConvertTemperature(old, unit, p_.limits.CloudLimit[2]->Value()));
-  convertTemperatureSettings(model_, old, unit);
   if (p_.setupDevice.Label8[13]) p_.setupDevice.Label8[13]->setText(temperatureUnitText(model_));
-  station_.convertTemperatureUnit(old, unit);
 }
 
-// The unit the model's options select (settings_panel_rules.h); the wind
-// thresholds' unit captions show the first selected option, none selected
-// keeps them. While the settings load runs, the stored thresholds are already
-// in the stored unit: nothing is converted.
+// The wind thresholds' unit captions show the first selected option; none
+// selected keeps them. The station core has converted the values held in the
+// old unit (never those of the settings load, held in the stored unit).
 void SettingsPanelView::UnitsSpeed_Click(int) {
   for (std::size_t i = 0; i < kUnitsSpeed.size(); ++i) {
     if (model_.flag(kUnitsSpeed[i])) {
@@ -368,34 +347,10 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
       break;
     }
   }
-  const QString to = speedUnitCode(model_);
-  if (loadingSettings_) {
-    device_.PrevUnitSpeedStr = to;
-    return;
-  }
-  const QString from = device_.PrevUnitSpeedStr;
-  convertSpeedSettings(model_, from, to);
-  station_.convertSpeedUnit(from, to);
-  device_.PrevUnitSpeedStr = to;
 }
 
-// The couplings of the Unknown thresholds run on the model, which shows
-// them on the fields. The correcting write comes back here and is ignored,
-// so one change runs each coupling once. The model first takes the value the
-// field holds: one written by code that is too large for the field is held
-// as the largest it can show, and the coupling and the mirror see that.
-void SettingsPanelView::applyUnknownRuleOf(VykGetNumber* field, Setting setting, UnknownRule rule) {
-  if (unknownRuleRunning_) return;
-  const QScopedValueRollback running(unknownRuleRunning_, true);
-  model_.setValue(setting, field->Value());
-  const double held = applyUnknownRule(model_, rule);
-  // CloudLimit(2) has no setting: its field shows the mirror.
-  if (rule == UnknownRule::Cloud) p_.limits.CloudLimit[2]->setValue(held);
-}
-
-void SettingsPanelView::UnknowCloudGT_Change() { applyUnknownRuleOf(p_.limits.UnknowCloudGT, Setting::UnknowCloudGT, UnknownRule::Cloud); }
-void SettingsPanelView::UnknowRainLT_Change() { applyUnknownRuleOf(p_.limits.UnknowRainLT, Setting::UnknowRainLT, UnknownRule::Rain); }
-// DayLimit(2) is a threshold of its own: no mirror.
-void SettingsPanelView::UnknownDayGT_Change() { applyUnknownRuleOf(p_.limits.UnknownDayGT, Setting::UnknownDayGT, UnknownRule::Day); }
+// CloudLimit(2) has no key: the model holds it (it follows the cloud Unknown
+// threshold), and its field shows it.
+void SettingsPanelView::ShowCloudLimit2() { p_.limits.CloudLimit[2]->setValue(model_.number(Setting::CloudLimit_2)); }
 
 }  // namespace vyk

@@ -1,9 +1,9 @@
 #pragma once
 // The handlers of the settings pages ("Limits", "Unsafe" and the "Setup"
-// pages): the role switch and the lock of the running device, the unit
-// options, the Unknown thresholds beside the level thresholds, the threshold
-// checks and clamps, the unsafe-level boxes, the level colours and
-// descriptions, the folder buttons and the plain file names. The rules are
+// pages): the role switch's layout and the lock of the running device, the
+// unit captions, CloudLimit(2) shown from the model, the threshold checks, the
+// unsafe-level boxes, the level colours and descriptions, the folder buttons
+// and the plain file names. The rules are
 // pure code (role_layout.h, threshold_rules.h, settings_panel_rules.h); the
 // view applies them to the panels and writes the settings through the model.
 
@@ -34,8 +34,6 @@ class SetupNetworkPanel;
 class SetupScriptPanel;
 class Station;
 class UnsafePanel;
-enum class UnknownRule;
-struct FormDevice;
 
 class SettingsPanelView : public QObject {
  public:
@@ -52,26 +50,22 @@ class SettingsPanelView : public QObject {
   struct WindowCalls {
     // A message box (kStyle... buttons); the button chosen.
     std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
-    // The station's initialisation: under way, and its start.
-    std::function<bool()> initializationRunning;
-    std::function<void()> startInitialization;
     // Draws a graph again (after a level colour changed while running).
     std::function<void(GraphKind kind)> updateGraph;
   };
 
   // `window` is the parent of the dialogs and carries the role's title;
   // `loadingSettings` is true while the settings load runs.
-  SettingsPanelView(QMainWindow& window, Panels panels, Station& station, FormDevice& device, SettingsModel& model,
-                    SettingsBinding& binding, const bool& loadingSettings, WindowCalls calls);
+  SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model, SettingsBinding& binding,
+                    const bool& loadingSettings, WindowCalls calls);
   ~SettingsPanelView() override;
 
-  // Groups the option arrays and connects the unit options, the role pair,
-  // the threshold rules and the Unknown thresholds' rules (once, by the load).
+  // Groups the option arrays and connects the unit options, the role pair
+  // and the threshold checks (once, by the load).
   void connectConditionRules();
 
-  // The role pair: adapts the window to the MASTER or the REMOTE role and,
-  // on a change to MASTER, runs the initialisation (never nested in one
-  // under way).
+  // The role pair: adapts the window to the MASTER or the REMOTE role the
+  // station core has put the station in.
   void NBRole_Click(int index);
   // LblNetPath shows the network data folder of the selected role.
   void ShowNetPathForRole();
@@ -79,15 +73,10 @@ class SettingsPanelView : public QObject {
   // unlocks (true) them after a stop.
   void SetSettingsEnabled(bool enable);
 
-  // The unit options: set the unit codes and convert the values held in the
-  // old unit (thresholds, graph axis, wind averaging window).
+  // The unit options: the unit captions show the unit selected (the station
+  // core converts the values held in the old unit).
   void UnitsTemp_Click(int index);
   void UnitsSpeed_Click(int index);
-  // The Unknown thresholds: kept beyond the level thresholds; the cloud and
-  // rain ones are mirrored into CloudLimit(2) and RainLimit(2).
-  void UnknowCloudGT_Change();
-  void UnknowRainLT_Change();
-  void UnknownDayGT_Change();
 
   // The unsafe-level boxes of one magnitude (Magnitude order) as the model
   // holds them: unsafe boxes are painted red.
@@ -115,8 +104,8 @@ class SettingsPanelView : public QObject {
   void applyControlChanges(const QList<ControlChange>& changes);
   // The threshold check run when the focus leaves element index of an array.
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
-  // The coupling of the Unknown threshold `target` shown in `field`.
-  void applyUnknownRuleOf(VykGetNumber* field, Setting setting, UnknownRule rule);
+  // CloudLimit(2)'s field shows the model's value.
+  void ShowCloudLimit2();
   // The name check of the plain file names typed into the pages.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
   // An unsafe-level box and its setting.
@@ -125,7 +114,6 @@ class SettingsPanelView : public QObject {
   QMainWindow& window_;
   Panels p_;
   Station& station_;
-  FormDevice& device_;
   SettingsModel& model_;
   SettingsBinding& binding_;
   const bool& loadingSettings_;
@@ -135,7 +123,6 @@ class SettingsPanelView : public QObject {
   QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
   QHash<int, int> unsafeBoxMagnitudes_;  // an unsafe-level box's setting: its magnitude
   bool conditionRulesConnected_ = false;
-  bool unknownRuleRunning_ = false;
 };
 
 }  // namespace vyk

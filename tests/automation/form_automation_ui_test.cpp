@@ -141,23 +141,40 @@ TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
 }
 
 TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
+  // The remaining delay's caption as the decision writes it (a SAFE delay of
+  // 30 s after an UNSAFE evaluation), or none (a Start's reset); the status
+  // lines as the window writes them.
+  auto delay = [this](bool delayed) {
+    form->alarms().setSteadyClock([] { return 5000.0; });
+    form->settingsModel().setValue(QStringLiteral("SafeDelayVal.Value"), 30);
+    form->station.run.IsRunning = true;
+    form->core().ResetSafetyForStart();
+    if (!delayed) return;
+    form->station.conditions.Vyk_CloudCondition = 1;
+    form->station.conditions.Vyk_DayCondition = 1;
+    form->station.conditions.Vyk_RainCondition = 3;  // rain: UNSAFE
+    form->core().EvaluateSafety();
+    form->station.conditions.Vyk_RainCondition = 1;  // dry: SAFE after the delay
+    form->core().EvaluateSafety();
+  };
   struct Case {
-    const char* label;
+    bool delayed;
     const char* line1;
     const char* line2;
     const char* expected;
   };
   const Case cases[] = {
-      {"  Safe in 30s ", "whatever", "  ", "Safe in 30s"},
-      {" Safe in 30s", " A ", " B ", "Safe in 30s / Error: A (B)"},
-      {"", "", "e21", " / Error:  (e21)"},
+      {true, "whatever", "  ", "SAFE condition delayed by 30 s"},
+      {true, " A ", " B ", "SAFE condition delayed by 30 s / Error: A (B)"},
+      {false, "", "e21", " / Error:  (e21)"},
   };
   for (const Case& c : cases) {
-    form->runFrame->SafeDelayMsg->setText(QString::fromLatin1(c.label));
-    form->statusLines->StatusBar->setText(QString::fromLatin1(c.line1));
-    form->statusLines->StatusBar2->setText(QString::fromLatin1(c.line2));
-    EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.label << "|" << c.line1 << "|" << c.line2;
+    delay(c.delayed);
+    form->ShowStatus(QString::fromLatin1(c.line1), kColourRed);
+    form->ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
+    EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.delayed << "|" << c.line1 << "|" << c.line2;
   }
+  form->station.run.IsRunning = false;
   put("Vyk_SafeDelayValue", Variant::fromR8(42.5));  // the declared type is whole: 42
   EXPECT_EQ(form->unsafe->SafeDelayVal->Value(), 42);
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(42));

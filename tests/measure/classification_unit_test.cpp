@@ -476,3 +476,37 @@ TEST(UpdateCloudCondition, ImpossibleSkyIsUnknownAtOnce) {
   check(vyk::UpdateCloudCondition(-45, false, {3, 0}, kCloudLimit, u, kCloud, kDegC),
         {1, 0, kCloud[0], BarColour::Level1});
 }
+
+// What a bar shows of its level, as the station keeps it for every reader:
+// the colour a view names (the level's, Unknown's, grey, or none) and the
+// caption of element 2, unless the view keeps that element.
+TEST(BarLook, Element2FollowsTheViewWithTheColoursOfTheMoment) {
+  const std::array<qint32, 3> levels{0x0000FF, 0x00FF00, 0xFF0000};
+  const qint32 unknown = 0x808080;
+  const vyk::BarLook before{QStringLiteral("Clear"), 0x00FF00};
+  auto view = [](std::optional<QString> caption, BarColour colour, bool kept = false) {
+    vyk::BarView v;
+    v.caption[2] = std::move(caption);
+    v.colour = colour;
+    v.element2Kept = kept;
+    return v;
+  };
+  const struct {
+    vyk::BarView view;
+    vyk::BarLook after;
+  } cases[] = {
+      {view(QStringLiteral("Overcast"), BarColour::Level3), {QStringLiteral("Overcast"), 0xFF0000}},
+      {view(QStringLiteral("Unknown"), BarColour::Unknown), {QStringLiteral("Unknown"), unknown}},
+      {view(QString(), BarColour::Grey), {QString(), static_cast<qint32>(vyk::kColourLightGrey)}},
+      {view(std::nullopt, BarColour::Keep), before},
+      {view(std::nullopt, BarColour::Level1, true), before},
+      {view(std::nullopt, BarColour::Level1), {QStringLiteral("Clear"), 0x0000FF}},
+  };
+  for (const auto& c : cases) {
+    const vyk::BarLook after = vyk::barElement2After(before, c.view, levels, unknown);
+    EXPECT_EQ(after.caption, c.after.caption);
+    EXPECT_EQ(after.colour, c.after.colour) << after.caption.toStdString();
+  }
+  EXPECT_EQ(vyk::barColourOf(BarColour::Keep, levels, unknown), std::nullopt);
+  EXPECT_EQ(vyk::barColourOf(BarColour::Level1, levels, unknown), 0x0000FF);
+}

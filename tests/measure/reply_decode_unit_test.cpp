@@ -382,6 +382,26 @@ TEST(ReplyDecode, AnemometerPresence) {
   }
 }
 
+// The wind reply's text is the station's too, as the label shows it: a
+// client reads it with or without a window. A rejected reply leaves it; a
+// unit without an anemometer empties it.
+TEST(ReplyDecode, TheWindTextIsKeptAsTheLabelShowsIt) {
+  struct Step {
+    char code;
+    const char* value;
+    const char* kept;
+  };
+  const Step steps[] = {{'w', "   12.5 ", "12.5"}, {'w', "  7", "7"}, {'w', "gust?", "7"}, {'v', "1", "7"}, {'v', "0", ""}};
+  Decoder d;
+  for (const Step& s : steps) {
+    d.feed(s.code, s.value);
+    EXPECT_EQ(d.state.WindText, QString::fromLatin1(s.kept)) << s.code << " " << s.value;
+    if (const std::optional<QString> label = d.labelText(ReplyLabel::LblWind)) {
+      EXPECT_EQ(*label, d.state.WindText);
+    }
+  }
+}
+
 TEST(ReplyDecode, HeaterRelayAndErrorCounters) {
   Decoder d;
   d.feed('Q', " 512");

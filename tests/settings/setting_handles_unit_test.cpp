@@ -82,9 +82,9 @@ std::vector<Setting> listOf(const std::array<Setting, N>& settings) {
 
 void expectFamily(const Family& family) {
   SCOPED_TRACE(family.name);
+  const SettingsModel model;
   for (std::size_t i = 0; i < family.settings.size(); ++i)
-    EXPECT_EQ(settingRow(family.settings[i]).key.target,
-              QString::fromLatin1(family.pattern).arg(static_cast<int>(i) + family.first))
+    EXPECT_EQ(model.key(family.settings[i]).target, QString::fromLatin1(family.pattern).arg(static_cast<int>(i) + family.first))
         << "element " << i;
 }
 
@@ -107,11 +107,21 @@ TEST(SettingHandles, EachArrayHoldsItsElementsInOrder) {
       {"kCloudTempK", listOf(kCloudTempK), "CloudTempK%1.Value", 1},
   };
   for (const Family& family : families) expectFamily(family);
-  // The arrays hold every element that has a row: the third cloud and
-  // humidity thresholds have none.
+  // The arrays hold every threshold the model holds: the third humidity
+  // threshold, always 100, is none.
   EXPECT_EQ(kCloudLimit.size() + kRainLimit.size() + kWindLimit.size() + kDayLimit.size() + kHumidityLimit.size() +
                 kPressureLimit.size(),
-            16u);
+            17u);
+}
+
+// CloudLimit(2) has no row: the model holds it after the rows, under the
+// name the bus reaches it by.
+TEST(SettingHandles, TheTopCloudThresholdIsTheModelsPlaceAfterTheRows) {
+  const SettingsModel model;
+  EXPECT_EQ(settingIndex(Setting::CloudLimit_2), model.count());
+  EXPECT_EQ(model.indexOf(QString::fromLatin1(kCloudLimit2Target)), settingIndex(Setting::CloudLimit_2));
+  EXPECT_EQ(model.key(Setting::CloudLimit_2).target, QString::fromLatin1(kCloudLimit2Target));
+  EXPECT_EQ(model.number(Setting::CloudLimit_2), model.number(Setting::UnknowCloudGT));
 }
 
 TEST(SettingHandles, TheLevelSettingsAreInTheOrderOfTheMagnitudes) {

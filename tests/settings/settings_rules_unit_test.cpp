@@ -117,6 +117,46 @@ TEST(SettingsRulesOnTheModel, TheUnknownThresholdsKeepTheirSideAndTheRainOneIsMi
   }
 }
 
+// CloudLimit(2) has no key, but the model holds it, as its field holds it
+// (three whole digits, no decimals): the cloud rule copies the Unknown
+// threshold into it (a whole number, rounded half to even, held as its field
+// of two whole digits holds it), and a temperature switch converts it with
+// the other thresholds.
+TEST(SettingsRulesOnTheModel, TheTopCloudThresholdIsHeldByTheModelAsItsFieldHoldsIt) {
+  const QString top = QLatin1String(kCloudLimit2Target);
+  SettingsModel model;
+  EXPECT_EQ(model.number(top), 30) << "the Unknown threshold's default";
+  const struct {
+    double written, held;
+  } direct[] = {{12.9, 12}, {-20.5, -20}, {1234, 999}, {-1234, -999}};
+  for (const auto& c : direct) {
+    ASSERT_TRUE(model.setValue(top, c.written));
+    EXPECT_EQ(model.number(top), c.held) << c.written;
+  }
+  const struct {
+    double cloudy, unknown;
+    double unknownHeld;
+  } coupled[] = {{0, 30, 30}, {0, 20.5, 20}, {0, 150, 99}, {12, 12, 13}, {-5.5, -10, -4}};
+  for (const auto& c : coupled) {
+    SCOPED_TRACE(c.unknown);
+    model.setValue(kCloudy, c.cloudy);
+    model.setValue(kUnknownCloud, c.unknown);
+    EXPECT_EQ(applyUnknownRule(model, UnknownRule::Cloud), c.unknownHeld);
+    EXPECT_EQ(model.number(kUnknownCloud), c.unknownHeld);
+    EXPECT_EQ(model.number(top), c.unknownHeld);
+  }
+  // A switch: 120 ºC is 248 ºF; the Unknown threshold's 60 ºC (140 ºF) is
+  // held as 99, and copied.
+  model.setValue(kCloudy, 0);
+  model.setValue(kUnknownCloud, 60);
+  model.setValue(top, 120);
+  model.setValue(kClear, -5.3);
+  convertTemperatureSettings(model, QStringLiteral("C"), QStringLiteral("F"));
+  EXPECT_DOUBLE_EQ(model.number(kClear), 22.4);  // 22.46 in a field of one decimal
+  EXPECT_EQ(model.number(kUnknownCloud), 99);
+  EXPECT_EQ(model.number(top), 99) << "the Unknown rule copies the converted Unknown threshold last";
+}
+
 // The check on leaving a threshold field reads the values and the level
 // names the model holds (a renamed level is named as renamed).
 TEST(SettingsRulesOnTheModel, TheThresholdCheckNamesTheModelsLevels) {

@@ -111,7 +111,7 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalC);
   EXPECT_TRUE(f.setupDevice->UnitsSpeed[0]->isChecked());
   EXPECT_EQ(speedUnitCode(f.settingsModel()), QStringLiteral("K"));
-  EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("K"));
+  EXPECT_EQ(f.station.units.PrevUnitSpeedStr, QStringLiteral("K"));
   EXPECT_TRUE(f.settingsModel().flag(QStringLiteral("CloudTempFactor")));
 
   const NumberExpectation numbers[] = {
@@ -610,7 +610,7 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
     writeFile(QString::fromLatin1(c.file));
     auto form = load();
     EXPECT_EQ(speedUnitCode(form->settingsModel()), QString::fromLatin1(c.speed));
-    EXPECT_EQ(form->device.PrevUnitSpeedStr, QString::fromLatin1(c.speed));
+    EXPECT_EQ(form->station.units.PrevUnitSpeedStr, QString::fromLatin1(c.speed));
     EXPECT_EQ(temperatureUnitCode(form->settingsModel()), QString::fromLatin1(c.temp));
     EXPECT_DOUBLE_EQ(form->limits->WindLimit[0]->Value(), 7);
     EXPECT_DOUBLE_EQ(form->limits->WindLimit[2]->Value(), 999);
@@ -695,7 +695,7 @@ TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
   EXPECT_NEAR(f.limits->WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
   EXPECT_DOUBLE_EQ(f.limits->WindLimit[2]->Value(), 999);
   EXPECT_DOUBLE_EQ(f.unit().WindAverageBuffer[1], 10);
-  EXPECT_EQ(f.device.PrevUnitSpeedStr, QStringLiteral("m"));
+  EXPECT_EQ(f.station.units.PrevUnitSpeedStr, QStringLiteral("m"));
   close(form);
 }
 
