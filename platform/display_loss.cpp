@@ -18,7 +18,9 @@ std::atomic<bool> g_installed{false};
 enum class State { NotArmed, Armed, Closed };
 std::atomic<State> g_state{State::NotArmed};
 // Set when the close on a lost display begins: it runs once, and the
-// messages it raises itself pass through.
+// messages it raises itself pass through. (Qt 6.4 itself sends a message
+// raised inside a handler to standard error rather than back to it; the
+// flag holds where that is not so.)
 std::atomic<bool> g_closing{false};
 
 [[noreturn]] void end(int status) {
