@@ -383,6 +383,7 @@ void StationCycle::startDevice() {
   if (steps_.CheckScriptFiles && steps_.CheckScriptFiles(codes)) problem = true;
   if (problem) call(steps_.ShowStatus2, codes, kColourRed);
 
+  runStarted_ = true;
   call(steps_.ShowRunState, CycleRunDisplay::Running);
   link.BlinkLEDSensor(kColourGrey);
   TimerCommOn_Timer();
@@ -449,6 +450,7 @@ void StationCycle::TimerStop_Timer() {
   }
   // A read of the MASTER's file still waiting ends unread.
   if (steps_.cancelMasterRead && steps_.cancelMasterRead()) station_.cycle.CycleBusy = false;
+  runStarted_ = false;
   call(steps_.ShowRunState, CycleRunDisplay::Stopped);
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   call(steps_.ShowStatus2, QStringLiteral(" "), kColourDarkBlue);

@@ -210,6 +210,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   enum class Reinitialisation { Done, RefusedRunning, AlreadyUnderWay };
   Reinitialisation Reinitialise();
   bool stopping() const { return stopping_; }
+  // A Start has run and no stop has ended since (a stop under way still
+  // counts): the run frame offers Stop, not Start.
+  bool runStarted() const { return runStarted_; }
 
  signals:
   // A cycle has ended (its steps have run, the outputs included); stampMs is
@@ -263,6 +266,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
   qint64 finishStampMs_ = 0;
   bool initializing_ = false;
   bool stopping_ = false;
+  bool runStarted_ = false;  // from Start's display to the end of the stop
   DeferredRun deferred_ = DeferredRun::None;
   // How long a stop waits for the answer that its heater command follows.
   double stopDeadlineMs_ = 0;

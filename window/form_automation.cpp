@@ -43,16 +43,21 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
 }
 
 // The first user hides Stop and shows the automation frame; the close button
-// is refused while any is attached.
+// is refused while any is attached. When the last one leaves, the run frame
+// offers again the one button that fits the device: Stop while it runs,
+// Start while it is stopped (a client may have started or stopped it).
 void FormAutomation::showUsers(qint32 count, qint32 delta) {
   RunFrame& frame = *form_.runFrame;
   frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
   switch (UsersLookFor(count, delta)) {
-    case UsersLook::NoClient:
+    case UsersLook::NoClient: {
       frame.FrameCOM->hide();
-      frame.ButtStop->show();
+      const bool started = form_.cycle().runStarted();
+      frame.ButtSTART->setVisible(!started);
+      frame.ButtStop->setVisible(started);
       VykNimbrelBas::EnableCloseButton(&form_, true);
       break;
+    }
     case UsersLook::FirstClient:
       form_.comIndicator.restart(NowMilliseconds());
       frame.COMCalls->setText(QStringLiteral(" "));

@@ -23,6 +23,7 @@
 #include "platform/serial_port.h"
 #include "settings/number_field_specs.h"
 #include "window/form_graph_picture.h"
+#include "controls/folder_label.h"
 #include "controls/vyk_get_number.h"
 
 namespace vyk {
@@ -64,9 +65,10 @@ class WholeTextTip : public QObject {
   }
 };
 
-// A label that shows a folder: sunken, and its whole text in the tool tip.
+// A label that shows a folder: sunken, a long path elided in the middle, and
+// its whole text in the tool tip.
 QLabel* folderLabel(QWidget* parent, const char* name) {
-  auto* l = label(parent, QString::fromLatin1(name));
+  auto* l = named(new FolderLabel(parent), QString::fromLatin1(name));
   new WholeTextTip(l);
   l->setFrameShape(QFrame::Panel);
   l->setFrameShadow(QFrame::Sunken);

@@ -178,6 +178,13 @@ SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Win
   // The model starts from what the controls show; from here on a change of
   // either goes to the other.
   for (int i = 0; i < model_.count(); ++i) controlChanged(model_.key(i).target);
+  // A numeric field is made with no text: it reads 0 but shows nothing. The
+  // model announces only changes, so a setting that stays 0 through the load
+  // would never reach its field; each field shows its setting's value now.
+  for (auto it = numberFields_.cbegin(); it != numberFields_.cend(); ++it) {
+    const int index = model_.indexOf(it.key());
+    if (index >= 0 && it.value()->Text().isEmpty()) settingChanged(index);
+  }
   QObject::connect(&model_, &SettingsModel::changed, connections_.get(), [this](int i) { settingChanged(i); });
 }
 

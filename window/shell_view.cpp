@@ -401,6 +401,9 @@ ShellView::ShellView(const Parts& parts, WindowCalls calls)
       cycle_(*parts.cycle),
       parts_(parts),
       calls_(std::move(calls)),
+      // The desktop opens the file with its viewer for the kind; it has no
+      // way to hand that viewer a topic, so the context number stays here
+      // (HelpContextID).
       openHelp_([](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }) {
   buildMenus();
   qApp->installEventFilter(this);

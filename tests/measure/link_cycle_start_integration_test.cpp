@@ -11,6 +11,7 @@
 #include "dialogs/vyk_initial_form.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
+#include "window/form_automation.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;
@@ -167,6 +168,53 @@ TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   ASSERT_TRUE(form->cycle().TimerCommOn.isActive());
   EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
   EXPECT_TRUE(form->runFrame->ButtSTART->isHidden());
+}
+
+// When the last client leaves, the run frame offers the one button that fits
+// the device as it is then, whether the client found it running or stopped
+// and whether it started or stopped it meanwhile.
+TEST_F(StartStop, TheLastClientLeavingShowsOnlyTheButtonThatFitsTheDevice) {
+  startRunning();
+  enum class ClientDoes { Nothing, StopsIt, StartsIt };
+  struct Case {
+    const char* what;
+    bool runningAtAttach;
+    ClientDoes does;
+    bool runningAfter;
+  };
+  const Case cases[] = {
+      {"attached while running", true, ClientDoes::Nothing, true},
+      {"stopped the device", true, ClientDoes::StopsIt, false},
+      {"attached while stopped", false, ClientDoes::Nothing, false},
+      {"started the device", false, ClientDoes::StartsIt, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(form->cycle().runStarted(), c.runningAtAttach) << c.what;
+    automation::RegisterUsers(form->automation(), +1);
+    switch (c.does) {
+      case ClientDoes::Nothing: break;
+      case ClientDoes::StopsIt:
+        form->cycle().Stop_Device();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs())) << c.what;
+        break;
+      case ClientDoes::StartsIt:
+        form->cycle().Start_Device();
+        holdPeriodTimer();
+        ASSERT_TRUE(waitIdle()) << c.what;
+        break;
+    }
+    EXPECT_TRUE(form->runFrame->ButtStop->isHidden()) << c.what << ": no Stop while the client is there";
+    automation::RegisterUsers(form->automation(), -1);
+    EXPECT_EQ(form->runFrame->ButtSTART->isHidden(), c.runningAfter) << c.what;
+    EXPECT_EQ(form->runFrame->ButtStop->isHidden(), !c.runningAfter) << c.what;
+    EXPECT_TRUE(form->runFrame->ButtStop->isEnabled()) << c.what;
+  }
+  // The button shown does what it says.
+  form->runFrame->ButtStop->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
+  EXPECT_FALSE(form->station.run.IsRunning);
+  EXPECT_FALSE(form->runFrame->ButtSTART->isHidden());
+  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
 }
 
 struct Initialisation : LinkWindowTest {

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -142,6 +144,76 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_TRUE(st.safety.Value_Unsafe);
   EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
   EXPECT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 0"));
+}
+
+// Humidity and pressure are judged each on its own level and its own unsafe
+// boxes, and the status file names each decision under its own member: a
+// humid night with the third humidity level's box ticked is "Unsafe" for
+// humidity while a normal pressure stays "Safe", and the other way round.
+TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirOwnMember) {
+  Station& st = core->station();
+  core->cycle().ButtSTART_Click();
+  core->cycle().TimerCommOn.stop();
+  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
+      << "the version cycle did not end";
+
+  struct Case {
+    const char* what;
+    double humidity;  // % at the unit; borders 50 and 80 % by default
+    double pressure;  // hPa at the unit; sea-level borders 980 and 1030 hPa by default
+    qint32 humidityLevel, pressureLevel;
+    const char* humSafe;
+    const char* pressureSafe;
+  };
+  const Case cases[] = {
+      {"humid, normal pressure", 95, 1000, 3, 2, "Unsafe", "Safe"},
+      {"normal humidity, high pressure", 60, 1060, 2, 3, "Safe", "Unsafe"},
+  };
+  // Only the third level of each is unsafe.
+  for (int level = 0; level < 3; ++level) {
+    ASSERT_TRUE(settings.setValue(QStringLiteral("CheckHumidity(%1).Value").arg(level), level == 2 ? 1 : 0));
+    ASSERT_TRUE(settings.setValue(QStringLiteral("CheckPressure(%1).Value").arg(level), level == 2 ? 1 : 0));
+  }
+  // A first full cycle brings the ambient temperature, on which the
+  // humidity and pressure replies of the next cycles are judged.
+  core->cycle().TimerCommOn_Timer();
+  qint64 readings = st.counters.ReadingCount + 1;
+  ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == readings; }, periodBudgetMs()))
+      << "the first cycle did not end";
+  ASSERT_TRUE(st.valid.AmbientValid);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit->updateScenario([&c](sim::Scenario& s) {
+      s.humidity = c.humidity;
+      s.pressure = c.pressure;
+    });
+    core->cycle().TimerCommOn_Timer();
+    ++readings;
+    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == readings; }, periodBudgetMs()))
+        << "the cycle did not end";
+    ASSERT_EQ(st.unit.HumiditySensorState, 1);
+    ASSERT_EQ(st.unit.PressureSensorState, 1);
+    ASSERT_EQ(st.conditions.Vyk_HumidityCondition, c.humidityLevel);
+    ASSERT_EQ(st.conditions.Vyk_PressureCondition, c.pressureLevel);
+
+    const QJsonObject json = QJsonDocument::fromJson(readAll(dataFile("vyk_json.dat"))).object();
+    ASSERT_FALSE(json.isEmpty()) << "no JSON status file";
+    EXPECT_EQ(json.value(QStringLiteral("humSafe")).toString().toStdString(), c.humSafe);
+    EXPECT_EQ(json.value(QStringLiteral("pressureSafe")).toString().toStdString(), c.pressureSafe);
+    EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(-1), 0) << "one unsafe magnitude makes the whole UNSAFE";
+    // The station's decision (which the automation members read) and the
+    // published result say the same.
+    const OutputSnapshot* result = core->outputs().lastCycleResult();
+    ASSERT_NE(result, nullptr);
+    const long humidity = std::string(c.humSafe) == "Unsafe" ? SafeCondUnsafe : SafeCondSafe;
+    const long pressure = std::string(c.pressureSafe) == "Unsafe" ? SafeCondUnsafe : SafeCondSafe;
+    EXPECT_EQ(st.safety.Vyk_HumiditySafe, humidity);
+    EXPECT_EQ(st.safety.Vyk_PressureSafe, pressure);
+    EXPECT_EQ(result->Vyk_HumiditySafe, humidity);
+    EXPECT_EQ(result->Vyk_PressureSafe, pressure);
+  }
+  core->cycle().ButtStop_Click();
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
 }
 
 // What the cycle's outputs take of the stored settings comes from the model,

@@ -25,6 +25,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/widget_colours.h"
 #include "tests/support/loaded_window.h"
+#include "tests/support/setting_values.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -210,6 +211,38 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
       EXPECT_EQ((*checks[m])[i]->checkState(), (m <= 1 && i == 2) ? Qt::Checked : Qt::Unchecked);
     }
   }
+}
+
+// A numeric field shows its setting from the start, also when the load
+// leaves it at 0 (the greyed third rain threshold among them), and no field
+// with a setting behind it is left blank.
+TEST_F(FormSettings, EveryNumberFieldShowsItsValueFromTheStartZeroIncluded) {
+  auto form = load();
+  VykNimbrelForm& f = *form;
+  const NumberExpectation zeros[] = {
+      {"RainLimit(2)", f.limits->RainLimit[2], 0},       {"UnknowRainLT", f.limits->UnknowRainLT, 0},
+      {"DayLimit(2)", f.limits->DayLimit[2], 0},         {"CloudLimit(1)", f.limits->CloudLimit[1], 0},
+      {"CloudTempK2", f.setupDevice->CloudTempK2, 0},    {"CloudTempK6", f.setupDevice->CloudTempK6, 0},
+      {"CloudTempK7", f.setupDevice->CloudTempK7, 0},    {"AmbTempOffset", f.setupDevice->AmbTempOffset, 0},
+      {"IRTempOffset", f.setupDevice->IRTempOffset, 0},  {"SafeDelayVal", f.unsafe->SafeDelayVal, 0},
+      {"CloudAlarmDelay", f.setupAlarm->CloudAlarmDelay, 0},
+  };
+  for (const NumberExpectation& n : zeros) {
+    EXPECT_EQ(n.field->Text(), QStringLiteral("0")) << n.name;
+    EXPECT_DOUBLE_EQ(n.field->Value(), n.value) << n.name;
+  }
+  // Every field the golden list names for a setting, found by its name.
+  int fields = 0;
+  for (const test::GoldenKey& g : test::goldenSettingKeys()) {
+    if (!g.target.endsWith(QStringLiteral(".Value"))) continue;
+    const QString name = g.target.chopped(int(QStringLiteral(".Value").size()));
+    const auto* field = f.findChild<VykGetNumber*>(name);
+    if (!field) continue;
+    ++fields;
+    EXPECT_FALSE(field->Text().isEmpty()) << name.toStdString();
+    EXPECT_DOUBLE_EQ(field->Value(), f.settingsModel().number(g.target)) << name.toStdString();
+  }
+  EXPECT_GT(fields, 40) << "the golden list names the fields";
 }
 
 TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {

@@ -25,6 +25,7 @@
 #include "settings/settings_store.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
+#include "controls/folder_label.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
@@ -412,6 +413,52 @@ TEST(MainWindowPages, AFolderOrASafetyNoticeCutAtItsEndReadsWholeInItsToolTip) {
   EXPECT_TRUE(form->statusLines->isAncestorOf(form->runFrame->LblSafetyProblem));
   EXPECT_EQ(form->size(), size);
   QToolTip::hideText();
+}
+
+// A path longer than its label shows its start and its end, the hidden part
+// taken from the middle, within the label; one that fits shows whole. The
+// image folder's label, at the narrow end of the "Graph" page, is the
+// tightest.
+TEST(MainWindowPages, AFolderPathTooLongForItsLabelKeepsItsStartAndItsEndInSight) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  // Wider than any of the labels in a window that fits the screen.
+  const QString longPath = QStringLiteral("/home/observer/observatory-on-the-hill/nightly-outputs/of-the-cloud-sensor/"
+                                          "graphs-and-their-images/2026/winter-season/cloud-images");
+  const QString shortPath = QStringLiteral("/srv/img");
+  const QString ellipsis(QChar(0x2026));
+  struct Place {
+    QLabel* label;
+    int setupPage;
+  };
+  const Place places[] = {{form->setupGraph->GraphImagePath, 1},     {form->setupNetwork->LblPathName, 3},
+                          {form->setupNetwork->LblPathNameCCDAP4, 3}, {form->setupNetwork->LblNetPath, 3},
+                          {form->setupScript->ScriptPathSAFE, 4},     {form->setupScript->ScriptPathUNSAFE, 4}};
+  for (const Place& p : places) {
+    QLabel* l = p.label;
+    SCOPED_TRACE(l->objectName().toStdString());
+    form->SSTab1->setCurrentIndex(4);
+    form->SSTab3->setCurrentIndex(p.setupPage);
+    const auto* folder = dynamic_cast<const FolderLabel*>(l);
+    ASSERT_NE(folder, nullptr);
+    l->setText(longPath);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(l->isVisible());
+    EXPECT_EQ(l->text(), longPath) << "the setting keeps the whole path";
+    ASSERT_GT(l->fontMetrics().horizontalAdvance(longPath), textRoom(l)) << "the path fits: make it longer";
+    const QString shown = folder->shownText();
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(shown), textRoom(l)) << shown.toStdString();
+    const qsizetype cut = shown.indexOf(ellipsis);
+    ASSERT_GT(cut, 0) << shown.toStdString();
+    const QString start = shown.left(cut), end = shown.mid(cut + 1);
+    EXPECT_TRUE(longPath.startsWith(start)) << shown.toStdString();
+    EXPECT_TRUE(longPath.endsWith(end)) << shown.toStdString();
+    EXPECT_GE(end.size(), 6) << "the folder's own name in sight: " << shown.toStdString();
+    l->setText(shortPath);
+    EXPECT_EQ(folder->shownText(), shortPath);
+  }
 }
 
 TEST(MainWindowPages, FieldsWithNothingBehindThemAreNotShown) {

@@ -74,13 +74,14 @@ TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
 
 TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
   auto form = vyk::test::loadedWindow();
+  // Stopped all along: with no client left the frame offers Start alone.
   struct Step { int delta; int count; bool frame; bool stop; bool exitEnabled; };
   const Step steps[] = {
       {+1, 1, true, false, false},
       {+1, 2, true, false, false},
       {-1, 1, true, false, false},
-      {-1, 0, false, true, true},
-      {-1, 0, false, true, true},  // never below 0
+      {-1, 0, false, false, true},
+      {-1, 0, false, false, true},  // never below 0
   };
   for (const auto& s : steps) {
     vyk::automation::RegisterUsers(form->automation(), s.delta);
@@ -88,6 +89,7 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
     EXPECT_EQ(form->runFrame->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
     EXPECT_EQ(form->runFrame->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
     EXPECT_EQ(form->runFrame->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
+    EXPECT_TRUE(form->runFrame->ButtSTART->isVisibleTo(form.get())) << s.count;
     EXPECT_EQ(form->shellView().menus.mnuExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->shellView().menus.mPopExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->shellView().menus.mnuStart->isVisible(), s.exitEnabled);

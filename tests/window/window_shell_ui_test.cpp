@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "dialogs/vyk_about.h"
 #include "dialogs/vyk_legend.h"
@@ -196,6 +198,35 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000));
   EXPECT_EQ(opened.takeLast(), 1000);
   EXPECT_EQ(form->shellView().HelpFromMenu, 0);
+}
+
+namespace {
+// Takes the addresses the desktop is asked to open, in place of its viewers.
+class DesktopOpens : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
+}  // namespace
+
+// What the README says F1 does: the desktop gets the help file itself, with
+// no topic; the page's number stays with the window.
+TEST(WindowShell, F1HandsTheDesktopTheHelpFileAlone) {
+  QFile help(vyk::test::programDir() + QStringLiteral("/Vyk_Nimbrel.chm"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  auto form = vyk::test::loadedWindow();
+  DesktopOpens desktop;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+  form->SSTab1->setCurrentIndex(4);
+  form->SSTab3->setCurrentIndex(3);
+  QTest::keyPress(form.get(), Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_EQ(desktop.urls.size(), 1);
+  EXPECT_EQ(desktop.urls.front(), QUrl::fromLocalFile(form->shellView().HelpFile));
+  EXPECT_EQ(form->shellView().HelpContextID, 2054);
 }
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
@@ -451,3 +482,5 @@ TEST(WindowShell, TheTemperatureGraphOpensTheLimitDialog) {
   EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 25);
   EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMin")), -5);
 }
+
+#include "window_shell_ui_test.moc"
