@@ -165,19 +165,23 @@ TEST_P(DisplayGoesAway, TheProgramStillClosesInOrder) {
   const std::size_t heardBefore = unit->commands().size();
   ASSERT_FALSE(unitHeardBefore(heardBefore, kHeaterOffCommand)) << "a cycle sent the heater-off power: choose another";
 
-  const pid_t pid = static_cast<pid_t>(program->processId());
+  // The program's signal, unless it has ended already (and its process id
+  // may be another's).
+  const auto signalProgram = [&](int signo) {
+    if (program->state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(program->processId()), signo);
+  };
   switch (c.ending) {
     case Ending::XServerKilled: x->signal(SIGKILL); break;
     case Ending::CtrlCXServerFirst:
       x->signal(SIGINT);
-      QTest::qWait(50);
-      ::kill(pid, SIGINT);
+      QTest::qWait(50);  // the program may end meanwhile, of the lost display
+      signalProgram(SIGINT);
       break;
-    case Ending::SigintWithDisplayUp: ::kill(pid, SIGINT); break;
+    case Ending::SigintWithDisplayUp: signalProgram(SIGINT); break;
   }
 
   // Bounded: a program that did not end at all stays up for good.
-  ASSERT_TRUE(program->waitForFinished(60000)) << "the program did not end";
+  ASSERT_TRUE(program->state() == QProcess::NotRunning || program->waitForFinished(60000)) << "the program did not end";
   const QByteArray said = program->readAllStandardError();
   EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << said.constData();
   EXPECT_TRUE(c.statuses.count(program->exitCode())) << "exit status " << program->exitCode() << "\n" << said.constData();
