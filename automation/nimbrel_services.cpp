@@ -18,6 +18,12 @@ void recordClientDecision(NimbrelServices& s, const QString& text) {
   s.stationOutputs().writeRecordNote(text, separatorsOf(QLocale()));
 }
 
+// Why no decision of the station stands behind a client's SAFE.
+QString noDecisionReason(NimbrelServices& s) {
+  return s.station().run.IsRunning ? QStringLiteral("no decision has been made since the device started")
+                                   : QStringLiteral("the device is stopped");
+}
+
 }  // namespace
 
 void RegisterUsers(NimbrelServices& s, qint32 delta) {
@@ -26,10 +32,20 @@ void RegisterUsers(NimbrelServices& s, qint32 delta) {
 }
 
 void HasControl(NimbrelServices& s, bool flag, const QString& text, quint64 holder) {
+  const bool wasUnsafe = s.alarms().decision().Value_Unsafe;
   const bool held = s.alarms().hasControl(flag, text, holder);
   if (WindowAdaptor* w = s.window()) w->showClientHold(held, text);
-  recordClientDecision(s, flag ? QStringLiteral("Automation client holds the SAFE/UNSAFE decision: %1").arg(text)
-                               : QStringLiteral("Automation client gave the SAFE/UNSAFE decision back: %1").arg(text));
+  if (flag) {
+    recordClientDecision(s, QStringLiteral("Automation client holds the SAFE/UNSAFE decision: %1").arg(text));
+    return;
+  }
+  QString note = QStringLiteral("Automation client gave the SAFE/UNSAFE decision back: %1").arg(text);
+  if (!wasUnsafe && s.alarms().decision().Value_Unsafe) {
+    // Its SAFE had only the hold behind it.
+    note += QStringLiteral(" (its SAFE does not stand: %1, UNSAFE until the next decision)").arg(noDecisionReason(s));
+    DispUnsafeStat(s);
+  }
+  recordClientDecision(s, note);
 }
 
 void ClientHolderGone(NimbrelServices& s, quint64 holder) {
@@ -39,13 +55,21 @@ void ClientHolderGone(NimbrelServices& s, quint64 holder) {
 }
 
 void SetUnSafe(NimbrelServices& s, bool unsafe) {
-  s.alarms().setClientDecision(unsafe);
+  const ClientDecision taken = s.alarms().setClientDecision(unsafe);
   DispUnsafeStat(s);
-  recordClientDecision(s, QStringLiteral("Automation client set %1%2")
-                              .arg(unsafe ? QStringLiteral("UNSAFE") : QStringLiteral("SAFE"),
-                                   s.alarms().decision().LocalControl
-                                       ? QString()
-                                       : QStringLiteral(" (replaced by the next decision)")));
+  const QString what = unsafe ? QStringLiteral("UNSAFE") : QStringLiteral("SAFE");
+  switch (taken) {
+    case ClientDecision::Held:
+      recordClientDecision(s, QStringLiteral("Automation client set %1").arg(what));
+      break;
+    case ClientDecision::UntilNextDecision:
+      recordClientDecision(s, QStringLiteral("Automation client set %1 (replaced by the next decision)").arg(what));
+      break;
+    case ClientDecision::SafeRefused:
+      recordClientDecision(s, QStringLiteral("Automation client set SAFE: not taken, %1; UNSAFE stands")
+                                  .arg(noDecisionReason(s)));
+      break;
+  }
 }
 
 void DispUnsafeStat(NimbrelServices& s) {

@@ -133,21 +133,41 @@ RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled) {
   return masterRole && relayEnabled ? kRelayClose : RelayCommand{};
 }
 
-bool hasControl(SafetyDecision& state, bool flag, quint64 holder) {
+bool decisionStands(const SafetyDecision& state, bool isRunning) {
+  return isRunning && state.SafetyState != SafetyPhase::JustStarted;
+}
+
+bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning) {
   state.LocalControl = flag;
   state.LocalControlHolder = flag ? holder : 0;
-  if (flag) state.SoundingAlarmCode.clear();
+  if (flag) {
+    state.SoundingAlarmCode.clear();
+  } else if (!decisionStands(state, isRunning)) {
+    state.Value_Unsafe = true;
+  }
   return flag;
 }
 
 bool holderGone(SafetyDecision& state, quint64 holder, const SafetyTime& now) {
   if (!state.LocalControl || holder == 0 || state.LocalControlHolder != holder) return false;
-  hasControl(state, false);
+  state.LocalControl = false;
+  state.LocalControlHolder = 0;
   state.resetForStart(now);
   return true;
 }
 
-void setClientDecision(SafetyDecision& state, bool unsafe) { state.Value_Unsafe = unsafe; }
+ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunning) {
+  if (state.LocalControl) {
+    state.Value_Unsafe = unsafe;
+    return ClientDecision::Held;
+  }
+  if (!unsafe && !decisionStands(state, isRunning)) {
+    state.Value_Unsafe = true;
+    return ClientDecision::SafeRefused;
+  }
+  state.Value_Unsafe = unsafe;
+  return ClientDecision::UntilNextDecision;
+}
 
 bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked) {
   if (ticked) {

@@ -159,13 +159,23 @@ RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEn
 // it for safety, and nothing is sent otherwise.
 RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled);
 
+// Whether a decision of the station stands behind what is published: the
+// device runs and has decided at least once since its Start. A Stop leaves
+// the machine JustStarted, as a Start does, so nothing decided before it
+// counts.
+bool decisionStands(const SafetyDecision& state, bool isRunning);
+
 // HasControl(flag): sets LocalControl. With flag true a client takes the
 // decision over; the window then empties SafeDelayMsg, calls AlarmStop and
 // hides Frame3 (true is returned for that), and this empties
 // SoundingAlarmCode. With flag false the window shows Frame3 again. `holder`
 // is the automation object that calls (0: none); with flag true it becomes
-// the holder, with flag false (from any caller) the hold ends.
-bool hasControl(SafetyDecision& state, bool flag, quint64 holder = 0);
+// the holder, with flag false (from any caller) the hold ends. A hold given
+// back while no decision stands (stopped, or none since the Start) leaves
+// UNSAFE: the client's SAFE had only the hold behind it, and no decision
+// follows to replace it. While one stands, the client's value stays until
+// the next decision.
+bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning);
 
 // The automation object `holder` is gone (released, or its client left the
 // bus). When it holds the decision, the hold ends as if it had given the
@@ -175,9 +185,20 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder = 0);
 // A client's hold never outlives its client.
 bool holderGone(SafetyDecision& state, quint64 holder, const SafetyTime& now);
 
-// SetUnSafe: a client's own decision. It stands while the client holds the
-// decision; otherwise the next evaluation replaces it.
-void setClientDecision(SafetyDecision& state, bool unsafe);
+// What became of a client's SetUnSafe.
+enum class ClientDecision {
+  Held,               // a client holds the decision: the value stands until the hold ends
+  UntilNextDecision,  // taken; the station's next decision replaces it
+  SafeRefused,        // SAFE without a hold while no decision stands: UNSAFE stays
+};
+
+// SetUnSafe: a client's own decision. It stands while a client holds the
+// decision. Without a hold, UNSAFE is always taken (until the next
+// decision); SAFE only while a decision stands (decisionStands), which the
+// next decision then replaces. While stopped, or before the first decision
+// since a Start, no decision would ever replace it, so a SAFE then is
+// refused and the decision is UNSAFE.
+ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunning);
 
 // SuspendSoundAlarm_Click: ticked, the sound stops (true is returned: call
 // AlarmStop) and CommAlarmSounding is cleared; unticked, SoundingAlarmCode

@@ -81,9 +81,14 @@ void SafetyAlarms::publishStopped() {
 
 bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
   controlText_ = text;
-  if (!vyk::hasControl(station_.safety, flag, holder)) return false;
-  alarmStop();
-  return true;
+  const bool wasUnsafe = station_.safety.Value_Unsafe;
+  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
+  if (vyk::hasControl(station_.safety, flag, holder, station_.run.IsRunning)) {
+    alarmStop();
+    return true;
+  }
+  if (!wasUnsafe && station_.safety.Value_Unsafe) unsafeNow(showedUnsafe);
+  return false;
 }
 
 void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
@@ -92,24 +97,34 @@ void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
   host_.sendCommand(command);
 }
 
-bool SafetyAlarms::clientHolderGone(quint64 holder) {
-  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
-  if (!holderGone(station_.safety, holder, now())) return false;
-  host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
-                                          "the decision is given back, UNSAFE until the next decision")
-                               .arg(controlText_));
+void SafetyAlarms::unsafeNow(bool showedUnsafe) {
   showDecision();
-  if (!station_.run.IsRunning) return true;
+  host_.writeReaderFiles();
+  if (!station_.run.IsRunning) return;
   // What an UNSAFE evaluation does at once: close the relay and, when the
   // display showed something else, run the UNSAFE script.
   const SafetyInputs& in = host_.settings().decision;
   const RelayCommand close = unsafeRelayDrive(in.masterRole, in.relayEnabled);
   driveRelay(close.command, close.Value_Switch);
   if (!showedUnsafe) runSafetyScript(true);
+}
+
+bool SafetyAlarms::clientHolderGone(quint64 holder) {
+  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
+  if (!holderGone(station_.safety, holder, now())) return false;
+  host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
+                                          "the decision is given back, UNSAFE until the next decision")
+                               .arg(controlText_));
+  unsafeNow(showedUnsafe);
   return true;
 }
 
-void SafetyAlarms::setClientDecision(bool unsafe) { vyk::setClientDecision(station_.safety, unsafe); }
+ClientDecision SafetyAlarms::setClientDecision(bool unsafe) {
+  const bool wasUnsafe = station_.safety.Value_Unsafe;
+  const ClientDecision taken = vyk::setClientDecision(station_.safety, unsafe, station_.run.IsRunning);
+  if (!wasUnsafe && station_.safety.Value_Unsafe) host_.writeReaderFiles();
+  return taken;
+}
 
 void SafetyAlarms::setSwitch(qint32 value) {
   const SafetyInputs& in = host_.settings().decision;

@@ -48,6 +48,10 @@ struct SafetyAlarmsHost {
   std::function<void(const QString& text)> clientDecisionLine;
   // The first status line, in the colour given.
   std::function<void(const QString& text, qint32 colour)> status;
+  // The decision turned UNSAFE outside a read cycle (a client's hold ended,
+  // a client's UNSAFE): every file that other programs poll is written again
+  // at once, from a result taken now, as a Stop writes them.
+  std::function<void()> writeReaderFiles;
 };
 
 // What an evaluation leaves to be shown.
@@ -85,16 +89,21 @@ class SafetyAlarms : public QObject {
   // HasControl: `holder` (0: a caller that is no automation object) takes the
   // decision over (flag true) or gives it back (flag false); `text` is the
   // client's own label. True when the client holds it now; the sound has then
-  // stopped.
+  // stopped. A hold given back while no decision stands (stopped, or none
+  // since the Start) leaves no client's SAFE standing: the decision is
+  // UNSAFE at once, as when the holder goes.
   bool hasControl(bool flag, const QString& text, quint64 holder);
   // The automation object `holder` is gone. When it held the decision, the
   // hold ends, the record file says so, the decision is UNSAFE until the next
-  // evaluation and, while running, the relay is driven as an UNSAFE decision
-  // drives it and, when the display showed something else, the UNSAFE script
-  // runs. True when the hold ended so.
+  // evaluation, the files for other programs say so at once and, while
+  // running, the relay is driven as an UNSAFE decision drives it and, when
+  // the display showed something else, the UNSAFE script runs. True when the
+  // hold ended so.
   bool clientHolderGone(quint64 holder);
-  // SetUnSafe: a client's own decision; it stands while the client holds it.
-  void setClientDecision(bool unsafe);
+  // SetUnSafe: a client's own decision (see vyk::setClientDecision: without
+  // a hold a SAFE is taken only while a decision stands). A change to UNSAFE
+  // reaches the files for other programs at once.
+  ClientDecision setClientDecision(bool unsafe);
   // SetSwitch: the relay by hand, only while running in the MASTER role with
   // the decision's relay driving disabled.
   void setSwitch(qint32 value);
@@ -171,6 +180,11 @@ class SafetyAlarms : public QObject {
   void reportSoundProblem(const QString& problem);
   void setProblem(QString& slot, const QString& problem);
   void driveRelay(const QString& command, long valueSwitch);
+  // The decision has just become UNSAFE outside an evaluation: shown, the
+  // files for other programs written again and, while running, the relay
+  // and the UNSAFE script as an UNSAFE evaluation drives them (the script
+  // when the display showed something else before: `showedUnsafe`).
+  void unsafeNow(bool showedUnsafe);
   SafetyTime now() const;
   // The watcher follows the player's state; then changed() is announced.
   void playerChanged();

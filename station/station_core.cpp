@@ -48,6 +48,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
   host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
   host.status = [this](const QString& text, qint32 colour) { view().ShowStatus(text, colour); };
+  host.writeReaderFiles = [this] { WriteReaderFilesNow(); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this));
@@ -361,7 +362,12 @@ void StationCore::PublishStopped() {
   // Programs that poll the data files must not keep reading the last SAFE
   // record: they are written once more, saying stopped.
   alarms_->publishStopped();
-  WriteOutputFiles();
+  WriteReaderFilesNow();
+}
+
+void StationCore::WriteReaderFilesNow() {
+  // Never a cycle's published result: the decision has changed since.
+  outputs_->writeDataFiles(resultAt(outputs_->now()));
 }
 
 void StationCore::StopSafetyAlarm() { alarms_->stopSafetyAlarm(); }

@@ -117,6 +117,11 @@ class StationCore : public QObject, private RemoteReaderHost {
   // A Stop (or the close): UNSAFE with no good data, and the files for other
   // programs written once more saying so.
   void PublishStopped();
+  // The decision changed outside a cycle's end (a Stop, a client's hold
+  // ended): the single-line files, the JSON status file and the debug dump
+  // written again from one result taken now. The network data file is not:
+  // it carries the readings, which have not changed, and no decision.
+  void WriteReaderFilesNow();
   void StopSafetyAlarm();
   void StartCommAlarm();
   void StopCommAlarm();

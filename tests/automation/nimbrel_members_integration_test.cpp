@@ -77,6 +77,8 @@ struct Program : NimbrelServices {
   std::unique_ptr<StationCycle> cycle_;
   std::unique_ptr<NoRemoteHost> remoteHost;
   std::unique_ptr<RemoteReader> remote;
+  // The decision each time the files for other programs were written outside a cycle.
+  QList<bool> readerFilesSaidUnsafe;
 
   Program() {
     SafetyAlarmsHost host;
@@ -86,6 +88,7 @@ struct Program : NimbrelServices {
     host.debugLine = [](const QString&) {};
     host.clientDecisionLine = [](const QString&) {};
     host.status = [](const QString&, qint32) {};
+    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; };
     alarms_ = std::make_unique<SafetyAlarms>(station_, player, host);
     outputs = std::make_unique<StationOutputs>(station_, model);
     outputs->setLogger([](const QString&) {});

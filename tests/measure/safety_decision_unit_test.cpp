@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "measure/safety_decision.h"
 
 using namespace vyk;
+
+namespace vyk {
+void PrintTo(ClientDecision d, std::ostream* os) {
+  switch (d) {
+    case ClientDecision::Held: *os << "Held"; return;
+    case ClientDecision::UntilNextDecision: *os << "UntilNextDecision"; return;
+    case ClientDecision::SafeRefused: *os << "SafeRefused"; return;
+  }
+}
+}  // namespace vyk
 
 namespace {
 
@@ -97,8 +108,8 @@ TEST(SafetyDecision, UnsafeUntilTheFirstDecisionAfterProgramStartAndAfterStart) 
 // A client that holds the decision keeps its own through a Start.
 TEST(SafetyDecision, StartKeepsTheDecisionOfAClientInControl) {
   Harness h;
-  hasControl(h.state, true);
-  setClientDecision(h.state, false);
+  hasControl(h.state, true, 0, h.in.IsRunning);
+  setClientDecision(h.state, false, h.in.IsRunning);
   h.start();
   EXPECT_FALSE(h.state.Value_Unsafe);
 }
@@ -492,9 +503,9 @@ TEST(SafetyDecision, UnsuspendingSoundsTheChosenAlarmAgain) {
   h.in.SuspendSoundAlarm = false;
   EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
   // A client taking control forgets the alarm; after release it sounds again.
-  EXPECT_TRUE(hasControl(h.state, true));
+  EXPECT_TRUE(hasControl(h.state, true, 0, h.in.IsRunning));
   EXPECT_TRUE(h.state.SoundingAlarmCode.isEmpty());
-  EXPECT_FALSE(hasControl(h.state, false));
+  EXPECT_FALSE(hasControl(h.state, false, 0, h.in.IsRunning));
   EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
 }
 
@@ -580,7 +591,7 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
   h.in.CheckRain = {false, false, true};
   h.in.Vyk_RainCondition = 3;
   h.eval();
-  hasControl(h.state, true);
+  hasControl(h.state, true, 0, h.in.IsRunning);
   h.in.Vyk_RainCondition = 1;
   const SafetyDecision before = h.state;
   const SafetyOutputs out = h.eval(60);
@@ -591,7 +602,7 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
   EXPECT_EQ(h.state.LastSafetyChange, before.LastSafetyChange);
   EXPECT_TRUE(h.state.Value_Unsafe);
   // Released: goes on from the state it had.
-  hasControl(h.state, false);
+  hasControl(h.state, false, 0, h.in.IsRunning);
   EXPECT_TRUE(h.eval(60).evaluated);
   EXPECT_EQ(h.state.SafeDelayWait, 300);
 }
@@ -621,8 +632,8 @@ TEST(SafetyDecision, AHoldEndsWithTheObjectThatLastTookIt) {
     h.in.CheckCloud = {false, false, true};
     h.eval();
     ASSERT_FALSE(h.state.Value_Unsafe);
-    for (quint64 taker : r.takers) hasControl(h.state, true, taker);
-    setClientDecision(h.state, false);
+    for (quint64 taker : r.takers) hasControl(h.state, true, taker, h.in.IsRunning);
+    setClientDecision(h.state, false, h.in.IsRunning);
     // Overcast and raining: only the hold keeps SAFE standing.
     h.in.Vyk_CloudCondition = 3;
     h.in.Vyk_RainCondition = 3;
@@ -662,4 +673,118 @@ TEST(SafetyDecision, DisplayAndNotices) {
   EXPECT_EQ(cloudAlarmDelayNotice(1).value_or(QString()), QStringLiteral("Cloud Alarm Delay 1s"));
   EXPECT_FALSE(cloudAlarmDelayNotice(0).has_value());
   EXPECT_FALSE(cloudAlarmDelayNotice(-5).has_value());
+}
+
+// Where the decision stands when a client calls: the device running or
+// stopped, and a decision made since the last Start or not. The sky is wet
+// (UNSAFE) in every case, so only a client's value can make SAFE.
+enum class Moment { RunningBeforeFirstDecision, RunningDecided, StoppedAfterAStop, StoppedWhileDecided };
+
+const char* momentName(Moment m) {
+  switch (m) {
+    case Moment::RunningBeforeFirstDecision: return "running, before the first decision since the Start";
+    case Moment::RunningDecided: return "running, decided since the Start";
+    case Moment::StoppedAfterAStop: return "stopped by a Stop after decisions";
+    case Moment::StoppedWhileDecided: break;
+  }
+  return "no longer running, the last decision not yet reset";
+}
+
+// A running installation brought to the moment, with an UNSAFE decision or
+// none, UNSAFE published.
+void bringTo(Harness& h, Moment m) {
+  h.in.CheckRain = {false, false, true};
+  h.in.Vyk_RainCondition = 3;
+  if (m != Moment::RunningBeforeFirstDecision) h.eval();
+  if (m == Moment::StoppedAfterAStop) {
+    h.in.IsRunning = false;
+    h.state.resetForStop(h.now());
+  }
+  if (m == Moment::StoppedWhileDecided) h.in.IsRunning = false;
+  ASSERT_TRUE(h.state.Value_Unsafe);
+}
+
+// SetUnSafe: a holder's value always stands; without a hold UNSAFE is always
+// taken, and SAFE only while the device runs and a decision stands behind
+// it, which the next decision replaces. Stopped, or before the first
+// decision since a Start, no decision would ever replace a SAFE: it is
+// refused and UNSAFE stays.
+TEST(SafetyDecision, AClientsValueWithoutAHoldCountsOnlyWhileADecisionStandsBehindIt) {
+  struct Row {
+    Moment moment;
+    bool holder;
+    bool unsafe;
+    bool wantUnsafe;
+    ClientDecision want;
+  } rows[] = {
+      {Moment::RunningBeforeFirstDecision, false, false, true, ClientDecision::SafeRefused},
+      {Moment::RunningBeforeFirstDecision, false, true, true, ClientDecision::UntilNextDecision},
+      {Moment::RunningBeforeFirstDecision, true, false, false, ClientDecision::Held},
+      {Moment::RunningBeforeFirstDecision, true, true, true, ClientDecision::Held},
+      {Moment::RunningDecided, false, false, false, ClientDecision::UntilNextDecision},
+      {Moment::RunningDecided, false, true, true, ClientDecision::UntilNextDecision},
+      {Moment::RunningDecided, true, false, false, ClientDecision::Held},
+      {Moment::RunningDecided, true, true, true, ClientDecision::Held},
+      {Moment::StoppedAfterAStop, false, false, true, ClientDecision::SafeRefused},
+      {Moment::StoppedAfterAStop, false, true, true, ClientDecision::UntilNextDecision},
+      {Moment::StoppedAfterAStop, true, false, false, ClientDecision::Held},
+      {Moment::StoppedAfterAStop, true, true, true, ClientDecision::Held},
+      {Moment::StoppedWhileDecided, false, false, true, ClientDecision::SafeRefused},
+      {Moment::StoppedWhileDecided, false, true, true, ClientDecision::UntilNextDecision},
+      {Moment::StoppedWhileDecided, true, false, false, ClientDecision::Held},
+      {Moment::StoppedWhileDecided, true, true, true, ClientDecision::Held},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << momentName(r.moment) << (r.holder ? ", a client holds" : ", no hold")
+                                    << ", SetUnSafe(" << r.unsafe << ")");
+    Harness h;
+    ASSERT_NO_FATAL_FAILURE(bringTo(h, r.moment));
+    if (r.holder) hasControl(h.state, true, 7, h.in.IsRunning);
+    EXPECT_EQ(setClientDecision(h.state, r.unsafe, h.in.IsRunning), r.want);
+    EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
+    EXPECT_EQ(decisionStands(h.state, h.in.IsRunning), r.moment == Moment::RunningDecided);
+  }
+}
+
+// A client's SAFE taken while a decision stands lasts until the next
+// decision, which replaces it.
+TEST(SafetyDecision, TheNextDecisionReplacesAClientsSafeWithoutAHold) {
+  Harness h;
+  ASSERT_NO_FATAL_FAILURE(bringTo(h, Moment::RunningDecided));
+  ASSERT_EQ(setClientDecision(h.state, false, true), ClientDecision::UntilNextDecision);
+  ASSERT_FALSE(h.state.Value_Unsafe);
+  EXPECT_TRUE(h.eval(60).evaluated);
+  EXPECT_TRUE(h.state.Value_Unsafe);
+}
+
+// A hold given back: while a decision stands the client's SAFE stays until
+// the next decision; while stopped or before the first decision since the
+// Start (also when the hold spanned the first cycle, which then decided
+// nothing) no decision follows, so the decision is UNSAFE at once.
+TEST(SafetyDecision, AHoldGivenBackLeavesNoSafeWithoutADecisionBehindIt) {
+  struct Row {
+    Moment moment;
+    bool heldThroughACycle;  // the hold was taken before a cycle ran under it
+    bool wantUnsafe;
+  } rows[] = {
+      {Moment::RunningBeforeFirstDecision, false, true},
+      {Moment::RunningBeforeFirstDecision, true, true},
+      {Moment::RunningDecided, false, false},
+      {Moment::RunningDecided, true, false},
+      {Moment::StoppedAfterAStop, false, true},
+      {Moment::StoppedWhileDecided, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << momentName(r.moment) << (r.heldThroughACycle ? ", held through a cycle" : ""));
+    Harness h;
+    ASSERT_NO_FATAL_FAILURE(bringTo(h, r.moment));
+    hasControl(h.state, true, 7, h.in.IsRunning);
+    ASSERT_EQ(setClientDecision(h.state, false, h.in.IsRunning), ClientDecision::Held);
+    if (r.heldThroughACycle) {
+      EXPECT_FALSE(h.eval(60).evaluated);
+    }
+    EXPECT_FALSE(hasControl(h.state, false, 0, h.in.IsRunning));
+    EXPECT_FALSE(h.state.LocalControl);
+    EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
+  }
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "base/colours.h"
 #include "measure/background_sound_device.h"
@@ -49,6 +50,7 @@ class SafetyAlarmsTest : public ::testing::Test {
     host.debugLine = [this](const QString& t) { debug << t; };
     host.clientDecisionLine = [this](const QString& t) { clientLines << t; };
     host.status = [this](const QString& t, qint32 colour) { status << QStringLiteral("%1 %2").arg(colour).arg(t); };
+    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << st.safety.Value_Unsafe; };
     alarms = std::make_unique<SafetyAlarms>(st, player, std::move(host));
 
     st.run.IsRunning = true;
@@ -89,6 +91,8 @@ class SafetyAlarmsTest : public ::testing::Test {
   BackgroundSoundDevice player{recorder};
   std::unique_ptr<SafetyAlarms> alarms;
   QStringList commands, debug, clientLines, status;
+  // The decision each time the files for other programs were written outside a cycle.
+  QList<bool> readerFilesSaidUnsafe;
 };
 
 }  // namespace
@@ -217,6 +221,70 @@ TEST_F(SafetyAlarmsTest, AHoldEndingWhileStoppedSendsNothing) {
   EXPECT_TRUE(alarms->clientHolderGone(3));
   EXPECT_TRUE(alarms->decision().Value_Unsafe);
   EXPECT_TRUE(commands.isEmpty());
+}
+
+// The decision turned UNSAFE outside a cycle reaches the files for other
+// programs at once, and the end of a client's hold always rewrites them; what
+// leaves the decision as it was, or makes it SAFE, waits for the next cycle.
+TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFilesAtOnce) {
+  using Step = std::function<void(SafetyAlarms&, Station&)>;
+  const Step holdSafe = [](SafetyAlarms& a, Station&) {
+    a.hasControl(true, QStringLiteral("dome"), 7);
+    a.setClientDecision(false);
+  };
+  const Step nothing = [](SafetyAlarms&, Station&) {};
+  struct Row {
+    const char* what;
+    bool decideFirst;  // a SAFE decision stands before the client acts
+    Step prepare;
+    Step act;
+    bool rewritten;
+  } rows[] = {
+      {"the holder of a SAFE goes", true, holdSafe, [](SafetyAlarms& a, Station&) { a.clientHolderGone(7); }, true},
+      {"the holder of an UNSAFE goes", true,
+       [](SafetyAlarms& a, Station&) {
+         a.hasControl(true, QStringLiteral("dome"), 7);
+         a.setClientDecision(true);
+       },
+       [](SafetyAlarms& a, Station&) { a.clientHolderGone(7); }, true},
+      {"the holder of a SAFE goes while stopped", true,
+       [](SafetyAlarms& a, Station& st) {
+         a.hasControl(true, QStringLiteral("dome"), 7);
+         st.run.IsRunning = false;
+         a.publishStopped();
+         a.setClientDecision(false);
+       },
+       [](SafetyAlarms& a, Station&) { a.clientHolderGone(7); }, true},
+      {"an object that does not hold goes", true, holdSafe, [](SafetyAlarms& a, Station&) { a.clientHolderGone(8); },
+       false},
+      {"a SAFE hold given back before the first decision", false, holdSafe,
+       [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, true},
+      {"a SAFE hold given back while a decision stands", true, holdSafe,
+       [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, false},
+      {"a client's UNSAFE without a hold", true, nothing, [](SafetyAlarms& a, Station&) { a.setClientDecision(true); },
+       true},
+      {"a client's SAFE without a hold while a decision stands", true, nothing,
+       [](SafetyAlarms& a, Station&) { a.setClientDecision(false); }, false},
+      {"a client's SAFE without a hold before the first decision", false, nothing,
+       [](SafetyAlarms& a, Station&) { a.setClientDecision(false); }, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    st.run.IsRunning = true;
+    alarms->hasControl(false, QString(), 0);
+    alarms->resetForStart();
+    if (r.decideFirst) {
+      alarms->evaluate();
+      ASSERT_FALSE(alarms->decision().Value_Unsafe);
+    }
+    r.prepare(*alarms, st);
+    readerFilesSaidUnsafe.clear();
+    r.act(*alarms, st);
+    EXPECT_EQ(readerFilesSaidUnsafe, r.rewritten ? QList<bool>{true} : QList<bool>{});
+    if (r.rewritten) {
+      EXPECT_TRUE(alarms->decision().Value_Unsafe);
+    }
+  }
 }
 
 // SetSwitch: the relay by hand only while running in the MASTER role with the

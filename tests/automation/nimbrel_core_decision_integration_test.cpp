@@ -1,0 +1,330 @@
+// A client's SAFE and the end of a client's hold, on a station core without a
+// window: the core runs against the simulated unit and serves Nimbrel on a
+// session bus of the test's own; clients are connections of the test and
+// vyk_automation processes. The test drives the periods itself, so "before
+// any further cycle" is a fact, not a race. No Qt Widgets are linked.
+
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "automation/bus_server.h"
+#include "automation/core_services.h"
+#include "automation/nimbrel_object.h"
+#include "measure/background_sound_device.h"
+#include "outputs/data_file_builder.h"
+#include "platform/serial_port.h"
+#include "settings/settings_model.h"
+#include "station/station_core.h"
+#include "tests/automation/bus_test_support.h"
+#include "tests/station/headless_core_waits.h"
+#include "tests/support/recording_sound_device.h"
+#include "tests/support/wait_until.h"
+#include "tools/simunit/lib/simulated_unit.h"
+
+using namespace vyk;
+using namespace vyk::automation;
+using vyk::test::SessionBus;
+using vyk::test::waitUntil;
+
+namespace {
+
+constexpr int kReplyTimeoutSeconds = 1;
+const QString kTyped = QStringLiteral("Vyk_Nimbrel._Nimbrel");
+// The bus answers within this thread's events; a guard against a hang.
+constexpr int kCallGuardMs = 30000;
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A vyk_automation process on the test's bus, reading its calls from
+// standard input: one object of Nimbrel, one printed line per call.
+class ClientProcess {
+ public:
+  explicit ClientProcess(SessionBus& bus) : p_(bus.start(test::automationClient(), {test::kNimbrelBus, QStringLiteral("-")})) {
+    EXPECT_TRUE(p_.waitForStarted(10000)) << qPrintable(p_.errorString());
+  }
+  // Makes the call and returns the line it printed (an empty line for a
+  // method without a result); "<no answer>" when none came.
+  QString ask(const QString& call) {
+    p_.write((call + QLatin1Char('\n')).toLocal8Bit());
+    QString line = QStringLiteral("<no answer>");
+    waitUntil(
+        [&] {
+          out_ += p_.readAllStandardOutput();
+          const qsizetype end = out_.indexOf('\n');
+          if (end < 0) return false;
+          line = QString::fromLocal8Bit(out_.left(end));
+          out_.remove(0, end + 1);
+          return true;
+        },
+        kCallGuardMs);
+    return line;
+  }
+  QString errors() { return QString::fromLocal8Bit(p_.readAllStandardError()); }
+  // SIGKILL: no Release(), the connection just goes.
+  void kill() {
+    p_.kill();
+    p_.waitForFinished(10000);
+  }
+
+ private:
+  QProcess& p_;
+  QByteArray out_;
+};
+
+struct CoreOnBus : ::testing::Test {
+  QTemporaryDir folder;
+  SessionBus bus;
+  std::unique_ptr<sim::SimulatedUnit> unit;
+  test::RecordingSoundDevice recorder;
+  BackgroundSoundDevice player{recorder};
+  SettingsModel settings;
+  std::unique_ptr<StationCore> core;
+  std::unique_ptr<CoreServices> services;
+  BusClassServer* server = nullptr;
+  QDBusConnection client{QStringLiteral("none")};
+  QString object;
+  std::optional<DataFilePaths> files;
+
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(bus.ok()) << "dbus-run-session did not start";
+    QDir().mkpath(platform::portsFolder());
+    unit = std::make_unique<sim::SimulatedUnit>((platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+    ASSERT_TRUE(unit->start()) << unit->error();
+    settings.setValue(QStringLiteral("COMPort.ListIndex"), 0);
+    settings.setValue(QStringLiteral("PORTTimeout.Value"), kReplyTimeoutSeconds);
+    settings.setValue(QStringLiteral("StatsUniverse"), 2);
+    settings.setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), folder.path());
+    files = dataFilePaths(folder.path(), settings.text(QStringLiteral("FileNameCCDAP4.Text")), nullptr);
+    ASSERT_TRUE(files);
+    core = std::make_unique<StationCore>(settings, player);
+    services = std::make_unique<CoreServices>(*core);
+    QString error;
+    server = serveNimbrel(bus.connect(QStringLiteral("program")), [this]() -> NimbrelServices* { return services.get(); },
+                          &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    client = bus.connect(QStringLiteral("client"));
+    object = createOn(client);
+    ASSERT_FALSE(object.isEmpty());
+  }
+  void TearDown() override {
+    delete server;
+    services.reset();
+    core.reset();
+    unit.reset();
+  }
+
+  // Calls without blocking this thread, which serves the core too.
+  QDBusMessage callOn(QDBusConnection& c, const QString& path, const QString& interface, const QString& member,
+                      const QVariantList& args = {}) {
+    QDBusMessage m = QDBusMessage::createMethodCall(test::kNimbrelBus, path, interface, member);
+    m.setArguments(args);
+    QDBusPendingCall call = c.asyncCall(m);
+    EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }, kCallGuardMs)) << qPrintable(member) << " did not answer";
+    const QDBusMessage reply = call.reply();
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(member) << ": " << qPrintable(reply.errorMessage());
+    return reply;
+  }
+  QString createOn(QDBusConnection& c) {
+    const QDBusMessage made = callOn(c, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
+                                     QStringLiteral("CreateInstance"));
+    return made.arguments().value(0).value<QDBusObjectPath>().path();
+  }
+  QVariant call(const QString& member, const QVariantList& args = {}) {
+    return callOn(client, object, kTyped, member, args).arguments().value(0);
+  }
+  bool safe() { return call(QStringLiteral("Safe")).toBool(); }
+
+  // Start through the members, with the periods then driven by the test:
+  // the first cycle opens the port and asks the version only.
+  void start() {
+    call(QStringLiteral("Device_Start"));
+    ASSERT_TRUE(core->cycle().TimerCommOn.isActive());
+    core->cycle().TimerCommOn.stop();
+    ASSERT_TRUE(waitUntil([this] { return test::coreIdle(*core) && core->station().unit.FirmwareMajor != 0; },
+                          test::corePeriodBudgetMs()))
+        << "the version cycle did not end";
+  }
+  qint64 readings() const { return core->station().counters.ReadingCount; }
+  void runPeriod() {
+    const qint64 before = readings();
+    core->cycle().TimerCommOn_Timer();
+    ASSERT_TRUE(waitUntil([&] { return test::coreIdle(*core) && readings() > before; }, test::corePeriodBudgetMs()))
+        << "the cycle did not end";
+  }
+  void overcastAndWet() {
+    unit->updateScenario([](sim::Scenario& s) {
+      s.skyTemp = 5;
+      s.rainFrequency = 2000;
+    });
+  }
+
+  // Every file that other programs poll says the same decision: the three
+  // single-line records and the JSON file's copy end with "1 1" (UNSAFE) or
+  // "0 0", the JSON file's "safe" is 0 or 1, the debug dump says "Safe [0]"
+  // or "Safe [1]".
+  void expectReaderFilesSay(bool unsafe) {
+    const QByteArray status = readAll(files->Json);
+    const QJsonObject json = QJsonDocument::fromJson(status).object();
+    ASSERT_FALSE(json.isEmpty()) << status.constData();
+    EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1) << status.constData();
+    for (const QString& record :
+         {QString::fromLatin1(readAll(files->Sld)), QString::fromLatin1(readAll(files->SldExt)),
+          QString::fromLatin1(readAll(files->SldComma)), json.value(QStringLiteral("slddata")).toString()}) {
+      ASSERT_GE(record.size(), kSldRecordLength) << qPrintable(record);
+      EXPECT_EQ(record.mid(kSldRecordLength - 3, 3), unsafe ? QStringLiteral("1 1") : QStringLiteral("0 0"))
+          << qPrintable(record);
+    }
+    const QByteArray dump = readAll(files->Debug);
+    EXPECT_TRUE(dump.contains(unsafe ? "\r\nSafe [0]\r\n" : "\r\nSafe [1]\r\n")) << dump.constData();
+  }
+};
+
+// How a client's hold ends.
+enum class HoldEnd {
+  ObjectReleased,        // the holder's object is released, its connection stays
+  ConnectionLeft,        // the holder's connection leaves the bus
+  ProcessKilled,         // the holder's process is killed
+  SecondHolderLeft,      // a second client took the hold over, then its process is killed
+  WindowObjectHolderLeft,  // the hold was taken through MForm's HasControl, then the connection leaves
+};
+
+struct HoldEnds : CoreOnBus, ::testing::WithParamInterface<HoldEnd> {};
+
+}  // namespace
+
+// A client holds SAFE under an overcast, wet sky and a cycle writes that SAFE
+// into every file; when the hold ends, whichever way, every file says UNSAFE
+// at once, before any further cycle.
+TEST_P(HoldEnds, EveryReaderFileSaysUnsafeBeforeAnyFurtherCycle) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  overcastAndWet();
+
+  std::optional<QDBusConnection> holder;
+  std::optional<ClientProcess> first, second;
+  QString held;
+  switch (GetParam()) {
+    case HoldEnd::ObjectReleased:
+    case HoldEnd::ConnectionLeft:
+      holder = bus.connect(QStringLiteral("holder"));
+      held = createOn(*holder);
+      callOn(*holder, held, kTyped, QStringLiteral("Vyk_LocalControl"), {true, QStringLiteral("dome")});
+      callOn(*holder, held, kTyped, QStringLiteral("SetUnSafe"), {false});
+      break;
+    case HoldEnd::ProcessKilled:
+    case HoldEnd::SecondHolderLeft:
+      first.emplace(bus);
+      ASSERT_EQ(first->ask(QStringLiteral("Vyk_LocalControl(true,\"dome\")")), QString()) << qPrintable(first->errors());
+      ASSERT_EQ(first->ask(QStringLiteral("SetUnSafe(false)")), QString());
+      if (GetParam() == HoldEnd::SecondHolderLeft) {
+        second.emplace(bus);
+        ASSERT_EQ(second->ask(QStringLiteral("Vyk_LocalControl(true,\"roof\")")), QString()) << qPrintable(second->errors());
+      }
+      break;
+    case HoldEnd::WindowObjectHolderLeft:
+      holder = bus.connect(QStringLiteral("holder"));
+      held = createOn(*holder);
+      callOn(*holder, callOn(*holder, held, kTyped, QStringLiteral("MForm")).arguments().value(0).value<QDBusObjectPath>().path(),
+             QString::fromLatin1(kFormInterface), QStringLiteral("HasControl"), {true, QStringLiteral("dome")});
+      callOn(*holder, held, kTyped, QStringLiteral("SetUnSafe"), {false});
+      break;
+  }
+  ASSERT_TRUE(core->alarms().decision().LocalControl);
+  ASSERT_TRUE(safe());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(false)) << "a cycle under the hold writes its SAFE";
+
+  const qint64 before = readings();
+  switch (GetParam()) {
+    case HoldEnd::ObjectReleased:
+      callOn(*holder, held, QStringLiteral("Vyk_Nimbrel.Dispatch"), QStringLiteral("Release"));
+      break;
+    case HoldEnd::ConnectionLeft:
+    case HoldEnd::WindowObjectHolderLeft:
+      holder.reset();
+      bus.disconnect(QStringLiteral("holder"));
+      break;
+    case HoldEnd::ProcessKilled:
+      first->kill();
+      break;
+    case HoldEnd::SecondHolderLeft:
+      second->kill();
+      break;
+  }
+  ASSERT_TRUE(waitUntil([this] { return !core->alarms().decision().LocalControl; }, kCallGuardMs))
+      << "the hold did not end";
+  EXPECT_FALSE(safe());
+  EXPECT_EQ(readings(), before) << "no cycle ran since the hold ended";
+  ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HoldEnds,
+                         ::testing::Values(HoldEnd::ObjectReleased, HoldEnd::ConnectionLeft, HoldEnd::ProcessKilled,
+                                           HoldEnd::SecondHolderLeft, HoldEnd::WindowObjectHolderLeft),
+                         [](const ::testing::TestParamInfo<HoldEnd>& p) {
+                           switch (p.param) {
+                             case HoldEnd::ObjectReleased: return "ObjectReleased";
+                             case HoldEnd::ConnectionLeft: return "ConnectionLeft";
+                             case HoldEnd::ProcessKilled: return "ProcessKilled";
+                             case HoldEnd::SecondHolderLeft: return "SecondHolderLeft";
+                             case HoldEnd::WindowObjectHolderLeft: break;
+                           }
+                           return "WindowObjectHolderLeft";
+                         });
+
+// A client process without a hold: its SAFE counts only while the device runs
+// and has decided since its Start, until the next decision. Before the first
+// decision and after a Stop it leaves Safe False, and so does a hold given
+// back while stopped.
+TEST_F(CoreOnBus, AClientsSafeWithoutAHoldCountsOnlyWhileADecisionStandsBehindIt) {
+  overcastAndWet();
+  ClientProcess c(bus);
+  ASSERT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False")) << qPrintable(c.errors());
+  ASSERT_NO_FATAL_FAILURE(start());
+
+  // Running, before the first decision.
+  EXPECT_EQ(c.ask(QStringLiteral("SetUnSafe(false)")), QString());
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False")) << "before the first decision";
+  EXPECT_EQ(c.ask(QStringLiteral("SecondsSinceGoodData")), QStringLiteral("1000"));
+
+  // Decided (UNSAFE): the client's SAFE stands until the next decision.
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False"));
+  c.ask(QStringLiteral("SetUnSafe(false)"));
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("True")) << "while a decision stands";
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False")) << "the next decision replaces it";
+
+  // Stopped.
+  c.ask(QStringLiteral("Device_Stop"));
+  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, test::coreStopBudgetMs(kReplyTimeoutSeconds)));
+  ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true));
+  const QByteArray stoppedStatus = readAll(files->Json);
+  c.ask(QStringLiteral("SetUnSafe(false)"));
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False")) << "while stopped";
+  EXPECT_EQ(c.ask(QStringLiteral("DataReady")), QStringLiteral("False"));
+  EXPECT_EQ(readAll(files->Json), stoppedStatus) << "a refused SAFE writes nothing";
+
+  // A hold taken while stopped keeps its own SAFE; given back, no decision
+  // follows, so it leaves UNSAFE, in the files too.
+  c.ask(QStringLiteral("Vyk_LocalControl(true,\"dome\")"));
+  c.ask(QStringLiteral("SetUnSafe(false)"));
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("True")) << "the holder owns the decision";
+  c.ask(QStringLiteral("Vyk_LocalControl(false,\"dome\")"));
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False")) << "the hold given back while stopped";
+  ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true));
+  EXPECT_TRUE(c.errors().isEmpty());
+}
