@@ -132,7 +132,6 @@ class VariantArray {
   int lowColumn() const { return lowColumn_; }
   int highColumn() const { return lowColumn_ + columns_ - 1; }
   int rowCount() const { return rows_; }
-  int columnCount() const { return columns_; }
 
   // Cells by their indices; an index out of range fails with Subscript out
   // of range (9).

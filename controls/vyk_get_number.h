@@ -71,7 +71,6 @@ class VykGetNumber : public QWidget {
 
   vyk::NumberLimits Limits() const { return limits_; }
 
-  QString DisplayFormat() const { return displayFormat_; }
   void setDisplayFormat(const QString& pattern) { displayFormat_ = pattern; }
 
   // The control's own enabled state; set it with QWidget::setEnabled.

@@ -55,7 +55,6 @@ class VykColor : public QDialog {
   bool accepted() const { return accepted_; }
   ColourRef resultColour() const;
   QString resultDescription() const;
-  int selectedSwatch() const { return selected_; }
   static int mode() { return mode_; }
 
   // Controls.

@@ -68,7 +68,6 @@ class KEPFileLoaderForm1 : public QWidget {
   bool portReady() const { return PortReady; }
   bool loadStarted() const { return LoadStarted; }
   bool resetting() const { return resetStep_ >= 0; }
-  QString bootLineSettings() const { return BootLineSettings; }
   platform::SerialPort& port() { return *port_; }
 
   static constexpr QRgb kGreen = qRgb(0, 128, 0);

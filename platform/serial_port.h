@@ -109,12 +109,10 @@ class SerialPort : public QObject {
   // announces them too: those the port has read at once, those the line
   // still holds when the port reads the line next.
   virtual void setReceiveNotification(bool on);
-  bool receiveNotification() const { return notify_; }
   // While notification is on: after a write or an announcement, announce
   // again once this many more characters have had time to arrive (1, the
   // default: as soon as any arrives). Kept over closing and opening.
   virtual void setReceiveBatch(int characters);
-  int receiveBatch() const { return batch_; }
 
   QString devicePath() const { return devicePath_; }
   QString errorString() const { return error_; }

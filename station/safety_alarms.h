@@ -159,8 +159,6 @@ class SafetyAlarms : public QObject {
   bool stopButtonVisible() const { return sounder_.stopButtonVisible(); }
   // The sound's and the script's latest problems, joined; empty when none.
   QString problems() const;
-  // The label of the client that took the decision last.
-  const QString& controlText() const { return controlText_; }
   BackgroundSoundDevice& player() { return player_; }
 
   // The watcher of a playing alarm: while a sound plays it looks every

@@ -150,9 +150,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   StationCycle(Station& station, CycleSteps steps, QObject* parent = nullptr);
   ~StationCycle() override;
 
-  // The steps are given after construction when their owner needs the cycle
-  // first (the window).
-  void setSteps(CycleSteps steps) { steps_ = std::move(steps); }
   // Called with the name of each step FinishReadCycle runs, in order.
   void setFinishStepObserver(std::function<void(const QString& step)> observer) {
     finishStepObserver_ = std::move(observer);

@@ -47,7 +47,6 @@ class TransferMachine {
   bool finished() const { return finished_; }
   int indexA() const { return indexA_; }
   int indexB() const { return indexB_; }
-  int nextHalf() const { return nextHalf_; }
 
  private:
   KepImage image_;

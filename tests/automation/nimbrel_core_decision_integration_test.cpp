@@ -26,7 +26,7 @@
 #include "settings/settings_model.h"
 #include "station/station_core.h"
 #include "tests/automation/bus_test_support.h"
-#include "tests/station/headless_core_waits.h"
+#include "tests/support/headless_core.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"

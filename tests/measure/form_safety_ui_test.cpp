@@ -27,6 +27,7 @@
 #include "station/safety_alarms.h"
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
+#include "tests/support/rain_alarm.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_colours.h"
@@ -262,9 +263,7 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
 
 TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   const QString wav = writeWav(QStringLiteral("rain alarm.wav"), 20);
-  f().unsafe->CheckRain[2]->setChecked(true);
-  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
-  f().setupAlarm->AlarmRain[2]->setChecked(true);
+  test::armRainAlarm(f(), wav + QStringLiteral("|repeat"));
 
   evaluate();
   EXPECT_FALSE(playing());
@@ -286,9 +285,7 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
 
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
-  f().unsafe->CheckRain[2]->setChecked(true);
-  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
-  f().setupAlarm->AlarmRain[2]->setChecked(true);
+  test::armRainAlarm(f(), wav + QStringLiteral("|repeat"));
   setRain();
   evaluate();
   ASSERT_TRUE(playing());
@@ -320,9 +317,7 @@ TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
 // ticked state does not change.
 TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
   const QString wav = writeWav(QStringLiteral("alarm.wav"), 20);
-  f().unsafe->CheckRain[2]->setChecked(true);
-  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
-  f().setupAlarm->AlarmRain[2]->setChecked(true);
+  test::armRainAlarm(f(), wav + QStringLiteral("|repeat"));
   setRain();
   const QString suspend = QStringLiteral("SuspendSoundAlarm.Value");
 
@@ -379,9 +374,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().alarms().alarmStart(good);  // something plays before
   ASSERT_TRUE(playing());
 
-  f().unsafe->CheckRain[2]->setChecked(true);
-  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), bad);
-  f().setupAlarm->AlarmRain[2]->setChecked(true);
+  test::armRainAlarm(f(), bad);
   setRain();
   f().core().EvaluateSafety();
   settleSound();  // the player finds out off the window thread, then tells the window
@@ -449,12 +442,10 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   const QString wav = writeWav(QStringLiteral("chosen.wav"), 20);
   const QString earlier = writeWav(QStringLiteral("earlier.wav"), 20);
   f().show();
-  f().unsafe->CheckRain[2]->setChecked(true);
-  setRain();
   // The decision sounded the rain alarm; then the communication alarm sounds.
   TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
-  f().writeSettingOf(box, SettingKind::Text, earlier + QStringLiteral("|repeat"));
-  box->setChecked(true);
+  test::armRainAlarm(f(), earlier + QStringLiteral("|repeat"));
+  setRain();
   evaluate();
   ASSERT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
   f().settingsModel().setValue(QStringLiteral("AlarmCom.Tag"), earlier + QStringLiteral("|repeat"));
@@ -545,10 +536,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   const QString alarm = writeWav(QStringLiteral("rain alarm.wav"), 20);
   const QString preview = writeWav(QStringLiteral("preview.wav"), 20);
   f().show();
-  f().unsafe->CheckRain[2]->setChecked(true);
-  TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
-  f().writeSettingOf(box, SettingKind::Text, alarm + QStringLiteral("|repeat"));
-  box->setChecked(true);
+  test::armRainAlarm(f(), alarm + QStringLiteral("|repeat"));
   setRain();
   evaluate();
   ASSERT_TRUE(playing());
@@ -588,9 +576,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
 
 TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
   const QString wav = writeWav(QStringLiteral("c.wav"), 20);
-  f().unsafe->CheckRain[2]->setChecked(true);
-  f().settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
-  f().setupAlarm->AlarmRain[2]->setChecked(true);
+  test::armRainAlarm(f(), wav + QStringLiteral("|repeat"));
   setRain();
   evaluate();
   ASSERT_TRUE(playing());

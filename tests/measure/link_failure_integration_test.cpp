@@ -1,31 +1,32 @@
-// The outputs of the running window while its link fails, against the
+// The outputs of a running station core while its link fails, against the
 // simulated unit whose port vanishes for a while and comes back: the failed
 // cycles below the setting's count keep the last levels with the last
 // decision, the count turns the decision UNSAFE on Unknown readings, and the
-// unit's return makes it SAFE again after the delay.
+// unit's return makes it SAFE again after the delay. No Qt Widgets are
+// linked.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 #include <algorithm>
 
-#include "window/form_automation.h"
-#include "tests/measure/link_window_fixture.h"
+#include "automation/core_services.h"
+#include "automation/nimbrel_object.h"
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/headless_core.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
-using vyk::test::LinkWindowTest;
 using vyk::test::lineBudgetMs;
 using vyk::test::readBytes;
 using vyk::test::tempRoot;
+using vyk::test::waitUntil;
 
 namespace {
 
-struct LinkFailure : LinkWindowTest {
+struct LinkFailure : test::HeadlessCoreTest {
   QString recordDir, dataDir;
   double nowMs = 5'000'000;
 
@@ -49,13 +50,12 @@ struct LinkFailure : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
-    loadWindow([this](VykNimbrelForm& f) { f.alarms().setSteadyClock([this] { return nowMs; }); },
-               [](VykNimbrelForm& f) {
-                 f.limits->UnKnownUnsafe->setChecked(true);
-                 f.limits->UnknownRS232NoError->setValue(3);
-                 f.unsafe->SafeDelayVal->setValue(15);
-               });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
+    loadCore([this](StationCore& c) { c.alarms().setSteadyClock([this] { return nowMs; }); });
+    settings.setValue(QStringLiteral("UnKnownUnsafe.Value"), 1);
+    settings.setValue(QStringLiteral("UnknownRS232NoError.Value"), 3);
+    settings.setValue(QStringLiteral("SafeDelayVal.Value"), 15);
+    core->cycle().TimerInitialization_Timer();
+    ASSERT_TRUE(core->cycle().TimerCommOn.isActive()) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -110,8 +110,8 @@ struct LinkFailure : LinkWindowTest {
         EXPECT_TRUE(level != QStringLiteral("0") && !level.contains(QStringLiteral("Unknown")))
             << qPrintable(s.output) << " shows " << qPrintable(s.levels.join(QLatin1Char(' '))) << " next to SAFE";
     }
-    for (const Shown& s : all) EXPECT_EQ(s.safe, !form->safetyDecision().Value_Unsafe) << qPrintable(s.output);
-    return !form->safetyDecision().Value_Unsafe;
+    for (const Shown& s : all) EXPECT_EQ(s.safe, !core->station().safety.Value_Unsafe) << qPrintable(s.output);
+    return !core->station().safety.Value_Unsafe;
   }
 
   // Periods until every output says SAFE again, eight at the most (the SAFE
@@ -138,7 +138,8 @@ struct LinkFailure : LinkWindowTest {
     }
     // The single-line record's seconds since good data.
     EXPECT_EQ(readBytes(dataDir + QStringLiteral("/Vyk_SLD.dat")).mid(74, 6).trimmed(), "01000");
-    const auto members = automation::makeNimbrelDispatcher([this] { return form.get(); });
+    automation::CoreServices services(*core);
+    const auto members = automation::makeNimbrelDispatcher([&]() -> automation::NimbrelServices* { return &services; });
     auto read = [&](const char* name) {
       const auto id = members->table().dispIdOf(QString::fromLatin1(name));
       EXPECT_TRUE(id.ok()) << name;
@@ -161,21 +162,21 @@ TEST_F(LinkFailure, UnknownIsNeverShownNextToSafeWhileThePortIsGone) {
 
   unit->vanish();
   period();
-  ASSERT_EQ(form->station.cycle.RS232ErrorCount, 1);
+  ASSERT_EQ(core->station().cycle.RS232ErrorCount, 1);
   EXPECT_TRUE(expectConsistent("first failed cycle")) << "the last decision stands";
   period();
-  ASSERT_EQ(form->station.cycle.RS232ErrorCount, 2);
+  ASSERT_EQ(core->station().cycle.RS232ErrorCount, 2);
   EXPECT_TRUE(expectConsistent("second failed cycle"));
   period();
-  ASSERT_EQ(form->station.cycle.RS232ErrorCount, 3);
+  ASSERT_EQ(core->station().cycle.RS232ErrorCount, 3);
   EXPECT_FALSE(expectConsistent("the setting's count of failed cycles")) << "UNSAFE on Unknown";
-  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(core->station().conditions.Vyk_CloudCondition, 0);
   period();
   EXPECT_FALSE(expectConsistent("still gone"));
 
   ASSERT_TRUE(unit->restore()) << unit->error();
   EXPECT_TRUE(safeAgainWithin8Periods("the unit is back")) << "SAFE again after the delay";
-  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(core->station().cycle.RS232ErrorCount, 0);
 }
 
 TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
@@ -183,7 +184,7 @@ TEST_F(LinkFailure, AUnitUnpluggedAtStartIsNeverShownSafe) {
   // No decision since Start could stand: the first failed cycle is decided
   // on Unknown readings.
   EXPECT_FALSE(expectConsistent("first cycle"));
-  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 1);
+  EXPECT_EQ(core->station().cycle.RS232ErrorCount, 1);
   period();
   EXPECT_FALSE(expectConsistent("second cycle"));
 
@@ -228,15 +229,15 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
     const int budget = lineBudgetMs(2 * vyk::test::kLongestExchangeCharacters, vyk::test::kLineBaud,
                                     2 * kReplyTimeoutMs + noisy.delay.count());
     for (int p = 1; p <= kCount; ++p) {
-      const int errorsBefore = form->devicePage->LblRS232Errors->text().toInt();
+      const int errorsBefore = core->station().counters.RS232ErrorTotal;
       nowMs += 10'000;
-      form->cycle().TimerCommOn_Timer();
-      ASSERT_TRUE(QTest::qWaitFor(
-          [&] { return form->devicePage->LblRS232Errors->text().toInt() > errorsBefore && !form->unit().PortFault; }, budget))
+      core->cycle().TimerCommOn_Timer();
+      ASSERT_TRUE(waitUntil(
+          [&] { return core->station().counters.RS232ErrorTotal > errorsBefore && !core->station().unit.PortFault; }, budget))
           << "period " << p << ": no failed cycle followed by bytes on the line";
     }
-    EXPECT_GE(form->station.cycle.RS232ErrorCount, kCount);
-    EXPECT_TRUE(form->station.cycle.SamplesForcedUnknown);
+    EXPECT_GE(core->station().cycle.RS232ErrorCount, kCount);
+    EXPECT_TRUE(core->station().cycle.SamplesForcedUnknown);
     expectEveryOutputUnknownAndUnsafe();
 
     unit->clearFaults();
@@ -253,7 +254,7 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
     safe = expectConsistent("whole answers again");
   }
   EXPECT_TRUE(safe) << "SAFE again after the delay";
-  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(core->station().cycle.RS232ErrorCount, 0);
 }
 
 }  // namespace

@@ -18,12 +18,12 @@
 #include <memory>
 
 #include "platform/serial_port.h"
-#include "settings/settings_store.h"
 #include "settings/threshold_rules.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/line_budget.h"
+#include "tests/support/stored_link_settings.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
@@ -76,51 +76,14 @@ class ModalDriver {
   QPointer<QWidget> last_;
 };
 
-struct LinkWindowTest : ::testing::Test {
+struct LinkWindowTest : ::testing::Test, StoredLinkSettings {
   std::unique_ptr<sim::SimulatedUnit> unit;
   std::unique_ptr<VykNimbrelForm> form;
-
-  static QString portLink(int n) { return platform::portsFolder() + QStringLiteral("/COM%1").arg(n); }
 
   void startUnit(sim::Scenario scenario = {}, int port = 1) {
     QDir().mkpath(platform::portsFolder());
     unit = std::make_unique<sim::SimulatedUnit>(portLink(port).toStdString(), std::move(scenario));
     ASSERT_TRUE(unit->start()) << unit->error();
-  }
-
-  static void store(const char* section, const char* key, const QString& value) {
-    SettingsStore s;
-    ASSERT_TRUE(s.WriteSetting(QString::fromLatin1(section), QString::fromLatin1(key), value)) << qPrintable(s.lastError());
-  }
-  static QString stored(const char* section, const char* key) {
-    const SettingsStore s;
-    return s.storedText(QString::fromLatin1(section), QString::fromLatin1(key)).value_or(QStringLiteral("<none>"));
-  }
-
-  // Short time-outs: one second per reply, two failures make Unknown.
-  static constexpr int kQuickReplyTimeoutMs = 1000;
-  static void storeQuickLink(int portIndex = 0) {
-    store("Communication", "Port", QString::number(portIndex));
-    store("Communication", "Timeout", QStringLiteral("1"));
-    store("Communication", "RefreshPeriod", QStringLiteral("10"));
-  }
-
-  // The unit on a line at 57600 baud instead of the 9600 it is set up with,
-  // for the tests whose subject is what a cycle's readings make (decision,
-  // heater, outputs, graphs, settings while running) rather than the line: a
-  // whole cycle then crosses the line in a sixth of the time. The tests of
-  // the line itself (its exchanges and their timing, link failures, start
-  // and stop) keep 9600. The budgets stay those of 9600, which a faster line
-  // only undercuts.
-  static void storeFastLine() { store("Communication", "RS232Setup", QStringLiteral("57600,n,8,1")); }
-
-  // The quick link on COM<portIndex + 1>, the stored state of an installed
-  // station and the recording start option: the device starts by itself once
-  // the window has loaded.
-  static void storeStartsByItself(int portIndex = 0) {
-    storeQuickLink(portIndex);
-    store("Electrical", "Initiliazed", QStringLiteral("2"));
-    store("Window", "AutoStartRecording", QStringLiteral("1"));
   }
 
   // Builds and loads the window; `beforeInit` runs after the load and before

@@ -19,6 +19,7 @@
 #include "platform/media_player.h"
 #include "base/helpers.h"
 #include "tests/measure/link_window_fixture.h"
+#include "tests/support/rain_alarm.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -128,8 +129,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   form->settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
   form->setupScript->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
   form->settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
-  form->settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), wav + QStringLiteral("|repeat"));
-  form->setupAlarm->AlarmRain[2]->setChecked(true);
+  test::armRainAlarm(*form, wav + QStringLiteral("|repeat"));
   form->unsafe->SafeDelayVal->setValue(60);
 
   // Clear: SAFE from the first decision after Start, relay opened.

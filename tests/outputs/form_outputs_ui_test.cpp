@@ -15,6 +15,7 @@
 
 #include "outputs/data_file_builder.h"
 #include "outputs/data_file_columns.h"
+#include "platform/settings_tree.h"
 #include "window/form_outputs_snapshot.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
@@ -23,6 +24,7 @@
 #include "window/vyk_nimbrel_form.h"
 #include "tests/outputs/file_limit_guard.h"
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/loaded_window.h"
 #include "tests/support/modal_boxes.h"
 #include "tests/support/test_env.h"
 
@@ -381,6 +383,15 @@ TEST_F(FormOutputs, SaveEveryFollowsTheModel) {
     EXPECT_EQ(form->settingsModel().number(target), c.every);
     EXPECT_EQ(form->setupNetwork->SaveFreq->Value(), c.every);
   }
+}
+
+// The stored save-every count is the record's once the window has loaded
+// the settings.
+TEST(FormOutputsLoad, TheStoredSaveEveryCountIsTheRecordsAfterTheLoad) {
+  ASSERT_TRUE(platform::SettingsTree(QStringLiteral("Vyk_Nimbrel"))
+                  .setValues({{QStringLiteral("Window"), QStringLiteral("FreqSave"), QStringLiteral("3")}}));
+  const auto form = loadedWindow();
+  EXPECT_EQ(form->stationOutputs().recordEvery(), 3);
 }
 
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {

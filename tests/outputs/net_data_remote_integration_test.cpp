@@ -19,6 +19,7 @@
 #include "outputs/output_format.h"
 #include "platform/atomic_file.h"
 #include "tests/measure/link_window_fixture.h"
+#include "tests/support/master_record.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -38,36 +39,8 @@ struct RemoteCycle : LinkWindowTest {
   QString filePath() const { return folder + QStringLiteral("/Vyk_NBNetData.dat"); }
   QString outFolder() const { return folder + QStringLiteral("/out"); }
 
-  // A MASTER record in °F and km/h, stamped `secondsAgo` before now.
-  NetDataRecord record(double secondsAgo = 0) const {
-    NetDataRecord r;
-    r.UnitTempStr = QStringLiteral("F");
-    r.UnitSpeedStr = QStringLiteral("K");
-    r.Value_Temp = 50.0;
-    r.Value_Cloud = -4.0;
-    r.Value_CloudRaw = 14.0;
-    r.Value_CloudTemp = 50.0;
-    r.Value_Rain = 3400.0;  // dry
-    r.Value_RainTemp = 50.0;
-    r.Value_Day = 10.0;
-    r.Value_Switch = 1.0;
-    r.Value_Wind = 18.0;
-    r.Value_Gust = 36.0;
-    r.Value_HumidityRel = -1.0;
-    r.Value_DewPointT = -1.0;
-    r.Value_RelPressure = -1.0;
-    r.IsWindPresent = true;
-    r.LblHeating = QStringLiteral(" Heating 10%");
-    r.LblHeatingColour = 0x008000;
-    r.CloudTempK1to5 = {30, 1, 2, 90, 95};
-    r.UnknowCloudGT = 50.0;  // 10 °C
-    r.UnknowRainLT = 900;
-    r.UnknownDayGT = 40000;
-    r.CloudTempK6 = 0;
-    r.CloudTempK7 = 0;
-    r.LastReading = dayNow() - secondsAgo / 86400.0;
-    return r;
-  }
+  // The MASTER's record, stamped `secondsAgo` before now.
+  NetDataRecord record(double secondsAgo = 0) const { return test::masterRecord(dayNow() - secondsAgo / 86400.0); }
   void writeRecord(const NetDataRecord& r) {
     QString error;
     ASSERT_TRUE(platform::writeFileAtomically(filePath(), encodeNetDataFile(r), &error)) << qPrintable(error);

@@ -1,7 +1,9 @@
-// The files the running window writes at the end of every read cycle, against
-// the simulated unit: the record file, the single-line data files, the JSON
-// status file and the debug dump, in the folders of the stored settings; the
-// status codes while a folder is gone, and the recovery when it is back.
+// The files a running station core writes at the end of every read cycle,
+// against the simulated unit: the record file, the single-line data files,
+// the JSON status file and the debug dump, in the folders of the stored
+// settings; the status codes while a folder is gone, and the recovery when it
+// is back. No Qt Widgets are linked (the status line that shows the codes is
+// the window's: form_outputs_ui_test.cpp).
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,26 +20,39 @@
 #include "outputs/net_data_file.h"
 #include "outputs/output_format.h"
 #include "platform/atomic_file_fault.h"
+#include "station/station_view.h"
 
-#include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/headless_core.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
-using vyk::test::LinkWindowTest;
 using vyk::test::readBytes;
 using vyk::test::tempRoot;
+using vyk::test::waitUntil;
 
 namespace {
 
 constexpr int kSldLength = 104;
 constexpr int kSldExtLength = 111;
 
-struct OutputsCycle : LinkWindowTest {
+// The status codes of the latest period, each once: what the cycle shows on
+// the second status line as it starts (nothing, or the codes of missing
+// scripts), then each code the outputs and the graphs report.
+struct StatusCodes : StationView {
+  QStringList codes;
+  void ShowStatus2(const QString& text, qint32) override { codes = text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+  void add(const QString& code) {
+    if (!codes.contains(code)) codes << code;
+  }
+};
+
+struct OutputsCycle : test::HeadlessCoreTest {
   QString recordDir, dataDir;
   QStringList steps;
-  // Runs on the new window before its load (e.g. to give it the test's clocks).
-  std::function<void(VykNimbrelForm&)> beforeLoad;
+  StatusCodes status;
+  // Runs on the new core before its load (e.g. to give it the test's clocks).
+  std::function<void(StationCore&)> beforeLoad;
 
   // Recording and the device started by the start option, files in the
   // test's own folders; the periods are then driven by the test.
@@ -58,14 +72,21 @@ struct OutputsCycle : LinkWindowTest {
     vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
-    loadWindow(beforeLoad);
-    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
+    loadCore(beforeLoad);
+    // The window's rule on the setting gives the record its save-every count
+    // (form_outputs_ui_test.cpp); a core without a window is handed it here.
+    core->outputs().setRecordEvery(settings.number(QStringLiteral("SaveFreq.Value")));
+    core->setView(&status);
+    core->outputs().setStatusReporter([this](const QString& code) { status.add(code); });
+    core->graphs().setStatusReporter([this](const QString& code) { status.add(code); });
+    core->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    core->cycle().TimerInitialization_Timer();
+    ASSERT_TRUE(core->cycle().TimerCommOn.isActive()) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(form->stationOutputs().recordingOn()) << "recording was not started by the start option";
-    ASSERT_EQ(form->setupNetwork->LblPathName->text(), recordDir);
-    ASSERT_EQ(form->setupNetwork->LblPathNameCCDAP4->text(), dataDir);
+    ASSERT_TRUE(core->outputs().recordingOn()) << "recording was not started by the start option";
+    ASSERT_EQ(settings.text(QStringLiteral("LblPathName.Caption")), recordDir);
+    ASSERT_EQ(settings.text(QStringLiteral("LblPathNameCCDAP4.Caption")), dataDir);
   }
 
   // A full reading cycle (the one after the version cycle learns the
@@ -84,8 +105,8 @@ struct OutputsCycle : LinkWindowTest {
     return lines;
   }
   QString dataPath(const char* name) const { return dataDir + QLatin1Char('/') + QLatin1String(name); }
-  QString status2() const { return form->statusLines->StatusBar2->text().trimmed(); }
-  int readingsCount() const { return form->devicePage->LblPECReading->text().toInt(); }
+  QString status2() const { return status.codes.join(QLatin1Char(' ')); }
+  int readingsCount() const { return core->station().counters.ReadingCount; }
 
   void removeDataFiles() {
     for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"})
@@ -152,9 +173,9 @@ TEST_F(OutputsCycle, EveryReadingWritesTheRecordLineAndRewritesTheDataFiles) {
 // gone, and standard error says why each one is not written.
 TEST_F(OutputsCycle, ADiskFullFromTheStartLeavesNoFileOfTheLastRun) {
   const char* names[] = {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"};
-  // Full once the test's settings are stored, before the window loads.
+  // Full once the test's settings are stored, before the core loads them.
   std::optional<platform::ScopedWriteFault> full;
-  beforeLoad = [&](VykNimbrelForm&) {
+  beforeLoad = [&](StationCore&) {
     full.emplace();
     // Long enough for any new content to fit over them.
     vyk::test::writeBytes(dataPath("vyk_json.dat"), "{\r\n\"safe\" : 1\r\n}\r\n" + QByteArray(4000, ' '));
@@ -185,7 +206,7 @@ TEST_F(OutputsCycle, ADiskThatFillsUpLeavesNoSafeBehind) {
   startRunning();
   runReading();
   runReading();
-  ASSERT_FALSE(form->safetyDecision().Value_Unsafe);
+  ASSERT_FALSE(core->station().safety.Value_Unsafe);
   ASSERT_EQ(jsonObject().value(QStringLiteral("safe")).toInt(), 1);
 
   std::optional<platform::ScopedWriteFault> full;
@@ -197,7 +218,7 @@ TEST_F(OutputsCycle, ADiskThatFillsUpLeavesNoSafeBehind) {
   testing::internal::CaptureStderr();
   runReading();
   const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
-  ASSERT_TRUE(form->safetyDecision().Value_Unsafe);
+  ASSERT_TRUE(core->station().safety.Value_Unsafe);
   EXPECT_TRUE(status2().contains(QStringLiteral("c51"))) << qPrintable(status2());
   for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"}) {
     SCOPED_TRACE(name);
@@ -233,7 +254,7 @@ TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
   startRunning();
   runReading();
   runReading();
-  const double sky = form->station.readings.Value_Cloud;
+  const double sky = core->station().readings.Value_Cloud;
   ASSERT_LT(sky, -25) << "the sky temperature is corrected for the ambient one";
   const QString skyText = QString::number(sky, 'f', 1);
 
@@ -288,7 +309,7 @@ TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
     s.rainFrequency = 2000;
   });
   runReading();
-  ASSERT_TRUE(form->safetyDecision().Value_Unsafe);
+  ASSERT_TRUE(core->station().safety.Value_Unsafe);
   sld = QString::fromLatin1(readBytes(dataPath("Vyk_SLD.dat")));
   EXPECT_EQ(sld.mid(70, 4), QStringLiteral("2 2 "));
   EXPECT_EQ(sld.mid(93, 11), QStringLiteral("3 1 3 1 1 1")) << "overcast, calm, rain, dark, UNSAFE";
@@ -312,12 +333,12 @@ TEST_F(OutputsCycle, TheFilesHoldTheScenariosValuesAndTheDecision) {
 TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
   double steadyMs = 5'000'000;
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
-  beforeLoad = [&](VykNimbrelForm& f) {
-    f.alarms().setSteadyClock([&] { return steadyMs; });
-    f.stationOutputs().setClock([&] { return wallMs; });
+  beforeLoad = [&](StationCore& c) {
+    c.alarms().setSteadyClock([&] { return steadyMs; });
+    c.outputs().setClock([&] { return wallMs; });
   };
   startRunning();
-  form->unsafe->SafeDelayVal->setValue(0);
+  settings.setValue(QStringLiteral("SafeDelayVal.Value"), 0);
   auto reading = [&](const char* trace) {
     SCOPED_TRACE(trace);
     steadyMs += 10'000;
@@ -330,7 +351,7 @@ TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
     return QStringLiteral("<no line>");
   };
   auto expectDecision = [&](bool unsafe, const QString& changedAt) {
-    EXPECT_EQ(form->safetyDecision().Value_Unsafe, unsafe);
+    EXPECT_EQ(core->station().safety.Value_Unsafe, unsafe);
     EXPECT_EQ(dumpLine(QStringLiteral("Last unsafe: ")), changedAt);
     EXPECT_EQ(dumpLine(QStringLiteral("Safe [")), unsafe ? QStringLiteral("0]") : QStringLiteral("1]"));
     EXPECT_EQ(jsonObject().value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1);
@@ -375,8 +396,8 @@ TEST_F(OutputsCycle, AUnitWithoutHumidityAndPressureButWithSkyQuality) {
   startRunning(1, scenario);
   runReading();
   runReading();
-  ASSERT_TRUE(form->unit().LightIsFrequency);
-  const double mpsas = form->station.readings.Value_Day;
+  ASSERT_TRUE(core->station().unit.LightIsFrequency);
+  const double mpsas = core->station().readings.Value_Day;
   ASSERT_GT(mpsas, 15);
   ASSERT_LT(mpsas, 25);
 
@@ -408,11 +429,11 @@ TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
   silent.silent = true;
   unit->setFaults(silent);
   steps.clear();
-  form->cycle().TimerCommOn_Timer();
+  core->cycle().TimerCommOn_Timer();
   // The second failure makes the samples Unknown and finishes the cycle.
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(waitUntil(
       [this] {
-        return form->station.cycle.SamplesForcedUnknown && steps.contains(QStringLiteral("EvaluateSafety")) &&
+        return core->station().cycle.SamplesForcedUnknown && steps.contains(QStringLiteral("EvaluateSafety")) &&
                steps.last() == QStringLiteral("WriteOutputFiles");
       },
       6000));
@@ -440,7 +461,7 @@ TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
 
 TEST_F(OutputsCycle, SaveEveryThirdReadingWritesReadingsOneAndFour) {
   startRunning(3);
-  ASSERT_EQ(form->stationOutputs().recordEvery(), 3);
+  ASSERT_EQ(core->outputs().recordEvery(), 3);
   const int expected[] = {2, 2, 2, 3};
   for (int reading = 1; reading <= 4; ++reading) {
     runReading();
@@ -485,7 +506,7 @@ TEST_F(OutputsCycle, DataFolderGoneShowsC51AndTheCycleGoesOnUntilItIsBack) {
   EXPECT_FALSE(QFileInfo::exists(dataDir)) << "nothing is made in place of a missing folder";
   EXPECT_EQ(readingsCount(), 3);
   EXPECT_EQ(recordLines().size(), 4) << "the record is written all the same";
-  EXPECT_TRUE(form->cycle().TimerCommOn.isActive() || form->station.run.IsRunning);
+  EXPECT_TRUE(core->cycle().TimerCommOn.isActive() || core->station().run.IsRunning);
 
   ASSERT_TRUE(QDir().mkpath(dataDir));
   runReading();
@@ -503,7 +524,7 @@ TEST_F(OutputsCycle, RecordFolderGoneShowsD11AndANewFileGetsItsHeaderWhenItIsBac
   for (int i = 0; i < 2; ++i) {
     runReading();
     EXPECT_EQ(status2(), QStringLiteral("d11"));
-    EXPECT_TRUE(form->stationOutputs().recordingOn());
+    EXPECT_TRUE(core->outputs().recordingOn());
   }
   EXPECT_FALSE(QFileInfo::exists(recordDir));
   EXPECT_EQ(readBytes(dataPath("Vyk_SLD.dat")).size(), kSldLength) << "the data files are written all the same";
@@ -558,8 +579,8 @@ TEST_F(OutputsCycle, ARecordFileThatCannotBeOpenedShowsD13UntilItCan) {
 // debug dump and the network data file of one cycle all carry the same time.
 TEST_F(OutputsCycle, EveryFileOfACycleCarriesOneTime) {
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
-  beforeLoad = [&](VykNimbrelForm& f) {
-    f.stationOutputs().setClock([&] {
+  beforeLoad = [&](StationCore& c) {
+    c.outputs().setClock([&] {
       const qint64 ms = wallMs;
       wallMs += 1500;
       return ms;

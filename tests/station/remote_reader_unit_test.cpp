@@ -23,6 +23,7 @@
 #include "station/remote_reader.h"
 #include "station/station.h"
 #include "station/station_settings.h"
+#include "tests/support/master_record.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -118,33 +119,9 @@ struct RemoteReaderTest : ::testing::Test {
 
   QString filePath() const { return folder + QStringLiteral("/Vyk_NBNetData.dat"); }
 
-  // A MASTER record in °F and km/h, stamped `secondsAgo` before now.
+  // The MASTER's record, stamped `secondsAgo` before now.
   NetDataRecord record(double secondsAgo) const {
-    NetDataRecord r;
-    r.UnitTempStr = QStringLiteral("F");
-    r.UnitSpeedStr = QStringLiteral("K");
-    r.Value_Temp = 50.0;
-    r.Value_Cloud = -4.0;  // -20 °C: clear
-    r.Value_CloudRaw = 14.0;
-    r.Value_CloudTemp = 50.0;
-    r.Value_Rain = 3400.0;  // dry
-    r.Value_RainTemp = 50.0;
-    r.Value_Day = 10.0;
-    r.Value_Switch = 1.0;
-    r.Value_Wind = 18.0;
-    r.Value_Gust = 36.0;
-    r.Value_HumidityRel = -1.0;
-    r.Value_DewPointT = -1.0;
-    r.Value_RelPressure = -1.0;
-    r.IsWindPresent = true;
-    r.CloudTempK1to5 = {30, 1, 2, 90, 95};
-    r.CloudTempK6 = 6;
-    r.CloudTempK7 = 7;
-    r.UnknowCloudGT = 50.0;  // 10 °C
-    r.UnknowRainLT = 900;
-    r.UnknownDayGT = 40000;
-    r.LastReading = dayNumberOf(host.clock) - secondsAgo / 86400.0;
-    return r;
+    return test::masterRecord(dayNumberOf(host.clock) - secondsAgo / 86400.0);
   }
   void writeRecord(const NetDataRecord& r) {
     QString error;

@@ -17,22 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "measure/background_sound_device.h"
 #include "measure/device_commands.h"
 #include "outputs/net_data_file.h"
-#include "platform/serial_port.h"
-#include "settings/settings_model.h"
-#include "station/station_core.h"
-#include "tests/station/headless_core_waits.h"
+#include "tests/support/headless_core.h"
 #include "tests/support/line_budget.h"
-#include "tests/support/recording_sound_device.h"
 #include "tests/support/unit_heard.h"
-#include "tests/support/wait_until.h"
-#include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;
 using vyk::test::unitHeard;
-using vyk::test::waitUntil;
 
 namespace {
 
@@ -43,41 +35,25 @@ QByteArray readAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct StationCoreHeadless : ::testing::Test {
+struct StationCoreHeadless : test::HeadlessCoreTest {
   QTemporaryDir folder;
-  std::unique_ptr<sim::SimulatedUnit> unit;
-  test::RecordingSoundDevice recorder;
-  BackgroundSoundDevice player{recorder};
-  SettingsModel settings;
-  std::unique_ptr<StationCore> core;
   std::vector<qint64> stamps;
 
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
-    QDir().mkpath(platform::portsFolder());
-    unit = std::make_unique<sim::SimulatedUnit>((platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
-    ASSERT_TRUE(unit->start()) << unit->error();
-
+    startUnit();
     // The first entry of the port list is COM1.
-    settings.setValue(QStringLiteral("COMPort.ListIndex"), 0);
-    settings.setValue(QStringLiteral("PORTTimeout.Value"), kReplyTimeoutSeconds);
+    selectPort(kReplyTimeoutSeconds);
     settings.setValue(QStringLiteral("StatsUniverse"), 2);
     settings.setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), folder.path());
     settings.setValue(QStringLiteral("NetPathMaster"), folder.path());
     settings.setValue(QStringLiteral("GraphCloudGenerate.Value"), 1);
     settings.setValue(QStringLiteral("GraphRainGenerate.Value"), 0);
-    core = std::make_unique<StationCore>(settings, player);
+    makeCore();
     QObject::connect(&core->cycle(), &StationCycle::cycleFinished, [this](qint64 stamp) { stamps.push_back(stamp); });
   }
 
-  void TearDown() override {
-    core.reset();
-    unit.reset();
-  }
-
-  bool idle() { return vyk::test::coreIdle(*core); }
-  static int periodBudgetMs() { return vyk::test::corePeriodBudgetMs(); }
-  static int stopBudgetMs() { return vyk::test::coreStopBudgetMs(kReplyTimeoutSeconds); }
+  bool stopEnded() { return HeadlessCoreTest::stopEnded(kReplyTimeoutSeconds); }
   QString dataFile(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 };
 
@@ -87,15 +63,12 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   ASSERT_TRUE(core->cycle().TimerCommOn.isActive()) << "Start arms the period";
   EXPECT_EQ(core->cycle().TimerCommOn.interval(), 10000) << "the model's period";
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
   ASSERT_TRUE(st.run.IsRunning);
 
   for (int cycle = 1; cycle <= 2; ++cycle) {
     SCOPED_TRACE(cycle);
-    core->cycle().TimerCommOn_Timer();
-    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()))
-        << "the cycle did not end";
+    ASSERT_TRUE(readingEnded(cycle)) << "the cycle did not end";
   }
   ASSERT_EQ(stamps.size(), 2u);
 
@@ -135,7 +108,7 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   const std::size_t beforeStop = unit->commands().size();
   core->cycle().ButtStop_Click();
   EXPECT_FALSE(st.run.IsRunning);
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded());
   const QString heaterOff = heaterCommandForPercent(settings.number(QStringLiteral("HeatOffValue.Value")));
   ASSERT_TRUE(unitHeard(*unit, heaterOff.toStdString(), beforeStop)) << "the heater-off command never reached the unit";
   EXPECT_EQ(QString::fromStdString(unit->commands().back()), heaterOff);
@@ -154,8 +127,7 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
   Station& st = core->station();
   core->cycle().ButtSTART_Click();
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
 
   struct Case {
     const char* what;
@@ -176,10 +148,8 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
   }
   // A first full cycle brings the ambient temperature, on which the
   // humidity and pressure replies of the next cycles are judged.
-  core->cycle().TimerCommOn_Timer();
   qint64 readings = st.counters.ReadingCount + 1;
-  ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == readings; }, periodBudgetMs()))
-      << "the first cycle did not end";
+  ASSERT_TRUE(readingEnded(readings)) << "the first cycle did not end";
   ASSERT_TRUE(st.valid.AmbientValid);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,10 +157,8 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
       s.humidity = c.humidity;
       s.pressure = c.pressure;
     });
-    core->cycle().TimerCommOn_Timer();
     ++readings;
-    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == readings; }, periodBudgetMs()))
-        << "the cycle did not end";
+    ASSERT_TRUE(readingEnded(readings)) << "the cycle did not end";
     ASSERT_EQ(st.unit.HumiditySensorState, 1);
     ASSERT_EQ(st.unit.PressureSensorState, 1);
     ASSERT_EQ(st.conditions.Vyk_HumidityCondition, c.humidityLevel);
@@ -213,7 +181,7 @@ TEST_F(StationCoreHeadless, HumidityAndPressureEachReachTheStatusFileUnderTheirO
     EXPECT_EQ(result->Vyk_PressureSafe, pressure);
   }
   core->cycle().ButtStop_Click();
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded());
 }
 
 // What the cycle's outputs take of the stored settings comes from the model,
@@ -229,8 +197,7 @@ TEST_F(StationCoreHeadless, TheCycleTakesItsStoredSettingsFromTheModel) {
 
   core->cycle().ButtSTART_Click();
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
 
   struct Case {
     bool CloudTempFactor;
@@ -241,9 +208,7 @@ TEST_F(StationCoreHeadless, TheCycleTakesItsStoredSettingsFromTheModel) {
     SCOPED_TRACE(c.CloudTempFactor);
     settings.setValue(QStringLiteral("CloudTempFactor"), c.CloudTempFactor);
     ++cycle;
-    core->cycle().TimerCommOn_Timer();
-    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()))
-        << "the cycle did not end";
+    ASSERT_TRUE(readingEnded(cycle)) << "the cycle did not end";
     ASSERT_TRUE(std::isfinite(st.readings.Value_CloudRaw));
     if (c.CloudTempFactor)
       EXPECT_NE(st.readings.Value_Cloud, st.readings.Value_CloudRaw) << "the model's correction is on";
@@ -259,7 +224,7 @@ TEST_F(StationCoreHeadless, TheCycleTakesItsStoredSettingsFromTheModel) {
       << "no network data file in the model's MASTER folder";
   EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("remote/Vyk_NBNetData.dat"))));
   core->cycle().ButtStop_Click();
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded());
 }
 
 // The initialisation state a load puts into the model is the station's: a
@@ -273,11 +238,10 @@ TEST_F(StationCoreHeadless, TheInitialisationTakesTheModelsDeviceState) {
   ASSERT_TRUE(core->cycle().TimerCommOn.isActive())
       << "the device was not started: without a window nobody answers the first-use question";
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
   EXPECT_TRUE(core->station().run.IsRunning);
   core->cycle().ButtStop_Click();
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded());
 }
 
 // The close with the device running and SAFE standing: the device stops at
@@ -299,11 +263,9 @@ TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOr
 
   core->cycle().ButtSTART_Click();
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
   for (int cycle = 1; cycle <= 2; ++cycle) {
-    core->cycle().TimerCommOn_Timer();
-    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()));
+    ASSERT_TRUE(readingEnded(cycle));
   }
   core->Record_Start(false);
   ASSERT_TRUE(core->outputs().recordingOn());
@@ -391,10 +353,9 @@ TEST_F(StationCoreHeadless, AStartClearsTheDataErrorAndTheErrorCounters) {
   EXPECT_FALSE(st.run.XFERFileErr);
   EXPECT_EQ(st.counters.PECErrorTotal, 0);
   EXPECT_EQ(st.counters.RS232ErrorTotal, 0);
-  ASSERT_TRUE(waitUntil([this] { return idle() && core->station().unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
   core->cycle().ButtStop_Click();
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded());
 }
 
 // The installation state has one writer, the station: each change it makes

@@ -12,21 +12,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "measure/background_sound_device.h"
 #include "platform/free_image.h"
-#include "platform/serial_port.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
-#include "station/station_core.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
-#include "tests/station/headless_core_waits.h"
-#include "tests/support/recording_sound_device.h"
-#include "tests/support/wait_until.h"
-#include "tools/simunit/lib/simulated_unit.h"
+#include "tests/support/headless_core.h"
 
 using namespace vyk;
-using vyk::test::waitUntil;
 
 namespace {
 
@@ -39,22 +32,14 @@ QString boxTarget(GraphKind kind, const char* box) {
 
 constexpr int kReplyTimeoutSeconds = 1;
 
-struct StationGraphsHeadless : ::testing::Test {
+struct StationGraphsHeadless : test::HeadlessCoreTest {
   QTemporaryDir folder;
-  std::unique_ptr<sim::SimulatedUnit> unit;
-  test::RecordingSoundDevice recorder;
-  BackgroundSoundDevice player{recorder};
-  SettingsModel settings;
-  std::unique_ptr<StationCore> core;
 
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(platform::FreeImageLibrary::initialise()) << qPrintable(platform::FreeImageLibrary::error());
-    QDir().mkpath(platform::portsFolder());
-    unit = std::make_unique<sim::SimulatedUnit>((platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
-    ASSERT_TRUE(unit->start()) << unit->error();
-    settings.setValue(QStringLiteral("COMPort.ListIndex"), 0);
-    settings.setValue(QStringLiteral("PORTTimeout.Value"), kReplyTimeoutSeconds);
+    startUnit();
+    selectPort(kReplyTimeoutSeconds);
     settings.setValue(QStringLiteral("StatsUniverse"), 2);
     settings.setValue(QStringLiteral("GraphImagePath.Caption"), folder.path());
     settings.setValue(QStringLiteral("ImageType.Value"), 1);
@@ -66,17 +51,8 @@ struct StationGraphsHeadless : ::testing::Test {
     settings.setValue(boxTarget(GraphKind::Cloud, "Generate"), 1);
     settings.setValue(boxTarget(GraphKind::Cloud, "Image"), 1);
     settings.setValue(boxTarget(GraphKind::Rain, "Generate"), 1);
-    core = std::make_unique<StationCore>(settings, player);
+    makeCore();
   }
-
-  void TearDown() override {
-    core.reset();
-    unit.reset();
-  }
-
-  bool idle() { return vyk::test::coreIdle(*core); }
-  static int periodBudgetMs() { return vyk::test::corePeriodBudgetMs(); }
-  static int stopBudgetMs() { return vyk::test::coreStopBudgetMs(kReplyTimeoutSeconds); }
 };
 
 TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNotDrawn) {
@@ -86,16 +62,13 @@ TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNo
   graphs.setStatusReporter([&codes](const QString& code) { codes << code; });
   core->cycle().ButtSTART_Click();
   core->cycle().TimerCommOn.stop();
-  ASSERT_TRUE(waitUntil([&] { return idle() && st.unit.FirmwareMajor != 0; }, periodBudgetMs()))
-      << "the version cycle did not end";
+  ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
   const QString cloudFile = folder.filePath(QStringLiteral("Vyk_ImageCloudCondition.png"));
 
   for (int cycle = 1; cycle <= 2; ++cycle) {
     SCOPED_TRACE(cycle);
     QFile::remove(cloudFile);
-    core->cycle().TimerCommOn_Timer();
-    ASSERT_TRUE(waitUntil([&] { return idle() && st.counters.ReadingCount == cycle; }, periodBudgetMs()))
-        << "the cycle did not end";
+    ASSERT_TRUE(readingEnded(cycle)) << "the cycle did not end";
     ASSERT_EQ(st.graphStore(GraphKind::Cloud).timeAt(st.graphStore(GraphKind::Cloud).last()), st.run.LastReading)
         << "no point this cycle";
 
@@ -115,7 +88,7 @@ TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNo
   EXPECT_FALSE(graphs.pictureDue(GraphKind::Rain));
 
   core->cycle().ButtStop_Click();
-  ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, stopBudgetMs()));
+  ASSERT_TRUE(stopEnded(kReplyTimeoutSeconds));
 }
 
 // ------------------------------------------------------------------------------
