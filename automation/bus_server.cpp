@@ -215,11 +215,18 @@ bool BusClassServer::handleClassObject(const QDBusMessage& m, const QDBusConnect
     const QString owner = m.service();
     // Each object costs the server tens of kilobytes: a client that makes
     // objects without releasing them is stopped before the program's
-    // memory is.
+    // memory is, and so are many clients that each stay below their own
+    // bound.
     if (objectCount(owner) >= kMaxObjectsPerConnection) {
       replyError(m, c, DispatchError{errc::OutOfMemory, QStringLiteral("Out of memory: one connection may hold %1 objects at a time; "
                                                                        "release one (Release()) before creating another")
                                                             .arg(kMaxObjectsPerConnection)});
+      return true;
+    }
+    if (objectCount() >= kMaxObjectsInAll) {
+      replyError(m, c, DispatchError{errc::OutOfMemory, QStringLiteral("Out of memory: all connections together may hold %1 objects "
+                                                                       "at a time; release one (Release()) before creating another")
+                                                            .arg(kMaxObjectsInAll)});
       return true;
     }
     Result<DispatchInterface*> made = info_.create();

@@ -19,9 +19,11 @@
 // run on the thread of the connection's owner (the window thread), one at a
 // time.
 //
-// One connection holds at most kMaxObjectsPerConnection objects at a time; a
-// CreateInstance beyond that is refused with 0x800A0007 ("Out of memory")
-// and makes nothing (the numbers go on counting from where they were).
+// One connection holds at most kMaxObjectsPerConnection objects at a time,
+// and all connections together at most kMaxObjectsInAll; a CreateInstance
+// beyond either is refused with 0x800A0007 ("Out of memory", the text naming
+// the bound) and makes nothing (the numbers go on counting from where they
+// were).
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -38,7 +40,10 @@ class QDBusServiceWatcher;
 
 namespace vyk::automation {
 
+// Each object costs the server some 55 kB: 64 for one client, 256 (about
+// 14 MB) for all of them.
 inline constexpr int kMaxObjectsPerConnection = 64;
+inline constexpr int kMaxObjectsInAll = 256;
 
 // The unique bus name of the connection whose call a server runs now; empty
 // outside such a call. A member of a fixed object, shared by every client,

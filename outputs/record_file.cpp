@@ -1,6 +1,7 @@
 #include "outputs/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -83,9 +84,16 @@ RecordFileStatus RecordFile::append(const QString& text) {
   if (fd_ < 0 && !openDescriptor(false, &cause))
     return RecordFileStatus::failure("d13", QStringLiteral("Cannot open the record file %1: %2").arg(path_, cause));
   // Unbuffered and synced: the line is on the disk when this returns, so
-  // neither a crash nor a power cut loses it.
-  if (!platform::writeAllToDescriptor(fd_, text.toUtf8(), &cause))
+  // neither a crash nor a power cut loses it. A line the disk took only in
+  // part (it filled up) is cut off again: the next line, or the header due,
+  // starts a line of its own instead of being glued to the piece.
+  struct stat before {};
+  const bool sized = ::fstat(fd_, &before) == 0;
+  if (!platform::writeAllToDescriptor(fd_, text.toUtf8(), &cause)) {
+    if (sized && (::ftruncate(fd_, before.st_size) != 0 || ::lseek(fd_, before.st_size, SEEK_SET) < 0))
+      cause += QStringLiteral(" (the part written could not be cut off: %1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
     return RecordFileStatus::failure("d13", QStringLiteral("Cannot write the record file %1: %2").arg(path_, cause));
+  }
   if (::fdatasync(fd_) != 0) {
     cause = QString::fromLocal8Bit(std::strerror(errno));
     return RecordFileStatus::failure("d13", QStringLiteral("Cannot write the record file %1: %2").arg(path_, cause));

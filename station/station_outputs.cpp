@@ -33,11 +33,12 @@
 namespace vyk {
 namespace {
 
-// Which file a path names at the moment: device and inode.
+// Which file a path names at the moment: device and inode (and its length).
 struct FileIdentity {
   bool valid = false;
   dev_t device = 0;
   ino_t inode = 0;
+  qint64 size = 0;
   bool sameAs(const FileIdentity& other) const {
     return valid && other.valid && device == other.device && inode == other.inode;
   }
@@ -46,7 +47,7 @@ struct FileIdentity {
 FileIdentity identityOf(const QString& path) {
   struct stat st {};
   if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino};
+  return {true, st.st_dev, st.st_ino, static_cast<qint64>(st.st_size)};
 }
 
 // A file name from the settings must be a name, not a path.
@@ -80,6 +81,9 @@ struct StationOutputs::RecordFileHolder {
   FileIdentity identity;
   // The problem last reported; empty while writing works.
   QString problem;
+  // The header this file is due has not been written yet (the disk was full
+  // when recording started): it goes in front of the next line.
+  bool headerDue = false;
 
   QString path() const {
     if (!file.path().isEmpty()) return file.path();
@@ -303,7 +307,10 @@ bool StationOutputs::startRecording(bool append) {
   h.identity = identityOf(h.file.path());
   h.problem.clear();
   recordingOn_ = true;
-  // In last-reading-only mode every line brings its own header.
+  // In last-reading-only mode every line brings its own header; the start
+  // leaves the file empty, and a line appended to it (the mode switched off
+  // by a client) finds it so and writes the header first.
+  h.headerDue = !lastReadingOnly;
   if (!lastReadingOnly) writeRecordHeader();
   return true;
 }
@@ -324,19 +331,22 @@ bool StationOutputs::appendToRecordFile(const QString& text, bool isHeader) {
     reportRecordProblem(QStringLiteral("d11"), QStringLiteral("The record folder %1 is missing").arg(h.folder));
     return false;
   }
-  bool header = false;
-  const FileIdentity current = identityOf(h.path());
-  if (h.file.path().isEmpty() || !current.sameAs(h.identity)) {
+  FileIdentity current = identityOf(h.path());
+  const bool sameFile = current.sameAs(h.identity);
+  if (h.file.path().isEmpty() || !sameFile) {
     // The file was removed or replaced (or a reopen failed before): open
-    // what is at the path now; a new or different file starts with a header.
-    header = !isHeader && !current.sameAs(h.identity);
+    // what is at the path now.
     const RecordFileStatus status = h.file.open(h.folder, h.name, RecordOpenMode::Append);
     if (!status.ok()) {
       reportRecordProblem(status.StatusCode, status.Error);
       return false;
     }
-    h.identity = identityOf(h.file.path());
+    h.identity = current = identityOf(h.file.path());
   }
+  // A line goes into a file that has its header: a new or different file
+  // starts with one, so does an empty one, and so does this file when the
+  // header due since the start could not be written then (a full disk).
+  const bool header = !isHeader && (h.headerDue || !sameFile || current.size == 0);
   QString out = text;
   if (header) out.prepend(buildRecordHeader(columns(), role()));
   const RecordFileStatus status = h.file.append(out);
@@ -344,6 +354,7 @@ bool StationOutputs::appendToRecordFile(const QString& text, bool isHeader) {
     reportRecordProblem(status.StatusCode, status.Error);
     return false;
   }
+  if (isHeader || header) h.headerDue = false;
   return true;
 }
 
@@ -440,20 +451,35 @@ QString StationOutputs::netDataFilePath() const {
   return JoinPath(netDataFolder(), model_.text(QStringLiteral("LblNetFileName.Caption")));
 }
 
+// The file keeps its fixed length: the record goes at its start and nothing
+// behind it is cut. When the file cannot be replaced (a full disk takes no
+// temporary file), the record is written over the old one in place, which
+// needs no new space, or the old file is removed: a REMOTE never goes on
+// reading the last decision's data as current. "w41" tells that the file
+// was not replaced; the log says what became of it.
 bool StationOutputs::writeNetDataFile(const OutputSnapshot& result) {
   const QString& name = result.LblNetFileName;
   QString error;
   bool written = false;
-  if (result.LblNetPath.trimmed().isEmpty())
+  if (result.LblNetPath.trimmed().isEmpty()) {
     error = QStringLiteral("network data file: no folder is set");
-  else if (!isPlainName(name))
+  } else if (!isPlainName(name)) {
     error = QStringLiteral("network data file: \"%1\" is not a file name").arg(name);
-  else
-    written = platform::writeFileAtomically(JoinPath(result.LblNetPath, name),
-                                            encodeNetDataFile(netDataRecordOf(result)), &error);
+  } else {
+    const platform::ReaderFileWrite w = platform::writeFileForReaders(
+        JoinPath(result.LblNetPath, name), encodeNetDataFile(netDataRecordOf(result)), platform::InPlaceRest::Keep);
+    written = w.replaced();
+    error = w.error;
+  }
   if (!written) {
-    log(error);
+    if (error != netDataProblem_) {
+      log(error);
+      netDataProblem_ = error;
+    }
     report(QStringLiteral("w41"));
+  } else if (!netDataProblem_.isEmpty()) {
+    log(QStringLiteral("The network data file %1 is written again").arg(JoinPath(result.LblNetPath, name)));
+    netDataProblem_.clear();
   }
   return written;
 }

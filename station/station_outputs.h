@@ -117,7 +117,10 @@ class StationOutputs {
   // ---- Files for other programs ------------------------------------------------
   // The single-line files, the JSON status file and the debug dump ("c51").
   DataFilesResult writeDataFiles(const OutputSnapshot& result);
-  // The network data file of the MASTER ("w41"). True when written.
+  // The network data file of the MASTER: its fixed-length record put at the
+  // file's start. True when the file was replaced; otherwise "w41", and the
+  // record is written over the old file in place or the old file removed
+  // (the log says which), so it never goes on showing the last record.
   bool writeNetDataFile(const OutputSnapshot& result);
   // The network data file's folder for the current role, and its path there.
   QString netDataFolder() const;
@@ -152,6 +155,7 @@ class StationOutputs {
   qint32 recordEvery_ = 1;
   std::unique_ptr<RecordFileHolder> record_;
   QString dataFilesProblem_;
+  QString netDataProblem_;
 };
 
 }  // namespace vyk

@@ -1,8 +1,9 @@
 // The class Nimbrel on a session bus of the test's own: the program writes
 // its activation file at start, the bus starts it for a client, objects are
 // counted per client and released when a client leaves the bus, one
-// connection holds a bounded number of them, what a client holds ends when it
-// leaves, and every member shows in the bus's introspection.
+// connection holds a bounded number of them and all connections together
+// too, what a client holds ends when it leaves, and every member shows in
+// the bus's introspection.
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,73 @@ TEST_F(BusActivation, AReleasedObjectIsFreedAndItsPathNeverComesBack) {
   ASSERT_NO_FATAL_FAILURE(fill(second, kMaxObjectsPerConnection));
   EXPECT_EQ(given.size(), 2 * kMaxObjectsPerConnection + 10);
   EXPECT_EQ(given.last(), QStringLiteral("/Counted/%1").arg(given.size()));
+  server.stop();
+  EXPECT_EQ(CountedObject::live, 0);
+}
+
+// Many connections, each below its own bound, together hold a bounded number
+// of objects: one more is refused whoever asks, with 0x800A0007 and a text
+// that names the bound for all connections; a release anywhere makes room
+// for one, and a connection that leaves gives all of its room back.
+TEST_F(BusActivation, AllConnectionsTogetherHoldABoundedNumberOfObjects) {
+  static_assert(kMaxObjectsInAll % kMaxObjectsPerConnection == 0, "the connections below fill the total exactly");
+  QDBusConnection serverSide = bus->connect(QStringLiteral("server"));
+  BusClassServer::ClassInfo info;
+  info.busName = QStringLiteral("Vyk_Test.Counted");
+  info.interfacePrefix = QStringLiteral("Vyk_Test");
+  info.classPath = QStringLiteral("/Counted");
+  info.typedInterface = QStringLiteral("Vyk_Test._Counted");
+  info.table = &MemberTable::nimbrel();
+  info.create = []() -> Result<DispatchInterface*> { return new CountedObject; };
+  BusClassServer server(info);
+  QString error;
+  ASSERT_TRUE(server.start(serverSide, &error)) << qPrintable(error);
+  CountedObject::live = 0;
+
+  auto create = [&](QDBusConnection& on) {
+    return busCall(on, info.busName, info.classPath, QStringLiteral("Vyk_Test.ClassFactory"), QStringLiteral("CreateInstance"));
+  };
+  const QString allRefused =
+      QStringLiteral("0x800A0007: Out of memory: all connections together may hold %1 objects").arg(kMaxObjectsInAll);
+
+  // Full connections up to the total.
+  const int full = kMaxObjectsInAll / kMaxObjectsPerConnection;
+  QStringList firstPaths;
+  QList<QDBusConnection> holders;
+  for (int k = 0; k < full; ++k) {
+    holders << bus->connect(QStringLiteral("full%1").arg(k));
+    for (int n = 0; n < kMaxObjectsPerConnection; ++n) {
+      const QDBusMessage made = create(holders.last());
+      ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << k << "/" << n << ": " << qPrintable(made.errorMessage());
+      if (k == 0) firstPaths << pathOf(made);
+    }
+  }
+  ASSERT_EQ(server.objectCount(), kMaxObjectsInAll);
+  EXPECT_EQ(CountedObject::live, kMaxObjectsInAll);
+
+  // A connection that holds nothing yet is refused, and nothing is made.
+  QDBusConnection late = bus->connect(QStringLiteral("late"));
+  const QDBusMessage refused = create(late);
+  EXPECT_EQ(refused.errorName(), QStringLiteral("Vyk_Test.Error"));
+  EXPECT_TRUE(refused.errorMessage().startsWith(allRefused)) << qPrintable(refused.errorMessage());
+  EXPECT_EQ(CountedObject::live, kMaxObjectsInAll);
+
+  // A release by another connection makes room for one.
+  ASSERT_EQ(busCall(holders[0], info.busName, firstPaths[0], QStringLiteral("Vyk_Test.Dispatch"), QStringLiteral("Release")).type(),
+            QDBusMessage::ReplyMessage);
+  EXPECT_EQ(create(late).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(create(late).errorMessage().startsWith(allRefused));
+
+  // A connection that leaves gives back all it held (all but the one it
+  // released).
+  holders.removeFirst();  // the last handle: the connection can close
+  bus->disconnect(QStringLiteral("full0"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.objectCount() == kMaxObjectsInAll - (kMaxObjectsPerConnection - 1); }, 10000))
+      << server.objectCount();
+  for (int n = 1; n < kMaxObjectsPerConnection; ++n)
+    ASSERT_EQ(create(late).type(), QDBusMessage::ReplyMessage) << n;
+  EXPECT_EQ(server.objectCount(late.baseService()), kMaxObjectsPerConnection);
+  EXPECT_EQ(CountedObject::live, kMaxObjectsInAll);
   server.stop();
   EXPECT_EQ(CountedObject::live, 0);
 }

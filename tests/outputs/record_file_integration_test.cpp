@@ -129,6 +129,27 @@ TEST(RecordFile, ALineThatCannotBeWrittenGivesD13) {
   EXPECT_EQ(file.append(QStringLiteral("after stop")).StatusCode, QStringLiteral("d13"));
 }
 
+// The disk takes a line only in part (it fills up halfway): the part is cut
+// off again, so the file holds whole lines only and the next line starts a
+// line of its own.
+TEST(RecordFile, ALineTheDiskTookOnlyInPartIsCutOffAgain) {
+  const QString dir = folder("part");
+  QDir().mkpath(dir);
+  RecordFile file;
+  ASSERT_TRUE(file.open(dir, QStringLiteral("log"), RecordOpenMode::Replace).ok());
+  const QByteArray before = "\"Date\",\"Time\",\r\n\"2024-03-05\",\"14:05:09\",\r\n";
+  ASSERT_TRUE(file.append(QString::fromLatin1(before)).ok());
+  RecordFileStatus st;
+  {
+    FileSizeLimit limit(before.size() + 10);
+    st = file.append(QStringLiteral("\"2024-03-05\",\"14:05:12\",\r\n"));
+  }
+  EXPECT_EQ(st.StatusCode, QStringLiteral("d13"));
+  EXPECT_EQ(readBytes(file.path()).toStdString(), before.toStdString());
+  ASSERT_TRUE(file.append(QStringLiteral("\"2024-03-05\",\"14:05:15\",\r\n")).ok());
+  EXPECT_EQ(readBytes(file.path()).toStdString(), (before + "\"2024-03-05\",\"14:05:15\",\r\n").toStdString());
+}
+
 TEST(RecordFile, LastReadingOnlyHoldsHeaderAndLatestLine) {
   const QString dir = folder("last");
   QDir().mkpath(dir);
