@@ -98,3 +98,44 @@ vyk_build_asan() {
   fi
   cmake --build "$build" -j "$(nproc)" --target vyk_asan_tests
 }
+
+# Starts an X server (Xvfb) for a program that has no display: in a session
+# of its own, so that Ctrl+C in the terminal reaches the program and not the
+# display it draws on; on a display number it picks itself (-displayfd),
+# which it writes only once it accepts connections; with a cookie of its own
+# (xauth), so that no other user draws on it or reads it. Exports DISPLAY
+# and XAUTHORITY; VYK_XVFB_PID holds its process, for the caller to end once
+# the program has closed. False, with Xvfb's words on standard error, when
+# it did not start.
+vyk_start_xvfb() {
+  VYK_XVFB_PID=""
+  local number_file log auth cookie number=""
+  number_file="$(mktemp)"
+  log="$(mktemp)"
+  auth="$(mktemp)"
+  cookie="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+  # The server takes every cookie of its file whatever display it names; the
+  # client looks its display up, so the entry is made again under the number.
+  xauth -q -f "$auth" add :0 . "$cookie"
+  setsid Xvfb -displayfd 3 -nolisten tcp -auth "$auth" -screen 0 1280x1024x24 3>"$number_file" 2>"$log" &
+  VYK_XVFB_PID=$!
+  for _ in $(seq 300); do
+    # A whole line: the number and its line end.
+    [ "$(wc -l <"$number_file")" -ge 1 ] && number="$(tr -dc 0-9 <"$number_file")" && break
+    kill -0 "$VYK_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$log" >&2
+    kill "$VYK_XVFB_PID" 2>/dev/null
+    VYK_XVFB_PID=""
+    rm -f "$log" "$auth"
+    return 1
+  fi
+  rm -f "$log"
+  xauth -q -f "$auth" add ":$number" . "$cookie"
+  export DISPLAY=":$number" XAUTHORITY="$auth"
+  VYK_XVFB_AUTH="$auth"
+}

@@ -193,6 +193,7 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   }
   if (Form_QueryUnload()) {
     unloaded_ = true;
+    VykNimbrelBas::WindowClosed();
     event->accept();
   } else {
     event->ignore();
@@ -214,13 +215,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   hooks.stopTimers = [this] {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
-  hooks.saveSettings = [this] {
-    if (settingsBinding().loadCompleted()) {
-      settingsBinding().saveSettings();
-    } else if (settingsBinding().hasStore()) {
-      std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
-    }
-  };
+  hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AskWindow); };
   hooks.released = [this] {
     shell_->removeTrayIcon();
     if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
@@ -233,6 +228,36 @@ bool VykNimbrelForm::Form_QueryUnload() {
   }
   emit unloaded();
   return true;
+}
+
+void VykNimbrelForm::saveSettingsAtClose(SettingsBinding::Position position) {
+  if (settingsBinding().loadCompleted()) {
+    settingsBinding().saveSettings(position);
+  } else if (settingsBinding().hasStore()) {
+    std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
+  }
+}
+
+void VykNimbrelForm::closeOnLostDisplay() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  // Whatever waits (a box, a dialog, the unit's answer) never resumes: the
+  // process ends after this close. Nothing may paint from here on, since a
+  // paint talks to the display: repaint() does nothing while updates are off.
+  for (QWidget* w : QApplication::topLevelWidgets()) w->setUpdatesEnabled(false);
+  std::fprintf(stderr, "Vyk_Nimbrel: the display went away: the program closes as on SIGTERM, then ends\n");
+  // The window's own steps that show, restore or remove something on the
+  // display are left out: restoring a minimised window, the notification icon.
+  StationCore::CloseHooks hooks;
+  hooks.stopTimers = [this] {
+    for (QTimer* t : findChildren<QTimer*>()) t->stop();
+  };
+  hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AsLastMoved); };
+  hooks.released = [] {
+    if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  };
+  // The system's order: attached clients do not hold it.
+  core_->Unload(true, hooks);
 }
 
 

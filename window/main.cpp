@@ -8,6 +8,10 @@
 #include "window/vyk_nimbrel_bas.h"
 
 int main(int argc, char** argv) {
+  // A display that goes away closes the program in the same order as a
+  // signal does. Before the application object, so that no word of Qt's
+  // passes it by.
+  VykNimbrelBas::InstallCloseOnDisplayLoss();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vyk_Nimbrel"));
   QApplication::setOrganizationName(QStringLiteral("Vyk"));

@@ -334,11 +334,12 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   return h;
 }
 
-void SettingsBinding::saveSettings() {
+void SettingsBinding::saveSettings(Position position) {
   if (!load_) return;
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.
-  if (!form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen()) takeWindowPosition();
+  if (position == Position::AskWindow && !form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen())
+    takeWindowPosition();
   // The station's own state that is kept from one run to the next (the
   // unit's constants and serial number, the readings counter) changes with
   // the device, not through the model: the model takes it now. (The

@@ -85,8 +85,12 @@ class SettingsBinding {
   // Problems met while loading (unreadable values, failed steps).
   const QStringList& loadProblems() const;
 
-  // Writes the settings file (nothing before a load began).
-  void saveSettings();
+  // Writes the settings file (nothing before a load began). The window's
+  // position is asked of the window (`AskWindow`), or is the one its last
+  // move left in the model (`AsLastMoved`: a window on a display that is
+  // gone has nothing to tell).
+  enum class Position { AskWindow, AsLastMoved };
+  void saveSettings(Position position = Position::AskWindow);
 
  private:
   void settingChanged(int index);

@@ -1,10 +1,13 @@
 #include "window/vyk_nimbrel_bas.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <dlfcn.h>
 
 #include "platform/close_signals.h"
+#include "platform/display_loss.h"
 #include "platform/folders.h"
 #include "platform/free_image.h"
 #include "platform/modal_dialog.h"
@@ -14,6 +17,25 @@
 namespace VykNimbrelBas {
 namespace {
 vyk::VykNimbrelForm* g_form = nullptr;
+
+// True when the program draws on an X server whose connection is in error
+// (it broke: the server died or was stopped). Asked of libxcb, which the
+// platform plugin has loaded, so the program needs no X library of its own;
+// false on any other platform.
+bool xConnectionBroken() {
+#if QT_CONFIG(xcb)
+  if (QCoreApplication::closingDown()) return false;
+  const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  const auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return false;
+  using HasError = int (*)(xcb_connection_t*);
+  static const auto hasError = reinterpret_cast<HasError>(::dlsym(RTLD_DEFAULT, "xcb_connection_has_error"));
+  return hasError && hasError(connection) != 0;
+#else
+  return false;
+#endif
+}
 }  // namespace
 
 vyk::VykNimbrelForm* mainForm() { return g_form; }
@@ -30,7 +52,18 @@ void InstallCloseOnSignals() {
     std::fprintf(stderr, "Vyk_Nimbrel: SIGTERM handling: %s\n", qPrintable(error));
 }
 
-void WindowUp() { vyk::platform::armCloseSignals(); }
+void InstallCloseOnDisplayLoss() {
+  vyk::platform::installDisplayLossClose(xConnectionBroken, [] {
+    if (g_form) g_form->closeOnLostDisplay();
+  });
+}
+
+void WindowUp() {
+  vyk::platform::armCloseSignals();
+  vyk::platform::armDisplayLossClose();
+}
+
+void WindowClosed() { vyk::platform::programClosed(); }
 
 void EnableCloseButton(QWidget* window, bool enable) {
   if (!window || window->testAttribute(Qt::WA_DontShowOnScreen)) return;

@@ -39,9 +39,20 @@ bool RequestClose();
 // settings even with clients attached, once it is up (WindowUp); before that
 // they end the program at once (platform/close_signals.h).
 void InstallCloseOnSignals();
+// A display that goes away (the X server died or was stopped) closes the
+// main window in the same order as the system's order before the process
+// ends, with the status platform::kDisplayLostExitStatus
+// (platform/display_loss.h). Installed before the application object, so
+// that it sees Qt's first word of the lost connection; it acts once the
+// window is up (WindowUp) and until its close was granted (WindowClosed).
+void InstallCloseOnDisplayLoss();
 // Called by the window's load when the settings are read and the window is
-// about to be shown: from then on the signals close it.
+// about to be shown: from then on the signals and a lost display close it.
 void WindowUp();
+// Called when a close of the window was granted: its settings are saved and
+// it unloads; a display that goes away from now on has nothing to close and
+// ends the process with status 0.
+void WindowClosed();
 
 // Enables or disables the window's close button.
 void EnableCloseButton(QWidget* window, bool enable);

@@ -128,6 +128,13 @@ class VykNimbrelForm : public QMainWindow {
   // attached; the device stops and the settings are saved as at any close.
   // True when the window has closed, or will once the wait under way ends.
   bool closeOnSystemOrder();
+  // The display went away (the X server died or was stopped): the close in
+  // the system's order, at once and whatever waits, with nothing painted,
+  // shown, restored or removed on the display; the position saved is the
+  // one of the window's last move. Nothing happens when a close was granted
+  // already. The caller ends the process afterwards: the window is left as
+  // it stands.
+  void closeOnLostDisplay();
   // True once every step of the load has run; only then are settings saved.
   bool loadCompleted() const { return settingsBinding_->loadCompleted(); }
   // Problems met while loading (unreadable values, failed steps).
@@ -331,6 +338,9 @@ class VykNimbrelForm : public QMainWindow {
   // Makes the settings model, its binding to the controls and the settings
   // pages' view.
   void bindSettings();
+  // The settings file written at the close (nothing when the load did not
+  // complete).
+  void saveSettingsAtClose(SettingsBinding::Position position);
 
   // Gone before the model, so that no control being destroyed reaches it.
   std::unique_ptr<SettingsBinding> settingsBinding_;
