@@ -23,7 +23,8 @@ endfunction()
 # unit test does (no Qt Widgets), and the build refuses a widget header in it.
 # A unit or ui program is one CTest test named after its target; an
 # integration program is one CTest test per case, named Suite.Case.
-# Programs named in VYK_ASAN_TESTS also get the label "asan".
+# Programs named in VYK_ASAN_TESTS also get the label "asan". Integration
+# programs depend on the target vyk_test_programs when it exists.
 function(vyk_add_test_files folder)
   cmake_parse_arguments(ARG "" "" "LIBS;UNIT_PIECES;HEADLESS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
@@ -67,6 +68,12 @@ function(vyk_add_test_files folder)
     target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
     if(headless)
       vyk_refuse_widget_headers(${target})
+    endif()
+    if(label STREQUAL "integration" AND TARGET vyk_test_programs)
+      # Integration tests start the built programs (the main program, the
+      # simulated unit, the command-line client, the loader, the reset tool,
+      # the adapter library): building one test builds what it starts.
+      add_dependencies(${target} vyk_test_programs)
     endif()
     if(label STREQUAL "integration")
       # One CTest test per case: each starts its own programs, bus session
