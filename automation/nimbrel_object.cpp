@@ -100,21 +100,19 @@ void flashFor(const ServicesGetter& services, const MemberEntry& entry) {
 
 // ---- Options of the settings ------------------------------------------------------
 
-QString optionPlace(const char* name, int index) { return QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(index); }
-
-bool optionSelected(const SettingsModel& m, const char* name, int index) { return m.flag(optionPlace(name, index)); }
-
-// Selects option `index` of `count` (the window runs its click handler on
+// Selects option `index` of the group (the window runs its click handler on
 // the change), then clears the others; selecting the one already selected
 // changes nothing.
-void selectOption(SettingsModel& m, const char* name, int index, int count) {
-  if (optionSelected(m, name, index)) return;
-  m.setValue(optionPlace(name, index), true);
-  for (int i = 0; i < count; ++i)
-    if (i != index) m.setValue(optionPlace(name, i), false);
+template <std::size_t N>
+void selectOption(SettingsModel& m, const std::array<Setting, N>& options, int index) {
+  const Setting chosen = options[static_cast<std::size_t>(index)];
+  if (m.flag(chosen)) return;
+  m.setValue(chosen, true);
+  for (const Setting option : options)
+    if (option != chosen) m.setValue(option, false);
 }
 
-bool masterRole(const SettingsModel& m) { return optionSelected(m, "NBRole", 0); }
+bool masterRole(const SettingsModel& m) { return m.flag(Setting::NBRole_0); }
 
 // ---- Records and the device -----------------------------------------------------
 
@@ -126,11 +124,10 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     const platform::SettingsTree tree(QStringLiteral("Vyk_Climadesk"));
     return text(tree.value(QStringLiteral("Setup"), QStringLiteral("Emulator")).value_or(QStringLiteral("0")));
   });
-  const QString safeDelay = QStringLiteral("SafeDelayVal.Value");
   bindRead(d, services, "Vyk_SafeDelayValue", K::PropertyGet,
-           [safeDelay](NimbrelServices& s) { return wholeRead(s.settingsModel().number(safeDelay)); });
-  bindCore(d, services, "Vyk_SafeDelayValue", K::PropertyPut, [safeDelay](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.settingsModel().setValue(safeDelay, a[0].i4());
+           [](NimbrelServices& s) { return wholeRead(s.settingsModel().number(Setting::SafeDelayVal)); });
+  bindCore(d, services, "Vyk_SafeDelayValue", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+    s.settingsModel().setValue(Setting::SafeDelayVal, a[0].i4());
     return kNothing;
   });
   // The station keeps the remaining delay's caption and the status lines as
@@ -176,22 +173,21 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     s.alarms().alarmStop();
     return kNothing;
   });
-  const QString alarmDelay = QStringLiteral("CloudAlarmDelay.Value");
   bindRead(d, services, "Vyk_CloudAlarmDelay", K::PropertyGet,
-           [alarmDelay](NimbrelServices& s) { return wholeRead(s.settingsModel().number(alarmDelay)); });
-  bindCore(d, services, "Vyk_CloudAlarmDelay", K::PropertyPut, [alarmDelay](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.settingsModel().setValue(alarmDelay, a[0].i4());
+           [](NimbrelServices& s) { return wholeRead(s.settingsModel().number(Setting::CloudAlarmDelay)); });
+  bindCore(d, services, "Vyk_CloudAlarmDelay", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+    s.settingsModel().setValue(Setting::CloudAlarmDelay, a[0].i4());
     return kNothing;
   });
   bindRead(d, services, "Vyk_DeviceRole", K::PropertyGet, [](NimbrelServices& s) {
     return text(masterRole(s.settingsModel()) ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"));
   });
   bindRead(d, services, "Vyk_DeviceSwitchCtrl", K::PropertyGet,
-           [](NimbrelServices& s) { return boolean(optionSelected(s.settingsModel(), "SWRole", 0)); });
+           [](NimbrelServices& s) { return boolean(s.settingsModel().flag(Setting::SWRole_0)); });
   // The write's sense is the reverse of the read's: true hands the relay to
   // the client ("Disabled"). Only the MASTER switches.
   bindCore(d, services, "Vyk_DeviceSwitchCtrl", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    if (masterRole(s.settingsModel())) selectOption(s.settingsModel(), "SWRole", a[0].boolValue() != 0 ? 1 : 0, 2);
+    if (masterRole(s.settingsModel())) selectOption(s.settingsModel(), kSWRole, a[0].boolValue() != 0 ? 1 : 0);
     return kNothing;
   });
   bindRead(d, services, "Vyk_IsWindPresent", K::Method, [](NimbrelServices& s) { return boolean(s.station().unit.IsWindPresent); });
@@ -209,11 +205,11 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
   // Units. Vyk_SpeedUnits goes through UnitSpeed (and flashes only there).
   bindRead(d, services, "UnitSpeed", K::PropertyGet, [](NimbrelServices& s) {
     std::array<bool, 4> selected{};
-    for (int i = 0; i < 4; ++i) selected[i] = optionSelected(s.settingsModel(), "UnitsSpeed", i);
+    for (std::size_t i = 0; i < selected.size(); ++i) selected[i] = s.settingsModel().flag(kUnitsSpeed[i]);
     return text(speedUnitRead(selected));
   });
   bindCore(d, services, "UnitSpeed", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    if (const auto option = speedUnitOption(a[0].bstr())) selectOption(s.settingsModel(), "UnitsSpeed", *option, 4);
+    if (const auto option = speedUnitOption(a[0].bstr())) selectOption(s.settingsModel(), kUnitsSpeed, *option);
     return kNothing;
   });
   MemberDispatcher* self = &d;
@@ -225,11 +221,10 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return self->Invoke(unitSpeedId, invoke_flags::PropertyPut, {a[0]});
   });
   bindRead(d, services, "Vyk_TemperatureUnits", K::PropertyGet, [](NimbrelServices& s) {
-    return text(temperatureUnitRead(optionSelected(s.settingsModel(), "UnitsTemp", 0),
-                                    optionSelected(s.settingsModel(), "UnitsTemp", 1)));
+    return text(temperatureUnitRead(s.settingsModel().flag(Setting::UnitsTemp_0), s.settingsModel().flag(Setting::UnitsTemp_1)));
   });
   bindCore(d, services, "Vyk_TemperatureUnits", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    if (const auto option = temperatureUnitOption(a[0].bstr())) selectOption(s.settingsModel(), "UnitsTemp", *option, 2);
+    if (const auto option = temperatureUnitOption(a[0].bstr())) selectOption(s.settingsModel(), kUnitsTemp, *option);
     return kNothing;
   });
 
@@ -239,7 +234,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindCore(d, services, "RecordSetMode", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.settingsModel().setValue(QStringLiteral("LastReadOnly.Value"), a[0].boolValue() != 0 ? 1 : 0);
+    s.settingsModel().setValue(Setting::LastReadOnly, a[0].boolValue() != 0 ? 1 : 0);
     return kNothing;
   });
   bindCore(d, services, "RecordStop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
@@ -665,11 +660,10 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readWhole("Vyk_WindCondition", [](NimbrelServices& s) { return s.station().conditions.Vyk_WindCondition; });
   readText("UnitTempStr", [](NimbrelServices& s) { return temperatureUnitCode(s.settingsModel()); });
   readText("UnitSpeedStr", [](NimbrelServices& s) { return speedUnitCode(s.settingsModel()); });
-  const QString alarmDelay = QStringLiteral("CloudAlarmDelay.Value");
   bindRead(*d, services, "Vyk_CloudAlarmDelay", K::PropertyGet,
-           [alarmDelay](NimbrelServices& s) { return wholeRead(s.settingsModel().number(alarmDelay)); });
-  bindCore(*d, services, "Vyk_CloudAlarmDelay", K::PropertyPut, [alarmDelay](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.settingsModel().setValue(alarmDelay, a[0].i4());
+           [](NimbrelServices& s) { return wholeRead(s.settingsModel().number(Setting::CloudAlarmDelay)); });
+  bindCore(*d, services, "Vyk_CloudAlarmDelay", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+    s.settingsModel().setValue(Setting::CloudAlarmDelay, a[0].i4());
     return kNothing;
   });
   bindWindow(*d, services, "Visible", K::PropertyGet,
@@ -694,7 +688,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readBool("IsWindPresent", [](NimbrelServices& s) { return s.station().unit.IsWindPresent; });
   readText("SerialNo", [](NimbrelServices& s) { return s.station().unit.SerialNo; });
   readText("DeviceMode", [](NimbrelServices& s) { return s.station().run.DeviceMode; });
-  readBool("CloudTempFactor", [](NimbrelServices& s) { return s.settingsModel().flag(QStringLiteral("CloudTempFactor")); });
+  readBool("CloudTempFactor", [](NimbrelServices& s) { return s.settingsModel().flag(Setting::CloudTempFactor); });
   bindRead(*d, services, "LastReading", K::PropertyGet,
            [](NimbrelServices& s) { return Variant::fromDate(s.station().run.LastReading); });
   readReal("ZenerVoltage", [](NimbrelServices& s) { return s.station().unit.electrical.ZenerVoltage; });
@@ -709,8 +703,8 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readReal("Value_DewPointDelta", [](NimbrelServices& s) { return s.station().readings.Value_DewPointDelta; });
   readReal("Value_WindDir", [](NimbrelServices& s) { return s.station().readings.Value_WindDir; });
   readReal("Value_Altitude", [](NimbrelServices& s) { return s.station().readings.Value_Altitude; });
-  readReal("GraphTempMax", [](NimbrelServices& s) { return s.settingsModel().number(QStringLiteral("GraphTempMax")); });
-  readReal("GraphTempMin", [](NimbrelServices& s) { return s.settingsModel().number(QStringLiteral("GraphTempMin")); });
+  readReal("GraphTempMax", [](NimbrelServices& s) { return s.settingsModel().number(Setting::GraphTempMax); });
+  readReal("GraphTempMin", [](NimbrelServices& s) { return s.settingsModel().number(Setting::GraphTempMin); });
   auto readSafety = [&](const char* name, long SafetyDecision::*safety) {
     bindRead(*d, services, name, K::PropertyGet,
              [safety](NimbrelServices& s) { return whole(static_cast<qint32>(s.alarms().decision().*safety)); });
@@ -724,8 +718,8 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   // The message box's reply: 0 without a window, which shows none.
   readWhole("VykMsgReply", [](NimbrelServices& s) { return s.window() ? s.window()->messageReply() : 0; });
   readBool("AlarmWindowON", [](NimbrelServices& s) { return s.alarms().alarmWindowOpen(); });
-  readText("LastMusicDir", [](NimbrelServices& s) { return s.settingsModel().text(QStringLiteral("LastMusicDir")); });
-  readText("NetPathMaster", [](NimbrelServices& s) { return s.settingsModel().text(QStringLiteral("NetPathMaster")); });
+  readText("LastMusicDir", [](NimbrelServices& s) { return s.settingsModel().text(Setting::LastMusicDir); });
+  readText("NetPathMaster", [](NimbrelServices& s) { return s.settingsModel().text(Setting::NetPathMaster); });
   // The first and last point of each graph store: <tag>ArrayFst, <tag>ArrayLst.
   for (const GraphKind kind : kGraphKinds) {
     const QByteArray tag = graphTag(kind).toLatin1();
@@ -777,7 +771,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   });
   bindCore(*d, services, "CloudTempSet", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
     const bool show = a[0].boolValue() != 0;
-    s.settingsModel().setValue(QStringLiteral("CloudTempFactor"), show);
+    s.settingsModel().setValue(Setting::CloudTempFactor, show);
     if (WindowAdaptor* w = s.window()) w->showCloudTempFactors(show);
     return kNothing;
   });
@@ -845,53 +839,70 @@ namespace {
 using K = MemberKind;
 
 // ---- The ways a member reads and writes its row's setting -----------------
-// `place` is the row's target.
+// `place` is the row's setting.
 
-QVariant settingOf(NimbrelServices& s, const QString& place) { return s.settingsModel().value(place); }
+QVariant settingOf(NimbrelServices& s, Setting place) { return s.settingsModel().value(place); }
 
-Result<Variant> putSetting(NimbrelServices& s, const QString& place, const QVariant& value) {
+Result<Variant> putSetting(NimbrelServices& s, Setting place, const QVariant& value) {
   if (!s.settingsModel().setValue(place, value)) return DispatchError::classic(380, QStringLiteral("Invalid property value"));
   return kNothing;
 }
 
-Result<Variant> checkPut(NimbrelServices& s, const QString& place, const Variant& value) {
+Result<Variant> checkPut(NimbrelServices& s, Setting place, const Variant& value) {
   const Result<int> state = checkBoxStateOf(value);
   if (!state) return state.error();
   return putSetting(s, place, state.value());
 }
 
-// "AlarmCloud(0).Tag" <-> "AlarmCloud(0).Value": an alarm box's sound and state.
-QString withProperty(QString place, const QString& property) {
-  return place.left(place.lastIndexOf(QLatin1Char('.')) + 1) + property;
+// An alarm box's two settings, its sound (AlarmCloud(0).Tag) and its state
+// (AlarmCloud(0).Value), from either of them. Evaluated as the members are
+// bound: a member of another setting does not compile.
+struct AlarmBox {
+  Setting sound;
+  Setting state;
+};
+consteval AlarmBox alarmBoxOf(Setting either) {
+  for (const LevelSettings& levels : kLevelSettings)
+    for (std::size_t i = 0; i < levels.alarm.size(); ++i)
+      if (levels.sound[i] == either || levels.alarm[i] == either) return {levels.sound[i], levels.alarm[i]};
+  throw "not the sound or the state of an alarm box";
+}
+
+// The three unsafe-level boxes of the magnitude of one of them.
+consteval std::array<Setting, 3> unsafeBoxesOf(Setting box) {
+  for (const LevelSettings& levels : kLevelSettings)
+    for (const Setting level : levels.unsafe)
+      if (level == box) return levels.unsafe;
+  throw "not an unsafe-level box";
 }
 
 // The alarm pictures follow the sound; a level without a sound never stays
 // switched on.
-void followSound(NimbrelServices& s, const QString& anyPlaceOfTheBox) {
-  const QString state = withProperty(anyPlaceOfTheBox, QStringLiteral("Value"));
-  const bool sound = !s.settingsModel().text(withProperty(anyPlaceOfTheBox, QStringLiteral("Tag"))).isEmpty();
-  if (WindowAdaptor* w = s.window()) w->showAlarmPictures(state, sound);
-  if (!sound) s.settingsModel().setValue(state, 0);
+void followSound(NimbrelServices& s, const AlarmBox& box) {
+  const bool sound = !s.settingsModel().text(box.sound).isEmpty();
+  if (WindowAdaptor* w = s.window()) w->showAlarmPictures(box.state, sound);
+  if (!sound) s.settingsModel().setValue(box.state, 0);
 }
 
-// CloudLimit(2) has no key of its own; the model holds it (it follows the
-// cloud Unknown threshold, and a client may set it apart).
-const QString kCloudLimit2 = QLatin1String(kCloudLimit2Target);
-const QString kUnknownCloud = QStringLiteral("UnknowCloudGT.Value");
+// A field that a threshold member writes after its own setting, by the
+// target its row names (CloudLimit(2), held by the model after the rows, has
+// that name too).
+void writeField(NimbrelServices& s, const QString& field, double value) {
+  SettingsModel& m = s.settingsModel();
+  m.setValue(m.indexOf(field), value);
+}
 
-void writeField(NimbrelServices& s, const QString& place, double value) { s.settingsModel().setValue(place, value); }
-
-void bindNumber(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindNumber(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::PropertyGet, [place](NimbrelServices& s, Arguments&) { return wholeRead(settingOf(s, place).toDouble()); });
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) { return putSetting(s, place, a[0].i4()); });
 }
 
 // The read alone, as a method; the optional argument is not used.
-void bindNumberMethod(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindNumberMethod(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::Method, [place](NimbrelServices& s, Arguments&) { return wholeRead(settingOf(s, place).toDouble()); });
 }
 
-void bindCheck(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindCheck(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::PropertyGet,
            [place](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(s, place).toInt()); });
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) { return checkPut(s, place, a[0]); });
@@ -899,7 +910,7 @@ void bindCheck(MemberDispatcher& d, const ServicesGetter& sv, const char* name, 
 
 // A colour: 0x00BBGGRR. Anything outside 0..0xFFFFFF is refused, so that no
 // later read of the colour as "#RRGGBB" can fail.
-void bindColour(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindColour(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::PropertyGet,
            [place](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(s, place).toInt()); });
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -910,19 +921,19 @@ void bindColour(MemberDispatcher& d, const ServicesGetter& sv, const char* name,
   });
 }
 
-void bindTextRead(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindTextRead(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::PropertyGet,
            [place](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromBStr(settingOf(s, place).toString()); });
 }
 
-void bindCaption(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindCaption(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindTextRead(d, sv, name, place);
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) { return putSetting(s, place, a[0].bstr()); });
 }
 
 // A folder caption (record folder, image folder): any folder the client
 // names is taken (only the same user reaches the bus), an empty one is not.
-void bindFolder(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindFolder(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindTextRead(d, sv, name, place);
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) -> Result<Variant> {
     if (a[0].bstr().isEmpty()) return DispatchError::classic(380, QStringLiteral("Invalid property value: the folder is empty"));
@@ -931,7 +942,7 @@ void bindFolder(MemberDispatcher& d, const ServicesGetter& sv, const char* name,
 }
 
 // The record file name: a plain name in the record folder, never a path.
-void bindPlainFileName(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindPlainFileName(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindTextRead(d, sv, name, place);
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) -> Result<Variant> {
     if (const std::optional<QString> problem = plainFileNameProblem(a[0].bstr()))
@@ -942,7 +953,7 @@ void bindPlainFileName(MemberDispatcher& d, const ServicesGetter& sv, const char
 
 // The sky correction switch: the flag, then the window shows or hides the
 // factors.
-void bindTempFactorSwitch(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindTempFactorSwitch(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::PropertyGet,
            [place](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromBool(settingOf(s, place).toBool()); });
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -957,7 +968,7 @@ void bindTempFactorSwitch(MemberDispatcher& d, const ServicesGetter& sv, const c
 // The temperature graph's axis limits: whole numbers at the interface, the
 // settings keep doubles (a unit switch may leave a fraction). The method
 // reads; its argument is not used.
-void bindAxisLimit(MemberDispatcher& d, const ServicesGetter& sv, const char* property, const char* method, const QString& place) {
+void bindAxisLimit(MemberDispatcher& d, const ServicesGetter& sv, const char* property, const char* method, Setting place) {
   auto read = [place](NimbrelServices& s, Arguments&) { return wholeRead(settingOf(s, place).toDouble()); };
   bindCore(d, sv, property, K::PropertyGet, read);
   bindCore(d, sv, method, K::Method, read);
@@ -965,39 +976,38 @@ void bindAxisLimit(MemberDispatcher& d, const ServicesGetter& sv, const char* pr
 }
 
 // A level's alarm state and its sound.
-void bindAlarm(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+void bindAlarm(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const AlarmBox& box) {
   bindCore(d, sv, name, K::PropertyGet,
-           [place](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(s, place).toInt()); });
-  bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    const Result<Variant> written = checkPut(s, place, a[0]);
+           [box](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(s, box.state).toInt()); });
+  bindCore(d, sv, name, K::PropertyPut, [box](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = checkPut(s, box.state, a[0]);
     if (!written) return written;
-    followSound(s, place);
+    followSound(s, box);
     return kNothing;
   });
 }
 
-void bindSound(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
-  bindTextRead(d, sv, name, place);
-  bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    const Result<Variant> written = putSetting(s, place, a[0].bstr());
+void bindSound(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const AlarmBox& box) {
+  bindTextRead(d, sv, name, box.sound);
+  bindCore(d, sv, name, K::PropertyPut, [box](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+    const Result<Variant> written = putSetting(s, box.sound, a[0].bstr());
     if (!written) return written;
-    followSound(s, place);
+    followSound(s, box);
     return kNothing;
   });
 }
 
-// An unsafe-level box of a magnitude's three ("CheckCloud(0).Value" ...).
-void bindUnsafeLevel(MemberDispatcher& d, const ServicesGetter& sv, const char* name, const QString& place) {
+// An unsafe-level box (`place`) of its magnitude's three (`boxes`).
+void bindUnsafeLevel(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place,
+                     const std::array<Setting, 3>& boxes) {
   bindCore(d, sv, name, K::PropertyGet,
            [place](NimbrelServices& s, Arguments&) -> Result<Variant> { return Variant::fromI4(settingOf(s, place).toInt()); });
-  const QString array = place.left(place.indexOf(QLatin1Char('(')));
-  bindCore(d, sv, name, K::PropertyPut, [place, array](NimbrelServices& s, Arguments& a) -> Result<Variant> {
+  bindCore(d, sv, name, K::PropertyPut, [place, boxes](NimbrelServices& s, Arguments& a) -> Result<Variant> {
     const Result<Variant> written = checkPut(s, place, a[0]);
     if (!written) return written;
     // An unsafe level 2 makes level 3 unsafe too (a greyed box counts as clear).
     SettingsModel& m = s.settingsModel();
-    const QString second = QStringLiteral("%1(1).Value").arg(array), third = QStringLiteral("%1(2).Value").arg(array);
-    if (m.whole(second) == 1 && m.whole(third) != 1) m.setValue(third, 1);
+    if (m.whole(boxes[1]) == 1 && m.whole(boxes[2]) != 1) m.setValue(boxes[2], 1);
     return kNothing;
   });
 }
@@ -1005,7 +1015,7 @@ void bindUnsafeLevel(MemberDispatcher& d, const ServicesGetter& sv, const char* 
 // A threshold member writes its setting, then the fields coupled with it in
 // the order given (each running its change handler), and reads the setting.
 // An Unknown limit (whole) is a whole number, rounded on reading.
-void bindThreshold(MemberDispatcher& d, const ServicesGetter& sv, const char* name, bool whole, const QString& place,
+void bindThreshold(MemberDispatcher& d, const ServicesGetter& sv, const char* name, bool whole, Setting place,
                    const QStringList& also = {}) {
   bindCore(d, sv, name, K::PropertyGet, [whole, place](NimbrelServices& s, Arguments&) -> Result<Variant> {
     const double v = settingOf(s, place).toDouble();
@@ -1034,14 +1044,14 @@ void bindSettingMembers(MemberDispatcher& d, const ServicesGetter& services) {
 #define AsPlainFileName(name) bindPlainFileName(d, services, name, place)
 #define AsThreshold(name, ...) bindThreshold(d, services, name, false, place __VA_OPT__(, {QStringLiteral(__VA_ARGS__)}))
 #define AsWholeThreshold(name, ...) bindThreshold(d, services, name, true, place __VA_OPT__(, {QStringLiteral(__VA_ARGS__)}))
-#define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, services, name, place)
-#define AsAlarm(name) bindAlarm(d, services, name, place)
-#define AsSound(name) bindSound(d, services, name, place)
+#define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, services, name, place, unsafeBoxesOf(place))
+#define AsAlarm(name) bindAlarm(d, services, name, alarmBoxOf(place))
+#define AsSound(name) bindSound(d, services, name, alarmBoxOf(place))
 #define AsAxisLimit(property, method) bindAxisLimit(d, services, property, method, place)
 #define AsTempFactorSwitch(name) bindTempFactorSwitch(d, services, name, place)
-#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
   {                                                                                                             \
-    [[maybe_unused]] const QString place = QStringLiteral(target);                                              \
+    [[maybe_unused]] constexpr Setting place = Setting::handle;                                                 \
     members                                                                                                     \
   }
 #include "settings/setting_rows.def"
@@ -1052,12 +1062,12 @@ void bindSettingMembers(MemberDispatcher& d, const ServicesGetter& services) {
   // limit), so its member has no row: it writes the threshold, then the
   // Unknown limit, and reads the threshold.
   bindCore(d, services, "ThreshTempVCloudy", K::PropertyGet, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    return Variant::fromR8(s.settingsModel().number(kCloudLimit2));
+    return Variant::fromR8(s.settingsModel().number(Setting::CloudLimit_2));
   });
   bindCore(d, services, "ThreshTempVCloudy", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
     const double v = a[0].r8();
-    writeField(s, kCloudLimit2, v);
-    writeField(s, kUnknownCloud, v);
+    s.settingsModel().setValue(Setting::CloudLimit_2, v);
+    s.settingsModel().setValue(Setting::UnknowCloudGT, v);
     return kNothing;
   });
 }

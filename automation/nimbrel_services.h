@@ -15,6 +15,7 @@
 
 #include "base/colours.h"
 #include "measure/safety_decision.h"
+#include "settings/setting_handles.h"
 
 class QObject;
 
@@ -68,9 +69,9 @@ class WindowAdaptor {
   virtual qint32 messageReply() const = 0;
 
   // ---- Settings that a window shows beyond the model ----------------------------
-  // The alarm pictures of the alarm box whose state the setting at
-  // alarmPlace holds follow whether it has a sound.
-  virtual void showAlarmPictures(const QString& alarmPlace, bool sound) = 0;
+  // The alarm pictures of the alarm box whose state the setting `alarm`
+  // holds follow whether it has a sound.
+  virtual void showAlarmPictures(Setting alarm, bool sound) = 0;
   // The sky correction's factors shown or hidden.
   virtual void showCloudTempFactors(bool on) = 0;
 

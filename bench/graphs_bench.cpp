@@ -107,8 +107,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     vyk::setBackColour(colours[1], Qt::blue);
     if (colours.size() > 2) vyk::setBackColour(colours[2], QColor(192, 255, 255));
   }
-  form->settingsModel().setValue(QStringLiteral("GraphTempMax"), 30.0);
-  form->settingsModel().setValue(QStringLiteral("GraphTempMin"), -30.0);
+  form->settingsModel().setValue(vyk::Setting::GraphTempMax, 30.0);
+  form->settingsModel().setValue(vyk::Setting::GraphTempMin, -30.0);
   form->unit().HumiditySensorState = 1;
   form->unit().PressureSensorState = 1;
   form->station.cycle.GraphPointDue = true;

@@ -61,6 +61,11 @@ function(vyk_add_test_files folder)
       set(libs vyk_test_support ${ARG_LIBS})
     endif()
     target_link_libraries(${target} PRIVATE ${libs})
+    # The tests may address the settings model by a setting's name
+    # ("CloudLimit(0).Value"), as the file and the bus do; the program's own
+    # code names a setting by its handle, and the model's readers by name are
+    # marked deprecated so that a name there fails the build.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-declarations)
     if(headless)
       vyk_refuse_widget_headers(${target})
     endif()

@@ -1,8 +1,7 @@
 #include "measure/heater_control.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "settings/threshold_rules.h"
 
 namespace vyk {
 
@@ -33,7 +32,7 @@ HeaterSettings heaterSettingsInCelsius(const HeaterSettings& s, bool fahrenheit)
   return c;
 }
 
-double clampHeatMinValue(double value) { return clampSetting(ClampedSetting::HeatMinValue, value); }
+double clampHeatMinValue(double value) { return std::min(value, kHeatMinValueCeiling); }
 
 namespace {
 // The four digits of the command hold 0..1023.

@@ -56,7 +56,11 @@ struct HeaterResult {
 // wanted differences and the impulse target as differences.
 HeaterSettings heaterSettingsInCelsius(const HeaterSettings& settings, bool fahrenheit);
 
-// HeatMinValue_Change: kept at 30 percent or below.
+// The heater's lowest duty (HeatMinValue) is kept at this many percent or
+// below, whoever sets it.
+inline constexpr double kHeatMinValueCeiling = 30.0;
+
+// HeatMinValue_Change: kept at kHeatMinValueCeiling or below.
 double clampHeatMinValue(double value);
 
 // The duty as the count of the command: value × 1023, nearest whole number,

@@ -5,21 +5,18 @@
 // again. The model applies the rule whoever writes the on/off box (a click,
 // the load in its order, an automation client), so a later write of the image
 // box, such as the load of its own key, stands.
+//
+// A graph's two boxes are kGraphSettings[graph].generate and .image
+// (settings/setting_handles.h), graphs in the order cloud, rain, wind,
+// light, temperature, humidity, pressure.
 
-#include <QString>
+#include "settings/setting_handles.h"
 
 namespace vyk {
 
 class SettingsModel;
 
-// The targets of a graph's two boxes, graphs in the order cloud, rain, wind,
-// light, temperature, humidity, pressure.
-struct GraphBoxTargets {
-  QString generate;
-  QString image;
-};
-inline constexpr int kGraphBoxCount = 7;
-const GraphBoxTargets& graphBoxTargets(int graph);
+inline constexpr int kGraphBoxCount = static_cast<int>(kGraphSettings.size());
 
 // The image box of a graph as the rule leaves it after its on/off box (the
 // model applies it at every write of an on/off box).

@@ -21,13 +21,13 @@ void call(const F& hook, A&&... args) {
 // An option group after its keys were read: the last option stored as
 // selected is the selected one, the others are cleared. Gives its index, or
 // -1 when none was stored as selected.
-int settleOptions(SettingsModel& model, const QString& control, int count) {
-  auto target = [&](int i) { return QStringLiteral("%1(%2).Value").arg(control).arg(i); };
+template <std::size_t N>
+int settleOptions(SettingsModel& model, const std::array<Setting, N>& options) {
   int selected = -1;
-  for (int i = 0; i < count; ++i)
-    if (model.flag(target(i))) selected = i;
-  for (int i = 0; i < count; ++i)
-    if (i != selected && model.flag(target(i))) model.setValue(target(i), false);
+  for (std::size_t i = 0; i < N; ++i)
+    if (model.flag(options[i])) selected = static_cast<int>(i);
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<int>(i) != selected && model.flag(options[i])) model.setValue(options[i], false);
   return selected;
 }
 
@@ -60,19 +60,19 @@ void SettingsLoad::noteProblem(const QString& text) { problems_ << text; }
 
 int SettingsLoad::loadTemperatureUnitKeys() {
   load(LoadStep::TemperatureUnit);
-  const int selected = settleOptions(model_, QStringLiteral("UnitsTemp"), 2);
+  const int selected = settleOptions(model_, kUnitsTemp);
   if (selected >= 0) return selected;
   // Neither stored as selected: ºC, the unit of a first start.
-  model_.setValue(QStringLiteral("UnitsTemp(0).Value"), true);
+  model_.setValue(Setting::UnitsTemp_0, true);
   noteProblem(QStringLiteral("[Window] UnitsTemp0, UnitsTemp: no temperature unit selected; %1C is used").arg(QChar(0xBA)));
   return 0;
 }
 
 int SettingsLoad::loadSpeedUnitKeys() {
   load(LoadStep::SpeedUnit);
-  const int selected = settleOptions(model_, QStringLiteral("UnitsSpeed"), 4);
+  const int selected = settleOptions(model_, kUnitsSpeed);
   if (selected >= 0) return selected;
-  model_.setValue(QStringLiteral("UnitsSpeed(3).Value"), true);
+  model_.setValue(Setting::UnitsSpeed_3, true);
   return 3;
 }
 
@@ -182,14 +182,14 @@ void SettingsLoad::run(const Hooks& hooks) {
   // library), then the temperature graph's axis and the sound chooser's folder.
   step("graphs", [&] {
     load(LoadStep::Graphs);
-    if (!model_.flag(kFreeImageAvailableTarget)) call(hooks.imagesOff);
+    if (!model_.flag(Setting::FreeImageAvailable)) call(hooks.imagesOff);
     load(LoadStep::GraphAxis);
     load(LoadStep::MusicFolder);
   });
   step("COMMFile", [&] {
     load(LoadStep::COMMFile);
     call(hooks.afterCommFile);
-    applyAlarmSoundRule(model_, QStringLiteral("AlarmCom.Tag"), QStringLiteral("AlarmCom.Value"));
+    applyAlarmSoundRule(model_, Setting::AlarmCom_Tag, Setting::AlarmCom);
   });
   step("SWRole", [&] {
     load(LoadStep::Role);

@@ -23,7 +23,7 @@ std::optional<FieldName> numberFieldOfTarget(const QString& target) {
 
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
   for (const SettingRow& row : settingRows()) {
-    Setting s;
+    Entry s;
     s.key = row.key;
     s.members = row.members;
     s.resetGroup = row.resetGroup;
@@ -41,13 +41,13 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
   {
     // CloudLimit(2): no key; it starts at the cloud Unknown threshold's
     // default, which it follows.
-    Setting s;
+    Entry s;
     s.key.target = QLatin1String(kCloudLimit2Target);
     s.key.kind = SettingKind::Number;
     const std::optional<FieldName> field = numberFieldOfTarget(s.key.target);
     const NumberFieldSpec* spec = FindNumberFieldSpec(QString::fromLatin1(kMainWindow), field->control, field->index);
     s.digits = SettingDigits{spec->digitsMostSignificant, spec->digitsDecimal, spec->allowNegative};
-    s.defaultValue = settings_[byTarget_.value(QStringLiteral("UnknowCloudGT.Value"))].defaultValue.toDouble();
+    s.defaultValue = settings_[settingIndex(Setting::UnknowCloudGT)].defaultValue.toDouble();
     s.value = s.defaultValue;
     cloudLimit2_ = static_cast<int>(settings_.size());
     byTarget_.insert(s.key.target, cloudLimit2_);
@@ -58,14 +58,12 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
   // duty within their limits, and an unsafe level 2 making level 3 unsafe.
   // This receiver is connected first: a value is put right before any other
   // receiver hears of the change.
+  Q_ASSERT(count() == kSettingCount && cloudLimit2_ == settingIndex(Setting::CloudLimit_2));
   for (int i = 0; i < count(); ++i)
-    if (const std::optional<ClampedSetting> c = clampedSettingOf(settings_[i].key.target)) clamps_.insert(i, *c);
-  for (int m = 0; m < conditionMagnitudes().size(); ++m)
-    for (int level = 0; level < 3; ++level)
-      unsafeBoxes_.insert(indexOf(unsafeBoxTarget(m, level)), m);
-  unsafeBoxes_.remove(-1);
-  for (int g = 0; g < kGraphBoxCount; ++g) graphOnOffBoxes_.insert(indexOf(graphBoxTargets(g).generate), g);
-  graphOnOffBoxes_.remove(-1);
+    if (const std::optional<ClampedSetting> c = clampedSettingOf(settingAt(i))) clamps_.insert(i, *c);
+  for (int m = 0; m < Magnitude::Count; ++m)
+    for (const Setting box : kLevelSettings[static_cast<std::size_t>(m)].unsafe) unsafeBoxes_.insert(settingIndex(box), m);
+  for (int g = 0; g < kGraphBoxCount; ++g) graphOnOffBoxes_.insert(settingIndex(kGraphSettings[static_cast<std::size_t>(g)].generate), g);
   connect(this, &SettingsModel::changed, this, [this](int index) { applyRules(index); });
 }
 
@@ -105,10 +103,12 @@ int SettingsModel::indexOfKey(const QString& section, const QString& key) const 
   return byKey_.value(section + QLatin1Char('/') + key, -1);
 }
 
-QVariant SettingsModel::value(const QString& target) const {
+QVariant SettingsModel::valueByName(const QString& target) const {
   const int i = indexOf(target);
   return i < 0 ? QVariant() : settings_[i].value;
 }
+
+QVariant SettingsModel::value(const QString& target) const { return valueByName(target); }
 
 QVariant SettingsModel::defaultOf(const SettingKey& key) const {
   QString text;
@@ -153,7 +153,7 @@ std::optional<QVariant> SettingsModel::converted(const SettingKey& key, const QV
 
 bool SettingsModel::setValue(int index, const QVariant& value) {
   if (index < 0 || index >= settings_.size()) return false;
-  Setting& s = settings_[index];
+  Entry& s = settings_[index];
   const std::optional<QVariant> v = converted(s.key, value);
   if (!v) return false;
   if (s.value == *v && s.value.typeId() == v->typeId()) return true;
@@ -167,7 +167,7 @@ bool SettingsModel::setValue(const QString& target, const QVariant& value) { ret
 void SettingsModel::setParameter(const QString& name, const SettingDefault& value) {
   QList<int> following;
   for (int i = 0; i < count(); ++i) {
-    const Setting& s = settings_[i];
+    const Entry& s = settings_[i];
     if (s.key.defaultValue.isParameter() && s.key.defaultValue.parameterName() == name && s.value == s.defaultValue)
       following << i;
   }
@@ -201,7 +201,7 @@ QVariant SettingsModel::settingValue(const QString& target) const {
 bool SettingsModel::setSettingValue(const QString& target, const QVariant& value) {
   const int i = indexOf(target);
   if (i < 0) return false;
-  Setting& s = settings_[i];
+  Entry& s = settings_[i];
   const std::optional<QVariant> v = converted(s.key, value);
   if (!v) return false;
   // A loaded value is announced even when the model held it already: what

@@ -33,8 +33,14 @@
 #include <functional>
 #include <optional>
 
+#include "settings/setting_handles.h"
 #include "settings/settings_engine.h"
 #include "settings/threshold_rules.h"
+
+// The model's readers and writers by a target's name: the code names a
+// setting by its handle (settings/setting_handles.h), so that a misspelled
+// setting does not compile; the names are for the tests.
+#define VYK_SETTING_BY_NAME [[deprecated("name the setting by its handle, Setting::...")]]
 
 namespace vyk {
 
@@ -61,6 +67,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   int indexOfKey(const QString& section, const QString& key) const;
 
   const SettingKey& key(int index) const { return settings_[index].key; }
+  const SettingKey& key(Setting setting) const { return key(settingIndex(setting)); }
   // The automation members that reach the setting.
   const QStringList& members(int index) const { return settings_[index].members; }
   // The reset tool's button that removes the setting's section.
@@ -69,17 +76,29 @@ class SettingsModel : public QObject, public SettingsTarget {
   std::optional<SettingDigits> digits(int index) const { return settings_[index].digits; }
   QVariant defaultValue(int index) const { return settings_[index].defaultValue; }
 
+  // A setting's value, by its handle: the value of its kind, or that value
+  // read as a number, a whole number, a flag or a text.
+  QVariant value(Setting setting) const { return value(settingIndex(setting)); }
+  double number(Setting setting) const { return value(setting).toDouble(); }
+  int whole(Setting setting) const { return value(setting).toInt(); }
+  bool flag(Setting setting) const { return value(setting).toBool(); }
+  QString text(Setting setting) const { return value(setting).toString(); }
   QVariant value(int index) const { return settings_[index].value; }
-  QVariant value(const QString& target) const;
-  double number(const QString& target) const { return value(target).toDouble(); }
-  int whole(const QString& target) const { return value(target).toInt(); }
-  bool flag(const QString& target) const { return value(target).toBool(); }
-  QString text(const QString& target) const { return value(target).toString(); }
 
   // Sets a value, converted to the setting's type; false when it does not
   // convert (the value is kept). Announces a change.
+  bool setValue(Setting setting, const QVariant& value) { return setValue(settingIndex(setting), value); }
   bool setValue(int index, const QVariant& value);
-  bool setValue(const QString& target, const QVariant& value);
+
+  // The same by the target's name ("CloudLimit(0).Value"), for the tests
+  // that address the model as the store and the bus do; an unknown name
+  // reads as an invalid value and takes nothing.
+  VYK_SETTING_BY_NAME QVariant value(const QString& target) const;
+  VYK_SETTING_BY_NAME double number(const QString& target) const { return valueByName(target).toDouble(); }
+  VYK_SETTING_BY_NAME int whole(const QString& target) const { return valueByName(target).toInt(); }
+  VYK_SETTING_BY_NAME bool flag(const QString& target) const { return valueByName(target).toBool(); }
+  VYK_SETTING_BY_NAME QString text(const QString& target) const { return valueByName(target).toString(); }
+  VYK_SETTING_BY_NAME bool setValue(const QString& target, const QVariant& value);
 
   // A load parameter of the defaults (as SettingsEngine::setParameter); the
   // settings with that default that are still at their default follow it.
@@ -92,6 +111,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   // largest it holds, decimals beyond its digits are cut. The value itself
   // for a setting that no such field shows.
   double heldAsShown(int index, double value) const;
+  double heldAsShown(Setting setting, double value) const { return heldAsShown(settingIndex(setting), value); }
 
   // The model is being filled as a whole (the settings load, or the values
   // the controls show when they are bound): the values arrive together, each
@@ -127,7 +147,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   void changed(int index);
 
  private:
-  struct Setting {
+  struct Entry {
     SettingKey key;
     QStringList members;
     QString resetGroup;
@@ -136,11 +156,12 @@ class SettingsModel : public QObject, public SettingsTarget {
     QVariant value;
   };
 
+  QVariant valueByName(const QString& target) const;
   QVariant defaultOf(const SettingKey& key) const;
   void applyRules(int index);
   std::optional<QVariant> converted(const SettingKey& key, const QVariant& value) const;
 
-  QList<Setting> settings_;
+  QList<Entry> settings_;
   int rowCount_ = 0;
   int cloudLimit2_ = -1;
   int loading_ = 0;
@@ -152,6 +173,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<int, int> unsafeBoxes_;        // an unsafe-level box's magnitude
   QHash<int, int> graphOnOffBoxes_;    // a graph's on/off box: the graph
 };
+#undef VYK_SETTING_BY_NAME
 
 // CloudLimit(2)'s place in the model (see above).
 inline constexpr const char* kCloudLimit2Target = "CloudLimit(2).Value";

@@ -4,7 +4,6 @@
 #include "base/file_names.h"
 #include "measure/alarm_logic.h"
 #include "settings/settings_model.h"
-#include "settings/settings_tables.h"
 
 namespace vyk {
 
@@ -38,57 +37,51 @@ std::optional<QString> plainFileNameRefusal(const QString& name) {
 }
 
 QString temperatureUnitCode(const SettingsModel& model) {
-  return model.flag(QStringLiteral("UnitsTemp(1).Value")) ? QStringLiteral("F") : QStringLiteral("C");
+  return model.flag(Setting::UnitsTemp_1) ? QStringLiteral("F") : QStringLiteral("C");
 }
 
 QString speedUnitCode(const SettingsModel& model) { return selectedSpeedUnit(model).value_or(QStringLiteral("K")); }
 
 std::optional<QString> selectedTemperatureUnit(const SettingsModel& model) {
-  if (model.flag(QStringLiteral("UnitsTemp(1).Value"))) return QStringLiteral("F");
-  if (model.flag(QStringLiteral("UnitsTemp(0).Value"))) return QStringLiteral("C");
+  if (model.flag(Setting::UnitsTemp_1)) return QStringLiteral("F");
+  if (model.flag(Setting::UnitsTemp_0)) return QStringLiteral("C");
   return std::nullopt;
 }
 
 std::optional<QString> selectedSpeedUnit(const SettingsModel& model) {
-  static const char* const codes[4] = {"K", "M", "m", "k"};
-  for (int i = 0; i < 4; ++i)
-    if (model.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(codes[i]);
+  static const char* const codes[kUnitsSpeed.size()] = {"K", "M", "m", "k"};
+  for (std::size_t i = 0; i < kUnitsSpeed.size(); ++i)
+    if (model.flag(kUnitsSpeed[i])) return QString::fromLatin1(codes[i]);
   return std::nullopt;
 }
 
 std::optional<bool> selectedRoleIsMaster(const SettingsModel& model) {
-  if (model.flag(QStringLiteral("NBRole(0).Value"))) return true;
-  if (model.flag(QStringLiteral("NBRole(1).Value"))) return false;
+  if (model.flag(Setting::NBRole_0)) return true;
+  if (model.flag(Setting::NBRole_1)) return false;
   return std::nullopt;
 }
 
 QString temperatureUnitText(const SettingsModel& model) { return QChar(0xBA) + temperatureUnitCode(model); }
 
-QString roleNetPathTarget(const SettingsModel& model) {
-  return model.flag(QStringLiteral("NBRole(0).Value")) ? QStringLiteral("NetPathMaster") : QStringLiteral("NetPathRemote");
-}
-
-QString unsafeBoxTarget(int magnitude, int level) {
-  return QStringLiteral("Check%1(%2).Value").arg(conditionMagnitudes()[magnitude].control).arg(level);
+Setting roleNetPathSetting(const SettingsModel& model) {
+  return model.flag(Setting::NBRole_0) ? Setting::NetPathMaster : Setting::NetPathRemote;
 }
 
 void applyUnsafeLevelRule(SettingsModel& model, int magnitude) {
-  auto target = [magnitude](int i) { return unsafeBoxTarget(magnitude, i); };
-  const UnsafeBoxValues now = {model.whole(target(0)), model.whole(target(1)), model.whole(target(2))};
+  const std::array<Setting, 3>& boxes = kLevelSettings[static_cast<std::size_t>(magnitude)].unsafe;
+  const UnsafeBoxValues now = {model.whole(boxes[0]), model.whole(boxes[1]), model.whole(boxes[2])};
   const UnsafeBoxValues implied = unsafeBoxesImplied(now);
-  for (int i = 0; i < 3; ++i)
-    if (implied[static_cast<std::size_t>(i)] != now[static_cast<std::size_t>(i)])
-      model.setValue(target(i), implied[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (implied[i] != now[i]) model.setValue(boxes[i], implied[i]);
 }
 
-void applyAlarmSoundRule(SettingsModel& model, const QString& soundTarget, const QString& stateTarget) {
-  if (!alarmBoxMayStayTicked(model.text(soundTarget)) && model.whole(stateTarget) != 0) model.setValue(stateTarget, 0);
+void applyAlarmSoundRule(SettingsModel& model, Setting sound, Setting state) {
+  if (!alarmBoxMayStayTicked(model.text(sound)) && model.whole(state) != 0) model.setValue(state, 0);
 }
 
 void applyAlarmSoundRule(SettingsModel& model, int magnitude) {
-  const QString section = conditionMagnitudes()[magnitude].alarmSection;
-  for (int i = 0; i < 3; ++i)
-    applyAlarmSoundRule(model, QStringLiteral("%1(%2).Tag").arg(section).arg(i), QStringLiteral("%1(%2).Value").arg(section).arg(i));
+  const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(magnitude)];
+  for (std::size_t i = 0; i < levels.alarm.size(); ++i) applyAlarmSoundRule(model, levels.sound[i], levels.alarm[i]);
 }
 
 }  // namespace vyk

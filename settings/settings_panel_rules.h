@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "settings/setting_handles.h"
+
 namespace vyk {
 
 // A record file name holds only "A" to "Z", "a" to "z", "0" to "9" and "_".
@@ -48,19 +50,15 @@ std::optional<bool> selectedRoleIsMaster(const SettingsModel& model);
 QString temperatureUnitText(const SettingsModel& model);
 
 // The setting of the network data folder of the role the model's option
-// selects: "NetPathMaster" for MASTER (NBRole(0)), "NetPathRemote" otherwise.
-QString roleNetPathTarget(const SettingsModel& model);
-
-// The setting of a magnitude's unsafe-level box (Magnitude order, level 0 to
-// 2): "CheckCloud(1).Value".
-QString unsafeBoxTarget(int magnitude, int level);
+// selects: NetPathMaster for MASTER (NBRole(0)), NetPathRemote otherwise.
+Setting roleNetPathSetting(const SettingsModel& model);
 
 // The unsafe-level boxes of a magnitude (Magnitude order) in the model, as
 // unsafeBoxesImplied() leaves them.
 void applyUnsafeLevelRule(SettingsModel& model, int magnitude);
-// An alarm box whose sound reference (`soundTarget`, "AlarmCloud(0).Tag")
-// is empty cannot stay switched on: its state (`stateTarget`) becomes 0.
-void applyAlarmSoundRule(SettingsModel& model, const QString& soundTarget, const QString& stateTarget);
+// An alarm box whose sound reference (`sound`, AlarmCloud(0).Tag) is empty
+// cannot stay switched on: its state (`state`) becomes 0.
+void applyAlarmSoundRule(SettingsModel& model, Setting sound, Setting state);
 // The same for the three alarm levels of a magnitude.
 void applyAlarmSoundRule(SettingsModel& model, int magnitude);
 

@@ -2,6 +2,18 @@
 
 namespace vyk {
 
+// Each handle is the place of its row in the file, and there is one for
+// every row: a handle is the row's index in settingRows() and in the model.
+static_assert([] {
+  int place = 0;
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, ...) \
+  if (settingIndex(Setting::handle) != place++) return false;
+#include "settings/setting_rows.def"
+#undef VYK_SETTING
+  return place == kSettingCount;
+}());
+static_assert(kLevelSettings.size() == Magnitude::Count);
+
 const QList<SettingRow>& settingRows() {
   using enum SettingKind;
   // The core library's view of a row: the key, the member names and the
@@ -24,7 +36,7 @@ const QList<SettingRow>& settingRows() {
 #define AsSound(name) QStringLiteral(name)
 #define AsAxisLimit(property, method) QStringLiteral(property), QStringLiteral(method)
 #define AsTempFactorSwitch(name) QStringLiteral(name)
-#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot)  \
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot)  \
   out.append(SettingRow{[](const SettingKey& k) { return modifiers; }(settingKey(                                 \
                             QString::fromLatin1(kSection##section), QStringLiteral(key), kind,                     \
                             SettingDefault(defaultValue), QStringLiteral(target))),                                \

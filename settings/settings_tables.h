@@ -9,6 +9,7 @@
 
 #include "measure/sample_stats.h"
 #include "outputs/data_file_columns.h"
+#include "settings/setting_handles.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_sections.h"
 
@@ -99,6 +100,8 @@ struct SettingRow {
 };
 // Every row, in the order of the file.
 const QList<SettingRow>& settingRows();
+// The row of a setting.
+inline const SettingRow& settingRow(Setting setting) { return settingRows()[settingIndex(setting)]; }
 // The rows of one section, in row order.
 SettingTable sectionSettings(const QString& section);
 

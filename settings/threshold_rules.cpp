@@ -4,6 +4,7 @@
 
 #include "base/vyk_get_number_logic.h"
 #include "measure/conversions.h"
+#include "measure/heater_control.h"
 #include "settings/settings_model.h"
 #include "settings/settings_tables.h"
 
@@ -103,19 +104,21 @@ double clampSetting(ClampedSetting setting, double value) {
     case ClampedSetting::CalcWindAvg: return std::min(std::max(value, 1.0), 30.0);
     case ClampedSetting::PORTTimeout: return std::max(value, ReplyTimeoutFloorForTests.value_or(5.0));
     case ClampedSetting::COMTimeout: return std::max(value, 10.0);
-    case ClampedSetting::HeatMinValue: return std::min(value, 30.0);
+    case ClampedSetting::HeatMinValue: return clampHeatMinValue(value);
   }
   return value;
 }
 
-std::optional<ClampedSetting> clampedSettingOf(const QString& target) {
-  static const std::pair<const char*, ClampedSetting> targets[] = {
-      {"UnknownNoReading.Value", ClampedSetting::UnknownNoReading}, {"UnknownRS232NoError.Value", ClampedSetting::UnknownRS232NoError},
-      {"CalcWindAvg.Value", ClampedSetting::CalcWindAvg},           {"PORTTimeout.Value", ClampedSetting::PORTTimeout},
-      {"COMTimeout.Value", ClampedSetting::COMTimeout},             {"HeatMinValue.Value", ClampedSetting::HeatMinValue}};
-  for (const auto& [name, setting] : targets)
-    if (target == QLatin1String(name)) return setting;
-  return std::nullopt;
+std::optional<ClampedSetting> clampedSettingOf(Setting setting) {
+  switch (setting) {
+    case Setting::UnknownNoReading: return ClampedSetting::UnknownNoReading;
+    case Setting::UnknownRS232NoError: return ClampedSetting::UnknownRS232NoError;
+    case Setting::CalcWindAvg: return ClampedSetting::CalcWindAvg;
+    case Setting::PORTTimeout: return ClampedSetting::PORTTimeout;
+    case Setting::COMTimeout: return ClampedSetting::COMTimeout;
+    case Setting::HeatMinValue: return ClampedSetting::HeatMinValue;
+    default: return std::nullopt;
+  }
 }
 
 bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSetting::HeatMinValue; }
@@ -124,113 +127,100 @@ bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSe
 
 namespace {
 
-// "CloudLimit(1).Value" and the like.
-QString element(const char* control, int index) {
-  return QStringLiteral("%1(%2).Value").arg(QLatin1String(control)).arg(index);
-}
-
-// The control names of an array: its thresholds and its level labels.
-struct ArrayNames {
-  const char* limits;
-  const char* levels;
+// An array's thresholds and its level labels (element 2 has no rule).
+struct ArraySettings {
+  const std::array<Setting, 3>& limits;
+  const std::array<Setting, 3>& names;
 };
 
-ArrayNames namesOf(ThresholdArray array) {
+ArraySettings settingsOf(ThresholdArray array) {
   switch (array) {
-    case ThresholdArray::Cloud: return {"CloudLimit", "ColorCloud"};
-    case ThresholdArray::Rain: return {"RainLimit", "ColorRain"};
-    case ThresholdArray::Day: return {"DayLimit", "ColorDay"};
-    case ThresholdArray::Wind: return {"WindLimit", "ColorWind"};
+    case ThresholdArray::Cloud: return {kCloudLimit, kLevelSettings[Magnitude::Cloud].name};
+    case ThresholdArray::Rain: return {kRainLimit, kLevelSettings[Magnitude::Rain].name};
+    case ThresholdArray::Day: return {kDayLimit, kLevelSettings[Magnitude::Day].name};
+    case ThresholdArray::Wind: return {kWindLimit, kLevelSettings[Magnitude::Wind].name};
   }
-  return {"CloudLimit", "ColorCloud"};
+  return {kCloudLimit, kLevelSettings[Magnitude::Cloud].name};
 }
-
-const QString kUnknownCloud = QStringLiteral("UnknowCloudGT.Value");
-const QString kUnknownRain = QStringLiteral("UnknowRainLT.Value");
-const QString kUnknownDay = QStringLiteral("UnknownDayGT.Value");
 
 }  // namespace
 
 std::optional<QString> thresholdRuleMessage(const SettingsModel& model, ThresholdArray array, int index,
                                             const NumberSeparators& separators) {
-  const ArrayNames names = namesOf(array);
+  const ArraySettings settings = settingsOf(array);
   ThresholdValues values{};
   LevelDescriptions descriptions;
-  for (int i = 0; i < 3; ++i) {
-    // CloudLimit(2) has no setting: no rule reads it.
-    values[static_cast<std::size_t>(i)] = model.number(element(names.limits, i));
-    descriptions[static_cast<std::size_t>(i)] =
-        model.text(QStringLiteral("%1(%2).Caption").arg(QLatin1String(names.levels)).arg(i));
+  for (std::size_t i = 0; i < 3; ++i) {
+    values[i] = model.number(settings.limits[i]);
+    descriptions[i] = model.text(settings.names[i]);
   }
-  return thresholdRuleMessage(array, index, values, descriptions, model.number(kUnknownDay), separators);
+  return thresholdRuleMessage(array, index, values, descriptions, model.number(Setting::UnknownDayGT), separators);
 }
 
 // A value written where a field shows it: held as the field holds it (a
 // corrected Unknown threshold of CloudLimit(1) + 1 with a decimal is a whole
 // number in its field).
 namespace {
-void writeHeld(SettingsModel& model, const QString& target, double value) {
-  model.setValue(target, model.heldAsShown(model.indexOf(target), value));
-}
+void writeHeld(SettingsModel& model, Setting setting, double value) { model.setValue(setting, model.heldAsShown(setting, value)); }
 }  // namespace
 
 double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
   // The Unknown threshold itself is held as its field holds it.
-  for (const QString* target : {&kUnknownCloud, &kUnknownRain, &kUnknownDay})
-    if (unknownRuleOf(*target) == rule) writeHeld(model, *target, model.number(*target));
+  for (const Setting unknown : {Setting::UnknowCloudGT, Setting::UnknowRainLT, Setting::UnknownDayGT})
+    if (unknownRuleOf(unknown) == rule) writeHeld(model, unknown, model.number(unknown));
   switch (rule) {
     case UnknownRule::Cloud: {
-      const UnknownCoupling c = cloudUnknownCoupling(model.number(element("CloudLimit", 1)), model.number(kUnknownCloud));
-      if (c.correctedUnknown) writeHeld(model, kUnknownCloud, *c.correctedUnknown);
+      const UnknownCoupling c = cloudUnknownCoupling(model.number(Setting::CloudLimit_1), model.number(Setting::UnknowCloudGT));
+      if (c.correctedUnknown) writeHeld(model, Setting::UnknowCloudGT, *c.correctedUnknown);
       // The value held, as far as the setting could take it, and its copy in
       // CloudLimit(2).
-      const double held = model.number(kUnknownCloud);
-      model.setValue(QLatin1String(kCloudLimit2Target), held);
+      const double held = model.number(Setting::UnknowCloudGT);
+      model.setValue(Setting::CloudLimit_2, held);
       return held;
     }
     case UnknownRule::Rain: {
-      const UnknownCoupling c = rainUnknownCoupling(model.number(element("RainLimit", 1)), model.number(kUnknownRain));
-      if (c.correctedUnknown) writeHeld(model, kUnknownRain, *c.correctedUnknown);
-      const double held = model.number(kUnknownRain);
-      model.setValue(element("RainLimit", 2), held);
+      const UnknownCoupling c = rainUnknownCoupling(model.number(Setting::RainLimit_1), model.number(Setting::UnknowRainLT));
+      if (c.correctedUnknown) writeHeld(model, Setting::UnknowRainLT, *c.correctedUnknown);
+      const double held = model.number(Setting::UnknowRainLT);
+      model.setValue(Setting::RainLimit_2, held);
       return held;
     }
     case UnknownRule::Day: {
-      const UnknownCoupling c = dayUnknownCoupling(model.number(element("DayLimit", 0)), model.number(kUnknownDay));
-      if (c.correctedUnknown) writeHeld(model, kUnknownDay, *c.correctedUnknown);
-      return model.number(kUnknownDay);
+      const UnknownCoupling c = dayUnknownCoupling(model.number(Setting::DayLimit_0), model.number(Setting::UnknownDayGT));
+      if (c.correctedUnknown) writeHeld(model, Setting::UnknownDayGT, *c.correctedUnknown);
+      return model.number(Setting::UnknownDayGT);
     }
     case UnknownRule::None: break;
   }
   return 0;
 }
 
-std::optional<UnknownRule> unknownRuleOf(const QString& target) {
-  if (target == kUnknownCloud) return UnknownRule::Cloud;
-  if (target == kUnknownRain) return UnknownRule::Rain;
-  if (target == kUnknownDay) return UnknownRule::Day;
-  return std::nullopt;
+std::optional<UnknownRule> unknownRuleOf(Setting setting) {
+  switch (setting) {
+    case Setting::UnknowCloudGT: return UnknownRule::Cloud;
+    case Setting::UnknowRainLT: return UnknownRule::Rain;
+    case Setting::UnknownDayGT: return UnknownRule::Day;
+    default: return std::nullopt;
+  }
 }
 
 // Each converted value is held as the field that shows it holds it: a value
 // a field cannot hold becomes the largest it holds, decimals beyond its
 // digits are cut. The axis limits have no field and keep every decimal.
 void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to) {
-  auto convert = [&](const QString& target) { writeHeld(model, target, ConvertTemperature(from, to, model.number(target))); };
-  convert(element("CloudLimit", 0));
-  convert(element("CloudLimit", 1));
-  convert(QLatin1String(kCloudLimit2Target));
-  convert(kUnknownCloud);
+  auto convert = [&](Setting setting) { writeHeld(model, setting, ConvertTemperature(from, to, model.number(setting))); };
+  convert(Setting::CloudLimit_0);
+  convert(Setting::CloudLimit_1);
+  convert(Setting::CloudLimit_2);
+  convert(Setting::UnknowCloudGT);
   applyUnknownRule(model, UnknownRule::Cloud);
-  convert(QStringLiteral("GraphTempMax"));
-  convert(QStringLiteral("GraphTempMin"));
+  convert(Setting::GraphTempMax);
+  convert(Setting::GraphTempMin);
 }
 
 void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to) {
-  for (int i = 0; i < 2; ++i) {
-    const QString target = element("WindLimit", i);
-    writeHeld(model, target, ConvertSpeed(from, to, model.number(target)));
-  }
+  for (const Setting setting : {Setting::WindLimit_0, Setting::WindLimit_1})
+    writeHeld(model, setting, ConvertSpeed(from, to, model.number(setting)));
 }
 
 }  // namespace vyk

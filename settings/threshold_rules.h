@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/number_separators.h"
+#include "settings/setting_handles.h"
 
 namespace vyk {
 
@@ -54,9 +55,9 @@ enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, 
 // data, at most 30 % for the heater's lowest duty.
 double clampSetting(ClampedSetting setting, double value);
 
-// The clamped setting a target of the settings model is
-// ("PORTTimeout.Value"); nothing for any other target.
-std::optional<ClampedSetting> clampedSettingOf(const QString& target);
+// The clamped setting a setting of the model is (Setting::PORTTimeout);
+// nothing for any other setting.
+std::optional<ClampedSetting> clampedSettingOf(Setting setting);
 
 // Whether a value the user types into the setting's field is put right when
 // the user leaves the field rather than at each key: typing "60" passes
@@ -85,9 +86,9 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
 // not, is held as its field holds it. Gives the Unknown threshold as the
 // model then holds it.
 double applyUnknownRule(SettingsModel& model, UnknownRule rule);
-// The rule of an Unknown threshold's target ("UnknowCloudGT.Value" ...);
-// nothing for any other target.
-std::optional<UnknownRule> unknownRuleOf(const QString& target);
+// The rule of an Unknown threshold (Setting::UnknowCloudGT ...); nothing
+// for any other setting.
+std::optional<UnknownRule> unknownRuleOf(Setting setting);
 
 // The temperature unit changed from `from` to `to` ("C", "F"): CloudLimit(0),
 // (1) and (2), UnknowCloudGT (with its coupling) and the temperature graph's

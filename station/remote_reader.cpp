@@ -9,19 +9,12 @@
 #include "outputs/net_data_file_io.h"
 #include "outputs/output_format.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "station/station.h"
 
 namespace vyk {
 
 namespace {
-
-// The display speed unit as the unit options give it: the first selected.
-QString speedUnitOf(const SettingsModel& model) {
-  static const char* const codes[4] = {"K", "M", "m", "k"};
-  for (int i = 0; i < 4; ++i)
-    if (model.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) return QString::fromLatin1(codes[i]);
-  return QStringLiteral("K");
-}
 
 qint32 unknownCountOf(const StationSettings& s) {
   return static_cast<qint32>(std::nearbyint(s.unknown.UnknownRS232NoError + s.unknown.UnknownNoReading));
@@ -42,8 +35,7 @@ double RemoteReader::nowDay() { return dayNumberOf(host_.now()); }
 QString RemoteReader::netDataFilePath() {
   const StationSettings& s = host_.stationSettings();
   const SettingsModel& m = host_.settingsModel();
-  return JoinPath(m.text(s.RemoteRole ? QStringLiteral("NetPathRemote") : QStringLiteral("NetPathMaster")),
-                  m.text(QStringLiteral("LblNetFileName.Caption")));
+  return JoinPath(m.text(s.RemoteRole ? Setting::NetPathRemote : Setting::NetPathMaster), m.text(Setting::LblNetFileName_Caption));
 }
 
 void RemoteReader::ReadMasterNetData() {
@@ -73,8 +65,8 @@ void RemoteReader::tick() {
   }
   const StationSettings& s = host_.stationSettings();
   const SettingsModel& m = host_.settingsModel();
-  const QString folder = m.text(s.RemoteRole ? QStringLiteral("NetPathRemote") : QStringLiteral("NetPathMaster"));
-  const NetFileRead read = readNetDataFile(folder, m.text(QStringLiteral("LblNetFileName.Caption")));
+  const QString folder = m.text(s.RemoteRole ? Setting::NetPathRemote : Setting::NetPathMaster);
+  const NetFileRead read = readNetDataFile(folder, m.text(Setting::LblNetFileName_Caption));
   if (read.outcome == NetFileRead::OpenFailed && retries_ < kOpenRetries) {
     ++retries_;
     step_ = Step::Retrying;
@@ -110,8 +102,9 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   const SettingsModel& m = host_.settingsModel();
   RemoteLocal local;
   local.UnitTempStr = s.measure.UnitTempStr;
-  local.UnitSpeedStr = speedUnitOf(m);
-  local.UnknownSqvLimit = m.number(QStringLiteral("UnknownSqvLimit"));
+  // The display speed unit as the unit options give it: the first selected.
+  local.UnitSpeedStr = speedUnitCode(m);
+  local.UnknownSqvLimit = m.number(Setting::UnknownSqvLimit);
   local.HumiditySensorState = station_.unit.HumiditySensorState;
   local.PressureSensorState = station_.unit.PressureSensorState;
   const RemoteReadings taken = mapMasterRecord(record, IsMasterDataStale(), local);
@@ -173,8 +166,8 @@ void RemoteReader::applyCommAlarm(bool fresh) {
   const SettingsModel& m = host_.settingsModel();
   CommAlarmInput in;
   in.fresh = fresh;
-  in.AlarmComTicked = m.whole(QStringLiteral("AlarmCom.Value")) == 1;
-  in.SuspendSoundAlarm = m.whole(QStringLiteral("SuspendSoundAlarm.Value")) == 1;
+  in.AlarmComTicked = m.whole(Setting::AlarmCom) == 1;
+  in.SuspendSoundAlarm = m.whole(Setting::SuspendSoundAlarm) == 1;
   in.CommAlarmSounding = host_.commAlarmSounding();
   in.LocalControl = host_.decisionHeldByClient();
   switch (commAlarmAction(in)) {
@@ -187,7 +180,7 @@ void RemoteReader::applyCommAlarm(bool fresh) {
 bool RemoteReader::CheckReadingAge() {
   host_.stationSettings();
   MasterStamp stamp = station_.masterStamp();
-  const ReadingAge age = checkReadingAge(stamp, nowDay(), host_.settingsModel().number(QStringLiteral("COMTimeout.Value")));
+  const ReadingAge age = checkReadingAge(stamp, nowDay(), host_.settingsModel().number(Setting::COMTimeout));
   station_.setMasterStamp(stamp);
   if (!age.fresh) {
     host_.showStatus2(QStringLiteral("w42"), kColourRed);
@@ -212,15 +205,15 @@ void RemoteReader::ApplyMasterCloudConstants() {
   const StationSettings& s = host_.stationSettings();
   // The threshold is a temperature: into the local unit, as every other.
   const double unknownCloud = ConvertTemperature(r.UnitTempStr, s.measure.UnitTempStr, r.UnknowCloudGT);
-  const std::pair<const char*, double> writes[] = {
-      {"CloudTempK1.Value", r.CloudTempK1to5[0]}, {"CloudTempK2.Value", r.CloudTempK1to5[1]},
-      {"CloudTempK3.Value", r.CloudTempK1to5[2]}, {"CloudTempK4.Value", r.CloudTempK1to5[3]},
-      {"CloudTempK5.Value", r.CloudTempK1to5[4]}, {"UnknowCloudGT.Value", unknownCloud},
-      {"UnknowRainLT.Value", r.UnknowRainLT},     {"UnknownDayGT.Value", r.UnknownDayGT},
-      {"CloudTempK6.Value", r.CloudTempK6},       {"CloudTempK7.Value", r.CloudTempK7}};
+  const std::pair<Setting, double> writes[] = {
+      {Setting::CloudTempK1, r.CloudTempK1to5[0]}, {Setting::CloudTempK2, r.CloudTempK1to5[1]},
+      {Setting::CloudTempK3, r.CloudTempK1to5[2]}, {Setting::CloudTempK4, r.CloudTempK1to5[3]},
+      {Setting::CloudTempK5, r.CloudTempK1to5[4]}, {Setting::UnknowCloudGT, unknownCloud},
+      {Setting::UnknowRainLT, r.UnknowRainLT},     {Setting::UnknownDayGT, r.UnknownDayGT},
+      {Setting::CloudTempK6, r.CloudTempK6},       {Setting::CloudTempK7, r.CloudTempK7}};
   // A value a setting refuses is left out; the others are written.
   SettingsModel& m = host_.settingsModel();
-  for (const auto& [target, value] : writes) m.setValue(QString::fromLatin1(target), value);
+  for (const auto& [setting, value] : writes) m.setValue(setting, value);
 }
 
 }  // namespace vyk

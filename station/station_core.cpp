@@ -22,10 +22,6 @@ namespace vyk {
 
 namespace {
 
-const QString kPeriodPlace = QStringLiteral("RefreshPeriod.Value");
-const QString kDeviceInitializedPlace = QStringLiteral("DeviceInitialized");
-const QString kUpdateReportPlace = QStringLiteral("LastUpdateMessage");
-
 // What a core without a window shows and asks: nothing.
 StationView& headlessView() {
   static StationView none;
@@ -54,21 +50,18 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this));
 
-  periodIndex_ = settings_.indexOf(kPeriodPlace);
-  deviceInitializedIndex_ = settings_.indexOf(kDeviceInitializedPlace);
   // The installation state: the settings hand the stored one to the station
   // (at construction and at every load); the station's changes go back to
   // the settings, which store them.
-  station_.setDeviceInitialized(settings_.whole(kDeviceInitializedPlace));
-  station_.setDeviceInitializedKeeper([this](qint32 state) { settings_.setValue(kDeviceInitializedPlace, state); });
+  station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
+  station_.setDeviceInitializedKeeper([this](qint32 state) { settings_.setValue(Setting::DeviceInitialized, state); });
   // The units and the role the settings hold now are those of the values
   // held; from here on the station follows their changes.
-  for (const QString& place : {QStringLiteral("UnitsTemp(0).Value"), QStringLiteral("UnitsTemp(1).Value")})
-    unitIndices_.insert(settings_.indexOf(place));
-  for (int i = 0; i < 4; ++i) unitIndices_.insert(settings_.indexOf(QStringLiteral("UnitsSpeed(%1).Value").arg(i)));
-  for (int i = 0; i < 2; ++i) roleIndices_.insert(settings_.indexOf(QStringLiteral("NBRole(%1).Value").arg(i)));
+  for (const Setting option : kUnitsTemp) unitIndices_.insert(settingIndex(option));
+  for (const Setting option : kUnitsSpeed) unitIndices_.insert(settingIndex(option));
+  for (const Setting option : kNBRole) roleIndices_.insert(settingIndex(option));
   for (int i = 0; i < settings_.count(); ++i)
-    if (const std::optional<UnknownRule> rule = unknownRuleOf(settings_.key(i).target)) unknownIndices_.insert(i, *rule);
+    if (const std::optional<UnknownRule> rule = unknownRuleOf(settingAt(i))) unknownIndices_.insert(i, *rule);
   station_.units.UnitTempStr = selectedTemperatureUnit(settings_).value_or(QStringLiteral("C"));
   station_.units.PrevUnitSpeedStr = selectedSpeedUnit(settings_).value_or(QStringLiteral("K"));
   roleMaster_ = selectedRoleIsMaster(settings_).value_or(true);
@@ -91,7 +84,7 @@ SafetyTime StationCore::safetyNow() const {
 // ---- Settings ------------------------------------------------------------------
 
 QString StationCore::portName() const {
-  return platform::portListEntry(settings_.whole(QStringLiteral("COMPort.ListIndex")));
+  return platform::portListEntry(settings_.whole(Setting::COMPort_ListIndex));
 }
 
 QString StationCore::speedUnit() const { return speedUnitCode(settings_); }
@@ -108,19 +101,19 @@ const StationSettings& StationCore::stationSettings() const {
 LinkSettings StationCore::linkSettings() const {
   const SettingsModel& m = settings_;
   LinkSettings s;
-  s.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
+  s.MasterRole = m.flag(Setting::NBRole_0);
   // The port's name is the list's entry: the list holds the ports found now.
   s.COMPort = portName();
-  const QString line = m.text(QStringLiteral("RS232Settings"));
+  const QString line = m.text(Setting::RS232Settings);
   s.RS232Settings = line.isEmpty() ? QStringLiteral("9600,n,8,1") : line;
   // A time-out of 0 would end every command before the unit could answer.
-  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("PORTTimeout.Value")))));
+  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(Setting::PORTTimeout))));
   s.IsRunning = station_.run.IsRunning;
   s.Recording = outputs_->recordingOn();
-  s.SWAnemoModel = m.flag(QStringLiteral("SWAnemoModel(1).Value"))   ? 1
-                   : m.flag(QStringLiteral("SWAnemoModel(2).Value")) ? 2
-                                                                      : 0;
-  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value")))));
+  s.SWAnemoModel = m.flag(Setting::SWAnemoModel_1)   ? 1
+                   : m.flag(Setting::SWAnemoModel_2) ? 2
+                                                     : 0;
+  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(Setting::CalcWindAvg))));
   s.UnitSpeedStr = speedUnit();
   return s;
 }
@@ -128,14 +121,14 @@ LinkSettings StationCore::linkSettings() const {
 CycleSettings StationCore::cycleSettings() const {
   const SettingsModel& m = settings_;
   CycleSettings c;
-  c.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
-  c.StatsUniverse = m.whole(QStringLiteral("StatsUniverse"));
-  c.HeatOffValue = m.number(QStringLiteral("HeatOffValue.Value"));
-  c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(QStringLiteral("CalcWindAvg.Value"))));
+  c.MasterRole = m.flag(Setting::NBRole_0);
+  c.StatsUniverse = m.whole(Setting::StatsUniverse);
+  c.HeatOffValue = m.number(Setting::HeatOffValue);
+  c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(Setting::CalcWindAvg)));
   // Whether the program starts the device at logon is the system's, not a stored setting.
   c.CheckStartApp = view().CheckStartApp();
   // Checked or greyed.
-  c.CheckStartRecording = m.whole(QStringLiteral("CheckStartRecording.Value")) != 0;
+  c.CheckStartRecording = m.whole(Setting::CheckStartRecording) != 0;
   return c;
 }
 
@@ -150,21 +143,21 @@ OutputRuntimeInputs StationCore::outputRuntimeInputs() const {
 
 void StationCore::setStatsUniverse(qint32 samples) {
   const qint32 n = clampStatsUniverse(samples);
-  settings_.setValue(QStringLiteral("StatsUniverse"), n);
+  settings_.setValue(Setting::StatsUniverse, n);
   station_.ensureSampleStores(n);
 }
 
 void StationCore::settingChanged(int index) {
-  if (index == deviceInitializedIndex_) station_.setDeviceInitialized(settings_.whole(kDeviceInitializedPlace));
+  if (index == settingIndex(Setting::DeviceInitialized)) station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
   if (unitIndices_.contains(index)) unitChanged();
   if (roleIndices_.contains(index)) roleChanged();
   if (const auto rule = unknownIndices_.constFind(index); rule != unknownIndices_.constEnd()) unknownThresholdChanged(*rule);
-  if (index != periodIndex_) return;
+  if (index != settingIndex(Setting::RefreshPeriod)) return;
   // The period is 10 to 60 whole seconds; another value is put right in the
   // model, whose change comes back here.
-  const double asked = settings_.number(kPeriodPlace);
+  const double asked = settings_.number(Setting::RefreshPeriod);
   const double seconds = std::clamp(std::nearbyint(asked), 10.0, 60.0);
-  if (asked != seconds && settings_.setValue(kPeriodPlace, seconds)) return;
+  if (asked != seconds && settings_.setValue(Setting::RefreshPeriod, seconds)) return;
   cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
   view().periodChanged();
 }
@@ -216,8 +209,8 @@ void StationCore::applyRole(bool master) {
   roleMaster_ = master;
   station_.setMasterRole(master);
   if (master) return;
-  settings_.setValue(QStringLiteral("SWRole(1).Value"), true);
-  settings_.setValue(QStringLiteral("SWRole(0).Value"), false);
+  settings_.setValue(Setting::SWRole_1, true);
+  settings_.setValue(Setting::SWRole_0, false);
 }
 
 void StationCore::unknownThresholdChanged(UnknownRule rule) {
@@ -231,9 +224,8 @@ void StationCore::unknownThresholdChanged(UnknownRule rule) {
 }
 
 bool StationCore::ToggleCloudTempFactors() {
-  const QString place = QStringLiteral("CloudTempFactor");
-  const bool on = !settings_.flag(place);
-  settings_.setValue(place, on);
+  const bool on = !settings_.flag(Setting::CloudTempFactor);
+  settings_.setValue(Setting::CloudTempFactor, on);
   return on;
 }
 
@@ -329,7 +321,7 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
   // within 1 to 30 readings).
   before(hooks.afterWindAverage, [this, &load] {
     load.step("wind averaging window", [this] {
-      station_.unit.allocateWindAverageBuffer(static_cast<int>(std::lround(settings_.number(QStringLiteral("CalcWindAvg.Value")))));
+      station_.unit.allocateWindAverageBuffer(static_cast<int>(std::lround(settings_.number(Setting::CalcWindAvg))));
     });
   });
   before(hooks.afterOffsets, [this, &load] {
@@ -364,7 +356,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
   if (steps.stopDevice) {
     alarms_->TimerAlarmAjo.setInterval(0);
     alarms_->TimerAlarmAjo.stop();
-    cycle_->stopAtClose(settings_.number(QStringLiteral("HeatOffValue.Value")));
+    cycle_->stopAtClose(settings_.number(Setting::HeatOffValue));
     alarms_->alarmStop();
     run(hooks.afterDeviceStop);
   }
@@ -397,13 +389,13 @@ bool StationCore::FileExistsIn(const QString& folder, const QString& fileName) {
 
 bool StationCore::CheckScriptFiles(QString& status) const {
   bool missing = false;
-  const QString unsafeName = settings_.text(QStringLiteral("ScriptFileUNSAFE.Text")).trimmed();
-  if (!unsafeName.isEmpty() && !FileExistsIn(settings_.text(QStringLiteral("ScriptPathUNSAFE.Caption")), unsafeName)) {
+  const QString unsafeName = settings_.text(Setting::ScriptFileUNSAFE_Text).trimmed();
+  if (!unsafeName.isEmpty() && !FileExistsIn(settings_.text(Setting::ScriptPathUNSAFE_Caption), unsafeName)) {
     status += QStringLiteral("f51 ");
     missing = true;
   }
-  const QString safeName = settings_.text(QStringLiteral("ScriptFileSAFE.Text")).trimmed();
-  if (!safeName.isEmpty() && !FileExistsIn(settings_.text(QStringLiteral("ScriptPathSAFE.Caption")), safeName)) {
+  const QString safeName = settings_.text(Setting::ScriptFileSAFE_Text).trimmed();
+  if (!safeName.isEmpty() && !FileExistsIn(settings_.text(Setting::ScriptPathSAFE_Caption), safeName)) {
     status += QStringLiteral("f52 ");
     missing = true;
   }
@@ -422,12 +414,12 @@ bool StationCore::CheckStartFolders(QString& codes) {
     problem = true;
   };
   bool images = false;
-  for (const char* graph : {"Cloud", "Rain", "Wind", "Day", "Temp"})
-    images = images || m.whole(QStringLiteral("Graph%1Image.Value").arg(QLatin1String(graph))) != 0;
+  for (const Setting image : {Setting::GraphCloudImage, Setting::GraphRainImage, Setting::GraphWindImage, Setting::GraphDayImage,
+                              Setting::GraphTempImage})
+    images = images || m.whole(image) != 0;
   if (images)
-    checkFolder(QStringLiteral("Checking Image File Path : "), m.text(QStringLiteral("GraphImagePath.Caption")), "i21 ",
-                "i22 ");
-  checkFolder(QStringLiteral("Checking Data File Path : "), m.text(QStringLiteral("LblPathName.Caption")), "d11", "d12");
+    checkFolder(QStringLiteral("Checking Image File Path : "), m.text(Setting::GraphImagePath_Caption), "i21 ", "i22 ");
+  checkFolder(QStringLiteral("Checking Data File Path : "), m.text(Setting::LblPathName_Caption), "d11", "d12");
   return problem;
 }
 
@@ -588,16 +580,16 @@ CycleSteps StationCore::cycleSteps() {
   // The role the answer chose is the settings' (the station follows it);
   // a window then shows its "Device" page for a MASTER.
   s.SelectRole = [this](bool master) {
-    settings_.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 0 : 1), true);
-    settings_.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 1 : 0), false);
+    settings_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+    settings_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
     view().SelectRole(master);
   };
   s.RunFirstRunDialog = [this](platform::SerialPort& port) { view().RunFirstRunDialog(port); };
   s.ShowInitState = [this](CycleInitDisplay state) { view().ShowInitState(state); };
   s.ShowMessage = [this](const QString& text, const QString& title) { view().ShowMessage(text, title); };
   s.takeUpdateReport = [this] {
-    const QString report = settings_.text(kUpdateReportPlace);
-    settings_.setValue(kUpdateReportPlace, QString());
+    const QString report = settings_.text(Setting::LastUpdateMessage);
+    settings_.setValue(Setting::LastUpdateMessage, QString());
     return report;
   };
   s.Unload = [this] { view().Unload(); };

@@ -262,8 +262,6 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
-  int periodIndex_ = -1;
-  int deviceInitializedIndex_ = -1;
   QHash<int, UnknownRule> unknownIndices_;  // the Unknown thresholds' rules
   QSet<int> unitIndices_, roleIndices_;     // the unit and role options
   bool roleMaster_ = true;                  // the role the station was put in last

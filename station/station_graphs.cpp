@@ -7,7 +7,7 @@
 #include "base/colours.h"
 #include "platform/free_image.h"
 #include "platform/free_image_writer.h"
-#include "settings/graph_box_rules.h"
+#include "settings/setting_handles.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "station/station.h"
@@ -17,37 +17,33 @@
 namespace vyk {
 namespace {
 
-const QString kRefreshPeriod = QStringLiteral("RefreshPeriod.Value");
-const QString kGraphFreq = QStringLiteral("GraphFreq.Value");
-const QString kGraphPoints = QStringLiteral("GraphNoPoints.Value");
-
 // A colour reference (0x00BBGGRR) as a colour.
 QColor colourOf(ColourRef ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
 
-// A graph's on/off or image box setting (0, 1 or 2).
-const GraphBoxTargets& graphBoxes(GraphKind kind) { return graphBoxTargets(static_cast<int>(kind)); }
+// A graph's settings: its on/off and image boxes (0, 1 or 2), its colours.
+static_assert(kGraphSettings.size() == kGraphKinds.size());
+const GraphSettings& graphSettings(GraphKind kind) { return kGraphSettings[static_cast<std::size_t>(kind)]; }
 
-// The colour of a graph's colour label i.
+// The colour of a graph's colour label i (0 or 1).
 QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
-  return colourOf(m.whole(QStringLiteral("GraphColor%1(%2).BackColor").arg(graphTag(kind)).arg(i)));
+  return colourOf(m.whole(graphSettings(kind).colours[static_cast<std::size_t>(i)]));
 }
 
 // The three thresholds a condition graph draws its bands at. CloudLimit(2)
 // has no setting of its own: it is the cloud Unknown threshold, as the
 // station reads it; HumidityLimit(2) is always 100.
 std::array<double, 3> graphThresholds(const SettingsModel& m, GraphKind kind) {
-  const auto limit = [&m](const char* name, int i) {
-    return m.number(QStringLiteral("%1(%2).Value").arg(QLatin1String(name)).arg(i));
+  const auto three = [&m](const std::array<Setting, 3>& limits) {
+    return std::array<double, 3>{m.number(limits[0]), m.number(limits[1]), m.number(limits[2])};
   };
-  const auto three = [&limit](const char* name) { return std::array<double, 3>{limit(name, 0), limit(name, 1), limit(name, 2)}; };
   switch (kind) {
     case GraphKind::Cloud:
-      return {limit("CloudLimit", 0), limit("CloudLimit", 1), m.number(QStringLiteral("UnknowCloudGT.Value"))};
-    case GraphKind::Rain: return three("RainLimit");
-    case GraphKind::Wind: return three("WindLimit");
-    case GraphKind::Day: return three("DayLimit");
-    case GraphKind::Humidity: return {limit("HumidityLimit", 0), limit("HumidityLimit", 1), 100};
-    case GraphKind::Pressure: return three("PressureLimit");
+      return {m.number(kCloudLimit[0]), m.number(kCloudLimit[1]), m.number(Setting::UnknowCloudGT)};
+    case GraphKind::Rain: return three(kRainLimit);
+    case GraphKind::Wind: return three(kWindLimit);
+    case GraphKind::Day: return three(kDayLimit);
+    case GraphKind::Humidity: return {m.number(kHumidityLimit[0]), m.number(kHumidityLimit[1]), 100};
+    case GraphKind::Pressure: return three(kPressureLimit);
     case GraphKind::Temp: break;
   }
   return {};
@@ -73,9 +69,6 @@ bool canDraw() { return qobject_cast<QGuiApplication*>(QCoreApplication::instanc
 
 StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent)
     : QObject(parent), station_(station), settings_(settings), outputs_(outputs) {
-  refreshPeriodIndex_ = settings_.indexOf(kRefreshPeriod);
-  graphFreqIndex_ = settings_.indexOf(kGraphFreq);
-  graphPointsIndex_ = settings_.indexOf(kGraphPoints);
   for (GraphStore& store : station_.graphStores) store.clear();
   connect(&settings_, &SettingsModel::changed, this, &StationGraphs::settingChanged);
   UpdateGraphSpan();
@@ -84,11 +77,11 @@ StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationO
 StationGraphs::~StationGraphs() = default;
 
 void StationGraphs::settingChanged(int index) {
-  if (index == graphFreqIndex_)
+  if (index == settingIndex(Setting::GraphFreq))
     GraphFreq_Change();
-  else if (index == graphPointsIndex_)
+  else if (index == settingIndex(Setting::GraphNoPoints))
     GraphNoPoints_Change();
-  else if (index == refreshPeriodIndex_)
+  else if (index == settingIndex(Setting::RefreshPeriod))
     UpdateGraphSpan();
 }
 
@@ -96,13 +89,14 @@ void StationGraphs::settingChanged(int index) {
 
 void StationGraphs::UpdateGraphSpan() {
   spanSeconds_ =
-      vyk::graphSpanSeconds(settings_.number(kRefreshPeriod), settings_.number(kGraphFreq), settings_.number(kGraphPoints));
+      vyk::graphSpanSeconds(settings_.number(Setting::RefreshPeriod), settings_.number(Setting::GraphFreq),
+                            settings_.number(Setting::GraphNoPoints));
   emit spanChanged();
 }
 
-int StationGraphs::graphEveryCycles() const { return graphEveryCyclesFrom(settings_.number(kGraphFreq)); }
+int StationGraphs::graphEveryCycles() const { return graphEveryCyclesFrom(settings_.number(Setting::GraphFreq)); }
 
-int StationGraphs::graphPoints() const { return graphPointsFrom(settings_.number(kGraphPoints)); }
+int StationGraphs::graphPoints() const { return graphPointsFrom(settings_.number(Setting::GraphNoPoints)); }
 
 QString StationGraphs::GraphSpan() const { return graphSpanNumberText(spanSeconds_); }
 
@@ -111,10 +105,10 @@ QString StationGraphs::GraphSpanDesc() const { return graphSpanDescription(spanS
 void StationGraphs::GraphFreq_Change() {
   if (!graphFreqChanging_) {
     const QScopedValueRollback changing(graphFreqChanging_, true);
-    station_.setGraphEveryCycles(graphEveryCyclesFrom(settings_.number(kGraphFreq)));
+    station_.setGraphEveryCycles(graphEveryCyclesFrom(settings_.number(Setting::GraphFreq)));
     // What the graphs take goes back into the model (and its field).
-    if (settings_.number(kGraphFreq) != station_.cycle.GraphEveryCycles)
-      settings_.setValue(kGraphFreq, station_.cycle.GraphEveryCycles);
+    if (settings_.number(Setting::GraphFreq) != station_.cycle.GraphEveryCycles)
+      settings_.setValue(Setting::GraphFreq, station_.cycle.GraphEveryCycles);
   }
   UpdateGraphSpan();
 }
@@ -124,8 +118,8 @@ void StationGraphs::GraphNoPoints_Change() {
   int points = 0;
   {
     const QScopedValueRollback changing(graphPointsChanging_, true);
-    points = graphPointsFrom(settings_.number(kGraphPoints));
-    if (settings_.number(kGraphPoints) != points) settings_.setValue(kGraphPoints, points);
+    points = graphPointsFrom(settings_.number(Setting::GraphNoPoints));
+    if (settings_.number(Setting::GraphNoPoints) != points) settings_.setValue(Setting::GraphNoPoints, points);
   }
   if (points != station_.graphStore(GraphKind::Cloud).capacity()) {
     station_.restartGraphs();
@@ -145,11 +139,11 @@ StationGraphs::HandedOver StationGraphs::handOver(GraphKind kind, const GraphSto
   const QString unitTempStr = temperatureUnitCode(m);
   if (kind == GraphKind::Temp) {
     TemperatureGraphLook look;
-    look.minimum = m.number(QStringLiteral("GraphTempMin"));
-    look.maximum = m.number(QStringLiteral("GraphTempMax"));
+    look.minimum = m.number(Setting::GraphTempMin);
+    look.maximum = m.number(Setting::GraphTempMax);
     look.colour0 = graphColourSetting(m, kind, 0);
     look.colour1 = graphColourSetting(m, kind, 1);
-    look.colour2 = graphColourSetting(m, kind, 2);
+    look.colour2 = colourOf(m.whole(Setting::GraphColorTemp_2_BackColor));
     look.unitText = QString(QChar(0x00BA)) + unitTempStr;
     look.spanSeconds = spanSeconds_;
     look.font = font;
@@ -193,10 +187,10 @@ QImage StationGraphs::picture(GraphKind kind) {
 
 bool StationGraphs::UpdateGraph(GraphKind kind) {
   const SettingsModel& m = settings_;
-  if (!station_.feedGraph(kind, m.whole(graphBoxes(kind).generate) == 1, graphPointsFrom(m.number(kGraphPoints))))
+  if (!station_.feedGraph(kind, m.whole(graphSettings(kind).generate) == 1, graphPointsFrom(m.number(Setting::GraphNoPoints))))
     return false;
   if (canDraw()) pending_[index(kind)] = handOver(kind, station_.graphStore(kind));
-  if (m.whole(graphBoxes(kind).image) != 1 || !imageLibraryInUse()) return true;
+  if (m.whole(graphSettings(kind).image) != 1 || !imageLibraryInUse()) return true;
   // The file needs its picture now; a library that did not load writes no
   // file, and the picture waits until it is looked at.
   writeImage(kind, platform::FreeImageLibrary::isInitialised() ? picture(kind) : QImage());
@@ -206,23 +200,21 @@ bool StationGraphs::UpdateGraph(GraphKind kind) {
 // ---------------------------------------------------------- the images
 
 bool StationGraphs::imageLibraryInUse() const {
-  return imageLibraryInUse_ ? imageLibraryInUse_() : settings_.flag(QStringLiteral("FreeImageAvailable"));
+  return imageLibraryInUse_ ? imageLibraryInUse_() : settings_.flag(Setting::FreeImageAvailable);
 }
 
 QString StationGraphs::graphImageFile(GraphKind kind) const {
-  return graphImagePath(settings_.text(QStringLiteral("GraphImagePath.Caption")), kind,
-                        settings_.whole(QStringLiteral("ImageType.Value")) == 1);
+  return graphImagePath(settings_.text(Setting::GraphImagePath_Caption), kind, settings_.whole(Setting::ImageType) == 1);
 }
 
 int StationGraphs::ImageSaveFlags() const {
   const SettingsModel& m = settings_;
-  return graphImageSaveFlags(m.whole(QStringLiteral("ImageType.Value")) == 1,
-                             {m.flag(QStringLiteral("ImageQuality(0).Value")), m.flag(QStringLiteral("ImageQuality(1).Value")),
-                              m.flag(QStringLiteral("ImageQuality(2).Value"))});
+  return graphImageSaveFlags(m.whole(Setting::ImageType) == 1,
+                             {m.flag(kImageQuality[0]), m.flag(kImageQuality[1]), m.flag(kImageQuality[2])});
 }
 
 void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
-  const bool png = settings_.whole(QStringLiteral("ImageType.Value")) == 1;
+  const bool png = settings_.whole(Setting::ImageType) == 1;
   const int format = png ? kFreeImageFormatPng : kFreeImageFormatJpeg;
   const QString file = graphImageFile(kind);
   QString error = QStringLiteral("no picture drawn (no graphical application)");

@@ -112,7 +112,6 @@ class StationGraphs : public QObject {
   std::array<std::optional<HandedOver>, 7> pending_;
   std::array<QImage, 7> pictures_;
 
-  int refreshPeriodIndex_ = -1, graphFreqIndex_ = -1, graphPointsIndex_ = -1;
   bool graphFreqChanging_ = false;
   bool graphPointsChanging_ = false;
   double spanSeconds_ = 0;

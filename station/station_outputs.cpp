@@ -64,12 +64,12 @@ QVector<double> samplesOf(const ReplySampleStore& store) {
 }
 
 // A setting's value as the result keeps it.
-void take(double& field, const SettingsModel& m, const QString& target) { field = m.number(target); }
-void take(qint32& field, const SettingsModel& m, const QString& target) { field = m.whole(target); }
-void take(QString& field, const SettingsModel& m, const QString& target) { field = m.text(target); }
+void take(double& field, const SettingsModel& m, Setting setting) { field = m.number(setting); }
+void take(qint32& field, const SettingsModel& m, Setting setting) { field = m.whole(setting); }
+void take(QString& field, const SettingsModel& m, Setting setting) { field = m.text(setting); }
 
-const QString kRecordFolder = QStringLiteral("LblPathName.Caption");
-const QString kRecordName = QStringLiteral("FileName.Text");
+constexpr Setting kRecordFolder = Setting::LblPathName_Caption;
+constexpr Setting kRecordName = Setting::FileName_Text;
 
 }  // namespace
 
@@ -123,7 +123,7 @@ void StationOutputs::log(const QString& line) const {
 }
 
 OutputRole StationOutputs::role() const {
-  return model_.flag(QStringLiteral("NBRole(1).Value")) ? OutputRole::Remote : OutputRole::Master;
+  return model_.flag(Setting::NBRole_1) ? OutputRole::Remote : OutputRole::Master;
 }
 
 const DataFileColumnTable& StationOutputs::columns() const { return columns_ ? *columns_ : defaultColumns_; }
@@ -230,12 +230,12 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   for (std::size_t i = 1; i < u.WindAverageBuffer.size(); ++i) s.WindAverageBuffer.append(u.WindAverageBuffer[i]);
 
   // The settings the files quote: each from the row that names its field.
-#define SNAP(field) take(s.field, m, target);
+#define SNAP(field) take(s.field, m, setting);
 #define NO_SNAP
-#define VYK_SETTING(section, key, kind, defaultValue, target_, modifiers, control, members, resetGroup, snapshot) \
-  {                                                                                                              \
-    [[maybe_unused]] const QString target = QStringLiteral(target_);                                             \
-    snapshot                                                                                                     \
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
+  {                                                                                                                \
+    [[maybe_unused]] constexpr Setting setting = Setting::handle;                                                  \
+    snapshot                                                                                                       \
   }
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
@@ -289,7 +289,7 @@ void StationOutputs::reportRecordWritten() {
 
 bool StationOutputs::startRecording(bool append) {
   RecordFileHolder& h = *record_;
-  const bool lastReadingOnly = model_.whole(QStringLiteral("LastReadOnly.Value")) == 1;
+  const bool lastReadingOnly = model_.whole(Setting::LastReadOnly) == 1;
   const QString folder = model_.text(kRecordFolder);
   const QString name = model_.text(kRecordName);
   // A missing folder is made, as the device start does; "d11" tells that it
@@ -364,7 +364,7 @@ void StationOutputs::writeRecordHeader() {
 }
 
 void StationOutputs::writeRecordDebugInfo(const QString& text, const LocaleSeparators& separators) {
-  if (!recordingOn_ || model_.whole(QStringLiteral("chkDebug.Value")) == 0) return;
+  if (!recordingOn_ || model_.whole(Setting::chkDebug) == 0) return;
   writeRecordNote(text, separators);
 }
 
@@ -378,7 +378,7 @@ void StationOutputs::writeRecordLine(const OutputSnapshot& result) {
   if (!recordLineDue(recordSkipCount_, recordEvery_)) return;
   const QString line = buildRecordLine(columns(), result);
   RecordFileHolder& h = *record_;
-  if (model_.whole(QStringLiteral("LastReadOnly.Value")) == 1) {
+  if (model_.whole(Setting::LastReadOnly) == 1) {
     // The file is replaced whole by the header and this line.
     if (!QFileInfo(h.folder).isDir()) {
       reportRecordProblem(QStringLiteral("d11"), QStringLiteral("The record folder %1 is missing").arg(h.folder));
@@ -425,10 +425,10 @@ DataFilesResult StationOutputs::writeDataFiles(const OutputSnapshot& result) {
 // decision of an earlier session for this one's, not even while a full disk
 // keeps the first cycle from writing them again.
 void StationOutputs::deleteDataFilesOfLastRun() {
-  const QString name = model_.text(QStringLiteral("FileNameCCDAP4.Text"));
+  const QString name = model_.text(Setting::FileNameCCDAP4_Text);
   if (name.trimmed().isEmpty()) return;
   QString problem;
-  const auto paths = dataFilePaths(model_.text(QStringLiteral("LblPathNameCCDAP4.Caption")), name, &problem);
+  const auto paths = dataFilePaths(model_.text(Setting::LblPathNameCCDAP4_Caption), name, &problem);
   if (!paths) {
     log(QStringLiteral("The data files of the last run are not deleted: ") + problem);
     return;
@@ -444,11 +444,11 @@ void StationOutputs::deleteDataFilesOfLastRun() {
 // ------------------------------------------------------- network data file
 
 QString StationOutputs::netDataFolder() const {
-  return model_.text(role() == OutputRole::Remote ? QStringLiteral("NetPathRemote") : QStringLiteral("NetPathMaster"));
+  return model_.text(role() == OutputRole::Remote ? Setting::NetPathRemote : Setting::NetPathMaster);
 }
 
 QString StationOutputs::netDataFilePath() const {
-  return JoinPath(netDataFolder(), model_.text(QStringLiteral("LblNetFileName.Caption")));
+  return JoinPath(netDataFolder(), model_.text(Setting::LblNetFileName_Caption));
 }
 
 // The file keeps its fixed length: the record goes at its start and nothing

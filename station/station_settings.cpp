@@ -4,45 +4,41 @@
 #include "base/number_separators.h"
 #include "measure/sample_stats.h"
 #include "settings/settings_model.h"
+#include "settings/settings_tables.h"
 
 namespace vyk {
 namespace {
 
-QString at(const char* name, int i, const char* property) {
-  return QStringLiteral("%1(%2).%3").arg(QLatin1String(name)).arg(i).arg(QLatin1String(property));
-}
+bool ticked(const SettingsModel& m, Setting setting) { return CheckValueToBool(m.whole(setting)); }
 
-bool ticked(const SettingsModel& m, const QString& target) { return CheckValueToBool(m.whole(target)); }
+const LevelSettings& levelsOf(int magnitude) { return kLevelSettings[static_cast<std::size_t>(magnitude)]; }
 
-LevelBoxes levelBoxes(const SettingsModel& m, const char* name) {
+LevelBoxes levelBoxes(const SettingsModel& m, int magnitude) {
   LevelBoxes r{};
-  for (int i = 0; i < 3; ++i) r[i] = ticked(m, at(name, i, "Value"));
+  for (int i = 0; i < 3; ++i) r[i] = ticked(m, levelsOf(magnitude).unsafe[static_cast<std::size_t>(i)]);
   return r;
 }
 
-AlarmBoxes alarmBoxes(const SettingsModel& m, const char* name) {
+AlarmBoxes alarmBoxes(const SettingsModel& m, int magnitude) {
+  const LevelSettings& levels = levelsOf(magnitude);
   AlarmBoxes r;
   for (int i = 0; i < 3; ++i) {
-    r[i].ticked = ticked(m, at(name, i, "Value"));
-    r[i].tag = m.text(at(name, i, "Tag"));
+    r[i].ticked = ticked(m, levels.alarm[static_cast<std::size_t>(i)]);
+    r[i].tag = m.text(levels.sound[static_cast<std::size_t>(i)]);
   }
   return r;
 }
 
-LevelCaptions captions(const SettingsModel& m, const char* name) {
-  return LevelCaptions{m.text(at(name, 0, "Caption")), m.text(at(name, 1, "Caption")), m.text(at(name, 2, "Caption"))};
+LevelCaptions captions(const SettingsModel& m, int magnitude) {
+  const std::array<Setting, 3>& names = levelsOf(magnitude).name;
+  return LevelCaptions{m.text(names[0]), m.text(names[1]), m.text(names[2])};
 }
 
-std::array<double, 3> limits3(const SettingsModel& m, const char* name) {
-  return {m.number(at(name, 0, "Value")), m.number(at(name, 1, "Value")), m.number(at(name, 2, "Value"))};
-}
-
-std::array<double, 2> limits2(const SettingsModel& m, const char* name) {
-  return {m.number(at(name, 0, "Value")), m.number(at(name, 1, "Value"))};
-}
-
-double field(const SettingsModel& m, const char* name) {
-  return m.number(QLatin1String(name) + QStringLiteral(".Value"));
+template <std::size_t N>
+std::array<double, N> numbers(const SettingsModel& m, const std::array<Setting, N>& settings) {
+  std::array<double, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = m.number(settings[i]);
+  return out;
 }
 
 }  // namespace
@@ -64,112 +60,110 @@ const StationSettings& StationSettingsSource::settings(const StationRuntimeInput
 
 StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRuntimeInputs& runtime) {
   StationSettings s;
-  s.MasterRole = m.flag(QStringLiteral("NBRole(0).Value"));
-  s.RemoteRole = m.flag(QStringLiteral("NBRole(1).Value"));
+  s.MasterRole = m.flag(Setting::NBRole_0);
+  s.RemoteRole = m.flag(Setting::NBRole_1);
   UnknownSettings& u = s.unknown;
-  u.UnknowCloudGT = field(m, "UnknowCloudGT");
-  u.UnknowRainLT = field(m, "UnknowRainLT");
-  u.UnknownDayGT = field(m, "UnknownDayGT");
-  u.UnknownNoReading = field(m, "UnknownNoReading");
-  u.UnknownRS232NoError = field(m, "UnknownRS232NoError");
-  u.DisableUnknownRain = ticked(m, QStringLiteral("DisableUnknownRain.Value"));
-  u.DisableUnknownDay = ticked(m, QStringLiteral("DisableUnknownDay.Value"));
-  s.WindLimit2 = m.number(QStringLiteral("WindLimit(2).Value"));
-  s.StatsUniverse = clampStatsUniverse(m.whole(QStringLiteral("StatsUniverse")));
-  s.SkyQualityErrorValue = m.whole(QStringLiteral("SkyQualityErrorValue"));
+  u.UnknowCloudGT = m.number(Setting::UnknowCloudGT);
+  u.UnknowRainLT = m.number(Setting::UnknowRainLT);
+  u.UnknownDayGT = m.number(Setting::UnknownDayGT);
+  u.UnknownNoReading = m.number(Setting::UnknownNoReading);
+  u.UnknownRS232NoError = m.number(Setting::UnknownRS232NoError);
+  u.DisableUnknownRain = ticked(m, Setting::DisableUnknownRain);
+  u.DisableUnknownDay = ticked(m, Setting::DisableUnknownDay);
+  s.WindLimit2 = m.number(Setting::WindLimit_2);
+  s.StatsUniverse = clampStatsUniverse(m.whole(Setting::StatsUniverse));
+  s.SkyQualityErrorValue = m.whole(Setting::SkyQualityErrorValue);
 
   // The decision.
   SafetyInputs& in = s.decision;
-  in.CheckCloud = levelBoxes(m, "CheckCloud");
-  in.CheckRain = levelBoxes(m, "CheckRain");
-  in.CheckWind = levelBoxes(m, "CheckWind");
-  in.CheckDay = levelBoxes(m, "CheckDay");
-  in.CheckHumidity = levelBoxes(m, "CheckHumidity");
-  in.CheckPressure = levelBoxes(m, "CheckPressure");
-  in.UnKnownUnsafe = ticked(m, QStringLiteral("UnKnownUnsafe.Value"));
-  in.SafeDelayVal = field(m, "SafeDelayVal");
-  in.CloudAlarmDelay = static_cast<long>(roundHalfEven(field(m, "CloudAlarmDelay")));
-  in.AlarmCloud = alarmBoxes(m, "AlarmCloud");
-  in.AlarmRain = alarmBoxes(m, "AlarmRain");
-  in.AlarmWind = alarmBoxes(m, "AlarmWind");
-  in.AlarmDay = alarmBoxes(m, "AlarmDay");
-  in.SuspendSoundAlarm = ticked(m, QStringLiteral("SuspendSoundAlarm.Value"));
+  in.CheckCloud = levelBoxes(m, Magnitude::Cloud);
+  in.CheckRain = levelBoxes(m, Magnitude::Rain);
+  in.CheckWind = levelBoxes(m, Magnitude::Wind);
+  in.CheckDay = levelBoxes(m, Magnitude::Day);
+  in.CheckHumidity = levelBoxes(m, Magnitude::Humidity);
+  in.CheckPressure = levelBoxes(m, Magnitude::Pressure);
+  in.UnKnownUnsafe = ticked(m, Setting::UnKnownUnsafe);
+  in.SafeDelayVal = m.number(Setting::SafeDelayVal);
+  in.CloudAlarmDelay = static_cast<long>(roundHalfEven(m.number(Setting::CloudAlarmDelay)));
+  in.AlarmCloud = alarmBoxes(m, Magnitude::Cloud);
+  in.AlarmRain = alarmBoxes(m, Magnitude::Rain);
+  in.AlarmWind = alarmBoxes(m, Magnitude::Wind);
+  in.AlarmDay = alarmBoxes(m, Magnitude::Day);
+  in.SuspendSoundAlarm = ticked(m, Setting::SuspendSoundAlarm);
   in.masterRole = s.MasterRole;
-  in.relayEnabled = m.flag(QStringLiteral("SWRole(0).Value"));
+  in.relayEnabled = m.flag(Setting::SWRole_0);
   in.AlarmWindowON = runtime.AlarmWindowON;
-  s.scripts.fileUnsafe = m.text(QStringLiteral("ScriptFileUNSAFE.Text"));
-  s.scripts.folderUnsafe = m.text(QStringLiteral("ScriptPathUNSAFE.Caption"));
-  s.scripts.fileSafe = m.text(QStringLiteral("ScriptFileSAFE.Text"));
-  s.scripts.folderSafe = m.text(QStringLiteral("ScriptPathSAFE.Caption"));
-  s.AlarmComSound = m.text(QStringLiteral("AlarmCom.Tag"));
+  s.scripts.fileUnsafe = m.text(Setting::ScriptFileUNSAFE_Text);
+  s.scripts.folderUnsafe = m.text(Setting::ScriptPathUNSAFE_Caption);
+  s.scripts.fileSafe = m.text(Setting::ScriptFileSAFE_Text);
+  s.scripts.folderSafe = m.text(Setting::ScriptPathSAFE_Caption);
+  s.AlarmComSound = m.text(Setting::AlarmCom_Tag);
 
   // The heater.
-  s.heater.HeatTemp = {m.number(QStringLiteral("HeatTemp(0).Value")), m.number(QStringLiteral("HeatTemp(1).Value"))};
-  s.heater.HeatDelta = {m.number(QStringLiteral("HeatDelta(0).Value")), m.number(QStringLiteral("HeatDelta(1).Value"))};
-  s.heater.HeatImpTemp = field(m, "HeatImpTemp");
-  s.heater.HeatImpDuration = field(m, "HeatImpDuration");
-  s.heater.HeatImpCycle = field(m, "HeatImpCycle");
-  s.heater.HeatMinValue = field(m, "HeatMinValue");
+  s.heater.HeatTemp = numbers(m, kHeatTemp);
+  s.heater.HeatDelta = numbers(m, kHeatDelta);
+  s.heater.HeatImpTemp = m.number(Setting::HeatImpTemp);
+  s.heater.HeatImpDuration = m.number(Setting::HeatImpDuration);
+  s.heater.HeatImpCycle = m.number(Setting::HeatImpCycle);
+  s.heater.HeatMinValue = m.number(Setting::HeatMinValue);
   s.Fahrenheit = runtime.UnitTempStr == QLatin1String("F");
 
   // The conversions and condition updates.
   MeasureSettings& ms = s.measure;
-  if (m.flag(QStringLiteral("UnitsTemp(1).Value")))
+  if (m.flag(Setting::UnitsTemp_1))
     ms.UnitTempStr = QStringLiteral("F");
-  else if (m.flag(QStringLiteral("UnitsTemp(0).Value")))
+  else if (m.flag(Setting::UnitsTemp_0))
     ms.UnitTempStr = QStringLiteral("C");
   else
     ms.UnitTempStr = runtime.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
   ms.decimal = runtime.decimal;
-  ms.StatsSigma = m.number(QStringLiteral("StatsSigma"));
-  ms.SqmGain = m.number(QStringLiteral("SqmGain"));
-  ms.DarkReference = field(m, "DarkReference");
-  ms.AmbTempOffset = field(m, "AmbTempOffset");
-  ms.IRTempOffset = field(m, "IRTempOffset");
-  ms.AASL = field(m, "AASL");
-  ms.CloudTempFactor = m.flag(QStringLiteral("CloudTempFactor"));
-  ms.CloudTempK = {field(m, "CloudTempK1"), field(m, "CloudTempK2"), field(m, "CloudTempK3"), field(m, "CloudTempK4"),
-                   field(m, "CloudTempK5"), field(m, "CloudTempK6"), field(m, "CloudTempK7")};
+  ms.StatsSigma = m.number(Setting::StatsSigma);
+  ms.SqmGain = m.number(Setting::SqmGain);
+  ms.DarkReference = m.number(Setting::DarkReference);
+  ms.AmbTempOffset = m.number(Setting::AmbTempOffset);
+  ms.IRTempOffset = m.number(Setting::IRTempOffset);
+  ms.AASL = m.number(Setting::AASL);
+  ms.CloudTempFactor = m.flag(Setting::CloudTempFactor);
+  ms.CloudTempK = numbers(m, kCloudTempK);
   // CloudLimit(2) has no setting of its own: it is the cloud Unknown
   // threshold, which the panel mirrors into that field.
-  ms.CloudLimit = {m.number(QStringLiteral("CloudLimit(0).Value")), m.number(QStringLiteral("CloudLimit(1).Value")),
-                   u.UnknowCloudGT};
-  ms.RainLimit = limits3(m, "RainLimit");
-  ms.DayLimit = limits3(m, "DayLimit");
-  ms.WindLimit = limits3(m, "WindLimit");
-  ms.HumidityLimit = limits2(m, "HumidityLimit");
-  ms.PressureLimit = limits2(m, "PressureLimit");
-  ms.ColorCloud = captions(m, "ColorCloud");
-  ms.ColorRain = captions(m, "ColorRain");
-  ms.ColorDay = captions(m, "ColorDay");
-  ms.ColorWind = captions(m, "ColorWind");
-  ms.ColorHumidity = captions(m, "ColorHumidity");
-  ms.ColorPressure = captions(m, "ColorPressure");
+  ms.CloudLimit = {m.number(Setting::CloudLimit_0), m.number(Setting::CloudLimit_1), u.UnknowCloudGT};
+  ms.RainLimit = numbers(m, kRainLimit);
+  ms.DayLimit = numbers(m, kDayLimit);
+  ms.WindLimit = numbers(m, kWindLimit);
+  ms.HumidityLimit = numbers(m, kHumidityLimit);
+  ms.PressureLimit = {m.number(kPressureLimit[0]), m.number(kPressureLimit[1])};
+  ms.ColorCloud = captions(m, Magnitude::Cloud);
+  ms.ColorRain = captions(m, Magnitude::Rain);
+  ms.ColorDay = captions(m, Magnitude::Day);
+  ms.ColorWind = captions(m, Magnitude::Wind);
+  ms.ColorHumidity = captions(m, Magnitude::Humidity);
+  ms.ColorPressure = captions(m, Magnitude::Pressure);
   return s;
 }
 
 namespace {
-const char* levelLabelsOf(SafetyMagnitude magnitude) {
+int magnitudeOf(SafetyMagnitude magnitude) {
   switch (magnitude) {
-    case SafetyMagnitude::Cloud: return "ColorCloud";
-    case SafetyMagnitude::Rain: return "ColorRain";
-    case SafetyMagnitude::Wind: return "ColorWind";
-    case SafetyMagnitude::Day: return "ColorDay";
-    case SafetyMagnitude::Humidity: return "ColorHumidity";
-    case SafetyMagnitude::Pressure: return "ColorPressure";
+    case SafetyMagnitude::Cloud: return Magnitude::Cloud;
+    case SafetyMagnitude::Rain: return Magnitude::Rain;
+    case SafetyMagnitude::Wind: return Magnitude::Wind;
+    case SafetyMagnitude::Day: return Magnitude::Day;
+    case SafetyMagnitude::Humidity: return Magnitude::Humidity;
+    case SafetyMagnitude::Pressure: return Magnitude::Pressure;
   }
-  return "ColorCloud";
+  return Magnitude::Cloud;
 }
 }  // namespace
 
 LevelLook levelLook(const SettingsModel& m, SafetyMagnitude magnitude) {
-  const char* labels = levelLabelsOf(magnitude);
+  const int levels = magnitudeOf(magnitude);
   LevelLook look;
-  look.names = captions(m, labels);
-  for (int i = 0; i < 3; ++i) look.colours[static_cast<size_t>(i)] = m.whole(at(labels, i, "BackColor"));
+  look.names = captions(m, levels);
+  for (int i = 0; i < 3; ++i) look.colours[static_cast<size_t>(i)] = m.whole(levelsOf(levels).colour[static_cast<size_t>(i)]);
   return look;
 }
 
-qint32 unknownLevelColour(const SettingsModel& m) { return m.whole(QStringLiteral("LblUnknowColor(0).BackColor")); }
+qint32 unknownLevelColour(const SettingsModel& m) { return m.whole(Setting::LblUnknowColor_0_BackColor); }
 
 }  // namespace vyk

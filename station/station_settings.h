@@ -1,6 +1,6 @@
 #pragma once
-// The read cycle's settings taken from the settings model, by the names of
-// the places that hold them ("AmbTempOffset.Value"), never from a control.
+// The read cycle's settings taken from the settings model, by their handles
+// (Setting::AmbTempOffset), never from a control.
 
 #include <QChar>
 #include <array>

@@ -90,7 +90,7 @@ void CycleView::connectControls() {
     onMouseButton(f.setupDevice->Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
   ClearMeasureDisplay();
-  f.CloudTempSet(f.settingsModel().flag(QStringLiteral("CloudTempFactor")));
+  f.CloudTempSet(f.settingsModel().flag(Setting::CloudTempFactor));
 }
 
 // ---- Handlers ------------------------------------------------------------------
@@ -104,7 +104,7 @@ void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
 }
 
 void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x*/, float /*y*/) {
-  if (index != 24 || button != 2 || !f_.settingsModel().flag(QStringLiteral("CloudTempFactor"))) return;
+  if (index != 24 || button != 2 || !f_.settingsModel().flag(Setting::CloudTempFactor)) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<VykNimbrelForm> self(&f_);
   QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(*f_.setupDevice));
@@ -243,7 +243,7 @@ void CycleView::ShowWindControls() {
   for (QLabel* l : f.setupGraph->GraphColorWind) setShown(l, wind);
   setShown(f.devicePage->Label17, !wind);
   // The role is the settings model's, whoever chose it.
-  const bool average = f.settingsModel().flag(QStringLiteral("NBRole(0).Value")) && wind;
+  const bool average = f.settingsModel().flag(Setting::NBRole_0) && wind;
   setShown(f.setupDevice->CalcWindAvg, average);
   setShown(f.setupDevice->Label13, average);
   setShown(f.setupDevice->Label8[36], average);

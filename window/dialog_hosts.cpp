@@ -14,30 +14,31 @@ namespace vyk {
 VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
   VykInitialForm::Host host;
   host.window = &form;
-  host.sharedFolder = form.settingsModel().text(QStringLiteral("NetPathMaster"));
+  host.sharedFolder = form.settingsModel().text(Setting::NetPathMaster);
   host.initialize = [&form](int portIndex, const QString& folder) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs.
     form.setupNetwork->LblNetPath->setText(folder);
-    for (const char* place : {"LblPathName.Caption", "GraphImagePath.Caption", "LblPathNameCCDAP4.Caption", "NetPathMaster"})
-      form.settingsModel().setValue(QLatin1String(place), folder);
+    for (const Setting place : {Setting::LblPathName_Caption, Setting::GraphImagePath_Caption, Setting::LblPathNameCCDAP4_Caption,
+                                Setting::NetPathMaster})
+      form.settingsModel().setValue(place, folder);
     {
       const QSignalBlocker block(form.setupDevice->COMPort);
-      form.settingsModel().setValue(QStringLiteral("COMPort.ListIndex"), portIndex);
+      form.settingsModel().setValue(Setting::COMPort_ListIndex, portIndex);
     }
     // The installation state is a setting the station follows.
-    form.settingsModel().setValue(QStringLiteral("DeviceInitialized"), 1);
+    form.settingsModel().setValue(Setting::DeviceInitialized, 1);
   };
-  host.cancel = [&form] { form.settingsModel().setValue(QStringLiteral("DeviceInitialized"), 0); };
+  host.cancel = [&form] { form.settingsModel().setValue(Setting::DeviceInitialized, 0); };
   return host;
 }
 
 VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
   VykSoundForm::Host host;
   host.window = &form;
-  host.lastMusicDir = form.settingsModel().text(QStringLiteral("LastMusicDir"));
+  host.lastMusicDir = form.settingsModel().text(Setting::LastMusicDir);
   host.setAlarmWindowOn = [&form](bool open) { form.alarms().setAlarmWindowOpen(open); };
-  host.setLastMusicDir = [&form](const QString& folder) { form.settingsModel().setValue(QStringLiteral("LastMusicDir"), folder); };
+  host.setLastMusicDir = [&form](const QString& folder) { form.settingsModel().setValue(Setting::LastMusicDir, folder); };
   host.setSoundReference = [&form](TaggedCheckBox* box, const QString& reference) {
     form.writeSettingOf(box, SettingKind::Text, reference);
   };

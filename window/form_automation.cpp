@@ -95,11 +95,11 @@ TaggedCheckBox* alarmBoxOf(const Other&) {
 }
 }  // namespace
 
-void FormAutomation::showAlarmPictures(const QString& alarmPlace, bool sound) {
+void FormAutomation::showAlarmPictures(Setting alarm, bool sound) {
   [[maybe_unused]] VykNimbrelForm& f = form_;
   TaggedCheckBox* box = nullptr;
-#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
-  if (!box && alarmPlace == QLatin1String(target)) box = alarmBoxOf(control);
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
+  if (!box && alarm == Setting::handle) box = alarmBoxOf(control);
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
   form_.SetAlarmIcons(box, sound);

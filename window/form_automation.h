@@ -42,7 +42,7 @@ class FormAutomation final : public CoreServices, public WindowAdaptor {
   void showClientHold(bool held, const QString& text) override;
   void showClientHoldEnded() override;
   qint32 messageReply() const override;
-  void showAlarmPictures(const QString& alarmPlace, bool sound) override;
+  void showAlarmPictures(Setting alarm, bool sound) override;
   void showCloudTempFactors(bool on) override;
   bool modifyFieldWithoutWaiting(const QString& caption, std::function<void(const QString&)> accepted) override;
   bool fieldEditorOpen() const override { return clientFieldEditor_ != nullptr; }

@@ -119,7 +119,7 @@ void VykNimbrelForm::Form_Load() {
     for (const QScreen* sc : QGuiApplication::screens()) screens << sc->availableGeometry();
     move(keepOnScreen(pos(), size, screens));
   };
-  hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(QStringLiteral("CloudTempFactor"))); };
+  hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(Setting::CloudTempFactor)); };
   hooks.afterPort = [this] { setupDevice->Label3[3]->setText(device.RS232Settings); };
   hooks.afterCommFile = [this] {
     if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);

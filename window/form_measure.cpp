@@ -14,7 +14,7 @@ namespace vyk {
 
 // Every caller passes the correction's new state, so it is kept here too.
 void VykNimbrelForm::CloudTempSet(bool show) {
-  settings_->setValue(QStringLiteral("CloudTempFactor"), show);
+  settings_->setValue(Setting::CloudTempFactor, show);
   const CloudTempSetView v = vyk::CloudTempSet(show);
   VykGetNumber* factors[] = {setupDevice->CloudTempK1, setupDevice->CloudTempK2, setupDevice->CloudTempK3, setupDevice->CloudTempK4, setupDevice->CloudTempK5, setupDevice->CloudTempK6, setupDevice->CloudTempK7};
   for (int k = 0; k < 7; ++k) {

@@ -111,7 +111,7 @@ void GraphsView::connectControls() {
   connect(setupGraph_.ImageType, &QCheckBox::stateChanged, this, [this] { ImageType_Click(); });
   // An on/off box's change shows what the model holds, whoever wrote it.
   for (GraphKind kind : kGraphKinds)
-    generateBoxes_.insert(settings_.indexOf(graphBoxTargets(static_cast<int>(kind)).generate), kind);
+    generateBoxes_.insert(settingIndex(kGraphSettings[static_cast<std::size_t>(kind)].generate), kind);
   connect(&settings_, &SettingsModel::changed, this, [this](int index) {
     if (const auto kind = generateBoxes_.constFind(index); kind != generateBoxes_.constEnd()) GraphGenerate_Click(*kind);
   });
@@ -159,7 +159,7 @@ void GraphsView::showGraph(GraphKind kind) {
 // The image box's state is the model's (cleared there for a graph switched
 // off); the view shows the graph and enables the box.
 void GraphsView::GraphGenerate_Click(GraphKind kind) {
-  const bool on = settings_.whole(graphBoxTargets(static_cast<int>(kind)).generate) != 0;
+  const bool on = settings_.whole(kGraphSettings[static_cast<std::size_t>(kind)].generate) != 0;
   QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(graphs_.GraphWind) : graphPicture(kind);
   if (picture) picture->setVisible(on);
   graphImageBox(kind)->setEnabled(on);

@@ -16,11 +16,6 @@
 #include "window/vyk_nimbrel_bas.h"
 
 namespace vyk {
-namespace {
-
-const QString kSaveFreq = QStringLiteral("SaveFreq.Value");
-
-}  // namespace
 
 OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLines, StationOutputs& outputs,
                          SettingsModel& settings, QWidget& window, WindowSide side, QObject* parent)
@@ -31,7 +26,6 @@ OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLin
       settings_(settings),
       window_(window),
       side_(std::move(side)) {
-  saveFreqIndex_ = settings_.indexOf(kSaveFreq);
   outputs_.setStatusReporter([this](const QString& code) {
     AddStatusCode(code);
     if (statusLines_.StatusBar) statusLines_.StatusBar->update();
@@ -58,11 +52,12 @@ void OutputsView::connectControls() {
     DataFileColumnTable columns = VykNimbrelBas::DataFileColumns;
     VykFileStructForm dialog(columns, &window_);
     if (platform::execModal(dialog) != QDialog::Accepted) return;
+    static_assert(kDataFileColumnSettings.size() == kDataFileColumnCount);
     for (int i = 1; i <= kDataFileColumnCount; ++i) {
-      const auto place = [i](const char* field) { return QStringLiteral("DataFileColumns(%1).%2").arg(i).arg(QLatin1String(field)); };
-      settings_.setValue(place("Name"), columns[size_t(i)].Name);
-      settings_.setValue(place("Code"), columns[size_t(i)].Code);
-      settings_.setValue(place("Enabled"), columns[size_t(i)].Enabled);
+      const DataFileColumnSettings& column = kDataFileColumnSettings[size_t(i - 1)];
+      settings_.setValue(column.name, columns[size_t(i)].Name);
+      settings_.setValue(column.code, columns[size_t(i)].Code);
+      settings_.setValue(column.enabled, columns[size_t(i)].Enabled);
     }
   });
   connect(setupNetwork_.ButtCCDAP4, &QPushButton::clicked, this, [this, chooseFolder] {
@@ -85,7 +80,7 @@ void OutputsView::connectControls() {
 }
 
 void OutputsView::settingChanged(int index) {
-  if (index == saveFreqIndex_) SaveFreq_Change();
+  if (index == settingIndex(Setting::SaveFreq)) SaveFreq_Change();
 }
 
 void OutputsView::SetRecordControlsEnabled(bool enabled) {
@@ -97,10 +92,10 @@ void OutputsView::SetRecordControlsEnabled(bool enabled) {
 void OutputsView::SaveFreq_Change() {
   if (saveFreqChanging_) return;
   saveFreqChanging_ = true;
-  const int every = outputs_.setRecordEvery(settings_.number(kSaveFreq));
+  const int every = outputs_.setRecordEvery(settings_.number(Setting::SaveFreq));
   // What the record takes goes back into the model and onto the field (a
   // change typed into the field is not shown back to it while it is taken).
-  if (settings_.number(kSaveFreq) != every) settings_.setValue(kSaveFreq, every);
+  if (settings_.number(Setting::SaveFreq) != every) settings_.setValue(Setting::SaveFreq, every);
   if (setupNetwork_.SaveFreq && setupNetwork_.SaveFreq->Value() != every) setupNetwork_.SaveFreq->setValue(every);
   saveFreqChanging_ = false;
 }

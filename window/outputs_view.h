@@ -68,7 +68,6 @@ class OutputsView : public QObject {
   SettingsModel& settings_;
   QWidget& window_;
   WindowSide side_;
-  int saveFreqIndex_ = -1;
   bool saveFreqChanging_ = false;
 };
 

@@ -40,8 +40,6 @@ QPixmap bellPicture(bool struck) {
   return pm;
 }
 
-const QString kSuspendTarget = QStringLiteral("SuspendSoundAlarm.Value");
-
 }  // namespace
 
 SafetyView::SafetyView(RunFrame& runFrame, UnsafePanel& unsafe, SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms,
@@ -81,9 +79,8 @@ void SafetyView::connectSettings(SettingsModel& settings) {
   settings_ = &settings;
   // Every change of the setting, by the box, the load or an automation
   // client; the model holds the new value when the handler reads it.
-  const int suspend = settings.indexOf(kSuspendTarget);
-  connect(&settings, &SettingsModel::changed, this, [this, suspend](int index) {
-    if (index == suspend) SuspendSoundAlarm_Click();
+  connect(&settings, &SettingsModel::changed, this, [this](int index) {
+    if (index == settingIndex(Setting::SuspendSoundAlarm)) SuspendSoundAlarm_Click();
   });
 }
 
@@ -133,7 +130,7 @@ void SafetyView::ButtStopAlarm_Click() { alarms_.alarmStop(); }
 
 void SafetyView::SuspendSoundAlarm_Click() {
   if (!settings_) return;
-  alarms_.suspendSoundAlarm(CheckValueToBool(settings_->whole(kSuspendTarget)));
+  alarms_.suspendSoundAlarm(CheckValueToBool(settings_->whole(Setting::SuspendSoundAlarm)));
 }
 
 void SafetyView::SetAlarmIcons(TaggedCheckBox* box, bool on) {

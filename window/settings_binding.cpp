@@ -27,6 +27,9 @@
 namespace vyk {
 namespace {
 
+// The name of a setting's place, by which the load and the save reach it.
+const QString& targetOf(Setting setting) { return settingRow(setting).key.target; }
+
 // How a row's target reads and writes its control, by the control's type
 // (and, for labels and alarm boxes, by the row's kind), and the control's
 // signal that tells the model of a user's change. A place without such a
@@ -35,110 +38,110 @@ namespace {
 struct SettingBinder {
   SettingsTargetRegistry& r;
   QObject* context;
-  std::function<void(const QString&)> changed;
-  // The target of a label's caption or colour and of an alarm box's sound
+  std::function<void(Setting)> changed;
+  // The setting of a label's caption or colour and of an alarm box's sound
   // reference, for the dialogs that edit them.
-  QHash<QPair<const QObject*, int>, QString>& places;
-  // The numeric entry fields, by target: a correction of what the user types
+  QHash<QPair<const QObject*, int>, Setting>& places;
+  // The numeric entry fields, by setting: a correction of what the user types
   // waits for the user to leave the field.
-  QHash<QString, VykGetNumber*>& fields;
-  std::function<void(const QString&)> fieldLeft;
+  QHash<int, VykGetNumber*>& fields;
+  std::function<void(Setting)> fieldLeft;
 
-  void bind(const QString& target, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
-    r.bind(target, std::move(get), std::move(set));
+  void bind(Setting setting, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
+    r.bind(targetOf(setting), std::move(get), std::move(set));
   }
   template <typename Sender, typename Signal>
-  void watch(const QString& target, Sender* sender, Signal signal) {
+  void watch(Setting setting, Sender* sender, Signal signal) {
     auto on = changed;
-    QObject::connect(sender, signal, context, [on, target] { on(target); });
+    QObject::connect(sender, signal, context, [on, setting] { on(setting); });
   }
-  void place(const QObject* control, SettingKind kind, const QString& target) {
-    places.insert(qMakePair(control, static_cast<int>(kind)), target);
+  void place(const QObject* control, SettingKind kind, Setting setting) {
+    places.insert(qMakePair(control, static_cast<int>(kind)), setting);
   }
 };
 
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, VykGetNumber* field) {
-  b.bind(target, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
-  b.watch(target, field, &VykGetNumber::Change);
-  b.fields.insert(target, field);
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, VykGetNumber* field) {
+  b.bind(setting, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
+  b.watch(setting, field, &VykGetNumber::Change);
+  b.fields.insert(settingIndex(setting), field);
   auto left = b.fieldLeft;
-  QObject::connect(field, &VykGetNumber::Validate, b.context, [left, target](bool&) { left(target); });
+  QObject::connect(field, &VykGetNumber::Validate, b.context, [left, setting](bool&) { left(setting); });
 }
 
 // An option button: only the selected one of a group is set on loading.
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, QAbstractButton* button) {
-  b.bind(target, [button] { return QVariant(button->isChecked()); },
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, QAbstractButton* button) {
+  b.bind(setting, [button] { return QVariant(button->isChecked()); },
          [button](const QVariant& v) {
            if (v.toBool()) button->setChecked(true);
          });
-  b.watch(target, button, &QAbstractButton::toggled);
+  b.watch(setting, button, &QAbstractButton::toggled);
 }
 
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, QCheckBox* box) {
-  b.bind(target, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
-  b.watch(target, box, &QCheckBox::stateChanged);
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, QCheckBox* box) {
+  b.bind(setting, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+  b.watch(setting, box, &QCheckBox::stateChanged);
 }
 
 // An alarm box: its sound reference (a text key) or its state.
-void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, TaggedCheckBox* box) {
-  if (kind != SettingKind::Text) return bindSetting(b, target, kind, static_cast<QCheckBox*>(box));
-  b.bind(target, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
-  b.place(box, kind, target);
+void bindSetting(SettingBinder& b, Setting setting, SettingKind kind, TaggedCheckBox* box) {
+  if (kind != SettingKind::Text) return bindSetting(b, setting, kind, static_cast<QCheckBox*>(box));
+  b.bind(setting, [box] { return QVariant(box->Tag); }, [box](const QVariant& v) { box->Tag = v.toString(); });
+  b.place(box, kind, setting);
 }
 
 // A label: its background as a colour reference (0x00BBGGRR) for a colour
 // key, its caption otherwise.
-void bindSetting(SettingBinder& b, const QString& target, SettingKind kind, QLabel* label) {
-  b.place(label, kind, target);
+void bindSetting(SettingBinder& b, Setting setting, SettingKind kind, QLabel* label) {
+  b.place(label, kind, setting);
   if (kind == SettingKind::Colour) {
-    b.bind(target, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
+    b.bind(setting, [label] { return QVariant(backColourRef(label)); }, [label](const QVariant& v) { setBackColourRef(label, v.toInt()); });
     return;
   }
-  b.bind(target, [label] { return QVariant(label->text()); }, [label](const QVariant& v) { label->setText(v.toString()); });
+  b.bind(setting, [label] { return QVariant(label->text()); }, [label](const QVariant& v) { label->setText(v.toString()); });
 }
 
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, QLineEdit* edit) {
-  b.bind(target, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
-  b.watch(target, edit, &QLineEdit::textChanged);
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, QLineEdit* edit) {
+  b.bind(setting, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
+  b.watch(setting, edit, &QLineEdit::textChanged);
 }
 
 // A list's position: a stored position beyond the list selects nothing.
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, QComboBox* list) {
-  b.bind(target, [list] { return QVariant(list->currentIndex()); },
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, QComboBox* list) {
+  b.bind(setting, [list] { return QVariant(list->currentIndex()); },
          [list](const QVariant& v) { list->setCurrentIndex(v.toInt() < list->count() ? v.toInt() : -1); });
-  b.watch(target, list, &QComboBox::currentIndexChanged);
+  b.watch(setting, list, &QComboBox::currentIndexChanged);
 }
 
 // The window position in window units: 15 twips to the pixel.
 constexpr int kTwipsPerPixel = 15;
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, WindowEdgeSetting edge) {
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, WindowEdgeSetting edge) {
   QWidget* w = edge.form;
   if (edge.top) {
-    b.bind(target, [w] { return QVariant(w->y() * kTwipsPerPixel); },
+    b.bind(setting, [w] { return QVariant(w->y() * kTwipsPerPixel); },
            [w](const QVariant& v) { w->move(w->x(), qRound(v.toInt() / double(kTwipsPerPixel))); });
   } else {
-    b.bind(target, [w] { return QVariant(w->x() * kTwipsPerPixel); },
+    b.bind(setting, [w] { return QVariant(w->x() * kTwipsPerPixel); },
            [w](const QVariant& v) { w->move(qRound(v.toInt() / double(kTwipsPerPixel)), w->y()); });
   }
 }
 
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, TabSetting tab) {
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, TabSetting tab) {
   QTabWidget* tabs = tab.tabs;
   qint32* saved = tab.saved;
-  b.bind(target, [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
+  b.bind(setting, [tabs, saved] { return QVariant(tabs->count() > 0 ? tabs->currentIndex() : *saved); },
          [tabs, saved](const QVariant& v) {
            *saved = v.toInt();
            if (*saved >= 0 && *saved < tabs->count()) tabs->setCurrentIndex(*saved);
          });
-  b.watch(target, tabs, &QTabWidget::currentChanged);
+  b.watch(setting, tabs, &QTabWidget::currentChanged);
 }
 
 // The readings counter is the station's; its label shows it. A stored text
 // that is no whole number starts the count at 0.
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCountSetting counter) {
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, ReadingCountSetting counter) {
   VykNimbrelForm* f = counter.form;
   b.bind(
-      target, [f] { return QVariant(QString::number(f->station.counters.ReadingCount)); },
+      setting, [f] { return QVariant(QString::number(f->station.counters.ReadingCount)); },
       [f](const QVariant& v) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
@@ -148,13 +151,13 @@ void bindSetting(SettingBinder& b, const QString& target, SettingKind, ReadingCo
 }
 
 // A setting that lives in the model alone: nothing to bind.
-void bindSetting(SettingBinder&, const QString&, SettingKind, ModelOnly) {}
+void bindSetting(SettingBinder&, Setting, SettingKind, ModelOnly) {}
 
 // A plain variable: read and written as is.
 template <typename T>
   requires(!std::is_pointer_v<T>)
-void bindSetting(SettingBinder& b, const QString& target, SettingKind, T& variable) {
-  b.r.bindVariable(target, variable);
+void bindSetting(SettingBinder& b, Setting setting, SettingKind, T& variable) {
+  b.r.bindVariable(targetOf(setting), variable);
 }
 
 }  // namespace
@@ -167,12 +170,12 @@ SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Win
   // neither minimised nor maximised.
   model_.setCondition(kWindowNormalTarget, [&form] { return !form.isMinimized() && !form.isMaximized() && !form.isFullScreen(); });
   connections_ = std::make_unique<QObject>();
-  SettingBinder binder{*targets_, connections_.get(), [this](const QString& target) { controlChanged(target); },
-                       controlPlaces_, numberFields_, [this](const QString& target) { fieldLeft(target); }};
+  SettingBinder binder{*targets_, connections_.get(), [this](Setting setting) { controlChanged(setting); },
+                       controlPlaces_, numberFields_, [this](Setting setting) { fieldLeft(setting); }};
   VykNimbrelForm& f = form_;
   using enum SettingKind;
-#define VYK_SETTING(section, key, kind, defaultValue, target, modifiers, control, members, resetGroup, snapshot) \
-  bindSetting(binder, QStringLiteral(target), kind, control);
+#define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
+  bindSetting(binder, Setting::handle, kind, control);
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
   // The model starts from what the controls show, as from a load (the units
@@ -180,15 +183,13 @@ SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Win
   // of either goes to the other.
   {
     const SettingsModel::LoadingScope loading(model_);
-    for (int i = 0; i < model_.count(); ++i) controlChanged(model_.key(i).target);
+    for (int i = 0; i < model_.count(); ++i) controlChanged(settingAt(i));
   }
   // A numeric field is made with no text: it reads 0 but shows nothing. The
   // model announces only changes, so a setting that stays 0 through the load
   // would never reach its field; each field shows its setting's value now.
-  for (auto it = numberFields_.cbegin(); it != numberFields_.cend(); ++it) {
-    const int index = model_.indexOf(it.key());
-    if (index >= 0 && it.value()->Text().isEmpty()) settingChanged(index);
-  }
+  for (auto it = numberFields_.cbegin(); it != numberFields_.cend(); ++it)
+    if (it.value()->Text().isEmpty()) settingChanged(it.key());
   QObject::connect(&model_, &SettingsModel::changed, connections_.get(), [this](int i) { settingChanged(i); });
 }
 
@@ -199,20 +200,20 @@ void SettingsBinding::settingChanged(int index) {
     ++changesFromControl_;
     return;
   }
-  const QString& target = model_.key(index).target;
+  const Setting setting = settingAt(index);
   const int outer = settingToControl_;
   settingToControl_ = index;
-  targets_->setSettingValue(target, model_.value(index));
+  targets_->setSettingValue(targetOf(setting), model_.value(index));
   settingToControl_ = outer;
   // What the control could take (a list without that position, a field's
   // digits) is the value.
-  controlChanged(target);
+  controlChanged(setting);
 }
 
-void SettingsBinding::controlChanged(const QString& target) {
-  const int index = model_.indexOf(target);
-  if (index < 0 || index == settingToControl_) return;
-  const QVariant shown = targets_->settingValue(target);
+void SettingsBinding::controlChanged(Setting setting) {
+  const int index = settingIndex(setting);
+  if (index == settingToControl_) return;
+  const QVariant shown = targets_->settingValue(targetOf(setting));
   if (!shown.isValid()) return;
   const int outer = settingFromControl_;
   const int outerChanges = changesFromControl_;
@@ -225,28 +226,30 @@ void SettingsBinding::controlChanged(const QString& target) {
   // A rule of the model's corrected what the control gave it (a clamp): the
   // control shows the corrected value, once the user has left the field for
   // a value being typed.
-  if (corrected && !(beingTyped(target) && model_.correctedOnLeavingField(index))) settingChanged(index);
+  if (corrected && !(beingTyped(setting) && model_.correctedOnLeavingField(index))) settingChanged(index);
 }
 
-bool SettingsBinding::beingTyped(const QString& target) const {
-  const VykGetNumber* field = numberFields_.value(target);
+bool SettingsBinding::beingTyped(Setting setting) const {
+  const VykGetNumber* field = numberFields_.value(settingIndex(setting));
   return field && field->textField()->hasFocus();
 }
 
-void SettingsBinding::fieldLeft(const QString& target) {
-  const int index = model_.indexOf(target);
-  if (index < 0 || !model_.correctedOnLeavingField(index)) return;
-  const QVariant shown = targets_->settingValue(target);
+void SettingsBinding::fieldLeft(Setting setting) {
+  const int index = settingIndex(setting);
+  if (!model_.correctedOnLeavingField(index)) return;
+  const QVariant shown = targets_->settingValue(targetOf(setting));
   if (shown.isValid() && shown.toDouble() != model_.value(index).toDouble()) settingChanged(index);
 }
 
-QString SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
-  return controlPlaces_.value(qMakePair(control, static_cast<int>(kind)));
+std::optional<Setting> SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
+  const auto place = controlPlaces_.constFind(qMakePair(control, static_cast<int>(kind)));
+  if (place == controlPlaces_.constEnd()) return std::nullopt;
+  return *place;
 }
 
 bool SettingsBinding::writeSettingOf(const QObject* control, SettingKind kind, const QVariant& value) {
-  const QString target = settingPlaceOf(control, kind);
-  return !target.isEmpty() && model_.setValue(target, value);
+  const std::optional<Setting> setting = settingPlaceOf(control, kind);
+  return setting && model_.setValue(*setting, value);
 }
 
 std::function<void(ColourRef, const QString*)> SettingsBinding::labelSettingWriter(QLabel* label) {
@@ -258,8 +261,8 @@ std::function<void(ColourRef, const QString*)> SettingsBinding::labelSettingWrit
 }
 
 void SettingsBinding::takeWindowPosition() {
-  controlChanged(QStringLiteral("Left"));
-  controlChanged(QStringLiteral("Top"));
+  controlChanged(Setting::Left);
+  controlChanged(Setting::Top);
 }
 
 // ---- The load's steps --------------------------------------------------------
@@ -311,14 +314,11 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   };
   // The unsafe boxes' captions show the level names.
   h.afterLevelNames = [this](int m) {
-    const std::array<LabelTriple*, 6> levelLabels = {&form_.limits->ColorCloud, &form_.limits->ColorRain,
-                                                     &form_.limits->ColorWind,  &form_.limits->ColorDay,
-                                                     &form_.limits->ColorHumidity, &form_.limits->ColorPressure};
     const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe->CheckCloud, &form_.unsafe->CheckRain,
                                                      &form_.unsafe->CheckWind,  &form_.unsafe->CheckDay,
                                                      &form_.unsafe->CheckHumidity, &form_.unsafe->CheckPressure};
-    for (int i = 0; i < 3; ++i)
-      (*unsafeBoxes[m])[i]->setText(model_.text(settingPlaceOf((*levelLabels[m])[i], SettingKind::Text)));
+    const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(m)];
+    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(model_.text(levels.name[static_cast<std::size_t>(i)]));
   };
   // An alarm box with a sound shows the alarm pictures.
   h.afterSounds = [this](int m) {
@@ -345,7 +345,7 @@ void SettingsBinding::saveSettings(Position position) {
   // the device, not through the model: the model takes it now. (The
   // installation state the station writes through to the model itself.)
   for (int i = 0; i < model_.count(); ++i)
-    if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(model_.key(i).target);
+    if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(settingAt(i));
   SettingsEngine engine(load_->store(), model_);
   engine.setParameter(kDocumentsFolderParameter, form_.MyDocumentsPath);
   if (!engine.save(settingTables()))

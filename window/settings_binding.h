@@ -16,8 +16,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/colours.h"
+#include "settings/setting_handles.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_load.h"
 
@@ -50,8 +52,8 @@ class SettingsBinding {
   SettingsBinding& operator=(const SettingsBinding&) = delete;
 
   // The setting that a label's caption or colour (kind Text or Colour) or an
-  // alarm box's sound reference (kind Text) shows; empty for none.
-  QString settingPlaceOf(const QObject* control, SettingKind kind) const;
+  // alarm box's sound reference (kind Text) shows; nothing for none.
+  std::optional<Setting> settingPlaceOf(const QObject* control, SettingKind kind) const;
   // Writes that setting through the model, which shows it on the control;
   // false when the control shows no setting of that kind or the value does
   // not convert.
@@ -92,20 +94,20 @@ class SettingsBinding {
 
  private:
   void settingChanged(int index);
-  void controlChanged(const QString& target);
+  void controlChanged(Setting setting);
   // The user is typing into the numeric field that shows the setting.
-  bool beingTyped(const QString& target) const;
+  bool beingTyped(Setting setting) const;
   // The user leaves the numeric field of a setting: it shows the value the
   // model kept.
-  void fieldLeft(const QString& target);
+  void fieldLeft(Setting setting);
 
   VykNimbrelForm& form_;
   SettingsModel& model_;
   WindowCalls calls_;
   std::unique_ptr<SettingsLoad> load_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
-  QHash<QPair<const QObject*, int>, QString> controlPlaces_;  // see settingPlaceOf()
-  QHash<QString, VykGetNumber*> numberFields_;                // the numeric fields, by target
+  QHash<QPair<const QObject*, int>, Setting> controlPlaces_;  // see settingPlaceOf()
+  QHash<int, VykGetNumber*> numberFields_;                    // the numeric fields, by setting index
   int settingToControl_ = -1;    // the setting being shown by its control
   int settingFromControl_ = -1;  // the setting being taken from its control
   int changesFromControl_ = 0;   // changes of that setting announced while it is taken

@@ -83,14 +83,13 @@ void SettingsPanelView::connectPanels() {
   for (int m = 0; m < conditionMagnitudes().size(); ++m) {
     for (int level = 0; level < 3; ++level) {
       unsafeBoxOf(m, level)->setAutoFillBackground(true);
-      unsafeBoxMagnitudes_.insert(model_.indexOf(unsafeBoxTarget(m, level)), m);
+      unsafeBoxMagnitudes_.insert(settingIndex(kLevelSettings[static_cast<std::size_t>(m)].unsafe[static_cast<std::size_t>(level)]), m);
     }
     PaintCheckArray(m);
   }
-  const int cloudLimit2 = model_.indexOf(QLatin1String(kCloudLimit2Target));
-  connect(&model_, &SettingsModel::changed, this, [this, cloudLimit2](int index) {
+  connect(&model_, &SettingsModel::changed, this, [this](int index) {
     if (const auto m = unsafeBoxMagnitudes_.constFind(index); m != unsafeBoxMagnitudes_.constEnd()) PaintCheckArray(*m);
-    if (index == cloudLimit2) ShowCloudLimit2();
+    if (index == settingIndex(Setting::CloudLimit_2)) ShowCloudLimit2();
   });
   ShowCloudLimit2();
   // Level labels and the Unknown colour.
@@ -143,10 +142,10 @@ void SettingsPanelView::applyControlChanges(const QList<ControlChange>& changes)
 // asked for the re-initialisation a change to MASTER needs); the window lays
 // itself out for it.
 void SettingsPanelView::NBRole_Click(int) {
-  const bool master = model_.flag(QStringLiteral("NBRole(0).Value"));
+  const bool master = model_.flag(Setting::NBRole_0);
   p_.setupDevice.DarkReference->setEnabled(master);
-  if (model_.flag(QStringLiteral("NBRole(1).Value")) || master) {
-    if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(QStringLiteral("NetPathRemote")));
+  if (model_.flag(Setting::NBRole_1) || master) {
+    if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(Setting::NetPathRemote));
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyControlChanges(roleLayoutChanges(master));
   }
@@ -154,11 +153,11 @@ void SettingsPanelView::NBRole_Click(int) {
 }
 
 void SettingsPanelView::ShowNetPathForRole() {
-  p_.setupNetwork.LblNetPath->setText(model_.text(roleNetPathTarget(model_)));
+  p_.setupNetwork.LblNetPath->setText(model_.text(roleNetPathSetting(model_)));
 }
 
 void SettingsPanelView::SetSettingsEnabled(bool enable) {
-  applyControlChanges(settingsEnabledChanges(enable, model_.flag(QStringLiteral("NBRole(0).Value"))));
+  applyControlChanges(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
 }
 
 // ---- Folder buttons ----------------------------------------------------------
@@ -167,7 +166,7 @@ void SettingsPanelView::ButtNetPath_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the data file."), p_.setupNetwork.LblNetPath->text());
   if (folder.isEmpty()) return;
-  model_.setValue(roleNetPathTarget(model_), folder);
+  model_.setValue(roleNetPathSetting(model_), folder);
   ShowNetPathForRole();
 }
 
@@ -239,7 +238,7 @@ QCheckBox* SettingsPanelView::unsafeBoxOf(int magnitude, int level) const {
 void SettingsPanelView::PaintCheckArray(int magnitude) {
   for (int level = 0; level < 3; ++level) {
     QCheckBox* box = unsafeBoxOf(magnitude, level);
-    const bool unsafe = model_.whole(unsafeBoxTarget(magnitude, level)) == 1;
+    const bool unsafe = model_.whole(kLevelSettings[static_cast<std::size_t>(magnitude)].unsafe[static_cast<std::size_t>(level)]) == 1;
     const ColourRef colour = unsafe ? kColourRed : colorToRef(QApplication::palette(box).color(QPalette::Button));
     // The style paints a check box's background only through a style sheet;
     // the palette (set after it, which it would restore) keeps the colour.
@@ -341,8 +340,8 @@ void SettingsPanelView::UnitsTemp_Click(int) {
 // selected keeps them. The station core has converted the values held in the
 // old unit (never those of the settings load, held in the stored unit).
 void SettingsPanelView::UnitsSpeed_Click(int) {
-  for (int i = 0; i < 4; ++i) {
-    if (model_.flag(QStringLiteral("UnitsSpeed(%1).Value").arg(i))) {
+  for (std::size_t i = 0; i < kUnitsSpeed.size(); ++i) {
+    if (model_.flag(kUnitsSpeed[i])) {
       for (int k = 34; k <= 36; ++k)
         if (p_.setupGraph.Label7[k]) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[i]->text());
       break;
@@ -352,6 +351,6 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
 
 // CloudLimit(2) has no key: the model holds it (it follows the cloud Unknown
 // threshold), and its field shows it.
-void SettingsPanelView::ShowCloudLimit2() { p_.limits.CloudLimit[2]->setValue(model_.number(QLatin1String(kCloudLimit2Target))); }
+void SettingsPanelView::ShowCloudLimit2() { p_.limits.CloudLimit[2]->setValue(model_.number(Setting::CloudLimit_2)); }
 
 }  // namespace vyk

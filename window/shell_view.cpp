@@ -265,8 +265,8 @@ void ShellView::RunShortcut(int keyCode, int shift) {
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
   context.running = station_.run.IsRunning;
-  context.master = settings().flag(QStringLiteral("NBRole(0).Value"));
-  context.relayDisabled = settings().flag(QStringLiteral("SWRole(1).Value"));
+  context.master = settings().flag(Setting::NBRole_0);
+  context.relayDisabled = settings().flag(Setting::SWRole_1);
   // The key picks the command; the core's module carries it out.
   switch (shortcutFor(keyCode, shift, context)) {
     case ShortcutAction::None:
@@ -336,12 +336,12 @@ void ShellView::ShowLegend() {
 }
 
 bool ShellView::ShowTempLimits() {
-  double graphMax = settings().number(QStringLiteral("GraphTempMax"));
-  double graphMin = settings().number(QStringLiteral("GraphTempMin"));
+  double graphMax = settings().number(Setting::GraphTempMax);
+  double graphMin = settings().number(Setting::GraphTempMin);
   VykTempLimForm dialog(&window_, graphMax, graphMin);
   if (platform::execModal(dialog) != QDialog::Accepted) return false;
-  settings().setValue(QStringLiteral("GraphTempMax"), graphMax);
-  settings().setValue(QStringLiteral("GraphTempMin"), graphMin);
+  settings().setValue(Setting::GraphTempMax, graphMax);
+  settings().setValue(Setting::GraphTempMin, graphMin);
   return true;
 }
 
@@ -366,18 +366,18 @@ void ShellView::Form_Resize() {
     h->setSingleStep(kGraphPanelScrollEnd);
     h->setPageStep(kGraphPanelScrollEnd);
     if (!firstLayoutDone_) {
-      v->setValue(settings().whole(QStringLiteral("SavedVScrollPos")));
-      h->setValue(settings().whole(QStringLiteral("SavedHScrollPos")));
+      v->setValue(settings().whole(Setting::SavedVScrollPos));
+      h->setValue(settings().whole(Setting::SavedHScrollPos));
       // From here on the bars' positions are what the close writes back: a
       // stored position out of a bar's range becomes the one the bar took.
-      settings().setValue(QStringLiteral("SavedVScrollPos"), v->value());
-      settings().setValue(QStringLiteral("SavedHScrollPos"), h->value());
+      settings().setValue(Setting::SavedVScrollPos, v->value());
+      settings().setValue(Setting::SavedHScrollPos, h->value());
       parts_.setupDevice->scroller->follow();
       parts_.setupGraph->scroller->follow();
       connect(v, &QScrollBar::valueChanged, this,
-              [this](int value) { settings().setValue(QStringLiteral("SavedVScrollPos"), value); });
+              [this](int value) { settings().setValue(Setting::SavedVScrollPos, value); });
       connect(h, &QScrollBar::valueChanged, this,
-              [this](int value) { settings().setValue(QStringLiteral("SavedHScrollPos"), value); });
+              [this](int value) { settings().setValue(Setting::SavedHScrollPos, value); });
     }
     if (!window_.isVisible()) window_.show();
   }

@@ -25,12 +25,13 @@ TEST(GraphOffRule, TheOnOffBoxDecidesTheImageBoxOfItsOwnGraphOnly) {
       {1, 0, 0},  // switched on again, the image box stays clear
   };
   for (int g = 0; g < kGraphBoxCount; ++g) {
-    const GraphBoxTargets& boxes = graphBoxTargets(g);
+    const GraphSettings& boxes = kGraphSettings[static_cast<std::size_t>(g)];
+    const QString& generateTarget = settingRow(boxes.generate).key.target;
     for (const auto& c : cases) {
-      SCOPED_TRACE(qPrintable(QStringLiteral("%1 = %2, image %3").arg(boxes.generate).arg(c.generate).arg(c.imageBefore)));
+      SCOPED_TRACE(qPrintable(QStringLiteral("%1 = %2, image %3").arg(generateTarget).arg(c.generate).arg(c.imageBefore)));
       SettingsModel model;
-      ASSERT_GE(model.indexOf(boxes.generate), 0);
-      ASSERT_GE(model.indexOf(boxes.image), 0);
+      ASSERT_EQ(model.indexOf(generateTarget), settingIndex(boxes.generate));
+      ASSERT_EQ(model.indexOf(settingRow(boxes.image).key.target), settingIndex(boxes.image));
       // A different state first, so that the write is a change.
       ASSERT_TRUE(model.setValue(boxes.generate, c.generate == 1 ? 0 : 1));
       ASSERT_TRUE(model.setValue(boxes.image, c.imageBefore));
@@ -38,7 +39,7 @@ TEST(GraphOffRule, TheOnOffBoxDecidesTheImageBoxOfItsOwnGraphOnly) {
       EXPECT_EQ(model.whole(boxes.image), c.imageAfter);
       for (int other = 0; other < kGraphBoxCount; ++other)
         if (other != g) {
-          EXPECT_EQ(model.whole(graphBoxTargets(other).image), 1) << "graph " << other;
+          EXPECT_EQ(model.whole(kGraphSettings[static_cast<std::size_t>(other)].image), 1) << "graph " << other;
         }
     }
   }
@@ -46,13 +47,13 @@ TEST(GraphOffRule, TheOnOffBoxDecidesTheImageBoxOfItsOwnGraphOnly) {
 
 TEST(GraphOffRule, AnImageBoxTickedWhileItsGraphIsOffStaysTicked) {
   SettingsModel model;
-  const GraphBoxTargets& rain = graphBoxTargets(1);
+  const GraphSettings& rain = kGraphSettings[1];
   ASSERT_TRUE(model.setValue(rain.generate, 0));
   ASSERT_EQ(model.whole(rain.image), 0);
   ASSERT_TRUE(model.setValue(rain.image, 1));
   EXPECT_EQ(model.whole(rain.image), 1);
   // Written off once more (as a load writes it), the box is cleared again.
-  ASSERT_TRUE(model.setSettingValue(rain.generate, 0));
+  ASSERT_TRUE(model.setSettingValue(settingRow(rain.generate).key.target, 0));
   EXPECT_EQ(model.whole(rain.image), 0);
 }
 

@@ -309,7 +309,7 @@ TEST(SettingsRulesOnTheModel, TheUnitsAndTheRoleFolderFollowTheModelsOptions) {
     EXPECT_EQ(temperatureUnitCode(model), QString::fromLatin1(c.temperatureCode));
     EXPECT_EQ(temperatureUnitText(model), QChar(0xBA) + QString::fromLatin1(c.temperatureCode));
     EXPECT_EQ(speedUnitCode(model), QString::fromLatin1(c.speedCode));
-    EXPECT_EQ(roleNetPathTarget(model), QString::fromLatin1(c.netPath));
+    EXPECT_EQ(settingRow(roleNetPathSetting(model)).key.target, QString::fromLatin1(c.netPath));
   }
 }
 

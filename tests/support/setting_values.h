@@ -95,7 +95,7 @@ inline QVariant distinctRawSettingValue(const SettingsModel& model, int n, int s
 inline QVariant distinctSettingValue(const SettingsModel& model, int n, int shift = 0) {
   const QVariant raw = distinctRawSettingValue(model, n, shift);
   const SettingKey& k = model.key(n);
-  if (const std::optional<ClampedSetting> c = clampedSettingOf(k.target)) {
+  if (const std::optional<ClampedSetting> c = clampedSettingOf(settingAt(n))) {
     double v = raw.toDouble();
     const double kept = clampSetting(*c, v);
     if (kept != v) v = kept < v ? kept - 1 - (n + shift) % 5 : kept + 1 + (n + shift) % 5;
