@@ -152,6 +152,7 @@ void StationCore::settingChanged(int index) {
   if (unitIndices_.contains(index)) unitChanged();
   if (roleIndices_.contains(index)) roleChanged();
   if (const auto rule = unknownIndices_.constFind(index); rule != unknownIndices_.constEnd()) unknownThresholdChanged(*rule);
+  if (index == settingIndex(Setting::SaveFreq)) saveFrequencyChanged();
   if (index != settingIndex(Setting::RefreshPeriod)) return;
   // The period is 10 to 60 whole seconds; another value is put right in the
   // model, whose change comes back here.
@@ -160,6 +161,13 @@ void StationCore::settingChanged(int index) {
   if (asked != seconds && settings_.setValue(Setting::RefreshPeriod, seconds)) return;
   cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
   view().periodChanged();
+}
+
+void StationCore::saveFrequencyChanged() {
+  // The record takes every n-th reading, n a whole number of at least 1;
+  // another value is put right in the model, whose change comes back here.
+  const int every = outputs_->setRecordEvery(settings_.number(Setting::SaveFreq));
+  if (settings_.number(Setting::SaveFreq) != every) settings_.setValue(Setting::SaveFreq, every);
 }
 
 void StationCore::unitChanged() {

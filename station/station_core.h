@@ -236,6 +236,8 @@ class StationCore : public QObject, private RemoteReaderHost {
   // control, an automation client, the REMOTE's reload of the MASTER's
   // constants); while the model is being loaded they only take note.
   void settingChanged(int index);
+  // The record's save-every count follows the model's.
+  void saveFrequencyChanged();
   // A unit option changed: the held values are converted from the unit they
   // are held in, once per real change of the unit.
   void unitChanged();

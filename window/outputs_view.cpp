@@ -74,8 +74,7 @@ void OutputsView::connectControls() {
       if (checked) RecOption_Click();
     });
   }
-  // The save frequency runs on the model's change, after the model has shown
-  // the value on the field.
+  // The save-every field shows the count the record took.
   connect(&settings_, &SettingsModel::changed, this, &OutputsView::settingChanged);
 }
 
@@ -90,14 +89,11 @@ void OutputsView::SetRecordControlsEnabled(bool enabled) {
 }
 
 void OutputsView::SaveFreq_Change() {
-  if (saveFreqChanging_) return;
-  saveFreqChanging_ = true;
-  const int every = outputs_.setRecordEvery(settings_.number(Setting::SaveFreq));
-  // What the record takes goes back into the model and onto the field (a
-  // change typed into the field is not shown back to it while it is taken).
-  if (settings_.number(Setting::SaveFreq) != every) settings_.setValue(Setting::SaveFreq, every);
+  // The core has given the record its count and put the model right; a
+  // value typed into the field that the record did not take is shown as
+  // taken.
+  const double every = settings_.number(Setting::SaveFreq);
   if (setupNetwork_.SaveFreq && setupNetwork_.SaveFreq->Value() != every) setupNetwork_.SaveFreq->setValue(every);
-  saveFreqChanging_ = false;
 }
 
 // ----------------------------------------------------------- status codes

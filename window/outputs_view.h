@@ -44,7 +44,7 @@ class OutputsView : public QObject {
   void showRecording(bool on);
 
   // Handlers of the record controls. SaveFreq_Change runs on a change of the
-  // model's value and reads it there.
+  // model's value and shows on the field the count the record took.
   void RecOption_Click();
   void SaveFreq_Change();
   // Set while showRecording selects an option of RecOption.
@@ -68,7 +68,6 @@ class OutputsView : public QObject {
   SettingsModel& settings_;
   QWidget& window_;
   WindowSide side_;
-  bool saveFreqChanging_ = false;
 };
 
 }  // namespace vyk

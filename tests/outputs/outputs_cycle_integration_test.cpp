@@ -73,9 +73,6 @@ struct OutputsCycle : test::HeadlessCoreTest {
     store("COMMFile", "PathNameCCDAP4", dataDir);
     store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
     loadCore(beforeLoad);
-    // The window's rule on the setting gives the record its save-every count
-    // (form_outputs_ui_test.cpp); a core without a window is handed it here.
-    core->outputs().setRecordEvery(settings.number(QStringLiteral("SaveFreq.Value")));
     core->setView(&status);
     core->outputs().setStatusReporter([this](const QString& code) { status.add(code); });
     core->graphs().setStatusReporter([this](const QString& code) { status.add(code); });

@@ -389,4 +389,16 @@ TEST_F(StationCoreHeadless, ThePeriodFollowsTheModelWithinItsRange) {
   }
 }
 
+// The record takes every n-th reading as the model says, n a whole number of
+// at least 1, with no window to apply the rule.
+TEST_F(StationCoreHeadless, TheRecordsSaveEveryCountFollowsTheModel) {
+  const std::pair<double, int> cases[] = {{3, 3}, {0, 1}, {-4, 1}, {2.5, 2}, {12, 12}};
+  for (auto [asked, every] : cases) {
+    SCOPED_TRACE(asked);
+    settings.setValue(Setting::SaveFreq, asked);
+    EXPECT_EQ(core->outputs().recordEvery(), every);
+    EXPECT_EQ(settings.number(Setting::SaveFreq), every) << "the model holds the count taken";
+  }
+}
+
 }  // namespace
