@@ -243,13 +243,8 @@ struct CountedObject : DispatchInterface {
   Result<Variant> Invoke(qint32, quint16, std::vector<Variant>) override { return DispatchError{}; }
 };
 
-}  // namespace
-
-// An object's memory goes with it, by Release() or by its connection's
-// leaving; after that the connection makes its full number again, and a
-// path once given is never given again.
-TEST_F(BusActivation, AReleasedObjectIsFreedAndItsPathNeverComesBack) {
-  QDBusConnection serverSide = bus->connect(QStringLiteral("server"));
+// A class whose objects count themselves.
+BusClassServer::ClassInfo countedClass() {
   BusClassServer::ClassInfo info;
   info.busName = QStringLiteral("Vyk_Test.Counted");
   info.interfacePrefix = QStringLiteral("Vyk_Test");
@@ -257,6 +252,17 @@ TEST_F(BusActivation, AReleasedObjectIsFreedAndItsPathNeverComesBack) {
   info.typedInterface = QStringLiteral("Vyk_Test._Counted");
   info.table = &MemberTable::nimbrel();
   info.create = []() -> Result<DispatchInterface*> { return new CountedObject; };
+  return info;
+}
+
+}  // namespace
+
+// An object's memory goes with it, by Release() or by its connection's
+// leaving; after that the connection makes its full number again, and a
+// path once given is never given again.
+TEST_F(BusActivation, AReleasedObjectIsFreedAndItsPathNeverComesBack) {
+  QDBusConnection serverSide = bus->connect(QStringLiteral("server"));
+  const BusClassServer::ClassInfo info = countedClass();
   BusClassServer server(info);
   QString error;
   ASSERT_TRUE(server.start(serverSide, &error)) << qPrintable(error);
@@ -305,13 +311,7 @@ TEST_F(BusActivation, AReleasedObjectIsFreedAndItsPathNeverComesBack) {
 TEST_F(BusActivation, AllConnectionsTogetherHoldABoundedNumberOfObjects) {
   static_assert(kMaxObjectsInAll % kMaxObjectsPerConnection == 0, "the connections below fill the total exactly");
   QDBusConnection serverSide = bus->connect(QStringLiteral("server"));
-  BusClassServer::ClassInfo info;
-  info.busName = QStringLiteral("Vyk_Test.Counted");
-  info.interfacePrefix = QStringLiteral("Vyk_Test");
-  info.classPath = QStringLiteral("/Counted");
-  info.typedInterface = QStringLiteral("Vyk_Test._Counted");
-  info.table = &MemberTable::nimbrel();
-  info.create = []() -> Result<DispatchInterface*> { return new CountedObject; };
+  const BusClassServer::ClassInfo info = countedClass();
   BusClassServer server(info);
   QString error;
   ASSERT_TRUE(server.start(serverSide, &error)) << qPrintable(error);

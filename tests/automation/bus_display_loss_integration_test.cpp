@@ -65,15 +65,7 @@ class DisplayGoesAway : public ::testing::TestWithParam<EndingCase> {
   std::optional<vyk::DataFilePaths> files;
 
   void SetUp() override {
-    QDir().mkpath(vyk::platform::portsFolder());
-    unit = std::make_unique<vyk::sim::SimulatedUnit>((vyk::platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
-    ASSERT_TRUE(unit->start()) << unit->error();
-    dataFolder = tempRoot() + QStringLiteral("/data");
-    QDir().mkpath(dataFolder);
-    QDir().mkpath(homeDir() + QStringLiteral("/Documents"));
-    files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
-    ASSERT_TRUE(files);
-    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, 5));
+    ASSERT_NO_FATAL_FAILURE(startUnitWithDataFolder(unit, dataFolder, files, 5));
     ASSERT_TRUE(vyk::platform::SettingsTree(QStringLiteral("Vyk_Nimbrel"))
                     .setValue(QStringLiteral("Heater"), QStringLiteral("OffValue"), QString::fromLatin1(kHeatOffPercent)));
 

@@ -27,6 +27,21 @@ inline QByteArray readFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The simulated unit on COM1, and the settings of a program that reads it
+// every `refreshSeconds` and writes its data files into a folder of the test.
+inline void startUnitWithDataFolder(std::unique_ptr<vyk::sim::SimulatedUnit>& unit, QString& dataFolder,
+                                    std::optional<vyk::DataFilePaths>& files, int refreshSeconds) {
+  QDir().mkpath(vyk::platform::portsFolder());
+  unit = std::make_unique<vyk::sim::SimulatedUnit>((vyk::platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+  ASSERT_TRUE(unit->start()) << unit->error();
+  dataFolder = tempRoot() + QStringLiteral("/data");
+  QDir().mkpath(dataFolder);
+  QDir().mkpath(homeDir() + QStringLiteral("/Documents"));
+  files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
+  ASSERT_TRUE(files);
+  ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, refreshSeconds));
+}
+
 // The program started by the bus for a client, reading a simulated unit on
 // COM1 and writing its data files into a folder of the test.
 struct BusProgramOnUnit : ::testing::Test {
@@ -38,15 +53,7 @@ struct BusProgramOnUnit : ::testing::Test {
   std::optional<vyk::DataFilePaths> files;
 
   void SetUp() override {
-    QDir().mkpath(vyk::platform::portsFolder());
-    unit = std::make_unique<vyk::sim::SimulatedUnit>((vyk::platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
-    ASSERT_TRUE(unit->start()) << unit->error();
-    dataFolder = tempRoot() + QStringLiteral("/data");
-    QDir().mkpath(dataFolder);
-    QDir().mkpath(homeDir() + QStringLiteral("/Documents"));
-    files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
-    ASSERT_TRUE(files);
-    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, 10));
+    ASSERT_NO_FATAL_FAILURE(startUnitWithDataFolder(unit, dataFolder, files, 10));
     bus = std::make_unique<SessionBus>();
     ASSERT_TRUE(bus->ok());
     client = bus->connect(QStringLiteral("client"));
