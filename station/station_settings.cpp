@@ -125,8 +125,8 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   ms.AASL = m.number(Setting::AASL);
   ms.CloudTempFactor = m.flag(Setting::CloudTempFactor);
   ms.CloudTempK = numbers(m, kCloudTempK);
-  // CloudLimit(2) has no setting of its own: it is the cloud Unknown
-  // threshold, which the panel mirrors into that field.
+  // CloudLimit(2) has no key of its own: the cycle takes the cloud Unknown
+  // threshold, which the Unknown rule mirrors into the model's CloudLimit(2).
   ms.CloudLimit = {m.number(Setting::CloudLimit_0), m.number(Setting::CloudLimit_1), u.UnknowCloudGT};
   ms.RainLimit = numbers(m, kRainLimit);
   ms.DayLimit = numbers(m, kDayLimit);
