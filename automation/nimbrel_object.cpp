@@ -884,14 +884,6 @@ void followSound(NimbrelServices& s, const AlarmBox& box) {
   if (!sound) s.settingsModel().setValue(box.state, 0);
 }
 
-// A field that a threshold member writes after its own setting, by the
-// target its row names (CloudLimit(2), held by the model after the rows, has
-// that name too).
-void writeField(NimbrelServices& s, const QString& field, double value) {
-  SettingsModel& m = s.settingsModel();
-  m.setValue(m.indexOf(field), value);
-}
-
 void bindNumber(MemberDispatcher& d, const ServicesGetter& sv, const char* name, Setting place) {
   bindCore(d, sv, name, K::PropertyGet, [place](NimbrelServices& s, Arguments&) { return wholeRead(settingOf(s, place).toDouble()); });
   bindCore(d, sv, name, K::PropertyPut, [place](NimbrelServices& s, Arguments& a) { return putSetting(s, place, a[0].i4()); });
@@ -1012,11 +1004,12 @@ void bindUnsafeLevel(MemberDispatcher& d, const ServicesGetter& sv, const char* 
   });
 }
 
-// A threshold member writes its setting, then the fields coupled with it in
-// the order given (each running its change handler), and reads the setting.
+// A threshold member writes its setting, then the setting coupled with it
+// (`also`, when its row names one; each write runs its reactions), and reads
+// the setting.
 // An Unknown limit (whole) is a whole number, rounded on reading.
 void bindThreshold(MemberDispatcher& d, const ServicesGetter& sv, const char* name, bool whole, Setting place,
-                   const QStringList& also = {}) {
+                   std::optional<Setting> also = std::nullopt) {
   bindCore(d, sv, name, K::PropertyGet, [whole, place](NimbrelServices& s, Arguments&) -> Result<Variant> {
     const double v = settingOf(s, place).toDouble();
     if (whole) return wholeRead(v);
@@ -1026,7 +1019,7 @@ void bindThreshold(MemberDispatcher& d, const ServicesGetter& sv, const char* na
     const double v = whole ? double(a[0].i4()) : a[0].r8();
     const Result<Variant> written = putSetting(s, place, v);
     if (!written) return written;
-    for (const QString& field : also) writeField(s, field, v);
+    if (also) s.settingsModel().setValue(*also, v);
     return kNothing;
   });
 }
@@ -1042,8 +1035,8 @@ void bindSettingMembers(MemberDispatcher& d, const ServicesGetter& services) {
 #define AsCaption(name) bindCaption(d, services, name, place)
 #define AsFolder(name) bindFolder(d, services, name, place)
 #define AsPlainFileName(name) bindPlainFileName(d, services, name, place)
-#define AsThreshold(name, ...) bindThreshold(d, services, name, false, place __VA_OPT__(, {QStringLiteral(__VA_ARGS__)}))
-#define AsWholeThreshold(name, ...) bindThreshold(d, services, name, true, place __VA_OPT__(, {QStringLiteral(__VA_ARGS__)}))
+#define AsThreshold(name, ...) bindThreshold(d, services, name, false, place __VA_OPT__(, Setting::__VA_ARGS__))
+#define AsWholeThreshold(name, ...) bindThreshold(d, services, name, true, place __VA_OPT__(, Setting::__VA_ARGS__))
 #define AsUnsafeLevel(name, boxes) bindUnsafeLevel(d, services, name, place, unsafeBoxesOf(place))
 #define AsAlarm(name) bindAlarm(d, services, name, alarmBoxOf(place))
 #define AsSound(name) bindSound(d, services, name, alarmBoxOf(place))

@@ -36,9 +36,7 @@ std::optional<QString> plainFileNameRefusal(const QString& name) {
   return problem + QStringLiteral(".");
 }
 
-QString temperatureUnitCode(const SettingsModel& model) {
-  return model.flag(Setting::UnitsTemp_1) ? QStringLiteral("F") : QStringLiteral("C");
-}
+QString temperatureUnitCode(const SettingsModel& model) { return selectedTemperatureUnit(model).value_or(QStringLiteral("C")); }
 
 QString speedUnitCode(const SettingsModel& model) { return selectedSpeedUnit(model).value_or(QStringLiteral("K")); }
 

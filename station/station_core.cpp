@@ -22,6 +22,12 @@ namespace vyk {
 
 namespace {
 
+// Whether a setting is one of an option group's.
+template <std::size_t N>
+bool isOneOf(Setting setting, const std::array<Setting, N>& options) {
+  return std::ranges::find(options, setting) != options.end();
+}
+
 // What a core without a window shows and asks: nothing.
 StationView& headlessView() {
   static StationView none;
@@ -57,11 +63,6 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   station_.setDeviceInitializedKeeper([this](qint32 state) { settings_.setValue(Setting::DeviceInitialized, state); });
   // The units and the role the settings hold now are those of the values
   // held; from here on the station follows their changes.
-  for (const Setting option : kUnitsTemp) unitIndices_.insert(settingIndex(option));
-  for (const Setting option : kUnitsSpeed) unitIndices_.insert(settingIndex(option));
-  for (const Setting option : kNBRole) roleIndices_.insert(settingIndex(option));
-  for (int i = 0; i < settings_.count(); ++i)
-    if (const std::optional<UnknownRule> rule = unknownRuleOf(settingAt(i))) unknownIndices_.insert(i, *rule);
   station_.units.UnitTempStr = selectedTemperatureUnit(settings_).value_or(QStringLiteral("C"));
   station_.units.PrevUnitSpeedStr = selectedSpeedUnit(settings_).value_or(QStringLiteral("K"));
   roleMaster_ = selectedRoleIsMaster(settings_).value_or(true);
@@ -148,12 +149,13 @@ void StationCore::setStatsUniverse(qint32 samples) {
 }
 
 void StationCore::settingChanged(int index) {
-  if (index == settingIndex(Setting::DeviceInitialized)) station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
-  if (unitIndices_.contains(index)) unitChanged();
-  if (roleIndices_.contains(index)) roleChanged();
-  if (const auto rule = unknownIndices_.constFind(index); rule != unknownIndices_.constEnd()) unknownThresholdChanged(*rule);
-  if (index == settingIndex(Setting::SaveFreq)) saveFrequencyChanged();
-  if (index != settingIndex(Setting::RefreshPeriod)) return;
+  const Setting setting = settingAt(index);
+  if (setting == Setting::DeviceInitialized) station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
+  if (isOneOf(setting, kUnitsTemp) || isOneOf(setting, kUnitsSpeed)) unitChanged();
+  if (isOneOf(setting, kNBRole)) roleChanged();
+  if (const std::optional<UnknownRule> rule = unknownRuleOf(setting)) unknownThresholdChanged(*rule);
+  if (setting == Setting::SaveFreq) saveFrequencyChanged();
+  if (setting != Setting::RefreshPeriod) return;
   // The period is 10 to 60 whole seconds; another value is put right in the
   // model, whose change comes back here.
   const double asked = settings_.number(Setting::RefreshPeriod);

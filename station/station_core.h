@@ -9,9 +9,7 @@
 //
 // The settings model is the caller's and must outlive the core. Qt Core only.
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -264,9 +262,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
-  QHash<int, UnknownRule> unknownIndices_;  // the Unknown thresholds' rules
-  QSet<int> unitIndices_, roleIndices_;     // the unit and role options
-  bool roleMaster_ = true;                  // the role the station was put in last
+  bool roleMaster_ = true;  // the role the station was put in last
   bool unknownRuleRunning_ = false;
 };
 

@@ -29,9 +29,9 @@ QColor graphColourSetting(const SettingsModel& m, GraphKind kind, int i) {
   return colourOf(m.whole(graphSettings(kind).colours[static_cast<std::size_t>(i)]));
 }
 
-// The three thresholds a condition graph draws its bands at. CloudLimit(2)
-// has no setting of its own: it is the cloud Unknown threshold, as the
-// station reads it; HumidityLimit(2) is always 100.
+// The three thresholds a condition graph draws its bands at. For
+// CloudLimit(2), the cloud Unknown threshold, as the station reads it;
+// HumidityLimit(2) is always 100.
 std::array<double, 3> graphThresholds(const SettingsModel& m, GraphKind kind) {
   const auto three = [&m](const std::array<Setting, 3>& limits) {
     return std::array<double, 3>{m.number(limits[0]), m.number(limits[1]), m.number(limits[2])};

@@ -4,6 +4,7 @@
 #include "base/number_separators.h"
 #include "measure/sample_stats.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "settings/settings_tables.h"
 
 namespace vyk {
@@ -110,12 +111,8 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
 
   // The conversions and condition updates.
   MeasureSettings& ms = s.measure;
-  if (m.flag(Setting::UnitsTemp_1))
-    ms.UnitTempStr = QStringLiteral("F");
-  else if (m.flag(Setting::UnitsTemp_0))
-    ms.UnitTempStr = QStringLiteral("C");
-  else
-    ms.UnitTempStr = runtime.UnitTempStr == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("C");
+  ms.UnitTempStr = selectedTemperatureUnit(m).value_or(runtime.UnitTempStr == QLatin1String("F") ? QStringLiteral("F")
+                                                                                                   : QStringLiteral("C"));
   ms.decimal = runtime.decimal;
   ms.StatsSigma = m.number(Setting::StatsSigma);
   ms.SqmGain = m.number(Setting::SqmGain);
@@ -125,8 +122,8 @@ StationSettings stationSettingsFromModel(const SettingsModel& m, const StationRu
   ms.AASL = m.number(Setting::AASL);
   ms.CloudTempFactor = m.flag(Setting::CloudTempFactor);
   ms.CloudTempK = numbers(m, kCloudTempK);
-  // CloudLimit(2) has no setting of its own: it is the cloud Unknown
-  // threshold, which the panel mirrors into that field.
+  // CloudLimit(2) has no key of its own: the cycle takes the cloud Unknown
+  // threshold, which the Unknown rule mirrors into the model's CloudLimit(2).
   ms.CloudLimit = {m.number(Setting::CloudLimit_0), m.number(Setting::CloudLimit_1), u.UnknowCloudGT};
   ms.RainLimit = numbers(m, kRainLimit);
   ms.DayLimit = numbers(m, kDayLimit);

@@ -175,7 +175,6 @@ class VykNimbrelForm : public QMainWindow {
   // Start and Stop, as the menus run them.
   void ButtSTART_Click() { core_->cycle().ButtSTART_Click(); }
   void ButtStop_Click() { core_->cycle().ButtStop_Click(); }
-  void TimerInitialization_Timer() { core_->cycle().TimerInitialization_Timer(); }
   // Shows the relay state: 1 "Opened", 2 "Closed", 0 blank.
   void ShowSwitchState(qint32 state);
   // Shows the station's counters in their labels: readings taken

@@ -339,7 +339,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
     ++questions;
     // Arriving while the question waits: a second initialisation is
     // refused, a Start waits for the end of this one.
-    form->TimerInitialization_Timer();
+    form->cycle().TimerInitialization_Timer();
     form->cycle().Start_Device();
     EXPECT_FALSE(form->cycle().TimerCommOn.isActive()) << "Start must not run inside the initialisation";
     ModalDriver::answer(m, QStringLiteral("No"));

@@ -439,7 +439,7 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
     ModalDriver::answer(m, QStringLiteral("No"));
   });
   f.station.setDeviceInitialized(3);
-  f.TimerInitialization_Timer();
+  f.cycle().TimerInitialization_Timer();
   ASSERT_TRUE(driver.done());
   EXPECT_EQ(stateSeen, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
