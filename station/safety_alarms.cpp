@@ -128,8 +128,11 @@ bool SafetyAlarms::clientHolderGone(quint64 holder) {
 
 ClientDecision SafetyAlarms::setClientDecision(bool unsafe) {
   const bool wasUnsafe = station_.safety.Value_Unsafe;
+  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
   const ClientDecision taken = vyk::setClientDecision(station_.safety, unsafe, station_.run.IsRunning);
-  if (!wasUnsafe && station_.safety.Value_Unsafe) host_.writeReaderFiles();
+  // A client's UNSAFE reaches every output at once, as the end of a hold
+  // does: the relay does not wait for a decision that a hold would skip.
+  if (!wasUnsafe && station_.safety.Value_Unsafe) unsafeNow(showedUnsafe);
   return taken;
 }
 

@@ -102,7 +102,8 @@ class SafetyAlarms : public QObject {
   bool clientHolderGone(quint64 holder);
   // SetUnSafe: a client's own decision (see vyk::setClientDecision: without
   // a hold a SAFE is taken only while a decision stands). A change to UNSAFE
-  // reaches the files for other programs at once.
+  // reaches every output at once, as the end of a hold does: display, files
+  // for other programs and, while running, the relay and the UNSAFE script.
   ClientDecision setClientDecision(bool unsafe);
   // SetSwitch: the relay by hand, only while running in the MASTER role with
   // the decision's relay driving disabled.

@@ -287,6 +287,52 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
   }
 }
 
+// A client's UNSAFE, with or without a hold, closes the relay and runs the
+// UNSAFE script at once: under a hold no evaluation would drive them, and
+// without one the relay would say SAFE until the next cycle. While stopped
+// nothing is sent; a client's UNSAFE on an UNSAFE decision changes nothing.
+TEST_F(SafetyAlarmsTest, AClientsUnsafeClosesTheRelayAtOnce) {
+  const struct {
+    const char* what;
+    bool hold;
+    bool running;
+    bool decidedUnsafe;
+    bool driven;
+  } rows[] = {
+      {"holder, running", true, true, false, true},
+      {"no hold, running", false, true, false, true},
+      {"holder, stopped", true, false, false, false},
+      {"no hold, already UNSAFE", false, true, true, false},
+  };
+  useScripts();
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    st.run.IsRunning = true;
+    alarms->hasControl(false, QString(), 0);
+    alarms->resetForStart();
+    setRain(r.decidedUnsafe ? 3 : 1);
+    alarms->evaluate();
+    ASSERT_EQ(alarms->decision().Value_Unsafe, r.decidedUnsafe);
+    if (r.decidedUnsafe) {
+      ASSERT_TRUE(ran("unsafe.sh"));  // the decision's own run, before it is cleared
+    }
+    if (r.hold) {
+      alarms->hasControl(true, QStringLiteral("dome"), 7);
+      alarms->setClientDecision(false);
+    }
+    st.run.IsRunning = r.running;
+    commands.clear();
+    QFile::remove(QDir(folder).filePath(QStringLiteral("unsafe.sh.ran")));
+    alarms->setClientDecision(true);
+    EXPECT_TRUE(alarms->decision().Value_Unsafe);
+    EXPECT_EQ(commands, r.driven ? QStringList{QStringLiteral("H")} : QStringList{});
+    if (r.driven) {
+      EXPECT_EQ(st.unit.Value_Switch, 2);
+      EXPECT_TRUE(ran("unsafe.sh"));
+    }
+  }
+}
+
 // SetSwitch: the relay by hand only while running in the MASTER role with the
 // decision's relay driving disabled.
 TEST_F(SafetyAlarmsTest, SetSwitchSendsOnlyWhenTheDecisionDoesNotDriveTheRelay) {
