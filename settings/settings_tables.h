@@ -100,8 +100,12 @@ struct SettingRow {
 };
 // Every row, in the order of the file.
 const QList<SettingRow>& settingRows();
-// The row of a setting.
-inline const SettingRow& settingRow(Setting setting) { return settingRows()[settingIndex(setting)]; }
+// The row of a setting that has one (every setting but CloudLimit_2, which
+// the model holds after the rows; SettingsModel::key names it).
+inline const SettingRow& settingRow(Setting setting) {
+  Q_ASSERT(settingIndex(setting) < settingRows().size());
+  return settingRows()[settingIndex(setting)];
+}
 // The rows of one section, in row order.
 SettingTable sectionSettings(const QString& section);
 
