@@ -323,7 +323,7 @@ void bindReadings(MemberDispatcher& d, const ServicesGetter& services) {
   bindRead(d, services, "RainHeaterStatus", K::Method, [](NimbrelServices& s) { return text(s.station().heaterStatus().text); });
   readReal("RainHeaterTemperature", [](NimbrelServices& s) { return s.station().readings.Value_RainTemp; });
   readReal("RainValue", [](NimbrelServices& s) { return s.station().readings.Value_Rain; });
-  bindRead(d, services, "Safe", K::Method, [](NimbrelServices& s) { return boolean(!s.alarms().decision().Value_Unsafe); });
+  bindRead(d, services, "Safe", K::Method, [](NimbrelServices& s) { return boolean(s.alarms().gate().busSafe); });
   readWhole("SecondsSinceGoodData", [](NimbrelServices& s) { return secondsSinceGoodData(s); });
   readReal("SkySensorTemperature", [](NimbrelServices& s) { return s.station().readings.Value_CloudTemp; });
   readReal("SkyTemperature", [](NimbrelServices& s) { return s.station().readings.Value_Cloud; });
@@ -649,7 +649,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
   readWhole("DeviceInitialized", [](NimbrelServices& s) { return s.station().deviceInitialized(); });
   readBool("XFERFileErr", [](NimbrelServices& s) { return s.station().run.XFERFileErr; });
   readBool("Vyk_DataReady", [](NimbrelServices& s) { return s.station().run.Vyk_DataReady; });
-  readBool("Value_Unsafe", [](NimbrelServices& s) { return s.alarms().decision().Value_Unsafe; });
+  readBool("Value_Unsafe", [](NimbrelServices& s) { return !s.alarms().gate().busSafe; });
   readReal("Value_Cloud", [](NimbrelServices& s) { return s.station().readings.Value_Cloud; });
   readReal("Value_Temp", [](NimbrelServices& s) { return s.station().readings.Value_Temp; });
   readReal("Value_Rain", [](NimbrelServices& s) { return s.station().readings.Value_Rain; });

@@ -20,8 +20,9 @@ void recordClientDecision(NimbrelServices& s, const QString& text) {
 
 // Why no decision of the station stands behind a client's SAFE.
 QString noDecisionReason(NimbrelServices& s) {
-  return s.station().run.IsRunning ? QStringLiteral("no decision has been made since the device started")
-                                   : QStringLiteral("the device is stopped");
+  if (!s.station().run.IsRunning) return QStringLiteral("the device is stopped");
+  if (!decisionStands(s.alarms().decision(), true)) return QStringLiteral("no decision has been made since the device started");
+  return QStringLiteral("the last read cycle got no good data from the unit");
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ void RegisterUsers(NimbrelServices& s, qint32 delta) {
 }
 
 void HasControl(NimbrelServices& s, bool flag, const QString& text, quint64 holder) {
-  const bool wasUnsafe = s.alarms().decision().Value_Unsafe;
+  const bool wasSafe = s.alarms().gate().busSafe;
   const bool held = s.alarms().hasControl(flag, text, holder);
   if (WindowAdaptor* w = s.window()) w->showClientHold(held, text);
   if (flag) {
@@ -40,9 +41,10 @@ void HasControl(NimbrelServices& s, bool flag, const QString& text, quint64 hold
     return;
   }
   QString note = QStringLiteral("Automation client gave the SAFE/UNSAFE decision back: %1").arg(text);
-  if (!wasUnsafe && s.alarms().decision().Value_Unsafe) {
+  if (wasSafe && !s.alarms().gate().busSafe) {
     // Its SAFE had only the hold behind it.
-    note += QStringLiteral(" (its SAFE does not stand: %1, UNSAFE until the next decision)").arg(noDecisionReason(s));
+    note += QStringLiteral(" (its SAFE does not stand: the hold was all that stood behind it, UNSAFE until the next "
+                           "decision)");
     DispUnsafeStat(s);
   }
   recordClientDecision(s, note);

@@ -251,6 +251,7 @@ void DeviceLink::applyEffects(const ReplyEffects& effects) {
       case ReplyEffect::BlinkLEDSensor: BlinkLEDSensor(e.number); break;
       case ReplyEffect::Trace: host_.SOSTraza(e.text); break;
       case ReplyEffect::Rejected:
+        state_.RepliesRejected = true;
         host_.SOSTraza(QStringLiteral("Rx rejected: ") + e.text);
         host_.Record_DebugInfo(QStringLiteral("Rx rejected: ") + e.text);
         break;

@@ -63,6 +63,10 @@ long roundWhole(double v) {
 void SafetyDecision::resetForStart(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
   if (!LocalControl) Value_Unsafe = true;
+  // A holder's SAFE goes on standing; nothing of the station's does.
+  Backing = LocalControl && !Value_Unsafe ? SafeBacking::Hold : SafeBacking::None;
+  EvaluationSafe = false;
+  LastCycleGood = false;
   LastSafetyChangeMs = now.steadyMs;
   LastSafetyChange = now.local;
   SafeDelayWait = 0;
@@ -77,6 +81,9 @@ void SafetyDecision::resetForStop(const SafetyTime& now) {
     LastSafetyChange = now.local;
   }
   Value_Unsafe = true;
+  Backing = SafeBacking::None;
+  EvaluationSafe = false;
+  LastCycleGood = false;
   SafeDelayWait = 0;
 }
 
@@ -96,6 +103,39 @@ long& safetyValueRef(SafetyDecision& s, SafetyMagnitude m) {
 
 }  // namespace
 
+SafeGate safeGate(const SafetyDecision& d, bool isRunning) {
+  SafeGate g;
+  if (d.Value_Unsafe) return g;
+  switch (d.Backing) {
+    case SafeBacking::None: return g;
+    case SafeBacking::Hold:
+      // A hold stands on the bus even while the device is stopped; a
+      // stopped device's files, relay and scripts say UNSAFE.
+      if (!d.LocalControl) return g;
+      g.busSafe = true;
+      g.filesSafe = isRunning;
+      break;
+    case SafeBacking::Evaluation:
+      g.busSafe = g.filesSafe = g.relaySafe = isRunning;
+      break;
+    case SafeBacking::Client:
+      // On the bus only; the files keep the standing evaluation's word.
+      g.busSafe = isRunning && !d.LocalControl;
+      g.filesSafe = g.busSafe && d.EvaluationSafe;
+      g.relaySafe = g.filesSafe;
+      break;
+  }
+  if (g.busSafe) g.behind = d.Backing;
+  return g;
+}
+
+void cycleEndedUndecided(SafetyDecision& d) {
+  d.LastCycleGood = false;
+  if (d.Backing != SafeBacking::Client) return;
+  d.Value_Unsafe = !d.EvaluationSafe;
+  d.Backing = d.EvaluationSafe ? SafeBacking::Evaluation : SafeBacking::None;
+}
+
 void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude) {
   safetyValueRef(state, magnitude) = SafeCondUnknown;
 }
@@ -107,7 +147,7 @@ std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe) {
 }
 
 std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning) {
-  auto display = unsafeDisplay(isRunning, state.Value_Unsafe);
+  auto display = unsafeDisplay(isRunning, !safeGate(state, isRunning).busSafe);
   if (display) state.ShownColour = display->colour;
   return display;
 }
@@ -137,35 +177,52 @@ bool decisionStands(const SafetyDecision& state, bool isRunning) {
   return isRunning && state.SafetyState != SafetyPhase::JustStarted;
 }
 
+bool clientSafeCanStand(const SafetyDecision& state, bool isRunning) {
+  return decisionStands(state, isRunning) && state.LastCycleGood;
+}
+
 bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning) {
   state.LocalControl = flag;
   state.LocalControlHolder = flag ? holder : 0;
+  // The station's evaluation no longer stands behind the value: the holder
+  // owns it from now on, and once the hold ends nothing does.
+  state.EvaluationSafe = false;
   if (flag) {
     state.SoundingAlarmCode.clear();
-  } else if (!decisionStands(state, isRunning)) {
-    state.Value_Unsafe = true;
+    state.Backing = state.Value_Unsafe ? SafeBacking::None : SafeBacking::Hold;
+    return true;
   }
-  return flag;
+  state.Backing = SafeBacking::None;
+  if (!decisionStands(state, isRunning)) state.Value_Unsafe = true;
+  return false;
 }
 
-bool holderGone(SafetyDecision& state, quint64 holder, const SafetyTime& now) {
+bool holderGone(SafetyDecision& state, quint64 holder) {
   if (!state.LocalControl || holder == 0 || state.LocalControlHolder != holder) return false;
   state.LocalControl = false;
   state.LocalControlHolder = 0;
-  state.resetForStart(now);
+  state.Value_Unsafe = true;
+  state.Backing = SafeBacking::None;
+  state.EvaluationSafe = false;
   return true;
 }
 
 ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunning) {
   if (state.LocalControl) {
     state.Value_Unsafe = unsafe;
+    state.Backing = unsafe ? SafeBacking::None : SafeBacking::Hold;
     return ClientDecision::Held;
   }
-  if (!unsafe && !decisionStands(state, isRunning)) {
+  if (unsafe) {
+    // Until the next decision, in every output.
     state.Value_Unsafe = true;
-    return ClientDecision::SafeRefused;
+    state.Backing = SafeBacking::None;
+    state.EvaluationSafe = false;
+    return ClientDecision::UntilNextDecision;
   }
-  state.Value_Unsafe = unsafe;
+  if (!clientSafeCanStand(state, isRunning)) return ClientDecision::SafeRefused;
+  state.Value_Unsafe = false;
+  state.Backing = SafeBacking::Client;
   return ClientDecision::UntilNextDecision;
 }
 
@@ -185,6 +242,7 @@ void soundChooserClosed(SafetyDecision& state) {
 
 SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
   SafetyOutputs out;
+  s.LastCycleGood = in.GoodCycle;
   if (s.LocalControl) {  // the client's Value_Unsafe stands; only the display follows it
     showDecision(s, in.IsRunning);
     return out;
@@ -278,6 +336,15 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
       s.Value_Unsafe = u;
     }
   }
+
+  // The machine's SAFE is published only over a good cycle; it goes on
+  // counting its delay all the same.
+  if (!s.Value_Unsafe && !in.GoodCycle) {
+    out.debugLines << QStringLiteral("SAFE not published: the cycle had no good data");
+    s.Value_Unsafe = true;
+  }
+  s.Backing = s.Value_Unsafe ? SafeBacking::None : SafeBacking::Evaluation;
+  s.EvaluationSafe = !s.Value_Unsafe;
 
   // Change against what the indicator shows.
   if (in.IsRunning) {

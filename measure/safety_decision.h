@@ -44,6 +44,17 @@ enum class SafetyPhase {
 // The magnitudes that have a safety value.
 enum class SafetyMagnitude { Cloud, Rain, Wind, Day, Humidity, Pressure };
 
+// What stands behind the decision's SAFE (Value_Unsafe false). Every output
+// that can say SAFE asks safeGate() below, which says UNSAFE wherever nothing
+// stands behind it.
+enum class SafeBacking {
+  None,        // nothing: UNSAFE everywhere
+  Evaluation,  // the station's evaluation over a good cycle, its delay served
+  Hold,        // a client holds the decision and its value is SAFE
+  Client,      // a client's SAFE without a hold, over such an evaluation: the
+               // bus and the decision display only, until the next cycle's end
+};
+
 // One reading of the clocks.
 struct SafetyTime {
   double steadyMs = 0;  // the steady program clock
@@ -66,14 +77,31 @@ struct SafetyInputs {
   bool IsWindPresent = false;
   bool IsRunning = false;
   bool AlarmWindowON = false;
+  // The cycle being decided read the unit whole (in the REMOTE role: a good
+  // read of current MASTER data) and its readings are good: nothing forced
+  // Unknown, no answer rejected, no cloud, rain or light reading Unknown by
+  // its count, a possible sky, and a known level for every magnitude the
+  // unit reports and a ticked box judges. Without it an evaluation never
+  // publishes SAFE.
+  bool GoodCycle = false;
 };
 
 // The decision's state, kept between evaluations. Fields named as the rest of
 // the program names them.
 struct SafetyDecision {
-  // The published decision, true = UNSAFE. Nothing is SAFE before the first
-  // decision after the program starts or after a Start.
+  // The decision, true = UNSAFE, as the evaluations and the clients set it.
+  // Nothing is SAFE before the first decision after the program starts or
+  // after a Start. What the outputs publish is safeGate()'s reading of it.
   bool Value_Unsafe = true;
+  // What stands behind Value_Unsafe false; None while it is true.
+  SafeBacking Backing = SafeBacking::None;
+  // The standing evaluation of the station published SAFE: what the files
+  // keep saying while a client's SAFE without a hold is on the bus. Dropped
+  // by a Stop, a Start, a hold and a client's UNSAFE.
+  bool EvaluationSafe = false;
+  // The latest read cycle was good (SafetyInputs::GoodCycle); a cycle that
+  // ended without a decision was not.
+  bool LastCycleGood = false;
   long Vyk_CloudSafe = SafeCondUnknown, Vyk_RainSafe = SafeCondUnknown, Vyk_WindSafe = SafeCondUnknown;
   long Vyk_DaySafe = SafeCondUnknown, Vyk_HumiditySafe = SafeCondUnknown, Vyk_PressureSafe = SafeCondUnknown;
   SafetyPhase SafetyState = SafetyPhase::JustStarted;
@@ -109,6 +137,22 @@ struct SafetyDecision {
   void resetForStop(const SafetyTime& now);
 };
 
+// The gate: what each output may say now. A SAFE with nothing behind it is
+// UNSAFE in every output; a stopped device's files, relay and scripts say
+// UNSAFE whatever a client holds.
+struct SafeGate {
+  bool busSafe = false;    // Safe, Value_Unsafe, the decision display, the ClarityII adapter
+  bool filesSafe = false;  // the record line, the single-line files, the JSON status file, the debug dump
+  bool relaySafe = false;  // the relay's "G" and the SAFE script
+  SafeBacking behind = SafeBacking::None;  // what stands behind the bus's SAFE
+};
+SafeGate safeGate(const SafetyDecision& state, bool isRunning);
+
+// A read cycle ended without a decision (a failed cycle below the failure
+// count): it was no good cycle, and a client's SAFE without a hold, which
+// lasts until the next cycle's end, gives way to the standing evaluation.
+void cycleEndedUndecided(SafetyDecision& state);
+
 // A magnitude whose level turned Unknown outside an evaluation (a failed
 // port, a sensor that went away) keeps no safety value of an earlier level.
 void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude);
@@ -129,14 +173,14 @@ struct SafetyOutputs {
 };
 
 // DispUnsafeStat: caption of LblStatus and colour of LEDUnsafe; nothing while
-// the device is not running.
+// the device is not running. `valueUnsafe` is the gate's bus reading.
 struct UnsafeDisplay {
   QString caption;  // "Safe" or "Unsafe"
   long colour;
 };
 std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe);
-// The display of the published decision, taken as what is shown now
-// (ShownColour); nothing while the device is not running.
+// The display of the published decision (the gate's bus reading), taken as
+// what is shown now (ShownColour); nothing while the device is not running.
 std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning);
 
 // ShowCloudAlarmDelayNotice: "Cloud Alarm Delay 600s" for a delay of 1 s or
@@ -164,6 +208,9 @@ RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled);
 // the machine JustStarted, as a Start does, so nothing decided before it
 // counts.
 bool decisionStands(const SafetyDecision& state, bool isRunning);
+// Whether a client's SAFE without a hold can stand now: a decision stands
+// and the latest cycle, the one it rests on, was good.
+bool clientSafeCanStand(const SafetyDecision& state, bool isRunning);
 
 // HasControl(flag): sets LocalControl. With flag true a client takes the
 // decision over; the window then empties SafeDelayMsg, calls AlarmStop and
@@ -174,30 +221,33 @@ bool decisionStands(const SafetyDecision& state, bool isRunning);
 // back while no decision stands (stopped, or none since the Start) leaves
 // UNSAFE: the client's SAFE had only the hold behind it, and no decision
 // follows to replace it. While one stands, the client's value stays until
-// the next decision.
+// the next decision, but with no hold behind it the gate publishes UNSAFE.
+// The machine goes on from the state it had when the hold began.
 bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning);
 
 // The automation object `holder` is gone (released, or its client left the
 // bus). When it holds the decision, the hold ends as if it had given the
-// decision back, and the decision starts over as after a Start: UNSAFE now,
-// decided at once by the next evaluation. True when the hold ended so (the
-// window then shows Frame3, paints UNSAFE and says so in the record file).
-// A client's hold never outlives its client.
-bool holderGone(SafetyDecision& state, quint64 holder, const SafetyTime& now);
+// decision back, UNSAFE now; the next evaluation goes on from the state the
+// machine had when the hold began, so the SAFE delay is never served by the
+// hold's end. True when the hold ended so (the window then shows Frame3,
+// paints UNSAFE and says so in the record file). A client's hold never
+// outlives its client.
+bool holderGone(SafetyDecision& state, quint64 holder);
 
 // What became of a client's SetUnSafe.
 enum class ClientDecision {
   Held,               // a client holds the decision: the value stands until the hold ends
   UntilNextDecision,  // taken; the station's next decision replaces it
-  SafeRefused,        // SAFE without a hold while no decision stands: UNSAFE stays
+  SafeRefused,        // SAFE without a hold and nothing behind it: the standing decision stays
 };
 
 // SetUnSafe: a client's own decision. It stands while a client holds the
 // decision. Without a hold, UNSAFE is always taken (until the next
-// decision); SAFE only while a decision stands (decisionStands), which the
-// next decision then replaces. While stopped, or before the first decision
-// since a Start, no decision would ever replace it, so a SAFE then is
-// refused and the decision is UNSAFE.
+// decision); SAFE only while a decision stands on a good latest cycle
+// (clientSafeCanStand), on the bus and the display only, until the next
+// cycle's end. While stopped, before the first decision since a Start, or
+// after a cycle without good data, a SAFE is refused and the standing
+// decision stays.
 ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunning);
 
 // SuspendSoundAlarm_Click: ticked, the sound stops (true is returned: call

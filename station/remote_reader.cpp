@@ -42,7 +42,7 @@ void RemoteReader::ReadMasterNetData() {
   host_.showStatus(QStringLiteral("Remote mode - Reading data"), kColourDarkBlue);
   host_.blinkSensor(kColourGrey);
   host_.blinkSensor(kColourBlue);
-  station_.beginRemoteCycle();
+  station_.beginCycle();
   step_ = Step::Waiting;
   retries_ = 0;
   timer_.start(kFirstWaitMs);

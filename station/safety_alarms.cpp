@@ -83,18 +83,28 @@ void SafetyAlarms::publishStopped() {
 
 // ---- Clients ---------------------------------------------------------------------
 
+SafeGate SafetyAlarms::gate() const { return safeGate(station_.safety, station_.run.IsRunning); }
+
+template <typename Change>
+auto SafetyAlarms::clientChange(Change change) {
+  const SafeGate before = gate();
+  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
+  const auto result = change();
+  const SafeGate after = gate();
+  if ((before.busSafe && !after.busSafe) || (before.filesSafe && !after.filesSafe)) unsafeNow(showedUnsafe);
+  return result;
+}
+
 bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
   controlText_ = text;
-  const bool wasUnsafe = station_.safety.Value_Unsafe;
-  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
-  if (vyk::hasControl(station_.safety, flag, holder, station_.run.IsRunning)) {
+  const bool held =
+      clientChange([&] { return vyk::hasControl(station_.safety, flag, holder, station_.run.IsRunning); });
+  if (held) {
     alarmStop();
     // The remaining delay is the decision's, which the client now holds.
     announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = std::nullopt});
-    return true;
   }
-  if (!wasUnsafe && station_.safety.Value_Unsafe) unsafeNow(showedUnsafe);
-  return false;
+  return held;
 }
 
 void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
@@ -117,7 +127,7 @@ void SafetyAlarms::unsafeNow(bool showedUnsafe) {
 
 bool SafetyAlarms::clientHolderGone(quint64 holder) {
   const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
-  if (!holderGone(station_.safety, holder, now())) return false;
+  if (!holderGone(station_.safety, holder)) return false;
   host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
                                           "the decision is given back, UNSAFE until the next decision")
                                .arg(controlText_));
@@ -127,13 +137,17 @@ bool SafetyAlarms::clientHolderGone(quint64 holder) {
 }
 
 ClientDecision SafetyAlarms::setClientDecision(bool unsafe) {
-  const bool wasUnsafe = station_.safety.Value_Unsafe;
-  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
-  const ClientDecision taken = vyk::setClientDecision(station_.safety, unsafe, station_.run.IsRunning);
   // A client's UNSAFE reaches every output at once, as the end of a hold
   // does: the relay does not wait for a decision that a hold would skip.
-  if (!wasUnsafe && station_.safety.Value_Unsafe) unsafeNow(showedUnsafe);
-  return taken;
+  return clientChange([&] { return vyk::setClientDecision(station_.safety, unsafe, station_.run.IsRunning); });
+}
+
+void SafetyAlarms::cycleEndedUndecided() {
+  const bool wasSafe = gate().busSafe;
+  vyk::cycleEndedUndecided(station_.safety);
+  // A client's SAFE without a hold gave way to the standing evaluation; the
+  // cycle writes the files next.
+  if (wasSafe && !gate().busSafe) announce(SafetyEvaluation{.SafeDelayMsg = std::nullopt, .display = showDecision()});
 }
 
 void SafetyAlarms::setSwitch(qint32 value) {

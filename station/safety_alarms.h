@@ -89,9 +89,9 @@ class SafetyAlarms : public QObject {
   // HasControl: `holder` (0: a caller that is no automation object) takes the
   // decision over (flag true) or gives it back (flag false); `text` is the
   // client's own label. True when the client holds it now; the sound has then
-  // stopped. A hold given back while no decision stands (stopped, or none
-  // since the Start) leaves no client's SAFE standing: the decision is
-  // UNSAFE at once, as when the holder goes.
+  // stopped. A hold given back leaves no client's SAFE standing: with no hold
+  // behind it every output says UNSAFE at once, as when the holder goes,
+  // until the next decision, which goes on from the state the machine had.
   bool hasControl(bool flag, const QString& text, quint64 holder);
   // The automation object `holder` is gone. When it held the decision, the
   // hold ends, the record file says so, the decision is UNSAFE until the next
@@ -101,10 +101,18 @@ class SafetyAlarms : public QObject {
   // hold ended so.
   bool clientHolderGone(quint64 holder);
   // SetUnSafe: a client's own decision (see vyk::setClientDecision: without
-  // a hold a SAFE is taken only while a decision stands). A change to UNSAFE
-  // reaches every output at once, as the end of a hold does: display, files
-  // for other programs and, while running, the relay and the UNSAFE script.
+  // a hold a SAFE is taken only while a decision stands on a good latest
+  // cycle, and then on the bus only). A change to UNSAFE reaches every output
+  // at once, as the end of a hold does: display, files for other programs
+  // and, while running, the relay and the UNSAFE script.
   ClientDecision setClientDecision(bool unsafe);
+  // A read cycle ended without a decision (a failed cycle below the failure
+  // count): it was no good cycle, and a client's SAFE without a hold gives
+  // way to the standing evaluation before the cycle writes its files.
+  void cycleEndedUndecided();
+  // What each output may say now (vyk::safeGate): every output that can say
+  // SAFE reads it here.
+  SafeGate gate() const;
   // SetSwitch: the relay by hand, only while running in the MASTER role with
   // the decision's relay driving disabled.
   void setSwitch(qint32 value);
@@ -189,6 +197,10 @@ class SafetyAlarms : public QObject {
   // and the UNSAFE script as an UNSAFE evaluation drives them (the script
   // when the display showed something else before: `showedUnsafe`).
   void unsafeNow(bool showedUnsafe);
+  // A client's change of the decision: when it took a SAFE away from the
+  // bus or the files, every output says UNSAFE at once (unsafeNow).
+  template <typename Change>
+  auto clientChange(Change change);
   SafetyTime now() const;
   // The watcher follows the player's state; then changed() is announced.
   void playerChanged();

@@ -219,9 +219,25 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
 }
 
+bool Station::cycleGood(const StationSettings& settings) const {
+  if (!run.IsRunning || run.Stopped) return false;
+  const bool portFault = settings.MasterRole ? unit.PortFault : cycle.remoteWithoutData;
+  if (portFault || cycle.SamplesForcedUnknown || unit.RepliesRejected) return false;
+  if (SecondsSinceGoodData(settings) != 3) return false;
+  const SafetyInputs& d = settings.decision;
+  auto judged = [](const LevelBoxes& boxes) { return boxes[0] || boxes[1] || boxes[2]; };
+  auto levelMissing = [&](bool reported, const LevelBoxes& boxes, qint32 level) {
+    return reported && judged(boxes) && level == kLevelUnknown;
+  };
+  return !levelMissing(unit.IsWindPresent, d.CheckWind, conditions.Vyk_WindCondition) &&
+         !levelMissing(unit.HumiditySensorState == 1, d.CheckHumidity, conditions.Vyk_HumidityCondition) &&
+         !levelMissing(unit.PressureSensorState == 1, d.CheckPressure, conditions.Vyk_PressureCondition);
+}
+
 SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const SafetyTime& now) {
   cycle.decidedSinceStart = true;
   SafetyInputs in = settings.decision;
+  in.GoodCycle = cycleGood(settings);
   in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
   in.Vyk_RainCondition = conditions.Vyk_RainCondition;
   in.Vyk_WindCondition = conditions.Vyk_WindCondition;

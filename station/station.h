@@ -126,6 +126,13 @@ class Station {
   void stop(const SafetyTime& now);
 
   // ---- Decision and heater ----------------------------------------------------
+  // Whether the cycle ending now is good enough to publish a SAFE on: the
+  // device runs, the cycle read the unit whole (REMOTE: current MASTER data),
+  // nothing was forced Unknown or rejected, the data are good (the health
+  // figure says 3), and every magnitude the unit reports whose unsafe boxes
+  // judge it has a level: one that could not be set yet counts as Unknown,
+  // never as safe.
+  bool cycleGood(const StationSettings& settings) const;
   // The safety decision on this cycle's levels at the steady time now. The
   // relay state a relay command makes is taken at once; the window shows the
   // decision and carries out the rest (relay command, sound, script, texts).
@@ -143,9 +150,13 @@ class Station {
   // reading the record did not know goes in as its marker, with the unknown
   // count in its counter. The REMOTE's link is sound again.
   void takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount);
-  // A REMOTE cycle begins: as at a MASTER's cycle start, its readings are
-  // not forced to Unknown (yet).
-  void beginRemoteCycle() { cycle.SamplesForcedUnknown = false; }
+  // A cycle begins (MASTER: before its commands; REMOTE: before the read of
+  // the MASTER's file): its readings are not forced to Unknown (yet) and no
+  // answer of it has been rejected.
+  void beginCycle() {
+    cycle.SamplesForcedUnknown = false;
+    unit.RepliesRejected = false;
+  }
   // The REMOTE's link has failed: no current data this cycle. The MASTER's
   // data are older than COMTimeout, the REMOTE's grace. In the first such
   // cycle the decision standing was made on them, so none stands, and the

@@ -538,6 +538,7 @@ CycleSteps StationCore::cycleSteps() {
   s.UpdateSupplyVoltage = [this] { UpdateSupplyVoltage(); };
   s.convertReadings = [this] { convertReadings(); };
   s.EvaluateSafety = [this] { EvaluateSafety(); };
+  s.CycleEndedUndecided = [this] { alarms_->cycleEndedUndecided(); };
   s.ControlRainHeater = [this] { ControlRainHeater(); };
   s.UpdateCloudGraph = [this] { updateGraph(GraphKind::Cloud); };
   s.UpdateRainGraph = [this] { updateGraph(GraphKind::Rain); };

@@ -203,7 +203,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   ReplyState& u = station_.unit;
   FormCycle& cycle = station_.cycle;
   cycle.CycleStartMs = NowMilliseconds();
-  cycle.SamplesForcedUnknown = false;
+  station_.beginCycle();
   if (cycle.cycleOpenFailed) {
     cycle.cycleOpenFailed = false;
     link.BlinkLEDSensor(kColourRed);
@@ -269,6 +269,8 @@ void StationCycle::FinishReadCycle() {
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");
     call(steps_.EvaluateSafety);
+  } else if (station_.run.IsRunning) {
+    call(steps_.CycleEndedUndecided);
   }
   if (steps.ControlRainHeater) {
     notifyFinishStep("ControlRainHeater");

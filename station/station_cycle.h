@@ -76,6 +76,8 @@ struct CycleSteps {
   std::function<void()> UpdateSupplyVoltage;
   std::function<void()> convertReadings;
   std::function<void()> EvaluateSafety;
+  // The cycle ends without a decision (a failed cycle below the count).
+  std::function<void()> CycleEndedUndecided;
   std::function<void()> ControlRainHeater;
   std::function<void()> UpdateCloudGraph, UpdateRainGraph, UpdateWindGraph, UpdateDayGraph, UpdateTempGraph,
       UpdateHumidityGraph, UpdatePressureGraph;

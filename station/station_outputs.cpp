@@ -180,7 +180,8 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.Vyk_WindSafe = static_cast<qint32>(d.Vyk_WindSafe);
   s.Vyk_HumiditySafe = static_cast<qint32>(d.Vyk_HumiditySafe);
   s.Vyk_PressureSafe = static_cast<qint32>(d.Vyk_PressureSafe);
-  s.Value_Unsafe = d.Value_Unsafe;
+  // The files say SAFE only with something behind it (the gate).
+  s.Value_Unsafe = !safeGate(d, st.run.IsRunning).filesSafe;
   s.SecondsSinceGoodData = st.SecondsSinceGoodData(settings);
 
   // The level names as the settings hold them, not as a label shows them.

@@ -1,11 +1,12 @@
 // The program against the simulated sensor unit, with vyk_automation client
 // processes on a session bus of the test's own: a client's SAFE without a
-// hold never stands where no decision follows it, and a holder that dies
-// leaves every file for other programs saying UNSAFE at once, not at the
-// next cycle.
+// hold never stands where no decision follows it nor reaches a file, a holder
+// that dies leaves every file for other programs saying UNSAFE at once, not
+// at the next cycle, and no way a hold ends serves the SAFE delay.
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -25,15 +26,8 @@ constexpr int kPeriodSeconds = 30;
 // time-outs of a cycle; the rest is room for a busy machine.
 constexpr int kFirstStatusMs = (kPeriodSeconds + 60) * 1000;
 
-// An overcast, wet sky, which the default unsafe levels make UNSAFE.
-struct UnderOvercastAndRain : BusProgramOnUnit {
-  void beforeProgramStarts() override {
-    unit->updateScenario([](vyk::sim::Scenario& s) {
-      s.skyTemp = 5;
-      s.rainFrequency = 2000;
-    });
-    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, kPeriodSeconds));
-  }
+// The program with vyk_automation clients.
+struct WithClients : BusProgramOnUnit {
 
   // A vyk_automation process reading its calls from standard input.
   QProcess& startClient() {
@@ -62,18 +56,41 @@ struct UnderOvercastAndRain : BusProgramOnUnit {
     return QStringLiteral("<no reading time>");
   }
   // Every single-line record (the three files and the JSON file's copy), the
-  // JSON file and the debug dump say `unsafe`.
+  // JSON file and the debug dump say `unsafe`. The files are written one
+  // after the other: each is given the time a cycle's writes take to say it.
   void expectEveryReaderFileSays(bool unsafe) {
-    const QByteArray status = readFile(files->Json);
-    EXPECT_EQ(json(status).value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1) << status.constData();
-    for (const QString& record :
-         {QString::fromLatin1(readFile(files->Sld)), QString::fromLatin1(readFile(files->SldExt)),
-          QString::fromLatin1(readFile(files->SldComma)), json(status).value(QStringLiteral("slddata")).toString()}) {
-      ASSERT_GE(record.size(), vyk::kSldRecordLength) << qPrintable(record);
-      EXPECT_EQ(record.mid(vyk::kSldRecordLength - 3, 3), unsafe ? QStringLiteral("1 1") : QStringLiteral("0 0"))
-          << qPrintable(record);
-    }
-    EXPECT_TRUE(readFile(files->Debug).contains(unsafe ? "\r\nSafe [0]\r\n" : "\r\nSafe [1]\r\n"));
+    const QString sld = unsafe ? QStringLiteral("1 1") : QStringLiteral("0 0");
+    auto sldSays = [&](const QString& record) {
+      return record.size() >= vyk::kSldRecordLength && record.mid(vyk::kSldRecordLength - 3, 3) == sld;
+    };
+    auto jsonSays = [&](const QByteArray& status) {
+      return json(status).value(QStringLiteral("safe")).toInt(-1) == (unsafe ? 0 : 1) &&
+             sldSays(json(status).value(QStringLiteral("slddata")).toString());
+    };
+    const QByteArray debug = unsafe ? "\r\nSafe [0]\r\n" : "\r\nSafe [1]\r\n";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jsonSays(readFile(files->Json)); }, kWritesMs))
+        << readFile(files->Json).constData();
+    for (const QString& file : {files->Sld, files->SldExt, files->SldComma})
+      EXPECT_TRUE(QTest::qWaitFor([&] { return sldSays(QString::fromLatin1(readFile(file))); }, kWritesMs))
+          << qPrintable(file) << ": " << readFile(file).constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(files->Debug).contains(debug); }, kWritesMs))
+        << readFile(files->Debug).constData();
+  }
+  // What `Safe` answers now.
+  bool safe() { return get(*nimbrel, QStringLiteral("Safe")) == Variant::fromBool(true); }
+
+  // A cycle's files are written within this on a busy machine.
+  static constexpr int kWritesMs = 15000;
+};
+
+// An overcast, wet sky, which the default unsafe levels make UNSAFE.
+struct UnderOvercastAndRain : WithClients {
+  void beforeProgramStarts() override {
+    unit->updateScenario([](vyk::sim::Scenario& s) {
+      s.skyTemp = 5;
+      s.rainFrequency = 2000;
+    });
+    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, kPeriodSeconds));
   }
 };
 
@@ -128,3 +145,107 @@ TEST_F(UnderOvercastAndRain, AClientsSafeBeforeTheFirstDecisionAndAfterAStopLeav
             (QStringList{QStringLiteral("1000"), QStringLiteral("False")}));
   ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(true));
 }
+
+// Under an overcast sky the unit goes silent. The failed cycles below the
+// failure count decide nothing but write the files; a client's SAFE without
+// a hold never reaches them, and once the client's SAFE has a failed cycle
+// behind it, or the readings have turned Unknown, it is not taken at all.
+TEST_F(UnderOvercastAndRain, AClientsSafeOnASilentLinkNeverReachesAReaderFile) {
+  QProcess& client = startClient();
+  // Six failed cycles before the readings turn Unknown.
+  put(*nimbrel, QStringLiteral("NoConsecutiveRS232Errors"), Variant::fromI4(6));
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  QByteArray status = nextStatus({}, kFirstStatusMs);
+  ASSERT_EQ(json(status).value(QStringLiteral("safe")).toInt(), 0) << status.constData();
+
+  vyk::sim::Faults silence;
+  silence.silent = true;
+  unit->setFaults(silence);
+  // A client's SAFE right after the last good cycle stands on the bus only;
+  // the failed cycle that follows ends it and writes UNSAFE.
+  ask(client, {QStringLiteral("SetUnSafe(false)")});
+  for (int failed = 1; failed <= 4; ++failed) {
+    SCOPED_TRACE(testing::Message() << "failed cycle " << failed);
+    status = nextStatus(status, (kPeriodSeconds + 30) * 1000);
+    ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(true));
+    EXPECT_EQ(ask(client, {QStringLiteral("SetUnSafe(false)"), QStringLiteral("Safe")}),
+              (QStringList{QString(), QStringLiteral("False")}))
+        << "no good cycle behind the client's SAFE";
+  }
+  // Past the count every reading is Unknown: still no SAFE.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return get(*nimbrel, QStringLiteral("SecondsSinceGoodData")).i4() == 1000; },
+                              (kPeriodSeconds + 60) * 1000));
+  EXPECT_EQ(ask(client, {QStringLiteral("SetUnSafe(false)"), QStringLiteral("Safe")}),
+            (QStringList{QString(), QStringLiteral("False")}));
+  ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(true));
+}
+
+namespace {
+
+// Rain, a SAFE delay and a short period; a client takes the decision over.
+constexpr int kDelaySeconds = 60;
+constexpr int kShortPeriodSeconds = 10;
+
+enum class HoldEnd { GivenBack, ClientKilled };
+
+struct AfterRain : WithClients, ::testing::WithParamInterface<HoldEnd> {
+  void beforeProgramStarts() override {
+    unit->updateScenario([](vyk::sim::Scenario& s) { s.rainFrequency = 2000; });
+    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, kShortPeriodSeconds));
+    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+    ASSERT_TRUE(tree.setValues({{QStringLiteral("Window"), QStringLiteral("SafeDelayVal"),
+                                 QString::number(kDelaySeconds)}}));
+  }
+};
+
+}  // namespace
+
+// It rains; a holder sets SAFE; the rain stops; the hold ends. Every output
+// says UNSAFE at once and stays UNSAFE for the whole delay after the hold's
+// end (the delay counts from the first dry decision after it), then SAFE.
+TEST_P(AfterRain, NoWayAHoldEndsServesTheSafeDelay) {
+  QProcess& holder = startClient();
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  QByteArray status = nextStatus({}, (kShortPeriodSeconds + 60) * 1000);
+  ASSERT_EQ(json(status).value(QStringLiteral("safe")).toInt(), 0) << "raining\n" << status.constData();
+  ASSERT_EQ(ask(holder, {QStringLiteral("Vyk_LocalControl(true,\"Dome PC\")"), QStringLiteral("SetUnSafe(false)"),
+                         QStringLiteral("Safe")}),
+            (QStringList{QString(), QString(), QStringLiteral("True")}));
+  unit->updateScenario([](vyk::sim::Scenario& s) { s.rainFrequency = 3400; });
+  // A cycle under the hold carries its SAFE into the files.
+  status = nextStatus(status, (kShortPeriodSeconds + 30) * 1000);
+  ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(false));
+
+  if (GetParam() == HoldEnd::GivenBack) {
+    ask(holder, {QStringLiteral("Vyk_LocalControl(false,\"Dome PC\")")});
+  } else {
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+  }
+  QElapsedTimer sinceHoldEnd;
+  sinceHoldEnd.start();
+  ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(true));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !safe(); }, kWritesMs)) << "Safe after the hold's end";
+
+  // Every cycle within the delay says UNSAFE; the first SAFE comes no sooner
+  // than the whole delay after the hold's end.
+  const int budgetMs = (kDelaySeconds + 4 * kShortPeriodSeconds + 60) * 1000;
+  bool safeSeen = false;
+  while (!safeSeen && sinceHoldEnd.elapsed() < budgetMs) {
+    status = nextStatus(status, (kShortPeriodSeconds + 30) * 1000);
+    if (status.isEmpty()) break;
+    safeSeen = json(status).value(QStringLiteral("safe")).toInt() == 1;
+    if (safeSeen) {
+      EXPECT_GE(sinceHoldEnd.elapsed(), kDelaySeconds * 1000) << "SAFE before the delay was served";
+    } else {
+      EXPECT_FALSE(safe() && sinceHoldEnd.elapsed() < kDelaySeconds * 1000) << "Safe on the bus within the delay";
+    }
+  }
+  EXPECT_TRUE(safeSeen) << "the dry sky never turned SAFE after the delay";
+  ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AfterRain, ::testing::Values(HoldEnd::GivenBack, HoldEnd::ClientKilled),
+                         [](const ::testing::TestParamInfo<HoldEnd>& info) {
+                           return std::string(info.param == HoldEnd::GivenBack ? "GivenBack" : "ClientKilled");
+                         });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Harness {
 
   Harness() {
     in.IsRunning = true;
+    in.GoodCycle = true;
     in.Vyk_CloudCondition = 1;
     in.Vyk_RainCondition = 1;
     in.Vyk_WindCondition = 1;
@@ -608,8 +610,9 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
 }
 
 // A client's hold belongs to the object that last took it: when that object
-// goes, the decision is UNSAFE at once and the next evaluation decides afresh
-// as after a Start; when another object goes, nothing changes.
+// goes, the decision is UNSAFE at once and the next evaluation goes on from
+// the state the machine had when the hold began; when another object goes,
+// nothing changes.
 TEST(SafetyDecision, AHoldEndsWithTheObjectThatLastTookIt) {
   struct Row {
     const char* what;
@@ -638,17 +641,18 @@ TEST(SafetyDecision, AHoldEndsWithTheObjectThatLastTookIt) {
     h.in.Vyk_CloudCondition = 3;
     h.in.Vyk_RainCondition = 3;
     EXPECT_FALSE(h.eval(60).evaluated);
-    EXPECT_EQ(holderGone(h.state, r.gone, h.now()), r.ends);
+    EXPECT_EQ(holderGone(h.state, r.gone), r.ends);
     EXPECT_EQ(h.state.LocalControl, !r.ends);
     EXPECT_EQ(h.state.Value_Unsafe, r.ends);
     if (!r.ends) continue;
-    EXPECT_EQ(h.state.SafetyState, SafetyPhase::JustStarted);
+    EXPECT_EQ(h.state.SafetyState, SafetyPhase::Safe) << "the state it had when the hold began";
     EXPECT_EQ(h.state.LocalControlHolder, 0u);
-    EXPECT_FALSE(holderGone(h.state, r.gone, h.now())) << "ended once only";
+    EXPECT_FALSE(holderGone(h.state, r.gone)) << "ended once only";
     SafetyOutputs out = h.eval(60);
     EXPECT_TRUE(out.evaluated);
     EXPECT_TRUE(h.state.Value_Unsafe);
-    EXPECT_TRUE(hasLine(out, QStringLiteral("Just started, setting UNSAFE")));
+    EXPECT_TRUE(hasLine(out, QStringLiteral("Safety condition changed")));
+    EXPECT_FALSE(hasLine(out, QStringLiteral("Just started, setting UNSAFE")));
   }
 }
 
@@ -757,8 +761,9 @@ TEST(SafetyDecision, TheNextDecisionReplacesAClientsSafeWithoutAHold) {
   EXPECT_TRUE(h.state.Value_Unsafe);
 }
 
-// A hold given back: while a decision stands the client's SAFE stays until
-// the next decision; while stopped or before the first decision since the
+// A hold given back: while a decision stands the client's value stays until
+// the next decision, but nothing stands behind its SAFE any more, so every
+// output says UNSAFE; while stopped or before the first decision since the
 // Start (also when the hold spanned the first cycle, which then decided
 // nothing) no decision follows, so the decision is UNSAFE at once.
 TEST(SafetyDecision, AHoldGivenBackLeavesNoSafeWithoutADecisionBehindIt) {
@@ -786,5 +791,195 @@ TEST(SafetyDecision, AHoldGivenBackLeavesNoSafeWithoutADecisionBehindIt) {
     EXPECT_FALSE(hasControl(h.state, false, 0, h.in.IsRunning));
     EXPECT_FALSE(h.state.LocalControl);
     EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
+    const SafeGate gate = safeGate(h.state, h.in.IsRunning);
+    EXPECT_FALSE(gate.busSafe || gate.filesSafe || gate.relaySafe);
+  }
+}
+
+// The gate: each output says SAFE only with something behind it. The files,
+// the relay and the scripts of a stopped device say UNSAFE whatever a client
+// holds; a client's SAFE without a hold is the bus's alone.
+TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
+  const auto rainNow = [](Harness& h, bool rain) { h.in.Vyk_RainCondition = rain ? 3 : 1; };
+  struct Row {
+    const char* what;
+    std::function<void(Harness&)> bring;
+    bool bus, files, relay;
+    SafeBacking behind;
+  } rows[] = {
+      {"the station's SAFE over a good cycle", [](Harness& h) { h.eval(); }, true, true, true, SafeBacking::Evaluation},
+      {"the station's SAFE, read while stopped",
+       [](Harness& h) {
+         h.eval();
+         h.in.IsRunning = false;
+       },
+       false, false, false, SafeBacking::None},
+      {"the station's SAFE over a cycle without good data",
+       [](Harness& h) {
+         h.in.GoodCycle = false;
+         h.eval();
+       },
+       false, false, false, SafeBacking::None},
+      {"a holder's SAFE",
+       [&](Harness& h) {
+         rainNow(h, true);
+         h.eval();
+         hasControl(h.state, true, 7, true);
+         setClientDecision(h.state, false, true);
+       },
+       true, true, false, SafeBacking::Hold},
+      {"a holder's SAFE while stopped",
+       [](Harness& h) {
+         h.eval();
+         h.in.IsRunning = false;
+         h.state.resetForStop(h.now());
+         hasControl(h.state, true, 7, false);
+         setClientDecision(h.state, false, false);
+       },
+       true, false, false, SafeBacking::Hold},
+      {"a holder's UNSAFE over the station's SAFE",
+       [](Harness& h) {
+         h.eval();
+         hasControl(h.state, true, 7, true);
+         setClientDecision(h.state, true, true);
+       },
+       false, false, false, SafeBacking::None},
+      {"a client's SAFE over the station's UNSAFE",
+       [&](Harness& h) {
+         rainNow(h, true);
+         h.eval();
+         setClientDecision(h.state, false, true);
+       },
+       true, false, false, SafeBacking::Client},
+      {"a client's SAFE over the station's SAFE",
+       [](Harness& h) {
+         h.eval();
+         setClientDecision(h.state, false, true);
+       },
+       true, true, true, SafeBacking::Client},
+      {"a holder's SAFE given back",
+       [](Harness& h) {
+         h.eval();
+         hasControl(h.state, true, 7, true);
+         setClientDecision(h.state, false, true);
+         hasControl(h.state, false, 7, true);
+       },
+       false, false, false, SafeBacking::None},
+      {"a SAFE nobody stands behind",
+       [](Harness& h) {
+         h.eval();
+         h.state.Backing = SafeBacking::None;
+       },
+       false, false, false, SafeBacking::None},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Harness h;
+    h.in.CheckRain = {false, false, true};
+    r.bring(h);
+    const SafeGate gate = safeGate(h.state, h.in.IsRunning);
+    EXPECT_EQ(gate.busSafe, r.bus);
+    EXPECT_EQ(gate.filesSafe, r.files);
+    EXPECT_EQ(gate.relaySafe, r.relay);
+    EXPECT_EQ(gate.behind, r.behind);
+    EXPECT_EQ(showDecision(h.state, h.in.IsRunning).value_or(UnsafeDisplay{}).caption,
+              h.in.IsRunning ? QString::fromLatin1(r.bus ? "Safe" : "Unsafe") : QString());
+  }
+}
+
+// An evaluation over a cycle without good data publishes no SAFE, with a line
+// saying why; the machine counts its delay on all the same, so the SAFE comes
+// with the first good cycle once the delay is served.
+TEST(SafetyDecision, AnEvaluationOverACycleWithoutGoodDataPublishesNoSafe) {
+  Harness h;
+  h.in.SafeDelayVal = 120;
+  h.in.CheckRain = {false, false, true};
+  h.in.Vyk_RainCondition = 3;
+  h.eval();
+  h.in.Vyk_RainCondition = 1;
+  h.in.GoodCycle = false;
+  for (double t : {60, 60, 60}) {
+    const SafetyOutputs out = h.eval(t);
+    EXPECT_TRUE(h.state.Value_Unsafe);
+    EXPECT_EQ(out.relayCommand, QStringLiteral("H"));
+  }
+  const SafetyOutputs bad = h.eval(60);
+  EXPECT_TRUE(hasLine(bad, QStringLiteral("SAFE not published: the cycle had no good data")));
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_EQ(h.state.SafetyState, SafetyPhase::Safe);
+  h.in.GoodCycle = true;
+  const SafetyOutputs good = h.eval(60);
+  EXPECT_FALSE(h.state.Value_Unsafe);
+  EXPECT_EQ(good.relayCommand, QStringLiteral("G"));
+  EXPECT_TRUE(good.runScript);
+}
+
+// A client's SAFE without a hold stands only on a good latest cycle, on the
+// bus alone, until the next cycle's end, whether that cycle decides or fails:
+// a failing link never carries it into the files.
+TEST(SafetyDecision, AClientsSafeWithoutAHoldNeedsAGoodLastCycleAndEndsWithTheNextCycle) {
+  struct Row {
+    const char* what;
+    bool goodEvaluation;    // the standing UNSAFE was decided over a good cycle
+    bool failedSince;       // a cycle has failed since, without a decision
+    ClientDecision want;
+  } rows[] = {
+      {"on a good cycle", true, false, ClientDecision::UntilNextDecision},
+      {"after a failed cycle", true, true, ClientDecision::SafeRefused},
+      {"on a cycle without good data", false, false, ClientDecision::SafeRefused},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Harness h;
+    h.in.CheckCloud = {false, false, true};
+    h.in.Vyk_CloudCondition = 3;  // overcast: UNSAFE
+    h.in.GoodCycle = r.goodEvaluation;
+    h.eval();
+    if (r.failedSince) cycleEndedUndecided(h.state);
+    EXPECT_EQ(setClientDecision(h.state, false, true), r.want);
+    SafeGate gate = safeGate(h.state, true);
+    EXPECT_EQ(gate.busSafe, r.want == ClientDecision::UntilNextDecision);
+    EXPECT_FALSE(gate.filesSafe);
+    EXPECT_FALSE(gate.relaySafe);
+    // The next cycle fails: the files it writes and the bus say the
+    // standing decision, UNSAFE.
+    cycleEndedUndecided(h.state);
+    gate = safeGate(h.state, true);
+    EXPECT_FALSE(gate.busSafe || gate.filesSafe);
+    EXPECT_TRUE(h.state.Value_Unsafe);
+  }
+}
+
+// However a hold ends, the next evaluations go on from the state the machine
+// had: after rain, SAFE only once the whole delay has passed since the first
+// dry evaluation after the hold.
+TEST(SafetyDecision, NoWayAHoldEndsServesTheSafeDelay) {
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the holder goes" : "the hold is given back");
+    Harness h;
+    h.in.SafeDelayVal = 120;
+    h.in.CheckRain = {false, false, true};
+    h.in.Vyk_RainCondition = 3;
+    h.eval();  // t 0: raining, UNSAFE
+    h.nowS += 20;
+    hasControl(h.state, true, 7, true);
+    setClientDecision(h.state, false, true);
+    h.in.Vyk_RainCondition = 1;  // the rain stops at 40 s
+    EXPECT_FALSE(h.eval(26).evaluated);
+    h.nowS += 14;  // the hold ends at 60 s
+    if (gone) {
+      EXPECT_TRUE(holderGone(h.state, 7));
+    } else {
+      hasControl(h.state, false, 7, true);
+    }
+    EXPECT_FALSE(safeGate(h.state, true).busSafe);
+    for (double t : {6, 60, 54}) {  // 66, 126 and 180 s: still within the delay
+      const SafetyOutputs out = h.eval(t);
+      EXPECT_TRUE(out.evaluated);
+      EXPECT_TRUE(h.state.Value_Unsafe) << "at " << h.nowS - 100000 << " s";
+      EXPECT_NE(out.relayCommand, QStringLiteral("G"));
+    }
+    h.eval(6);  // 186 s: 120 s since the first dry evaluation
+    EXPECT_FALSE(h.state.Value_Unsafe);
   }
 }

@@ -93,6 +93,10 @@ void fillClear(VykNimbrelForm& f) {
   for (CheckTriple* boxes : {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
     for (QCheckBox* box : *boxes) box->setChecked(false);
   f.unsafe->SafeDelayVal->setValue(0);
+  // A running device after a good cycle: the files say SAFE only with such a
+  // cycle behind it.
+  f.station.run.IsRunning = true;
+  f.station.cycle.RS232ErrorCount = 0;
   f.core().ResetSafetyForStart();
   decide(f);
   f.station.run.XFERFileErr = true;

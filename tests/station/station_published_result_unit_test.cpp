@@ -277,7 +277,15 @@ const std::vector<Row>& rows() {
       FROM_STATION(Vyk_WindSafe, safety.Vyk_WindSafe, Number),
       FROM_STATION(Vyk_HumiditySafe, safety.Vyk_HumiditySafe, Number),
       FROM_STATION(Vyk_PressureSafe, safety.Vyk_PressureSafe, Number),
-      FROM_STATION(Value_Unsafe, safety.Value_Unsafe, Flag),
+      // The files take the decision through the gate: a running device's
+      // SAFE with the station's evaluation behind it.
+      OWN_RULE(Value_Unsafe, "the gate's reading of station.safety for the files", Flag,
+               [](Sources& x, const Value& v) {
+                 x.station.safety.Value_Unsafe = std::get<bool>(v);
+                 x.station.safety.Backing = SafeBacking::Evaluation;
+                 x.station.run.IsRunning = true;
+               },
+               [](Sources& x) { return valueOf(!safeGate(x.station.safety, x.station.run.IsRunning).filesSafe); }),
       // Good data (3) once the station has decided since its Start, none
       // (1000) before.
       OWN_RULE(SecondsSinceGoodData, "the station's SecondsSinceGoodData", Flag,

@@ -50,7 +50,7 @@ class SafetyAlarmsTest : public ::testing::Test {
     host.debugLine = [this](const QString& t) { debug << t; };
     host.clientDecisionLine = [this](const QString& t) { clientLines << t; };
     host.status = [this](const QString& t, qint32 colour) { status << QStringLiteral("%1 %2").arg(colour).arg(t); };
-    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << st.safety.Value_Unsafe; };
+    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << !safeGate(st.safety, st.run.IsRunning).filesSafe; };
     alarms = std::make_unique<SafetyAlarms>(st, player, std::move(host));
 
     st.run.IsRunning = true;
@@ -225,7 +225,7 @@ TEST_F(SafetyAlarmsTest, AHoldEndingWhileStoppedSendsNothing) {
 
 // The decision turned UNSAFE outside a cycle reaches the files for other
 // programs at once, and the end of a client's hold always rewrites them; what
-// leaves the decision as it was, or makes it SAFE, waits for the next cycle.
+// leaves what they say as it was, or makes it SAFE, waits for the next cycle.
 TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFilesAtOnce) {
   using Step = std::function<void(SafetyAlarms&, Station&)>;
   const Step holdSafe = [](SafetyAlarms& a, Station&) {
@@ -259,8 +259,10 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
        false},
       {"a SAFE hold given back before the first decision", false, holdSafe,
        [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, true},
+      // The client's value stays until the next decision, but with no hold
+      // behind it nothing publishes it.
       {"a SAFE hold given back while a decision stands", true, holdSafe,
-       [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, false},
+       [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, true},
       {"a client's UNSAFE without a hold", true, nothing, [](SafetyAlarms& a, Station&) { a.setClientDecision(true); },
        true},
       {"a client's SAFE without a hold while a decision stands", true, nothing,
@@ -271,6 +273,7 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     st.run.IsRunning = true;
+    st.run.Stopped = false;  // started again, as a Start leaves it
     alarms->hasControl(false, QString(), 0);
     alarms->resetForStart();
     if (r.decideFirst) {
@@ -282,7 +285,7 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
     r.act(*alarms, st);
     EXPECT_EQ(readerFilesSaidUnsafe, r.rewritten ? QList<bool>{true} : QList<bool>{});
     if (r.rewritten) {
-      EXPECT_TRUE(alarms->decision().Value_Unsafe);
+      EXPECT_FALSE(alarms->gate().busSafe);
     }
   }
 }
