@@ -68,8 +68,9 @@ void SetUnSafe(NimbrelServices& s, bool unsafe) {
       recordClientDecision(s, QStringLiteral("Automation client set %1 (replaced by the next decision)").arg(what));
       break;
     case ClientDecision::SafeRefused:
-      recordClientDecision(s, QStringLiteral("Automation client set SAFE: not taken, %1; UNSAFE stands")
-                                  .arg(noDecisionReason(s)));
+      recordClientDecision(s, QStringLiteral("Automation client set SAFE: not taken, %1; %2 stands")
+                                  .arg(noDecisionReason(s),
+                                       s.alarms().gate().busSafe ? QStringLiteral("SAFE") : QStringLiteral("UNSAFE")));
       break;
   }
 }

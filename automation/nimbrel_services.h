@@ -110,21 +110,23 @@ using ServicesGetter = std::function<NimbrelServices*()>;
 void RegisterUsers(NimbrelServices& services, qint32 delta);
 // A client takes (true) or gives back the SAFE/UNSAFE decision; holder is
 // the object that calls (0: none), whose going ends the hold. The record
-// file says which client did. A hold given back while no decision of the
-// station stands (stopped, or none since the Start) leaves UNSAFE, shown
-// and written to the files for other programs at once.
+// file says which client did. A hold given back leaves nothing behind the
+// client's SAFE: UNSAFE, shown and written to the files for other programs
+// at once, until the next decision.
 void HasControl(NimbrelServices& services, bool flag, const QString& text, quint64 holder = 0);
 // The object holder is gone (released, or its client left the bus). When
 // it holds the decision, the hold ends as if it had given it back: the
 // record file says so, the decision is UNSAFE at once (display, the files
 // for other programs, relay, UNSAFE script as an UNSAFE evaluation runs
-// them) and the next evaluation decides afresh, as after a Start.
+// them) and the next evaluation goes on from the state the decision had when
+// the hold began.
 void ClientHolderGone(NimbrelServices& services, quint64 holder);
 // A client's own decision (true = UNSAFE), shown at once; it stands while
 // a client holds the decision. Without a hold UNSAFE is taken until the next
-// decision, SAFE only while the device runs and has decided since its Start
-// (otherwise no decision would follow to replace it: UNSAFE stands). The
-// record file says what was taken.
+// decision, SAFE only while the device runs, has decided since its Start and
+// its last cycle was good, and then on the bus and the display only until
+// the next cycle's end (otherwise the standing decision stays). The record
+// file says what was taken.
 void SetUnSafe(NimbrelServices& services, bool unsafe);
 // The decision shown as it stands.
 void DispUnsafeStat(NimbrelServices& services);
