@@ -1,6 +1,8 @@
 #include "settings/threshold_rules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "base/vyk_get_number_logic.h"
 #include "measure/conversions.h"
@@ -105,6 +107,7 @@ double clampSetting(ClampedSetting setting, double value) {
     case ClampedSetting::PORTTimeout: return std::max(value, ReplyTimeoutFloorForTests.value_or(5.0));
     case ClampedSetting::COMTimeout: return std::max(value, 10.0);
     case ClampedSetting::HeatMinValue: return clampHeatMinValue(value);
+    case ClampedSetting::RefreshPeriod: return std::clamp(std::nearbyint(value), 10.0, 60.0);
   }
   return value;
 }
@@ -117,6 +120,7 @@ std::optional<ClampedSetting> clampedSettingOf(Setting setting) {
     case Setting::PORTTimeout: return ClampedSetting::PORTTimeout;
     case Setting::COMTimeout: return ClampedSetting::COMTimeout;
     case Setting::HeatMinValue: return ClampedSetting::HeatMinValue;
+    case Setting::RefreshPeriod: return ClampedSetting::RefreshPeriod;
     default: return std::nullopt;
   }
 }
