@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "base/regional_separators.h"
 
@@ -216,6 +217,7 @@ VykGetNumber::VykGetNumber(const vyk::NumberSeparators& separators, QWidget* par
   setFocusProxy(Txt);
   setFocusPolicy(Txt->focusPolicy());
   connect(Txt, &QLineEdit::textChanged, this, [this] { Txt_Change(); });
+  connect(Txt, &QLineEdit::textEdited, this, [this] { typed_ = true; });
   setAlignment(alignment_);
   applyFrame();
 }
@@ -342,7 +344,10 @@ int VykGetNumber::Txt_KeyPress(int keyAscii) {
   return code;
 }
 
-void VykGetNumber::Txt_GotFocus() { Txt->selectAll(); }
+void VykGetNumber::Txt_GotFocus() {
+  typed_ = false;
+  Txt->selectAll();
+}
 
 bool VykGetNumber::Txt_Validate() {
   bool cancel = false;
@@ -351,8 +356,19 @@ bool VykGetNumber::Txt_Validate() {
 }
 
 void VykGetNumber::Txt_LostFocus() {
-  if (displayFormat_.trimmed().isEmpty()) return;
-  Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
+  if (!displayFormat_.trimmed().isEmpty()) {
+    Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
+    return;
+  }
+  // A field the user typed into shows, once left, the value it holds in its
+  // own form, as a written value shows: "09" as 9, "2." as 2, "1.50" as 1.5,
+  // a lone "-" as 0. A text written by the program stays as written, and an
+  // emptied field stays empty (a caption taken from the text stays empty).
+  const bool typed = std::exchange(typed_, false);
+  const QString text = Txt->text();
+  if (!typed || text.isEmpty()) return;
+  const QString own = vyk::ValueToText(Value(), limits_, QString(), separators_);
+  if (own != text) Txt->setText(own);
 }
 
 namespace vyk {

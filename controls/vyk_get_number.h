@@ -11,7 +11,9 @@
 // Change is raised at least twice per change: before and after the cut (and
 // once more when the cut changes the text). Validate is raised when the focus
 // is about to move to another control; a handler that sets cancel keeps the
-// focus in the field.
+// focus in the field. Once the focus has left, a text the user typed shows
+// the field's value in its own form (what writing Value would show), and
+// any text the display format, when one is set.
 
 #include <QFont>
 #include <QLineEdit>
@@ -135,6 +137,7 @@ class VykGetNumber : public QWidget {
   quint32 backColor_ = kSystemWindowBackground;
   quint32 foreColor_ = kSystemWindowText;
   bool inChange_ = false;  // the change handler's own rewrite re-enters it
+  bool typed_ = false;     // the user changed the text since the field took the focus
 };
 
 namespace vyk {

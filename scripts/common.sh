@@ -4,7 +4,7 @@
 VYK_PACKAGES="build-essential cmake ninja-build pkg-config git \
   qt6-base-dev qt6-serialport-dev libqt6dbus6 libfreeimage-dev libsdl2-mixer-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  dbus-daemon libglib2.0-bin xvfb xauth fonts-dejavu-core locales"
+  dbus-daemon libglib2.0-bin xvfb xauth libxcb1-dev fonts-dejavu-core locales"
 
 # A locale whose decimal separator is a comma, for the tests of regional
 # number formats.
@@ -59,7 +59,13 @@ vyk_build() {
      { [ ${#options[@]} -gt 0 ] && ! grep -qx 'VYK_WERROR:BOOL=ON' "$build/CMakeCache.txt"; }; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
   fi
-  cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+  cmake --build "$build" $(vyk_build_jobs) "${targets[@]}"
+}
+
+# The parallel jobs of a build: CMAKE_BUILD_PARALLEL_LEVEL when it is set
+# (cmake --build reads it itself), else one per processor.
+vyk_build_jobs() {
+  [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || echo "-j $(nproc)"
 }
 
 # Makes sure the program gets a session bus that automation clients can
@@ -96,7 +102,7 @@ vyk_build_asan() {
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYK_SANITIZE=address
   fi
-  cmake --build "$build" -j "$(nproc)" --target vyk_asan_tests
+  cmake --build "$build" $(vyk_build_jobs) --target vyk_asan_tests
 }
 
 # Starts an X server (Xvfb) for a program that has no display: in a session

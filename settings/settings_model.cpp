@@ -186,6 +186,16 @@ void SettingsModel::resetToDefaults() {
   setValue(cloudLimit2_, settings_[cloudLimit2_].defaultValue);
 }
 
+std::optional<SettingsModel::ConversionOrigin> SettingsModel::conversionOrigin(Setting setting) const {
+  const auto it = conversionOrigins_.constFind(settingIndex(setting));
+  if (it == conversionOrigins_.constEnd()) return std::nullopt;
+  return *it;
+}
+
+void SettingsModel::setConversionOrigin(Setting setting, const ConversionOrigin& origin) {
+  conversionOrigins_.insert(settingIndex(setting), origin);
+}
+
 void SettingsModel::setCondition(const QString& name, std::function<bool()> holds) {
   conditions_.insert(name, std::move(holds));
 }

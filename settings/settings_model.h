@@ -134,6 +134,20 @@ class SettingsModel : public QObject, public SettingsTarget {
   // until then the field shows what is typed, the model the kept value.
   bool correctedOnLeavingField(int index) const;
 
+  // Where a value converted by unit switches came from: the value the
+  // setting held, in the unit it was held in, before the first of the
+  // switches that converted it since, and the value the last switch left.
+  // The switches (threshold_rules.h) convert from there while nothing else
+  // has written the setting, so that a round of switches gives the value
+  // back whatever its field's digits.
+  struct ConversionOrigin {
+    QString unit;
+    double value = 0;
+    double left = 0;
+  };
+  std::optional<ConversionOrigin> conversionOrigin(Setting setting) const;
+  void setConversionOrigin(Setting setting, const ConversionOrigin& origin);
+
   // A condition of the rows (kWindowNormalTarget): a truth the model does
   // not keep, asked of its owner when a load or a save needs it.
   void setCondition(const QString& name, std::function<bool()> holds);
@@ -172,6 +186,7 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<int, ClampedSetting> clamps_;  // the settings held within limits
   QHash<int, int> unsafeBoxes_;        // an unsafe-level box's magnitude
   QHash<int, int> graphOnOffBoxes_;    // a graph's on/off box: the graph
+  QHash<int, ConversionOrigin> conversionOrigins_;
 };
 #undef VYK_SETTING_BY_NAME
 

@@ -1,6 +1,8 @@
 #include "settings/threshold_rules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "base/vyk_get_number_logic.h"
 #include "measure/conversions.h"
@@ -105,6 +107,7 @@ double clampSetting(ClampedSetting setting, double value) {
     case ClampedSetting::PORTTimeout: return std::max(value, ReplyTimeoutFloorForTests.value_or(5.0));
     case ClampedSetting::COMTimeout: return std::max(value, 10.0);
     case ClampedSetting::HeatMinValue: return clampHeatMinValue(value);
+    case ClampedSetting::RefreshPeriod: return std::clamp(std::nearbyint(value), 10.0, 60.0);
   }
   return value;
 }
@@ -117,6 +120,7 @@ std::optional<ClampedSetting> clampedSettingOf(Setting setting) {
     case Setting::PORTTimeout: return ClampedSetting::PORTTimeout;
     case Setting::COMTimeout: return ClampedSetting::COMTimeout;
     case Setting::HeatMinValue: return ClampedSetting::HeatMinValue;
+    case Setting::RefreshPeriod: return ClampedSetting::RefreshPeriod;
     default: return std::nullopt;
   }
 }
@@ -204,23 +208,62 @@ std::optional<UnknownRule> unknownRuleOf(Setting setting) {
   }
 }
 
-// Each converted value is held as the field that shows it holds it: a value
-// a field cannot hold becomes the largest it holds, decimals beyond its
-// digits are cut. The axis limits have no field and keep every decimal.
+// A switch converts each value from where it came from: from the value it
+// held before the first of the switches since it was last written otherwise
+// (SettingsModel::conversionOrigin), so that a round of switches gives it
+// back. The converted value is rounded to the nearest value the field that
+// shows it holds (a value a field cannot hold becomes the largest it holds):
+// converted and cut at every switch, 5 km/h by mph and m/s back to km/h came
+// back 4.96, and less at each round. The axis limits have no field and keep
+// every decimal.
+namespace {
+
+using Conversion = double (*)(const QString& from, const QString& to, double value);
+
+// The value to convert and its unit.
+SettingsModel::ConversionOrigin originOf(const SettingsModel& model, Setting setting, const QString& from) {
+  const double now = model.number(setting);
+  const std::optional<SettingsModel::ConversionOrigin> origin = model.conversionOrigin(setting);
+  if (origin && origin->left == now) return *origin;
+  return {from, now, now};
+}
+
+void writeConverted(SettingsModel& model, Setting setting, double value) {
+  if (const std::optional<SettingDigits> digits = model.digits(settingIndex(setting))) {
+    const double scale = std::pow(10.0, digits->afterPoint);
+    value = std::round(value * scale) / scale;
+  }
+  writeHeld(model, setting, value);
+}
+
+// Converts the settings from `from` to `to`; `rules` runs before what the
+// switch left is noted.
+template <std::size_t N>
+void convertSettings(SettingsModel& model, const std::array<Setting, N>& settings, const QString& from, const QString& to,
+                     Conversion conversion, const std::function<void()>& rules = {}) {
+  std::array<SettingsModel::ConversionOrigin, N> origins;
+  for (std::size_t i = 0; i < N; ++i) {
+    origins[i] = originOf(model, settings[i], from);
+    writeConverted(model, settings[i], conversion(origins[i].unit, to, origins[i].value));
+  }
+  if (rules) rules();
+  for (std::size_t i = 0; i < N; ++i) {
+    origins[i].left = model.number(settings[i]);
+    model.setConversionOrigin(settings[i], origins[i]);
+  }
+}
+
+}  // namespace
+
 void convertTemperatureSettings(SettingsModel& model, const QString& from, const QString& to) {
-  auto convert = [&](Setting setting) { writeHeld(model, setting, ConvertTemperature(from, to, model.number(setting))); };
-  convert(Setting::CloudLimit_0);
-  convert(Setting::CloudLimit_1);
-  convert(Setting::CloudLimit_2);
-  convert(Setting::UnknowCloudGT);
-  applyUnknownRule(model, UnknownRule::Cloud);
-  convert(Setting::GraphTempMax);
-  convert(Setting::GraphTempMin);
+  // The Unknown threshold keeps its coupling once it is converted.
+  convertSettings(model, std::array{Setting::CloudLimit_0, Setting::CloudLimit_1, Setting::CloudLimit_2, Setting::UnknowCloudGT},
+                  from, to, ConvertTemperature, [&] { applyUnknownRule(model, UnknownRule::Cloud); });
+  convertSettings(model, std::array{Setting::GraphTempMax, Setting::GraphTempMin}, from, to, ConvertTemperature);
 }
 
 void convertSpeedSettings(SettingsModel& model, const QString& from, const QString& to) {
-  for (const Setting setting : {Setting::WindLimit_0, Setting::WindLimit_1})
-    writeHeld(model, setting, ConvertSpeed(from, to, model.number(setting)));
+  convertSettings(model, std::array{Setting::WindLimit_0, Setting::WindLimit_1}, from, to, ConvertSpeed);
 }
 
 }  // namespace vyk

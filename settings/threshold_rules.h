@@ -47,12 +47,21 @@ UnknownCoupling rainUnknownCoupling(double rainLimit1, double unknowRainLT);
 UnknownCoupling dayUnknownCoupling(double dayLimit0, double unknownDayGT);
 
 // The settings that are held within limits whenever they change.
-enum class ClampedSetting { UnknownNoReading, UnknownRS232NoError, CalcWindAvg, PORTTimeout, COMTimeout, HeatMinValue };
+enum class ClampedSetting {
+  UnknownNoReading,
+  UnknownRS232NoError,
+  CalcWindAvg,
+  PORTTimeout,
+  COMTimeout,
+  HeatMinValue,
+  RefreshPeriod
+};
 
 // The value the setting must hold: at least 1 for the two counts, 1 to 30
 // for the wind averaging window, at least 5 s for the reply time-out (or
 // ReplyTimeoutFloorForTests when set) and 10 s for the age of the MASTER's
-// data, at most 30 % for the heater's lowest duty.
+// data, at most 30 % for the heater's lowest duty, 10 to 60 whole seconds
+// for the reading period.
 double clampSetting(ClampedSetting setting, double value);
 
 // The clamped setting a setting of the model is (Setting::PORTTimeout);

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "controls/vyk_get_number.h"
+#include "settings/first_run_settings.h"
 #include "settings/settings_model.h"
 #include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
@@ -17,17 +18,11 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
   host.sharedFolder = form.settingsModel().text(Setting::NetPathMaster);
   host.initialize = [&form](int portIndex, const QString& folder) {
     // Written through the window's settings, which show them on its controls;
-    // no handler of the window runs.
+    // no handler of the window runs, the port list's included. The
+    // installation state is a setting the station follows.
     form.setupNetwork->LblNetPath->setText(folder);
-    for (const Setting place : {Setting::LblPathName_Caption, Setting::GraphImagePath_Caption, Setting::LblPathNameCCDAP4_Caption,
-                                Setting::NetPathMaster})
-      form.settingsModel().setValue(place, folder);
-    {
-      const QSignalBlocker block(form.setupDevice->COMPort);
-      form.settingsModel().setValue(Setting::COMPort_ListIndex, portIndex);
-    }
-    // The installation state is a setting the station follows.
-    form.settingsModel().setValue(Setting::DeviceInitialized, 1);
+    const QSignalBlocker block(form.setupDevice->COMPort);
+    applyFirstRunChoice(form.settingsModel(), portIndex, folder);
   };
   host.cancel = [&form] { form.settingsModel().setValue(Setting::DeviceInitialized, 0); };
   return host;

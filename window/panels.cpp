@@ -504,8 +504,14 @@ LimitsPanel::LimitsPanel(CaptionArray37& label7, CaptionArray37& label8, QWidget
   addNumber(UnknowRainLT, "UnknowRainLT", QStringLiteral("Rain less than"), 3);
   grid->addWidget(caption(unknown, QStringLiteral("(cycles)")), r++, 5);
   addNumber(UnknownDayGT, "UnknownDayGT", QStringLiteral("Brightness greater than"), 0);
-  DisableUnknownDay = named(new QCheckBox(QStringLiteral("No Unknown light"), unknown), QStringLiteral("DisableUnknownDay"));
-  grid->addWidget(DisableUnknownDay, r, 2);
+  // The light's unit, then its switch beside it.
+  auto* day = new QWidget(unknown);
+  auto* dayLayout = new QHBoxLayout(day);
+  dayLayout->setContentsMargins(0, 0, 0, 0);
+  dayLayout->addWidget(caption(day, QStringLiteral("(K)")));
+  DisableUnknownDay = named(new QCheckBox(QStringLiteral("No Unknown light"), day), QStringLiteral("DisableUnknownDay"));
+  dayLayout->addWidget(DisableUnknownDay);
+  grid->addWidget(day, r, 2);
   DisableUnknownRain = named(new QCheckBox(QStringLiteral("No Unknown rain"), unknown), QStringLiteral("DisableUnknownRain"));
   grid->addWidget(DisableUnknownRain, r++, 3, 1, 3);
   // "Unknown condition due to RS232 errors" / "Unknow" "occurs after " <n> " RS232 errors".

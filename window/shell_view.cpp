@@ -254,7 +254,10 @@ void ShellView::Form_KeyDown(int keyCode, int shift) {
     parts_.statusLines->ShowStatus(QStringLiteral("No help file in the program folder"), kColourRed);
     return;
   }
-  if (openHelp_) openHelp_(HelpFile, number);
+  // Said where a missing help file is said: a help file that no viewer
+  // opens would otherwise leave the window as it was.
+  if (openHelp_ && !openHelp_(HelpFile, number))
+    parts_.statusLines->ShowStatus(QStringLiteral("No viewer opens the help file ") + QFileInfo(HelpFile).fileName(), kColourRed);
 }
 
 // A shortcut acts when its key goes down, with the shift keys held then. On
@@ -404,7 +407,7 @@ ShellView::ShellView(const Parts& parts, WindowCalls calls)
       // The desktop opens the file with its viewer for the kind; it has no
       // way to hand that viewer a topic, so the context number stays here
       // (HelpContextID).
-      openHelp_([](const QString& file, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }) {
+      openHelp_([](const QString& file, int) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }) {
   buildMenus();
   qApp->installEventFilter(this);
   connect(parts_.SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(0); });
@@ -413,7 +416,7 @@ ShellView::ShellView(const Parts& parts, WindowCalls calls)
 
 ShellView::~ShellView() { qApp->removeEventFilter(this); }
 
-void ShellView::setHelpOpener(std::function<void(const QString& file, int context)> opener) {
+void ShellView::setHelpOpener(std::function<bool(const QString& file, int context)> opener) {
   openHelp_ = std::move(opener);
 }
 

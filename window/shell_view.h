@@ -99,9 +99,9 @@ class ShellView : public QObject {
   QString HelpFile;  // the help file for F1, when the program folder has one
   qint32 HelpFromMenu = 0;
   qint32 HelpContextID = 0;  // the context number the help last opened at
-  // Opens the help file at a context number; the desktop's viewer unless
-  // another is set (tests).
-  void setHelpOpener(std::function<void(const QString& file, int context)> opener);
+  // Opens the help file at a context number, false when no viewer opened it;
+  // the desktop's viewer unless another is set (tests).
+  void setHelpOpener(std::function<bool(const QString& file, int context)> opener);
 
   void SSTab1_Click(int previousTab);
   void StatusBar2_MouseUp(int button, int shift, float x, float y);
@@ -131,7 +131,7 @@ class ShellView : public QObject {
   StationCycle& cycle_;
   Parts parts_;
   WindowCalls calls_;
-  std::function<void(const QString&, int)> openHelp_;
+  std::function<bool(const QString&, int)> openHelp_;
   std::unique_ptr<TrayHost> tray_;
   bool firstLayoutDone_ = false;
 };

@@ -253,9 +253,9 @@ TEST_F(WindowAndCore, AClientsUnitSwitchConvertsAsTheWindowsClickDoes) {
   form->setupDevice->UnitsTemp[1]->setChecked(true);
   write("Vyk_TemperatureUnits", {S("F")});
   sameHeld("ºF");
-  EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("CloudLimit(0).Value")), 22.4);  // 22.46, one decimal
-  EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("UnknowCloudGT.Value")), 87);    // 87.8, no decimals
-  EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("CloudLimit(2).Value")), 87);
+  EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("CloudLimit(0).Value")), 22.5);  // 22.46 rounded to one decimal
+  EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("UnknowCloudGT.Value")), 88);    // 87.8 rounded, no decimals
+  EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("CloudLimit(2).Value")), 88);
   EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("GraphTempMin")), -13.9);
   EXPECT_DOUBLE_EQ(core->station().graphStore(GraphKind::Temp).valueAt(1), -2.5 * 9 / 5 + 32);
 

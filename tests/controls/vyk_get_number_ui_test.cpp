@@ -218,6 +218,37 @@ TEST_F(GetNumberWindow, DisplayFormatAppliedWhenTheFocusLeaves) {
   EXPECT_EQ(field->Text(), QStringLiteral("2.50"));
 }
 
+// Without a display format, a field left shows the value it holds as a
+// written value shows: what was typed on the way there does not stay.
+TEST_F(GetNumberWindow, ALeftFieldShowsItsValueInItsOwnForm) {
+  struct Case {
+    const char* typed;
+    const char* shown;  // once the focus has left
+    vyk::NumberSeparators separators = kDot;
+  };
+  const Case cases[] = {
+      {"09", "9"},       {"2.", "2"},          {"1.50", "1.5"},  {"0.05", "0.05"}, {"-", "0"},
+      {"-0", "0"},       {"-12.5", "-12.5"},   {"007", "7"},     {"", ""},         {"12", "12"},
+      {"2,50", "2,5", kComma},
+  };
+  field->setAllowNegative(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    field->setSeparators(c.separators);
+    field->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(txt()->hasFocus());
+    txt()->clear();
+    QTest::keyClicks(txt(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(field->Text(), QString::fromLatin1(c.typed)) << "kept while typing";
+    const double value = field->Value();
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->Text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(field->Value(), value) << "the value stays";
+  }
+}
+
 // Enter is refused as a character but still reaches the dialog's default
 // button, and Escape its cancel.
 TEST(GetNumberField, EnterAndEscapeReachTheDialog) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/file_names.h"
+#include "measure/conversions.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_tables.h"
@@ -84,6 +86,59 @@ TEST(SettingsRulesOnTheModel, ASpeedSwitchConvertsTheWindThresholdsButNotTheCeil
   }
 }
 
+// A converted threshold is rounded to its field's digits, not cut, and a
+// round of switches gives it back, whatever the digits of the units on the
+// way; rounds over and over do not drift. A value written between two
+// switches is converted from there on.
+TEST(SettingsRulesOnTheModel, ARoundOfUnitSwitchesGivesTheThresholdsBack) {
+  struct Case {
+    const char* name;
+    bool speed;
+    const char* units;  // the round, back to the first
+    const char* setting;
+    double value;
+    double afterFirstSwitch;
+  };
+  const Case cases[] = {
+      {"5 km/h by mph and m/s", true, "KMmK", "WindLimit(0).Value", 5, 3.11},        // 3.107 mph
+      {"10 km/h by m/s", true, "KmK", "WindLimit(1).Value", 10, 2.78},              // 2.778 m/s: 10.008 km/h
+      {"25 km/h by knots and m/s", true, "KkmK", "WindLimit(1).Value", 25, 13.5},   // 13.499 knots
+      {"5 mph by knots", true, "MkM", "WindLimit(0).Value", 5, 4.34},               // 4.345 knots: 4.993 mph
+      {"-5.3 C by F", false, "CFC", "CloudLimit(0).Value", -5.3, 22.5},             // 22.46 F
+      {"0.7 C by F", false, "CFC", "CloudLimit(1).Value", 0.7, 33.3},               // 33.26 F: 0.72 C
+      {"the Unknown 21 C by F", false, "CFC", "UnknowCloudGT.Value", 21, 70},       // 69.8 F: 21.0 C
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString setting = QString::fromLatin1(c.setting);
+    const QString units = QString::fromLatin1(c.units);
+    const auto round = [&](SettingsModel& model) {
+      for (qsizetype i = 0; i + 1 < units.size(); ++i) {
+        const QString from = units.mid(i, 1), to = units.mid(i + 1, 1);
+        c.speed ? convertSpeedSettings(model, from, to) : convertTemperatureSettings(model, from, to);
+      }
+    };
+    SettingsModel model;
+    ASSERT_TRUE(model.setValue(setting, c.value));
+    for (int n = 1; n <= 5; ++n) {
+      round(model);
+      EXPECT_DOUBLE_EQ(model.number(setting), c.value) << "after round " << n;
+    }
+    c.speed ? convertSpeedSettings(model, units.left(1), units.mid(1, 1))
+            : convertTemperatureSettings(model, units.left(1), units.mid(1, 1));
+    EXPECT_DOUBLE_EQ(model.number(setting), c.afterFirstSwitch) << "rounded to the field's digits";
+    // Written in the second unit: the next switch converts the value written.
+    ASSERT_TRUE(model.setValue(setting, c.afterFirstSwitch + 1));
+    c.speed ? convertSpeedSettings(model, units.mid(1, 1), units.left(1))
+            : convertTemperatureSettings(model, units.mid(1, 1), units.left(1));
+    const double back = c.speed ? ConvertSpeed(units.mid(1, 1), units.left(1), c.afterFirstSwitch + 1)
+                                : ConvertTemperature(units.mid(1, 1), units.left(1), c.afterFirstSwitch + 1);
+    // Within half a step of the field's last digit.
+    const double halfStep = 0.5 * std::pow(10.0, -model.digits(model.indexOf(setting))->afterPoint);
+    EXPECT_NEAR(model.number(setting), back, halfStep + 1e-9) << "from the value written";
+  }
+}
+
 // Each Unknown threshold is kept beyond its level threshold; the rain one is
 // mirrored into RainLimit(2). The rule gives the value held.
 TEST(SettingsRulesOnTheModel, TheUnknownThresholdsKeepTheirSideAndTheRainOneIsMirrored) {
@@ -152,7 +207,7 @@ TEST(SettingsRulesOnTheModel, TheTopCloudThresholdIsHeldByTheModelAsItsFieldHold
   model.setValue(top, 120);
   model.setValue(kClear, -5.3);
   convertTemperatureSettings(model, QStringLiteral("C"), QStringLiteral("F"));
-  EXPECT_DOUBLE_EQ(model.number(kClear), 22.4);  // 22.46 in a field of one decimal
+  EXPECT_DOUBLE_EQ(model.number(kClear), 22.5);  // 22.46 rounded to the field's one decimal
   EXPECT_EQ(model.number(kUnknownCloud), 99);
   EXPECT_EQ(model.number(top), 99) << "the Unknown rule copies the converted Unknown threshold last";
 }

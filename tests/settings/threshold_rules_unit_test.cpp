@@ -127,7 +127,8 @@ TEST(ThresholdRules, Clamps) {
       {S::CalcWindAvg, 30, 30},       {S::CalcWindAvg, 6, 6},        {S::PORTTimeout, 3, 5},
       {S::PORTTimeout, 5, 5},         {S::PORTTimeout, 12, 12},      {S::COMTimeout, 0, 10},
       {S::COMTimeout, 60, 60},        {S::HeatMinValue, 45, 30},     {S::HeatMinValue, 30, 30},
-      {S::HeatMinValue, 12, 12},      {S::HeatMinValue, 0, 0},
+      {S::HeatMinValue, 12, 12},      {S::HeatMinValue, 0, 0},       {S::RefreshPeriod, 1, 10},
+      {S::RefreshPeriod, 105, 60},    {S::RefreshPeriod, 12.4, 12},  {S::RefreshPeriod, 30, 30},
   };
   for (const Case& c : cases) EXPECT_EQ(clampSetting(c.setting, c.in), c.out) << int(c.setting) << " " << c.in;
 }

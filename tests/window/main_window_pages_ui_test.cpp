@@ -392,6 +392,47 @@ TEST(MainWindowPages, TheGraphSpanStandsWithItsCaptionBesideTheSettingsThatSetIt
   EXPECT_LE(graph.GraphSpanDesc->fontMetrics().horizontalAdvance(graph.GraphSpanDesc->text()), textRoom(graph.GraphSpanDesc));
 }
 
+// Each Unknown field stands in its sentence: its caption just before it on
+// its line, its unit or the rest of the sentence just after it.
+TEST(MainWindowPages, EachUnknownFieldStandsInItsSentence) {
+  auto form = vyk::test::loadedWindow();
+  form->show();
+  form->SSTab1->setCurrentIndex(2);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  LimitsPanel& limits = *form->limits;
+  struct Case {
+    VykGetNumber* field;
+    const char* before;
+    QString after;
+  };
+  const Case cases[] = {
+      {limits.UnknowCloudGT, "Cloud greater than", QString(QChar(0xBA)) + QLatin1Char('C')},
+      {limits.UnknowRainLT, "Rain less than", QStringLiteral("(cycles)")},
+      {limits.UnknownDayGT, "Brightness greater than", QStringLiteral("(K)")},
+      {limits.UnknownRS232NoError, "occurs after", QStringLiteral("RS232 errors")},
+      {limits.UnknownNoReading, "Unknown occurs after", QStringLiteral("consecutive reads")},
+  };
+  const QWidget* frame = form->findChild<QWidget*>(QStringLiteral("UnknownRules"));
+  ASSERT_NE(frame, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    const QRect field(c.field->mapTo(frame, QPoint(0, 0)), c.field->size());
+    // The nearest shown label on the field's line at each side.
+    const QLabel* left = nullptr;
+    const QLabel* right = nullptr;
+    for (const QLabel* l : frame->findChildren<QLabel*>()) {
+      const QRect r(l->mapTo(frame, QPoint(0, 0)), l->size());
+      if (!l->isVisible() || r.bottom() < field.top() || r.top() > field.bottom()) continue;
+      if (r.right() < field.left() && (!left || r.left() > left->mapTo(frame, QPoint(0, 0)).x())) left = l;
+      if (r.left() > field.right() && (!right || r.left() < right->mapTo(frame, QPoint(0, 0)).x())) right = l;
+    }
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->text().trimmed(), QString::fromLatin1(c.before));
+    EXPECT_EQ(right->text().trimmed(), c.after);
+  }
+}
+
 TEST(MainWindowPages, AFolderOrASafetyNoticeCutAtItsEndReadsWholeInItsToolTip) {
   auto form = vyk::test::loadedWindow();
   form->show();

@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "dialogs/vyk_color.h"
@@ -252,8 +254,10 @@ TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
 
 // A value typed into a field with limits is put right when the user leaves
 // the field, not at each key: typing "12" passes through "1", below the
-// reply time-out's floor of 5. While the user types, the model holds the kept
-// value; leaving, the field shows it.
+// reply time-out's floor of 5, and "15" seconds of reading period through
+// "1", below its 10. While the user types, the model holds the kept value;
+// leaving, the field shows it, in its own form ("09" as 9). Every field the
+// model puts right on leaving has its rows here.
 TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
   VykNimbrelForm& f = load();
   f.show();
@@ -271,7 +275,21 @@ TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
       {f.setupDevice->PORTTimeout, "PORTTimeout.Value", "3", 5, 5},
       {f.setupDevice->CalcWindAvg, "CalcWindAvg.Value", "45", 4, 30},
       {f.limits->UnknownNoReading, "UnknownNoReading.Value", "0", 1, 1},
+      {f.limits->UnknownRS232NoError, "UnknownRS232NoError.Value", "09", 1, 9},
+      {f.setupDevice->COMTimeout, "COMTimeout.Value", "5", 10, 10},
+      {f.setupDevice->COMTimeout, "COMTimeout.Value", "120", 10, 120},
+      {f.setupDevice->RefreshPeriod, "RefreshPeriod.Value", "15", 10, 15},
+      {f.setupDevice->RefreshPeriod, "RefreshPeriod.Value", "30", 10, 30},
+      {f.setupDevice->RefreshPeriod, "RefreshPeriod.Value", "5", 10, 10},
+      {f.setupDevice->RefreshPeriod, "RefreshPeriod.Value", "09", 10, 10},
+      {f.setupDevice->RefreshPeriod, "RefreshPeriod.Value", "75", 10, 60},
   };
+  for (int i = 0; i < f.settingsModel().count(); ++i) {
+    if (!f.settingsModel().correctedOnLeavingField(i)) continue;
+    const QString target = f.settingsModel().key(i).target;
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return target == QLatin1String(c.target); }))
+        << "no row for " << qPrintable(target);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " " + c.typed);
     // The page that holds the field is the one shown.
@@ -290,6 +308,7 @@ TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
     EXPECT_EQ(text->text(), typed);
     text->clearFocus();
     EXPECT_DOUBLE_EQ(c.field->Value(), c.kept);
+    EXPECT_EQ(text->text(), QString::number(c.kept));
     EXPECT_EQ(f.settingsModel().number(QString::fromLatin1(c.target)), c.kept);
   }
 }

@@ -178,6 +178,7 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
   form->shellView().setHelpOpener([&](const QString& file, int context) {
     EXPECT_EQ(file, form->shellView().HelpFile);
     opened << context;
+    return true;
   });
   // Every page of the main tab set, and every sub-tab of "Setup".
   struct Case {
@@ -227,6 +228,19 @@ TEST(WindowShell, F1HandsTheDesktopTheHelpFileAlone) {
   ASSERT_EQ(desktop.urls.size(), 1);
   EXPECT_EQ(desktop.urls.front(), QUrl::fromLocalFile(form->shellView().HelpFile));
   EXPECT_EQ(form->shellView().HelpContextID, 2054);
+}
+
+// A help file that no viewer opens (the test's offscreen desktop has none)
+// is said where a missing one is: on the status line, in red.
+TEST(WindowShell, F1WithAHelpFileThatNoViewerOpensSaysSo) {
+  QFile help(vyk::test::programDir() + QStringLiteral("/Vyk_Nimbrel.chm"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  auto form = vyk::test::loadedWindow();
+  form->statusLines->ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  QTest::keyPress(form.get(), Qt::Key_F1);
+  EXPECT_EQ(form->statusLines->StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
+  EXPECT_EQ(form->statusLines->StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
 }
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {

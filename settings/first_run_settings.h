@@ -1,0 +1,46 @@
+#pragma once
+// What the first run of a MASTER installation leaves in the settings: the
+// choices of the first-run dialog ("Initialize": the unit's port and one
+// shared folder for the network data file, the record file, the graph
+// images and the data files for other programs) and, once the unit has
+// answered, the MASTER role and the installation done.
+//
+// The dialog's host applies the choices to the running program's model; a
+// machine set up from a shell (./run.sh with the simulated unit) gets the
+// same settings written into a settings file that does not exist yet, so
+// the program reads from its first start without asking.
+
+#include <QString>
+#include <optional>
+
+namespace vyk {
+
+class SettingsModel;
+class SettingsStore;
+
+// "Initialize" of the first-run dialog: the port (the list position, 0 is
+// "COM1") and the shared folder into their settings, and the installation
+// state 1 (role chosen).
+void applyFirstRunChoice(SettingsModel& model, int portIndex, const QString& folder);
+
+struct FirstRunSetup {
+  int portIndex = 0;          // "COM1"
+  QString documentsFolder;    // the default of the folders; the shared folder
+  bool startReading = true;   // read (and record) from the program's start
+};
+
+// Writes into the store the settings a first run of a MASTER installation
+// with a unit that answers ends with: the MASTER role, the dialog's choices
+// with the documents folder as the shared folder, the installation state 1
+// (the unit sent its serial number) and, with startReading, the start option
+// that starts the device and the record at launch. Only these keys are
+// written. Nothing is written when the settings file exists already (the
+// program then meets its user as it always does): the result says why, as
+// it does when the file cannot be written; nothing means written.
+std::optional<QString> writeFirstRunSettings(SettingsStore& store, const FirstRunSetup& setup);
+
+// The folder the data files for other programs go to, as the settings file
+// of the store has it (the documents folder when it names none).
+QString dataFilesFolder(SettingsStore& store, const QString& documentsFolder);
+
+}  // namespace vyk
