@@ -178,16 +178,24 @@ QString setupText(const Setup& s) {
 
 // ---- The generator -------------------------------------------------------------
 
+// The generator's engine: a seed's whole state comes from the seed through
+// a seed sequence, so that neighbouring seeds make unrelated sequences.
+using Engine = std::mt19937;
+Engine engineOf(quint32 seed) {
+  std::seed_seq sequence{seed, 0x5eedu};
+  return Engine(sequence);
+}
+
 template <typename T, std::size_t N>
-T pick(std::minstd_rand& r, const T (&values)[N]) {
+T pick(Engine& r, const T (&values)[N]) {
   return values[std::uniform_int_distribution<std::size_t>(0, N - 1)(r)];
 }
 
-bool chance(std::minstd_rand& r, double p) { return std::uniform_real_distribution<double>(0, 1)(r) < p; }
+bool chance(Engine& r, double p) { return std::uniform_real_distribution<double>(0, 1)(r) < p; }
 
-int between(std::minstd_rand& r, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(r); }
+int between(Engine& r, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(r); }
 
-Weather randomWeather(std::minstd_rand& r, const Weather& from) {
+Weather randomWeather(Engine& r, const Weather& from) {
   Weather w = from;
   // Mostly one reading changes, sometimes all of them.
   const bool all = chance(r, 0.3);
@@ -202,7 +210,7 @@ Weather randomWeather(std::minstd_rand& r, const Weather& from) {
 }
 
 Sequence generate(quint32 seed) {
-  std::minstd_rand r(seed);
+  Engine r = engineOf(seed);
   Sequence s;
   s.seed = seed;
   Setup& u = s.setup;
@@ -265,22 +273,33 @@ Sequence generate(quint32 seed) {
       e.kind = Event::TakeHold;
       e.client = lastHolder = between(r, 1, 2);
       // A client that takes the decision often sets SAFE, and may go while
-      // it holds it, after a cycle or at once.
+      // it holds it, after a cycle or at once; the weather often turns from
+      // rain to fair around the hold.
       if (chance(r, 0.5)) {
-        s.events.push_back(e);
-        e = Event{};
-        e.kind = Event::SetUnSafe;
-        e.client = lastHolder;
+        auto add = [&](Event::Kind kind) {
+          Event a;
+          a.kind = kind;
+          a.client = lastHolder;
+          a.seconds = 30;
+          a.weather = weather;
+          s.events.push_back(a);
+        };
         if (chance(r, 0.5)) {
-          s.events.push_back(e);
-          e = Event{};
-          e.kind = chance(r, 0.5) ? Event::Cycle : Event::Wait;
-          e.seconds = 30;
+          weather.rain = 1500;
+          add(Event::ChangeWeather);
+          add(Event::Cycle);
         }
-        s.events.push_back(e);
-        e = Event{};
-        e.kind = chance(r, 0.6) ? Event::HolderGone : Event::GiveBack;
-        e.client = lastHolder;
+        add(Event::TakeHold);
+        add(Event::SetUnSafe);
+        if (chance(r, 0.5)) add(chance(r, 0.5) ? Event::Cycle : Event::Wait);
+        add(chance(r, 0.6) ? Event::HolderGone : Event::GiveBack);
+        if (chance(r, 0.6)) {
+          weather = Weather{};
+          weather.humidity = 65;
+          add(Event::ChangeWeather);
+          add(Event::Cycle);
+        }
+        continue;
       }
     } else if (k < 85) {
       e.kind = Event::GiveBack;
@@ -517,7 +536,7 @@ class Player {
   // Plays the sequence to its end. With a check named, the first failure of
   // that check is kept; otherwise the first failure of every check.
   Player(const Sequence& sequence, QString onlyCheck)
-      : seq_(sequence), only_(std::move(onlyCheck)), model_(seq_.setup), random_(seq_.seed) {}
+      : seq_(sequence), only_(std::move(onlyCheck)), model_(seq_.setup), random_(seq_.seed * 2654435761u + 1) {}
 
   std::vector<Failure> play() {
     if (!folder_.isValid()) return {Failure{QStringLiteral("set-up"), QStringLiteral("no temporary folder")}};
