@@ -393,6 +393,8 @@ struct Model {
   bool clientSafeAsked = false;    // a client asked for SAFE without a hold since the last evaluation
   QString standingWhy;             // how an UNSAFE standing under the hold came to be
   bool readSinceProgramStart = false;  // a reading cycle has ended since the core was made
+  bool holdEndedSinceUnsafe = false;   // a hold ended after the machine's last unsafe evaluation
+  QString lastUnsafeWhy;               // what made the machine's last unsafe evaluation
   bool firstReading = false;           // the last evaluation was of the first reading cycle
 
   void dropEvaluation(const QString& why) {
@@ -435,6 +437,10 @@ struct Model {
   // One evaluation: the machine goes on, unless a client holds the decision.
   void evaluate(bool unsafe, bool good, const QString& notGood, qint64 nowMs) {
     if (held) return;
+    if (unsafe) {
+      holdEndedSinceUnsafe = false;
+      lastUnsafeWhy = notGood.isEmpty() ? QStringLiteral("unsafe readings") : notGood;
+    }
     notGoodReason = notGood;
     clientSafeAsked = false;
     const qint64 delayMs = qint64(setup.safeDelay) * 1000;
@@ -696,6 +702,7 @@ class Player {
   }
 
   void endHold(const QString& how) {
+    model_.holdEndedSinceUnsafe = true;
     model_.held = false;
     model_.holder = 0;
     model_.dropEvaluation(how);
@@ -970,7 +977,8 @@ class Player {
     if (!unsafe.isEmpty() && m.firstReading)
       return QStringLiteral("while the first reading cycle since the program started is unsafe (%1)").arg(unsafe.join(QStringLiteral(", ")));
     if (!unsafe.isEmpty()) return QStringLiteral("while the last evaluation's readings are unsafe");
-    return QStringLiteral("before the SAFE delay has been served since the last unsafe evaluation");
+    return QStringLiteral("before the SAFE delay has been served since the last unsafe evaluation (%1%2)")
+        .arg(m.lastUnsafeWhy, m.holdEndedSinceUnsafe ? QStringLiteral(", a hold having ended since") : QString());
   }
 
   // The exceptions to "every output tells the same story", all in one place:
