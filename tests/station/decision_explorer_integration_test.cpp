@@ -25,13 +25,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -627,7 +627,6 @@ class Player {
   void apply(const Event& e) {
     writtenBefore_ = port_->written().size();
     filesWritten_ = false;
-    cycleEndedWell_ = false;
     switch (e.kind) {
       case Event::Start: start(); break;
       case Event::Stop: stop(); break;
@@ -861,7 +860,6 @@ class Player {
     windAsked_ = windAskedInPeriod_;
     if (good) m.goodReadings = weather_;
     else m.goodReadings.reset();
-    cycleEndedWell_ = good;
   }
 
   // ---- The checks after every event ------------------------------------------------------
@@ -1058,7 +1056,6 @@ class Player {
   int eventIndex_ = 0;
   qsizetype writtenBefore_ = 0;
   bool filesWritten_ = false;
-  bool cycleEndedWell_ = false;
   int ended_ = 0;
   bool timedOut_ = false;
   bool nonNumeric_ = false;
@@ -1122,11 +1119,17 @@ std::optional<quint32> environmentNumber(const char* name) {
 void explore(quint32 firstSeed, quint32 sequences) {
   QLocale::setDefault(QLocale::c());
   std::map<QString, QString> failed;
+  std::size_t events = 0;
+  QElapsedTimer played;
+  played.start();
   for (quint32 seed = firstSeed; seed < firstSeed + sequences; ++seed) {
     const Sequence s = generate(seed);
+    events += s.events.size();
     for (const Failure& f : Player(s, QString()).play())
       if (!failed.count(f.check)) failed[f.check] = report(s, f);
   }
+  std::printf("explored %u sequences (seeds %u to %u, %zu events) in %.1f s\n", sequences, firstSeed,
+              firstSeed + sequences - 1, events, double(played.elapsed()) / 1000);
   for (const auto& [check, text] : failed) ADD_FAILURE() << qPrintable(text);
 }
 
@@ -1137,7 +1140,7 @@ TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameSt
     explore(seed.value_or(1), sequences.value_or(1));
     return;
   }
-  explore(1, 60);
+  explore(1, 80);
 }
 
 }  // namespace
