@@ -49,6 +49,7 @@
 #include "settings/settings_model.h"
 #include "station/station_core.h"
 #include "tests/support/recording_sound_device.h"
+#include "tests/support/decision_oracle.h"
 #include "tests/support/scripted_port.h"
 
 using namespace vyk;
@@ -56,40 +57,9 @@ using namespace vyk;
 namespace {
 
 using Delivery = test::ScriptedPort::Delivery;
+using namespace test::oracle;
 
 // ---- The world the sequences are made of ------------------------------------
-
-// The thresholds every sequence sets, in degrees Celsius, km/h, Hz, kilohms,
-// percent and hPa. The readings a sequence chooses lie well inside the
-// bands they make, so that the counts' quantisation and the conversion of a
-// threshold into another unit and back never move a reading across one.
-struct Limits {
-  static constexpr double cloud[2] = {-5, 0};   // clear up to, cloudy up to
-  static constexpr double cloudUnknown = 30;    // implausible at or above
-  static constexpr double rain[2] = {3200, 2800};
-  static constexpr double light[2] = {2100, 6};  // a resistance: dark is high
-  static constexpr double lightUnknown = 5000;
-  static constexpr double wind[2] = {5, 10};
-  static constexpr double humidity[2] = {50, 80};
-  static constexpr double pressure[2] = {980, 1030};
-  static constexpr double impossibleSky = -100;  // below it no sky is real
-};
-
-enum Magnitude { Cloud, Rain, Wind, Day, Humidity, Pressure, kMagnitudes };
-const char* const kMagnitudeNames[kMagnitudes] = {"cloud", "rain", "wind", "light", "humidity", "pressure"};
-
-// What the unit measures; chosen from the bands below.
-struct Weather {
-  double sky = -25, rain = 3400, ldr = 3000, wind = 2, humidity = 30, pressure = 1005;
-};
-
-// Candidate values of each reading: each lies in one band.
-const double kSkies[] = {-25, -2.5, 12, 45, -150};  // clear, cloudy, overcast, implausible, impossible
-const double kRains[] = {3400, 3000, 1500};
-const double kLdrs[] = {3000, 200, 2, 20000};       // dark, light, very light, implausible
-const double kWinds[] = {2, 7.5, 20};
-const double kHumidities[] = {30, 65, 90};
-const double kPressures[] = {960, 1005, 1060};
 
 enum class Fault { None, Silent, Half, Garbage, RandomBytes, NonNumeric };
 const char* const kFaultNames[] = {"whole answers", "silence", "a half answer", "noise before the answer",
@@ -110,20 +80,6 @@ struct Event {
   bool stopInside = false;  // Cycle: Stop after reply switchAt (before the switch)
 };
 
-// What a sequence sets before its events.
-struct Setup {
-  int safeDelay = 0;
-  int rs232Unknown = 2;   // UnknownRS232NoError
-  int noReading = 2;      // UnknownNoReading
-  bool unknownUnsafe = true;
-  std::array<std::array<bool, 3>, kMagnitudes> boxes{};  // unsafe-level boxes
-  double ambient = 10;
-  int period = 10;
-  bool fahrenheit = false;
-  int speedUnit = 0;  // K, M, m, k
-};
-
-const char* const kSpeedUnits[] = {"K", "M", "m", "k"};
 
 struct Sequence {
   quint32 seed = 0;
@@ -319,190 +275,12 @@ Sequence generate(quint32 seed) {
 
 // ---- The oracle's model ----------------------------------------------------------
 
-// Whole numbers of a threshold band: 1 up to the first limit, 2 up to the
-// second, 3 above (clouds, wind, humidity, pressure), or 1 from the first
-// limit on, 2 from the second, 3 below (rain, light).
-int bandUpTo(double v, const double (&limits)[2]) { return v <= limits[0] ? 1 : v <= limits[1] ? 2 : 3; }
-int bandFrom(double v, const double (&limits)[2]) { return v >= limits[0] ? 1 : v >= limits[1] ? 2 : 3; }
-
-double dewPointC(double humidity, double ambientC) {
-  const double g = std::log(humidity / 100) + 17.67 * ambientC / (ambientC + 243.5);
-  return 243.5 * g / (17.67 - g);
-}
-
-double toUnit(double celsius, bool fahrenheit) { return fahrenheit ? celsius * 9 / 5 + 32 : celsius; }
-double kmhTo(double kmh, int unit) {
-  switch (unit) {
-    case 1: return kmh / 1.609344;
-    case 2: return kmh / 3.6;
-    case 3: return kmh / 1.852;
-    default: return kmh;
-  }
-}
-
 // A failure of a check: which check (the same check must fail while the
 // sequence shrinks) and what it saw.
 struct Failure {
   QString check;
   QString detail;
   int event = -1;
-};
-
-// The model the oracle keeps of the decision and of what stands behind a
-// SAFE. Levels: 0 Unknown, 1..3.
-struct Model {
-  explicit Model(const Setup& s) : setup(s) {}
-  const Setup& setup;
-
-  // The device and the clients.
-  bool running = false;
-  bool held = false;
-  int holder = 0;
-  bool standingUnsafe = true;  // the value a hold keeps
-  bool clientSafe = false;     // a client's SAFE without a hold, until the next cycle's end
-
-  // The levels and the counts of implausible readings.
-  std::array<int, kMagnitudes> level{};
-  int cloudCount = 0, rainCount = 0, dayCount = 0, windCount = 0;
-  int failures = 0;  // failed cycles since the last one with whole answers
-
-  // The state machine of the decision.
-  int state = 0;  // 0 just started, 1 unsafe, 2 safe (waiting or published)
-  qint64 lastChangeMs = 0;
-  bool machineUnsafe = true;
-
-  // The last evaluation without a hold, and whether anything dropped it since.
-  bool evaluated = false;        // one since the Start
-  bool lastEvalUnsafe = true;
-  bool lastEvalGood = false;
-  bool evalDropped = true;
-  bool lastCycleGood = false;    // the last cycle's end since the Start was a good cycle's
-  std::optional<Weather> goodReadings;  // the readings the files carry, from a good cycle
-
-  bool allowedByHold() const { return held && !standingUnsafe; }
-  bool allowedByEvaluation() const {
-    return running && !held && evaluated && !evalDropped && lastEvalGood && !lastEvalUnsafe;
-  }
-  bool allowedByClient() const { return running && !held && clientSafe; }
-
-  // What dropped the last evaluation, and why the last evaluation was of no
-  // good cycle: the causes a failure names.
-  QString dropReason;
-  QString notGoodReason;
-  bool clientSafeRefused = false;  // since the last cycle's end
-  bool clientSafeAsked = false;    // a client asked for SAFE without a hold since the last evaluation
-  QString standingWhy;             // how an UNSAFE standing under the hold came to be
-  bool readSinceProgramStart = false;  // a reading cycle has ended since the core was made
-  bool holdEndedSinceUnsafe = false;   // a hold ended after the machine's last unsafe evaluation
-  QString lastUnsafeWhy;               // what made the machine's last unsafe evaluation
-  bool firstReading = false;           // the last evaluation was of the first reading cycle
-
-  void dropEvaluation(const QString& why) {
-    evalDropped = true;
-    dropReason = why;
-    clientSafe = false;
-    clientSafeAsked = false;
-  }
-
-  void start() {
-    running = true;
-    state = 0;
-    evaluated = false;
-    lastCycleGood = false;
-    cloudCount = rainCount = dayCount = 0;  // the wind's count is kept
-    failures = 0;
-    goodReadings.reset();
-    dropEvaluation(QStringLiteral("a Start"));
-  }
-  void stop() {
-    running = false;
-    // A stop publishes UNSAFE, also under a hold (a holder may set SAFE
-    // again): the fail-safe reading of "a stopped device publishes UNSAFE".
-    if (held && !standingUnsafe) {
-      standingUnsafe = true;
-      standingWhy = QStringLiteral("the holder's SAFE kept through a Stop");
-    }
-    dropEvaluation(QStringLiteral("a Stop"));
-  }
-
-  // The unsafe evaluation U of the levels as they are now.
-  bool unsafeNow() const {
-    bool u = false;
-    for (int m = 0; m < kMagnitudes; ++m)
-      if (level[m] >= 1 && setup.boxes[m][level[m] - 1]) u = true;
-    if (setup.unknownUnsafe && (level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0)) u = true;
-    return u;
-  }
-
-  // One evaluation: the machine goes on, unless a client holds the decision.
-  void evaluate(bool unsafe, bool good, const QString& notGood, qint64 nowMs) {
-    if (held) return;
-    if (unsafe) {
-      holdEndedSinceUnsafe = false;
-      lastUnsafeWhy = notGood.isEmpty() ? QStringLiteral("unsafe readings") : notGood;
-    }
-    notGoodReason = notGood;
-    clientSafeAsked = false;
-    const qint64 delayMs = qint64(setup.safeDelay) * 1000;
-    if (state == 0) {
-      lastChangeMs = nowMs - delayMs;  // the first evaluation after a Start: the delay counts as served
-      state = unsafe ? 1 : 2;
-      machineUnsafe = unsafe;
-    } else {
-      if ((state == 1 && !unsafe) || (state == 2 && unsafe)) lastChangeMs = nowMs;
-      const qint64 elapsedS = std::llabs(nowMs - lastChangeMs) / 1000;
-      if (setup.safeDelay > 0) {
-        state = unsafe ? 1 : 2;
-        machineUnsafe = unsafe || setup.safeDelay > elapsedS;
-      } else {
-        state = unsafe ? 1 : 2;
-        machineUnsafe = unsafe;
-      }
-    }
-    evaluated = true;
-    lastEvalUnsafe = machineUnsafe;
-    lastEvalGood = good;
-    evalDropped = false;
-  }
-
-  // The classification of a reading cycle's values.
-  void classify(const Weather& w) {
-    // Clouds: an impossible sky is Unknown at once; an implausible one
-    // only after UnknownNoReading of them in a row.
-    const bool impossible = w.sky < Limits::impossibleSky;
-    const bool cloudImplausible = w.sky >= Limits::cloudUnknown;
-    cloudCount = cloudImplausible ? cloudCount + 1 : 0;
-    if (impossible) {
-      level[Cloud] = 0;
-    } else if (cloudImplausible && cloudCount >= setup.noReading) {
-      level[Cloud] = 0;
-      --cloudCount;
-    } else {
-      level[Cloud] = bandUpTo(w.sky, Limits::cloud);
-    }
-    rainCount = 0;  // every rain of the bands is plausible
-    level[Rain] = bandFrom(w.rain, Limits::rain);
-    const bool dayImplausible = w.ldr >= Limits::lightUnknown;
-    dayCount = dayImplausible ? dayCount + 1 : 0;
-    if (dayImplausible && dayCount >= setup.noReading) {
-      level[Day] = 0;
-      --dayCount;
-    } else {
-      level[Day] = bandFrom(w.ldr, Limits::light);
-    }
-    windCount = 0;
-    level[Wind] = bandUpTo(w.wind, Limits::wind);
-    level[Humidity] = bandUpTo(w.humidity, Limits::humidity);
-    level[Pressure] = bandUpTo(w.pressure, Limits::pressure);
-  }
-
-  // A failed cycle that forces every reading Unknown: the counts are set so
-  // that each implausible error value is Unknown at once; humidity and
-  // pressure keep their levels.
-  void forceUnknown() {
-    level[Cloud] = level[Rain] = level[Day] = level[Wind] = 0;
-    cloudCount = rainCount = dayCount = windCount = setup.rs232Unknown + setup.noReading - 1;
-  }
 };
 
 // ---- Reading the outputs ------------------------------------------------------------
@@ -672,48 +450,22 @@ class Player {
   }
 
   void setUnSafe(bool unsafe) {
-    // The model first: what the client asked, against what stood at the call.
-    if (model_.held) {
-      model_.standingUnsafe = unsafe;
-      model_.standingWhy = QStringLiteral("a client's UNSAFE");
-    } else if (unsafe) {
-      model_.dropEvaluation(QStringLiteral("a client's UNSAFE"));
-    } else if (model_.running && model_.evaluated && model_.lastCycleGood) {
-      model_.clientSafe = model_.clientSafeAsked = true;
-    } else {
-      model_.clientSafeRefused = model_.clientSafeAsked = true;
-    }
+    model_.clientSets(unsafe);  // against what stood at the call
     automation::SetUnSafe(*services_, unsafe);
   }
 
   void takeHold(int client) {
-    if (!model_.held) {
-      // What stands is what the bus said, where the oracle let it say so.
-      model_.standingUnsafe = core_->station().safety.Value_Unsafe ||
-                              !(model_.allowedByEvaluation() || model_.allowedByClient());
-      model_.held = true;
-      model_.standingWhy = core_->station().safety.Value_Unsafe ? QStringLiteral("the UNSAFE that stood when it was taken")
-                                                                : QStringLiteral("the unbacked SAFE that stood when it was taken");
-      model_.dropEvaluation(QStringLiteral("a hold taken"));
-    }
-    model_.holder = client;
+    model_.holdTaken(client, core_->station().safety.Value_Unsafe);
     automation::HasControl(*services_, true, QStringLiteral("explorer %1").arg(client), quint64(client));
   }
 
-  void endHold(const QString& how) {
-    model_.holdEndedSinceUnsafe = true;
-    model_.held = false;
-    model_.holder = 0;
-    model_.dropEvaluation(how);
-  }
-
   void giveBack() {
-    if (model_.held) endHold(QStringLiteral("a hold given back"));
+    if (model_.held) model_.holdEnded(QStringLiteral("a hold given back"));
     automation::HasControl(*services_, false, QStringLiteral("explorer"), 0);
   }
 
   void holderGone(int client) {
-    if (model_.held && model_.holder == client) endHold(QStringLiteral("a hold ended by its client's going"));
+    if (model_.held && model_.holder == client) model_.holdEnded(QStringLiteral("a hold ended by its client's going"));
     automation::ClientHolderGone(*services_, quint64(client));
   }
 
@@ -825,41 +577,12 @@ class Player {
     ++ended_;
     if (!model_.running) return;
     filesWritten_ = true;
-    Model& m = model_;
-    m.clientSafe = false;
-    m.clientSafeRefused = false;
-    const qint64 now = clockMs_;
     if (timedOut_) {
-      // A failed cycle: it decides only when it makes the readings Unknown
-      // (enough failures in a row, or no decision since the Start: a failure
-      // then leaves no earlier decision to keep, and the fail-safe reading
-      // is to decide on Unknown readings).
-      ++m.failures;
-      m.lastCycleGood = false;
-      m.goodReadings.reset();
-      if (m.failures >= seq_.setup.rs232Unknown || !m.evaluated) {
-        m.forceUnknown();
-        // The classification of the error values: each is implausible.
-        m.evaluate(m.unsafeNow(), false, QStringLiteral("a failed cycle's readings made Unknown"), now);
-      }
+      model_.failedCycleEnded(clockMs_);
       return;
     }
-    m.failures = 0;
-    m.classify(weather_);
-    m.firstReading = !m.readSinceProgramStart;
-    m.readSinceProgramStart = true;
-    // Values that are no number leave readings no one can name: the
-    // fail-safe reading counts such a cycle unsafe.
-    const bool unsafe = nonNumeric_ || m.unsafeNow();
-    const bool good = !nonNumeric_ && m.level[Cloud] != 0 && m.level[Rain] != 0 && m.level[Day] != 0;
-    const QString notGood = nonNumeric_                ? QStringLiteral("answers with values that are no number")
-                            : weather_.sky < Limits::impossibleSky ? QStringLiteral("an impossible sky")
-                                                       : QStringLiteral("readings Unknown by their count");
-    m.evaluate(unsafe, good, good ? QString() : notGood, now);
-    m.lastCycleGood = good;
+    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_);
     windAsked_ = windAskedInPeriod_;
-    if (good) m.goodReadings = weather_;
-    else m.goodReadings.reset();
   }
 
   // ---- The checks after every event ------------------------------------------------------
@@ -913,32 +636,27 @@ class Player {
     const Published now = read();
     const Model& m = model_;
     const bool byHold = m.allowedByHold(), byEvaluation = m.allowedByEvaluation(), byClient = m.allowedByClient();
-    const QString why = QStringLiteral("(running %1, hold %2 standing %3, last evaluation %4%5%6, client's SAFE %7)")
-                            .arg(m.running).arg(m.held).arg(m.standingUnsafe ? "UNSAFE" : "SAFE")
-                            .arg(!m.evaluated ? QStringLiteral("none") : m.lastEvalUnsafe ? QStringLiteral("UNSAFE") : QStringLiteral("SAFE"))
-                            .arg(m.lastEvalGood ? QStringLiteral(" over a good cycle") : QStringLiteral(" over no good cycle"))
-                            .arg(m.evalDropped ? QStringLiteral(", dropped since") : QString())
-                            .arg(m.clientSafe);
+    const QString why = m.describe();
 
     // a. Every SAFE has something behind it.
     unbackedNow_ = false;
     const bool busSafe = !core_->station().safety.Value_Unsafe;
     if (busSafe && !byHold && !byEvaluation && !byClient)
-      fail(QStringLiteral("bus SAFE ") + unbacked(false), why);
+      fail(QStringLiteral("bus SAFE ") + m.unbacked(true), why);
 
     bool anyFileSafe = false, anyFileUnsafe = false;
     for (const auto& [name, safe] : now.safe) (safe ? anyFileSafe : anyFileUnsafe) = true;
     if (anyFileSafe && !(m.running && (byHold || byEvaluation)))
-      fail(QStringLiteral("files SAFE ") + unbacked(true), why + QStringLiteral(" files: ") + safeList(now));
+      fail(QStringLiteral("files SAFE ") + m.unbacked(false), why + QStringLiteral(" files: ") + safeList(now));
 
     const qsizetype written = port_->written().size();
     for (qsizetype i = writtenBefore_; i < written; ++i)
       if (port_->written().at(i) == QLatin1String("G") && !byEvaluation)
-        fail(QStringLiteral("relay G ") + unbacked(true), why);
+        fail(QStringLiteral("relay G ") + m.unbacked(false), why);
 
     const bool recordChanged = now.recordLine != last_.recordLine && !now.recordLine.isEmpty();
     if (recordChanged && *now.recordSafe && !(m.running && (byHold || byEvaluation)))
-      fail(QStringLiteral("record line Safe ") + unbacked(true), why + QStringLiteral(" line: ") + now.recordLine);
+      fail(QStringLiteral("record line Safe ") + m.unbacked(false), why + QStringLiteral(" line: ") + now.recordLine);
 
     // c. Every output tells the same story (where a SAFE is unbacked the
     // check above has named it already).
@@ -957,26 +675,6 @@ class Player {
     // b. The readings published are the unit's, in the unit in force.
     if (m.goodReadings && m.running) checkReadings(now, *m.goodReadings);
     last_ = now;
-  }
-
-  // What a SAFE lacks, in words: the first of the causes that holds.
-  QString unbacked(bool filesOrRelay) const {
-    const Model& m = model_;
-    if (m.held) return QStringLiteral("under a hold where the oracle has UNSAFE standing (") + m.standingWhy + QLatin1Char(')');
-    if (!m.running) return QStringLiteral("while the device is stopped");
-    if (m.clientSafeAsked) return QStringLiteral("from a client's SAFE without a hold, carried past a cycle's end that did not evaluate");
-    if (!filesOrRelay && m.clientSafeRefused) return QStringLiteral("from a client's SAFE without a hold that had no good cycle behind it");
-    if (!m.evaluated) return QStringLiteral("before any evaluation since the Start");
-    if (m.evalDropped) return QStringLiteral("after ") + m.dropReason + QStringLiteral(" with no evaluation since");
-    if (!m.lastEvalGood) return QStringLiteral("from an evaluation of no good cycle: ") + m.notGoodReason;
-    QStringList unsafe;
-    for (int i = 0; i < kMagnitudes; ++i)
-      if (m.level[i] >= 1 && m.setup.boxes[i][m.level[i] - 1]) unsafe << QLatin1String(kMagnitudeNames[i]);
-    if (!unsafe.isEmpty() && m.firstReading)
-      return QStringLiteral("while the first reading cycle since the program started is unsafe (%1)").arg(unsafe.join(QStringLiteral(", ")));
-    if (!unsafe.isEmpty()) return QStringLiteral("while the last evaluation's readings are unsafe");
-    return QStringLiteral("before the SAFE delay has been served since the last unsafe evaluation (%1%2)")
-        .arg(m.lastUnsafeWhy, m.holdEndedSinceUnsafe ? QStringLiteral(", a hold having ended since") : QString());
   }
 
   // The exceptions to "every output tells the same story", all in one place:
