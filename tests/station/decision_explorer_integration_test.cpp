@@ -83,7 +83,7 @@ struct Event {
 
 struct Sequence {
   quint32 seed = 0;
-  Setup setup;
+  DecisionSetup setup;
   std::vector<Event> events;
 };
 
@@ -117,7 +117,7 @@ QString eventText(const Event& e) {
   return {};
 }
 
-QString setupText(const Setup& s) {
+QString setupText(const DecisionSetup& s) {
   QString boxes;
   for (int m = 0; m < kMagnitudes; ++m) {
     QString ticked;
@@ -169,7 +169,7 @@ Sequence generate(quint32 seed) {
   Engine r = engineOf(seed);
   Sequence s;
   s.seed = seed;
-  Setup& u = s.setup;
+  DecisionSetup& u = s.setup;
   u.safeDelay = pick(r, {0, 0, 20, 60, 120});
   u.rs232Unknown = between(r, 1, 4);
   u.noReading = between(r, 1, 3);
@@ -338,7 +338,7 @@ class Player {
  private:
   // ---- The core and its world ----------------------------------------------------
   void setUp() {
-    const Setup& s = seq_.setup;
+    const DecisionSetup& s = seq_.setup;
     port_ = std::make_unique<test::ScriptedPort>();
     sim::Scenario& unit = port_->unit().scenario();
     unit.ambientTemp = s.ambient;
@@ -694,7 +694,7 @@ class Player {
   }
 
   void checkReadings(const Published& p, const Weather& w) {
-    const Setup& s = seq_.setup;
+    const DecisionSetup& s = seq_.setup;
     const double dewC = dewPointC(w.humidity, s.ambient);
     auto near = [&](const QString& what, double seen, double expected, double tolerance) {
       if (std::isnan(seen) || std::abs(seen - expected) > tolerance)

@@ -50,7 +50,7 @@ const double kHumidities[] = {30, 65, 90};
 const double kPressures[] = {960, 1005, 1060};
 
 // What a sequence sets before its events.
-struct Setup {
+struct DecisionSetup {
   int safeDelay = 0;
   int rs232Unknown = 2;   // UnknownRS232NoError
   int noReading = 2;      // UnknownNoReading
@@ -88,8 +88,8 @@ inline double kmhTo(double kmh, int unit) {
 // The model the oracle keeps of the decision and of what stands behind a
 // SAFE. Levels: 0 Unknown, 1..3.
 struct Model {
-  explicit Model(const Setup& s) : setup(s) {}
-  const Setup& setup;
+  explicit Model(const DecisionSetup& s) : setup(s) {}
+  const DecisionSetup& setup;
 
   // The device and the clients.
   bool running = false;
