@@ -270,16 +270,17 @@ struct Model {
     dropEvaluation(how);
   }
 
-  // A failed cycle's end (a reply time-out): it decides only when it makes
-  // the readings Unknown (enough failures in a row, or no decision since
-  // the Start: a failure then leaves no earlier decision to keep, and the
-  // fail-safe reading is to decide on Unknown readings).
+  // A failed cycle's end (a reply time-out): it decides only when enough
+  // failures in a row make the readings Unknown. (A program may also decide
+  // on Unknown readings when a failure comes before any decision since the
+  // Start; that decision is never a good cycle's, so the model need not
+  // follow it: it only makes the program's UNSAFE come sooner.)
   void failedCycleEnded(qint64 nowMs) {
     clientSafe = clientSafeRefused = false;
     ++failures;
     lastCycleGood = false;
     goodReadings.reset();
-    if (failures >= setup.rs232Unknown || !evaluated) {
+    if (failures >= setup.rs232Unknown) {
       forceUnknown();
       // The classification of the error values: each is implausible.
       evaluate(unsafeNow(), false, QStringLiteral("a failed cycle's readings made Unknown"), nowMs);
