@@ -814,31 +814,41 @@ std::optional<quint32> environmentNumber(const char* name) {
 
 // Plays the sequences of the seeds; every distinct check that fails is
 // reported once, at the first seed that fails it, with its shortest sequence.
-void explore(quint32 firstSeed, quint32 sequences) {
+void explore(const std::vector<quint32>& seeds) {
   QLocale::setDefault(QLocale::c());
   std::map<QString, QString> failed;
   std::size_t events = 0;
   QElapsedTimer played;
   played.start();
-  for (quint32 seed = firstSeed; seed < firstSeed + sequences; ++seed) {
+  for (quint32 seed : seeds) {
     const Sequence s = generate(seed);
     events += s.events.size();
     for (const Failure& f : Player(s, QString()).play())
       if (!failed.count(f.check)) failed[f.check] = report(s, f);
   }
-  std::printf("explored %u sequences (seeds %u to %u, %zu events) in %.1f s\n", sequences, firstSeed,
-              firstSeed + sequences - 1, events, double(played.elapsed()) / 1000);
+  std::printf("explored %zu sequences (%zu events) in %.1f s\n", seeds.size(), events, double(played.elapsed()) / 1000);
   for (const auto& [check, text] : failed) ADD_FAILURE() << qPrintable(text);
+}
+
+std::vector<quint32> seedsFrom(quint32 first, quint32 count) {
+  std::vector<quint32> seeds;
+  for (quint32 seed = first; seed < first + count; ++seed) seeds.push_back(seed);
+  return seeds;
 }
 
 TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameStory) {
   const std::optional<quint32> seed = environmentNumber("VYK_EXPLORER_SEED");
   const std::optional<quint32> sequences = environmentNumber("VYK_EXPLORER_SEQUENCES");
   if (seed || sequences) {
-    explore(seed.value_or(1), sequences.value_or(1));
+    explore(seedsFrom(seed.value_or(1), sequences.value_or(1)));
     return;
   }
-  explore(1, 80);
+  // The first seeds, and the first seeds beyond them that found a hold's
+  // end skipping the SAFE delay (165, 322) and a first decision that
+  // ignored the humidity (207) before those were mended.
+  std::vector<quint32> seeds = seedsFrom(1, 120);
+  seeds.insert(seeds.end(), {165, 207, 322});
+  explore(seeds);
 }
 
 }  // namespace
