@@ -452,6 +452,9 @@ class Player {
   void setUnSafe(bool unsafe) {
     model_.clientSets(unsafe);  // against what stood at the call
     automation::SetUnSafe(*services_, unsafe);
+    // A SAFE the program did not take cannot be carried anywhere: a later
+    // unbacked SAFE has another cause.
+    if (core_->station().safety.Value_Unsafe) model_.clientSafeAsked = false;
   }
 
   void takeHold(int client) {
