@@ -127,20 +127,6 @@ struct SequenceOnTheProgram : BusProgramOnUnit, ::testing::WithParamInterface<Ca
     });
   }
 
-  QProcess& startClient() {
-    QProcess& p = bus->start(automationClient(), {kNimbrelBus, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForStarted(10000));
-    return p;
-  }
-  static void ask(QProcess& p, const QStringList& calls) {
-    p.write((calls.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit());
-    QByteArray heard;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      heard += p.readAllStandardOutput();
-      return heard.count('\n') >= calls.size();
-    }, 30000)) << heard.constData() << p.readAllStandardError().constData();
-  }
-
   QString lastUpdate() {
     for (const QString& line : QString::fromLatin1(readFile(files->Debug)).split(QStringLiteral("\r\n")))
       if (line.startsWith(QStringLiteral("Last Update : "))) return line;
