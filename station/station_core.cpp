@@ -36,11 +36,12 @@ StationView& headlessView() {
 
 }  // namespace
 
-StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent)
+StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent,
+                         platform::SerialPort* port)
     : QObject(parent), settings_(settings) {
   outputs_ = std::make_unique<StationOutputs>(station_, settings_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_);
-  cycle_ = std::make_unique<StationCycle>(station_, cycleSteps());
+  cycle_ = std::make_unique<StationCycle>(station_, cycleSteps(), nullptr, port);
   // The cycle's one clock reading is the outputs' clock.
   cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
@@ -79,7 +80,13 @@ StationCore::~StationCore() {
 StationView& StationCore::view() const { return view_ ? *view_ : headlessView(); }
 
 SafetyTime StationCore::safetyNow() const {
-  return {NowMilliseconds(), outputs_->now()};
+  return {steadyClock_ ? steadyClock_() : NowMilliseconds(), outputs_->now()};
+}
+
+void StationCore::setClocks(std::function<double()> steadyMs, std::function<qint64()> wallMs) {
+  steadyClock_ = steadyMs;
+  cycle_->setSteadyClock(std::move(steadyMs));
+  outputs_->setClock(std::move(wallMs));
 }
 
 // ---- Settings ------------------------------------------------------------------

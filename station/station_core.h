@@ -39,8 +39,11 @@ class SettingsModel;
 class StationCore : public QObject, private RemoteReaderHost {
   Q_OBJECT
  public:
-  // `player` plays the alarms; it must outlive the core.
-  StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent = nullptr);
+  // `player` plays the alarms; it must outlive the core. The device link
+  // talks through `port` when one is given (it must outlive the core), else
+  // through a serial port of its own.
+  StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent = nullptr,
+              platform::SerialPort* port = nullptr);
   ~StationCore() override;
 
   // The window that renders the core and answers its questions; none: the
@@ -64,6 +67,10 @@ class StationCore : public QObject, private RemoteReaderHost {
 
   // One reading of the steady clock and of the outputs' wall clock.
   SafetyTime safetyNow() const;
+  // The clocks of the whole core (the cycle, the decision, the heater and
+  // the outputs): a steady millisecond clock and the wall clock in
+  // milliseconds since the epoch. An empty function keeps the system's.
+  void setClocks(std::function<double()> steadyMs, std::function<qint64()> wallMs);
 
   // ---- Settings ----------------------------------------------------------------
   // The read cycle's settings, from the model.
@@ -262,6 +269,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
+  std::function<double()> steadyClock_;  // none: the system's steady clock
   bool roleMaster_ = true;  // the role the station was put in last
   bool unknownRuleRunning_ = false;
 };

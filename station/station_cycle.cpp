@@ -25,7 +25,7 @@ QString notCommunicating(const QString& check) {
 
 }  // namespace
 
-StationCycle::StationCycle(Station& station, CycleSteps steps, QObject* parent)
+StationCycle::StationCycle(Station& station, CycleSteps steps, QObject* parent, platform::SerialPort* port)
     : QObject(parent), station_(station), steps_(std::move(steps)) {
   for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
     t->setParent(this);
@@ -35,7 +35,7 @@ StationCycle::StationCycle(Station& station, CycleSteps steps, QObject* parent)
   TimerStop.setSingleShot(true);
   TimerInitialization.setSingleShot(true);
   TimerRS232Timeout.setSingleShot(true);
-  link_ = std::make_unique<DeviceLink>(static_cast<DeviceLinkHost&>(*this), station_.unit);
+  link_ = std::make_unique<DeviceLink>(static_cast<DeviceLinkHost&>(*this), station_.unit, port);
   connect(&TimerInitialization, &QTimer::timeout, this, &StationCycle::TimerInitialization_Timer);
   connect(&TimerCommOn, &QTimer::timeout, this, &StationCycle::TimerCommOn_Timer);
   connect(&TimerGraph, &QTimer::timeout, this, &StationCycle::TimerGraph_Timer);
@@ -54,6 +54,10 @@ void StationCycle::disarmTimers() {
     t->stop();
   }
 }
+
+double StationCycle::steadyNow() const { return steadyClock_ ? steadyClock_() : NowMilliseconds(); }
+
+qint64 StationCycle::wallNow() const { return wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch(); }
 
 void StationCycle::setCyclePeriodSeconds(qint32 seconds) {
   station_.cycle.CyclePeriodMs = std::clamp(seconds, 10, 60) * 1000;
@@ -202,7 +206,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
   FormCycle& cycle = station_.cycle;
-  cycle.CycleStartMs = NowMilliseconds();
+  cycle.CycleStartMs = steadyNow();
   station_.beginCycle();
   if (cycle.cycleOpenFailed) {
     cycle.cycleOpenFailed = false;
@@ -224,7 +228,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   // that arrived since the last failure (noise, half or late answers) only
   // let this cycle try again.
   station_.run.Vyk_DataReady = false;
-  station_.run.LastReading = dayNumberOf(QDateTime::currentDateTime());
+  station_.run.LastReading = dayNumberOf(QDateTime::fromMSecsSinceEpoch(wallNow()));
   const qint32 statsUniverse = settingsNow.StatsUniverse;
   station_.ensureSampleStores(statsUniverse);
   u.samples.ResetReplySamples();
@@ -255,7 +259,7 @@ void StationCycle::FinishReadCycle() {
   cycleLinkSettings_.reset();
   if (!station_.cycle.ReadCyclePending) return;
   // One clock reading for the whole cycle's end.
-  finishStampMs_ = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
+  finishStampMs_ = wallNow();
   const CycleFinish finish = station_.finishCycle(stationSettings());
   const CycleFinishSteps& steps = finish.steps;
   if (steps.UpdateSupplyVoltage) {
@@ -292,7 +296,7 @@ void StationCycle::FinishReadCycle() {
     call(steps_.ShowCounters, CycleCounterLabels{.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
-    station_.readings.Value_Cycle = (NowMilliseconds() - station_.cycle.CycleStartMs) / 1000.0;
+    station_.readings.Value_Cycle = (steadyNow() - station_.cycle.CycleStartMs) / 1000.0;
     call(steps_.ShowCycleDuration, station_.readings.Value_Cycle);
   }
   if (steps.errorCountLabel) call(steps_.ShowCounters, CycleCounterLabels{.rs232Errors = true});
@@ -414,7 +418,7 @@ void StationCycle::ButtStop_Click() {
     // the rest of the cycle is not sent; the deferred stop writes it itself
     // when the queue has not sent it by then.
     link_->QueueStopCommand(heaterCommandForPercent(s.HeatOffValue));
-    stopDeadlineMs_ = NowMilliseconds() + CurrentLinkSettings().PORTTimeout * 1000.0;
+    stopDeadlineMs_ = steadyNow() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
   call(steps_.StopCommAlarm);
@@ -429,7 +433,7 @@ void StationCycle::TimerStop_Timer() {
   TimerCommOn.stop();
   TimerStop.stop();
   DeviceLink& link = *link_;
-  if (link.StopCommandWaiting() && link.port().isOpen() && NowMilliseconds() < stopDeadlineMs_) {
+  if (link.StopCommandWaiting() && link.port().isOpen() && steadyNow() < stopDeadlineMs_) {
     // The command in flight is still being answered; the heater command
     // follows it.
     TimerStop.start(10);

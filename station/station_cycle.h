@@ -149,7 +149,9 @@ struct CycleSteps {
 class StationCycle : public QObject, private DeviceLinkHost {
   Q_OBJECT
  public:
-  StationCycle(Station& station, CycleSteps steps, QObject* parent = nullptr);
+  // The device link talks through `port` when one is given (it must outlive
+  // the cycle), else through a serial port of its own.
+  StationCycle(Station& station, CycleSteps steps, QObject* parent = nullptr, platform::SerialPort* port = nullptr);
   ~StationCycle() override;
 
   // Called with the name of each step FinishReadCycle runs, in order.
@@ -160,6 +162,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   // The wall clock of the cycle's stamp, milliseconds since the epoch; the
   // system clock unless given.
   void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
+  // The steady millisecond clock of the cycle's duration and of the stop's
+  // wait; the system's unless given.
+  void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
   // The stamp of the cycle being finished, or of the last one finished.
   qint64 finishStampMs() const { return finishStampMs_; }
 
@@ -262,6 +267,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   std::unique_ptr<DeviceLink> link_;
   std::function<void(const QString&)> finishStepObserver_;
   std::function<qint64()> wallClock_;
+  std::function<double()> steadyClock_;
+  double steadyNow() const;
+  qint64 wallNow() const;
   qint64 finishStampMs_ = 0;
   bool initializing_ = false;
   bool stopping_ = false;

@@ -29,26 +29,6 @@ constexpr int kFirstStatusMs = (kPeriodSeconds + 60) * 1000;
 // The program with vyk_automation clients.
 struct WithClients : BusProgramOnUnit {
 
-  // A vyk_automation process reading its calls from standard input.
-  QProcess& startClient() {
-    QProcess& p = bus->start(automationClient(), {kNimbrelBus, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForStarted(10000));
-    return p;
-  }
-  // Sends the calls (one per line) and returns the line each printed: its
-  // result, empty for a method without one.
-  static QStringList ask(QProcess& p, const QStringList& calls) {
-    p.write((calls.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit());
-    QByteArray heard;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      heard += p.readAllStandardOutput();
-      return heard.count('\n') >= calls.size();
-    }, 30000)) << heard.constData() << p.readAllStandardError().constData();
-    QStringList lines = QString::fromLocal8Bit(heard).split(QLatin1Char('\n'));
-    lines.removeLast();
-    return lines;
-  }
-
   QString lastUpdateLine() {
     const QString dump = QString::fromLatin1(readFile(files->Debug));
     for (const QString& line : dump.split(QStringLiteral("\r\n")))

@@ -1,0 +1,348 @@
+#pragma once
+// The oracle of the decision's tests: a model of the SAFE/UNSAFE decision
+// and of what stands behind a SAFE, written from the rules the program
+// follows and never from its code: the levels of the readings with their
+// counts of implausible readings, the decision's state machine with its
+// delay, a client's hold, a client's SAFE without a hold, the failed cycles
+// and the evaluation each cycle makes. The tests tell it what happened
+// (a cycle good or failed with the unit's values, a Start, a client's call)
+// and ask what may say SAFE now. Qt Core only.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace vyk::test::oracle {
+
+// The thresholds every sequence sets, in degrees Celsius, km/h, Hz, kilohms,
+// percent and hPa. The readings a sequence chooses lie well inside the
+// bands they make, so that the counts' quantisation and the conversion of a
+// threshold into another unit and back never move a reading across one.
+struct Limits {
+  static constexpr double cloud[2] = {-5, 0};   // clear up to, cloudy up to
+  static constexpr double cloudUnknown = 30;    // implausible at or above
+  static constexpr double rain[2] = {3200, 2800};
+  static constexpr double light[2] = {2100, 6};  // a resistance: dark is high
+  static constexpr double lightUnknown = 5000;
+  static constexpr double wind[2] = {5, 10};
+  static constexpr double humidity[2] = {50, 80};
+  static constexpr double pressure[2] = {980, 1030};
+  static constexpr double impossibleSky = -100;  // below it no sky is real
+};
+
+enum Magnitude { Cloud, Rain, Wind, Day, Humidity, Pressure, kMagnitudes };
+inline const char* const kMagnitudeNames[kMagnitudes] = {"cloud", "rain", "wind", "light", "humidity", "pressure"};
+
+// What the unit measures; chosen from the bands below.
+struct Weather {
+  double sky = -25, rain = 3400, ldr = 3000, wind = 2, humidity = 30, pressure = 1005;
+};
+
+// Candidate values of each reading: each lies in one band.
+const double kSkies[] = {-25, -2.5, 12, 45, -150};  // clear, cloudy, overcast, implausible, impossible
+const double kRains[] = {3400, 3000, 1500};
+const double kLdrs[] = {3000, 200, 2, 20000};       // dark, light, very light, implausible
+const double kWinds[] = {2, 7.5, 20};
+const double kHumidities[] = {30, 65, 90};
+const double kPressures[] = {960, 1005, 1060};
+
+// What a sequence sets before its events.
+struct DecisionSetup {
+  int safeDelay = 0;
+  int rs232Unknown = 2;   // UnknownRS232NoError
+  int noReading = 2;      // UnknownNoReading
+  bool unknownUnsafe = true;
+  std::array<std::array<bool, 3>, kMagnitudes> boxes{};  // unsafe-level boxes
+  double ambient = 10;
+  int period = 10;
+  bool fahrenheit = false;
+  int speedUnit = 0;  // K, M, m, k
+};
+
+inline const char* const kSpeedUnits[] = {"K", "M", "m", "k"};
+
+// Whole numbers of a threshold band: 1 up to the first limit, 2 up to the
+// second, 3 above (clouds, wind, humidity, pressure), or 1 from the first
+// limit on, 2 from the second, 3 below (rain, light).
+inline int bandUpTo(double v, const double (&limits)[2]) { return v <= limits[0] ? 1 : v <= limits[1] ? 2 : 3; }
+inline int bandFrom(double v, const double (&limits)[2]) { return v >= limits[0] ? 1 : v >= limits[1] ? 2 : 3; }
+
+inline double dewPointC(double humidity, double ambientC) {
+  const double g = std::log(humidity / 100) + 17.67 * ambientC / (ambientC + 243.5);
+  return 243.5 * g / (17.67 - g);
+}
+
+inline double toUnit(double celsius, bool fahrenheit) { return fahrenheit ? celsius * 9 / 5 + 32 : celsius; }
+inline double kmhTo(double kmh, int unit) {
+  switch (unit) {
+    case 1: return kmh / 1.609344;
+    case 2: return kmh / 3.6;
+    case 3: return kmh / 1.852;
+    default: return kmh;
+  }
+}
+
+// The model the oracle keeps of the decision and of what stands behind a
+// SAFE. Levels: 0 Unknown, 1..3.
+struct Model {
+  explicit Model(const DecisionSetup& s) : setup(s) {}
+  const DecisionSetup& setup;
+
+  // The device and the clients.
+  bool running = false;
+  bool held = false;
+  int holder = 0;
+  bool standingUnsafe = true;  // the value a hold keeps
+  bool clientSafe = false;     // a client's SAFE without a hold, until the next cycle's end
+
+  // The levels and the counts of implausible readings.
+  std::array<int, kMagnitudes> level{};
+  int cloudCount = 0, rainCount = 0, dayCount = 0, windCount = 0;
+  int failures = 0;  // failed cycles since the last one with whole answers
+
+  // The state machine of the decision.
+  int state = 0;  // 0 just started, 1 unsafe, 2 safe (waiting or published)
+  qint64 lastChangeMs = 0;
+  bool machineUnsafe = true;
+
+  // The last evaluation without a hold, and whether anything dropped it since.
+  bool evaluated = false;        // one since the Start
+  bool lastEvalUnsafe = true;
+  bool lastEvalGood = false;
+  bool evalDropped = true;
+  bool lastCycleGood = false;    // the last cycle's end since the Start was a good cycle's
+  std::optional<Weather> goodReadings;  // the readings the files carry, from a good cycle
+
+  bool allowedByHold() const { return held && !standingUnsafe; }
+  bool allowedByEvaluation() const {
+    return running && !held && evaluated && !evalDropped && lastEvalGood && !lastEvalUnsafe;
+  }
+  bool allowedByClient() const { return running && !held && clientSafe; }
+
+  // What dropped the last evaluation, and why the last evaluation was of no
+  // good cycle: the causes a failure names.
+  QString dropReason;
+  QString notGoodReason;
+  bool clientSafeRefused = false;  // since the last cycle's end
+  bool clientSafeAsked = false;    // a client asked for SAFE without a hold since the last evaluation
+  QString standingWhy;             // how an UNSAFE standing under the hold came to be
+  bool readSinceProgramStart = false;  // a reading cycle has ended since the core was made
+  bool holdEndedSinceUnsafe = false;   // a hold ended after the machine's last unsafe evaluation
+  QString lastUnsafeWhy;               // what made the machine's last unsafe evaluation
+  bool firstReading = false;           // the last evaluation was of the first reading cycle
+
+  void dropEvaluation(const QString& why) {
+    evalDropped = true;
+    dropReason = why;
+    clientSafe = false;
+    clientSafeAsked = false;
+  }
+
+  void start() {
+    running = true;
+    state = 0;
+    evaluated = false;
+    lastCycleGood = false;
+    cloudCount = rainCount = dayCount = 0;  // the wind's count is kept
+    failures = 0;
+    goodReadings.reset();
+    dropEvaluation(QStringLiteral("a Start"));
+  }
+  void stop() {
+    running = false;
+    // A stop publishes UNSAFE, also under a hold (a holder may set SAFE
+    // again): the fail-safe reading of "a stopped device publishes UNSAFE".
+    if (held && !standingUnsafe) {
+      standingUnsafe = true;
+      standingWhy = QStringLiteral("the holder's SAFE kept through a Stop");
+    }
+    dropEvaluation(QStringLiteral("a Stop"));
+  }
+
+  // The unsafe evaluation U of the levels as they are now.
+  bool unsafeNow() const {
+    bool u = false;
+    for (int m = 0; m < kMagnitudes; ++m)
+      if (level[m] >= 1 && setup.boxes[m][level[m] - 1]) u = true;
+    if (setup.unknownUnsafe && (level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0)) u = true;
+    return u;
+  }
+
+  // One evaluation: the machine goes on, unless a client holds the decision.
+  void evaluate(bool unsafe, bool good, const QString& notGood, qint64 nowMs) {
+    if (held) return;
+    if (unsafe) {
+      holdEndedSinceUnsafe = false;
+      lastUnsafeWhy = notGood.isEmpty() ? QStringLiteral("unsafe readings") : notGood;
+    }
+    notGoodReason = notGood;
+    clientSafeAsked = false;
+    const qint64 delayMs = qint64(setup.safeDelay) * 1000;
+    if (state == 0) {
+      lastChangeMs = nowMs - delayMs;  // the first evaluation after a Start: the delay counts as served
+      state = unsafe ? 1 : 2;
+      machineUnsafe = unsafe;
+    } else {
+      if ((state == 1 && !unsafe) || (state == 2 && unsafe)) lastChangeMs = nowMs;
+      const qint64 elapsedS = std::llabs(nowMs - lastChangeMs) / 1000;
+      if (setup.safeDelay > 0) {
+        state = unsafe ? 1 : 2;
+        machineUnsafe = unsafe || setup.safeDelay > elapsedS;
+      } else {
+        state = unsafe ? 1 : 2;
+        machineUnsafe = unsafe;
+      }
+    }
+    evaluated = true;
+    lastEvalUnsafe = machineUnsafe;
+    lastEvalGood = good;
+    evalDropped = false;
+  }
+
+  // The classification of a reading cycle's values.
+  void classify(const Weather& w) {
+    // Clouds: an impossible sky is Unknown at once; an implausible one
+    // only after UnknownNoReading of them in a row.
+    const bool impossible = w.sky < Limits::impossibleSky;
+    const bool cloudImplausible = w.sky >= Limits::cloudUnknown;
+    cloudCount = cloudImplausible ? cloudCount + 1 : 0;
+    if (impossible) {
+      level[Cloud] = 0;
+    } else if (cloudImplausible && cloudCount >= setup.noReading) {
+      level[Cloud] = 0;
+      --cloudCount;
+    } else {
+      level[Cloud] = bandUpTo(w.sky, Limits::cloud);
+    }
+    rainCount = 0;  // every rain of the bands is plausible
+    level[Rain] = bandFrom(w.rain, Limits::rain);
+    const bool dayImplausible = w.ldr >= Limits::lightUnknown;
+    dayCount = dayImplausible ? dayCount + 1 : 0;
+    if (dayImplausible && dayCount >= setup.noReading) {
+      level[Day] = 0;
+      --dayCount;
+    } else {
+      level[Day] = bandFrom(w.ldr, Limits::light);
+    }
+    windCount = 0;
+    level[Wind] = bandUpTo(w.wind, Limits::wind);
+    level[Humidity] = bandUpTo(w.humidity, Limits::humidity);
+    level[Pressure] = bandUpTo(w.pressure, Limits::pressure);
+  }
+
+  // ---- What happened -------------------------------------------------------------
+  // A client's SetUnSafe, against what stood at the call.
+  void clientSets(bool unsafe) {
+    if (held) {
+      standingUnsafe = unsafe;
+      standingWhy = QStringLiteral("a client's UNSAFE");
+    } else if (unsafe) {
+      dropEvaluation(QStringLiteral("a client's UNSAFE"));
+    } else if (running && evaluated && lastCycleGood) {
+      clientSafe = clientSafeAsked = true;
+    } else {
+      clientSafeRefused = clientSafeAsked = true;
+    }
+  }
+
+  // A client takes the decision (or takes it over); `busUnsafe` is what the
+  // bus said at that moment. What stands is what the bus said, where the
+  // oracle let it say so.
+  void holdTaken(int client, bool busUnsafe) {
+    if (!held) {
+      standingUnsafe = busUnsafe || !(allowedByEvaluation() || allowedByClient());
+      held = true;
+      standingWhy = busUnsafe ? QStringLiteral("the UNSAFE that stood when it was taken")
+                              : QStringLiteral("the unbacked SAFE that stood when it was taken");
+      dropEvaluation(QStringLiteral("a hold taken"));
+    }
+    holder = client;
+  }
+
+  // The hold ends (given back, or its client gone).
+  void holdEnded(const QString& how) {
+    holdEndedSinceUnsafe = true;
+    held = false;
+    holder = 0;
+    dropEvaluation(how);
+  }
+
+  // A failed cycle's end (a reply time-out): it decides only when enough
+  // failures in a row make the readings Unknown. (A program may also decide
+  // on Unknown readings when a failure comes before any decision since the
+  // Start; that decision is never a good cycle's, so the model need not
+  // follow it: it only makes the program's UNSAFE come sooner.)
+  void failedCycleEnded(qint64 nowMs) {
+    clientSafe = clientSafeRefused = false;
+    ++failures;
+    lastCycleGood = false;
+    goodReadings.reset();
+    if (failures >= setup.rs232Unknown) {
+      forceUnknown();
+      // The classification of the error values: each is implausible.
+      evaluate(unsafeNow(), false, QStringLiteral("a failed cycle's readings made Unknown"), nowMs);
+    }
+  }
+
+  // A cycle's end with every answer: the readings are the unit's `w`.
+  // Values that are no number leave readings no one can name: the
+  // fail-safe reading counts such a cycle unsafe.
+  void readingCycleEnded(const Weather& w, bool nonNumeric, qint64 nowMs) {
+    clientSafe = clientSafeRefused = false;
+    failures = 0;
+    classify(w);
+    firstReading = !readSinceProgramStart;
+    readSinceProgramStart = true;
+    const bool unsafe = nonNumeric || unsafeNow();
+    const bool good = !nonNumeric && level[Cloud] != 0 && level[Rain] != 0 && level[Day] != 0;
+    const QString notGood = nonNumeric                       ? QStringLiteral("answers with values that are no number")
+                            : w.sky < Limits::impossibleSky ? QStringLiteral("an impossible sky")
+                                                            : QStringLiteral("readings Unknown by their count");
+    evaluate(unsafe, good, good ? QString() : notGood, nowMs);
+    lastCycleGood = good;
+    if (good) goodReadings = w;
+    else goodReadings.reset();
+  }
+
+  // ---- What may say SAFE, and why not ----------------------------------------------
+  // What a SAFE lacks, in words: the first of the causes that holds.
+  // `bus`: the bus, where a client's SAFE without a hold may stand.
+  QString unbacked(bool bus) const {
+    if (held) return QStringLiteral("under a hold where the oracle has UNSAFE standing (") + standingWhy + QLatin1Char(')');
+    if (!running) return QStringLiteral("while the device is stopped");
+    if (bus && clientSafeRefused) return QStringLiteral("from a client's SAFE without a hold that had no good cycle behind it");
+    if (clientSafeAsked) return QStringLiteral("from a client's SAFE without a hold, carried past a cycle's end that did not evaluate");
+    if (!evaluated) return QStringLiteral("before any evaluation since the Start");
+    if (evalDropped) return QStringLiteral("after ") + dropReason + QStringLiteral(" with no evaluation since");
+    if (!lastEvalGood) return QStringLiteral("from an evaluation of no good cycle: ") + notGoodReason;
+    QStringList unsafe;
+    for (int i = 0; i < kMagnitudes; ++i)
+      if (level[i] >= 1 && setup.boxes[i][level[i] - 1]) unsafe << QLatin1String(kMagnitudeNames[i]);
+    if (!unsafe.isEmpty() && firstReading)
+      return QStringLiteral("while the first reading cycle since the program started is unsafe (%1)").arg(unsafe.join(QStringLiteral(", ")));
+    if (!unsafe.isEmpty()) return QStringLiteral("while the last evaluation's readings are unsafe");
+    return QStringLiteral("before the SAFE delay has been served since the last unsafe evaluation (%1%2)")
+        .arg(lastUnsafeWhy, holdEndedSinceUnsafe ? QStringLiteral(", a hold having ended since") : QString());
+  }
+  QString describe() const {
+    return QStringLiteral("(running %1, hold %2 standing %3, last evaluation %4%5%6, client's SAFE %7)")
+        .arg(running).arg(held).arg(standingUnsafe ? "UNSAFE" : "SAFE")
+        .arg(!evaluated ? QStringLiteral("none") : lastEvalUnsafe ? QStringLiteral("UNSAFE") : QStringLiteral("SAFE"))
+        .arg(lastEvalGood ? QStringLiteral(" over a good cycle") : QStringLiteral(" over no good cycle"))
+        .arg(evalDropped ? QStringLiteral(", dropped since") : QString())
+        .arg(clientSafe);
+  }
+
+  // A failed cycle that forces every reading Unknown: the counts are set so
+  // that each implausible error value is Unknown at once; humidity and
+  // pressure keep their levels.
+  void forceUnknown() {
+    level[Cloud] = level[Rain] = level[Day] = level[Wind] = 0;
+    cloudCount = rainCount = dayCount = windCount = setup.rs232Unknown + setup.noReading - 1;
+  }
+};
+
+}  // namespace vyk::test::oracle
