@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <limits>
 
 #include "measure/classification.h"
 #include "measure/cycle_finish.h"
@@ -224,12 +225,23 @@ class Station {
   qint32 deviceInitialized() const { return deviceInitialized_; }
   void setDeviceInitialized(qint32 state);
   void setDeviceInitializedKeeper(std::function<void(qint32 state)> keeper) { deviceInitializedKeeper_ = std::move(keeper); }
-  // The display temperature unit changed from `from` to `to` ("C", "F"): the
-  // stored points of the cloud and temperature graphs are converted.
+  // The display temperature unit changed from `from` to `to` ("C", "F").
+  // Every temperature the station holds goes into the new unit at once: the
+  // readings (ambient, sky, raw sky, sensor body, rain sensor), the dew point
+  // and its distance from the ambient (a difference), and the stored points
+  // of the cloud and temperature graphs. So every reader, and every value a
+  // reply derives before the next cycle's end, finds them in the unit in
+  // force. What stands for no reading and is the same number in every unit
+  // keeps its value: the ambient's stand-in, the REMOTE's sky marker and a
+  // rain-sensor count.
   void convertTemperatureUnit(const QString& from, const QString& to);
-  // The display speed unit changed (codes "K", "M", "m", "k"): the wind
-  // averaging window and the stored points of the wind graph are converted.
-  void convertSpeedUnit(const QString& from, const QString& to);
+  // The display speed unit changed (codes "K", "M", "m", "k"): the wind and
+  // gust readings, the wind averaging window and the stored points of the
+  // wind graph are converted. A reading above `windCeiling` (WindLimit(2),
+  // the same number in every unit) is the error speed that stands for no
+  // reading and keeps its value.
+  void convertSpeedUnit(const QString& from, const QString& to,
+                        double windCeiling = std::numeric_limits<double>::infinity());
   // The readings taken, as stored or as the user resets them.
   void setReadingCount(qint64 count) { counters.ReadingCount = count; }
   // A graph point every `cycles` cycles.

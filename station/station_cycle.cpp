@@ -90,6 +90,9 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   // answers (the settings it holds are locked while the device runs).
   LinkSettings s = cycleLinkSettings_ ? *cycleLinkSettings_ : readLinkSettings();
   s.IsRunning = station_.run.IsRunning;
+  // A client can switch the speed unit all the same: a wind reply goes into
+  // the averaging window in the unit the window is held in now.
+  if (!station_.units.PrevUnitSpeedStr.isEmpty()) s.UnitSpeedStr = station_.units.PrevUnitSpeedStr;
   return s;
 }
 

@@ -94,6 +94,7 @@ void Station::UpdateAmbientNtc(const StationSettings& s, MeasureView& v) {
                                          s.measure.UnitTempStr, s.measure.AmbTempOffset);
     readings.Value_Temp = r.Value_Temp;
     valid.AmbientValid = r.AmbientValid;
+    valid.AmbientStandIn = false;  // 999 degrees without a reading, in the display unit
   }
   // Without an ambient temperature humidity and pressure keep their levels;
   // the bars of a sensor that is off are blanked all the same.
@@ -273,6 +274,7 @@ void Station::UpdateAmbientTemperature(const StationSettings& s, MeasureView& v)
   // The 20° shown without a source is a placeholder, never a valid ambient
   // temperature for the derivations.
   valid.AmbientValid = r.AmbientValid;
+  valid.AmbientStandIn = !r.AmbientValid;
   v.BarTemperature0 = r.BarTemperature0;
   ComputeDewPoint(s);
   v.dewPoint = dewPointBarsOf(*this, s, false);

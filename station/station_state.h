@@ -80,6 +80,11 @@ struct FormCycle {
 struct ValidFlags {
   bool SensorTempValid = false;
   bool AmbientValid = false;
+  // Value_Temp holds no temperature but what stands for none, the same
+  // number in every unit: nothing read yet, the 20 of an ambient without a
+  // source, or the REMOTE's marker. Otherwise it holds a temperature in the
+  // display unit.
+  bool AmbientStandIn = true;
 };
 
 // The counters the run frame shows: readings taken (LblPECReading), the
