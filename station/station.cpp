@@ -201,6 +201,13 @@ void Station::takeRemoteErrorReadings() {
   valid.AmbientStandIn = true;
 }
 
+void Station::startRun() {
+  setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, kLevelUnknown);
+  setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, kLevelUnknown);
+  valid.AmbientValid = false;
+  cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
+}
+
 void Station::stop(const SafetyTime& now) {
   run.Stopped = true;
   run.Vyk_DataReady = false;

@@ -122,6 +122,11 @@ class Station {
   bool skyImpossible(const StationSettings& settings) const;
 
   // ---- Start and Stop -----------------------------------------------------------
+  // A Start: nothing an earlier run measured judges this one. The humidity
+  // and pressure levels are Unknown until this run's readings set them, and
+  // an earlier run's ambient temperature is no valid ambient for this run's
+  // first replies (they wait for the first cycle's own).
+  void startRun();
   // A Stop: from now until the next Start the decision is UNSAFE, no data is
   // ready and the health figure says 1000; the last readings are kept.
   void stop(const SafetyTime& now);
@@ -191,6 +196,10 @@ class Station {
   void UpdateAmbientTemperature(const StationSettings& settings, MeasureView& view);
   void ComputeSeaLevelPressure(const StationSettings& settings);
   void UpdatePressureCondition(const StationSettings& settings, MeasureView& view);
+  // Once the cycle's end has its ambient temperature: this cycle's humidity
+  // and pressure readings that came before any valid ambient are corrected
+  // (the humidity once) and classified now, before the decision.
+  void takeReadingsAwaitingAmbient(const StationSettings& settings, MeasureView& view);
 
   // ---- What a window shows of the station --------------------------------------
   const ShownTexts& shown() const { return shown_; }

@@ -207,6 +207,8 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   FormCycle& cycle = station_.cycle;
   cycle.CycleStartMs = NowMilliseconds();
   cycle.SamplesForcedUnknown = false;
+  // Only this cycle's readings wait for its ambient temperature.
+  cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
   if (cycle.cycleOpenFailed) {
     cycle.cycleOpenFailed = false;
     link.BlinkLEDSensor(kColourRed);
@@ -376,6 +378,7 @@ void StationCycle::startDevice() {
   cycle.cycleOpenFailed = false;
   cycle.decidedSinceStart = false;
   cycle.remoteWithoutData = false;
+  station_.startRun();
   station_.run.Stopped = false;
 
   // The single-line data file of the last run goes.

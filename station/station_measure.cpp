@@ -66,6 +66,7 @@ MeasureView Station::convertReadings(const StationSettings& s) {
   // ambient temperature and every later one the previous cycle's.
   UpdateSensorTemp(s, v);
   UpdateAmbientNtc(s, v);
+  takeReadingsAwaitingAmbient(s, v);
   UpdateSkyTemp(s, v);
   UpdateRainTemp(s, v);
   UpdateLight(s, v);
@@ -226,6 +227,9 @@ void Station::UpdateWindCondition(const StationSettings& s, MeasureView& v) {
 
 void Station::CorrectHumidityToAmbient(const StationSettings& s) {
   cycle.HumidityDerivedValid = false;
+  // Without an ambient temperature the reading waits for the cycle's own;
+  // with one it is corrected now, and only now.
+  cycle.humidityAwaitsAmbient = !valid.AmbientValid && unit.HumiditySensorState == 1;
   if (const auto rh = vyk::CorrectHumidityToAmbient(humidityInputOf(*this, s))) {
     unit.Value_HumidityRel = *rh;
     cycle.HumidityDerivedValid = true;
@@ -281,6 +285,7 @@ void Station::UpdateAmbientTemperature(const StationSettings& s, MeasureView& v)
 }
 
 void Station::ComputeSeaLevelPressure(const StationSettings& s) {
+  cycle.pressureAwaitsAmbient = !valid.AmbientValid && unit.PressureSensorState == 1;
   PressureDerivationInput in;
   in.PressureSensorState = unit.PressureSensorState;
   in.AmbientValid = valid.AmbientValid;
@@ -292,6 +297,22 @@ void Station::ComputeSeaLevelPressure(const StationSettings& s) {
     readings.Value_Altitude = r->Value_Altitude;
     unit.Value_RelPressure = r->Value_RelPressure;
   }
+}
+
+void Station::takeReadingsAwaitingAmbient(const StationSettings& s, MeasureView& v) {
+  if (valid.AmbientValid) {
+    if (cycle.humidityAwaitsAmbient) {
+      CorrectHumidityToAmbient(s);
+      UpdateHumidityCondition(s, v);
+    }
+    if (cycle.pressureAwaitsAmbient) {
+      ComputeSeaLevelPressure(s);
+      UpdatePressureCondition(s, v);
+    }
+  }
+  // A reading that still has no ambient temperature waits no longer: the
+  // next cycle brings its own.
+  cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
 }
 
 void Station::UpdatePressureCondition(const StationSettings& s, MeasureView& v) {

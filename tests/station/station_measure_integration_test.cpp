@@ -290,4 +290,105 @@ TEST_F(MeasureOnUnit, ASwitchBetweenCyclesLeavesNoReadingInTheOldUnit) {
   }
 }
 
+// ---- The first decision after a Start --------------------------------------
+
+// The first decision after a Start judges humidity and pressure on this
+// cycle's readings: a reading that came before any ambient temperature was
+// valid is corrected (once) and classified when the cycle's end has its
+// ambient temperature, before the decision.
+struct FirstCycleCase {
+  const char* what;
+  std::function<void(sim::Scenario&)> scenario;
+  double ambTempOffset;  // degrees: the ambient is the humidity sensor's temperature less this
+  qint32 humidityLevel, pressureLevel;
+};
+
+void PrintTo(const FirstCycleCase& c, std::ostream* os) { *os << c.what; }
+
+struct FirstDecision : MeasureOnUnit, ::testing::WithParamInterface<FirstCycleCase> {};
+
+TEST_P(FirstDecision, JudgesEveryMagnitudeTheUnitReportsAndCorrectsTheHumidityOnce) {
+  const FirstCycleCase& c = GetParam();
+  sim::Scenario scenario;
+  c.scenario(scenario);
+  ASSERT_NO_FATAL_FAILURE(startRunning(scenario, [&] {
+    store("Window", "AmbTempOffset", QString::number(c.ambTempOffset));
+  }));
+  runReading();
+  ASSERT_EQ(decisions.size(), 1u);
+  EXPECT_EQ(decisions[0].humidity, c.humidityLevel) << "the humidity level of the first decision";
+  EXPECT_EQ(decisions[0].pressure, c.pressureLevel) << "the pressure level of the first decision";
+  const Published first = held();
+  const double firstPressure = core->station().unit.Value_RelPressure;
+  // Every later cycle corrects its humidity to the ambient temperature of the
+  // cycle before: the same values, corrected once.
+  runReading();
+  EXPECT_EQ(decisions[1].humidity, c.humidityLevel);
+  EXPECT_EQ(decisions[1].pressure, c.pressureLevel);
+  const Published second = held();
+  EXPECT_NEAR(first.humidity, second.humidity, 1e-9);
+  EXPECT_NEAR(first.dewPoint, second.dewPoint, 1e-9);
+  EXPECT_NEAR(firstPressure, core->station().unit.Value_RelPressure, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, FirstDecision,
+    ::testing::Values(
+        FirstCycleCase{"humid", [](sim::Scenario& s) { s.humidity = 95; }, 0, 3, 2},
+        // 60 % at the sensor, 4 degrees warmer than the ambient: about 77 %
+        // at the ambient temperature (Normal); corrected twice, 95 % (Humid).
+        FirstCycleCase{"humidity corrected", [](sim::Scenario& s) { s.humidity = 60; }, 4, 2, 2},
+        // No humidity sensor: no ambient temperature before the cycle's end
+        // for the pressure either.
+        FirstCycleCase{"high pressure without a humidity sensor",
+                       [](sim::Scenario& s) {
+                         s.humiditySensor = sim::HumiditySensor::None;
+                         s.pressure = 1060;
+                       },
+                       0, 0, 3}),
+    [](const ::testing::TestParamInfo<FirstCycleCase>& info) {
+      QString name = QString::fromLatin1(info.param.what);
+      name.remove(QLatin1Char(' '));
+      return name.toStdString();
+    });
+
+// No level of an earlier run survives a Start: a dry run whose unit then
+// went silent (every reading Unknown, no ambient temperature) is stopped;
+// the night has turned humid when the device starts again, and the first
+// decision of the new run sees the humid level, not the dry one.
+TEST_F(MeasureOnUnit, NoHumidityLevelOfAnEarlierRunReachesTheFirstDecisionAfterAStart) {
+  sim::Scenario dry;
+  dry.humidity = 30;
+  ASSERT_NO_FATAL_FAILURE(startRunning(dry));
+  runReading();
+  runReading();
+  Station& st = core->station();
+  ASSERT_EQ(st.conditions.Vyk_HumidityCondition, 1);
+
+  sim::Faults silent;
+  silent.silent = true;
+  unit->setFaults(silent);
+  core->cycle().TimerCommOn_Timer();
+  // The cycle's command and the probe after it each wait for their reply
+  // time-out; the second failure makes every reading Unknown.
+  ASSERT_TRUE(waitUntil([&] { return st.cycle.SamplesForcedUnknown; }, 2 * periodBudgetMs()))
+      << "the silent unit's readings were not made Unknown";
+  ASSERT_FALSE(st.valid.AmbientValid);
+  core->cycle().ButtStop_Click();
+  ASSERT_TRUE(stopEnded(1));
+
+  unit->clearFaults();
+  unit->updateScenario([](sim::Scenario& s) { s.humidity = 95; });
+  decisions.clear();
+  core->cycle().ButtSTART_Click();
+  holdPeriodTimer();
+  EXPECT_EQ(st.conditions.Vyk_HumidityCondition, kLevelUnknown) << "the earlier run's level survived the Start";
+  EXPECT_EQ(st.conditions.Vyk_PressureCondition, kLevelUnknown) << "the earlier run's level survived the Start";
+  ASSERT_TRUE(waitIdle());
+  // The first period after the Start may ask the unit's version again.
+  for (int period = 0; period < 2 && decisions.empty(); ++period) runPeriod();
+  ASSERT_FALSE(decisions.empty()) << "no decision after the Start";
+  EXPECT_EQ(decisions[0].humidity, 3) << "the first decision after the Start";
+}
+
 }  // namespace
