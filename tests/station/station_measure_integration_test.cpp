@@ -6,14 +6,12 @@
 // unit's true values in the unit in force; and the first decision must judge
 // every magnitude the unit reports. No Qt Widgets are linked.
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "measure/conversions.h"
@@ -21,10 +19,8 @@
 #include "settings/setting_handles.h"
 #include "settings/settings_panel_rules.h"
 #include "tests/support/headless_core.h"
-#include "tests/support/test_env.h"
 
 using namespace vyk;
-using vyk::test::tempRoot;
 using vyk::test::waitUntil;
 
 namespace {
@@ -49,7 +45,6 @@ struct Published {
 // writes the files for other programs into folders of the test; the test
 // drives the periods.
 struct MeasureOnUnit : test::HeadlessCoreTest {
-  QString recordDir, dataDir;
   // The humidity and pressure levels each decision found, in turn.
   struct Levels {
     qint32 humidity, pressure;
@@ -60,17 +55,8 @@ struct MeasureOnUnit : test::HeadlessCoreTest {
   // `storeMore` stores what the test needs beyond the quick link, the fast
   // line, recording and the folders.
   void startRunning(sim::Scenario scenario, const std::function<void()>& storeMore = {}) {
-    recordDir = tempRoot() + QStringLiteral("/records");
-    dataDir = tempRoot() + QStringLiteral("/data");
-    ASSERT_TRUE(QDir().mkpath(recordDir));
-    ASSERT_TRUE(QDir().mkpath(dataDir));
     startUnit(std::move(scenario));
-    storeStartsByItself(0);
-    storeFastLine();
-    store("Window", "PathName", recordDir);
-    store("Window", "FileName", QStringLiteral("night"));
-    store("COMMFile", "PathNameCCDAP4", dataDir);
-    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
+    ASSERT_NO_FATAL_FAILURE(storeStartsRecording());
     if (storeMore) storeMore();
     loadCore();
     core->cycle().setFinishStepObserver([this](const QString& step) {
