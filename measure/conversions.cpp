@@ -114,7 +114,7 @@ CloudTempSetView CloudTempSet(bool show) {
 RainTempResult UpdateRainTemp(const Reduction& count, const ElectricalConstants& k,
                               const QString& unitTempStr, QChar decimal) {
   double value;
-  if (count.value > 990.0) {
+  if (count.value > kRainTempCountAbove) {
     value = count.value;  // no thermistor reading: the count itself
   } else {
     const double raw = std::max(count.value, 1.0);

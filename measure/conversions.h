@@ -26,6 +26,10 @@ inline constexpr double kNoTemperatureC = 999.0;
 inline constexpr double kSkyNoReadingFrom = 900.0;
 // The rain-sensor temperature when the thermistor formula cannot be computed.
 inline constexpr double kRainTempFallbackC = 22.0;
+// A rain-sensor thermistor count above this is no thermistor reading: the
+// rain-sensor temperature is then the count itself, in every unit (no rain
+// sensor is that hot in either unit).
+inline constexpr double kRainTempCountAbove = 990.0;
 // The light value of a missing light reading: in the implausible range of
 // every light mode.
 inline constexpr double kLightErrorValue = 99999.0;
@@ -123,7 +127,8 @@ CloudTempSetView CloudTempSet(bool show);
 // The Label8 elements captioned "K1" to "K7", in that order.
 inline constexpr int kFactorCaptionLabels[7] = {27, 28, 29, 30, 5, 32, 33};
 
-// Rain-sensor thermistor. A count above 990 is kept as the count itself.
+// Rain-sensor thermistor. A count above kRainTempCountAbove is kept as the
+// count itself.
 struct RainTempResult {
   double Value_RainTemp = 0;  // display unit (or the raw count); no offset
   QString LblRainT;           // "0.0"

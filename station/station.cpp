@@ -54,11 +54,25 @@ const BarLook& Station::bar(SafetyMagnitude magnitude) const {
 }
 
 void Station::convertTemperatureUnit(const QString& from, const QString& to) {
+  auto temperature = [&](double& value) { value = ConvertTemperature(from, to, value); };
+  FormReadings& r = readings;
+  if (!valid.AmbientStandIn) temperature(r.Value_Temp);
+  // The REMOTE's marker for a sky it has not got is no temperature.
+  for (double* sky : {&r.Value_Cloud, &r.Value_CloudRaw, &r.Value_CloudTemp})
+    if (*sky != kRemoteUnknownSky) temperature(*sky);
+  // Above the thermistor's counts the rain-sensor temperature is the count
+  // itself (the REMOTE's marker among them).
+  if (!(r.Value_RainTemp > kRainTempCountAbove)) temperature(r.Value_RainTemp);
+  temperature(r.Value_DewPointT);
+  // A distance between two temperatures: the scale changes, not the zero.
+  r.Value_DewPointDelta = ConvertTemperature(from, to, r.Value_DewPointDelta) - ConvertTemperature(from, to, 0.0);
   convertTemperatureStore(graphStore(GraphKind::Temp), from, to);
   convertTemperatureStore(graphStore(GraphKind::Cloud), from, to);
 }
 
-void Station::convertSpeedUnit(const QString& from, const QString& to) {
+void Station::convertSpeedUnit(const QString& from, const QString& to, double windCeiling) {
+  for (double* speed : {&unit.Value_Wind, &unit.Value_Gust})
+    if (!(*speed > windCeiling)) *speed = ConvertSpeed(from, to, *speed);
   std::vector<double>& window = unit.WindAverageBuffer;
   for (std::size_t i = 1; i < window.size(); ++i) window[i] = ConvertSpeed(from, to, window[i]);
   convertSpeedStore(graphStore(GraphKind::Wind), from, to);
@@ -148,6 +162,7 @@ void Station::takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount) {
   unit.Value_RelPressure = r.Value_RelPressure;
   unit.PressureSensorState = r.PressureSensorState;
   valid.AmbientValid = !r.ambientUnknown;
+  valid.AmbientStandIn = r.ambientUnknown;
   unit.Value_Wind = r.Value_Wind;
   if (r.windUnknown) cycle.WindUnknownCount = unknownCount;
   readings.Value_WindDir = r.Value_WindDir;
@@ -183,6 +198,14 @@ void Station::takeRemoteErrorReadings() {
   unit.Value_Wind = kRemoteUnknownWind;
   readings.Value_Day = kRemoteUnknownLight;
   valid.AmbientValid = false;
+  valid.AmbientStandIn = true;
+}
+
+void Station::startRun() {
+  setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, kLevelUnknown);
+  setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, kLevelUnknown);
+  valid.AmbientValid = false;
+  cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
 }
 
 void Station::stop(const SafetyTime& now) {

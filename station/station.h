@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <limits>
 
 #include "measure/classification.h"
 #include "measure/cycle_finish.h"
@@ -121,6 +122,11 @@ class Station {
   bool skyImpossible(const StationSettings& settings) const;
 
   // ---- Start and Stop -----------------------------------------------------------
+  // A Start: nothing an earlier run measured judges this one. The humidity
+  // and pressure levels are Unknown until this run's readings set them, and
+  // an earlier run's ambient temperature is no valid ambient for this run's
+  // first replies (they wait for the first cycle's own).
+  void startRun();
   // A Stop: from now until the next Start the decision is UNSAFE, no data is
   // ready and the health figure says 1000; the last readings are kept.
   void stop(const SafetyTime& now);
@@ -151,11 +157,13 @@ class Station {
   // count in its counter. The REMOTE's link is sound again.
   void takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount);
   // A cycle begins (MASTER: before its commands; REMOTE: before the read of
-  // the MASTER's file): its readings are not forced to Unknown (yet) and no
-  // answer of it has been rejected.
+  // the MASTER's file): its readings are not forced to Unknown (yet), no
+  // answer of it has been rejected and none waits for its ambient.
   void beginCycle() {
     cycle.SamplesForcedUnknown = false;
     unit.RepliesRejected = false;
+    // Only this cycle's readings wait for its ambient temperature.
+    cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
   }
   // The REMOTE's link has failed: no current data this cycle. The MASTER's
   // data are older than COMTimeout, the REMOTE's grace. In the first such
@@ -201,6 +209,10 @@ class Station {
   void UpdateAmbientTemperature(const StationSettings& settings, MeasureView& view);
   void ComputeSeaLevelPressure(const StationSettings& settings);
   void UpdatePressureCondition(const StationSettings& settings, MeasureView& view);
+  // Once the cycle's end has its ambient temperature: this cycle's humidity
+  // and pressure readings that came before any valid ambient are corrected
+  // (the humidity once) and classified now, before the decision.
+  void takeReadingsAwaitingAmbient(const StationSettings& settings, MeasureView& view);
 
   // ---- What a window shows of the station --------------------------------------
   const ShownTexts& shown() const { return shown_; }
@@ -235,12 +247,23 @@ class Station {
   qint32 deviceInitialized() const { return deviceInitialized_; }
   void setDeviceInitialized(qint32 state);
   void setDeviceInitializedKeeper(std::function<void(qint32 state)> keeper) { deviceInitializedKeeper_ = std::move(keeper); }
-  // The display temperature unit changed from `from` to `to` ("C", "F"): the
-  // stored points of the cloud and temperature graphs are converted.
+  // The display temperature unit changed from `from` to `to` ("C", "F").
+  // Every temperature the station holds goes into the new unit at once: the
+  // readings (ambient, sky, raw sky, sensor body, rain sensor), the dew point
+  // and its distance from the ambient (a difference), and the stored points
+  // of the cloud and temperature graphs. So every reader, and every value a
+  // reply derives before the next cycle's end, finds them in the unit in
+  // force. What stands for no reading and is the same number in every unit
+  // keeps its value: the ambient's stand-in, the REMOTE's sky marker and a
+  // rain-sensor count.
   void convertTemperatureUnit(const QString& from, const QString& to);
-  // The display speed unit changed (codes "K", "M", "m", "k"): the wind
-  // averaging window and the stored points of the wind graph are converted.
-  void convertSpeedUnit(const QString& from, const QString& to);
+  // The display speed unit changed (codes "K", "M", "m", "k"): the wind and
+  // gust readings, the wind averaging window and the stored points of the
+  // wind graph are converted. A reading above `windCeiling` (WindLimit(2),
+  // the same number in every unit) is the error speed that stands for no
+  // reading and keeps its value.
+  void convertSpeedUnit(const QString& from, const QString& to,
+                        double windCeiling = std::numeric_limits<double>::infinity());
   // The readings taken, as stored or as the user resets them.
   void setReadingCount(qint64 count) { counters.ReadingCount = count; }
   // A graph point every `cycles` cycles.

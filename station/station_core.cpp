@@ -194,7 +194,7 @@ void StationCore::unitChanged() {
     // The settings load's values are in the stored unit already.
     if (!settings_.loading()) {
       convertSpeedSettings(settings_, from, *unit);
-      station_.convertSpeedUnit(from, *unit);
+      station_.convertSpeedUnit(from, *unit, stationSettings().WindLimit2);
     }
   }
 }

@@ -94,6 +94,9 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   // answers (the settings it holds are locked while the device runs).
   LinkSettings s = cycleLinkSettings_ ? *cycleLinkSettings_ : readLinkSettings();
   s.IsRunning = station_.run.IsRunning;
+  // A client can switch the speed unit all the same: a wind reply goes into
+  // the averaging window in the unit the window is held in now.
+  if (!station_.units.PrevUnitSpeedStr.isEmpty()) s.UnitSpeedStr = station_.units.PrevUnitSpeedStr;
   return s;
 }
 
@@ -379,6 +382,7 @@ void StationCycle::startDevice() {
   cycle.cycleOpenFailed = false;
   cycle.decidedSinceStart = false;
   cycle.remoteWithoutData = false;
+  station_.startRun();
   station_.run.Stopped = false;
 
   // The single-line data file of the last run goes.

@@ -66,6 +66,7 @@ MeasureView Station::convertReadings(const StationSettings& s) {
   // ambient temperature and every later one the previous cycle's.
   UpdateSensorTemp(s, v);
   UpdateAmbientNtc(s, v);
+  takeReadingsAwaitingAmbient(s, v);
   UpdateSkyTemp(s, v);
   UpdateRainTemp(s, v);
   UpdateLight(s, v);
@@ -94,6 +95,7 @@ void Station::UpdateAmbientNtc(const StationSettings& s, MeasureView& v) {
                                          s.measure.UnitTempStr, s.measure.AmbTempOffset);
     readings.Value_Temp = r.Value_Temp;
     valid.AmbientValid = r.AmbientValid;
+    valid.AmbientStandIn = false;  // 999 degrees without a reading, in the display unit
   }
   // Without an ambient temperature humidity and pressure keep their levels;
   // the bars of a sensor that is off are blanked all the same.
@@ -225,6 +227,9 @@ void Station::UpdateWindCondition(const StationSettings& s, MeasureView& v) {
 
 void Station::CorrectHumidityToAmbient(const StationSettings& s) {
   cycle.HumidityDerivedValid = false;
+  // Without an ambient temperature the reading waits for the cycle's own;
+  // with one it is corrected now, and only now.
+  cycle.humidityAwaitsAmbient = !valid.AmbientValid && unit.HumiditySensorState == 1;
   if (const auto rh = vyk::CorrectHumidityToAmbient(humidityInputOf(*this, s))) {
     unit.Value_HumidityRel = *rh;
     cycle.HumidityDerivedValid = true;
@@ -273,12 +278,14 @@ void Station::UpdateAmbientTemperature(const StationSettings& s, MeasureView& v)
   // The 20° shown without a source is a placeholder, never a valid ambient
   // temperature for the derivations.
   valid.AmbientValid = r.AmbientValid;
+  valid.AmbientStandIn = !r.AmbientValid;
   v.BarTemperature0 = r.BarTemperature0;
   ComputeDewPoint(s);
   v.dewPoint = dewPointBarsOf(*this, s, false);
 }
 
 void Station::ComputeSeaLevelPressure(const StationSettings& s) {
+  cycle.pressureAwaitsAmbient = !valid.AmbientValid && unit.PressureSensorState == 1;
   PressureDerivationInput in;
   in.PressureSensorState = unit.PressureSensorState;
   in.AmbientValid = valid.AmbientValid;
@@ -290,6 +297,22 @@ void Station::ComputeSeaLevelPressure(const StationSettings& s) {
     readings.Value_Altitude = r->Value_Altitude;
     unit.Value_RelPressure = r->Value_RelPressure;
   }
+}
+
+void Station::takeReadingsAwaitingAmbient(const StationSettings& s, MeasureView& v) {
+  if (valid.AmbientValid) {
+    if (cycle.humidityAwaitsAmbient) {
+      CorrectHumidityToAmbient(s);
+      UpdateHumidityCondition(s, v);
+    }
+    if (cycle.pressureAwaitsAmbient) {
+      ComputeSeaLevelPressure(s);
+      UpdatePressureCondition(s, v);
+    }
+  }
+  // A reading that still has no ambient temperature waits no longer: the
+  // next cycle brings its own.
+  cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
 }
 
 void Station::UpdatePressureCondition(const StationSettings& s, MeasureView& v) {

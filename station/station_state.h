@@ -67,6 +67,11 @@ struct FormCycle {
   qint32 CloudUnknownCount = 0, RainUnknownCount = 0, WindUnknownCount = 0, DayUnknownCount = 0;
   qint32 HeatImpulseRainCondition = 0;
   bool HumidityDerivedValid = false;
+  // This cycle's humidity (pressure) reading came while no ambient
+  // temperature was valid: it waits, uncorrected and unclassified, for the
+  // ambient temperature the cycle's end finds.
+  bool humidityAwaitsAmbient = false;
+  bool pressureAwaitsAmbient = false;
   // The port could not be opened at this period's start.
   bool cycleOpenFailed = false;
   // The safety decision has run since the last Start.
@@ -80,6 +85,12 @@ struct FormCycle {
 struct ValidFlags {
   bool SensorTempValid = false;
   bool AmbientValid = false;
+  // Value_Temp holds no temperature but what stands for none, the same
+  // number in every unit: nothing read yet, the 20 of an ambient without a
+  // source, or the REMOTE's marker. Otherwise it holds a temperature in the
+  // display unit (an earlier run's too, which is no valid ambient of this
+  // run).
+  bool AmbientStandIn = true;
 };
 
 // The counters the run frame shows: readings taken (LblPECReading), the

@@ -48,7 +48,6 @@ struct StatusCodes : StationView {
 };
 
 struct OutputsCycle : test::HeadlessCoreTest {
-  QString recordDir, dataDir;
   QStringList steps;
   StatusCodes status;
   // Runs on the new core before its load (e.g. to give it the test's clocks).
@@ -57,21 +56,12 @@ struct OutputsCycle : test::HeadlessCoreTest {
   // Recording and the device started by the start option, files in the
   // test's own folders; the periods are then driven by the test.
   void startRunning(int saveEvery = 1, sim::Scenario scenario = {}, bool lastReadingOnly = false) {
-    recordDir = tempRoot() + QStringLiteral("/records");
-    dataDir = tempRoot() + QStringLiteral("/data");
-    ASSERT_TRUE(QDir().mkpath(recordDir));
-    ASSERT_TRUE(QDir().mkpath(dataDir));
     startUnit(std::move(scenario));
-    storeStartsByItself(0);
-    storeFastLine();
-    store("Window", "PathName", recordDir);
-    store("Window", "FileName", QStringLiteral("night"));
+    ASSERT_NO_FATAL_FAILURE(storeStartsRecording());
     store("Window", "FreqSave", QString::number(saveEvery));
     store("Window", "LastReadOnly", lastReadingOnly ? QStringLiteral("1") : QStringLiteral("0"));
     // A single-line file left from an earlier run.
     vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
-    store("COMMFile", "PathNameCCDAP4", dataDir);
-    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
     loadCore(beforeLoad);
     core->setView(&status);
     core->outputs().setStatusReporter([this](const QString& code) { status.add(code); });

@@ -752,3 +752,62 @@ TEST(StationUnitSwitch, ConvertsWhatTheStationHoldsInTheOldUnitOnly) {
   EXPECT_DOUBLE_EQ(st.graphStore(GraphKind::Cloud).valueAt(1), 50);
 }
 
+
+// A switch of the temperature unit puts every temperature the station holds
+// into the new unit at once, the dew point's distance from the ambient as a
+// difference; what stands for no reading and is the same number in every
+// unit keeps its value. Switching back restores each.
+TEST(StationUnitSwitch, EveryHeldTemperatureIsInTheUnitInForceAtOnce) {
+  const struct {
+    const char* what;
+    double FormReadings::*reading;
+    double celsius, fahrenheit;
+    bool ambientStandIn;
+  } cases[] = {
+      {"ambient", &FormReadings::Value_Temp, 10, 50, false},
+      {"sky", &FormReadings::Value_Cloud, -25, -13, false},
+      {"raw sky", &FormReadings::Value_CloudRaw, -20, -4, false},
+      {"sensor body", &FormReadings::Value_CloudTemp, 12, 53.6, false},
+      {"rain sensor", &FormReadings::Value_RainTemp, 16, 60.8, false},
+      {"dew point", &FormReadings::Value_DewPointT, -1.5, 29.3, false},
+      {"dew point's distance", &FormReadings::Value_DewPointDelta, 11.5, 20.7, false},
+      // No reading, but in the display unit, as a cycle in either unit gives it.
+      {"sky without a reading", &FormReadings::Value_CloudRaw, 999, 1830.2, false},
+      {"ambient without a source", &FormReadings::Value_Temp, 20, 20, true},
+      {"REMOTE's sky marker", &FormReadings::Value_Cloud, kRemoteUnknownSky, kRemoteUnknownSky, false},
+      {"rain-sensor count", &FormReadings::Value_RainTemp, 995, 995, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station st;
+    st.valid.AmbientStandIn = c.ambientStandIn;
+    st.readings.*c.reading = c.celsius;
+    st.convertTemperatureUnit(QStringLiteral("C"), QStringLiteral("F"));
+    EXPECT_NEAR(st.readings.*c.reading, c.fahrenheit, 1e-9);
+    st.convertTemperatureUnit(QStringLiteral("F"), QStringLiteral("C"));
+    EXPECT_NEAR(st.readings.*c.reading, c.celsius, 1e-9);
+  }
+}
+
+// A switch of the speed unit puts the wind and gust readings into the new
+// unit with the averaging window; the error speed above the plausible
+// ceiling (the same number in every unit) keeps its value.
+TEST(StationUnitSwitch, WindAndGustAreInTheUnitInForceAtOnce) {
+  const struct {
+    const char* what;
+    double wind, gust;
+    double windAfter, gustAfter;
+  } cases[] = {
+      {"readings", 36, 72, 10, 20},
+      {"error speed", 159, 159, 159, 159},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Station st;
+    st.unit.Value_Wind = c.wind;
+    st.unit.Value_Gust = c.gust;
+    st.convertSpeedUnit(QStringLiteral("K"), QStringLiteral("m"), 150);
+    EXPECT_NEAR(st.unit.Value_Wind, c.windAfter, 1e-9);
+    EXPECT_NEAR(st.unit.Value_Gust, c.gustAfter, 1e-9);
+  }
+}

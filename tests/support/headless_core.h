@@ -26,6 +26,7 @@
 #include "tests/support/line_budget.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/stored_link_settings.h"
+#include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
@@ -65,6 +66,24 @@ struct HeadlessCoreTest : ::testing::Test, StoredLinkSettings {
   }
 
   void makeCore() { core = std::make_unique<StationCore>(settings, player); }
+
+  // The stored settings of a station that starts by itself on the quick link
+  // and the fast line, recording into the test's folder "records" (the file
+  // "night") and writing the files for other programs ("Vyk_SLD.dat" and its
+  // companions) into its folder "data"; both folders are made.
+  QString recordDir, dataDir;
+  void storeStartsRecording() {
+    recordDir = tempRoot() + QStringLiteral("/records");
+    dataDir = tempRoot() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(recordDir));
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    storeStartsByItself(0);
+    storeFastLine();
+    store("Window", "PathName", recordDir);
+    store("Window", "FileName", QStringLiteral("night"));
+    store("COMMFile", "PathNameCCDAP4", dataDir);
+    store("COMMFile", "FileNameCCDAP4", QStringLiteral("Vyk_SLD.dat"));
+  }
 
   // The stored settings into the model, in the load's order, with the core's
   // own steps in their places, as the program's start loads them.
