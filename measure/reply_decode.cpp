@@ -341,6 +341,17 @@ void ReplySamples::ResetReplySamples() {
 namespace {
 // The infrared sensor reports 10000 for "no reading"; it is kept as 99900,
 // which the conversions read as 999 °C, no valid sky reading.
+// The replies whose value is a number: the samples, the anemometer's query
+// and speed, humidity, its sensor's temperature, pressure, the error
+// counters and the heater's duty.
+bool isNumberReply(char code) {
+  switch (code) {
+    case '1': case '2': case '3': case '4': case '5': case '6': case '8': case 'R':
+    case 'w': case 'v': case 'h': case 't': case 'p': case 'E': case 'Q': return true;
+    default: return false;
+  }
+}
+
 std::optional<double> infraredSample(QByteArrayView text) {
   auto v = parseReplyNumber(text);
   if (v && *v == 10000) v = 99900;
@@ -366,6 +377,8 @@ void ReplyState::allocateWindAverageBuffer(int calcWindAvg) {
 bool handleReplyBlock(const ReplyBlock& block, ReplyState& s, const ReplyContext& ctx, ReplyEffects& fx) {
   const QByteArrayView value = block.value();
   auto& samples = s.samples;
+  // A value that is no number: the cycle did not read the unit whole.
+  if (isNumberReply(block.code()) && !parseReplyNumber(value)) s.RepliesRejected = true;
   switch (block.code()) {
     case kEndBlockCode:
       return true;

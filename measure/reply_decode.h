@@ -115,8 +115,8 @@ struct ReplyState {
   qint16 RHErrors = 0;
   qint16 AtmErrors = 0;
   bool PortFault = false;
-  // A reply of the cycle under way was rejected (its value no number): the
-  // cycle did not read the unit whole.
+  // A reply of the cycle under way was rejected, or a sample of it was no
+  // number: the cycle did not read the unit whole.
   bool RepliesRejected = false;
   bool SensorReplySeen = false;
   bool LightIsFrequency = false;

@@ -182,6 +182,12 @@ bool clientSafeCanStand(const SafetyDecision& state, bool isRunning) {
 }
 
 bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning) {
+  // Giving back a hold nobody has changes nothing.
+  if (!flag && !state.LocalControl) {
+    state.LocalControlHolder = 0;
+    return false;
+  }
+  const SafeGate gateWas = safeGate(state, isRunning);
   state.LocalControl = flag;
   state.LocalControlHolder = flag ? holder : 0;
   // The station's evaluation no longer stands behind the value: the holder
@@ -189,6 +195,9 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning
   state.EvaluationSafe = false;
   if (flag) {
     state.SoundingAlarmCode.clear();
+    // The holder takes over what is published: a SAFE with nothing behind
+    // it is UNSAFE for the holder too.
+    if (!gateWas.busSafe) state.Value_Unsafe = true;
     state.Backing = state.Value_Unsafe ? SafeBacking::None : SafeBacking::Hold;
     return true;
   }
@@ -288,6 +297,13 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
   unknown(in.Vyk_RainCondition, s.Vyk_RainSafe, "Detected unsafe by unknown from rain sensor");
   unknown(in.Vyk_DayCondition, s.Vyk_DaySafe, "Detected unsafe by unknown from light sensor");
 
+  // A cycle without good data judges nothing safe: it interrupts the run of
+  // safe evaluations that the SAFE delay counts, and publishes no SAFE.
+  if (!in.GoodCycle && !u) {
+    out.debugLines << QStringLiteral("SAFE not published: the cycle had no good data");
+    u = true;
+  }
+
   // State machine.
   const double delay = in.SafeDelayVal;
   auto changed = [&](double servedMs) {
@@ -337,12 +353,6 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     }
   }
 
-  // The machine's SAFE is published only over a good cycle; it goes on
-  // counting its delay all the same.
-  if (!s.Value_Unsafe && !in.GoodCycle) {
-    out.debugLines << QStringLiteral("SAFE not published: the cycle had no good data");
-    s.Value_Unsafe = true;
-  }
   s.Backing = s.Value_Unsafe ? SafeBacking::None : SafeBacking::Evaluation;
   s.EvaluationSafe = !s.Value_Unsafe;
 

@@ -81,8 +81,8 @@ struct SafetyInputs {
   // read of current MASTER data) and its readings are good: nothing forced
   // Unknown, no answer rejected, no cloud, rain or light reading Unknown by
   // its count, a possible sky, and a known level for every magnitude the
-  // unit reports and a ticked box judges. Without it an evaluation never
-  // publishes SAFE.
+  // unit reports and a ticked box judges. Without it the evaluation is an
+  // unsafe one: no SAFE, and the SAFE delay starts again.
   bool GoodCycle = false;
 };
 

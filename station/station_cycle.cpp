@@ -149,6 +149,16 @@ void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
     case ReplyEffect::BlinkLEDSensor: link_->BlinkLEDSensor(effect.number); break;
     case ReplyEffect::Trace:
     case ReplyEffect::Rejected: SOSTraza(effect.text); break;
+    case ReplyEffect::ShowWindControls:
+      // The first cycle after a Start learns of the anemometer from its own
+      // answer, after its commands were queued: it asks for the speed too,
+      // so that its decision judges the wind.
+      if (station_.unit.IsWindPresent && station_.cycle.ReadCyclePending && !station_.cycle.windAsked) {
+        station_.cycle.windAsked = true;
+        link_->QueueCommand(DeviceCommand::Wind);
+      }
+      call(steps_.ApplyReplyEffect, effect);
+      break;
     default: call(steps_.ApplyReplyEffect, effect); break;
   }
 }
@@ -249,6 +259,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   u.PressureSensorState = static_cast<qint16>(plan.PressureSensorState);
   // One reading of the link's settings for the cycle's commands and answers.
   if (!plan.commands.isEmpty()) cycleLinkSettings_ = readLinkSettings();
+  cycle.windAsked = plan.commands.contains(DeviceCommand::Wind);
   for (const QString& command : plan.commands) link.QueueCommand(command);
   if (plan.readsSamples) cycle.ReadCyclePending = true;
 }
@@ -479,7 +490,8 @@ void StationCycle::Start_Device() {
 }
 
 void StationCycle::Stop_Device() {
-  if (!station_.run.IsRunning) return;
+  // A Start whose first period has not opened the port yet is stopped too.
+  if (!station_.run.IsRunning && !runStarted_) return;
   ButtStop_Click();
   call(steps_.HideStopButton);
 }

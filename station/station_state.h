@@ -71,6 +71,8 @@ struct FormCycle {
   // temperature was valid: it waits, uncorrected and unclassified, for the
   // ambient temperature the cycle's end finds.
   bool humidityAwaitsAmbient = false;
+  // This cycle's commands ask for the anemometer's speed.
+  bool windAsked = false;
   bool pressureAwaitsAmbient = false;
   // The port could not be opened at this period's start.
   bool cycleOpenFailed = false;

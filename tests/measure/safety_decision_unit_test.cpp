@@ -887,27 +887,27 @@ TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
   }
 }
 
-// An evaluation over a cycle without good data publishes no SAFE, with a line
-// saying why; the machine counts its delay on all the same, so the SAFE comes
-// with the first good cycle once the delay is served.
-TEST(SafetyDecision, AnEvaluationOverACycleWithoutGoodDataPublishesNoSafe) {
+// An evaluation over a cycle without good data judges nothing safe, with a
+// line saying why: no SAFE, and the SAFE delay counts only from the first
+// good cycle after it, as after an unsafe sky.
+TEST(SafetyDecision, ACycleWithoutGoodDataPublishesNoSafeAndRestartsTheDelay) {
   Harness h;
   h.in.SafeDelayVal = 120;
-  h.in.CheckRain = {false, false, true};
-  h.in.Vyk_RainCondition = 3;
   h.eval();
-  h.in.Vyk_RainCondition = 1;
+  ASSERT_FALSE(h.state.Value_Unsafe);
   h.in.GoodCycle = false;
   for (double t : {60, 60, 60}) {
     const SafetyOutputs out = h.eval(t);
     EXPECT_TRUE(h.state.Value_Unsafe);
     EXPECT_EQ(out.relayCommand, QStringLiteral("H"));
+    EXPECT_TRUE(hasLine(out, QStringLiteral("SAFE not published: the cycle had no good data")));
   }
-  const SafetyOutputs bad = h.eval(60);
-  EXPECT_TRUE(hasLine(bad, QStringLiteral("SAFE not published: the cycle had no good data")));
-  EXPECT_TRUE(h.state.Value_Unsafe);
-  EXPECT_EQ(h.state.SafetyState, SafetyPhase::Safe);
+  EXPECT_EQ(h.state.SafetyState, SafetyPhase::Unsafe);
   h.in.GoodCycle = true;
+  for (double t : {60, 60}) {
+    EXPECT_EQ(h.eval(t).relayCommand, QStringLiteral("H"));
+    EXPECT_TRUE(h.state.Value_Unsafe) << "within the delay after the first good cycle";
+  }
   const SafetyOutputs good = h.eval(60);
   EXPECT_FALSE(h.state.Value_Unsafe);
   EXPECT_EQ(good.relayCommand, QStringLiteral("G"));

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "automation/core_services.h"
+#include "automation/nimbrel_object.h"
 #include "automation/nimbrel_services.h"
 #include "measure/background_sound_device.h"
 #include "outputs/data_file_builder.h"
@@ -382,6 +383,7 @@ class Player {
     core_ = std::make_unique<StationCore>(settings_, player_, nullptr, port_.get());
     core_->setClocks([this] { return double(clockMs_); }, [this] { return kEpochMs + clockMs_; });
     services_ = std::make_unique<automation::CoreServices>(*core_);
+    clients_.clear();
     QObject::connect(&core_->cycle(), &StationCycle::cycleFinished, [this](qint64) { cycleEnded(); });
     // The thresholds in the units of the model's defaults, then the units of
     // the sequence: the switch converts them.
@@ -396,6 +398,7 @@ class Player {
   }
 
   void tearDown() {
+    clients_.clear();
     services_.reset();
     core_.reset();
     port_.reset();
@@ -415,9 +418,9 @@ class Player {
         if (e.unitSwitch == UnitSwitch::Temperature) switchTemperature();
         else switchSpeedTo((speedUnit_ + 1) % 4);
         break;
-      case Event::SetUnSafe: setUnSafe(e.unsafe); break;
+      case Event::SetUnSafe: setUnSafe(e.client, e.unsafe); break;
       case Event::TakeHold: takeHold(e.client); break;
-      case Event::GiveBack: giveBack(); break;
+      case Event::GiveBack: giveBack(e.client); break;
       case Event::HolderGone: holderGone(e.client); break;
     }
   }
@@ -449,22 +452,43 @@ class Player {
     core_->cycle().TimerRS232Timeout.stop();
   }
 
-  void setUnSafe(bool unsafe) {
+  // A client's object, as the bus serves it: the members bound to the core,
+  // the client's number its holder.
+  automation::MemberDispatcher& client(int n) {
+    std::unique_ptr<automation::MemberDispatcher>& d = clients_[n];
+    if (!d) d = automation::makeNimbrelDispatcher([this] { return services_.get(); }, quint64(n));
+    return *d;
+  }
+  automation::Variant invoke(int n, const char* member, automation::Arguments args = {}) {
+    automation::MemberDispatcher& d = client(n);
+    const auto id = d.GetIDsOfNames({QString::fromLatin1(member)});
+    EXPECT_TRUE(id.ok()) << member;
+    if (!id) return {};
+    const auto r = d.Invoke(id.value().front(), automation::invoke_flags::Method, std::move(args));
+    EXPECT_TRUE(r.ok()) << member;
+    return r ? r.value() : automation::Variant();
+  }
+  // What a client reads of the decision: the bus's `Safe`.
+  bool busSafe() { return invoke(1, "Safe").boolValue() != 0; }
+
+  void setUnSafe(int n, bool unsafe) {
     model_.clientSets(unsafe);  // against what stood at the call
-    automation::SetUnSafe(*services_, unsafe);
+    invoke(n, "SetUnSafe", {automation::Variant::fromBool(unsafe)});
     // A SAFE the program did not take cannot be carried anywhere: a later
     // unbacked SAFE has another cause.
-    if (core_->station().safety.Value_Unsafe) model_.clientSafeAsked = false;
+    if (!busSafe()) model_.clientSafeAsked = false;
   }
 
-  void takeHold(int client) {
-    model_.holdTaken(client, core_->station().safety.Value_Unsafe);
-    automation::HasControl(*services_, true, QStringLiteral("explorer %1").arg(client), quint64(client));
+  void takeHold(int n) {
+    model_.holdTaken(n, !busSafe());
+    invoke(n, "Vyk_LocalControl",
+           {automation::Variant::fromBool(true), automation::Variant::fromBStr(QStringLiteral("explorer %1").arg(n))});
   }
 
-  void giveBack() {
+  void giveBack(int n) {
     if (model_.held) model_.holdEnded(QStringLiteral("a hold given back"));
-    automation::HasControl(*services_, false, QStringLiteral("explorer"), 0);
+    invoke(n, "Vyk_LocalControl",
+           {automation::Variant::fromBool(false), automation::Variant::fromBStr(QStringLiteral("explorer"))});
   }
 
   void holderGone(int client) {
@@ -643,7 +667,7 @@ class Player {
 
     // a. Every SAFE has something behind it.
     unbackedNow_ = false;
-    const bool busSafe = !core_->station().safety.Value_Unsafe;
+    const bool busSafe = this->busSafe();
     if (busSafe && !byHold && !byEvaluation && !byClient)
       fail(QStringLiteral("bus SAFE ") + m.unbacked(true), why);
 
@@ -746,6 +770,7 @@ class Player {
   std::unique_ptr<test::ScriptedPort> port_;
   std::unique_ptr<StationCore> core_;
   std::unique_ptr<automation::CoreServices> services_;
+  std::map<int, std::unique_ptr<automation::MemberDispatcher>> clients_;
   std::optional<DataFilePaths> files_;
   QString recordPath_;
   Published last_;
