@@ -43,9 +43,9 @@ struct ProgramOnHumidNight : BusProgramOnUnit {
 
   // Every output names its unit (the record and the JSON file's dew point
   // do not: the record's humidity, and the dew point in degrees Celsius).
-  // `windHeard`: the cycle had a wind reply (the first learns that an
-  // anemometer is there, and its wind is 0).
-  void expectTrueReadingsEverywhere(double dewPointC, bool windHeard) {
+  // Every cycle has a wind reply (the first asks for it once it learns that
+  // an anemometer is there).
+  void expectTrueReadingsEverywhere(double dewPointC) {
     const QByteArray status = readFile(files->Json);
     const QJsonObject j = json(status);
     EXPECT_NEAR(j.value(QStringLiteral("hum")).toDouble(), kHumidity, 0.05) << status.constData();
@@ -59,7 +59,7 @@ struct ProgramOnHumidNight : BusProgramOnUnit {
       ASSERT_GE(f.size(), 10);
       EXPECT_NEAR(numberOf(f[8]), kHumidity, 0.5);
       EXPECT_NEAR(numberOf(f[9]), vyk::fromCelsius(dewPointC, f[2]), 0.1) << "dew point in " << f[2].toStdString();
-      EXPECT_NEAR(numberOf(f[7]), windHeard ? vyk::ConvertSpeed(QStringLiteral("K"), f[3], kWindKmh) : 0, 0.05)
+      EXPECT_NEAR(numberOf(f[7]), vyk::ConvertSpeed(QStringLiteral("K"), f[3], kWindKmh), 0.05)
           << "wind in " << f[3].toStdString();
     }
     static const QRegularExpression debugHumidity(QStringLiteral("Relative humidity \\[([^\\]]*)\\]"));
@@ -90,8 +90,7 @@ TEST_F(ProgramOnHumidNight, UnitSwitchesAsEachCycleBeginsKeepTheTrueReadingsInEv
   const struct {
     const char* temperature;
     const char* speed;
-    bool windHeard;
-  } switches[] = {{"F", "m", false}, {"C", "M", true}};
+  } switches[] = {{"F", "m"}, {"C", "M"}};
   QByteArray status;
   std::optional<double> dewPointC;
   for (const auto& s : switches) {
@@ -105,7 +104,7 @@ TEST_F(ProgramOnHumidNight, UnitSwitchesAsEachCycleBeginsKeepTheTrueReadingsInEv
     // 10 °C, about -1.4 °C.
     if (!dewPointC) dewPointC = json(status).value(QStringLiteral("dewp")).toDouble();
     ASSERT_NEAR(*dewPointC, -1.4, 0.1);
-    expectTrueReadingsEverywhere(*dewPointC, s.windHeard);
+    expectTrueReadingsEverywhere(*dewPointC);
   }
 }
 

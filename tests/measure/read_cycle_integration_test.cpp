@@ -51,8 +51,12 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
   EXPECT_EQ(form->devicePage->lblVersion->text(), QStringLiteral("5.82"));
   EXPECT_EQ(form->devicePage->lblSerial->text(), QStringLiteral("1234"));
 
-  // The anemometer is learnt in the next cycle, so "V" comes one later.
-  EXPECT_EQ(runPeriod(), fullCycle(5, true, true, false));
+  // The anemometer is learnt from this cycle's first answer, after its
+  // commands were queued: its speed is asked at the end of the cycle, so that
+  // the first decision judges the wind too.
+  Commands first = fullCycle(5, true, true, false);
+  first.push_back("V");
+  EXPECT_EQ(runPeriod(), first);
   steps.clear();
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
   // The decision drives the relay and the heater gets its power, every cycle.

@@ -183,10 +183,10 @@ TEST_F(StationCycleOnUnit, AWholeCycleEndsInTheStepsOrderAndPublishesItsStamp) {
   EXPECT_EQ(runStates, QList<CycleRunDisplay>{CycleRunDisplay::Running});
   calls.clear();
 
-  // Firmware 5.82 with humidity and pressure; the anemometer is learnt in
-  // this cycle.
+  // Firmware 5.82 with humidity and pressure; the anemometer is learnt from
+  // this cycle's first answer, and its speed is asked at the cycle's end.
   const Commands commands = runPeriod();
-  EXPECT_EQ(commands, (Commands{"v", "h", "t", "p", "S", "T", "C", "E", "S", "T", "C", "E", "Q", "D", "F"}));
+  EXPECT_EQ(commands, (Commands{"v", "h", "t", "p", "S", "T", "C", "E", "S", "T", "C", "E", "Q", "D", "F", "V"}));
   ASSERT_EQ(cycles.size(), 1u);
   EXPECT_EQ(cycles[0], kWholeCycle);
   EXPECT_EQ(observed, (QStringList{"UpdateSupplyVoltage", "conversions", "EvaluateSafety", "ControlRainHeater", "graphs",
