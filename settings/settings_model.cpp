@@ -178,14 +178,6 @@ void SettingsModel::setParameter(const QString& name, const SettingDefault& valu
   }
 }
 
-void SettingsModel::resetToDefaults() {
-  for (int i = 0; i < count(); ++i) {
-    settings_[i].defaultValue = defaultOf(settings_[i].key);
-    setValue(i, settings_[i].defaultValue);
-  }
-  setValue(cloudLimit2_, settings_[cloudLimit2_].defaultValue);
-}
-
 void SettingsModel::setCondition(const QString& name, std::function<bool()> holds) {
   conditions_.insert(name, std::move(holds));
 }

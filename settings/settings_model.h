@@ -103,8 +103,6 @@ class SettingsModel : public QObject, public SettingsTarget {
   // A load parameter of the defaults (as SettingsEngine::setParameter); the
   // settings with that default that are still at their default follow it.
   void setParameter(const QString& name, const SettingDefault& value);
-  // Every setting back at its default.
-  void resetToDefaults();
 
   // The value the numeric entry field of the setting holds when `value` is
   // written into it: a value too large for its whole digits becomes the

@@ -196,8 +196,6 @@ void StationCycle::TimerGraph_Timer() {
   }
 }
 
-void StationCycle::StartReadCycle() { startReadCycle(settings()); }
-
 void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;

@@ -6,9 +6,10 @@
 // initialisation with their guards against re-entry.
 //
 // The steps that other modules own (conversions, decision, heater, graphs,
-// record and data files, the REMOTE read) and everything the window shows of
-// the cycle are reached through CycleSteps, which the window fills. A step
-// left empty is skipped, so a test can give only the steps it watches.
+// record and data files, the REMOTE read) and everything a window shows of
+// the cycle are reached through CycleSteps, which the station core
+// (station/station_core.h) fills. A step left empty is skipped, so a test can
+// give only the steps it watches.
 //
 // Qt Core only; one thread (the timers, the serial receive event and the
 // user's commands arrive one at a time).
@@ -188,7 +189,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void TimerCommOn_Timer();
   void TimerGraph_Timer();
   void TimerRS232Timeout_Timer();
-  void StartReadCycle();
   // The end of a cycle, once per cycle, in its order: the clock is read
   // once (finishStampMs), the steps run, then cycleFinished is emitted.
   void FinishReadCycle();
