@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-#include "measure/alarm_sound_device.h"
+#include "window/alarm_sound_device.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "window/form_graph_picture.h"

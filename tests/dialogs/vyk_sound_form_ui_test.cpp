@@ -15,7 +15,7 @@
 
 #include "dialogs/vyk_sound_form.h"
 #include "measure/alarm_logic.h"
-#include "measure/alarm_sound_device.h"
+#include "window/alarm_sound_device.h"
 #include "platform/media_player.h"
 #include "station/safety_alarms.h"
 #include "window/dialog_hosts.h"
