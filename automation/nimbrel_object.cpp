@@ -1050,19 +1050,6 @@ void bindSettingMembers(MemberDispatcher& d, const ServicesGetter& services) {
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
 #include "settings/setting_row_members_end.h"
-
-  // CloudLimit(2) has no key of its own (it follows the cloud Unknown
-  // limit), so its member has no row: it writes the threshold, then the
-  // Unknown limit, and reads the threshold.
-  bindCore(d, services, "ThreshTempVCloudy", K::PropertyGet, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    return Variant::fromR8(s.settingsModel().number(Setting::CloudLimit_2));
-  });
-  bindCore(d, services, "ThreshTempVCloudy", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    const double v = a[0].r8();
-    s.settingsModel().setValue(Setting::CloudLimit_2, v);
-    s.settingsModel().setValue(Setting::UnknowCloudGT, v);
-    return kNothing;
-  });
 }
 
 }  // namespace vyk::automation

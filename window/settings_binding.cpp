@@ -27,9 +27,7 @@
 namespace vyk {
 namespace {
 
-// The name of a row's place, by which the load and the save reach it. The
-// binding's members name a setting by the model's key instead: CloudLimit(2)
-// has no row (and no control bound here; the settings panel shows it).
+// The name of a row's place, by which the load and the save reach it.
 const QString& targetOf(Setting setting) { return settingRow(setting).key.target; }
 
 // How a row's target reads and writes its control, by the control's type
@@ -205,7 +203,7 @@ void SettingsBinding::settingChanged(int index) {
   const Setting setting = settingAt(index);
   const int outer = settingToControl_;
   settingToControl_ = index;
-  targets_->setSettingValue(model_.key(index).target, model_.value(index));
+  targets_->setSettingValue(targetOf(setting), model_.value(index));
   settingToControl_ = outer;
   // What the control could take (a list without that position, a field's
   // digits) is the value.
@@ -215,7 +213,7 @@ void SettingsBinding::settingChanged(int index) {
 void SettingsBinding::controlChanged(Setting setting) {
   const int index = settingIndex(setting);
   if (index == settingToControl_) return;
-  const QVariant shown = targets_->settingValue(model_.key(setting).target);
+  const QVariant shown = targets_->settingValue(targetOf(setting));
   if (!shown.isValid()) return;
   const int outer = settingFromControl_;
   const int outerChanges = changesFromControl_;
@@ -239,7 +237,7 @@ bool SettingsBinding::beingTyped(Setting setting) const {
 void SettingsBinding::fieldLeft(Setting setting) {
   const int index = settingIndex(setting);
   if (!model_.correctedOnLeavingField(index)) return;
-  const QVariant shown = targets_->settingValue(model_.key(setting).target);
+  const QVariant shown = targets_->settingValue(targetOf(setting));
   if (shown.isValid() && shown.toDouble() != model_.value(index).toDouble()) settingChanged(index);
 }
 

@@ -152,7 +152,7 @@ class SettingsModelWindow : public ::testing::Test {
       const SettingKey& k = model.key(n);
       const QVariant v = keptAtDefault(k) ? model.defaultValue(n) : test::distinctSettingValue(model, n, shift);
       values << v;
-      if (!keptAtDefault(k)) entries.append({k.section, k.key, test::storedSettingText(k, v)});
+      if (!keptAtDefault(k) && isStored(k)) entries.append({k.section, k.key, test::storedSettingText(k, v)});
     }
     EXPECT_TRUE(platform::SettingsTree(kApplication).setValues(entries));
     return values;
@@ -169,7 +169,7 @@ TEST_F(SettingsModelWindow, EveryKeyArrivesInItsSettingItsControlAndItsMembers) 
   int controls = 0, reads = 0;
   for (const test::GoldenKey& g : test::goldenSettingKeys()) {
     SCOPED_TRACE((g.section + QLatin1Char('/') + g.key + QStringLiteral(" -> ") + g.target).toStdString());
-    const int n = model.indexOfKey(g.section, g.key);
+    const int n = test::settingOfGoldenKey(model, g);
     ASSERT_GE(n, 0);
     const SettingKey& k = model.key(n);
     const QVariant value = model.value(g.target);
