@@ -78,8 +78,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     state.SkipWithError("the image library cannot be loaded");
     return;
   }
-  VykNimbrelBas::FreeImageAvailable = true;
   auto form = std::make_unique<vyk::VykNimbrelForm>();
+  form->program().FreeImageAvailable = true;
   form->setupDevice->RefreshPeriod->setValue(10);
   form->setupGraph->GraphFreq->setValue(1);
   form->setupGraph->GraphNoPoints->setValue(kPoints);

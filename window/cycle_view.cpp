@@ -52,7 +52,7 @@ void blankLabel(QLabel* label) {
 CycleView::CycleView(VykNimbrelForm& form) : f_(form) {
   StationCore& core = f_.core();
   StationOutputs& outputs = core.outputs();
-  outputs.setColumns(&VykNimbrelBas::DataFileColumns);
+  outputs.setColumns(&f_.program().DataFileColumns);
   // The status codes of the outputs go to the outputs view (OutputsView).
   connectControls();
   core.setView(this);
@@ -239,7 +239,7 @@ void CycleView::ShowWindControls() {
   setShown(f.graphs->GraphWind, wind);
   setShown(f.setupGraph->GraphWindGenerate, wind);
   // The image option exists only while the image library is in use.
-  setShown(f.setupGraph->GraphWindImage, wind && VykNimbrelBas::FreeImageAvailable);
+  setShown(f.setupGraph->GraphWindImage, wind && f.program().FreeImageAvailable);
   for (QLabel* l : f.setupGraph->GraphColorWind) setShown(l, wind);
   setShown(f.devicePage->Label17, !wind);
   // The role is the settings model's, whoever chose it.

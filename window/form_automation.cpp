@@ -21,6 +21,8 @@ FormAutomation::~FormAutomation() = default;
 
 // ---- The window -------------------------------------------------------------------
 
+SafetyFlags FormAutomation::objectSafety() { return form_.program().objectSafety; }
+
 QObject* FormAutomation::context() { return &form_; }
 bool FormAutomation::isVisible() const { return form_.isVisible(); }
 QPoint FormAutomation::position() const { return form_.pos(); }

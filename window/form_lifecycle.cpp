@@ -53,7 +53,12 @@ QIcon programIcon() {
 
 }  // namespace
 
-VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
+VykNimbrelForm::VykNimbrelForm(QWidget* parent) : VykNimbrelForm(std::make_unique<ProgramState>(), nullptr, parent) {}
+
+VykNimbrelForm::VykNimbrelForm(ProgramState& program, QWidget* parent) : VykNimbrelForm(nullptr, &program, parent) {}
+
+VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* program, QWidget* parent)
+    : QMainWindow(parent), ownProgram_(std::move(own)), program_(program ? *program : *ownProgram_) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
   buildControls();
@@ -61,7 +66,7 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
       ShellView::Parts{.window = this, .station = &station, .cycle = &cycle(), .alarms = &core_->alarms(), .runFrame = runFrame,
                        .statusLines = statusLines, .SSTab1 = SSTab1, .SSTab3 = SSTab3, .setupDevice = setupDevice,
                        .setupGraph = setupGraph,
-                       .iconFiles = &core_->iconFiles()},
+                       .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
       ShellView::WindowCalls{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
           .showMessageBox = [this](const QString& text, int style, const QString& title) {
@@ -102,7 +107,7 @@ void VykNimbrelForm::Form_Load() {
   };
   hooks.afterOffsets = [this] {
     core_->iconFiles().setFolder(platform::generatedFilesFolder());
-    setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
+    setWindowTitle(program_.AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : program_.AppTitle);
   };
   hooks.position = [this, &settings] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -218,7 +223,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AskWindow); };
   hooks.released = [this] {
     shell_->removeTrayIcon();
-    if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+    if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
   // Attached clients keep the program open against the close button.
   if (core_->Unload(systemClose_, hooks).refuse) {
@@ -253,8 +258,8 @@ void VykNimbrelForm::closeOnLostDisplay() {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
   hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AsLastMoved); };
-  hooks.released = [] {
-    if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  hooks.released = [this] {
+    if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
   // The system's order: attached clients do not hold it.
   core_->Unload(true, hooks);

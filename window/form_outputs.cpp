@@ -21,11 +21,12 @@ void VykNimbrelForm::buildOutputViews() {
   outputsSide.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return writeSettingOf(control, SettingKind::Text, text);
   };
+  outputsSide.columns = &program_.DataFileColumns;
   outputsView_ = std::make_unique<OutputsView>(*setupNetwork, *statusLines, stationOutputs(), *settings_, *this,
                                                std::move(outputsSide));
 
   stationGraphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
-  stationGraphs().setImageLibraryInUse([] { return VykNimbrelBas::FreeImageAvailable; });
+  stationGraphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
   GraphsView::WindowSide graphsSide;
   graphsSide.labelSettingWriter = [this](QLabel* label) { return labelSettingWriter(label); };
   graphsSide.showTempLimits = [this] { return ShowTempLimits(); };

@@ -33,6 +33,7 @@
 #include "controls/panel_controls.h"
 #include "window/panels.h"
 #include "window/form_state.h"
+#include "window/program_state.h"
 #include "window/shell_view.h"
 #include "window/safety_view.h"
 #include "settings/role_layout.h"
@@ -79,11 +80,21 @@ class VykNimbrelForm : public QMainWindow {
   friend class automation::FormAutomation;
 
  public:
+  // A window on the program's state, which outlives it (the start routine's),
+  // or on a state of its own.
+  explicit VykNimbrelForm(ProgramState& program, QWidget* parent = nullptr);
   explicit VykNimbrelForm(QWidget* parent = nullptr);
   ~VykNimbrelForm() override;
 
+  // The program's state: caption, image library, record columns, the
+  // automation objects' safety answers.
+  ProgramState& program() { return program_; }
+
   // ---- State -------------------------------------------------------------
  private:
+  VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* program, QWidget* parent);
+  std::unique_ptr<ProgramState> ownProgram_;
+  ProgramState& program_;
   // The settings, one value per stored setting: the window's, read by the
   // core.
   std::unique_ptr<SettingsModel> settings_ = std::make_unique<SettingsModel>();

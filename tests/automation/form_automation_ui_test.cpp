@@ -202,7 +202,7 @@ TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
 }
 
 TEST_F(NimbrelMembers, ObjectsCountThemselvesAndTheClientAloneMayStopTheDevice) {
-  VykNimbrelBas::SafeForScripting = true;  // as the start routine sets it
+  form->program().objectSafety.safeForScripting = true;  // as the start routine sets it
   DispatchInterface* first = newNimbrelObject([this] { return form.get(); });
   DispatchInterface* second = newNimbrelObject([this] { return form.get(); });
   EXPECT_EQ(form->station.run.COMNoUsers, 2);

@@ -89,8 +89,8 @@ TEST(FileStructForm, TicksAndResetInTheWindow) {
 class FileStructRecord : public testing::Test {
  protected:
   void SetUp() override {
-    VykNimbrelBas::DataFileColumns = defaultDataFileColumns();
     form = std::make_unique<VykNimbrelForm>();
+    form->program().DataFileColumns = defaultDataFileColumns();
     recordDir = test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
@@ -103,7 +103,6 @@ class FileStructRecord : public testing::Test {
   }
   void TearDown() override {
     form.reset();
-    VykNimbrelBas::DataFileColumns = {};
   }
   std::unique_ptr<VykNimbrelForm> form;
   QString recordDir;

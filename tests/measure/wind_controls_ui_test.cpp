@@ -18,13 +18,12 @@ namespace {
 class WindControls : public ::testing::Test {
  protected:
   void SetUp() override {
-    VykNimbrelBas::FreeImageAvailable = true;
     f = std::make_unique<VykNimbrelForm>();
+    f->program().FreeImageAvailable = true;
     f->setupNetwork->NBRole[0]->setChecked(true);
   }
   void TearDown() override {
     f.reset();
-    VykNimbrelBas::FreeImageAvailable = false;
   }
   void showWind(bool wind) {
     f->unit().IsWindPresent = wind;

@@ -49,11 +49,9 @@ class FormGraphs : public testing::Test {
     form->unit().PressureSensorState = 1;
     form->station.cycle.GraphPointDue = true;
     form->station.run.LastReading = 45000.5;
-    savedFreeImage = VykNimbrelBas::FreeImageAvailable;
   }
   void TearDown() override {
     form.reset();
-    VykNimbrelBas::FreeImageAvailable = savedFreeImage;
   }
   // Every graph, in the order of a cycle's end.
   void updateAll() {
@@ -63,7 +61,6 @@ class FormGraphs : public testing::Test {
 
   std::unique_ptr<VykNimbrelForm> form;
   QString imageDir;
-  bool savedFreeImage = false;
 };
 
 TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
@@ -200,7 +197,7 @@ TEST_F(FormGraphs, UpdateConditions) {
 
 TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
-  VykNimbrelBas::FreeImageAvailable = true;
+  form->program().FreeImageAvailable = true;
   for (GraphKind kind : kGraphKinds) setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
   // The images are drawn off screen: a minimised (or never shown) window
   // writes them all the same.
@@ -227,7 +224,7 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
 // its page shows; one that writes its image file is drawn at its update.
 TEST_F(FormGraphs, AGraphIsDrawnWhenItsPageShowsOrItsImageIsWritten) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
-  VykNimbrelBas::FreeImageAvailable = true;
+  form->program().FreeImageAvailable = true;
   setCheckBoxValue(form->graphsView().graphImageBox(GraphKind::Humidity), 1);
   form->SSTab1->setCurrentWidget(form->graphs);
   form->graphs->SSTab2->setCurrentWidget(form->graphs->GraphCloud->parentWidget());
@@ -250,7 +247,7 @@ TEST_F(FormGraphs, AGraphIsDrawnWhenItsPageShowsOrItsImageIsWritten) {
 
 TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
-  VykNimbrelBas::FreeImageAvailable = true;
+  form->program().FreeImageAvailable = true;
   setCheckBoxValue(form->setupGraph->GraphCloudImage, 1);
   const struct {
     const char* what;
@@ -275,7 +272,7 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   }
   EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Vyk_Image*")}).isEmpty()) << "written into the working folder";
   // The image library switched off: no file and no code.
-  VykNimbrelBas::FreeImageAvailable = false;
+  form->program().FreeImageAvailable = false;
   form->ShowStatus2(QString(), 0);
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QString());
   form->graphsView().UpdateCloudGraph();

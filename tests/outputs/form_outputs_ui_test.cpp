@@ -134,8 +134,8 @@ void fillWet(VykNimbrelForm& f) {
 class FormOutputs : public testing::Test {
  protected:
   void SetUp() override {
-    VykNimbrelBas::DataFileColumns = defaultDataFileColumns();
     form = std::make_unique<VykNimbrelForm>();
+    form->program().DataFileColumns = defaultDataFileColumns();
     recordDir = tempRoot() + QStringLiteral("/records");
     dataDir = tempRoot() + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(recordDir));
@@ -155,7 +155,6 @@ class FormOutputs : public testing::Test {
   }
   void TearDown() override {
     form.reset();
-    VykNimbrelBas::DataFileColumns = {};
   }
 
   QString recordPath() const { return recordDir + QStringLiteral("/night.csv"); }
@@ -250,7 +249,7 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
     for (int role : {0, 1}) {
       for (const auto& [tableTag, table] :
            {std::pair{"default", defaultDataFileColumns()}, std::pair{"edited", editedColumns()}}) {
-        VykNimbrelBas::DataFileColumns = table;
+        form->program().DataFileColumns = table;
         form->setLocale(locale);
         form->setupNetwork->NBRole[size_t(role)]->setChecked(true);
         form->setupNetwork->chkDebug->setChecked(true);

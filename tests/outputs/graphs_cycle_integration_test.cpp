@@ -47,7 +47,7 @@ struct GraphsCycle : LinkWindowTest {
     store("Window", "GraphImagePath", imageDir);
     store("Window", "ImageType", QStringLiteral("1"));
     loadWindow();
-    ASSERT_TRUE(VykNimbrelBas::FreeImageAvailable);
+    ASSERT_TRUE(form->program().FreeImageAvailable);
     form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();

@@ -566,7 +566,7 @@ TEST_F(FormSettings, ImageKeysAreLeftAloneWithoutTheImageLibrary) {
                            "[Window]\nImageCloud=1\nGraphImagePath=/srv/images\nImageType=0\nQualityTop=True\n"
                            "GraphCloud=0\n"));
   auto form = load();
-  EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
+  EXPECT_FALSE(form->program().FreeImageAvailable);
   EXPECT_EQ(form->setupGraph->GraphCloudImage->checkState(), Qt::Unchecked);
   EXPECT_TRUE(form->setupGraph->GraphCloudImage->isHidden());
   EXPECT_NE(form->setupGraph->GraphImagePath->text(), QStringLiteral("/srv/images"));

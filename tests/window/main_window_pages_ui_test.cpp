@@ -321,9 +321,10 @@ TEST(MainWindowPages, EveryLevelNameOfTheAcceptedLengthShowsWholeWhereverItShows
 }
 
 TEST(MainWindowPages, TheImageSettingsAreWholeInSightAtTheGraphPanelsEndInBothImageTypes) {
-  VykNimbrelBas::FreeImageAvailable = true;
-  auto form = vyk::test::loadedWindow();
-  VykNimbrelBas::FreeImageAvailable = false;
+  vyk::ProgramState program;
+  program.FreeImageAvailable = true;
+  auto form = vyk::test::loadedWindow(&program);
+  program.FreeImageAvailable = false;
   form->show();
   form->SSTab1->setCurrentIndex(4);
   form->SSTab3->setCurrentIndex(1);

@@ -29,8 +29,9 @@ using vyk::test::backColourOf;
 using vyk::test::settingsFile;
 
 TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
-  VykNimbrelBas::AppTitle = vyk::buildAppTitle(1, 5, 7);
-  auto form = vyk::test::loadedWindow();
+  vyk::ProgramState program;
+  program.AppTitle = vyk::buildAppTitle(1, 5, 7);
+  auto form = vyk::test::loadedWindow(&program);
   // The load applies the stored role once: the caption carries its word.
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel MASTER (v1.05.007)"));
   EXPECT_TRUE(form->loadCompleted()) << qPrintable(form->loadProblems().join('\n'));
@@ -204,11 +205,12 @@ TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
   vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
   ASSERT_TRUE(tree.setValue(QStringLiteral("FreeImage"), QStringLiteral("FreeImageUse"), QStringLiteral("False")));
   const int callsBefore = vyk::platform::FreeImageLibrary::callCount();
-  ASSERT_TRUE(VykNimbrelBas::Main());
+  static vyk::ProgramState program;  // outlives the window, which deletes itself
+  ASSERT_TRUE(VykNimbrelBas::Main(program));
   auto* form = VykNimbrelBas::mainForm();
   ASSERT_NE(form, nullptr);
   form->cycle().TimerInitialization.stop();
-  EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
+  EXPECT_FALSE(program.FreeImageAvailable);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message
   EXPECT_FALSE(form->setupGraph->GraphCloudImage->isVisibleTo(form));
   EXPECT_EQ(form->setupGraph->GraphCloudImage->checkState(), Qt::Unchecked);
@@ -233,7 +235,8 @@ TEST(MainWindow, FreeImageThatCannotLoadShowsItsMessageAndTheProgramGoesOn) {
       box->accept();
     }
   });
-  ASSERT_TRUE(VykNimbrelBas::Main());
+  static vyk::ProgramState program;  // outlives the window, which deletes itself
+  ASSERT_TRUE(VykNimbrelBas::Main(program));
   qunsetenv("VYK_FREEIMAGE_LIBRARY");
   EXPECT_TRUE(text->startsWith(QStringLiteral("FreeImage.dll file must be present in directory\n\r")));
   auto* form = VykNimbrelBas::mainForm();

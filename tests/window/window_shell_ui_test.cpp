@@ -101,8 +101,9 @@ TEST(WindowShell, MinimiseHidesTheWindowOnlyWithANotificationArea) {
 
 TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   TrayInPlace tray(true);
-  VykNimbrelBas::AppTitle = QStringLiteral("Vyk_Nimbrel (v1.05.007)");
-  auto form = vyk::test::loadedWindow();
+  vyk::ProgramState program;
+  program.AppTitle = QStringLiteral("Vyk_Nimbrel (v1.05.007)");
+  auto form = vyk::test::loadedWindow(&program);
   FakeTray* icon = fakeTray(*form);
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->shown);
