@@ -18,12 +18,12 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
   host.initialize = [&form](int portIndex, const QString& folder) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs.
-    form.setupNetwork->LblNetPath->setText(folder);
+    form.setupNetwork()->LblNetPath->setText(folder);
     for (const Setting place : {Setting::LblPathName_Caption, Setting::GraphImagePath_Caption, Setting::LblPathNameCCDAP4_Caption,
                                 Setting::NetPathMaster})
       form.settingsModel().setValue(place, folder);
     {
-      const QSignalBlocker block(form.setupDevice->COMPort);
+      const QSignalBlocker block(form.setupDevice()->COMPort);
       form.settingsModel().setValue(Setting::COMPort_ListIndex, portIndex);
     }
     // The installation state is a setting the station follows.
@@ -37,12 +37,12 @@ VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
   VykSoundForm::Host host;
   host.window = &form;
   host.lastMusicDir = form.settingsModel().text(Setting::LastMusicDir);
-  host.setAlarmWindowOn = [&form](bool open) { form.alarms().setAlarmWindowOpen(open); };
+  host.setAlarmWindowOn = [&form](bool open) { form.core().alarms().setAlarmWindowOpen(open); };
   host.setLastMusicDir = [&form](const QString& folder) { form.settingsModel().setValue(Setting::LastMusicDir, folder); };
   host.setSoundReference = [&form](TaggedCheckBox* box, const QString& reference) {
-    form.writeSettingOf(box, SettingKind::Text, reference);
+    form.settingsBinding().writeSettingOf(box, SettingKind::Text, reference);
   };
-  host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.SetAlarmIcons(box, on); };
+  host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.safetyView().SetAlarmIcons(box, on); };
   return host;
 }
 

@@ -12,7 +12,7 @@ namespace vyk::test {
 inline std::unique_ptr<VykNimbrelForm> loadedWindow(ProgramState* program = nullptr) {
   auto form = program ? std::make_unique<VykNimbrelForm>(*program) : std::make_unique<VykNimbrelForm>();
   form->Form_Load();
-  form->cycle().TimerInitialization.stop();
+  form->core().cycle().TimerInitialization.stop();
   return form;
 }
 
