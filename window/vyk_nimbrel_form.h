@@ -122,7 +122,6 @@ class VykNimbrelForm : public QMainWindow {
   StatusLines* statusLines() const { return statusLines_; }
   QTabWidget* SSTab1() const { return SSTab1_; }  // "Sensor", "Graphs", "Limits", "Unsafe", "Setup", "Device"
   QTabWidget* SSTab3() const { return SSTab3_; }  // the "Setup" page: "Device", "Graph", "Alarm", "Network", "Script"
-  SensorPanel* sensor() const { return sensor_; }
   GraphsPanel* graphs() const { return graphs_; }
   LimitsPanel* limits() const { return limits_; }
   UnsafePanel* unsafe() const { return unsafe_; }
