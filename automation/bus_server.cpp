@@ -142,12 +142,6 @@ int BusClassServer::objectCount(const QString& owner) const {
   return n;
 }
 
-QStringList BusClassServer::objectPaths() const {
-  QStringList paths;
-  for (const auto& [path, s] : objects_) paths << path;
-  return paths;
-}
-
 QString BusClassServer::interfacesXml(const Served& s) const {
   return typedInterfaceXml(*s.table, s.typedInterface) + dispatchInterfaceXml() + objectSafetyInterfaceXml();
 }

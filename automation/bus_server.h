@@ -88,7 +88,6 @@ class BusClassServer : public QDBusVirtualObject {
   // unique name).
   int objectCount() const;
   int objectCount(const QString& owner) const;
-  QStringList objectPaths() const;
 
   // QDBusVirtualObject
   QString introspect(const QString& path) const override;

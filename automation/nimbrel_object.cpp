@@ -28,9 +28,6 @@
 
 namespace vyk::automation {
 
-bool nimbrelSafeForScripting = false;
-bool nimbrelSafeForInitializing = false;
-
 namespace {
 
 constexpr ColourRef kFlashColour = 0x80FFFF;
@@ -484,7 +481,8 @@ class CountedObject : public DispatchInterface {
 
 class DispatcherObject : public CountedObject {
  public:
-  explicit DispatcherObject(std::unique_ptr<MemberDispatcher> d) : dispatcher_(std::move(d)) {}
+  DispatcherObject(std::unique_ptr<MemberDispatcher> d, ServicesGetter services)
+      : dispatcher_(std::move(d)), services_(std::move(services)) {}
   Result<std::vector<qint32>> GetIDsOfNames(const QStringList& names) override { return dispatcher_->GetIDsOfNames(names); }
   Result<Variant> Invoke(qint32 dispid, quint16 flags, std::vector<Variant> args) override {
     return dispatcher_->Invoke(dispid, flags, std::move(args));
@@ -502,8 +500,16 @@ class DispatcherObject : public CountedObject {
   }
 
  private:
-  static SafetyFlags flags() { return {nimbrelSafeForScripting, nimbrelSafeForInitializing}; }
+  // Asked at each call: the program's answers, or safe for neither once
+  // the program's services are gone.
+  SafetyFlags flags() const {
+    NimbrelServices* s = services_();
+    return s ? s->objectSafety() : SafetyFlags{false, false};
+  }
   std::unique_ptr<MemberDispatcher> dispatcher_;
+
+ protected:
+  ServicesGetter services_;
 };
 
 // Each Nimbrel object (and each connection that holds through the window
@@ -537,7 +543,7 @@ quint64 holderOfCaller() {
 class NimbrelObject : public DispatcherObject {
  public:
   NimbrelObject(ServicesGetter services, quint64 number)
-      : DispatcherObject(makeNimbrelDispatcher(services, number)), services_(std::move(services)), number_(number) {
+      : DispatcherObject(makeNimbrelDispatcher(services, number), services), number_(number) {
     if (NimbrelServices* s = services_()) RegisterUsers(*s, +1);
   }
   ~NimbrelObject() override {
@@ -548,7 +554,6 @@ class NimbrelObject : public DispatcherObject {
   }
 
  private:
-  ServicesGetter services_;
   quint64 number_;
 };
 
@@ -616,7 +621,7 @@ std::unique_ptr<MemberDispatcher> makeNimbrelDispatcher(ServicesGetter services,
   bindCore(*d, services, "MForm", K::Method, [services](NimbrelServices&, Arguments&) -> Result<Variant> {
     std::shared_ptr<DispatchInterface>& object = windowObject();
     if (!object)
-      object = std::shared_ptr<DispatchInterface>(new DispatcherObject(makeFormDispatcher(services)),
+      object = std::shared_ptr<DispatchInterface>(new DispatcherObject(makeFormDispatcher(services), services),
                                                   [](DispatchInterface* o) { o->Release(); });
     return Variant::fromDispatch(DispatchRef{QString(), object});
   });
@@ -804,7 +809,7 @@ BusClassServer* serveNimbrel(const QDBusConnection& connection, ServicesGetter s
   // The window object of MForm, at /Nimbrel/MForm for as long as the server
   // runs, bound to this server's services.
   std::shared_ptr<DispatchInterface>& object = windowObject();
-  object = std::shared_ptr<DispatchInterface>(new DispatcherObject(makeFormDispatcher(services)),
+  object = std::shared_ptr<DispatchInterface>(new DispatcherObject(makeFormDispatcher(services), services),
                                               [](DispatchInterface* o) { o->Release(); });
   server->addFixedObject(QString::fromLatin1(kFormObjectName), object.get(), &formMemberTable(),
                          QString::fromLatin1(kFormInterface));
@@ -1050,19 +1055,6 @@ void bindSettingMembers(MemberDispatcher& d, const ServicesGetter& services) {
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
 #include "settings/setting_row_members_end.h"
-
-  // CloudLimit(2) has no key of its own (it follows the cloud Unknown
-  // limit), so its member has no row: it writes the threshold, then the
-  // Unknown limit, and reads the threshold.
-  bindCore(d, services, "ThreshTempVCloudy", K::PropertyGet, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    return Variant::fromR8(s.settingsModel().number(Setting::CloudLimit_2));
-  });
-  bindCore(d, services, "ThreshTempVCloudy", K::PropertyPut, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    const double v = a[0].r8();
-    s.settingsModel().setValue(Setting::CloudLimit_2, v);
-    s.settingsModel().setValue(Setting::UnknowCloudGT, v);
-    return kNothing;
-  });
 }
 
 }  // namespace vyk::automation

@@ -53,11 +53,6 @@ BusClassServer* serveNimbrel(const QDBusConnection& connection, ServicesGetter s
 // error; the program runs on without the bus.
 BusClassServer* startNimbrelServer(const QString& executable, ServicesGetter services);
 
-// The object-safety answers of the objects: safe for scripting and for
-// initialising; the start routine sets both.
-extern bool nimbrelSafeForScripting;
-extern bool nimbrelSafeForInitializing;
-
 inline constexpr const char* kNimbrelBusName = "Vyk_Nimbrel.Nimbrel";
 inline constexpr const char* kNimbrelClassPath = "/Nimbrel";
 inline constexpr const char* kNimbrelInterface = "Vyk_Nimbrel._Nimbrel";

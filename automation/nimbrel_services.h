@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "automation/object_safety.h"
 #include "base/colours.h"
 #include "measure/safety_decision.h"
 #include "settings/setting_handles.h"
@@ -100,6 +101,10 @@ class NimbrelServices {
   virtual void recordStop() = 0;
   // The main window; null when the program runs without one.
   virtual WindowAdaptor* window() = 0;
+  // The objects' answers to the object-safety interface (safe for
+  // scripting, safe for initialising), as the program's start settled them:
+  // safe for neither where no start routine said otherwise.
+  virtual SafetyFlags objectSafety() { return {false, false}; }
 };
 
 // The services of the running program; null when they are gone.

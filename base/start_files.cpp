@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "base/helpers.h"
 
@@ -15,10 +14,6 @@ QString FindFileInFolder(const QString& folder, const QString& fileName) {
   for (const QString& name : found)
     if (name.compare(fileName, Qt::CaseInsensitive) == 0) return name;
   return {};
-}
-
-bool FileInAppFolder(const QString& fileName) {
-  return !FindFileInFolder(vyk::platform::programFolder(), fileName).isEmpty();
 }
 
 void DeleteFileIfPresent(const QString& folder, const QString& fileName) {

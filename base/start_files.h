@@ -13,9 +13,8 @@ namespace VykNimbrelBas {
 // Failures are skipped silently.
 void InstallDownloadedUpdater(const QString& folder);
 
-// A file of that name (any letter case) is in the program folder.
-bool FileInAppFolder(const QString& fileName);
-// The same test in any folder: the name as found there, or empty text.
+// A file of that name (any letter case) in the folder: the name as found
+// there, or empty text.
 QString FindFileInFolder(const QString& folder, const QString& fileName);
 // Deletes folder/name when present (the named file itself when the folder is
 // empty). Failures are ignored.

@@ -78,25 +78,25 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     state.SkipWithError("the image library cannot be loaded");
     return;
   }
-  VykNimbrelBas::FreeImageAvailable = true;
   auto form = std::make_unique<vyk::VykNimbrelForm>();
-  form->setupDevice->RefreshPeriod->setValue(10);
-  form->setupGraph->GraphFreq->setValue(1);
-  form->setupGraph->GraphNoPoints->setValue(kPoints);
+  form->program().FreeImageAvailable = true;
+  form->setupDevice()->RefreshPeriod->setValue(10);
+  form->setupGraph()->GraphFreq->setValue(1);
+  form->setupGraph()->GraphNoPoints->setValue(kPoints);
   const QString images = QDir::homePath() + QStringLiteral("/images");
   QDir().mkpath(images);
-  form->setupGraph->GraphImagePath->setText(images);
-  vyk::setCheckBoxValue(form->setupGraph->ImageType, 1);
+  form->setupGraph()->GraphImagePath->setText(images);
+  vyk::setCheckBoxValue(form->setupGraph()->ImageType, 1);
   for (vyk::GraphKind kind : vyk::kGraphKinds) {
     vyk::setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 1);
     vyk::setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
-    form->station.graphStore(kind) = fullStore(10, 5);
+    form->core().station().graphStore(kind) = fullStore(10, 5);
   }
   // Colours and captions as a loaded window has them (a bare window paints
   // everything in its own grey).
   const QColor levels[3] = {QColor(192, 255, 192), QColor(255, 255, 192), QColor(255, 224, 192)};
-  for (auto* triple : {&form->limits->ColorCloud, &form->limits->ColorRain, &form->limits->ColorWind, &form->limits->ColorDay, &form->limits->ColorHumidity,
-                       &form->limits->ColorPressure})
+  for (auto* triple : {&form->limits()->ColorCloud, &form->limits()->ColorRain, &form->limits()->ColorWind, &form->limits()->ColorDay, &form->limits()->ColorHumidity,
+                       &form->limits()->ColorPressure})
     for (int i = 0; i < 3; ++i) {
       vyk::setBackColour((*triple)[i], levels[i]);
       (*triple)[i]->setText(QStringLiteral("Level %1").arg(i + 1));
@@ -109,14 +109,14 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   }
   form->settingsModel().setValue(vyk::Setting::GraphTempMax, 30.0);
   form->settingsModel().setValue(vyk::Setting::GraphTempMin, -30.0);
-  form->unit().HumiditySensorState = 1;
-  form->unit().PressureSensorState = 1;
-  form->station.cycle.GraphPointDue = true;
-  form->station.readings.Value_Cloud = -15;
-  form->station.readings.Value_Temp = 8;
+  form->core().station().unit.HumiditySensorState = 1;
+  form->core().station().unit.PressureSensorState = 1;
+  form->core().station().cycle.GraphPointDue = true;
+  form->core().station().readings.Value_Cloud = -15;
+  form->core().station().readings.Value_Temp = 8;
   double t = kDay + (kPoints + 200) * kStepDays;
   for (auto _ : state) {
-    form->station.run.LastReading = t;
+    form->core().station().run.LastReading = t;
     t += kStepDays;
     form->graphsView().UpdateCloudGraph();
     form->graphsView().UpdateRainGraph();
@@ -126,14 +126,14 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     form->graphsView().UpdateHumidityGraph();
     form->graphsView().UpdatePressureGraph();
   }
-  if (!form->statusLines->StatusBar2->text().trimmed().isEmpty())
-    state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->statusLines->StatusBar2->text()));
+  if (!form->statusLines()->StatusBar2->text().trimmed().isEmpty())
+    state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->statusLines()->StatusBar2->text()));
   qint64 bytes = 0;
   for (const QFileInfo& f : QDir(images).entryInfoList(QDir::Files)) bytes += f.size();
   state.counters["width"] = vyk::kGraphPictureWidth;
   state.counters["height"] = vyk::kGraphPictureHeight;
   state.counters["png_kb"] = static_cast<double>(bytes) / 1024;
-  state.counters["columns"] = form->station.graphStore(vyk::GraphKind::Cloud).capacity();
+  state.counters["columns"] = form->core().station().graphStore(vyk::GraphKind::Cloud).capacity();
   form.reset();
 }
 BENCHMARK(BM_CycleSevenGraphsPng)->Unit(benchmark::kMillisecond);

@@ -57,24 +57,24 @@ void BM_FullReadCycle9600(benchmark::State& state) {
     s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("5"));
   }
   auto form = std::make_unique<vyk::VykNimbrelForm>();
-  form->setupDevice->CheckStartApp->setChecked(true);
+  form->setupDevice()->CheckStartApp->setChecked(true);
   form->Form_Load();
-  form->limits->UnknownRS232NoError->setValue(3);
+  form->limits()->UnknownRS232NoError->setValue(3);
   auto idle = [&] {
-    return !form->cycle().TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+    return !form->core().cycle().TimerGraph.isActive() && !form->core().station().cycle.CycleBusy && form->core().deviceLink().queue().QueueActive == 0;
   };
-  if (!waitFor([&] { return form->cycle().TimerCommOn.isActive(); }, 5000)) {
+  if (!waitFor([&] { return form->core().cycle().TimerCommOn.isActive(); }, 5000)) {
     state.SkipWithError("the window did not start");
     return;
   }
-  form->cycle().TimerCommOn.stop();
+  form->core().cycle().TimerCommOn.stop();
   // The version cycle and the one that learns the anemometer.
   for (int i = 0; i < 3; ++i) {
     if (!waitFor(idle, 20000)) {
       state.SkipWithError("a cycle did not end");
       return;
     }
-    if (i < 2) form->cycle().TimerCommOn_Timer();
+    if (i < 2) form->core().cycle().TimerCommOn_Timer();
   }
 
   vyk::sim::ProtocolUnit protocol(unit.scenario());
@@ -83,12 +83,12 @@ void BM_FullReadCycle9600(benchmark::State& state) {
   std::vector<double> turns;
   for (auto _ : state) {
     const std::size_t from = unit.log().size();
-    form->cycle().TimerCommOn_Timer();
+    form->core().cycle().TimerCommOn_Timer();
     if (!waitFor(idle, 20000)) {
       state.SkipWithError("a cycle did not end");
       return;
     }
-    const double wall = form->station.readings.Value_Cycle;
+    const double wall = form->core().station().readings.Value_Cycle;
     state.SetIterationTime(wall);
     const auto log = unit.log();
     double chars = 0;
@@ -110,7 +110,7 @@ void BM_FullReadCycle9600(benchmark::State& state) {
   state.counters["ratio"] = lineMs > 0 ? wallMs / lineMs : 0;
   state.counters["turn_median_us"] = turns.empty() ? 0 : turns[turns.size() / 2];
   state.counters["turn_max_us"] = turns.empty() ? 0 : turns.back();
-  form->cycle().TimerCommOn.stop();
+  form->core().cycle().TimerCommOn.stop();
   form.reset();
 }
 BENCHMARK(BM_FullReadCycle9600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -153,7 +153,7 @@ bool waitFor(vyk::VykNimbrelForm& form, const std::function<bool()>& done, int m
   // Checked directly at the end of each handled reply: a queued check would
   // post an event, and wake the loop, for every reply, which is the
   // benchmark's cost and not the program's.
-  QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, &loop, check);
+  QObject::connect(&form.core().deviceLink(), &vyk::DeviceLink::replyHandled, &loop, check);
   poll.start(500);
   loop.exec();
   return done();
@@ -195,7 +195,7 @@ struct Running {
   int events = 0;
 
   bool idle() const {
-    return !form->cycle().TimerGraph.isActive() && !form->station.cycle.CycleBusy && form->deviceLink().queue().QueueActive == 0;
+    return !form->core().cycle().TimerGraph.isActive() && !form->core().station().cycle.CycleBusy && form->core().deviceLink().queue().QueueActive == 0;
   }
 };
 
@@ -220,21 +220,21 @@ std::unique_ptr<Running> startRunning(int baud, std::string& why) {
   }
   r->form = std::make_unique<vyk::VykNimbrelForm>();
   auto& form = *r->form;
-  form.setupDevice->CheckStartApp->setChecked(true);
+  form.setupDevice()->CheckStartApp->setChecked(true);
   form.Form_Load();
-  form.limits->UnknownRS232NoError->setValue(3);
-  QObject::connect(&form.deviceLink(), &vyk::DeviceLink::replyHandled, [raw = r.get()] { ++raw->events; });
-  if (!waitFor(form, [&] { return form.cycle().TimerCommOn.isActive(); }, 20000)) {
+  form.limits()->UnknownRS232NoError->setValue(3);
+  QObject::connect(&form.core().deviceLink(), &vyk::DeviceLink::replyHandled, [raw = r.get()] { ++raw->events; });
+  if (!waitFor(form, [&] { return form.core().cycle().TimerCommOn.isActive(); }, 20000)) {
     why = "the window did not start";
     return nullptr;
   }
-  form.cycle().TimerCommOn.stop();
+  form.core().cycle().TimerCommOn.stop();
   for (int i = 0; i < 3; ++i) {
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
       why = "a cycle did not end";
       return nullptr;
     }
-    if (i < 2) form.cycle().TimerCommOn_Timer();
+    if (i < 2) form.core().cycle().TimerCommOn_Timer();
   }
   return r;
 }
@@ -258,7 +258,7 @@ void BM_ReceiveCycle(benchmark::State& state) {
     const auto [woken0, slept0] = wakeups();
     const double faults0 = pageFaults();
     t.start();
-    form.cycle().TimerCommOn_Timer();
+    form.core().cycle().TimerCommOn_Timer();
     if (!waitFor(form, [&] { return r->idle(); }, 20000)) {
       perfControl("disable");
       state.SkipWithError("a cycle did not end");
@@ -311,14 +311,14 @@ void BM_RunningLoad(benchmark::State& state) {
   const int kPeriods = periods && std::atoi(periods) > 0 ? std::atoi(periods) : 6;
   double percent = 0, perPeriod = 0;
   for (auto _ : state) {
-    form.cycle().TimerCommOn.start(form.station.cycle.CyclePeriodMs);
+    form.core().cycle().TimerCommOn.start(form.core().station().cycle.CyclePeriodMs);
     QElapsedTimer t;
     const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     t.start();
-    pause(kPeriods * form.station.cycle.CyclePeriodMs);
+    pause(kPeriods * form.core().station().cycle.CyclePeriodMs);
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     const double w = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    form.cycle().TimerCommOn.stop();
+    form.core().cycle().TimerCommOn.stop();
     state.SetIterationTime(w / 1e3);
     percent = 100.0 * cpu / w;
     perPeriod = cpu / kPeriods;

@@ -286,8 +286,6 @@ void VykGetNumber::setForeColor(quint32 colour) {
   applyColour(QPalette::Text, colour);
 }
 
-QFont VykGetNumber::Font() const { return Txt->font(); }
-
 void VykGetNumber::Refresh() { Txt->update(); }
 
 int VykGetNumber::SelStart() const {
@@ -301,15 +299,7 @@ void VykGetNumber::setSelStart(int start) {
 
 int VykGetNumber::SelLength() const { return static_cast<int>(Txt->selectionLength()); }
 
-void VykGetNumber::setSelLength(int length) {
-  const int start = SelStart();
-  const int room = static_cast<int>(Txt->text().size()) - start;
-  Txt->setSelection(start, std::clamp(length, 0, room));
-}
-
 QString VykGetNumber::SelText() const { return Txt->selectedText(); }
-
-void VykGetNumber::setSelText(const QString& text) { Txt->insert(text); }
 
 QString VykGetNumber::Text() const { return Txt->text(); }
 

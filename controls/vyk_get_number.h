@@ -78,20 +78,15 @@ class VykGetNumber : public QWidget {
   // The control's own enabled state; set it with QWidget::setEnabled.
   bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
 
-  // The field's font; set it with QWidget::setFont (it reaches Txt).
-  QFont Font() const;
-
   quint32 ForeColor() const { return foreColor_; }
   void setForeColor(quint32 colour);
 
   void Refresh();
 
   int SelLength() const;
-  void setSelLength(int length);
   int SelStart() const;
   void setSelStart(int start);
   QString SelText() const;
-  void setSelText(const QString& text);  // replaces the selection; the cut applies
 
   QString Text() const;
   void setText(const QString& text);  // the cut applies, as when typing

@@ -343,7 +343,6 @@ void KEPFileLoaderForm1::loadArmed() {
   ProgressBar1->Refresh();
   ProgressBar1->show();
   Timer1->start(timeoutInterval());
-  LoadStarted = false;
   EnableControls(false);
   setStatus(AutoResetUnit ? QStringLiteral("Unit is resetting...") : QStringLiteral("RESET microprocessor to start loading."),
             kGreen);
@@ -369,7 +368,6 @@ void KEPFileLoaderForm1::VykComm_OnComm() {
       stopLoadTimers();
       setStatus(QStringLiteral("Loading  ..."), kGreen);
       LoadStartTime = platform::steadyMilliseconds();
-      LoadStarted = true;
       Timer2->start(timeoutInterval());
     }
     if (step.answered) Timer2->start(timeoutInterval());
@@ -393,7 +391,6 @@ void KEPFileLoaderForm1::finishLoad() {
   const bool drained = port_->drain();
   const QString reason = port_->errorString();
   port_->close();
-  LoadStarted = false;
   transfer_.reset();
   if (!drained) {
     setStatus(QStringLiteral("Loading failed: the last bytes did not reach the unit (") + reason + QStringLiteral(")"),
@@ -421,7 +418,6 @@ void KEPFileLoaderForm1::cancelLoad(const QString& text) {
   resetStep_ = -1;
   Rebooting = false;
   port_->close();
-  LoadStarted = false;
   transfer_.reset();
   setStatus(text, kRed);
   EnableControls(true);

@@ -66,7 +66,6 @@ class KEPFileLoaderForm1 : public QWidget {
   void ShowMessage(const QString& line1, const QString& line2, std::function<void()> then = {});
 
   bool portReady() const { return PortReady; }
-  bool loadStarted() const { return LoadStarted; }
   bool resetting() const { return resetStep_ >= 0; }
   platform::SerialPort& port() { return *port_; }
 
@@ -103,7 +102,6 @@ class KEPFileLoaderForm1 : public QWidget {
   bool PortReady = false;
   QString BootLineSettings = QString::fromLatin1(kDefaultBootLineSettings);
   double LoadStartTime = 0;
-  bool LoadStarted = false;
   bool Rebooting = false;
   bool AutoResetUnit = false;
   std::optional<TransferMachine> transfer_;

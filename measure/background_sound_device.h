@@ -26,7 +26,7 @@
 
 namespace vyk {
 
-// The process's one player is sharedAlarmPlayer() (alarm_sound_device.h).
+// The process's one player is sharedAlarmPlayer() (window/alarm_sound_device.h).
 class BackgroundSoundDevice : public AlarmSoundDevice {
  public:
   explicit BackgroundSoundDevice(AlarmSoundDevice& inner);

@@ -1,5 +1,5 @@
 #pragma once
-// The device link of the main window: the serial port to the sensor unit,
+// The device link of the read cycle: the serial port to the sensor unit,
 // the command queue that keeps exactly one command in flight, the receive
 // handler that cuts the answers into reply blocks and applies them, the
 // identification of the unit, the port test and the sensor activity lamp.
@@ -7,11 +7,12 @@
 // The link keeps its state in plain structs under the names the rest of the
 // program uses (state() for what the replies write, queue() for the command
 // queue). What the replies write belongs to the caller when it hands the
-// link a ReplyState (the window passes its station's); otherwise the link
-// keeps its own. Everything that touches the window goes through DeviceLinkHost,
-// which the main window implements.
+// link a ReplyState (the read cycle passes its station's); otherwise the link
+// keeps its own. What the link asks of its surroundings (settings, status
+// line, lamps, the cycle's next step) goes through DeviceLinkHost, which the
+// station's read cycle (station/station_cycle.h) implements.
 //
-// One thread: the receive notification, the window's timers and automation
+// One thread: the receive notification, the cycle's timers and automation
 // calls all arrive on the GUI thread. IdentifyDevice() is the only member
 // that waits while other events run; it refuses to run inside itself, and a
 // close of the program ends its wait (platform/local_wait.h).
@@ -31,7 +32,7 @@
 
 namespace vyk {
 
-// What the link reads of the window's settings and state, asked afresh by
+// What the link reads of the settings and the station's state, asked afresh by
 // each receive event that brings a block (the command it sends next takes
 // the same reading) and at each other use.
 struct LinkSettings {
@@ -76,7 +77,7 @@ class DeviceLinkHost {
   virtual void ClearCycleBusy() = 0;
   // The identification expects the humidity sensor anew.
   virtual void ClearHumidityDerivedValid() = 0;
-  // What a reply block asks of the window: labels, ShowWindControls,
+  // What a reply block asks of the host: labels, ShowWindControls,
   // ShowSwitchState, the humidity and pressure derivations and conditions,
   // RainHeaterHook, DeviceInitialized. The link handles the lamp and the
   // trace itself.

@@ -4,7 +4,8 @@
 // is "CloudLimit(0).Value" (the file's header gives the rule). A handle's
 // value is the row's place in the file, which is the setting's index in the
 // settings model, so a handle needs no lookup; and a handle that names no row
-// does not compile. Targets as text are for the store and the automation bus.
+// does not compile. Every setting has its row, those no key stores too.
+// Targets as text are for the store and the automation bus.
 //
 // Settings that the code walks by an index (a threshold array, a magnitude's
 // three levels, the unit options, the record-file columns, the graphs) come
@@ -20,9 +21,6 @@ enum class Setting : int {
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, ...) handle,
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
-  // CloudLimit(2), the top cloud threshold: held by the model after the rows
-  // (its index is kSettingCount), with no row and no key of its own.
-  CloudLimit_2,
 };
 
 // The number of rows.
@@ -31,10 +29,9 @@ inline constexpr int kSettingCount = 0
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
     ;
-static_assert(static_cast<int>(Setting::CloudLimit_2) == kSettingCount);
 
 // The setting's index in the settings model (its row's place in the file),
-// and the setting at an index from 0 to kSettingCount (CloudLimit_2).
+// and the setting at an index below kSettingCount.
 constexpr int settingIndex(Setting setting) { return static_cast<int>(setting); }
 constexpr Setting settingAt(int index) { return static_cast<Setting>(index); }
 

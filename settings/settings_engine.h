@@ -5,7 +5,7 @@
 // (how it is written and read), its default and its target: the place in the
 // main window where the value lives while the program runs. The engine reads
 // rows into targets and writes targets back, through SettingsTarget, which the
-// window implements.
+// settings model implements.
 //
 // Target names follow the window's own names:
 //   Variable               a window or module variable: "StatsUniverse",

@@ -34,23 +34,7 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
     s.defaultValue = defaultOf(row.key);
     s.value = s.defaultValue;
     byTarget_.insert(row.key.target, static_cast<int>(settings_.size()));
-    byKey_.insert(row.key.name(), static_cast<int>(settings_.size()));
-    settings_.append(s);
-  }
-  rowCount_ = static_cast<int>(settings_.size());
-  {
-    // CloudLimit(2): no key; it starts at the cloud Unknown threshold's
-    // default, which it follows.
-    Entry s;
-    s.key.target = QLatin1String(kCloudLimit2Target);
-    s.key.kind = SettingKind::Number;
-    const std::optional<FieldName> field = numberFieldOfTarget(s.key.target);
-    const NumberFieldSpec* spec = FindNumberFieldSpec(QString::fromLatin1(kMainWindow), field->control, field->index);
-    s.digits = SettingDigits{spec->digitsMostSignificant, spec->digitsDecimal, spec->allowNegative};
-    s.defaultValue = settings_[settingIndex(Setting::UnknowCloudGT)].defaultValue.toDouble();
-    s.value = s.defaultValue;
-    cloudLimit2_ = static_cast<int>(settings_.size());
-    byTarget_.insert(s.key.target, cloudLimit2_);
+    if (isStored(row.key)) byKey_.insert(row.key.name(), static_cast<int>(settings_.size()));
     settings_.append(s);
   }
   // The rules that hold whoever writes a setting (a load, a control, an
@@ -58,7 +42,6 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent) {
   // duty within their limits, and an unsafe level 2 making level 3 unsafe.
   // This receiver is connected first: a value is put right before any other
   // receiver hears of the change.
-  Q_ASSERT(count() == kSettingCount && cloudLimit2_ == settingIndex(Setting::CloudLimit_2));
   for (int i = 0; i < count(); ++i)
     if (const std::optional<ClampedSetting> c = clampedSettingOf(settingAt(i))) clamps_.insert(i, *c);
   for (int m = 0; m < Magnitude::Count; ++m)
@@ -76,9 +59,9 @@ double SettingsModel::heldAsShown(int index, double value) const {
 }
 
 void SettingsModel::applyRules(int index) {
-  // CloudLimit(2) has no field that would cut it: it is held as its field
-  // shows it.
-  if (index == cloudLimit2_) {
+  // CloudLimit(2) has no bound field that would cut it: it is held as its
+  // field shows it.
+  if (index == settingIndex(Setting::CloudLimit_2)) {
     const double v = settings_[index].value.toDouble();
     const double held = heldAsShown(index, v);
     if (held != v) setValue(index, held);
@@ -176,14 +159,6 @@ void SettingsModel::setParameter(const QString& name, const SettingDefault& valu
     settings_[i].defaultValue = defaultOf(settings_[i].key);
     setValue(i, settings_[i].defaultValue);
   }
-}
-
-void SettingsModel::resetToDefaults() {
-  for (int i = 0; i < count(); ++i) {
-    settings_[i].defaultValue = defaultOf(settings_[i].key);
-    setValue(i, settings_[i].defaultValue);
-  }
-  setValue(cloudLimit2_, settings_[cloudLimit2_].defaultValue);
 }
 
 std::optional<SettingsModel::ConversionOrigin> SettingsModel::conversionOrigin(Setting setting) const {

@@ -14,10 +14,10 @@
 // (graph_box_rules.h). A value outside is corrected at once, and every
 // receiver connected after the model's construction sees the kept value.
 //
-// Beside the rows the model holds CloudLimit(2), the top cloud threshold: no
-// key stores it (it follows the cloud Unknown threshold, and a client may set
-// it apart), but it is held here like a setting, as its field holds it, so
-// that the field and every reader read one value. Its index is past count().
+// CloudLimit(2), the top cloud threshold, is a row that no key stores (it
+// follows the cloud Unknown threshold, and a client may set it apart): the
+// model holds it as its field holds it, so that the field and every reader
+// read one value.
 //
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
@@ -59,11 +59,12 @@ class SettingsModel : public QObject, public SettingsTarget {
   // Every row, each at its default (a parameter default as empty text or 0).
   explicit SettingsModel(QObject* parent = nullptr);
 
-  // The rows' settings; CloudLimit(2) comes after them.
-  int count() const { return rowCount_; }
+  // The rows' settings.
+  int count() const { return static_cast<int>(settings_.size()); }
   // The setting of a target name ("CloudTempK4.Value"), -1 when none.
   int indexOf(const QString& target) const;
-  // The setting of a stored key, -1 when none.
+  // The setting of a stored key, -1 when none (a setting no key stores has
+  // none).
   int indexOfKey(const QString& section, const QString& key) const;
 
   const SettingKey& key(int index) const { return settings_[index].key; }
@@ -103,8 +104,6 @@ class SettingsModel : public QObject, public SettingsTarget {
   // A load parameter of the defaults (as SettingsEngine::setParameter); the
   // settings with that default that are still at their default follow it.
   void setParameter(const QString& name, const SettingDefault& value);
-  // Every setting back at its default.
-  void resetToDefaults();
 
   // The value the numeric entry field of the setting holds when `value` is
   // written into it: a value too large for its whole digits becomes the
@@ -176,8 +175,6 @@ class SettingsModel : public QObject, public SettingsTarget {
   std::optional<QVariant> converted(const SettingKey& key, const QVariant& value) const;
 
   QList<Entry> settings_;
-  int rowCount_ = 0;
-  int cloudLimit2_ = -1;
   int loading_ = 0;
   QHash<QString, int> byTarget_;
   QHash<QString, int> byKey_;  // "Section/Key"
@@ -189,9 +186,6 @@ class SettingsModel : public QObject, public SettingsTarget {
   QHash<int, ConversionOrigin> conversionOrigins_;
 };
 #undef VYK_SETTING_BY_NAME
-
-// CloudLimit(2)'s place in the model (see above).
-inline constexpr const char* kCloudLimit2Target = "CloudLimit(2).Value";
 
 // The numeric entry field of the main window that shows a target: its name
 // and index ("CloudLimit(1).Value" -> CloudLimit, 1); nothing for a target

@@ -29,6 +29,8 @@ inline constexpr const char* kSectionCommunication = "Communication";
 inline constexpr const char* kSectionHeater = "Heater";
 inline constexpr const char* kSectionCOMMFile = "COMMFile";
 inline constexpr const char* kSectionSQM = "SQM";
+// No section: a setting the model holds alone, which no key stores.
+inline constexpr const char* kSectionNone = "";
 
 // Every section the main program reads and writes.
 inline constexpr std::array<const char*, 18> kSettingsSections = {

@@ -75,7 +75,7 @@ SettingTable alarmSettings(const ConditionMagnitude& magnitude) {
 SettingTable loadStepSettings(int step) {
   SettingTable t{QStringLiteral("load step %1").arg(step), {}};
   for (const SettingRow& row : settingRows())
-    if (row.key.loadStep == step) t.rows << row.key;
+    if (row.key.loadStep == step && isStored(row.key)) t.rows << row.key;
   return t;
 }
 
@@ -90,7 +90,7 @@ QList<SettingTable> settingTables() {
   QList<SettingTable> tables;
   QStringList sections;
   for (const SettingRow& row : settingRows())
-    if (!sections.contains(row.key.section)) sections << row.key.section;
+    if (isStored(row.key) && !sections.contains(row.key.section)) sections << row.key.section;
   for (const QString& section : sections) tables << sectionSettings(section);
   return tables;
 }

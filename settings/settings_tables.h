@@ -73,7 +73,7 @@ enum : int {
 };
 }  // namespace LoadStep
 
-// The rows of one step of the load, in row order.
+// The stored rows of one step of the load, in row order.
 SettingTable loadStepSettings(int step);
 
 // The measured magnitudes, in the order of their part of the load.
@@ -100,12 +100,11 @@ struct SettingRow {
 };
 // Every row, in the order of the file.
 const QList<SettingRow>& settingRows();
-// The row of a setting that has one (every setting but CloudLimit_2, which
-// the model holds after the rows; SettingsModel::key names it).
-inline const SettingRow& settingRow(Setting setting) {
-  Q_ASSERT(settingIndex(setting) < settingRows().size());
-  return settingRows()[settingIndex(setting)];
-}
+// The row of a setting.
+inline const SettingRow& settingRow(Setting setting) { return settingRows()[settingIndex(setting)]; }
+// Whether a key stores the row's setting (a row of no section is the
+// model's alone: no step of the load reads it and no table holds it).
+inline bool isStored(const SettingKey& key) { return !key.section.isEmpty(); }
 // The rows of one section, in row order.
 SettingTable sectionSettings(const QString& section);
 
@@ -158,7 +157,7 @@ SettingTable colorSettings();        // "Color": the level colours
 SettingTable alarmSettings(const ConditionMagnitude& magnitude);
 SettingTable switchSettings();       // "Switch": Cloud0..Pressure2, SWRole0..1, SWAnemoModel0..2
 
-// Every table, for the save.
+// Every table (the stored rows, section by section), for the save.
 QList<SettingTable> settingTables();
 
 // The bounds of "Stats_Universe" (samples per read cycle) are those of the

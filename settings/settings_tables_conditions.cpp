@@ -26,8 +26,9 @@ SettingTable magnitudeSettings(int magnitude) {
 
 const QList<ConditionMagnitude>& conditionMagnitudes() {
   // CloudLimit(2) and HumidityLimit(2) have no key: the first follows the
-  // cloud Unknown threshold, the second is always 100. "Rain" is written but
-  // never read: RainLimit(2) follows the rain Unknown threshold.
+  // cloud Unknown threshold (the model holds it alone), the second is always
+  // 100. "Rain" is written but never read: RainLimit(2) follows the rain
+  // Unknown threshold.
   struct Own {
     const char* control;
     UnknownRule rule;

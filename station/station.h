@@ -27,8 +27,9 @@
 
 namespace vyk {
 
-// What the read cycle's computation reads of the settings. The window fills
-// it from its controls in one place.
+// What the read cycle's computation reads of the settings. The station's
+// settings (station/station_settings.h) fill it from the settings model in
+// one place.
 struct StationSettings {
   bool MasterRole = true;           // option NBRole(0)
   UnknownSettings unknown;          // the Unknown rules (counts as the fields hold them)

@@ -41,7 +41,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
     : QObject(parent), settings_(settings) {
   outputs_ = std::make_unique<StationOutputs>(station_, settings_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_);
-  cycle_ = std::make_unique<StationCycle>(station_, cycleSteps(), nullptr, port);
+  cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this}, nullptr, port);
   // The cycle's one clock reading is the outputs' clock.
   cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
@@ -535,84 +535,47 @@ void StationCore::Record_DebugInfo(const QString& text) { outputs_->writeRecordD
 
 void StationCore::Record_ClientDecisionInfo(const QString& text) { outputs_->writeRecordNote(text, view().separators()); }
 
-CycleSteps StationCore::cycleSteps() {
-  CycleSteps s;
-  s.linkSettings = [this] { return linkSettings(); };
-  s.RecordOptionOn = [this] { return outputs_->recordingOn(); };
-  s.cycleSettings = [this] { return cycleSettings(); };
-  s.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
+// ---- The read cycle's hosts ----------------------------------------------------
 
-  s.UpdateSupplyVoltage = [this] { UpdateSupplyVoltage(); };
-  s.convertReadings = [this] { convertReadings(); };
-  s.EvaluateSafety = [this] { EvaluateSafety(); };
-  s.CycleEndedUndecided = [this] { alarms_->cycleEndedUndecided(); };
-  s.ControlRainHeater = [this] { ControlRainHeater(); };
-  s.UpdateCloudGraph = [this] { updateGraph(GraphKind::Cloud); };
-  s.UpdateRainGraph = [this] { updateGraph(GraphKind::Rain); };
-  s.UpdateWindGraph = [this] { updateGraph(GraphKind::Wind); };
-  s.UpdateDayGraph = [this] { updateGraph(GraphKind::Day); };
-  s.UpdateTempGraph = [this] { updateGraph(GraphKind::Temp); };
-  s.UpdateHumidityGraph = [this] { updateGraph(GraphKind::Humidity); };
-  s.UpdatePressureGraph = [this] { updateGraph(GraphKind::Pressure); };
-  s.WriteRecordLine = [this] { WriteRecordLine(); };
-  s.WriteNetDataFile = [this] { WriteNetDataFile(); };
-  s.WriteOutputFiles = [this] { WriteOutputFiles(); };
-  s.publishResult = [this](qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); };
-  s.endResult = [this] { outputs_->endCycle(); };
+bool StationCore::RecordOptionOn() const { return outputs_->recordingOn(); }
 
-  s.ReadMasterNetData = [this] { remoteReader_->ReadMasterNetData(); };
-  s.cancelMasterRead = [this] {
-    const bool pending = remoteReader_->pending();
-    remoteReader_->cancel();
-    return pending;
-  };
-  s.CheckScriptFiles = [this](QString& status) { return CheckScriptFiles(status); };
+void StationCore::CycleEndedUndecided() { alarms_->cycleEndedUndecided(); }
 
-  s.ResetSafetyForStart = [this] { ResetSafetyForStart(); };
-  s.PublishStopped = [this] { PublishStopped(); };
-  s.StopCommAlarm = [this] { StopCommAlarm(); };
-  s.StopSafetyAlarm = [this] { StopSafetyAlarm(); };
-  s.DeleteSldDataFile = [this] { DeleteSldDataFile(); };
-  s.ClearReadingsDisplay = [this] { ClearReadingsDisplay(); };
-  s.CheckStartFolders = [this](QString& codes) { return CheckStartFolders(codes); };
-  s.Record_Start = [this](bool append) { Record_Start(append); };
+void StationCore::publishResult(qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
+void StationCore::endResult() { outputs_->endCycle(); }
 
-  s.SetSafetyUnknown = [this](SafetyMagnitude m) { SetSafetyUnknown(m); };
-  s.ApplyReplyEffect = [this](const ReplyEffect& effect) { applyReplyEffect(effect); };
-
-  s.ShowStatus = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
-  s.ShowStatus2 = [this](const QString& text, qint32 colour) { ShowStatus2(text, colour); };
-  s.ShowHeatingMessage = [this](const QString& text, qint32 colour) { showHeatingMessage(text, colour); };
-  s.ShowLEDSensor = [this](qint32 c0, qint32 c1) { view().ShowLEDSensor(c0, c1); };
-  s.ShowBufferLength = [this](int length) { view().ShowBufferLength(length); };
-  s.SOSTraza = [this](const QString& text) { view().SOSTraza(text); };
-  s.Record_DebugInfo = [this](const QString& text) { Record_DebugInfo(text); };
-  s.MessageBeep = [this](int kind) { view().MessageBeep(kind); };
-  s.ShowCounters = [this](CycleCounterLabels which) { view().ShowCounters(which); };
-  s.ShowCycleDuration = [this](double seconds) { view().ShowCycleDuration(seconds); };
-  s.ShowRunState = [this](CycleRunDisplay state) { view().ShowRunState(state); };
-  s.HideStopButton = [this] { view().HideStopButton(); };
-  s.UpdateMenus = [this] { view().UpdateMenus(); };
-
-  s.AskMasterInstallation = [this](bool firstUse) { return view().AskMasterInstallation(firstUse); };
-  // The role the answer chose is the settings' (the station follows it);
-  // a window then shows its "Device" page for a MASTER.
-  s.SelectRole = [this](bool master) {
-    settings_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
-    settings_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
-    view().SelectRole(master);
-  };
-  s.RunFirstRunDialog = [this](platform::SerialPort& port) { view().RunFirstRunDialog(port); };
-  s.ShowInitState = [this](CycleInitDisplay state) { view().ShowInitState(state); };
-  s.ShowMessage = [this](const QString& text, const QString& title) { view().ShowMessage(text, title); };
-  s.takeUpdateReport = [this] {
-    const QString report = settings_.text(Setting::LastUpdateMessage);
-    settings_.setValue(Setting::LastUpdateMessage, QString());
-    return report;
-  };
-  s.Unload = [this] { view().Unload(); };
-  return s;
+void StationCore::ReadMasterNetData() { remoteReader_->ReadMasterNetData(); }
+bool StationCore::cancelMasterRead() {
+  const bool pending = remoteReader_->pending();
+  remoteReader_->cancel();
+  return pending;
 }
+MasterAnswer StationCore::AskMasterInstallation(bool firstUse) { return view().AskMasterInstallation(firstUse); }
+void StationCore::SelectRole(bool master) {
+  settings_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+  settings_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+  view().SelectRole(master);
+}
+void StationCore::RunFirstRunDialog(platform::SerialPort& port) { view().RunFirstRunDialog(port); }
+QString StationCore::takeUpdateReport() {
+  const QString report = settings_.text(Setting::LastUpdateMessage);
+  settings_.setValue(Setting::LastUpdateMessage, QString());
+  return report;
+}
+void StationCore::requestUnload() { view().Unload(); }
+
+void StationCore::ShowHeatingMessage(const QString& text, qint32 colour) { showHeatingMessage(text, colour); }
+void StationCore::ShowLEDSensor(qint32 colour0, qint32 colour1) { view().ShowLEDSensor(colour0, colour1); }
+void StationCore::ShowBufferLength(int length) { view().ShowBufferLength(length); }
+void StationCore::SOSTraza(const QString& text) { view().SOSTraza(text); }
+void StationCore::MessageBeep(int kind) { view().MessageBeep(kind); }
+void StationCore::ShowCounters(CycleCounterLabels which) { view().ShowCounters(which); }
+void StationCore::ShowCycleDuration(double seconds) { view().ShowCycleDuration(seconds); }
+void StationCore::ShowRunState(CycleRunDisplay state) { view().ShowRunState(state); }
+void StationCore::HideStopButton() { view().HideStopButton(); }
+void StationCore::UpdateMenus() { view().UpdateMenus(); }
+void StationCore::ShowInitState(CycleInitDisplay state) { view().ShowInitState(state); }
+void StationCore::ShowMessage(const QString& text, const QString& title) { view().ShowMessage(text, title); }
 
 // ---- What the REMOTE reader asks ------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // The station core: the station and the modules that run it, in one object
 // without a window. It owns the station's state, the read cycle (device link,
 // timers, Start, Stop, the initialisation), safety and alarms, the outputs
-// and the REMOTE reader, and fills the cycle's steps itself: the settings of
+// and the REMOTE reader, and is the read cycle's host itself: the settings of
 // the link and the cycle, the conversions and condition updates, the
 // counters, the decision, the heater and the files. What a window shows or
 // asks goes through a StationView; with none the core runs headless.
@@ -36,7 +36,12 @@ namespace vyk {
 
 class SettingsModel;
 
-class StationCore : public QObject, private RemoteReaderHost {
+class StationCore : public QObject,
+                    private RemoteReaderHost,
+                    private CycleSettingsSource,
+                    private CycleEndSteps,
+                    private CycleRunSteps,
+                    private CycleDisplay {
   Q_OBJECT
  public:
   // `player` plays the alarms; it must outlive the core. The device link
@@ -74,10 +79,10 @@ class StationCore : public QObject, private RemoteReaderHost {
 
   // ---- Settings ----------------------------------------------------------------
   // The read cycle's settings, from the model.
-  const StationSettings& stationSettings() const;
+  const StationSettings& stationSettings() const override;
   const StationSettings& stationSettings() override { return std::as_const(*this).stationSettings(); }
-  LinkSettings linkSettings() const;
-  CycleSettings cycleSettings() const;
+  LinkSettings linkSettings() const override;
+  CycleSettings cycleSettings() const override;
   OutputRuntimeInputs outputRuntimeInputs() const;
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
@@ -90,12 +95,12 @@ class StationCore : public QObject, private RemoteReaderHost {
   // A status line's new text and colour: the station keeps the text (what
   // Vyk_SafeDelayMsg quotes), the view shows both. Every writer of the status
   // lines, the window's own included, writes here.
-  void ShowStatus(const QString& text, qint32 colour);
-  void ShowStatus2(const QString& text, qint32 colour);
+  void ShowStatus(const QString& text, qint32 colour) override;
+  void ShowStatus2(const QString& text, qint32 colour) override;
 
   // ---- Conversions and conditions (the view renders what each shows) --------
-  void convertReadings();
-  void UpdateSupplyVoltage();
+  void convertReadings() override;
+  void UpdateSupplyVoltage() override;
   void UpdateAmbientNtc();
   void UpdateSkyTemp();
   void UpdateSensorTemp();
@@ -126,38 +131,39 @@ class StationCore : public QObject, private RemoteReaderHost {
   // The cycle's steps of the safety-and-alarms module; what the decision's
   // display shows, the module announces (SafetyAlarms::decisionShown), the
   // heater's line goes to the view.
-  void EvaluateSafety();
-  void ControlRainHeater();
-  void ResetSafetyForStart();
+  void EvaluateSafety() override;
+  void CycleEndedUndecided() override;
+  void ControlRainHeater() override;
+  void ResetSafetyForStart() override;
   // A Stop (or the close): UNSAFE with no good data, and the files for other
   // programs written once more saying so.
-  void PublishStopped();
+  void PublishStopped() override;
   // The decision changed outside a cycle's end (a Stop, a client's hold
   // ended): the single-line files, the JSON status file and the debug dump
   // written again from one result taken now. The network data file is not:
   // it carries the readings, which have not changed, and no decision.
   void WriteReaderFilesNow();
-  void StopSafetyAlarm();
+  void StopSafetyAlarm() override;
   void StartCommAlarm();
-  void StopCommAlarm();
-  void SetSafetyUnknown(SafetyMagnitude magnitude);
+  void StopCommAlarm() override;
+  void SetSafetyUnknown(SafetyMagnitude magnitude) override;
 
   // ---- Outputs ---------------------------------------------------------------------
   // The cycle's writes, each from the result the cycle published or, outside
   // a cycle's end, one taken now.
-  void WriteRecordLine();
-  void WriteNetDataFile();
-  void WriteOutputFiles();
+  void WriteRecordLine() override;
+  void WriteNetDataFile() override;
+  void WriteOutputFiles() override;
   // The data files of the last run go (the device start does this).
-  void DeleteSldDataFile();
+  void DeleteSldDataFile() override;
   // Recording on (appended to the file or anew) or off, as a start, the
   // program or an automation client switches it; the view shows the record
   // controls as they end up.
-  void Record_Start(bool append);
+  void Record_Start(bool append) override;
   void Record_Stop();
   // A debug line of the record file (while Debug is ticked), and a client's
   // decision, written whatever Debug says; both only while recording.
-  void Record_DebugInfo(const QString& text);
+  void Record_DebugInfo(const QString& text) override;
   void Record_ClientDecisionInfo(const QString& text);
   // The cycle's result with `now` as its one clock reading.
   OutputSnapshot resultAt(const QDateTime& now) const;
@@ -173,7 +179,7 @@ class StationCore : public QObject, private RemoteReaderHost {
   // The readings display reset (the load, every Start): the error counters
   // start again from 0, the REMOTE's data error is cleared and the reading
   // bars are blank; the view blanks what it shows of them.
-  void ClearReadingsDisplay();
+  void ClearReadingsDisplay() override;
 
   // ---- The program's end ------------------------------------------------------------
   // What the caller adds to the close, each in its place; an empty one is
@@ -202,11 +208,11 @@ class StationCore : public QObject, private RemoteReaderHost {
   // ---- The cycle's checks -------------------------------------------------------
   // Appends "f51 " / "f52 " for a configured script file that is missing;
   // true when one is.
-  bool CheckScriptFiles(QString& status) const;
+  bool CheckScriptFiles(QString& status) const override;
   // The image and record folders checked at Start, each shown on the status
   // line and made when missing: appends "i21 " / "i22 " (image folder made /
   // not made) and "d11" / "d12" (record folder); true when one was missing.
-  bool CheckStartFolders(QString& codes);
+  bool CheckStartFolders(QString& codes) override;
   static bool FileExistsIn(const QString& folder, const QString& fileName);
 
  private:
@@ -226,14 +232,44 @@ class StationCore : public QObject, private RemoteReaderHost {
   void showReloadButton() override;
   void log(const QString& text) override;
 
+  // The read cycle's hosts (the rest of each is public above).
+  // CycleSettingsSource
+  bool RecordOptionOn() const override;
+  // CycleEndSteps
+  void updateGraph(GraphKind kind) override;
+  void publishResult(qint64 stampMs) override;
+  void endResult() override;
+  // CycleRunSteps
+  void ReadMasterNetData() override;
+  bool cancelMasterRead() override;
+  void applyReplyEffect(const ReplyEffect& effect) override;
+  MasterAnswer AskMasterInstallation(bool firstUse) override;
+  // The role the answer chose is the settings' (the station follows it); a
+  // window then shows its "Device" page for a MASTER.
+  void SelectRole(bool master) override;
+  void RunFirstRunDialog(platform::SerialPort& port) override;
+  QString takeUpdateReport() override;
+  void requestUnload() override;
+  // CycleDisplay
+  void ShowHeatingMessage(const QString& text, qint32 colour) override;
+  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
+  void ShowBufferLength(int length) override;
+  void SOSTraza(const QString& text) override;
+  void MessageBeep(int kind) override;
+  void ShowCounters(CycleCounterLabels which) override;
+  void ShowCycleDuration(double seconds) override;
+  void ShowRunState(CycleRunDisplay state) override;
+  void HideStopButton() override;
+  void UpdateMenus() override;
+  void ShowInitState(CycleInitDisplay state) override;
+  void ShowMessage(const QString& text, const QString& title) override;
+
   StationView& view() const;
   // The port list's entry the settings select, for a core without a window.
   QString portName() const;
   // The speed unit the model selects ("K", "M", "m" or "k").
   QString speedUnit() const;
-  CycleSteps cycleSteps();
   void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
-  void applyReplyEffect(const ReplyEffect& effect);
   // What a conversion or a condition update shows: the station keeps the
   // reading bars, the view renders the whole.
   void render(const MeasureView& view);
@@ -255,7 +291,6 @@ class StationCore : public QObject, private RemoteReaderHost {
   // An Unknown threshold changed: its coupling (threshold_rules.h).
   void unknownThresholdChanged(UnknownRule rule);
   void showHeatingMessage(const QString& text, qint32 colour);
-  void updateGraph(GraphKind kind);
   // The result the cycle published, or, outside a cycle's end, one taken now.
   OutputSnapshot cycleResult() const;
 

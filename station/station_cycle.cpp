@@ -25,8 +25,13 @@ QString notCommunicating(const QString& check) {
 
 }  // namespace
 
-StationCycle::StationCycle(Station& station, CycleSteps steps, QObject* parent, platform::SerialPort* port)
-    : QObject(parent), station_(station), steps_(std::move(steps)) {
+StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, platform::SerialPort* port)
+    : QObject(parent),
+      station_(station),
+      source_(hosts.settings),
+      end_(hosts.end),
+      run_(hosts.run),
+      display_(hosts.display) {
   for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
     t->setParent(this);
     t->setTimerType(Qt::PreciseTimer);
@@ -73,20 +78,17 @@ void StationCycle::stopAtClose(double heatOffPercent) {
 }
 
 CycleSettings StationCycle::settings() const {
-  CycleSettings s = steps_.cycleSettings ? steps_.cycleSettings() : CycleSettings{};
+  CycleSettings s = source_.cycleSettings();
   s.StatsUniverse = clampStatsUniverse(s.StatsUniverse);
   return s;
 }
 
-const StationSettings& StationCycle::stationSettings() const {
-  static const StationSettings none;
-  return steps_.stationSettings ? steps_.stationSettings() : none;
-}
+const StationSettings& StationCycle::stationSettings() const { return source_.stationSettings(); }
 
 // ---- What the device link asks --------------------------------------------
 
 LinkSettings StationCycle::readLinkSettings() const {
-  return steps_.linkSettings ? steps_.linkSettings() : LinkSettings{};
+  return source_.linkSettings();
 }
 
 LinkSettings StationCycle::CurrentLinkSettings() const {
@@ -100,19 +102,19 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   return s;
 }
 
-bool StationCycle::RecordOptionOn() const { return steps_.RecordOptionOn && steps_.RecordOptionOn(); }
+bool StationCycle::RecordOptionOn() const { return source_.RecordOptionOn(); }
 
-void StationCycle::ShowStatus(const QString& text, qint32 colour) { call(steps_.ShowStatus, text, colour); }
+void StationCycle::ShowStatus(const QString& text, qint32 colour) { display_.ShowStatus(text, colour); }
 
-void StationCycle::ShowLEDSensor(qint32 colour0, qint32 colour1) { call(steps_.ShowLEDSensor, colour0, colour1); }
+void StationCycle::ShowLEDSensor(qint32 colour0, qint32 colour1) { display_.ShowLEDSensor(colour0, colour1); }
 
-void StationCycle::ShowBufferLength(int length) { call(steps_.ShowBufferLength, length); }
+void StationCycle::ShowBufferLength(int length) { display_.ShowBufferLength(length); }
 
-void StationCycle::SOSTraza(const QString& text) { call(steps_.SOSTraza, text); }
+void StationCycle::SOSTraza(const QString& text) { display_.SOSTraza(text); }
 
-void StationCycle::Record_DebugInfo(const QString& text) { call(steps_.Record_DebugInfo, text); }
+void StationCycle::Record_DebugInfo(const QString& text) { display_.Record_DebugInfo(text); }
 
-void StationCycle::MessageBeep(int kind) { call(steps_.MessageBeep, kind); }
+void StationCycle::MessageBeep(int kind) { display_.MessageBeep(kind); }
 
 void StationCycle::SetLinkConditionsUnknown() {
   // A failed opening within the read cycle leaves the levels of the decision
@@ -123,7 +125,7 @@ void StationCycle::SetLinkConditionsUnknown() {
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
   for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
                             SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
-    call(steps_.SetSafetyUnknown, m);
+    run_.SetSafetyUnknown(m);
 }
 
 void StationCycle::ArmReplyTimeout(int milliseconds) {
@@ -157,9 +159,9 @@ void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
         station_.cycle.windAsked = true;
         link_->QueueCommand(DeviceCommand::Wind);
       }
-      call(steps_.ApplyReplyEffect, effect);
+      run_.applyReplyEffect(effect);
       break;
-    default: call(steps_.ApplyReplyEffect, effect); break;
+    default: run_.applyReplyEffect(effect); break;
   }
 }
 
@@ -180,13 +182,13 @@ void StationCycle::TimerGraph_Timer() {
   if (!station_.run.IsRunning) {
     if (link.OpenPort()) {
       station_.run.IsRunning = true;
-      call(steps_.UpdateMenus);
+      display_.UpdateMenus();
     } else if (master) {
       // The device is started but its port cannot be opened: it runs with a
       // failed link, each period counts a failure and tries again.
       station_.run.IsRunning = true;
       cycle.cycleOpenFailed = true;
-      call(steps_.UpdateMenus);
+      display_.UpdateMenus();
     }
   } else if (master && !link.port().isOpen() && !station_.unit.PortFault && !cycle.CycleBusy) {
     // Closed by Start after the identification, or gone since the last
@@ -201,19 +203,17 @@ void StationCycle::TimerGraph_Timer() {
   // No run of the last cycle is under way any more.
   cycleLinkSettings_.reset();
   QString status;
-  const bool missing = steps_.CheckScriptFiles && steps_.CheckScriptFiles(status);
-  call(steps_.ShowStatus2, missing ? status : QString(), kColourRed);
+  const bool missing = run_.CheckScriptFiles(status);
+  display_.ShowStatus2(missing ? status : QString(), kColourRed);
   cycle.CycleBusy = true;
   station_.advanceGraphPoint();
   if (!master) {
     // Ends the cycle itself, once its waits are over.
-    call(steps_.ReadMasterNetData);
+    run_.ReadMasterNetData();
   } else {
     startReadCycle(settingsNow);
   }
 }
-
-void StationCycle::StartReadCycle() { startReadCycle(settings()); }
 
 void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
@@ -278,58 +278,52 @@ void StationCycle::FinishReadCycle() {
   const CycleFinishSteps& steps = finish.steps;
   if (steps.UpdateSupplyVoltage) {
     notifyFinishStep("UpdateSupplyVoltage");
-    call(steps_.UpdateSupplyVoltage);
+    end_.UpdateSupplyVoltage();
   }
   if (steps.conversions) {
     notifyFinishStep("conversions");
-    call(steps_.convertReadings);
+    end_.convertReadings();
   }
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");
-    call(steps_.EvaluateSafety);
+    end_.EvaluateSafety();
   } else if (station_.run.IsRunning) {
-    call(steps_.CycleEndedUndecided);
+    end_.CycleEndedUndecided();
   }
   if (steps.ControlRainHeater) {
     notifyFinishStep("ControlRainHeater");
-    call(steps_.ControlRainHeater);
+    end_.ControlRainHeater();
   }
   if (steps.graphs) {
     notifyFinishStep("graphs");
-    call(steps_.UpdateCloudGraph);
-    call(steps_.UpdateRainGraph);
-    call(steps_.UpdateWindGraph);
-    call(steps_.UpdateDayGraph);
-    call(steps_.UpdateTempGraph);
-    call(steps_.UpdateHumidityGraph);
-    call(steps_.UpdatePressureGraph);
+    for (const GraphKind kind : kGraphKinds) end_.updateGraph(kind);
   }
   if (steps.counters) {
     notifyFinishStep("counters");
     station_.countReading();
-    call(steps_.ShowCounters, CycleCounterLabels{.readings = true, .pecTotal = true});
+    display_.ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
     station_.readings.Value_Cycle = (steadyNow() - station_.cycle.CycleStartMs) / 1000.0;
-    call(steps_.ShowCycleDuration, station_.readings.Value_Cycle);
+    display_.ShowCycleDuration(station_.readings.Value_Cycle);
   }
-  if (steps.errorCountLabel) call(steps_.ShowCounters, CycleCounterLabels{.rs232Errors = true});
+  if (steps.errorCountLabel) display_.ShowCounters(CycleCounterLabels{.rs232Errors = true});
   // One result, at the cycle's one clock reading, for every file it writes.
   const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
-  if (writes) call(steps_.publishResult, finishStampMs_);
+  if (writes) end_.publishResult(finishStampMs_);
   if (steps.WriteRecordLine) {
     notifyFinishStep("WriteRecordLine");
-    call(steps_.WriteRecordLine);
+    end_.WriteRecordLine();
   }
   if (steps.WriteNetDataFile) {
     notifyFinishStep("WriteNetDataFile");
-    call(steps_.WriteNetDataFile);
+    end_.WriteNetDataFile();
   }
   if (steps.WriteOutputFiles) {
     notifyFinishStep("WriteOutputFiles");
-    call(steps_.WriteOutputFiles);
+    end_.WriteOutputFiles();
   }
-  if (writes) call(steps_.endResult);
+  if (writes) end_.endResult();
   station_.cycle.ReadCyclePending = false;
   link_->BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
   emit cycleFinished(finishStampMs_);
@@ -340,7 +334,7 @@ void StationCycle::TimerRS232Timeout_Timer() { failCycle(true); }
 void StationCycle::failCycle(bool reopenPort) {
   DeviceLink& link = *link_;
   station_.linkFailed();
-  call(steps_.ShowCounters, CycleCounterLabels{.rs232Errors = true});
+  display_.ShowCounters(CycleCounterLabels{.rs232Errors = true});
   link.ResetCommandQueue();
   TimerRS232Timeout.stop();
   link.BlinkLEDSensor(kColourGrey);
@@ -378,13 +372,13 @@ void StationCycle::startDevice() {
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(settings().CalcWindAvg), 1, 30));
-  call(steps_.ResetSafetyForStart);
+  run_.ResetSafetyForStart();
   u.Value_Wind = 0;
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
-  call(steps_.ShowStatus2, QStringLiteral(" "), kColourDarkBlue);
+  display_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
-  call(steps_.ClearReadingsDisplay);
-  call(steps_.ShowHeatingMessage, QStringLiteral(" "), kColourDarkBlue);
+  run_.ClearReadingsDisplay();
+  display_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
   cycle.RainUnknownCount = 0;
@@ -397,15 +391,15 @@ void StationCycle::startDevice() {
   station_.run.Stopped = false;
 
   // The single-line data file of the last run goes.
-  call(steps_.DeleteSldDataFile);
+  run_.DeleteSldDataFile();
 
   QString codes;
-  bool problem = steps_.CheckStartFolders && steps_.CheckStartFolders(codes);
-  if (steps_.CheckScriptFiles && steps_.CheckScriptFiles(codes)) problem = true;
-  if (problem) call(steps_.ShowStatus2, codes, kColourRed);
+  bool problem = run_.CheckStartFolders(codes);
+  if (run_.CheckScriptFiles(codes)) problem = true;
+  if (problem) display_.ShowStatus2(codes, kColourRed);
 
   runStarted_ = true;
-  call(steps_.ShowRunState, CycleRunDisplay::Running);
+  display_.ShowRunState(CycleRunDisplay::Running);
   link.BlinkLEDSensor(kColourGrey);
   TimerCommOn_Timer();
   TimerCommOn.start(cycle.CyclePeriodMs);
@@ -426,7 +420,7 @@ void StationCycle::ButtStop_Click() {
   stopping_ = true;
   cycleLinkSettings_.reset();
   ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
-  call(steps_.ShowRunState, CycleRunDisplay::Stopping);
+  display_.ShowRunState(CycleRunDisplay::Stopping);
   const CycleSettings s = settings();
   if (s.MasterRole) {
     // While a command waits for its answer the heater command goes next and
@@ -436,8 +430,8 @@ void StationCycle::ButtStop_Click() {
     stopDeadlineMs_ = steadyNow() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
-  call(steps_.StopCommAlarm);
-  call(steps_.PublishStopped);
+  run_.StopCommAlarm();
+  run_.PublishStopped();
   TimerStop.start(10);
 }
 
@@ -458,7 +452,7 @@ void StationCycle::TimerStop_Timer() {
   // meanwhile): the heater command goes out on its own.
   if (!link.FinishStopCommand())
     std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
-  call(steps_.StopSafetyAlarm);
+  run_.StopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
   link.ClosePort();
@@ -470,12 +464,12 @@ void StationCycle::TimerStop_Timer() {
     station_.cycle.CycleBusy = false;
   }
   // A read of the MASTER's file still waiting ends unread.
-  if (steps_.cancelMasterRead && steps_.cancelMasterRead()) station_.cycle.CycleBusy = false;
+  if (run_.cancelMasterRead()) station_.cycle.CycleBusy = false;
   runStarted_ = false;
-  call(steps_.ShowRunState, CycleRunDisplay::Stopped);
+  display_.ShowRunState(CycleRunDisplay::Stopped);
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
-  call(steps_.ShowStatus2, QStringLiteral(" "), kColourDarkBlue);
-  call(steps_.ShowHeatingMessage, QStringLiteral(" "), kColourDarkBlue);
+  display_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  display_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   stopping_ = false;
   runDeferred();
 }
@@ -486,14 +480,14 @@ void StationCycle::Start_Device() {
   // A start that waits for a stop or the initialisation hides the button
   // when it runs.
   if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
-  call(steps_.HideStopButton);
+  display_.HideStopButton();
 }
 
 void StationCycle::Stop_Device() {
   // A Start whose first period has not opened the port yet is stopped too.
   if (!station_.run.IsRunning && !runStarted_) return;
   ButtStop_Click();
-  call(steps_.HideStopButton);
+  display_.HideStopButton();
 }
 
 void StationCycle::runDeferred() {
@@ -503,19 +497,19 @@ void StationCycle::runDeferred() {
     case DeferredRun::Start:
     case DeferredRun::StartDevice:
       if (!TimerCommOn.isActive()) ButtSTART_Click();
-      if (what == DeferredRun::StartDevice) call(steps_.HideStopButton);
+      if (what == DeferredRun::StartDevice) display_.HideStopButton();
       break;
     case DeferredRun::Stop:
       if (station_.run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
       break;
     case DeferredRun::None: break;
   }
-  if (station_.run.COMNoUsers != 0) call(steps_.HideStopButton);
+  if (station_.run.COMNoUsers != 0) display_.HideStopButton();
 }
 
 // ---- The initialisation ------------------------------------------------------
 
-void StationCycle::unload() { call(steps_.Unload); }
+void StationCycle::unload() { run_.requestUnload(); }
 
 void StationCycle::TimerInitialization_Timer() {
   TimerInitialization.stop();
@@ -547,10 +541,10 @@ StationCycle::Reinitialisation StationCycle::Reinitialise() {
 void StationCycle::runInitialization() {
   const qint32 state = station_.deviceInitialized();
   if (state == 0 || state == 3) {
-    const MasterAnswer answer = steps_.AskMasterInstallation ? steps_.AskMasterInstallation(state == 0) : MasterAnswer::Cancel;
+    const MasterAnswer answer = run_.AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
       station_.setDeviceInitialized(1);
-      call(steps_.SelectRole, false);
+      run_.SelectRole(false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
     } else {
@@ -560,24 +554,24 @@ void StationCycle::runInitialization() {
     }
   }
   // The update report is shown once: taking it empties it.
-  const QString updateReport = steps_.takeUpdateReport ? steps_.takeUpdateReport() : QString();
-  if (!updateReport.trimmed().isEmpty()) call(steps_.ShowMessage, updateReport, QStringLiteral("Last Update Status"));
+  const QString updateReport = run_.takeUpdateReport();
+  if (!updateReport.trimmed().isEmpty()) display_.ShowMessage(updateReport, QStringLiteral("Last Update Status"));
   const CycleSettings s = settings();
   if (s.CheckStartApp || s.CheckStartRecording) {
     // Started here: a Start asked for meanwhile is done with it.
     const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
     if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
     startDevice();
-    if (byStartDevice) call(steps_.HideStopButton);
+    if (byStartDevice) display_.HideStopButton();
   }
-  if (settings().CheckStartRecording) call(steps_.Record_Start, true);
+  if (settings().CheckStartRecording) run_.Record_Start(true);
 }
 
 bool StationCycle::initializeMaster() {
   DeviceLink& link = *link_;
   FormRun& run = station_.run;
-  call(steps_.SelectRole, true);
-  if (steps_.RunFirstRunDialog) steps_.RunFirstRunDialog(link.port());
+  run_.SelectRole(true);
+  run_.RunFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
     unload();
@@ -586,15 +580,15 @@ bool StationCycle::initializeMaster() {
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
     station_.setDeviceInitialized(0);
-    call(steps_.ShowInitState, CycleInitDisplay::Done);
-    call(steps_.ShowMessage, notCommunicating(check), QString());
+    display_.ShowInitState(CycleInitDisplay::Done);
+    display_.ShowMessage(notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
     unload();
     return false;
   };
-  call(steps_.ShowInitState, CycleInitDisplay::Locked);
+  display_.ShowInitState(CycleInitDisplay::Locked);
   if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
-  call(steps_.ShowInitState, CycleInitDisplay::Checking);
+  display_.ShowInitState(CycleInitDisplay::Checking);
   if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
   if (station_.unit.FirmwareMajor < 3) {
     link.ClosePort();
@@ -603,7 +597,7 @@ bool StationCycle::initializeMaster() {
     run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }
-  call(steps_.ShowInitState, CycleInitDisplay::Done);
+  display_.ShowInitState(CycleInitDisplay::Done);
   return true;
 }
 

@@ -6,9 +6,10 @@
 // initialisation with their guards against re-entry.
 //
 // The steps that other modules own (conversions, decision, heater, graphs,
-// record and data files, the REMOTE read) and everything the window shows of
-// the cycle are reached through CycleSteps, which the window fills. A step
-// left empty is skipped, so a test can give only the steps it watches.
+// record and data files, the REMOTE read) and everything a window shows of
+// the cycle are reached through the cycle's hosts, one interface per concern
+// (the settings, the cycle's end, Start/Stop and the initialisation, the
+// display), which the station core (station/station_core.h) implements.
 //
 // Qt Core only; one thread (the timers, the serial receive event and the
 // user's commands arrive one at a time).
@@ -22,6 +23,7 @@
 
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
+#include "outputs/graph_scale.h"
 
 namespace vyk {
 
@@ -63,87 +65,116 @@ enum class CycleInitDisplay {
 // The answer to "Is this the MASTER installation ?".
 enum class MasterAnswer { Yes, No, Cancel };
 
-// The steps of other modules and what the window shows, as the cycle calls
-// them. Each is optional.
-struct CycleSteps {
-  // ---- Settings ------------------------------------------------------------
-  std::function<LinkSettings()> linkSettings;
-  std::function<bool()> RecordOptionOn;
-  std::function<CycleSettings()> cycleSettings;
-  std::function<const StationSettings&()> stationSettings;
+// What the cycle reads of the settings, asked afresh at each use.
+class CycleSettingsSource {
+ public:
+  virtual ~CycleSettingsSource() = default;
+  virtual LinkSettings linkSettings() const = 0;
+  // Option RecOption(0): the data is being recorded.
+  virtual bool RecordOptionOn() const = 0;
+  virtual CycleSettings cycleSettings() const = 0;
+  virtual const StationSettings& stationSettings() const = 0;
+};
 
-  // ---- The end of the cycle, in its order ------------------------------------
-  std::function<void()> UpdateSupplyVoltage;
-  std::function<void()> convertReadings;
-  std::function<void()> EvaluateSafety;
+// The end of a cycle (FinishReadCycle): the steps of the other modules, in
+// the order the cycle calls them; which of them run, the cycle decides from
+// how it went.
+class CycleEndSteps {
+ public:
+  virtual ~CycleEndSteps() = default;
+  virtual void UpdateSupplyVoltage() = 0;
+  virtual void convertReadings() = 0;
+  virtual void EvaluateSafety() = 0;
   // The cycle ends without a decision (a failed cycle below the count).
-  std::function<void()> CycleEndedUndecided;
-  std::function<void()> ControlRainHeater;
-  std::function<void()> UpdateCloudGraph, UpdateRainGraph, UpdateWindGraph, UpdateDayGraph, UpdateTempGraph,
-      UpdateHumidityGraph, UpdatePressureGraph;
-  std::function<void()> WriteRecordLine;
-  std::function<void()> WriteNetDataFile;
-  std::function<void()> WriteOutputFiles;
+  virtual void CycleEndedUndecided() = 0;
+  virtual void ControlRainHeater() = 0;
+  // One graph takes its point; the cycle goes through them in the order of
+  // GraphKind.
+  virtual void updateGraph(GraphKind kind) = 0;
   // Before the cycle's first file is written: the outputs take the cycle's
   // one result at the cycle's clock reading; after the last, they let it go.
-  std::function<void(qint64 stampMs)> publishResult;
-  std::function<void()> endResult;
+  virtual void publishResult(qint64 stampMs) = 0;
+  virtual void WriteRecordLine() = 0;
+  virtual void WriteNetDataFile() = 0;
+  virtual void WriteOutputFiles() = 0;
+  virtual void endResult() = 0;
+};
 
-  // ---- The cycle's start --------------------------------------------------------
+// Start, Stop, the initialisation, the REMOTE read and what the unit's
+// replies ask of the station's other modules.
+class CycleRunSteps {
+ public:
+  virtual ~CycleRunSteps() = default;
+  // ---- The cycle's start
   // REMOTE: reads the MASTER's file; ends the cycle itself (FinishReadCycle,
   // CycleBusy cleared) when its waits are over.
-  std::function<void()> ReadMasterNetData;
+  virtual void ReadMasterNetData() = 0;
   // A REMOTE read still under way ends unread (the stop); true when one was.
-  std::function<bool()> cancelMasterRead;
+  virtual bool cancelMasterRead() = 0;
   // Appends "f51 " / "f52 " for a missing script file; true when one is.
-  std::function<bool(QString& status)> CheckScriptFiles;
+  virtual bool CheckScriptFiles(QString& status) const = 0;
 
-  // ---- Start and Stop -----------------------------------------------------------
-  std::function<void()> ResetSafetyForStart;
-  std::function<void()> PublishStopped;
-  std::function<void()> StopCommAlarm;
-  std::function<void()> StopSafetyAlarm;
+  // ---- Start and Stop
+  virtual void ResetSafetyForStart() = 0;
+  virtual void PublishStopped() = 0;
+  virtual void StopCommAlarm() = 0;
+  virtual void StopSafetyAlarm() = 0;
   // The single-line data file and the other files of the last run go.
-  std::function<void()> DeleteSldDataFile;
-  std::function<void()> ClearReadingsDisplay;
+  virtual void DeleteSldDataFile() = 0;
+  virtual void ClearReadingsDisplay() = 0;
   // The image and record folders checked (made when missing): appends their
   // codes; true when one was missing.
-  std::function<bool(QString& codes)> CheckStartFolders;
-  std::function<void(bool append)> Record_Start;
+  virtual bool CheckStartFolders(QString& codes) = 0;
+  virtual void Record_Start(bool append) = 0;
 
-  // ---- What the link and the replies ask of the window ------------------------
-  std::function<void(SafetyMagnitude)> SetSafetyUnknown;
+  // ---- What the link and the replies ask
+  virtual void SetSafetyUnknown(SafetyMagnitude magnitude) = 0;
   // Labels, wind controls, relay state and the humidity and pressure steps
   // of a reply (not the lamp, the trace or DeviceInitialized).
-  std::function<void(const ReplyEffect&)> ApplyReplyEffect;
+  virtual void applyReplyEffect(const ReplyEffect& effect) = 0;
 
-  // ---- What the window shows ------------------------------------------------------
-  std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
-  std::function<void(qint32 colour0, qint32 colour1)> ShowLEDSensor;
-  std::function<void(int length)> ShowBufferLength;
-  std::function<void(const QString&)> SOSTraza, Record_DebugInfo;
-  std::function<void(int kind)> MessageBeep;
-  std::function<void(CycleCounterLabels)> ShowCounters;
-  // Value_Cycle in seconds (LblReadCycle).
-  std::function<void(double seconds)> ShowCycleDuration;
-  std::function<void(CycleRunDisplay)> ShowRunState;
-  std::function<void()> HideStopButton;
-  std::function<void()> UpdateMenus;
-
-  // ---- The initialisation's questions and dialogs (modal: other events run) ----
+  // ---- The initialisation's questions (modal: other events run)
   // "Is this the MASTER installation ?" (Cancel offered on first use only).
-  std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
-  // Selects the role option as a user does (the role switch runs).
-  std::function<void(bool master)> SelectRole;
+  virtual MasterAnswer AskMasterInstallation(bool firstUse) = 0;
+  // Selects the role as a user does (the role switch runs).
+  virtual void SelectRole(bool master) = 0;
   // The first-run dialog on the unit's port.
-  std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
-  std::function<void(CycleInitDisplay)> ShowInitState;
-  // The program's message box with an OK button.
-  std::function<void(const QString& text, const QString& title)> ShowMessage;
+  virtual void RunFirstRunDialog(platform::SerialPort& port) = 0;
   // The stored update report, emptied as it is taken (it is shown once).
-  std::function<QString()> takeUpdateReport;
+  virtual QString takeUpdateReport() = 0;
   // The program unloads (the window closes).
-  std::function<void()> Unload;
+  virtual void requestUnload() = 0;
+};
+
+// What the cycle asks a view to show.
+class CycleDisplay {
+ public:
+  virtual ~CycleDisplay() = default;
+  virtual void ShowStatus(const QString& text, qint32 colour) = 0;
+  virtual void ShowStatus2(const QString& text, qint32 colour) = 0;
+  virtual void ShowHeatingMessage(const QString& text, qint32 colour) = 0;
+  virtual void ShowLEDSensor(qint32 colour0, qint32 colour1) = 0;
+  virtual void ShowBufferLength(int length) = 0;
+  virtual void SOSTraza(const QString& text) = 0;
+  virtual void Record_DebugInfo(const QString& text) = 0;
+  virtual void MessageBeep(int kind) = 0;
+  virtual void ShowCounters(CycleCounterLabels which) = 0;
+  // Value_Cycle in seconds (LblReadCycle).
+  virtual void ShowCycleDuration(double seconds) = 0;
+  virtual void ShowRunState(CycleRunDisplay state) = 0;
+  virtual void HideStopButton() = 0;
+  virtual void UpdateMenus() = 0;
+  virtual void ShowInitState(CycleInitDisplay state) = 0;
+  // The program's message box with an OK button.
+  virtual void ShowMessage(const QString& text, const QString& title) = 0;
+};
+
+// The cycle's hosts, one per concern; each must outlive the cycle.
+struct CycleHosts {
+  CycleSettingsSource& settings;
+  CycleEndSteps& end;
+  CycleRunSteps& run;
+  CycleDisplay& display;
 };
 
 class StationCycle : public QObject, private DeviceLinkHost {
@@ -151,7 +182,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
  public:
   // The device link talks through `port` when one is given (it must outlive
   // the cycle), else through a serial port of its own.
-  StationCycle(Station& station, CycleSteps steps, QObject* parent = nullptr, platform::SerialPort* port = nullptr);
+  StationCycle(Station& station, CycleHosts hosts, QObject* parent = nullptr, platform::SerialPort* port = nullptr);
   ~StationCycle() override;
 
   // Called with the name of each step FinishReadCycle runs, in order.
@@ -195,7 +226,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void TimerCommOn_Timer();
   void TimerGraph_Timer();
   void TimerRS232Timeout_Timer();
-  void StartReadCycle();
   // The end of a cycle, once per cycle, in its order: the clock is read
   // once (finishStampMs), the steps run, then cycleFinished is emitted.
   void FinishReadCycle();
@@ -257,13 +287,12 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void runInitialization();
   bool initializeMaster();
   void unload();
-  template <typename F, typename... A>
-  void call(const F& f, A&&... args) const {
-    if (f) f(std::forward<A>(args)...);
-  }
 
   Station& station_;
-  CycleSteps steps_;
+  const CycleSettingsSource& source_;
+  CycleEndSteps& end_;
+  CycleRunSteps& run_;
+  CycleDisplay& display_;
   std::unique_ptr<DeviceLink> link_;
   std::function<void(const QString&)> finishStepObserver_;
   std::function<qint64()> wallClock_;

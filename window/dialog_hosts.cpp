@@ -20,8 +20,8 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs, the port list's included. The
     // installation state is a setting the station follows.
-    form.setupNetwork->LblNetPath->setText(folder);
-    const QSignalBlocker block(form.setupDevice->COMPort);
+    form.setupNetwork()->LblNetPath->setText(folder);
+    const QSignalBlocker block(form.setupDevice()->COMPort);
     applyFirstRunChoice(form.settingsModel(), portIndex, folder);
   };
   host.cancel = [&form] { form.settingsModel().setValue(Setting::DeviceInitialized, 0); };
@@ -32,12 +32,12 @@ VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
   VykSoundForm::Host host;
   host.window = &form;
   host.lastMusicDir = form.settingsModel().text(Setting::LastMusicDir);
-  host.setAlarmWindowOn = [&form](bool open) { form.alarms().setAlarmWindowOpen(open); };
+  host.setAlarmWindowOn = [&form](bool open) { form.core().alarms().setAlarmWindowOpen(open); };
   host.setLastMusicDir = [&form](const QString& folder) { form.settingsModel().setValue(Setting::LastMusicDir, folder); };
   host.setSoundReference = [&form](TaggedCheckBox* box, const QString& reference) {
-    form.writeSettingOf(box, SettingKind::Text, reference);
+    form.settingsBinding().writeSettingOf(box, SettingKind::Text, reference);
   };
-  host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.SetAlarmIcons(box, on); };
+  host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.safetyView().SetAlarmIcons(box, on); };
   return host;
 }
 

@@ -21,6 +21,8 @@ FormAutomation::~FormAutomation() = default;
 
 // ---- The window -------------------------------------------------------------------
 
+SafetyFlags FormAutomation::objectSafety() { return form_.program().objectSafety; }
+
 QObject* FormAutomation::context() { return &form_; }
 bool FormAutomation::isVisible() const { return form_.isVisible(); }
 QPoint FormAutomation::position() const { return form_.pos(); }
@@ -34,12 +36,12 @@ void FormAutomation::showNormal() {
 void FormAutomation::showMinimized() { form_.showMinimized(); }
 
 void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
-  RunFrame& frame = *form_.runFrame;
-  frame.COMCalls->setText(form_.comIndicator.countCall());
+  RunFrame& frame = *form_.runFrame();
+  frame.COMCalls->setText(form_.comIndicator().countCall());
   const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
   setBackColourRef(frame.LEDCOM[0], firstLit ? colour : kColourGrey);
   setBackColourRef(frame.LEDCOM[1], firstLit ? kColourGrey : colour);
-  if (showPeriod) frame.COMPeriod->setText(form_.comIndicator.takePeriod(NowMilliseconds()));
+  if (showPeriod) frame.COMPeriod->setText(form_.comIndicator().takePeriod(NowMilliseconds()));
 }
 
 // The first user hides Stop and shows the automation frame; the close button
@@ -47,19 +49,19 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
 // offers again the one button that fits the device: Stop while it runs,
 // Start while it is stopped (a client may have started or stopped it).
 void FormAutomation::showUsers(qint32 count, qint32 delta) {
-  RunFrame& frame = *form_.runFrame;
+  RunFrame& frame = *form_.runFrame();
   frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
   switch (UsersLookFor(count, delta)) {
     case UsersLook::NoClient: {
       frame.FrameCOM->hide();
-      const bool started = form_.cycle().runStarted();
+      const bool started = form_.core().cycle().runStarted();
       frame.ButtSTART->setVisible(!started);
       frame.ButtStop->setVisible(started);
       VykNimbrelBas::EnableCloseButton(&form_, true);
       break;
     }
     case UsersLook::FirstClient:
-      form_.comIndicator.restart(NowMilliseconds());
+      form_.comIndicator().restart(NowMilliseconds());
       frame.COMCalls->setText(QStringLiteral(" "));
       frame.COMPeriod->setText(QStringLiteral(" "));
       frame.ButtStop->hide();
@@ -69,7 +71,7 @@ void FormAutomation::showUsers(qint32 count, qint32 delta) {
     case UsersLook::LabelOnly:
       break;
   }
-  form_.UpdateMenus();
+  form_.shellView().UpdateMenus();
 }
 
 void FormAutomation::showDecision(const std::optional<UnsafeDisplay>& display) { form_.safetyView().showDecision(display); }
@@ -78,13 +80,13 @@ void FormAutomation::showDecision(const std::optional<UnsafeDisplay>& display) {
 // way to the client's label (the safety module empties the remaining delay's
 // caption, and the safety view shows it).
 void FormAutomation::showClientHold(bool held, const QString& text) {
-  form_.unsafe->LblLocalControl->setText(text);
+  form_.unsafe()->LblLocalControl->setText(text);
   form_.safetyView().showUnsafeLevelFrame(!held);
 }
 
 void FormAutomation::showClientHoldEnded() { form_.safetyView().showUnsafeLevelFrame(true); }
 
-qint32 FormAutomation::messageReply() const { return form_.exchange.VykMsgReply; }
+qint32 FormAutomation::messageReply() const { return form_.exchange().VykMsgReply; }
 
 namespace {
 // The alarm box among the rows' controls; nothing for another control.
@@ -102,7 +104,7 @@ void FormAutomation::showAlarmPictures(Setting alarm, bool sound) {
   if (!box && alarm == Setting::handle) box = alarmBoxOf(control);
 #include "settings/setting_rows.def"
 #undef VYK_SETTING
-  form_.SetAlarmIcons(box, sound);
+  form_.safetyView().SetAlarmIcons(box, sound);
 }
 
 void FormAutomation::showCloudTempFactors(bool on) { form_.CloudTempSet(on); }

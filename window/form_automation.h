@@ -29,6 +29,9 @@ class FormAutomation final : public CoreServices, public WindowAdaptor {
   explicit FormAutomation(VykNimbrelForm& form);
   ~FormAutomation() override;
 
+  // The program's answers (ProgramState::objectSafety).
+  SafetyFlags objectSafety() override;
+
   // WindowAdaptor
   QObject* context() override;
   bool isVisible() const override;

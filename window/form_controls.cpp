@@ -28,41 +28,41 @@ void VykNimbrelForm::buildControls() {
 
   // The run frame on top, the tab sets, the status lines at the foot: the
   // run frame and the status lines stay in sight whatever tab is chosen.
-  runFrame = new RunFrame(central);
-  layout->addWidget(runFrame);
+  runFrame_ = new RunFrame(central);
+  layout->addWidget(runFrame_);
 
-  SSTab1 = named(new SteadyTabWidget(central), QStringLiteral("SSTab1"));
-  SSTab1->setUsesScrollButtons(false);
-  setupDevice = new SetupDevicePanel;
-  setupGraph = new SetupGraphPanel;
-  limits = new LimitsPanel(setupGraph->Label7, setupDevice->Label8);
-  sensor = new SensorPanel(*runFrame, limits->Label16);
-  graphs = new GraphsPanel(limits->Label16);
-  unsafe = new UnsafePanel;
-  setupAlarm = new SetupAlarmPanel;
-  setupNetwork = new SetupNetworkPanel;
-  setupScript = new SetupScriptPanel;
-  devicePage = new DevicePanel;
-  SSTab3 = named(new SteadyTabWidget, QStringLiteral("SSTab3"));
-  SSTab3->setUsesScrollButtons(false);
-  SSTab3->addTab(setupDevice, QStringLiteral("Device"));
-  SSTab3->addTab(setupGraph, QStringLiteral("Graph"));
-  SSTab3->addTab(setupAlarm, QStringLiteral("Alarm"));
-  SSTab3->addTab(setupNetwork, QStringLiteral("Network"));
-  SSTab3->addTab(setupScript, QStringLiteral("Script"));
-  SSTab1->addTab(sensor, QStringLiteral("Sensor"));
-  SSTab1->addTab(graphs, QStringLiteral("Graphs"));
-  SSTab1->addTab(limits, QStringLiteral("Limits"));
-  SSTab1->addTab(unsafe, QStringLiteral("Unsafe"));
-  SSTab1->addTab(SSTab3, QStringLiteral("Setup"));
-  SSTab1->addTab(devicePage, QStringLiteral("Device"));
-  layout->addWidget(SSTab1, 1);
+  SSTab1_ = named(new SteadyTabWidget(central), QStringLiteral("SSTab1"));
+  SSTab1_->setUsesScrollButtons(false);
+  setupDevice_ = new SetupDevicePanel;
+  setupGraph_ = new SetupGraphPanel;
+  limits_ = new LimitsPanel(setupGraph_->Label7, setupDevice_->Label8);
+  sensor_ = new SensorPanel(*runFrame_, limits_->Label16);
+  graphs_ = new GraphsPanel(limits_->Label16);
+  unsafe_ = new UnsafePanel;
+  setupAlarm_ = new SetupAlarmPanel;
+  setupNetwork_ = new SetupNetworkPanel;
+  setupScript_ = new SetupScriptPanel;
+  devicePage_ = new DevicePanel;
+  SSTab3_ = named(new SteadyTabWidget, QStringLiteral("SSTab3"));
+  SSTab3_->setUsesScrollButtons(false);
+  SSTab3_->addTab(setupDevice_, QStringLiteral("Device"));
+  SSTab3_->addTab(setupGraph_, QStringLiteral("Graph"));
+  SSTab3_->addTab(setupAlarm_, QStringLiteral("Alarm"));
+  SSTab3_->addTab(setupNetwork_, QStringLiteral("Network"));
+  SSTab3_->addTab(setupScript_, QStringLiteral("Script"));
+  SSTab1_->addTab(sensor_, QStringLiteral("Sensor"));
+  SSTab1_->addTab(graphs_, QStringLiteral("Graphs"));
+  SSTab1_->addTab(limits_, QStringLiteral("Limits"));
+  SSTab1_->addTab(unsafe_, QStringLiteral("Unsafe"));
+  SSTab1_->addTab(SSTab3_, QStringLiteral("Setup"));
+  SSTab1_->addTab(devicePage_, QStringLiteral("Device"));
+  layout->addWidget(SSTab1_, 1);
   // The readings change every cycle: their pages repaint without the frames.
-  for (QTabWidget* tabs : {SSTab1, SSTab3, graphs->SSTab2}) paintTabPagesThemselves(tabs);
+  for (QTabWidget* tabs : {SSTab1_, SSTab3_, graphs_->SSTab2}) paintTabPagesThemselves(tabs);
 
-  statusLines = new StatusLines(central);
-  statusLines->placeBesideHeater(runFrame->LblSafetyProblem);
-  layout->addWidget(statusLines);
+  statusLines_ = new StatusLines(central);
+  statusLines_->placeBesideHeater(runFrame_->LblSafetyProblem);
+  layout->addWidget(statusLines_);
 
   buildSafetyControls();
 }

@@ -53,15 +53,20 @@ QIcon programIcon() {
 
 }  // namespace
 
-VykNimbrelForm::VykNimbrelForm(QWidget* parent) : QMainWindow(parent) {
+VykNimbrelForm::VykNimbrelForm(QWidget* parent) : VykNimbrelForm(std::make_unique<ProgramState>(), nullptr, parent) {}
+
+VykNimbrelForm::VykNimbrelForm(ProgramState& program, QWidget* parent) : VykNimbrelForm(nullptr, &program, parent) {}
+
+VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* program, QWidget* parent)
+    : QMainWindow(parent), ownProgram_(std::move(own)), program_(program ? *program : *ownProgram_) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
   buildControls();
   shell_ = std::make_unique<ShellView>(
-      ShellView::Parts{.window = this, .station = &station, .cycle = &cycle(), .alarms = &core_->alarms(), .runFrame = runFrame,
-                       .statusLines = statusLines, .SSTab1 = SSTab1, .SSTab3 = SSTab3, .setupDevice = setupDevice,
-                       .setupGraph = setupGraph,
-                       .iconFiles = &core_->iconFiles()},
+      ShellView::Parts{.window = this, .station = &core_->station(), .cycle = &core_->cycle(), .alarms = &core_->alarms(), .runFrame = runFrame_,
+                       .statusLines = statusLines_, .SSTab1 = SSTab1_, .SSTab3 = SSTab3_, .setupDevice = setupDevice_,
+                       .setupGraph = setupGraph_,
+                       .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
       ShellView::WindowCalls{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
           .showMessageBox = [this](const QString& text, int style, const QString& title) {
@@ -82,7 +87,7 @@ VykNimbrelForm::~VykNimbrelForm() {
 }
 
 void VykNimbrelForm::Form_Load() {
-  LoadingSettings = true;
+  LoadingSettings_ = true;
   SettingsLoad& settings = settingsBinding().beginLoad();
   settingsPanel().connectConditionRules();
   auto step = [&settings](const char* what, const std::function<void()>& body) { settings.step(what, body); };
@@ -91,18 +96,18 @@ void VykNimbrelForm::Form_Load() {
   // between them.
   SettingsLoad::Hooks hooks = settingsBinding().loadHooks();
   hooks.afterFreeImage = [this] {
-    runFrame->WarningCOMPort->move(86, 0);
+    runFrame_->WarningCOMPort->move(86, 0);
   };
   hooks.afterStatsUniverse = [this, &settings] {
-    MyDocumentsPath = platform::documentsFolder();
-    settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath);
+    MyDocumentsPath_ = platform::documentsFolder();
+    settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath_);
     // Found whatever its letter case; kept under the name it has there.
     const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
     if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
   };
   hooks.afterOffsets = [this] {
     core_->iconFiles().setFolder(platform::generatedFilesFolder());
-    setWindowTitle(VykNimbrelBas::AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : VykNimbrelBas::AppTitle);
+    setWindowTitle(program_.AppTitle.isEmpty() ? QStringLiteral("Vyk_Nimbrel") : program_.AppTitle);
   };
   hooks.position = [this, &settings] {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -120,19 +125,19 @@ void VykNimbrelForm::Form_Load() {
     move(keepOnScreen(pos(), size, screens));
   };
   hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(Setting::CloudTempFactor)); };
-  hooks.afterPort = [this] { setupDevice->Label3[3]->setText(device.RS232Settings); };
+  hooks.afterPort = [this] { setupDevice_->Label3[3]->setText(device_.RS232Settings); };
   hooks.afterCommFile = [this] {
-    if (!setupAlarm->AlarmCom->Tag.isEmpty()) SetAlarmIcons(setupAlarm->AlarmCom, true);
+    if (!setupAlarm_->AlarmCom->Tag.isEmpty()) safetyView_->SetAlarmIcons(setupAlarm_->AlarmCom, true);
   };
   // The stored role, applied once whichever option was selected before (a
   // REMOTE role locks the relay mode at "Disabled"); it shows the network
   // folder of the role.
-  hooks.afterRole = [this] { settingsPanel().NBRole_Click(setupNetwork->NBRole[0]->isChecked() ? 0 : 1); };
+  hooks.afterRole = [this] { settingsPanel().NBRole_Click(setupNetwork_->NBRole[0]->isChecked() ? 0 : 1); };
   // Ticking the box writes the entry again with the current program folder,
   // so a moved program starts from its new place. The start-at-log-on box
   // keeps its clear state until the run-at-log-on value is looked up here.
   hooks.beforeAutoStart = [this] {
-    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice->CheckStartApp->setCheckState(Qt::Checked);
+    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice_->CheckStartApp->setCheckState(Qt::Checked);
   };
   hooks.afterSqm = [this, step] {
     VykNimbrelBas::WindowUp();
@@ -144,21 +149,20 @@ void VykNimbrelForm::Form_Load() {
   // The station's own steps go before the window's in their places.
   core_->addLoadSteps(settings, hooks);
   settings.run(hooks);
-  LoadingSettings = false;
+  LoadingSettings_ = false;
   settingsBinding().finishSettingsLoad();
 
-  cycle().TimerInitialization.setInterval(10);
-  cycle().TimerInitialization.start();
+  core_->cycle().TimerInitialization.setInterval(10);
+  core_->cycle().TimerInitialization.start();
 }
 
-void VykNimbrelForm::ClearReadingsDisplay() { core_->ClearReadingsDisplay(); }
 
 void VykNimbrelForm::BlankReadingsDisplay() {
-  ClearMeasureDisplay();
+  cycleView_->ClearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
-  for (QLabel* l : {devicePage->LblVref, devicePage->lblVersion, devicePage->LblSkyIRTemp, devicePage->LblSkySensorTemp, devicePage->LblRainF, devicePage->LblRainH, devicePage->LblRainT, devicePage->LblAtmPres,
-                    devicePage->LblRH, devicePage->lblRHTemp, devicePage->LblLDR, devicePage->LblSQMFreq, runFrame->LblBuffer, devicePage->LblPECByte1, devicePage->LblPECByte2, devicePage->LblPECByte3,
-                    devicePage->LblPECByte4, devicePage->LblPECTot4, devicePage->LblRS232Errors, devicePage->LblReadCycle})
+  for (QLabel* l : {devicePage_->LblVref, devicePage_->lblVersion, devicePage_->LblSkyIRTemp, devicePage_->LblSkySensorTemp, devicePage_->LblRainF, devicePage_->LblRainH, devicePage_->LblRainT, devicePage_->LblAtmPres,
+                    devicePage_->LblRH, devicePage_->lblRHTemp, devicePage_->LblLDR, devicePage_->LblSQMFreq, runFrame_->LblBuffer, devicePage_->LblPECByte1, devicePage_->LblPECByte2, devicePage_->LblPECByte3,
+                    devicePage_->LblPECByte4, devicePage_->LblPECTot4, devicePage_->LblRS232Errors, devicePage_->LblReadCycle})
     if (l) l->setText(QString());
   ShowSwitchState(0);
   repaint();
@@ -218,7 +222,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AskWindow); };
   hooks.released = [this] {
     shell_->removeTrayIcon();
-    if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+    if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
   // Attached clients keep the program open against the close button.
   if (core_->Unload(systemClose_, hooks).refuse) {
@@ -253,8 +257,8 @@ void VykNimbrelForm::closeOnLostDisplay() {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
   hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AsLastMoved); };
-  hooks.released = [] {
-    if (VykNimbrelBas::FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
+  hooks.released = [this] {
+    if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
   // The system's order: attached clients do not hold it.
   core_->Unload(true, hooks);
@@ -265,7 +269,7 @@ void VykNimbrelForm::closeOnLostDisplay() {
 // ---- Helpers -----------------------------------------------------------
 
 int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString& title) {
-  return vyk::ShowMessageBox(this, text, style, title, &exchange.VykMsgReply);
+  return vyk::ShowMessageBox(this, text, style, title, &exchange_.VykMsgReply);
 }
 
 void VykNimbrelForm::SOSTraza(const QString&) {}

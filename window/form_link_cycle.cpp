@@ -10,18 +10,18 @@ namespace vyk {
 
 void VykNimbrelForm::ShowSwitchState(qint32 state) {
   switch (state) {
-    case 1: setLabelText(runFrame->LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
-    case 2: setLabelText(runFrame->LblSwitch, QStringLiteral("Closed"), kColourRed); break;
-    case 0: runFrame->LblSwitch->setText(QStringLiteral(" ")); break;
+    case 1: setLabelText(runFrame_->LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(runFrame_->LblSwitch, QStringLiteral("Closed"), kColourRed); break;
+    case 0: runFrame_->LblSwitch->setText(QStringLiteral(" ")); break;
     default: break;
   }
 }
 
 void VykNimbrelForm::ShowCounters(CounterLabels which) {
-  const StationCounters& n = station.counters;
-  if (which.readings) devicePage->LblPECReading->setText(QString::number(n.ReadingCount));
-  if (which.pecTotal) devicePage->LblPECTot4->setText(QString::number(n.PECErrorTotal));
-  if (which.rs232Errors) devicePage->LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
+  const StationCounters& n = core_->station().counters;
+  if (which.readings) devicePage_->LblPECReading->setText(QString::number(n.ReadingCount));
+  if (which.pecTotal) devicePage_->LblPECTot4->setText(QString::number(n.PECErrorTotal));
+  if (which.rs232Errors) devicePage_->LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
 }
 
 }  // namespace vyk

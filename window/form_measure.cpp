@@ -16,16 +16,14 @@ namespace vyk {
 void VykNimbrelForm::CloudTempSet(bool show) {
   settings_->setValue(Setting::CloudTempFactor, show);
   const CloudTempSetView v = vyk::CloudTempSet(show);
-  VykGetNumber* factors[] = {setupDevice->CloudTempK1, setupDevice->CloudTempK2, setupDevice->CloudTempK3, setupDevice->CloudTempK4, setupDevice->CloudTempK5, setupDevice->CloudTempK6, setupDevice->CloudTempK7};
+  VykGetNumber* factors[] = {setupDevice_->CloudTempK1, setupDevice_->CloudTempK2, setupDevice_->CloudTempK3, setupDevice_->CloudTempK4, setupDevice_->CloudTempK5, setupDevice_->CloudTempK6, setupDevice_->CloudTempK7};
   for (int k = 0; k < 7; ++k) {
     if (factors[k]) factors[k]->setVisible(v.factorsVisible);
-    if (QLabel* caption = setupDevice->Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
+    if (QLabel* caption = setupDevice_->Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
   }
-  if (setupDevice->Label8[24]) setupDevice->Label8[24]->setText(v.factorsCaption);
+  if (setupDevice_->Label8[24]) setupDevice_->Label8[24]->setText(v.factorsCaption);
 }
 
 void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(core_->ToggleCloudTempFactors()); }
-
-void VykNimbrelForm::ClearMeasureDisplay() { cycleView_->ClearMeasureDisplay(); }
 
 }  // namespace vyk

@@ -9,42 +9,31 @@
 
 namespace vyk {
 
-// The core's; its column table and status reporter are set by the window's
-// views.
-StationOutputs& VykNimbrelForm::stationOutputs() const { return core_->outputs(); }
-StationGraphs& VykNimbrelForm::stationGraphs() const { return core_->graphs(); }
-
 void VykNimbrelForm::buildOutputViews() {
   OutputsView::WindowSide outputsSide;
   outputsSide.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
-  outputsSide.showStatus2 = [this](const QString& text, qint32 colour) { ShowStatus2(text, colour); };
+  outputsSide.showStatus2 = [this](const QString& text, qint32 colour) { statusLines_->ShowStatus2(text, colour); };
   outputsSide.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
-    return writeSettingOf(control, SettingKind::Text, text);
+    return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
-  outputsView_ = std::make_unique<OutputsView>(*setupNetwork, *statusLines, stationOutputs(), *settings_, *this,
+  outputsSide.columns = &program_.DataFileColumns;
+  outputsView_ = std::make_unique<OutputsView>(*setupNetwork_, *statusLines_, core_->outputs(), *settings_, *this,
                                                std::move(outputsSide));
 
-  stationGraphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
-  stationGraphs().setImageLibraryInUse([] { return VykNimbrelBas::FreeImageAvailable; });
+  core_->graphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
+  core_->graphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
   GraphsView::WindowSide graphsSide;
-  graphsSide.labelSettingWriter = [this](QLabel* label) { return labelSettingWriter(label); };
-  graphsSide.showTempLimits = [this] { return ShowTempLimits(); };
-  graphsView_ = std::make_unique<GraphsView>(*graphs, *setupGraph, station, stationGraphs(), *settings_,
+  graphsSide.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
+  graphsSide.showTempLimits = [this] { return shell_->ShowTempLimits(); };
+  graphsView_ = std::make_unique<GraphsView>(*graphs_, *setupGraph_, core_->station(), core_->graphs(), *settings_,
                                              std::move(graphsSide));
 }
-
-// The outputs module switches and writes; the outputs view shows the record
-// controls as the core tells it.
-void VykNimbrelForm::Record_Start(bool append) { core_->Record_Start(append); }
-void VykNimbrelForm::Record_Stop() { core_->Record_Stop(); }
-void VykNimbrelForm::Record_DebugInfo(const QString& text) { core_->Record_DebugInfo(text); }
-void VykNimbrelForm::Record_ClientDecisionInfo(const QString& text) { core_->Record_ClientDecisionInfo(text); }
 
 // --------------------------------------------------------------------------
 // The cycle's result, taken by the outputs module from the station and the
 // settings model.
 
-QDateTime OutputClockNow(const VykNimbrelForm& form) { return form.stationOutputs().now(); }
+QDateTime OutputClockNow(const VykNimbrelForm& form) { return form.core().outputs().now(); }
 
 OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
 

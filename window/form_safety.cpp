@@ -20,11 +20,11 @@ namespace vyk {
 void VykNimbrelForm::buildSafetyControls() {
 
   SafetyView::Host view;
-  view.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
+  view.status = [this](const QString& text, qint32 colour) { statusLines_->ShowStatus(text, colour); };
   view.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
-    QPointer<VykSoundForm> chooser = new VykSoundForm(soundChooserHost(*this), alarms_->player());
+    QPointer<VykSoundForm> chooser = new VykSoundForm(soundChooserHost(*this), core_->alarms().player());
     const QRect main = frameGeometry();
     chooser->move(main.left() + (main.width() - chooser->width()) / 2,
                   main.top() + (main.height() - chooser->height()) / 2);
@@ -32,14 +32,7 @@ void VykNimbrelForm::buildSafetyControls() {
     platform::execModal(*chooser);
     delete chooser.data();
   };
-  safetyView_ = std::make_unique<SafetyView>(*runFrame, *unsafe, *setupAlarm, *alarms_, std::move(view));
-
+  safetyView_ = std::make_unique<SafetyView>(*runFrame_, *unsafe_, *setupAlarm_, core_->alarms(), std::move(view));
 }
-
-// ---- Forwards of the window's members --------------------------------------
-
-void VykNimbrelForm::SetAlarmIcons(TaggedCheckBox* box, bool on) { safetyView_->SetAlarmIcons(box, on); }
-
-void VykNimbrelForm::AlarmBox_Click(TaggedCheckBox* box) { safetyView_->AlarmBox_Click(box); }
 
 }  // namespace vyk

@@ -17,8 +17,8 @@ namespace vyk {
 
 void VykNimbrelForm::bindSettings() {
   SettingsBinding::WindowCalls bindingCalls;
-  bindingCalls.showStatus = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
-  bindingCalls.applyFreeImageOff = [this] { ApplyFreeImageOff(); };
+  bindingCalls.showStatus = [this](const QString& text, qint32 colour) { statusLines_->ShowStatus(text, colour); };
+  bindingCalls.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
   settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingCalls));
   SettingsPanelView::WindowCalls panelCalls;
   panelCalls.showMessageBox = [this](const QString& text, int style, const QString& title) {
@@ -26,8 +26,8 @@ void VykNimbrelForm::bindSettings() {
   };
   panelCalls.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   settingsPanel_ = std::make_unique<SettingsPanelView>(
-      *this, SettingsPanelView::Panels{*limits, *unsafe, *setupDevice, *setupGraph, *setupNetwork, *setupScript}, station,
-      *settings_, *settingsBinding_, LoadingSettings, std::move(panelCalls));
+      *this, SettingsPanelView::Panels{*limits_, *unsafe_, *setupDevice_, *setupGraph_, *setupNetwork_, *setupScript_}, core_->station(),
+      *settings_, *settingsBinding_, LoadingSettings_, std::move(panelCalls));
 }
 
 // The position is written while the window is in its normal state: a

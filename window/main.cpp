@@ -5,6 +5,7 @@
 #include <QSessionManager>
 
 #include "window/form_automation.h"
+#include "window/program_state.h"
 #include "window/vyk_nimbrel_bas.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
     if (VykNimbrelBas::mainForm() && !VykNimbrelBas::RequestClose()) manager.cancel();
   });
 
-  if (!VykNimbrelBas::Main()) return 0;  // another instance runs
+  // The program's state for the whole run: it outlives the window.
+  vyk::ProgramState program;
+  if (!VykNimbrelBas::Main(program)) return 0;  // another instance runs
   // The class Nimbrel on the session bus, and the file that lets the bus
   // start this program for a client.
   vyk::automation::startNimbrelServer(QCoreApplication::applicationFilePath());

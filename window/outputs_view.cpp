@@ -49,7 +49,7 @@ void OutputsView::connectControls() {
   connect(setupNetwork_.ButtFileStructure, &QPushButton::clicked, this, [this] {
     if (outputs_.recordingOn()) return;
     // The editor works on a copy; its result is written through the settings.
-    DataFileColumnTable columns = VykNimbrelBas::DataFileColumns;
+    DataFileColumnTable columns = *side_.columns;
     VykFileStructForm dialog(columns, &window_);
     if (platform::execModal(dialog) != QDialog::Accepted) return;
     static_assert(kDataFileColumnSettings.size() == kDataFileColumnCount);

@@ -31,6 +31,8 @@ class OutputsView : public QObject {
     std::function<void(const QString& text, qint32 colour)> showStatus2;
     // Writes the setting a control shows (a folder label's caption).
     std::function<bool(const QObject* control, const QVariant& text)> writeCaptionOf;
+    // The record file's columns as the settings give them (the program's).
+    const DataFileColumnTable* columns = nullptr;
   };
 
   // `window` parents the dialogs.

@@ -27,9 +27,7 @@
 namespace vyk {
 namespace {
 
-// The name of a row's place, by which the load and the save reach it. The
-// binding's members name a setting by the model's key instead: CloudLimit(2)
-// has no row (and no control bound here; the settings panel shows it).
+// The name of a row's place, by which the load and the save reach it.
 const QString& targetOf(Setting setting) { return settingRow(setting).key.target; }
 
 // How a row's target reads and writes its control, by the control's type
@@ -143,11 +141,11 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, TabSetting tab)
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, ReadingCountSetting counter) {
   VykNimbrelForm* f = counter.form;
   b.bind(
-      setting, [f] { return QVariant(QString::number(f->station.counters.ReadingCount)); },
+      setting, [f] { return QVariant(QString::number(f->core().station().counters.ReadingCount)); },
       [f](const QVariant& v) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        f->station.setReadingCount(ok ? n : 0);
+        f->core().station().setReadingCount(ok ? n : 0);
         f->ShowCounters({.readings = true});
       });
 }
@@ -205,7 +203,7 @@ void SettingsBinding::settingChanged(int index) {
   const Setting setting = settingAt(index);
   const int outer = settingToControl_;
   settingToControl_ = index;
-  targets_->setSettingValue(model_.key(index).target, model_.value(index));
+  targets_->setSettingValue(targetOf(setting), model_.value(index));
   settingToControl_ = outer;
   // What the control could take (a list without that position, a field's
   // digits) is the value.
@@ -215,7 +213,7 @@ void SettingsBinding::settingChanged(int index) {
 void SettingsBinding::controlChanged(Setting setting) {
   const int index = settingIndex(setting);
   if (index == settingToControl_) return;
-  const QVariant shown = targets_->settingValue(model_.key(setting).target);
+  const QVariant shown = targets_->settingValue(targetOf(setting));
   if (!shown.isValid()) return;
   const int outer = settingFromControl_;
   const int outerChanges = changesFromControl_;
@@ -239,7 +237,7 @@ bool SettingsBinding::beingTyped(Setting setting) const {
 void SettingsBinding::fieldLeft(Setting setting) {
   const int index = settingIndex(setting);
   if (!model_.correctedOnLeavingField(index)) return;
-  const QVariant shown = targets_->settingValue(model_.key(setting).target);
+  const QVariant shown = targets_->settingValue(targetOf(setting));
   if (shown.isValid() && shown.toDouble() != model_.value(index).toDouble()) settingChanged(index);
 }
 
@@ -294,7 +292,7 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   h.temperatureUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
     {
-      const QSignalBlocker b0(form_.setupDevice->UnitsTemp[0]), b1(form_.setupDevice->UnitsTemp[1]);
+      const QSignalBlocker b0(form_.setupDevice()->UnitsTemp[0]), b1(form_.setupDevice()->UnitsTemp[1]);
       selected = loadKeys();
     }
     form_.settingsPanel().UnitsTemp_Click(selected);
@@ -302,33 +300,33 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   h.speedUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
     {
-      const QSignalBlocker b0(form_.setupDevice->UnitsSpeed[0]), b1(form_.setupDevice->UnitsSpeed[1]),
-          b2(form_.setupDevice->UnitsSpeed[2]), b3(form_.setupDevice->UnitsSpeed[3]);
+      const QSignalBlocker b0(form_.setupDevice()->UnitsSpeed[0]), b1(form_.setupDevice()->UnitsSpeed[1]),
+          b2(form_.setupDevice()->UnitsSpeed[2]), b3(form_.setupDevice()->UnitsSpeed[3]);
       selected = loadKeys();
     }
     form_.settingsPanel().UnitsSpeed_Click(selected);
   };
   h.fixedLimit2 = [this](int m, double value) {
-    const std::array<NumberTriple*, 6> limitFields = {&form_.limits->CloudLimit, &form_.limits->RainLimit,
-                                                      &form_.limits->WindLimit,  &form_.limits->DayLimit,
-                                                      &form_.limits->HumidityLimit, &form_.limits->PressureLimit};
+    const std::array<NumberTriple*, 6> limitFields = {&form_.limits()->CloudLimit, &form_.limits()->RainLimit,
+                                                      &form_.limits()->WindLimit,  &form_.limits()->DayLimit,
+                                                      &form_.limits()->HumidityLimit, &form_.limits()->PressureLimit};
     (*limitFields[m])[2]->setValue(value);
   };
   // The unsafe boxes' captions show the level names.
   h.afterLevelNames = [this](int m) {
-    const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe->CheckCloud, &form_.unsafe->CheckRain,
-                                                     &form_.unsafe->CheckWind,  &form_.unsafe->CheckDay,
-                                                     &form_.unsafe->CheckHumidity, &form_.unsafe->CheckPressure};
+    const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe()->CheckCloud, &form_.unsafe()->CheckRain,
+                                                     &form_.unsafe()->CheckWind,  &form_.unsafe()->CheckDay,
+                                                     &form_.unsafe()->CheckHumidity, &form_.unsafe()->CheckPressure};
     const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(m)];
     for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(model_.text(levels.name[static_cast<std::size_t>(i)]));
   };
   // An alarm box with a sound shows the alarm pictures.
   h.afterSounds = [this](int m) {
-    const std::array<AlarmTriple*, 6> alarmBoxes = {&form_.setupAlarm->AlarmCloud, &form_.setupAlarm->AlarmRain,
-                                                    &form_.setupAlarm->AlarmWind,  &form_.setupAlarm->AlarmDay,
-                                                    &form_.setupAlarm->AlarmHumidity, &form_.setupAlarm->AlarmPressure};
+    const std::array<AlarmTriple*, 6> alarmBoxes = {&form_.setupAlarm()->AlarmCloud, &form_.setupAlarm()->AlarmRain,
+                                                    &form_.setupAlarm()->AlarmWind,  &form_.setupAlarm()->AlarmDay,
+                                                    &form_.setupAlarm()->AlarmHumidity, &form_.setupAlarm()->AlarmPressure};
     for (TaggedCheckBox* box : *alarmBoxes[m])
-      if (!box->Tag.isEmpty()) form_.SetAlarmIcons(box, true);
+      if (!box->Tag.isEmpty()) form_.safetyView().SetAlarmIcons(box, true);
   };
   h.imagesOff = [this] {
     if (calls_.applyFreeImageOff) calls_.applyFreeImageOff();
@@ -349,7 +347,7 @@ void SettingsBinding::saveSettings(Position position) {
   for (int i = 0; i < model_.count(); ++i)
     if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(settingAt(i));
   SettingsEngine engine(load_->store(), model_);
-  engine.setParameter(kDocumentsFolderParameter, form_.MyDocumentsPath);
+  engine.setParameter(kDocumentsFolderParameter, form_.myDocumentsPath());
   if (!engine.save(settingTables()))
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: %s\n", qPrintable(load_->store().lastError()));
 }

@@ -349,8 +349,8 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
   }
 }
 
-// CloudLimit(2) has no key: the model holds it (it follows the cloud Unknown
-// threshold), and its field shows it.
+// CloudLimit(2) has no key: the model alone holds it (it follows the cloud
+// Unknown threshold), and its field, bound to no row, shows it.
 void SettingsPanelView::ShowCloudLimit2() { p_.limits.CloudLimit[2]->setValue(model_.number(Setting::CloudLimit_2)); }
 
 }  // namespace vyk

@@ -94,7 +94,7 @@ void ShellView::CheckStartApp_Click() {
 // ---- Notification-area icon -------------------------------------------------
 
 void ShellView::showProgramTrayIcon() {
-  trayTip = VykNimbrelBas::AppTitle.isEmpty() ? window_.windowTitle() : VykNimbrelBas::AppTitle;
+  trayTip = parts_.appTitle->isEmpty() ? window_.windowTitle() : *parts_.appTitle;
   if (!tray_) return;
   tray_->setIcon(window_.windowIcon());
   tray_->setToolTip(trayTip);

@@ -41,6 +41,8 @@ class ShellView : public QObject {
     SetupDevicePanel* setupDevice = nullptr;
     SetupGraphPanel* setupGraph = nullptr;
     IconFiles* iconFiles = nullptr;
+    // The program's name and version (ProgramState::AppTitle).
+    const QString* appTitle = nullptr;
   };
   // What the shell asks of the rest of the window.
   struct WindowCalls {

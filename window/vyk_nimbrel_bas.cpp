@@ -12,6 +12,7 @@
 #include "platform/free_image.h"
 #include "platform/modal_dialog.h"
 #include "base/app_title.h"
+#include "window/program_state.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace VykNimbrelBas {
@@ -73,21 +74,20 @@ void EnableCloseButton(QWidget* window, bool enable) {
   if (visible) window->show();  // changing the flags hides a shown window
 }
 
-bool Main() {
-  SafeForScripting = true;
-  SafeForInitializing = true;
-  AppTitle = vyk::appTitle();
+bool Main(vyk::ProgramState& program) {
+  program.objectSafety = {true, true};
+  program.AppTitle = vyk::appTitle();
   if (!TakeSingleInstanceLock()) return false;
   InstallDownloadedUpdater(vyk::platform::programFolder());
 
-  g_form = new vyk::VykNimbrelForm;
+  g_form = new vyk::VykNimbrelForm(program);
   g_form->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(g_form, &QObject::destroyed, [] { g_form = nullptr; });
   g_form->Form_Load();
 
-  if (FreeImageAvailable && !vyk::platform::FreeImageLibrary::initialise()) {
+  if (program.FreeImageAvailable && !vyk::platform::FreeImageLibrary::initialise()) {
     std::fprintf(stderr, "Vyk_Nimbrel: FreeImage: %s\n", qPrintable(vyk::platform::FreeImageLibrary::error()));
-    QMessageBox box(QMessageBox::Warning, AppTitle, FreeImageMissingText(vyk::platform::programFolder()),
+    QMessageBox box(QMessageBox::Warning, program.AppTitle, FreeImageMissingText(vyk::platform::programFolder()),
                     QMessageBox::Ok);
     vyk::platform::execModal(box);
   }

@@ -3,32 +3,25 @@
 
 #include <QString>
 
-#include "automation/nimbrel_object.h"
-#include "outputs/data_file_columns.h"
 #include "base/start_files.h"
 
 class QWidget;
 
 namespace vyk {
 class VykNimbrelForm;
+struct ProgramState;
 }
 
 namespace VykNimbrelBas {
 
-// Object-safety answers of the automation class; true from the start.
-inline bool& SafeForScripting = vyk::automation::nimbrelSafeForScripting;
-inline bool& SafeForInitializing = vyk::automation::nimbrelSafeForInitializing;
-// The graph image library is in use (setting "FreeImageUse").
-inline bool FreeImageAvailable = false;
-inline QString AppTitle;
-inline vyk::DataFileColumnTable DataFileColumns{};
-
 // The main window of this process (null before the start routine made it).
 vyk::VykNimbrelForm* mainForm();
 
-// The start routine. Returns false when another instance runs: the caller
+// The start routine: it settles the program's state (the caption, the
+// automation objects' safety answers) and makes the main window on it, which
+// the state outlives. Returns false when another instance runs: the caller
 // then ends at once, with no window and no file touched.
-bool Main();
+bool Main(vyk::ProgramState& program);
 
 // The system's order to close the main window (a signal, the end of the
 // session): as the close button does, but attached automation clients do not

@@ -43,7 +43,6 @@ class TransferMachine {
   Step feed(char received);
 
   const KepImage& image() const { return image_; }
-  bool loadStarted() const { return loadStarted_; }
   bool finished() const { return finished_; }
   int indexA() const { return indexA_; }
   int indexB() const { return indexB_; }

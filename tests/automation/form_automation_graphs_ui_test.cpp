@@ -49,8 +49,8 @@ TEST_F(NimbrelSettings, GraphMembersWriteThroughTheirControls) {
       {"GraphImagePath", S(""), "GraphImagePath", S("/no/such/folder"), kInvalidValue},
   };
   runTable(cases);
-  EXPECT_FALSE(form->setupGraph->GraphRainImage->isEnabled());  // the off handler ran
-  EXPECT_EQ(backColourRef(form->setupGraph->GraphColorCloud[0]), 255u);
+  EXPECT_FALSE(form->setupGraph()->GraphRainImage->isEnabled());  // the off handler ran
+  EXPECT_EQ(backColourRef(form->setupGraph()->GraphColorCloud[0]), 255u);
   EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 10.0);
 }
 
@@ -66,18 +66,18 @@ TEST_F(NimbrelSettings, LimitReadsRoundHalvesToEven) {
 }
 
 TEST_F(NimbrelSettings, CycleAndIntervalReadsTakeAnyArgumentAndDoNotFlash) {
-  form->setupDevice->RefreshPeriod->setValue(30);
-  form->setupGraph->GraphFreq->setValue(4);
-  const qint32 flashes = form->comIndicator.ComCallCount;
+  form->setupDevice()->RefreshPeriod->setValue(30);
+  form->setupGraph()->GraphFreq->setValue(4);
+  const qint32 flashes = form->comIndicator().ComCallCount;
   EXPECT_EQ(get("GetGraphCycle", {I(7)}), I(30));
   EXPECT_EQ(get("GetGraphCycle", {Variant()}), I(30));
   EXPECT_EQ(get("GetGraphFreq", {Variant()}), I(4));
-  EXPECT_EQ(form->comIndicator.ComCallCount, flashes);
+  EXPECT_EQ(form->comIndicator().ComCallCount, flashes);
 }
 
 TEST_F(NimbrelSettings, StoreCopiesHoldThePointsUntilTheCapacityChanges) {
   ASSERT_TRUE(put("GraphNoOfPoints", I(20)).ok());
-  GraphStore& cloud = form->station.graphStore(GraphKind::Cloud);
+  GraphStore& cloud = form->core().station().graphStore(GraphKind::Cloud);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(cloud.append(20, 46000.0 + i, -10.0 - i));
   auto copy = [this] { return get("Vyk_GraphArrayCloud").array(); };
   const VariantArray before = copy();

@@ -49,9 +49,9 @@ class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
     recordDir = vyk::test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
-    form->setupNetwork->FileName->setText(QStringLiteral("night"));
-    form->Record_Start(false);
-    ASSERT_TRUE(form->stationOutputs().recordingOn());
+    form->setupNetwork()->FileName->setText(QStringLiteral("night"));
+    form->core().Record_Start(false);
+    ASSERT_TRUE(form->core().outputs().recordingOn());
   }
 
   QString recordDir;
@@ -82,11 +82,11 @@ TEST_F(NimbrelMembers, EachMemberFlashesAsItsEntrySays) {
       {"BlinkLEDCOM", {}, 1, false},
   };
   for (const Case& c : cases) {
-    const qint32 before = form->comIndicator.ComCallCount;
-    form->comIndicator.ComPeriodStart = -1;
+    const qint32 before = form->comIndicator().ComCallCount;
+    form->comIndicator().ComPeriodStart = -1;
     get(c.member, c.args);
-    EXPECT_EQ(form->comIndicator.ComCallCount - before, c.flashes) << c.member;
-    EXPECT_EQ(form->comIndicator.ComPeriodStart != -1, c.period) << c.member;
+    EXPECT_EQ(form->comIndicator().ComCallCount - before, c.flashes) << c.member;
+    EXPECT_EQ(form->comIndicator().ComPeriodStart != -1, c.period) << c.member;
   }
 }
 
@@ -95,11 +95,11 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
     const char* written;
     int selected;  // UnitsSpeed option after the write
   };
-  form->setupDevice->UnitsSpeed[0]->setChecked(true);
+  form->setupDevice()->UnitsSpeed[0]->setChecked(true);
   const Case speeds[] = {{"k", 3}, {"km/h", 3}, {"", 3}, {"M", 1}, {"m", 2}, {"K", 0}};
   for (const Case& c : speeds) {
     put("UnitSpeed", Variant::fromBStr(QString::fromLatin1(c.written)));
-    EXPECT_TRUE(form->setupDevice->UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
+    EXPECT_TRUE(form->setupDevice()->UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
     EXPECT_EQ(text("Vyk_SpeedUnits"), QString::fromLatin1(c.written).isEmpty() || c.written == std::string("km/h")
                                           ? text("UnitSpeed") : QString::fromLatin1(c.written));
   }
@@ -108,36 +108,36 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
   EXPECT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));  // the handler ran
 
   // Temperature: only "C" and "F"; a write of the unit in place converts nothing.
-  form->setupDevice->UnitsTemp[0]->setChecked(true);
-  const double clear = form->limits->CloudLimit[0]->Value();
+  form->setupDevice()->UnitsTemp[0]->setChecked(true);
+  const double clear = form->limits()->CloudLimit[0]->Value();
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("c")));
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("C")));
-  EXPECT_EQ(form->limits->CloudLimit[0]->Value(), clear);
+  EXPECT_EQ(form->limits()->CloudLimit[0]->Value(), clear);
   EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("C"));
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
   EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("F"));
-  EXPECT_NE(form->limits->CloudLimit[0]->Value(), clear);
-  const double once = form->limits->CloudLimit[0]->Value();
+  EXPECT_NE(form->limits()->CloudLimit[0]->Value(), clear);
+  const double once = form->limits()->CloudLimit[0]->Value();
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
-  EXPECT_EQ(form->limits->CloudLimit[0]->Value(), once);
+  EXPECT_EQ(form->limits()->CloudLimit[0]->Value(), once);
 }
 
 TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
-  form->setupNetwork->NBRole[1]->setChecked(true);
-  form->unsafe->SWRole[0]->setChecked(true);
+  form->setupNetwork()->NBRole[1]->setChecked(true);
+  form->unsafe()->SWRole[0]->setChecked(true);
   put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
-  EXPECT_TRUE(form->unsafe->SWRole[0]->isChecked());
+  EXPECT_TRUE(form->unsafe()->SWRole[0]->isChecked());
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("REMOTE"));
 
   // A re-initialisation already asked for: the switch to MASTER only adapts
   // the window (otherwise it asks "Is this the MASTER installation ?").
-  form->station.setDeviceInitialized(3);
-  form->setupNetwork->NBRole[0]->setChecked(true);
+  form->core().station().setDeviceInitialized(3);
+  form->setupNetwork()->NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));
   put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(false));
-  EXPECT_TRUE(form->unsafe->SWRole[1]->isChecked());
+  EXPECT_TRUE(form->unsafe()->SWRole[1]->isChecked());
 }
 
 TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
@@ -145,16 +145,16 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
   // 30 s after an UNSAFE evaluation), or none (a Start's reset); the status
   // lines as the window writes them.
   auto delay = [this](bool delayed) {
-    form->alarms().setSteadyClock([] { return 5000.0; });
+    form->core().alarms().setSteadyClock([] { return 5000.0; });
     form->settingsModel().setValue(QStringLiteral("SafeDelayVal.Value"), 30);
-    form->station.run.IsRunning = true;
+    form->core().station().run.IsRunning = true;
     form->core().ResetSafetyForStart();
     if (!delayed) return;
-    form->station.conditions.Vyk_CloudCondition = 1;
-    form->station.conditions.Vyk_DayCondition = 1;
-    form->station.conditions.Vyk_RainCondition = 3;  // rain: UNSAFE
+    form->core().station().conditions.Vyk_CloudCondition = 1;
+    form->core().station().conditions.Vyk_DayCondition = 1;
+    form->core().station().conditions.Vyk_RainCondition = 3;  // rain: UNSAFE
     form->core().EvaluateSafety();
-    form->station.conditions.Vyk_RainCondition = 1;  // dry: SAFE after the delay
+    form->core().station().conditions.Vyk_RainCondition = 1;  // dry: SAFE after the delay
     form->core().EvaluateSafety();
   };
   struct Case {
@@ -170,52 +170,52 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
   };
   for (const Case& c : cases) {
     delay(c.delayed);
-    form->ShowStatus(QString::fromLatin1(c.line1), kColourRed);
-    form->ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
+    form->statusLines()->ShowStatus(QString::fromLatin1(c.line1), kColourRed);
+    form->statusLines()->ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
     EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.delayed << "|" << c.line1 << "|" << c.line2;
   }
-  form->station.run.IsRunning = false;
+  form->core().station().run.IsRunning = false;
   put("Vyk_SafeDelayValue", Variant::fromR8(42.5));  // the declared type is whole: 42
-  EXPECT_EQ(form->unsafe->SafeDelayVal->Value(), 42);
+  EXPECT_EQ(form->unsafe()->SafeDelayVal->Value(), 42);
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(42));
   put("Vyk_SafeDelayValue", Variant::fromI4(-5));  // kept as written: a negative delay waits for nothing
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(-5));
 }
 
 TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
-  form->station.readings.Value_Cloud = -15.26;
-  form->station.readings.Value_Rain = 873.6;
-  form->unit().Value_RainHeat = 0.35;
-  form->station.conditions.Vyk_RainCondition = 2;
-  form->station.conditions.Vyk_CloudCondition = 1;
-  form->setupDevice->UnitsTemp[0]->setChecked(true);
+  form->core().station().readings.Value_Cloud = -15.26;
+  form->core().station().readings.Value_Rain = 873.6;
+  form->core().station().unit.Value_RainHeat = 0.35;
+  form->core().station().conditions.Vyk_RainCondition = 2;
+  form->core().station().conditions.Vyk_CloudCondition = 1;
+  form->setupDevice()->UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(get("SkyTemperature"), Variant::fromR8(-15.26));
   EXPECT_EQ(get("RainHeaterPercent"), Variant::fromR8(35.0));
   EXPECT_EQ(get("Condition_Sky"), Variant::fromI4(4));
   EXPECT_EQ(get("Condition_WetF"), Variant::fromBool(true));
-  EXPECT_EQ(get("Safe"), Variant::fromBool(!form->safetyDecision().Value_Unsafe));
+  EXPECT_EQ(get("Safe"), Variant::fromBool(!form->core().station().safety.Value_Unsafe));
   const QChar dp = QLocale().decimalPoint().front();
   EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("value")), Variant::fromBStr(QStringLiteral("cloud"))}),
             QStringLiteral("-15") + dp + QStringLiteral("3 C"));
   EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("color")), Variant::fromBStr(QStringLiteral("cloud"))}),
-            ColorToHex(backColourRef(form->runFrame->BarCloud[2])).value());
+            ColorToHex(backColourRef(form->runFrame()->BarCloud[2])).value());
 }
 
 TEST_F(NimbrelMembers, ObjectsCountThemselvesAndTheClientAloneMayStopTheDevice) {
-  VykNimbrelBas::SafeForScripting = true;  // as the start routine sets it
+  form->program().objectSafety.safeForScripting = true;  // as the start routine sets it
   DispatchInterface* first = newNimbrelObject([this] { return form.get(); });
   DispatchInterface* second = newNimbrelObject([this] { return form.get(); });
-  EXPECT_EQ(form->station.run.COMNoUsers, 2);
-  form->station.run.IsRunning = true;
+  EXPECT_EQ(form->core().station().run.COMNoUsers, 2);
+  form->core().station().run.IsRunning = true;
   get("Vyk_DeviceStop");  // another client is attached: nothing
-  EXPECT_TRUE(form->station.run.IsRunning);
+  EXPECT_TRUE(form->core().station().run.IsRunning);
   second->Release();
-  EXPECT_EQ(form->station.run.COMNoUsers, 1);
+  EXPECT_EQ(form->core().station().run.COMNoUsers, 1);
   EXPECT_EQ(first->GetInterfaceSafetyOptions(QString::fromLatin1(kIidDispatch)).value(), (SafetyOptions{3, 1}));
   EXPECT_EQ(first->GetInterfaceSafetyOptions(QStringLiteral("{00000000-0000-0000-0000-000000000001}")).error().code,
             errc::NoInterface);
   first->Release();
-  EXPECT_EQ(form->station.run.COMNoUsers, 0);
+  EXPECT_EQ(form->core().station().run.COMNoUsers, 0);
 }
 
 TEST_F(NimbrelMembers, WithoutTheWindowOnlyNameVersionAndTheSiblingSwitchAnswer) {
@@ -229,13 +229,13 @@ TEST_F(NimbrelMembers, WithoutTheWindowOnlyNameVersionAndTheSiblingSwitchAnswer)
 }
 
 TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
-  form->setupNetwork->chkDebug->setChecked(false);  // written whatever the debug box says
+  form->setupNetwork()->chkDebug->setChecked(false);  // written whatever the debug box says
   startRecording();
   get("Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
   get("SetUnSafe", {Variant::fromBool(true)});
   get("SetUnSafe", {Variant::fromBool(false)});
   get("Vyk_LocalControl", {Variant::fromBool(false), Variant::fromBStr(QString())});
-  form->Record_Stop();
+  form->core().Record_Stop();
   const QString record = recordLines().join(QLatin1Char('\n'));
   for (const char* expected : {"holds the SAFE/UNSAFE decision: Dome PC", "Automation client set UNSAFE",
                                "Automation client set SAFE", "gave the SAFE/UNSAFE decision back"})
@@ -258,20 +258,20 @@ TEST_F(NimbrelMembers, AHoldEndsWhenTheObjectThatLastTookItIsReleased) {
   call(first, "Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
   call(second, "Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Roof PC"))});
   call(second, "SetUnSafe", {Variant::fromBool(false)});
-  ASSERT_FALSE(form->safetyDecision().Value_Unsafe);
+  ASSERT_FALSE(form->core().station().safety.Value_Unsafe);
 
   first->Release();  // no longer the holder: nothing changes
-  EXPECT_TRUE(form->safetyDecision().LocalControl);
-  EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
-  EXPECT_FALSE(form->unsafe->LblLocalControl->isHidden());
+  EXPECT_TRUE(form->core().station().safety.LocalControl);
+  EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
+  EXPECT_FALSE(form->unsafe()->LblLocalControl->isHidden());
 
   second->Release();
-  EXPECT_FALSE(form->safetyDecision().LocalControl);
-  EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->safetyDecision().SafetyState, SafetyPhase::JustStarted);
-  EXPECT_TRUE(form->unsafe->LblLocalControl->isHidden());
-  EXPECT_EQ(form->station.run.COMNoUsers, 0);
-  form->Record_Stop();
+  EXPECT_FALSE(form->core().station().safety.LocalControl);
+  EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
+  EXPECT_EQ(form->core().station().safety.SafetyState, SafetyPhase::JustStarted);
+  EXPECT_TRUE(form->unsafe()->LblLocalControl->isHidden());
+  EXPECT_EQ(form->core().station().run.COMNoUsers, 0);
+  form->core().Record_Stop();
   const QString record = recordLines().join(QLatin1Char('\n'));
   EXPECT_EQ(record.count(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision")), 1) << qPrintable(record);
   EXPECT_TRUE(record.contains(QStringLiteral("(Roof PC): the decision is given back, UNSAFE until the next decision")))
@@ -298,13 +298,13 @@ TEST_F(NimbrelMembers, AlarmStartReturnsBeforeThePlayerHasTriedTheSound) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is no sound");
   }
-  form->statusLines->StatusBar->clear();
+  form->statusLines()->StatusBar->clear();
   get("Vyk_AlarmStart", {Variant::fromBStr(bad)});
-  EXPECT_TRUE(form->statusLines->StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->statusLines->StatusBar->text());
-  EXPECT_FALSE(form->runFrame->ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
+  EXPECT_TRUE(form->statusLines()->StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->statusLines()->StatusBar->text());
+  EXPECT_FALSE(form->runFrame()->ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
   vyk::test::settleSound();
-  EXPECT_EQ(form->statusLines->StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
-  EXPECT_TRUE(form->runFrame->ButtStopAlarm->isHidden());
+  EXPECT_EQ(form->statusLines()->StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
+  EXPECT_TRUE(form->runFrame()->ButtStopAlarm->isHidden());
   EXPECT_FALSE(vyk::test::playing());
 }
 
@@ -318,9 +318,9 @@ TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
                         {"Vyk_GraphArrayRain", GraphKind::Rain, 2},
                         {"Vyk_GraphArrayDay", GraphKind::Day, 3},
                         {"Vyk_GraphArrayTemp", GraphKind::Temp, 4}};
-  form->setupNetwork->NBRole[0]->setChecked(true);
+  form->setupNetwork()->NBRole[0]->setChecked(true);
   for (const Case& c : cases) {
-    GraphStore& store = form->station.graphStore(c.kind);
+    GraphStore& store = form->core().station().graphStore(c.kind);
     store.clear();
     // Capacity 3, four points: the ring wraps and column 1 holds the newest.
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(store.append(3, 46000.0 + i, 10.0 * c.graphNo + i));

@@ -28,6 +28,7 @@
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
 #include "tests/automation/bus_test_support.h"
+#include "tests/support/cycle_test_host.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/unit_heard.h"
@@ -74,6 +75,7 @@ struct Program : NimbrelServices {
   BackgroundSoundDevice player{sound};
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<StationOutputs> outputs;
+  test::CycleTestHost cycleHost;
   std::unique_ptr<StationCycle> cycle_;
   std::unique_ptr<NoRemoteHost> remoteHost;
   std::unique_ptr<RemoteReader> remote;
@@ -93,7 +95,7 @@ struct Program : NimbrelServices {
     outputs = std::make_unique<StationOutputs>(station_, model);
     outputs->setLogger([](const QString&) {});
 
-    CycleSteps s;
+    test::CycleStepFunctions& s = cycleHost.steps;
     s.linkSettings = [] {
       LinkSettings l;
       l.COMPort = QStringLiteral("COM1");
@@ -118,7 +120,7 @@ struct Program : NimbrelServices {
     s.PublishStopped = [this] { alarms_->publishStopped(); };
     s.StopSafetyAlarm = [this] { alarms_->stopSafetyAlarm(); };
     s.SetSafetyUnknown = [this](SafetyMagnitude m) { alarms_->setSafetyUnknown(m); };
-    cycle_ = std::make_unique<StationCycle>(station_, std::move(s));
+    cycle_ = std::make_unique<StationCycle>(station_, cycleHost.hosts());
     remoteHost = std::make_unique<NoRemoteHost>(*this);
     remote = std::make_unique<RemoteReader>(station_, *remoteHost);
   }

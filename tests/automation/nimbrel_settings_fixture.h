@@ -53,12 +53,12 @@ class NimbrelSettings : public testing::Test {
     for (const WriteRead& c : cases) {
       const QString what = QStringLiteral("%1 = %2, read %3").arg(QLatin1String(c.write), c.value.debugText(),
                                                                    QLatin1String(c.read));
-      const qint32 flashesBefore = form->comIndicator.ComCallCount;
+      const qint32 flashesBefore = form->comIndicator().ComCallCount;
       const Result<Variant> w = put(c.write, c.value);
       if (c.failure) {
         ASSERT_FALSE(w.ok()) << qPrintable(what);
         EXPECT_EQ(w.error().code, c.failure) << qPrintable(what) << ": " << qPrintable(w.error().text());
-        EXPECT_EQ(form->comIndicator.ComCallCount, flashesBefore + 1) << qPrintable(what) << ": flash before the failure";
+        EXPECT_EQ(form->comIndicator().ComCallCount, flashesBefore + 1) << qPrintable(what) << ": flash before the failure";
       } else {
         EXPECT_TRUE(w.ok()) << qPrintable(what) << ": " << qPrintable(w.ok() ? QString() : w.error().text());
       }

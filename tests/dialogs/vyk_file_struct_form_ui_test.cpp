@@ -89,21 +89,20 @@ TEST(FileStructForm, TicksAndResetInTheWindow) {
 class FileStructRecord : public testing::Test {
  protected:
   void SetUp() override {
-    VykNimbrelBas::DataFileColumns = defaultDataFileColumns();
     form = std::make_unique<VykNimbrelForm>();
+    form->program().DataFileColumns = defaultDataFileColumns();
     recordDir = test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
-    form->setupNetwork->FileName->setText(QStringLiteral("night"));
-    form->setupNetwork->SaveFreq->setValue(1);
-    form->setupNetwork->NBRole[0]->setChecked(true);
+    form->setupNetwork()->FileName->setText(QStringLiteral("night"));
+    form->setupNetwork()->SaveFreq->setValue(1);
+    form->setupNetwork()->NBRole[0]->setChecked(true);
     form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)).toMSecsSinceEpoch();
-    form->stationOutputs().setClock([ms] { return ms; });
+    form->core().outputs().setClock([ms] { return ms; });
   }
   void TearDown() override {
     form.reset();
-    VykNimbrelBas::DataFileColumns = {};
   }
   std::unique_ptr<VykNimbrelForm> form;
   QString recordDir;
@@ -122,13 +121,13 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
     dialog->ListCol->item(2)->setCheckState(Qt::Unchecked);
     dialog->ButtOK->click();
   });
-  form->setupNetwork->ButtFileStructure->click();
+  form->setupNetwork()->ButtFileStructure->click();
   ASSERT_TRUE(seen);
 
-  form->Record_Start(false);
-  ASSERT_TRUE(form->stationOutputs().recordingOn());
+  form->core().Record_Start(false);
+  ASSERT_TRUE(form->core().outputs().recordingOn());
   form->core().WriteRecordLine();
-  form->Record_Stop();
+  form->core().Record_Stop();
   const QStringList lines =
       QString::fromLatin1(test::readBytes(recordDir + QStringLiteral("/night.csv"))).split(QStringLiteral("\r\n"));
   ASSERT_GE(lines.size(), 2) << qPrintable(lines.join(QLatin1Char('\n')));

@@ -15,7 +15,7 @@
 
 #include "dialogs/vyk_sound_form.h"
 #include "measure/alarm_logic.h"
-#include "measure/alarm_sound_device.h"
+#include "window/alarm_sound_device.h"
 #include "platform/media_player.h"
 #include "station/safety_alarms.h"
 #include "window/dialog_hosts.h"
@@ -43,7 +43,7 @@ struct SoundForm : ::testing::Test {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write("sound");
     }
-    box = main.setupAlarm->AlarmRain[1];
+    box = main.setupAlarm()->AlarmRain[1];
   }
 
   QString sound(const char* name) const { return QDir(sounds).filePath(QString::fromUtf8(name)); }
@@ -64,10 +64,10 @@ struct SoundForm : ::testing::Test {
 };
 
 TEST_F(SoundForm, LoadsWithItsTextsAndHoldsTheAlarmsOff) {
-  ASSERT_FALSE(main.alarms().alarmWindowOpen());
+  ASSERT_FALSE(main.core().alarms().alarmWindowOpen());
   {
     VykSoundForm d(chooserHost(main), player);
-    EXPECT_TRUE(main.alarms().alarmWindowOpen());
+    EXPECT_TRUE(main.core().alarms().alarmWindowOpen());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Sound Alarm Selection"));
     EXPECT_EQ(d.File1Pattern(), QStringLiteral("*.wav;*.mp3;*.mid;*.wma"));
     const std::pair<QAbstractButton*, const char*> captions[] = {
@@ -79,7 +79,7 @@ TEST_F(SoundForm, LoadsWithItsTextsAndHoldsTheAlarmsOff) {
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     d.show();
     d.close();  // the close box
-    EXPECT_FALSE(main.alarms().alarmWindowOpen());
+    EXPECT_FALSE(main.core().alarms().alarmWindowOpen());
     EXPECT_EQ(player.log(), kStopPair);
   }
 }
@@ -168,7 +168,7 @@ TEST_F(SoundForm, OkWritesTheReferenceAndThePictures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag.toStdString());
     box->Tag = sound("Siren.Mp3");
-    main.SetAlarmIcons(box, true);
+    main.safetyView().SetAlarmIcons(box, true);
     main.settingsModel().setValue(QStringLiteral("LastMusicDir"), QString());
     VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
@@ -180,7 +180,7 @@ TEST_F(SoundForm, OkWritesTheReferenceAndThePictures) {
     EXPECT_EQ(box->Tag, c.tag);
     EXPECT_EQ(!box->icon().isNull(), c.pictures);
     EXPECT_EQ(main.settingsModel().text(QStringLiteral("LastMusicDir")), sounds);
-    EXPECT_FALSE(main.alarms().alarmWindowOpen());
+    EXPECT_FALSE(main.core().alarms().alarmWindowOpen());
     EXPECT_FALSE(box->isChecked());  // the chooser never ticks the box
   }
 }
@@ -190,7 +190,7 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
   for (bool viaCloseBox : {false, true}) {
     SCOPED_TRACE(viaCloseBox ? "close box" : "Cancel");
     box->Tag = sound("Siren.Mp3") + QStringLiteral("|repeat");
-    main.SetAlarmIcons(box, true);
+    main.safetyView().SetAlarmIcons(box, true);
     main.settingsModel().setValue(QStringLiteral("LastMusicDir"), QStringLiteral("/before"));
     VykSoundForm d(chooserHost(main), player);
     d.Def_Label(box);
@@ -209,7 +209,7 @@ TEST_F(SoundForm, CancelAndTheCloseBoxLeaveTheTagAndStopTheSound) {
     EXPECT_EQ(box->Tag, sound("Siren.Mp3") + QStringLiteral("|repeat"));
     EXPECT_FALSE(box->icon().isNull());
     EXPECT_EQ(main.settingsModel().text(QStringLiteral("LastMusicDir")), QStringLiteral("/before"));
-    EXPECT_FALSE(main.alarms().alarmWindowOpen());
+    EXPECT_FALSE(main.core().alarms().alarmWindowOpen());
   }
 }
 

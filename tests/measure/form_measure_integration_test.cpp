@@ -21,7 +21,7 @@ struct MeasureCycle : LinkWindowTest {
     storeStartsByItself();
     storeFastLine();
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     runPeriod();  // the first full cycle; the anemometer is learnt here
@@ -37,13 +37,13 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   startRunning();
   runPeriod();
   EXPECT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
-  EXPECT_TRUE(form->station.valid.AmbientValid);
-  EXPECT_NEAR(form->station.readings.Value_Temp, 10, 0.1);
-  EXPECT_NEAR(form->station.readings.Value_CloudRaw, -25, 0.01);
-  EXPECT_EQ(form->runFrame->BarCloud[2]->text(), QStringLiteral("Clear"));
-  EXPECT_EQ(test::backColourOf(form->runFrame->BarCloud[2]), test::backColourOf(form->limits->ColorCloud[0]));
-  EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
+  EXPECT_TRUE(form->core().station().valid.AmbientValid);
+  EXPECT_NEAR(form->core().station().readings.Value_Temp, 10, 0.1);
+  EXPECT_NEAR(form->core().station().readings.Value_CloudRaw, -25, 0.01);
+  EXPECT_EQ(form->runFrame()->BarCloud[2]->text(), QStringLiteral("Clear"));
+  EXPECT_EQ(test::backColourOf(form->runFrame()->BarCloud[2]), test::backColourOf(form->limits()->ColorCloud[0]));
+  EXPECT_EQ(form->core().station().conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
 
   unit->updateScenario([](sim::Scenario& s) {
     s.skyTemp = 5;
@@ -51,8 +51,8 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   });
   runPeriod();
   EXPECT_EQ(levels(), QStringLiteral("Overcast Rain Dark Calm"));
-  EXPECT_EQ(form->runFrame->BarRain[0]->text(), QStringLiteral("2000"));
-  EXPECT_EQ(test::backColourOf(form->runFrame->BarRain[2]), test::backColourOf(form->limits->ColorRain[2]));
+  EXPECT_EQ(form->runFrame()->BarRain[0]->text(), QStringLiteral("2000"));
+  EXPECT_EQ(test::backColourOf(form->runFrame()->BarRain[2]), test::backColourOf(form->limits()->ColorRain[2]));
 }
 
 // The sea-level pressure is worked out from each pressure reply, so the
@@ -62,34 +62,34 @@ TEST_F(MeasureCycle, PressureLevelFollowsTheSeaLevelPressure) {
   low.pressure = 960;
   startRunning(low);
   runPeriod();
-  EXPECT_NEAR(form->unit().Value_AbsPressure, 960, 0.5);
-  EXPECT_GT(form->unit().Value_RelPressure, form->unit().Value_AbsPressure);  // 100 m above the sea
-  EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, 1);
+  EXPECT_NEAR(form->core().station().unit.Value_AbsPressure, 960, 0.5);
+  EXPECT_GT(form->core().station().unit.Value_RelPressure, form->core().station().unit.Value_AbsPressure);  // 100 m above the sea
+  EXPECT_EQ(form->core().station().conditions.Vyk_PressureCondition, 1);
 
   unit->updateScenario([](sim::Scenario& s) { s.pressure = 1060; });
   runPeriod();
-  EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, 3);
+  EXPECT_EQ(form->core().station().conditions.Vyk_PressureCondition, 3);
 }
 
 TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
   startRunning();
   runPeriod();
-  ASSERT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1);
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = 100; });  // the sensor's "no reading"
   const qint32 expected[] = {3, 3, 0};  // UnknownNoReading is 3
   for (qint32 level : expected) {
     runPeriod();
-    EXPECT_GE(form->station.readings.Value_Cloud, 900);
-    EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, level);
+    EXPECT_GE(form->core().station().readings.Value_Cloud, 900);
+    EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, level);
   }
-  EXPECT_EQ(form->runFrame->BarCloud[2]->text(), QStringLiteral("Unknown"));
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
-  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
+  EXPECT_EQ(form->runFrame()->BarCloud[2]->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
+  EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
 
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = -25; });
   runPeriod();
-  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 1);
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
+  EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
 }
 
 // Humidity and pressure have no reading to judge without the unit: their
@@ -98,23 +98,23 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   startRunning();
   runPeriod();
   ASSERT_EQ(levels(), QStringLiteral("Clear Dry Dark Calm"));
-  const qint32 humidity = form->station.conditions.Vyk_HumidityCondition;
-  const qint32 pressure = form->station.conditions.Vyk_PressureCondition;
+  const qint32 humidity = form->core().station().conditions.Vyk_HumidityCondition;
+  const qint32 pressure = form->core().station().conditions.Vyk_PressureCondition;
   ASSERT_NE(humidity, 0);
   ASSERT_NE(pressure, 0);
   sim::Faults silent;
   silent.silent = true;
   unit->setFaults(silent);
-  form->cycle().TimerCommOn_Timer();
+  form->core().cycle().TimerCommOn_Timer();
   // UnknownRS232NoError is 2: the second failed cycle forces the error values.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->station.cycle.SamplesForcedUnknown; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().station().cycle.SamplesForcedUnknown; }, 5000));
   EXPECT_EQ(levels(), QStringLiteral("Unknown Unknown Unknown Unknown"));
-  EXPECT_EQ(form->station.conditions.Vyk_HumidityCondition, humidity);
-  EXPECT_EQ(form->station.conditions.Vyk_PressureCondition, pressure);
-  EXPECT_FALSE(form->station.valid.AmbientValid);
-  for (const LabelTriple* bar : {&form->runFrame->BarCloud, &form->runFrame->BarRain, &form->runFrame->BarDay, &form->runFrame->BarWindSpeed})
+  EXPECT_EQ(form->core().station().conditions.Vyk_HumidityCondition, humidity);
+  EXPECT_EQ(form->core().station().conditions.Vyk_PressureCondition, pressure);
+  EXPECT_FALSE(form->core().station().valid.AmbientValid);
+  for (const LabelTriple* bar : {&form->runFrame()->BarCloud, &form->runFrame()->BarRain, &form->runFrame()->BarDay, &form->runFrame()->BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/widget_colours.h"
 #include "tests/support/loaded_window.h"
@@ -34,12 +35,12 @@ using vyk::test::backColourOf;
 
 void setBack(VykNimbrelForm& f, QLabel* l, quint32 ref) {
   l->setAutoFillBackground(true);
-  f.writeSettingOf(l, vyk::SettingKind::Colour, ref);
+  f.settingsBinding().writeSettingOf(l, vyk::SettingKind::Colour, ref);
 }
 
 void setLevels(VykNimbrelForm& f, vyk::LabelTriple& labels, const QStringList& captions, quint32 base) {
   for (int i = 0; i < 3; ++i) {
-    f.writeSettingOf(labels[i], vyk::SettingKind::Text, captions[i]);
+    f.settingsBinding().writeSettingOf(labels[i], vyk::SettingKind::Text, captions[i]);
     setBack(f, labels[i], base + i);
   }
 }
@@ -56,40 +57,40 @@ class MeasureWindow : public ::testing::Test {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = std::make_unique<VykNimbrelForm>();
     // A running station that has decided since its Start.
-    f->station.cycle.decidedSinceStart = true;
-    f->setupNetwork->NBRole[0]->setChecked(true);
-    f->setupDevice->UnitsTemp[0]->setChecked(true);
-    setNumbers(f->limits->CloudLimit, {-15, -5, 30});
-    setNumbers(f->limits->RainLimit, {2500, 2000, 400});
-    setNumbers(f->limits->DayLimit, {1000, 10, 0});
-    setNumbers(f->limits->WindLimit, {10, 40, 100});
-    setNumbers(f->limits->HumidityLimit, {50, 80, 100});
-    setNumbers(f->limits->PressureLimit, {980, 1030, 1200});
-    f->limits->UnknowCloudGT->setValue(30);
-    f->limits->UnknowRainLT->setValue(400);
-    f->limits->UnknownDayGT->setValue(60000);
-    f->limits->UnknownNoReading->setValue(3);
-    f->limits->UnknownRS232NoError->setValue(3);
-    f->setupDevice->AmbTempOffset->setValue(0);
-    f->setupDevice->IRTempOffset->setValue(0);
-    f->setupDevice->AASL->setValue(0);
-    f->setupDevice->DarkReference->setValue(19.6);
+    f->core().station().cycle.decidedSinceStart = true;
+    f->setupNetwork()->NBRole[0]->setChecked(true);
+    f->setupDevice()->UnitsTemp[0]->setChecked(true);
+    setNumbers(f->limits()->CloudLimit, {-15, -5, 30});
+    setNumbers(f->limits()->RainLimit, {2500, 2000, 400});
+    setNumbers(f->limits()->DayLimit, {1000, 10, 0});
+    setNumbers(f->limits()->WindLimit, {10, 40, 100});
+    setNumbers(f->limits()->HumidityLimit, {50, 80, 100});
+    setNumbers(f->limits()->PressureLimit, {980, 1030, 1200});
+    f->limits()->UnknowCloudGT->setValue(30);
+    f->limits()->UnknowRainLT->setValue(400);
+    f->limits()->UnknownDayGT->setValue(60000);
+    f->limits()->UnknownNoReading->setValue(3);
+    f->limits()->UnknownRS232NoError->setValue(3);
+    f->setupDevice()->AmbTempOffset->setValue(0);
+    f->setupDevice()->IRTempOffset->setValue(0);
+    f->setupDevice()->AASL->setValue(0);
+    f->setupDevice()->DarkReference->setValue(19.6);
     const double k[] = {33, 0, 4, 100, 100, 0, 0};
-    VykGetNumber* fields[] = {f->setupDevice->CloudTempK1, f->setupDevice->CloudTempK2, f->setupDevice->CloudTempK3, f->setupDevice->CloudTempK4,
-                              f->setupDevice->CloudTempK5, f->setupDevice->CloudTempK6, f->setupDevice->CloudTempK7};
+    VykGetNumber* fields[] = {f->setupDevice()->CloudTempK1, f->setupDevice()->CloudTempK2, f->setupDevice()->CloudTempK3, f->setupDevice()->CloudTempK4,
+                              f->setupDevice()->CloudTempK5, f->setupDevice()->CloudTempK6, f->setupDevice()->CloudTempK7};
     for (int i = 0; i < 7; ++i) fields[i]->setValue(k[i]);
-    setLevels(*f, f->limits->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
-    setLevels(*f, f->limits->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
-    setLevels(*f, f->limits->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
-    setLevels(*f, f->limits->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
-    setLevels(*f, f->limits->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
-    setLevels(*f, f->limits->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
-    setBack(*f, f->limits->LblUnknowColor[0], kUnknown);
+    setLevels(*f, f->limits()->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
+    setLevels(*f, f->limits()->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
+    setLevels(*f, f->limits()->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
+    setLevels(*f, f->limits()->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
+    setLevels(*f, f->limits()->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
+    setLevels(*f, f->limits()->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
+    setBack(*f, f->limits()->LblUnknowColor[0], kUnknown);
     f->settingsModel().setValue(QStringLiteral("StatsSigma"), 1);
     f->settingsModel().setValue(QStringLiteral("SqmGain"), 2.5);
     f->settingsModel().setValue(QStringLiteral("SkyQualityErrorValue"), 536870910);
     f->settingsModel().setValue(QStringLiteral("CloudTempFactor"), false);
-    auto& u = f->unit();
+    auto& u = f->core().station().unit;
     vyk::test::presetMeasureUnit(u);
   }
 
@@ -98,7 +99,7 @@ class MeasureWindow : public ::testing::Test {
     VykGetNumber::setSeparatorsOverrideForTests(std::nullopt);
   }
 
-  void feed(const Cycle& c) { vyk::test::feedMeasureCycle(f->unit(), c); }
+  void feed(const Cycle& c) { vyk::test::feedMeasureCycle(f->core().station().unit, c); }
 
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {
@@ -114,7 +115,7 @@ class MeasureWindow : public ::testing::Test {
   // What a dead link leaves for the conversions: error values in every slot,
   // the wind above its ceiling and every Unknown counter at its limit.
   void deadLink() {
-    vyk::test::forceDeadLink(f->unit(), f->station.cycle);
+    vyk::test::forceDeadLink(f->core().station().unit, f->core().station().cycle);
     convert();
   }
 
@@ -148,27 +149,27 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
     Cycle cy;
     cy.skyC = c.skyC;
     cycle(cy);
-    EXPECT_DOUBLE_EQ(f->station.readings.Value_CloudRaw, c.skyC);
-    EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, c.skyC);
-    EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, c.level);
-    expectBar(f->runFrame->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
+    EXPECT_DOUBLE_EQ(f->core().station().readings.Value_CloudRaw, c.skyC);
+    EXPECT_DOUBLE_EQ(f->core().station().readings.Value_Cloud, c.skyC);
+    EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, c.level);
+    expectBar(f->runFrame()->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
               0x00A000 + c.level - 1);
     EXPECT_EQ(f->core().CloudConditionText(), QString::fromLatin1(c.caption));
-    EXPECT_EQ(f->devicePage->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(f->station.SecondsSinceGoodData(f->stationSettings()), 3);
+    EXPECT_EQ(f->devicePage()->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 3);
   }
 }
 
 TEST_F(MeasureWindow, FahrenheitDisplay) {
-  f->setupDevice->UnitsTemp[1]->setChecked(true);
-  setNumbers(f->limits->CloudLimit, {5, 23, 86});
+  f->setupDevice()->UnitsTemp[1]->setChecked(true);
+  setNumbers(f->limits()->CloudLimit, {5, 23, 86});
   cycle(Cycle{});
-  EXPECT_DOUBLE_EQ(f->station.readings.Value_Cloud, -13);
-  EXPECT_EQ(f->runFrame->BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
-  EXPECT_EQ(f->devicePage->LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
-  EXPECT_DOUBLE_EQ(f->station.readings.Value_Temp, 50);
-  EXPECT_EQ(f->runFrame->BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
-  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
+  EXPECT_DOUBLE_EQ(f->core().station().readings.Value_Cloud, -13);
+  EXPECT_EQ(f->runFrame()->BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
+  EXPECT_EQ(f->devicePage()->LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
+  EXPECT_DOUBLE_EQ(f->core().station().readings.Value_Temp, 50);
+  EXPECT_EQ(f->runFrame()->BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
+  EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, 1);
 }
 
 // ------------------------------------------------------------------ light
@@ -179,8 +180,8 @@ using vyk::test::hzForMagnitude;
 class LightModes : public MeasureWindow {
  protected:
   void useMode(LightMode mode) {
-    vyk::test::useLightMode(f->unit(), mode);
-    setNumbers(f->limits->DayLimit, vyk::test::lightLimitsFor(mode));
+    vyk::test::useLightMode(f->core().station().unit, mode);
+    setNumbers(f->limits()->DayLimit, vyk::test::lightLimitsFor(mode));
   }
   void lightCycle(LightMode mode, double sample) { cycle(vyk::test::lightCycleOf(mode, sample)); }
 };
@@ -200,17 +201,17 @@ TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
     QLocale::setDefault(locale);
     SetUp();
     useMode(LightMode::SkyQuality);
-    f->unit().Value_Wind = 12.5;
-    f->unit().Value_Gust = 20.25;
+    f->core().station().unit.Value_Wind = 12.5;
+    f->core().station().unit.Value_Gust = 20.25;
     lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
     f->core().UpdateHumidityCondition();
-    f->unit().Value_AbsPressure = 1013.25;
+    f->core().station().unit.Value_AbsPressure = 1013.25;
     f->core().ComputeSeaLevelPressure();
     f->core().UpdatePressureCondition();
     QStringList t;
-    for (QLabel* l : {f->runFrame->BarCloud[0], f->runFrame->BarDay[0], f->runFrame->BarWindSpeed[0], f->runFrame->BarWindGust, f->runFrame->BarAtmPres[0],
-                      f->runFrame->BarTemperature[0], f->runFrame->BarDewPoint[0], f->runFrame->BarDewPointDelta[0], f->devicePage->LblSkyIRTemp,
-                      f->devicePage->LblSkySensorTemp, f->devicePage->LblRainT, f->devicePage->LblRainF, f->devicePage->LblVref})
+    for (QLabel* l : {f->runFrame()->BarCloud[0], f->runFrame()->BarDay[0], f->runFrame()->BarWindSpeed[0], f->runFrame()->BarWindGust, f->runFrame()->BarAtmPres[0],
+                      f->runFrame()->BarTemperature[0], f->runFrame()->BarDewPoint[0], f->runFrame()->BarDewPointDelta[0], f->devicePage()->LblSkyIRTemp,
+                      f->devicePage()->LblSkySensorTemp, f->devicePage()->LblRainT, f->devicePage()->LblRainF, f->devicePage()->LblVref})
       t << l->objectName() + QLatin1Char('=') + l->text();
     return t;
   };
@@ -229,35 +230,35 @@ TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
 // ------------------------------------------------------------------- wind
 
 TEST_F(MeasureWindow, NoAnemometer) {
-  f->unit().IsWindPresent = false;
-  f->unit().Value_Wind = 30;
-  f->unit().WindAverageBuffer = {0, 7, 8, 9};
+  f->core().station().unit.IsWindPresent = false;
+  f->core().station().unit.Value_Wind = 30;
+  f->core().station().unit.WindAverageBuffer = {0, 7, 8, 9};
   cycle(Cycle{});
-  EXPECT_EQ(f->station.conditions.Vyk_WindCondition, 1);
-  EXPECT_DOUBLE_EQ(f->unit().Value_Wind, 0);
-  EXPECT_EQ(f->unit().WindAverageBuffer, (std::vector<double>{0, 0, 0, 0}));
-  expectBar(f->runFrame->BarWindSpeed, QString(), QString(), kGrey);
+  EXPECT_EQ(f->core().station().conditions.Vyk_WindCondition, 1);
+  EXPECT_DOUBLE_EQ(f->core().station().unit.Value_Wind, 0);
+  EXPECT_EQ(f->core().station().unit.WindAverageBuffer, (std::vector<double>{0, 0, 0, 0}));
+  expectBar(f->runFrame()->BarWindSpeed, QString(), QString(), kGrey);
 }
 
 // ------------------------------------------------- humidity and pressure
 
 TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
-  f->station.valid.AmbientValid = true;
+  f->core().station().valid.AmbientValid = true;
   f->core().UpdatePressureCondition();
-  ASSERT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
+  ASSERT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
   f->core().EvaluateSafety();
-  ASSERT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
-  f->unit().PressureSensorState = 0;
+  ASSERT_EQ(f->core().station().safety.Vyk_PressureSafe, 1);
+  f->core().station().unit.PressureSensorState = 0;
   f->core().UpdatePressureCondition();
-  EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
-  EXPECT_EQ(f->safetyDecision().Vyk_PressureSafe, 1);
+  EXPECT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
+  EXPECT_EQ(f->core().station().safety.Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
-  for (QLabel* l : {f->runFrame->BarAtmPres[0], f->runFrame->BarAtmPres[1]}) {
+  for (QLabel* l : {f->runFrame()->BarAtmPres[0], f->runFrame()->BarAtmPres[1]}) {
     EXPECT_EQ(l->text(), QString());
     EXPECT_EQ(backColourOf(l), kGrey);
   }
-  EXPECT_EQ(f->runFrame->BarAtmPres[2]->text(), QStringLiteral("Normal"));
-  EXPECT_EQ(backColourOf(f->runFrame->BarAtmPres[2]), 0xA0A001u);
+  EXPECT_EQ(f->runFrame()->BarAtmPres[2]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(backColourOf(f->runFrame()->BarAtmPres[2]), 0xA0A001u);
 }
 
 // ------------------------------------------------------------- dead link
@@ -266,29 +267,29 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   cycle(Cycle{});
   f->core().UpdateHumidityCondition();
   f->core().UpdatePressureCondition();
-  ASSERT_EQ(f->station.conditions.Vyk_CloudCondition, 1);
-  ASSERT_EQ(f->station.conditions.Vyk_RainCondition, 1);
-  ASSERT_EQ(f->station.conditions.Vyk_DayCondition, 1);
-  ASSERT_EQ(f->station.conditions.Vyk_WindCondition, 1);
+  ASSERT_EQ(f->core().station().conditions.Vyk_CloudCondition, 1);
+  ASSERT_EQ(f->core().station().conditions.Vyk_RainCondition, 1);
+  ASSERT_EQ(f->core().station().conditions.Vyk_DayCondition, 1);
+  ASSERT_EQ(f->core().station().conditions.Vyk_WindCondition, 1);
   deadLink();
-  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 0);
-  EXPECT_EQ(f->station.conditions.Vyk_RainCondition, 0);
-  EXPECT_EQ(f->station.conditions.Vyk_DayCondition, 0);
-  EXPECT_EQ(f->station.conditions.Vyk_WindCondition, 0);
+  EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(f->core().station().conditions.Vyk_RainCondition, 0);
+  EXPECT_EQ(f->core().station().conditions.Vyk_DayCondition, 0);
+  EXPECT_EQ(f->core().station().conditions.Vyk_WindCondition, 0);
   // Humidity and pressure have no reading to judge: their levels stand.
-  EXPECT_EQ(f->station.conditions.Vyk_HumidityCondition, 2);
-  EXPECT_EQ(f->station.conditions.Vyk_PressureCondition, 2);
-  for (const auto* bar : {&f->runFrame->BarCloud, &f->runFrame->BarRain, &f->runFrame->BarDay, &f->runFrame->BarWindSpeed}) {
+  EXPECT_EQ(f->core().station().conditions.Vyk_HumidityCondition, 2);
+  EXPECT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
+  for (const auto* bar : {&f->runFrame()->BarCloud, &f->runFrame()->BarRain, &f->runFrame()->BarDay, &f->runFrame()->BarWindSpeed}) {
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
     EXPECT_EQ((*bar)[1]->text(), QStringLiteral("Unknown"));
     for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
-  EXPECT_EQ(backColourOf(f->runFrame->BarWindGust), kUnknown);
-  EXPECT_EQ(f->station.SecondsSinceGoodData(f->stationSettings()), 1000);
+  EXPECT_EQ(backColourOf(f->runFrame()->BarWindGust), kUnknown);
+  EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
-  EXPECT_EQ(f->station.conditions.Vyk_CloudCondition, 0);
-  EXPECT_EQ(f->station.conditions.Vyk_RainCondition, 0);
+  EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, 0);
+  EXPECT_EQ(f->core().station().conditions.Vyk_RainCondition, 0);
 }
 
 // ------------------------------------------------ correction factor fields
@@ -296,33 +297,33 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
 TEST_F(MeasureWindow, CorrectionFactorsShownWhileTheCorrectionIsOn) {
   auto fieldsHidden = [&] {
     std::vector<bool> hidden;
-    for (auto* w : {f->setupDevice->CloudTempK1, f->setupDevice->CloudTempK2, f->setupDevice->CloudTempK3, f->setupDevice->CloudTempK4, f->setupDevice->CloudTempK5, f->setupDevice->CloudTempK6,
-                    f->setupDevice->CloudTempK7})
+    for (auto* w : {f->setupDevice()->CloudTempK1, f->setupDevice()->CloudTempK2, f->setupDevice()->CloudTempK3, f->setupDevice()->CloudTempK4, f->setupDevice()->CloudTempK5, f->setupDevice()->CloudTempK6,
+                    f->setupDevice()->CloudTempK7})
       hidden.push_back(w->isHidden());
     for (int slot : {27, 28, 29, 30, 5, 32, 33}) {
-      EXPECT_NE(f->setupDevice->Label8[slot], nullptr) << slot;
-      if (f->setupDevice->Label8[slot]) hidden.push_back(f->setupDevice->Label8[slot]->isHidden());
+      EXPECT_NE(f->setupDevice()->Label8[slot], nullptr) << slot;
+      if (f->setupDevice()->Label8[slot]) hidden.push_back(f->setupDevice()->Label8[slot]->isHidden());
     }
     return hidden;
   };
-  EXPECT_EQ(f->setupDevice->Label8[27]->text(), QStringLiteral("K1"));
-  EXPECT_EQ(f->setupDevice->Label8[33]->text(), QStringLiteral("K7"));
+  EXPECT_EQ(f->setupDevice()->Label8[27]->text(), QStringLiteral("K1"));
+  EXPECT_EQ(f->setupDevice()->Label8[33]->text(), QStringLiteral("K7"));
   f->CloudTempSet(false);
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, true));
-  EXPECT_EQ(f->setupDevice->Label8[24]->text(), QString());
+  EXPECT_EQ(f->setupDevice()->Label8[24]->text(), QString());
   f->ToggleCloudTempFactors();
   EXPECT_TRUE(f->settingsModel().flag(QStringLiteral("CloudTempFactor")));
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, false));
-  EXPECT_EQ(f->setupDevice->Label8[24]->text(), QStringLiteral("Factors"));
+  EXPECT_EQ(f->setupDevice()->Label8[24]->text(), QStringLiteral("Factors"));
 }
 
 TEST_F(MeasureWindow, ClearedDisplayIsBlankOnGrey) {
   cycle(Cycle{});
-  f->ClearMeasureDisplay();
-  for (const auto* bar : {&f->runFrame->BarCloud, &f->runFrame->BarRain, &f->runFrame->BarDay, &f->runFrame->BarWindSpeed, &f->runFrame->BarRH, &f->runFrame->BarAtmPres})
+  f->cycleView().ClearMeasureDisplay();
+  for (const auto* bar : {&f->runFrame()->BarCloud, &f->runFrame()->BarRain, &f->runFrame()->BarDay, &f->runFrame()->BarWindSpeed, &f->runFrame()->BarRH, &f->runFrame()->BarAtmPres})
     expectBar(*bar, QString(), QString(), kGrey);
-  EXPECT_TRUE(f->devicePage->LblSkyIRTemp->text().isEmpty());
-  EXPECT_TRUE(f->runFrame->BarTemperature[0]->text().isEmpty());
+  EXPECT_TRUE(f->devicePage()->LblSkyIRTemp->text().isEmpty());
+  EXPECT_TRUE(f->runFrame()->BarTemperature[0]->text().isEmpty());
 }
 
 // ------------------------------------------ with the program's own defaults
@@ -332,8 +333,8 @@ class DefaultSettings : public ::testing::Test {
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = vyk::test::loadedWindow();
-    f->setupNetwork->NBRole[0]->setChecked(true);
-    auto& u = f->unit();
+    f->setupNetwork()->NBRole[0]->setChecked(true);
+    auto& u = f->core().station().unit;
     u.FirmwareMajor = 5;
     u.FirmwareMinor = 8;
     u.FirmwarePatch = 2;
@@ -349,7 +350,7 @@ class DefaultSettings : public ::testing::Test {
   // One cycle of the simulated unit's night: sky and ambient in degrees
   // Celsius, rain frequency, light-dependent resistor in kilohms.
   void night(double skyC, double ambientC, double rainHz, double ldrKilohms) {
-    auto& s = f->unit().samples;
+    auto& s = f->core().station().unit.samples;
     s.ResetReplySamples();
     for (int i = 0; i < 5; ++i) {
       s.SkyIR.add(vyk::sim::hundredthsOfDegree(skyC));
@@ -376,15 +377,15 @@ TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
   ASSERT_TRUE(f->settingsModel().flag(QStringLiteral("CloudTempFactor")));
   night(-25, 10, 3400, 3000);  // the first cycle finds the infrared body temperature
   night(-25, 10, 3400, 3000);
-  EXPECT_NEAR(f->station.readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
+  EXPECT_NEAR(f->core().station().readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
   EXPECT_EQ(conditions(), QStringLiteral("Clear Dry Dark Calm"));
-  EXPECT_NEAR(f->station.readings.Value_RainTemp, 10, 0.5);
-  EXPECT_EQ(f->devicePage->LblVref->text(), QStringLiteral("5.00"));
-  for (QLabel* l : f->runFrame->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits->ColorCloud[0]));
+  EXPECT_NEAR(f->core().station().readings.Value_RainTemp, 10, 0.5);
+  EXPECT_EQ(f->devicePage()->LblVref->text(), QStringLiteral("5.00"));
+  for (QLabel* l : f->runFrame()->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits()->ColorCloud[0]));
   night(5, 10, 2000, 3000);
   EXPECT_EQ(conditions(), QStringLiteral("Overcast Rain Dark Calm"));
-  for (QLabel* l : f->runFrame->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits->ColorCloud[2]));
-  for (QLabel* l : f->runFrame->BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->limits->ColorRain[2]));
+  for (QLabel* l : f->runFrame()->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits()->ColorCloud[2]));
+  for (QLabel* l : f->runFrame()->BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->limits()->ColorRain[2]));
 }
 
 }  // namespace

@@ -55,24 +55,24 @@ class FormSafety : public ::testing::Test {
     ASSERT_TRUE(sim_->start()) << sim_->error();
 
     form_ = std::make_unique<VykNimbrelForm>();
-    f().alarms().setSteadyClock([this] { return nowMs_; });
-    f().device.RS232Settings = QStringLiteral("9600,n,8,1");
-    f().setupDevice->COMPort->setCurrentIndex(0);
-    f().setupDevice->PORTTimeout->setValue(2);
-    f().setupNetwork->NBRole[0]->setChecked(true);
-    f().unsafe->SWRole[0]->setChecked(true);
-    f().unsafe->SafeDelayVal->setValue(0);
-    f().setupAlarm->CloudAlarmDelay->setValue(0);
-    ASSERT_TRUE(f().deviceLink().OpenPort()) << qPrintable(f().deviceLink().port().errorString());
-    f().station.run.IsRunning = true;
+    f().core().alarms().setSteadyClock([this] { return nowMs_; });
+    f().device().RS232Settings = QStringLiteral("9600,n,8,1");
+    f().setupDevice()->COMPort->setCurrentIndex(0);
+    f().setupDevice()->PORTTimeout->setValue(2);
+    f().setupNetwork()->NBRole[0]->setChecked(true);
+    f().unsafe()->SWRole[0]->setChecked(true);
+    f().unsafe()->SafeDelayVal->setValue(0);
+    f().setupAlarm()->CloudAlarmDelay->setValue(0);
+    ASSERT_TRUE(f().core().deviceLink().OpenPort()) << qPrintable(f().core().deviceLink().port().errorString());
+    f().core().station().run.IsRunning = true;
     f().core().ResetSafetyForStart();
     setClear();
   }
 
   void TearDown() override {
     if (form_) {
-      f().alarms().alarmStop();
-      f().deviceLink().ClosePort();
+      f().core().alarms().alarmStop();
+      f().core().deviceLink().ClosePort();
     }
     form_.reset();
     sim_.reset();
@@ -81,7 +81,7 @@ class FormSafety : public ::testing::Test {
   VykNimbrelForm& f() { return *form_; }
 
   void setClear() {
-    auto& c = f().station.conditions;
+    auto& c = f().core().station().conditions;
     c.Vyk_CloudCondition = 1;
     c.Vyk_RainCondition = 1;
     c.Vyk_WindCondition = 1;
@@ -89,7 +89,7 @@ class FormSafety : public ::testing::Test {
     c.Vyk_HumidityCondition = 1;
     c.Vyk_PressureCondition = 1;
   }
-  void setRain() { f().station.conditions.Vyk_RainCondition = 3; }
+  void setRain() { f().core().station().conditions.Vyk_RainCondition = 3; }
 
   // Evaluates and waits until the link has sent everything it queued.
   void evaluate() {
@@ -97,7 +97,7 @@ class FormSafety : public ::testing::Test {
     settleLink();
   }
   void settleLink() {
-    ASSERT_TRUE(waitUntil([this] { return f().deviceLink().queue().QueueActive == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return f().core().deviceLink().queue().QueueActive == 0; }));
   }
   int count(const std::string& command) const {
     int n = 0;
@@ -117,20 +117,20 @@ class FormSafety : public ::testing::Test {
 };
 
 TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
-  f().unsafe->CheckRain[2]->setChecked(true);
+  f().unsafe()->CheckRain[2]->setChecked(true);
   evaluate();  // first after Start: clear
-  EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-  EXPECT_EQ(f().runFrame->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
+  EXPECT_EQ(f().runFrame()->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("G"), 1);
 
   setRain();
   nowMs_ += 10'000;
   evaluate();
-  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
-  EXPECT_EQ(f().safetyDecision().Vyk_RainSafe, 2);
-  EXPECT_EQ(f().runFrame->LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(test::backColourOf(f().runFrame->LEDUnsafe), quint32(kColourRed));
-  EXPECT_EQ(f().unit().Value_Switch, 2);
+  EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
+  EXPECT_EQ(f().core().station().safety.Vyk_RainSafe, 2);
+  EXPECT_EQ(f().runFrame()->LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(test::backColourOf(f().runFrame()->LEDUnsafe), quint32(kColourRed));
+  EXPECT_EQ(f().core().station().unit.Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();
   EXPECT_EQ(count("H"), 2);  // in every cycle, not only on the change
@@ -138,33 +138,33 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
 
 TEST_F(FormSafety, OnlyATickedBoxMakesItsLevelUnsafe) {
   setRain();
-  f().unsafe->CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
+  f().unsafe()->CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
   evaluate();
-  EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-  f().unsafe->CheckRain[2]->setCheckState(Qt::Checked);
+  EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
+  f().unsafe()->CheckRain[2]->setCheckState(Qt::Checked);
   evaluate();
-  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
+  EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
 }
 
 TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
-  f().unsafe->SWRole[1]->setChecked(true);
-  f().unsafe->CheckRain[2]->setChecked(true);
+  f().unsafe()->SWRole[1]->setChecked(true);
+  f().unsafe()->CheckRain[2]->setChecked(true);
   setRain();
   evaluate();
-  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
+  EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
   EXPECT_EQ(count("H") + count("G"), 0);
 
-  f().alarms().setSwitch(2);
+  f().core().alarms().setSwitch(2);
   settleLink();
-  f().alarms().setSwitch(0);
+  f().core().alarms().setSwitch(0);
   settleLink();
   EXPECT_EQ(count("H"), 1);
   EXPECT_EQ(count("G"), 1);
-  EXPECT_EQ(f().unit().Value_Switch, 1);
+  EXPECT_EQ(f().core().station().unit.Value_Switch, 1);
 
   // With the decision driving the relay, SetSwitch does nothing.
-  f().unsafe->SWRole[0]->setChecked(true);
-  f().alarms().setSwitch(2);
+  f().unsafe()->SWRole[0]->setChecked(true);
+  f().core().alarms().setSwitch(2);
   settleLink();
   EXPECT_EQ(count("H"), 1);
 }
@@ -175,11 +175,11 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
   writeScript(folder, QStringLiteral("on unsafe.sh"), QStringLiteral("UNSAFE"), marker);
   writeScript(folder, QStringLiteral("on safe.sh"), QStringLiteral("SAFE"), marker);
-  f().setupScript->ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
+  f().setupScript()->ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
   f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-  f().setupScript->ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
+  f().setupScript()->ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
   f().settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
-  f().unsafe->CheckRain[2]->setChecked(true);
+  f().unsafe()->CheckRain[2]->setChecked(true);
 
   setRain();
   evaluate();  // grey indicator after Start: a change
@@ -216,16 +216,16 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
   f().settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   int runs = 0;
   for (const auto& c : cases) {
-    f().setupScript->ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
-    f().setupScript->ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
+    f().setupScript()->ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
+    f().setupScript()->ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
     QString codes;
     EXPECT_FALSE(f().core().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
-    f().alarms().runSafetyScript(c.unsafe);
+    f().core().alarms().runSafetyScript(c.unsafe);
     ++runs;
     ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
     EXPECT_EQ(markerLines(marker).last(), c.word);
-    EXPECT_TRUE(f().runFrame->LblSafetyProblem->text().isEmpty()) << qPrintable(f().runFrame->LblSafetyProblem->text());
+    EXPECT_TRUE(f().runFrame()->LblSafetyProblem->text().isEmpty()) << qPrintable(f().runFrame()->LblSafetyProblem->text());
   }
 }
 
@@ -248,15 +248,15 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("#!/bin/sh\n");
     }
-    f().statusLines->StatusBar->clear();
-    f().setupScript->ScriptFileUNSAFE->setText(c.file);
+    f().statusLines()->StatusBar->clear();
+    f().setupScript()->ScriptFileUNSAFE->setText(c.file);
     f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-    f().alarms().runSafetyScript(true);
+    f().core().alarms().runSafetyScript(true);
     if (c.status.isEmpty()) {
-      EXPECT_TRUE(f().statusLines->StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
+      EXPECT_TRUE(f().statusLines()->StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
     } else {
-      EXPECT_TRUE(f().statusLines->StatusBar->text().startsWith(c.status)) << qPrintable(f().statusLines->StatusBar->text());
-      EXPECT_TRUE(f().runFrame->LblSafetyProblem->text().startsWith(c.status));
+      EXPECT_TRUE(f().statusLines()->StatusBar->text().startsWith(c.status)) << qPrintable(f().statusLines()->StatusBar->text());
+      EXPECT_TRUE(f().runFrame()->LblSafetyProblem->text().startsWith(c.status));
     }
   }
 }
@@ -271,16 +271,16 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   evaluate();
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
-  EXPECT_FALSE(f().runFrame->ButtStopAlarm->isHidden());
-  EXPECT_TRUE(f().alarms().TimerAlarmAjo.isActive());
-  EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_FALSE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().core().alarms().TimerAlarmAjo.isActive());
+  EXPECT_EQ(f().core().station().safety.SoundingAlarmCode, QStringLiteral("R2"));
 
   setClear();
   evaluate();
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
-  EXPECT_FALSE(f().alarms().TimerAlarmAjo.isActive());
-  EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().core().alarms().TimerAlarmAjo.isActive());
+  EXPECT_TRUE(f().core().station().safety.SoundingAlarmCode.isEmpty());
 }
 
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
@@ -291,23 +291,23 @@ TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   ASSERT_TRUE(playing());
 
   // Stop Alarm: silence while the same alarm stays the chosen one.
-  QTest::mouseClick(f().runFrame->ButtStopAlarm, Qt::LeftButton);
+  QTest::mouseClick(f().runFrame()->ButtStopAlarm, Qt::LeftButton);
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().runFrame()->ButtStopAlarm->isHidden());
   evaluate();
   EXPECT_FALSE(playing());
 
   // Suspend, then release the suspension: the alarm sounds again at the next
   // evaluation.
-  f().setupAlarm->SuspendSoundAlarm->setChecked(true);
+  f().setupAlarm()->SuspendSoundAlarm->setChecked(true);
   evaluate();
   EXPECT_FALSE(playing());
-  f().setupAlarm->SuspendSoundAlarm->setChecked(false);
+  f().setupAlarm()->SuspendSoundAlarm->setChecked(false);
   evaluate();
   EXPECT_TRUE(playing());
 
   // Ticking the box stops the sound at once.
-  f().setupAlarm->SuspendSoundAlarm->setChecked(true);
+  f().setupAlarm()->SuspendSoundAlarm->setChecked(true);
   EXPECT_FALSE(playing());
 }
 
@@ -337,7 +337,7 @@ TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     f().settingsModel().setValue(suspend, 0);
-    f().alarms().stopSafetyAlarm();
+    f().core().alarms().stopSafetyAlarm();
     for (int v : c.earlier) {
       f().settingsModel().setValue(suspend, v);
       evaluate();
@@ -351,16 +351,16 @@ TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
 
 TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
-  f().alarms().alarmStart(wav);
-  EXPECT_FALSE(f().runFrame->ButtStopAlarm->isHidden());
+  f().core().alarms().alarmStart(wav);
+  EXPECT_FALSE(f().runFrame()->ButtStopAlarm->isHidden());
   ASSERT_TRUE(waitUntil([&] { return !playing(); }));
   // The watcher's ticks, without waiting a second for each; the player sees
   // the end of the sound within its next look (the guard only stops a hang).
   EXPECT_TRUE(waitUntil([&] {
-    f().alarms().TimerAlarmAjo_Timer();
-    return f().runFrame->ButtStopAlarm->isHidden();
+    f().core().alarms().TimerAlarmAjo_Timer();
+    return f().runFrame()->ButtStopAlarm->isHidden();
   }));
-  EXPECT_FALSE(f().alarms().TimerAlarmAjo.isActive());
+  EXPECT_FALSE(f().core().alarms().TimerAlarmAjo.isActive());
 }
 
 TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
@@ -371,7 +371,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
     file.write("this is no sound");
   }
   const QString good = writeWav(QStringLiteral("ok.wav"), 20);
-  f().alarms().alarmStart(good);  // something plays before
+  f().core().alarms().alarmStart(good);  // something plays before
   ASSERT_TRUE(playing());
 
   test::armRainAlarm(f(), bad);
@@ -379,61 +379,61 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().core().EvaluateSafety();
   settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
-  EXPECT_EQ(f().statusLines->StatusBar->text(), report);
+  EXPECT_EQ(f().statusLines()->StatusBar->text(), report);
   settleLink();
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().runFrame->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().runFrame()->ButtStopAlarm->isHidden());
   // The link's replies rewrite the status line; the report stays in view.
-  EXPECT_EQ(f().runFrame->LblSafetyProblem->text(), report);
-  EXPECT_FALSE(f().runFrame->LblSafetyProblem->isHidden());
+  EXPECT_EQ(f().runFrame()->LblSafetyProblem->text(), report);
+  EXPECT_FALSE(f().runFrame()->LblSafetyProblem->isHidden());
 
   // Not repeated at every cycle.
-  f().statusLines->StatusBar->clear();
+  f().statusLines()->StatusBar->clear();
   f().core().EvaluateSafety();
   settleSound();
-  EXPECT_TRUE(f().statusLines->StatusBar->text().isEmpty());
+  EXPECT_TRUE(f().statusLines()->StatusBar->text().isEmpty());
   settleLink();
 
   // A sound that plays again clears the report.
-  f().alarms().alarmStart(good);
-  EXPECT_TRUE(f().runFrame->LblSafetyProblem->isHidden());
+  f().core().alarms().alarmStart(good);
+  EXPECT_TRUE(f().runFrame()->LblSafetyProblem->isHidden());
 }
 
 TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   const QString wav = writeWav(QStringLiteral("cloud.wav"), 20);
-  f().unsafe->CheckRain[2]->setChecked(true);
-  f().unsafe->CheckCloud[1]->setChecked(true);
+  f().unsafe()->CheckRain[2]->setChecked(true);
+  f().unsafe()->CheckCloud[1]->setChecked(true);
   f().settingsModel().setValue(QStringLiteral("AlarmCloud(1).Tag"), wav + QStringLiteral("|repeat"));
-  f().setupAlarm->AlarmCloud[1]->setChecked(true);
+  f().setupAlarm()->AlarmCloud[1]->setChecked(true);
   f().settingsModel().setValue(QStringLiteral("CloudAlarmDelay.Value"), 600);
   EXPECT_EQ(qRound(f().settingsModel().number(QStringLiteral("CloudAlarmDelay.Value"))), 600);
 
   evaluate();  // clear after Start
   setRain();
-  f().station.conditions.Vyk_CloudCondition = 2;
+  f().core().station().conditions.Vyk_CloudCondition = 2;
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
     f().core().EvaluateSafety();
-    EXPECT_EQ(f().statusLines->StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
+    EXPECT_EQ(f().statusLines()->StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
-    EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
-    EXPECT_EQ(f().safetyDecision().Vyk_CloudSafe, 1);
+    EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
+    EXPECT_EQ(f().core().station().safety.Vyk_CloudSafe, 1);
     EXPECT_FALSE(playing()) << "evaluation " << i;
   }
   nowMs_ += 481'000;  // 601 s after the sky turned cloudy
   evaluate();
-  EXPECT_EQ(f().safetyDecision().Vyk_CloudSafe, 2);
+  EXPECT_EQ(f().core().station().safety.Vyk_CloudSafe, 2);
   EXPECT_TRUE(playing());
-  EXPECT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("C1"));
+  EXPECT_EQ(f().core().station().safety.SoundingAlarmCode, QStringLiteral("C1"));
 }
 
 TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
-  TaggedCheckBox* box = f().setupAlarm->AlarmCloud[0];
+  TaggedCheckBox* box = f().setupAlarm()->AlarmCloud[0];
   f().show();
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->isChecked());
 
-  f().writeSettingOf(box, SettingKind::Text, QStringLiteral("/sounds/x.wav"));
+  f().settingsBinding().writeSettingOf(box, SettingKind::Text, QStringLiteral("/sounds/x.wav"));
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_TRUE(box->isChecked());
 }
@@ -443,43 +443,43 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   const QString earlier = writeWav(QStringLiteral("earlier.wav"), 20);
   f().show();
   // The decision sounded the rain alarm; then the communication alarm sounds.
-  TaggedCheckBox* box = f().setupAlarm->AlarmRain[2];
+  TaggedCheckBox* box = f().setupAlarm()->AlarmRain[2];
   test::armRainAlarm(f(), earlier + QStringLiteral("|repeat"));
   setRain();
   evaluate();
-  ASSERT_EQ(f().safetyDecision().SoundingAlarmCode, QStringLiteral("R2"));
+  ASSERT_EQ(f().core().station().safety.SoundingAlarmCode, QStringLiteral("R2"));
   f().settingsModel().setValue(QStringLiteral("AlarmCom.Tag"), earlier + QStringLiteral("|repeat"));
-  f().StartCommAlarm();
-  ASSERT_TRUE(f().safetyDecision().CommAlarmSounding);
+  f().core().alarms().startCommAlarm();
+  ASSERT_TRUE(f().core().station().safety.CommAlarmSounding);
 
   int opened = 0;
   bool flagWhileOpen = false;
   f().safetyView().setSoundChooserOpener([&](TaggedCheckBox* b) {
     ++opened;
-    flagWhileOpen = f().alarms().alarmWindowOpen();
-    f().alarms().alarmStop();  // the chooser's preview ends whatever sound played
-    f().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
-    f().SetAlarmIcons(b, true);
+    flagWhileOpen = f().core().alarms().alarmWindowOpen();
+    f().core().alarms().alarmStop();  // the chooser's preview ends whatever sound played
+    f().settingsBinding().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
+    f().safetyView().SetAlarmIcons(b, true);
     b->setChecked(true);
     f().core().EvaluateSafety();  // a cycle while the chooser is open starts no sound
   });
   QTest::mouseClick(box, Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(flagWhileOpen);
-  EXPECT_FALSE(f().alarms().alarmWindowOpen());
+  EXPECT_FALSE(f().core().alarms().alarmWindowOpen());
   EXPECT_FALSE(playing());
   EXPECT_FALSE(box->icon().isNull());
-  EXPECT_TRUE(f().safetyDecision().SoundingAlarmCode.isEmpty());
-  EXPECT_FALSE(f().safetyDecision().CommAlarmSounding);
+  EXPECT_TRUE(f().core().station().safety.SoundingAlarmCode.isEmpty());
+  EXPECT_FALSE(f().core().station().safety.CommAlarmSounding);
   settleLink();
   evaluate();
   EXPECT_TRUE(playing());
 
   // Cancel on a box without a sound leaves it unticked and without pictures.
   f().safetyView().setSoundChooserOpener([](TaggedCheckBox*) {});
-  TaggedCheckBox* other = f().setupAlarm->AlarmDay[0];
+  TaggedCheckBox* other = f().setupAlarm()->AlarmDay[0];
   other->setChecked(true);
-  f().SetAlarmIcons(other, false);
+  f().safetyView().SetAlarmIcons(other, false);
   QTest::mouseClick(other, Qt::RightButton);
   EXPECT_FALSE(other->isChecked());
   EXPECT_TRUE(other->icon().isNull());
@@ -507,16 +507,16 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
   const QString wav = writeWav(QStringLiteral("box sound.wav"), 1);
   f().resize(900, 700);
   f().show();
-  for (TaggedCheckBox* box : {f().setupAlarm->AlarmCloud[0], f().setupAlarm->AlarmRain[1], f().setupAlarm->AlarmWind[2], f().setupAlarm->AlarmDay[0],
-                              f().setupAlarm->AlarmHumidity[1], f().setupAlarm->AlarmPressure[2], f().setupAlarm->AlarmCom}) {
+  for (TaggedCheckBox* box : {f().setupAlarm()->AlarmCloud[0], f().setupAlarm()->AlarmRain[1], f().setupAlarm()->AlarmWind[2], f().setupAlarm()->AlarmDay[0],
+                              f().setupAlarm()->AlarmHumidity[1], f().setupAlarm()->AlarmPressure[2], f().setupAlarm()->AlarmCom}) {
     SCOPED_TRACE(box->objectName().toStdString());
-    f().writeSettingOf(box, SettingKind::Text, wav + QStringLiteral("|repeat"));
+    f().settingsBinding().writeSettingOf(box, SettingKind::Text, wav + QStringLiteral("|repeat"));
     QString shown;
     bool alarmWindowOn = false;
     QPoint offCentre;
     rightClickWithChooser(f(), box, [&](VykSoundForm& chooser) {
       shown = chooser.FileName->text();
-      alarmWindowOn = f().alarms().alarmWindowOpen();
+      alarmWindowOn = f().core().alarms().alarmWindowOpen();
       offCentre = chooser.frameGeometry().center() - f().frameGeometry().center();
     });
     EXPECT_EQ(shown, wav);
@@ -524,7 +524,7 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
     // Centred; the frame is not known before the chooser is shown.
     EXPECT_LE(std::abs(offCentre.x()), 4);
     EXPECT_LE(std::abs(offCentre.y()), 4);
-    EXPECT_FALSE(f().alarms().alarmWindowOpen());
+    EXPECT_FALSE(f().core().alarms().alarmWindowOpen());
     EXPECT_EQ(box->Tag, wav + QStringLiteral("|repeat"));  // cancelled
   }
 }
@@ -542,7 +542,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   ASSERT_TRUE(playing());
   ASSERT_EQ(openedSound(), alarm);
 
-  rightClickWithChooser(f(), f().setupAlarm->AlarmCloud[0], [&](VykSoundForm& chooser) {
+  rightClickWithChooser(f(), f().setupAlarm()->AlarmCloud[0], [&](VykSoundForm& chooser) {
     chooser.FileName->setText(preview);
     chooser.ButtPlay->click();
     EXPECT_TRUE(playing());
@@ -559,7 +559,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
     setClear();  // SAFE does not stop the preview either
     nowMs_ += 10'000;
     evaluate();
-    EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
+    EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
     EXPECT_EQ(openedSound(), preview);
     EXPECT_TRUE(playing());
     setRain();
@@ -583,67 +583,67 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
 
   automation::HasControl(f().automation(), true, QStringLiteral("Client has control"));
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().unsafe->CheckRain[0]->isHidden());
-  EXPECT_FALSE(f().unsafe->LblLocalControl->isHidden());
-  EXPECT_EQ(f().unsafe->LblLocalControl->text(), QStringLiteral("Client has control"));
+  EXPECT_TRUE(f().unsafe()->CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().unsafe()->LblLocalControl->isHidden());
+  EXPECT_EQ(f().unsafe()->LblLocalControl->text(), QStringLiteral("Client has control"));
   automation::SetUnSafe(f().automation(), false);  // the client's decision
   const int relayBefore = count("H") + count("G");
   evaluate();
-  EXPECT_FALSE(f().safetyDecision().Value_Unsafe);
-  EXPECT_EQ(f().runFrame->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
+  EXPECT_EQ(f().runFrame()->LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("H") + count("G"), relayBefore);
   EXPECT_FALSE(playing());
 
   automation::HasControl(f().automation(), false, QString());
-  EXPECT_FALSE(f().unsafe->CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().unsafe()->CheckRain[0]->isHidden());
   evaluate();
-  EXPECT_TRUE(f().safetyDecision().Value_Unsafe);
+  EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
 }
 
 // The heater's duty reaches the unit and its message the heater line (the law
 // itself, in ºC and ºF, is the station's: station_safety_unit_test.cpp).
 TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
-  f().setupDevice->HeatTemp[0]->setValue(0);
-  f().setupDevice->HeatTemp[1]->setValue(20);
-  f().setupDevice->HeatDelta[0]->setValue(5);
-  f().setupDevice->HeatDelta[1]->setValue(5);
-  f().setupDevice->HeatImpTemp->setValue(10);
-  f().setupDevice->HeatImpDuration->setValue(60);
-  f().setupDevice->HeatImpCycle->setValue(600);
-  f().setupDevice->HeatMinValue->setValue(10);
-  f().station.readings.Value_Temp = 10;
-  f().station.readings.Value_RainTemp = 10;
-  f().unit().Value_RainHeat = 0.5;
-  f().station.conditions.Vyk_RainCondition = 1;
+  f().setupDevice()->HeatTemp[0]->setValue(0);
+  f().setupDevice()->HeatTemp[1]->setValue(20);
+  f().setupDevice()->HeatDelta[0]->setValue(5);
+  f().setupDevice()->HeatDelta[1]->setValue(5);
+  f().setupDevice()->HeatImpTemp->setValue(10);
+  f().setupDevice()->HeatImpDuration->setValue(60);
+  f().setupDevice()->HeatImpCycle->setValue(600);
+  f().setupDevice()->HeatMinValue->setValue(10);
+  f().core().station().readings.Value_Temp = 10;
+  f().core().station().readings.Value_RainTemp = 10;
+  f().core().station().unit.Value_RainHeat = 0.5;
+  f().core().station().conditions.Vyk_RainCondition = 1;
 
   f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
-  EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral(" Heating UP"));
+  EXPECT_EQ(f().statusLines()->LblHeating->text(), QStringLiteral(" Heating UP"));
 }
 
 TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
-  f().setupDevice->HeatTemp[0]->setValue(0);
-  f().setupDevice->HeatTemp[1]->setValue(20);
-  f().setupDevice->HeatDelta[0]->setValue(6);
-  f().setupDevice->HeatDelta[1]->setValue(4);
-  f().setupDevice->HeatMinValue->setValue(45);
-  EXPECT_EQ(f().setupDevice->HeatMinValue->Value(), 30);  // kept at 30 or below
-  f().station.readings.Value_Temp = 10;
-  f().station.readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
-  f().unit().Value_RainHeat = 0;
+  f().setupDevice()->HeatTemp[0]->setValue(0);
+  f().setupDevice()->HeatTemp[1]->setValue(20);
+  f().setupDevice()->HeatDelta[0]->setValue(6);
+  f().setupDevice()->HeatDelta[1]->setValue(4);
+  f().setupDevice()->HeatMinValue->setValue(45);
+  EXPECT_EQ(f().setupDevice()->HeatMinValue->Value(), 30);  // kept at 30 or below
+  f().core().station().readings.Value_Temp = 10;
+  f().core().station().readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
+  f().core().station().unit.Value_RainHeat = 0;
   f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
-  EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("  "));
+  EXPECT_EQ(f().statusLines()->LblHeating->text(), QStringLiteral("  "));
 
-  f().setupNetwork->NBRole[1]->setChecked(true);
-  f().statusLines->LblHeating->setText(QStringLiteral("untouched"));
+  f().setupNetwork()->NBRole[1]->setChecked(true);
+  f().statusLines()->LblHeating->setText(QStringLiteral("untouched"));
   nowMs_ += 10'000;
   f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P').size(), 1u);
-  EXPECT_EQ(f().statusLines->LblHeating->text(), QStringLiteral("untouched"));
+  EXPECT_EQ(f().statusLines()->LblHeating->text(), QStringLiteral("untouched"));
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ struct StartStop : LinkWindowTest {
     startUnit();
     storeQuickLink();
     store("Electrical", "Initiliazed", QStringLiteral("2"));
-    loadWindow([](VykNimbrelForm& f) { f.setupDevice->CheckStartApp->setChecked(true); },
-               [](VykNimbrelForm& f) { f.setupDevice->HeatOffValue->setValue(50); });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, startBudgetMs()));
+    loadWindow([](VykNimbrelForm& f) { f.setupDevice()->CheckStartApp->setChecked(true); },
+               [](VykNimbrelForm& f) { f.setupDevice()->HeatOffValue->setValue(50); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, startBudgetMs()));
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     runPeriod();
@@ -46,12 +46,12 @@ struct StartStop : LinkWindowTest {
     silent.silent = true;
     silent.onlyFor = "S";
     unit->setFaults(silent);
-    form->cycle().TimerCommOn_Timer();
+    form->core().cycle().TimerCommOn_Timer();
     ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   }
   bool stopAndWait() {
-    form->ButtStop_Click();
-    return QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs());
+    form->core().cycle().ButtStop_Click();
+    return QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs());
   }
 };
 
@@ -59,26 +59,26 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->station.run.IsRunning);
-  EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
-  EXPECT_FALSE(form->runFrame->ButtSTART->isHidden());
-  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
-  EXPECT_TRUE(form->runFrame->ButtStop->isEnabled());
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+  EXPECT_FALSE(form->core().station().run.IsRunning);
+  EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive());
+  EXPECT_FALSE(form->runFrame()->ButtSTART->isHidden());
+  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
+  EXPECT_TRUE(form->runFrame()->ButtStop->isEnabled());
 }
 
 TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
   startRunning();
   answerLateOnce("S", std::chrono::milliseconds(300));
-  form->cycle().TimerCommOn_Timer();
+  form->core().cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "S"; }, exchangesBudgetMs(10)));
   ASSERT_TRUE(stopAndWait());
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   const auto all = unit->commands();
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[all.size() - 2], "S") << "the heater command follows the answered command at once";
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->station.cycle.CycleBusy);
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+  EXPECT_FALSE(form->core().station().cycle.CycleBusy);
 }
 
 TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
@@ -86,8 +86,8 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
   ASSERT_NO_FATAL_FAILURE(cycleWaitingOnASilentS());
   ASSERT_TRUE(stopAndWait());
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+  EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0) << "no reply time-out while stopping";
 }
 
 // A start by an automation client leaves no Stop button, whether or not a
@@ -95,25 +95,25 @@ TEST_F(StartStop, StopWithASilentUnitStillWritesTheHeaterCommandBeforeClosing) {
 TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
-  ASSERT_EQ(form->station.run.COMNoUsers, 0);
-  form->cycle().Start_Device();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, startBudgetMs()));
-  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
+  ASSERT_EQ(form->core().station().run.COMNoUsers, 0);
+  form->core().cycle().Start_Device();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, startBudgetMs()));
+  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
 }
 
 TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   startRunning();
-  form->ButtStop_Click();
-  form->cycle().Start_Device();  // not running any more: a Start, which waits
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
-  EXPECT_TRUE(form->cycle().TimerCommOn.isActive()) << "started after the stop";
-  EXPECT_TRUE(form->runFrame->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
+  form->core().cycle().ButtStop_Click();
+  form->core().cycle().Start_Device();  // not running any more: a Start, which waits
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
+  EXPECT_TRUE(form->core().cycle().TimerCommOn.isActive()) << "started after the stop";
+  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
-  EXPECT_TRUE(form->station.run.IsRunning);
-  EXPECT_TRUE(form->deviceLink().port().isOpen());
+  EXPECT_TRUE(form->core().station().run.IsRunning);
+  EXPECT_TRUE(form->core().deviceLink().port().isOpen());
 }
 
 TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterIt) {
@@ -122,52 +122,52 @@ TEST_F(StartStop, StopWhileTheLastSlotOfAFullRunWaitsSendsTheHeaterCommandAfterI
   // one "F" answered late.
   form->core().setStatsUniverse(23);
   answerLateOnce("F", std::chrono::milliseconds(300));
-  form->cycle().TimerCommOn_Timer();
+  form->core().cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "F"; }, periodBudgetMs()))
       << "the run did not reach its last slot";
-  const auto& q = form->deviceLink().queue();
+  const auto& q = form->core().deviceLink().queue();
   ASSERT_EQ(q.QueueSentIndex, 100);
   ASSERT_TRUE(stopAndWait());
   ASSERT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
   const auto all = unit->commands();
   EXPECT_EQ(all[all.size() - 2], "F");
   EXPECT_LE(q.QueueLastIndex, DeviceLink::kQueueSlots);
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
 }
 
 TEST_F(StartStop, ATimeOutBetweenStopAndItsEndDoesNotLoseTheHeaterCommand) {
   startRunning();
   ASSERT_NO_FATAL_FAILURE(cycleWaitingOnASilentS());
-  form->ButtStop_Click();
+  form->core().cycle().ButtStop_Click();
   // The reply time-out of the unanswered "S" fires before the deferred stop.
-  form->cycle().TimerRS232Timeout_Timer();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
+  form->core().cycle().TimerRS232Timeout_Timer();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "P0512"; }, stopBudgetMs()));
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->station.run.IsRunning);
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+  EXPECT_FALSE(form->core().station().run.IsRunning);
 }
 
 TEST_F(StartStop, AStopWinsOverACycleStartThatIsStillPending) {
   startRunning();
-  form->cycle().TimerCommOn_Timer();  // the cycle starts 10 ms later
-  form->ButtStop_Click();
-  form->cycle().TimerGraph_Timer();   // ... and its tick comes before the deferred stop
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
-  EXPECT_FALSE(form->station.run.IsRunning);
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->station.cycle.CycleBusy);
-  form->cycle().Start_Device();
-  EXPECT_TRUE(form->cycle().TimerCommOn.isActive()) << "a later start runs";
+  form->core().cycle().TimerCommOn_Timer();  // the cycle starts 10 ms later
+  form->core().cycle().ButtStop_Click();
+  form->core().cycle().TimerGraph_Timer();   // ... and its tick comes before the deferred stop
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
+  EXPECT_FALSE(form->core().station().run.IsRunning);
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+  EXPECT_FALSE(form->core().station().cycle.CycleBusy);
+  form->core().cycle().Start_Device();
+  EXPECT_TRUE(form->core().cycle().TimerCommOn.isActive()) << "a later start runs";
 }
 
 TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   startRunning();
   ASSERT_TRUE(stopAndWait());
-  ASSERT_EQ(form->station.run.COMNoUsers, 0);
-  form->cycle().Start_Device();
-  ASSERT_TRUE(form->cycle().TimerCommOn.isActive());
-  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
-  EXPECT_TRUE(form->runFrame->ButtSTART->isHidden());
+  ASSERT_EQ(form->core().station().run.COMNoUsers, 0);
+  form->core().cycle().Start_Device();
+  ASSERT_TRUE(form->core().cycle().TimerCommOn.isActive());
+  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
+  EXPECT_TRUE(form->runFrame()->ButtSTART->isHidden());
 }
 
 // When the last client leaves, the run frame offers the one button that fits
@@ -189,32 +189,32 @@ TEST_F(StartStop, TheLastClientLeavingShowsOnlyTheButtonThatFitsTheDevice) {
       {"started the device", false, ClientDoes::StartsIt, true},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(form->cycle().runStarted(), c.runningAtAttach) << c.what;
+    ASSERT_EQ(form->core().cycle().runStarted(), c.runningAtAttach) << c.what;
     automation::RegisterUsers(form->automation(), +1);
     switch (c.does) {
       case ClientDoes::Nothing: break;
       case ClientDoes::StopsIt:
-        form->cycle().Stop_Device();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs())) << c.what;
+        form->core().cycle().Stop_Device();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs())) << c.what;
         break;
       case ClientDoes::StartsIt:
-        form->cycle().Start_Device();
+        form->core().cycle().Start_Device();
         holdPeriodTimer();
         ASSERT_TRUE(waitIdle()) << c.what;
         break;
     }
-    EXPECT_TRUE(form->runFrame->ButtStop->isHidden()) << c.what << ": no Stop while the client is there";
+    EXPECT_TRUE(form->runFrame()->ButtStop->isHidden()) << c.what << ": no Stop while the client is there";
     automation::RegisterUsers(form->automation(), -1);
-    EXPECT_EQ(form->runFrame->ButtSTART->isHidden(), c.runningAfter) << c.what;
-    EXPECT_EQ(form->runFrame->ButtStop->isHidden(), !c.runningAfter) << c.what;
-    EXPECT_TRUE(form->runFrame->ButtStop->isEnabled()) << c.what;
+    EXPECT_EQ(form->runFrame()->ButtSTART->isHidden(), c.runningAfter) << c.what;
+    EXPECT_EQ(form->runFrame()->ButtStop->isHidden(), !c.runningAfter) << c.what;
+    EXPECT_TRUE(form->runFrame()->ButtStop->isEnabled()) << c.what;
   }
   // The button shown does what it says.
-  form->runFrame->ButtStop->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
-  EXPECT_FALSE(form->station.run.IsRunning);
-  EXPECT_FALSE(form->runFrame->ButtSTART->isHidden());
-  EXPECT_TRUE(form->runFrame->ButtStop->isHidden());
+  form->runFrame()->ButtStop->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
+  EXPECT_FALSE(form->core().station().run.IsRunning);
+  EXPECT_FALSE(form->runFrame()->ButtSTART->isHidden());
+  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
 }
 
 struct Initialisation : LinkWindowTest {
@@ -250,31 +250,31 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
     ModalDriver::click(dialog->ButtOK);
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->cycle().initializationRunning() && form->station.deviceInitialized() == 2; }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->core().cycle().initializationRunning() && form->core().station().deviceInitialized() == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
-  EXPECT_TRUE(form->setupNetwork->NBRole[0]->isChecked());
-  EXPECT_EQ(form->setupDevice->COMPort->currentText(), QStringLiteral("COM2"));
-  for (QLabel* l : {form->setupNetwork->LblNetPath, form->setupNetwork->LblPathName, form->setupGraph->GraphImagePath, form->setupNetwork->LblPathNameCCDAP4})
+  EXPECT_TRUE(form->setupNetwork()->NBRole[0]->isChecked());
+  EXPECT_EQ(form->setupDevice()->COMPort->currentText(), QStringLiteral("COM2"));
+  for (QLabel* l : {form->setupNetwork()->LblNetPath, form->setupNetwork()->LblPathName, form->setupGraph()->GraphImagePath, form->setupNetwork()->LblPathNameCCDAP4})
     EXPECT_EQ(l->text(), shared) << qPrintable(l->objectName());
   EXPECT_EQ(form->settingsModel().text(QStringLiteral("NetPathMaster")), shared);
   // Identified: version, serial number, anemometer; the port stays open.
-  EXPECT_TRUE(form->station.run.IsRunning);
-  EXPECT_EQ(form->devicePage->lblVersion->text(), QStringLiteral("5.71"));
-  EXPECT_EQ(form->devicePage->lblSerial->text(), QStringLiteral("1234"));
-  EXPECT_TRUE(form->unit().IsWindPresent);
-  EXPECT_FALSE(form->limits->WindLimit[0]->isHidden());
-  EXPECT_TRUE(form->devicePage->Label17->isHidden());
-  EXPECT_TRUE(form->runFrame->WarningCOMPort->isHidden());
-  auto* warning = qobject_cast<QLabel*>(form->runFrame->WarningCOMPort);
+  EXPECT_TRUE(form->core().station().run.IsRunning);
+  EXPECT_EQ(form->devicePage()->lblVersion->text(), QStringLiteral("5.71"));
+  EXPECT_EQ(form->devicePage()->lblSerial->text(), QStringLiteral("1234"));
+  EXPECT_TRUE(form->core().station().unit.IsWindPresent);
+  EXPECT_FALSE(form->limits()->WindLimit[0]->isHidden());
+  EXPECT_TRUE(form->devicePage()->Label17->isHidden());
+  EXPECT_TRUE(form->runFrame()->WarningCOMPort->isHidden());
+  auto* warning = qobject_cast<QLabel*>(form->runFrame()->WarningCOMPort);
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), QStringLiteral("Program checking COM port"));
-  EXPECT_TRUE(form->runFrame->ButtSTART->isEnabled());
+  EXPECT_TRUE(form->runFrame()->ButtSTART->isEnabled());
   // The serial number asked once more after the identification; its
   // reply, like every serial-number reply, stores state 1.
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
   ASSERT_TRUE(waitIdle());
-  EXPECT_EQ(form->station.deviceInitialized(), 1);
-  EXPECT_FALSE(form->cycle().TimerCommOn.isActive()) << "no start option ticked";
+  EXPECT_EQ(form->core().station().deviceInitialized(), 1);
+  EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive()) << "no start option ticked";
 
   form->close();
   EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("1"));
@@ -320,11 +320,11 @@ TEST_F(Initialisation, FirstUseEndsWithTheProgramUnloadedWhenNotCompleted) {
     }
     if (c.texts.size() > 1) d.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->cycle().initializationRunning(); }, startBudgetMs()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->core().cycle().initializationRunning(); }, startBudgetMs()));
     EXPECT_FALSE(form->isVisible()) << "unloaded";
     EXPECT_EQ(d.boxTexts, c.texts);
-    EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
-    EXPECT_FALSE(form->deviceLink().port().isOpen());
+    EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive());
+    EXPECT_FALSE(form->core().deviceLink().port().isOpen());
     EXPECT_EQ(stored("Electrical", "Initiliazed"), QStringLiteral("0")) << "asked again next time";
     form.reset();
     unit.reset();
@@ -339,29 +339,29 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
     ++questions;
     // Arriving while the question waits: a second initialisation is
     // refused, a Start waits for the end of this one.
-    form->cycle().TimerInitialization_Timer();
-    form->cycle().Start_Device();
-    EXPECT_FALSE(form->cycle().TimerCommOn.isActive()) << "Start must not run inside the initialisation";
+    form->core().cycle().TimerInitialization_Timer();
+    form->core().cycle().Start_Device();
+    EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive()) << "Start must not run inside the initialisation";
     ModalDriver::answer(m, QStringLiteral("No"));
   });
   loadWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->cycle().initializationRunning(); }, startBudgetMs()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->core().cycle().initializationRunning(); }, startBudgetMs()));
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
-  EXPECT_EQ(form->station.deviceInitialized(), 1);
-  EXPECT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
-  ASSERT_TRUE(form->cycle().TimerCommOn.isActive()) << "the deferred Start ran";
+  EXPECT_EQ(form->core().station().deviceInitialized(), 1);
+  EXPECT_TRUE(form->setupNetwork()->NBRole[1]->isChecked());
+  ASSERT_TRUE(form->core().cycle().TimerCommOn.isActive()) << "the deferred Start ran";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   runPeriod();
-  EXPECT_TRUE(form->station.run.IsRunning);
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
+  EXPECT_TRUE(form->core().station().run.IsRunning);
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
   EXPECT_TRUE(unit->commands().empty()) << "a REMOTE installation never talks to the unit";
-  EXPECT_TRUE(form->deviceLink().LEDSensor(0) == 33023 || form->deviceLink().LEDSensor(1) == 33023)
+  EXPECT_TRUE(form->core().deviceLink().LEDSensor(0) == 33023 || form->core().deviceLink().LEDSensor(1) == 33023)
       << "no MASTER data taken";
   // Stop in the REMOTE role sends no heater command.
-  form->ButtStop_Click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, stopBudgetMs()));
+  form->core().cycle().ButtStop_Click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(unit->commands().empty());
 }
 
@@ -370,8 +370,8 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   storeQuickLink();
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
   driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
-  loadWindow([](VykNimbrelForm& f) { f.setupDevice->CheckStartApp->setChecked(true); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->cycle().TimerCommOn.isActive(); }, startBudgetMs()));
+  loadWindow([](VykNimbrelForm& f) { f.setupDevice()->CheckStartApp->setChecked(true); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->core().cycle().TimerCommOn.isActive(); }, startBudgetMs()));
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   // Start closed the identified port; the first cycle opens it afresh
@@ -380,9 +380,9 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   ASSERT_GE(all.size(), 3u);
   EXPECT_EQ(Commands(all.end() - 3, all.end()), (Commands{"z", "B", "K"}));
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
-  EXPECT_EQ(form->devicePage->LblRS232Errors->text(), QStringLiteral("0"));
-  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
-  EXPECT_EQ(form->station.deviceInitialized(), 1) << "every serial-number reply stores 1";
+  EXPECT_EQ(form->devicePage()->LblRS232Errors->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->core().station().deviceInitialized(), 1) << "every serial-number reply stores 1";
 }
 
 TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {
@@ -393,8 +393,8 @@ TEST_F(Initialisation, StoredStateSkipsTheQuestionAndThePort) {
   // Deliberately a fixed wait: room for a wrong question or port opening to show.
   QTest::qWait(100);
   EXPECT_TRUE(driver.boxTexts.isEmpty());
-  EXPECT_FALSE(form->deviceLink().port().isOpen());
-  EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
+  EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+  EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive());
   EXPECT_TRUE(unit->commands().empty());
 }
 

@@ -94,14 +94,14 @@ struct LinkWindowTest : ::testing::Test, StoredLinkSettings {
     form = std::make_unique<VykNimbrelForm>();
     if (beforeLoad) beforeLoad(*form);
     form->Form_Load();
-    form->limits->UnknownRS232NoError->setValue(2);
-    form->limits->UnknownNoReading->setValue(3);
-    form->limits->WindLimit[2]->setValue(150);
+    form->limits()->UnknownRS232NoError->setValue(2);
+    form->limits()->UnknownNoReading->setValue(3);
+    form->limits()->WindLimit[2]->setValue(150);
     if (beforeInit) beforeInit(*form);
   }
 
   // The periods are driven by the test, one at a time.
-  void holdPeriodTimer() { form->cycle().TimerCommOn.stop(); }
+  void holdPeriodTimer() { form->core().cycle().TimerCommOn.stop(); }
 
   // The unit answers the next `command` after `delay`, then on time again.
   void answerLateOnce(const char* command, std::chrono::milliseconds delay) {
@@ -113,8 +113,8 @@ struct LinkWindowTest : ::testing::Test, StoredLinkSettings {
   }
 
   bool linkIdle() const {
-    return !form->cycle().TimerGraph.isActive() && !form->station.cycle.CycleBusy &&
-           form->deviceLink().queue().QueueActive == 0;
+    return !form->core().cycle().TimerGraph.isActive() && !form->core().station().cycle.CycleBusy &&
+           form->core().deviceLink().queue().QueueActive == 0;
   }
   // The guard of one period: a run of the whole queue across the line, and
   // one reply time-out for a cycle that ends by failing.
@@ -142,7 +142,7 @@ struct LinkWindowTest : ::testing::Test, StoredLinkSettings {
   std::vector<std::string> finishCommands;
   std::vector<std::string> runPeriod(int ms = periodBudgetMs()) {
     const std::size_t before = unit ? unit->commands().size() : 0;
-    form->cycle().TimerCommOn_Timer();
+    form->core().cycle().TimerCommOn_Timer();
     EXPECT_TRUE(waitIdle(ms)) << "the cycle did not end";
     finishCommands.clear();
     if (!unit) return {};
@@ -169,8 +169,8 @@ struct LinkWindowTest : ::testing::Test, StoredLinkSettings {
 
   void TearDown() override {
     if (form) {
-      for (QTimer* t : {&form->cycle().TimerCommOn, &form->cycle().TimerGraph, &form->cycle().TimerRS232Timeout, &form->cycle().TimerStop,
-                        &form->cycle().TimerInitialization})
+      for (QTimer* t : {&form->core().cycle().TimerCommOn, &form->core().cycle().TimerGraph, &form->core().cycle().TimerRS232Timeout, &form->core().cycle().TimerStop,
+                        &form->core().cycle().TimerInitialization})
         t->stop();
       form->hide();
       form.reset();

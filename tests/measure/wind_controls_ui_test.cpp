@@ -18,16 +18,15 @@ namespace {
 class WindControls : public ::testing::Test {
  protected:
   void SetUp() override {
-    VykNimbrelBas::FreeImageAvailable = true;
     f = std::make_unique<VykNimbrelForm>();
-    f->setupNetwork->NBRole[0]->setChecked(true);
+    f->program().FreeImageAvailable = true;
+    f->setupNetwork()->NBRole[0]->setChecked(true);
   }
   void TearDown() override {
     f.reset();
-    VykNimbrelBas::FreeImageAvailable = false;
   }
   void showWind(bool wind) {
-    f->unit().IsWindPresent = wind;
+    f->core().station().unit.IsWindPresent = wind;
     f->cycleView().ShowWindControls();
   }
   QWidget* named(const QString& name) const { return f->findChild<QWidget*>(name); }
@@ -96,7 +95,7 @@ TEST_F(WindControls, NoticeAndCaptionTexts) {
 
 // The averaging field belongs to the installation that reads the unit.
 TEST_F(WindControls, RemoteRoleHidesTheAveragingField) {
-  f->setupNetwork->NBRole[1]->setChecked(true);
+  f->setupNetwork()->NBRole[1]->setChecked(true);
   showWind(true);
   for (const char* name : {"CalcWindAvg", "Label13", "Label8(36)"}) {
     SCOPED_TRACE(name);

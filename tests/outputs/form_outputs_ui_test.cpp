@@ -49,17 +49,17 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 // The window's own decision from the levels in place, as the cycle makes it,
 // without its debug lines in the record.
 void decide(VykNimbrelForm& f) {
-  const bool debug = f.setupNetwork->chkDebug->isChecked();
-  f.setupNetwork->chkDebug->setChecked(false);
+  const bool debug = f.setupNetwork()->chkDebug->isChecked();
+  f.setupNetwork()->chkDebug->setChecked(false);
   f.core().EvaluateSafety();
-  f.setupNetwork->chkDebug->setChecked(debug);
+  f.setupNetwork()->chkDebug->setChecked(debug);
 }
 
 // The sample reading of the outputs golden files, put into the window: a
 // MASTER reading, all sensors present, dry, clear, SAFE. The REMOTE transfer
 // error flag is set so that the good-data age is 1000 by definition.
 void fillClear(VykNimbrelForm& f) {
-  FormReadings& r = f.station.readings;
+  FormReadings& r = f.core().station().readings;
   r.Value_Cloud = -18.26;
   r.Value_CloudRaw = -21.4375;
   r.Value_CloudTemp = 8.75;
@@ -70,7 +70,7 @@ void fillClear(VykNimbrelForm& f) {
   r.Value_DewPointT = 2.95;
   r.Value_Cycle = 3.5;
   r.SupplyVoltage = 12.1;
-  ReplyState& u = f.unit();
+  ReplyState& u = f.core().station().unit;
   u.Value_RainHeat = 0.35;
   u.Value_Wind = 12.25;
   u.Value_Gust = 20.5;
@@ -86,20 +86,20 @@ void fillClear(VykNimbrelForm& f) {
   u.HumiditySensorState = 1;
   u.PressureSensorState = 1;
   u.LightIsFrequency = false;
-  FormConditions& c = f.station.conditions;
+  FormConditions& c = f.core().station().conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
   // Every safety value 1, SAFE: no level is ticked unsafe.
-  for (CheckTriple* boxes : {&f.unsafe->CheckCloud, &f.unsafe->CheckRain, &f.unsafe->CheckWind, &f.unsafe->CheckDay, &f.unsafe->CheckHumidity, &f.unsafe->CheckPressure})
+  for (CheckTriple* boxes : {&f.unsafe()->CheckCloud, &f.unsafe()->CheckRain, &f.unsafe()->CheckWind, &f.unsafe()->CheckDay, &f.unsafe()->CheckHumidity, &f.unsafe()->CheckPressure})
     for (QCheckBox* box : *boxes) box->setChecked(false);
-  f.unsafe->SafeDelayVal->setValue(0);
+  f.unsafe()->SafeDelayVal->setValue(0);
   // A running device after a good cycle: the files say SAFE only with such a
   // cycle behind it.
-  f.station.run.IsRunning = true;
-  f.station.cycle.RS232ErrorCount = 0;
+  f.core().station().run.IsRunning = true;
+  f.core().station().cycle.RS232ErrorCount = 0;
   f.core().ResetSafetyForStart();
   decide(f);
-  f.station.run.XFERFileErr = true;
+  f.core().station().run.XFERFileErr = true;
   const char* cloud[] = {"Clear", "Cloudy", "Overcast"};
   const char* rain[] = {"Dry", "Wet", "Rain"};
   const char* day[] = {"Dark", "Light", "Very Light"};
@@ -110,56 +110,55 @@ void fillClear(VykNimbrelForm& f) {
     f.settingsModel().setValue(QStringLiteral("ColorDay(%1).Caption").arg(i), QString::fromLatin1(day[i]));
     f.settingsModel().setValue(QStringLiteral("ColorWind(%1).Caption").arg(i), QString::fromLatin1(wind[i]));
   }
-  f.station.showHeaterStatus(QStringLiteral("  Normal  "), 0);
-  f.station.cycle.RS232ErrorCount = 2;
-  f.station.counters.RS232ErrorTotal = 2;
+  f.core().station().showHeaterStatus(QStringLiteral("  Normal  "), 0);
+  f.core().station().cycle.RS232ErrorCount = 2;
+  f.core().station().counters.RS232ErrorTotal = 2;
 }
 
 // Rain, UNSAFE, a sky temperature too wide for its field and a sky-quality
 // light reading.
 void fillWet(VykNimbrelForm& f) {
   fillClear(f);
-  f.station.conditions.Vyk_RainCondition = 3;
-  f.station.conditions.Vyk_CloudCondition = 3;
+  f.core().station().conditions.Vyk_RainCondition = 3;
+  f.core().station().conditions.Vyk_CloudCondition = 3;
   // Rain and cloud safety values 2, UNSAFE.
-  f.unsafe->CheckRain[2]->setChecked(true);
-  f.unsafe->CheckCloud[2]->setChecked(true);
+  f.unsafe()->CheckRain[2]->setChecked(true);
+  f.unsafe()->CheckCloud[2]->setChecked(true);
   decide(f);
-  f.station.readings.Value_Cloud = -1234.56;
-  f.unit().Value_RainHeat = 0.6;
-  f.unit().LightIsFrequency = true;
-  f.station.readings.Value_Day = 21.5;
-  f.unit().Value_Switch = 2;
-  f.station.readings.Value_Rain = -0.5;
-  f.station.cycle.RS232ErrorCount = 17;
-  f.station.counters.RS232ErrorTotal = 17;
+  f.core().station().readings.Value_Cloud = -1234.56;
+  f.core().station().unit.Value_RainHeat = 0.6;
+  f.core().station().unit.LightIsFrequency = true;
+  f.core().station().readings.Value_Day = 21.5;
+  f.core().station().unit.Value_Switch = 2;
+  f.core().station().readings.Value_Rain = -0.5;
+  f.core().station().cycle.RS232ErrorCount = 17;
+  f.core().station().counters.RS232ErrorTotal = 17;
 }
 
 class FormOutputs : public testing::Test {
  protected:
   void SetUp() override {
-    VykNimbrelBas::DataFileColumns = defaultDataFileColumns();
     form = std::make_unique<VykNimbrelForm>();
+    form->program().DataFileColumns = defaultDataFileColumns();
     recordDir = tempRoot() + QStringLiteral("/records");
     dataDir = tempRoot() + QStringLiteral("/data");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     ASSERT_TRUE(QDir().mkpath(dataDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
-    form->setupNetwork->FileName->setText(QStringLiteral("night"));
-    form->setupNetwork->SaveFreq->setValue(1);
+    form->setupNetwork()->FileName->setText(QStringLiteral("night"));
+    form->setupNetwork()->SaveFreq->setValue(1);
     form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
-    form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
-    form->setupNetwork->NBRole[0]->setChecked(true);
+    form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
+    form->setupNetwork()->NBRole[0]->setChecked(true);
     // The golden files' speed unit (km/h), selected as the settings load
     // selects it.
-    form->setupDevice->UnitsSpeed[0]->setChecked(true);
+    form->setupDevice()->UnitsSpeed[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
-    form->stationOutputs().setClock([ms] { return ms; });
+    form->core().outputs().setClock([ms] { return ms; });
     fillClear(*form);
   }
   void TearDown() override {
     form.reset();
-    VykNimbrelBas::DataFileColumns = {};
   }
 
   QString recordPath() const { return recordDir + QStringLiteral("/night.csv"); }
@@ -169,19 +168,19 @@ class FormOutputs : public testing::Test {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
-  QString status2() const { return form->statusLines->StatusBar2->text(); }
+  QString status2() const { return form->statusLines()->StatusBar2->text(); }
   bool recordControlsEnabled() const {
-    return form->setupNetwork->FileName->isEnabled() && form->setupNetwork->ButtPATH->isEnabled() && form->setupNetwork->ButtFileStructure->isEnabled() &&
-           form->setupNetwork->SaveFreq->isEnabled() && form->setupNetwork->LastReadOnly->isEnabled() && form->setupNetwork->chkDebug->isEnabled();
+    return form->setupNetwork()->FileName->isEnabled() && form->setupNetwork()->ButtPATH->isEnabled() && form->setupNetwork()->ButtFileStructure->isEnabled() &&
+           form->setupNetwork()->SaveFreq->isEnabled() && form->setupNetwork()->LastReadOnly->isEnabled() && form->setupNetwork()->chkDebug->isEnabled();
   }
   bool recordControlsDisabled() const {
-    return !form->setupNetwork->FileName->isEnabled() && !form->setupNetwork->ButtPATH->isEnabled() && !form->setupNetwork->ButtFileStructure->isEnabled() &&
-           !form->setupNetwork->SaveFreq->isEnabled() && !form->setupNetwork->LastReadOnly->isEnabled() && !form->setupNetwork->chkDebug->isEnabled();
+    return !form->setupNetwork()->FileName->isEnabled() && !form->setupNetwork()->ButtPATH->isEnabled() && !form->setupNetwork()->ButtFileStructure->isEnabled() &&
+           !form->setupNetwork()->SaveFreq->isEnabled() && !form->setupNetwork()->LastReadOnly->isEnabled() && !form->setupNetwork()->chkDebug->isEnabled();
   }
   // A read cycle's end as far as these files go; the cycle start clears the
   // second status line first.
   void cycleEnd() {
-    form->ShowStatus2(QString(), 0x800000);
+    form->statusLines()->ShowStatus2(QString(), 0x800000);
     form->core().WriteRecordLine();
     form->core().WriteOutputFiles();
   }
@@ -224,12 +223,12 @@ TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
 }
 
 TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
-  form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("   "));
+  form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("   "));
   form->core().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QString());
 
-  form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
+  form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QString());
   QDir::setCurrent(dataDir);
   form->core().WriteOutputFiles();
@@ -254,18 +253,18 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
     for (int role : {0, 1}) {
       for (const auto& [tableTag, table] :
            {std::pair{"default", defaultDataFileColumns()}, std::pair{"edited", editedColumns()}}) {
-        VykNimbrelBas::DataFileColumns = table;
+        form->program().DataFileColumns = table;
         form->setLocale(locale);
-        form->setupNetwork->NBRole[size_t(role)]->setChecked(true);
-        form->setupNetwork->chkDebug->setChecked(true);
+        form->setupNetwork()->NBRole[size_t(role)]->setChecked(true);
+        form->setupNetwork()->chkDebug->setChecked(true);
         fillClear(*form);
-        form->Record_Start(false);
-        ASSERT_TRUE(form->stationOutputs().recordingOn());
+        form->core().Record_Start(false);
+        ASSERT_TRUE(form->core().outputs().recordingOn());
         form->core().WriteRecordLine();
-        form->Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
+        form->core().Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
         fillWet(*form);
         form->core().WriteRecordLine();
-        form->Record_Stop();
+        form->core().Record_Stop();
         expectGolden(QStringLiteral("record_%1_%2_%3.csv")
                          .arg(QLatin1String(tableTag), QLatin1String(role == 0 ? "master" : "remote"),
                               QLatin1String(localeTag)),
@@ -277,14 +276,14 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
 
 TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   writeBytes(recordPath(), "old line\r\n");
-  form->Record_Start(true);
-  EXPECT_TRUE(form->stationOutputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork->RecOption[0]->isChecked());
+  form->core().Record_Start(true);
+  EXPECT_TRUE(form->core().outputs().recordingOn());
+  EXPECT_TRUE(form->setupNetwork()->RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
   form->core().WriteRecordLine();
-  form->Record_Stop();
-  EXPECT_FALSE(form->stationOutputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
+  form->core().Record_Stop();
+  EXPECT_FALSE(form->core().outputs().recordingOn());
+  EXPECT_TRUE(form->setupNetwork()->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 3);
@@ -292,19 +291,19 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"Date\",")));
 
   // A second start while recording changes nothing.
-  form->Record_Start(false);
-  form->Record_Start(false);
-  EXPECT_TRUE(form->stationOutputs().recordingOn());
-  form->Record_Stop();
+  form->core().Record_Start(false);
+  form->core().Record_Start(false);
+  EXPECT_TRUE(form->core().outputs().recordingOn());
+  form->core().Record_Stop();
   lines = recordLines();
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
 
   // A blank name refuses the start quietly.
-  form->setupNetwork->FileName->setText(QStringLiteral("   "));
-  form->Record_Start(true);
-  EXPECT_FALSE(form->stationOutputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
+  form->setupNetwork()->FileName->setText(QStringLiteral("   "));
+  form->core().Record_Start(true);
+  EXPECT_FALSE(form->core().outputs().recordingOn());
+  EXPECT_TRUE(form->setupNetwork()->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QString());
 }
@@ -319,15 +318,15 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
   for (const auto& c : cases) {
     writeBytes(recordPath(), "old header\r\nold line\r\n");
     auto question = answerNextBox(c.button);
-    form->setupNetwork->RecOption[0]->setChecked(true);
+    form->setupNetwork()->RecOption[0]->setChecked(true);
     EXPECT_EQ(*question, QStringLiteral("Append to existing file")) << c.button;
-    EXPECT_EQ(form->stationOutputs().recordingOn(), c.recording) << c.button;
-    EXPECT_EQ(form->setupNetwork->RecOption[0]->isChecked(), c.recording) << c.button;
+    EXPECT_EQ(form->core().outputs().recordingOn(), c.recording) << c.button;
+    EXPECT_EQ(form->setupNetwork()->RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
     form->core().WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
-    form->setupNetwork->RecOption[1]->setChecked(true);
-    EXPECT_FALSE(form->stationOutputs().recordingOn());
+    form->setupNetwork()->RecOption[1]->setChecked(true);
+    EXPECT_FALSE(form->core().outputs().recordingOn());
     EXPECT_TRUE(recordControlsEnabled());
   }
   // No file: no question.
@@ -339,20 +338,20 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
       box->close();
     }
   });
-  form->setupNetwork->RecOption[0]->setChecked(true);
+  form->setupNetwork()->RecOption[0]->setChecked(true);
   QApplication::processEvents();
   EXPECT_FALSE(asked);
-  EXPECT_TRUE(form->stationOutputs().recordingOn());
+  EXPECT_TRUE(form->core().outputs().recordingOn());
   EXPECT_EQ(recordLines().size(), 1);
 }
 
 TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
-  form->setupNetwork->SaveFreq->setValue(3);
-  EXPECT_EQ(form->stationOutputs().recordEvery(), 3);
-  form->Record_Start(false);
+  form->setupNetwork()->SaveFreq->setValue(3);
+  EXPECT_EQ(form->core().outputs().recordEvery(), 3);
+  form->core().Record_Start(false);
   QStringList written;
   for (int reading = 1; reading <= 7; ++reading) {
-    form->station.readings.Value_Cycle = reading;
+    form->core().station().readings.Value_Cycle = reading;
     form->core().WriteRecordLine();
   }
   const QStringList lines = recordLines();
@@ -362,9 +361,9 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   // The field holds whole numbers of at least 1.
   const std::pair<double, int> values[] = {{0, 1}, {-4, 1}, {2, 2}, {12, 12}};
   for (auto [value, every] : values) {
-    form->setupNetwork->SaveFreq->setValue(value);
-    EXPECT_EQ(form->stationOutputs().recordEvery(), every) << value;
-    EXPECT_EQ(form->setupNetwork->SaveFreq->Value(), every) << value;
+    form->setupNetwork()->SaveFreq->setValue(value);
+    EXPECT_EQ(form->core().outputs().recordEvery(), every) << value;
+    EXPECT_EQ(form->setupNetwork()->SaveFreq->Value(), every) << value;
   }
 }
 
@@ -380,12 +379,12 @@ TEST_F(FormOutputs, SaveEveryFollowsTheModel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     {
-      const QSignalBlocker silent(c.silentField ? form->setupNetwork->SaveFreq : nullptr);
+      const QSignalBlocker silent(c.silentField ? form->setupNetwork()->SaveFreq : nullptr);
       form->settingsModel().setValue(target, c.value);
     }
-    EXPECT_EQ(form->stationOutputs().recordEvery(), c.every);
+    EXPECT_EQ(form->core().outputs().recordEvery(), c.every);
     EXPECT_EQ(form->settingsModel().number(target), c.every);
-    EXPECT_EQ(form->setupNetwork->SaveFreq->Value(), c.every);
+    EXPECT_EQ(form->setupNetwork()->SaveFreq->Value(), c.every);
   }
 }
 
@@ -395,16 +394,16 @@ TEST(FormOutputsLoad, TheStoredSaveEveryCountIsTheRecordsAfterTheLoad) {
   ASSERT_TRUE(platform::SettingsTree(QStringLiteral("Vyk_Nimbrel"))
                   .setValues({{QStringLiteral("Window"), QStringLiteral("FreqSave"), QStringLiteral("3")}}));
   const auto form = loadedWindow();
-  EXPECT_EQ(form->stationOutputs().recordEvery(), 3);
+  EXPECT_EQ(form->core().outputs().recordEvery(), 3);
 }
 
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
-  form->setupNetwork->LastReadOnly->setChecked(true);
-  form->Record_Start(true);
-  ASSERT_TRUE(form->stationOutputs().recordingOn());
+  form->setupNetwork()->LastReadOnly->setChecked(true);
+  form->core().Record_Start(true);
+  ASSERT_TRUE(form->core().outputs().recordingOn());
   EXPECT_TRUE(record().isEmpty());
   for (int reading = 1; reading <= 3; ++reading) {
-    form->station.readings.Value_Cycle = reading;
+    form->core().station().readings.Value_Cycle = reading;
     form->core().WriteRecordLine();
     const QStringList lines = recordLines();
     ASSERT_EQ(lines.size(), 2);
@@ -412,13 +411,13 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral("\"%1.000\"").arg(reading)));
   }
   // Switched back to normal recording by a client: lines follow on.
-  form->setupNetwork->LastReadOnly->setChecked(false);
+  form->setupNetwork()->LastReadOnly->setChecked(false);
   form->core().WriteRecordLine();
   EXPECT_EQ(recordLines().size(), 3);
 }
 
 TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
-  form->Record_Start(false);
+  form->core().Record_Start(false);
   cycleEnd();
   ASSERT_EQ(recordLines().size(), 2);
   EXPECT_EQ(status2(), QString());
@@ -428,8 +427,8 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
   for (int cycle = 0; cycle < 2; ++cycle) {
     cycleEnd();
     EXPECT_EQ(status2(), QStringLiteral("d11 c51"));
-    EXPECT_EQ(form->statusLines->StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    EXPECT_TRUE(form->stationOutputs().recordingOn());
+    EXPECT_EQ(form->statusLines()->StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(form->core().outputs().recordingOn());
   }
   // Nothing was made in their place: a missing folder is often a disk that
   // is not mounted.
@@ -438,7 +437,7 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
 
   ASSERT_TRUE(QDir().mkpath(recordDir));
   ASSERT_TRUE(QDir().mkpath(dataDir));
-  form->station.readings.Value_Cycle = 42;
+  form->core().station().readings.Value_Cycle = 42;
   cycleEnd();
   EXPECT_EQ(status2(), QString());
   const QStringList lines = recordLines();
@@ -450,19 +449,19 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
 }
 
 TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
-  form->Record_Start(false);
+  form->core().Record_Start(false);
   form->core().WriteRecordLine();
   const qint64 size = QFileInfo(recordPath()).size();
   {
     FileSizeLimit limit(rlim_t(size) + 10);
-    form->ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
+    form->statusLines()->ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
     form->core().WriteRecordLine();
     EXPECT_EQ(status2(), QStringLiteral("f51 d13"));
   }
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
-  form->setupNetwork->SaveFreq->setValue(2);
-  form->station.readings.Value_Cycle = 7;
+  form->setupNetwork()->SaveFreq->setValue(2);
+  form->core().station().readings.Value_Cycle = 7;
   form->core().WriteRecordLine();
   const QStringList lines = recordLines();
   ASSERT_GE(lines.size(), 3);
@@ -471,7 +470,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   // The record path taken by a folder: the file cannot be opened again.
   ASSERT_TRUE(QFile::remove(recordPath()));
   ASSERT_TRUE(QDir().mkpath(recordPath()));
-  form->ShowStatus2(QString(), 0x800000);
+  form->statusLines()->ShowStatus2(QString(), 0x800000);
   form->core().WriteRecordLine();
   form->core().WriteRecordLine();
   EXPECT_EQ(status2(), QStringLiteral("d13"));
@@ -480,29 +479,29 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
 TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   writeBytes(tempRoot() + QStringLiteral("/plain"), "x");
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/plain/records"));
-  form->Record_Start(true);
-  EXPECT_FALSE(form->stationOutputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork->RecOption[1]->isChecked());
+  form->core().Record_Start(true);
+  EXPECT_FALSE(form->core().outputs().recordingOn());
+  EXPECT_TRUE(form->setupNetwork()->RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QStringLiteral("d12"));
 
   // A missing folder that can be made is made, and said so.
-  form->ShowStatus2(QString(), 0x800000);
+  form->statusLines()->ShowStatus2(QString(), 0x800000);
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/new/records"));
-  form->Record_Start(true);
-  EXPECT_TRUE(form->stationOutputs().recordingOn());
+  form->core().Record_Start(true);
+  EXPECT_TRUE(form->core().outputs().recordingOn());
   EXPECT_EQ(status2(), QStringLiteral("d11"));
   EXPECT_TRUE(QFile::exists(tempRoot() + QStringLiteral("/new/records/night.csv")));
 }
 
 TEST_F(FormOutputs, DebugLinesOnlyWhileRecordingWithDebugTicked) {
-  form->Record_DebugInfo(QStringLiteral("before"));
-  form->Record_Start(false);
-  form->Record_DebugInfo(QStringLiteral("not ticked"));
-  form->setupNetwork->chkDebug->setChecked(true);
-  form->Record_DebugInfo(QStringLiteral("ticked"));
-  form->Record_Stop();
-  form->Record_DebugInfo(QStringLiteral("after"));
+  form->core().Record_DebugInfo(QStringLiteral("before"));
+  form->core().Record_Start(false);
+  form->core().Record_DebugInfo(QStringLiteral("not ticked"));
+  form->setupNetwork()->chkDebug->setChecked(true);
+  form->core().Record_DebugInfo(QStringLiteral("ticked"));
+  form->core().Record_Stop();
+  form->core().Record_DebugInfo(QStringLiteral("after"));
   const QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[1], QStringLiteral("\"14:05:09.25 debug msg: ticked\""));

@@ -47,9 +47,9 @@ struct GraphsCycle : LinkWindowTest {
     store("Window", "GraphImagePath", imageDir);
     store("Window", "ImageType", QStringLiteral("1"));
     loadWindow();
-    ASSERT_TRUE(VykNimbrelBas::FreeImageAvailable);
-    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
+    ASSERT_TRUE(form->program().FreeImageAvailable);
+    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     for (GraphKind kind : kGraphKinds) {
@@ -67,30 +67,30 @@ struct GraphsCycle : LinkWindowTest {
   QString imagePath(GraphKind kind) const {
     return imageDir + QLatin1Char('/') + graphImageBaseName(kind) + QStringLiteral(".png");
   }
-  QString status2() const { return form->statusLines->StatusBar2->text().trimmed(); }
+  QString status2() const { return form->statusLines()->StatusBar2->text().trimmed(); }
 };
 
 TEST_F(GraphsCycle, EveryPointDueReadingFillsTheGraphsAndWritesTheSevenImages) {
   startRunning();
-  const int before = form->station.graphStore(GraphKind::Cloud).count();
+  const int before = form->core().station().graphStore(GraphKind::Cloud).count();
   for (int reading = 1; reading <= 3; ++reading) {
     SCOPED_TRACE(reading);
     for (GraphKind kind : kGraphKinds) QFile::remove(imagePath(kind));
     runReading();
     for (GraphKind kind : kGraphKinds) {
       SCOPED_TRACE(qPrintable(graphTag(kind)));
-      const GraphStore& store = form->station.graphStore(kind);
-      EXPECT_EQ(store.count(), form->station.graphStore(GraphKind::Cloud).count());
-      EXPECT_EQ(store.timeAt(store.last()), form->station.run.LastReading);
+      const GraphStore& store = form->core().station().graphStore(kind);
+      EXPECT_EQ(store.count(), form->core().station().graphStore(GraphKind::Cloud).count());
+      EXPECT_EQ(store.timeAt(store.last()), form->core().station().run.LastReading);
       QImage written(imagePath(kind));
       ASSERT_FALSE(written.isNull());
       EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphsView().graphPicture(kind)->image());
     }
     EXPECT_EQ(status2(), QString());
   }
-  EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), before + (before ? 3 : 4));
-  EXPECT_EQ(form->station.graphStore(GraphKind::Pressure).valueAt(form->station.graphStore(GraphKind::Pressure).last()),
-            form->unit().Value_RelPressure);
+  EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).count(), before + (before ? 3 : 4));
+  EXPECT_EQ(form->core().station().graphStore(GraphKind::Pressure).valueAt(form->core().station().graphStore(GraphKind::Pressure).last()),
+            form->core().station().unit.Value_RelPressure);
   EXPECT_EQ(QDir(imageDir).entryList(QDir::Files).size(), 7) << qPrintable(QDir(imageDir).entryList().join(' '));
 }
 
@@ -100,14 +100,14 @@ TEST_F(GraphsCycle, UnitSwitchConvertsTheStoredPoints) {
   runReading();
   const auto values = [this](GraphKind kind) {
     std::vector<double> v;
-    const GraphStore& s = form->station.graphStore(kind);
+    const GraphStore& s = form->core().station().graphStore(kind);
     s.forEachPoint([&](int c) { v.push_back(s.valueAt(c)); });
     return v;
   };
   const auto cloud = values(GraphKind::Cloud), temp = values(GraphKind::Temp), wind = values(GraphKind::Wind);
   ASSERT_GE(cloud.size(), 3u);
-  form->setupDevice->UnitsTemp[1]->setChecked(true);
-  form->setupDevice->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
+  form->setupDevice()->UnitsTemp[1]->setChecked(true);
+  form->setupDevice()->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
   const auto cloudF = values(GraphKind::Cloud), tempF = values(GraphKind::Temp), windMs = values(GraphKind::Wind);
   for (size_t i = 0; i < cloud.size(); ++i) {
     EXPECT_NEAR(cloudF[i], cloud[i] * 9 / 5 + 32, 1e-9);
@@ -116,22 +116,22 @@ TEST_F(GraphsCycle, UnitSwitchConvertsTheStoredPoints) {
   }
   runReading();
   const auto after = values(GraphKind::Temp);
-  EXPECT_NEAR(after.back(), form->station.readings.Value_Temp, 1e-9) << "the next point comes in the new unit";
+  EXPECT_NEAR(after.back(), form->core().station().readings.Value_Temp, 1e-9) << "the next point comes in the new unit";
   EXPECT_GT(after.back(), 40) << "10 degrees Celsius in Fahrenheit";
 }
 
 TEST_F(GraphsCycle, UnwritableImageFolderShowsI23AndTheCycleGoesOn) {
   startRunning();
   runReading();
-  const int points = form->station.graphStore(GraphKind::Cloud).count();
-  const int readings = form->devicePage->LblPECReading->text().toInt();
+  const int points = form->core().station().graphStore(GraphKind::Cloud).count();
+  const int readings = form->devicePage()->LblPECReading->text().toInt();
   {
     vyk::test::UnwritableFolder locked(imageDir);
     if (!locked.refusesWrites()) GTEST_SKIP() << "running with rights that ignore folder permissions";
     runReading();
     EXPECT_TRUE(status2().split(QLatin1Char(' ')).contains(QStringLiteral("i23"))) << qPrintable(status2());
-    EXPECT_EQ(form->station.graphStore(GraphKind::Cloud).count(), points + 1);
-    EXPECT_EQ(form->devicePage->LblPECReading->text().toInt(), readings + 1) << "the cycle stopped at the graphs";
+    EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).count(), points + 1);
+    EXPECT_EQ(form->devicePage()->LblPECReading->text().toInt(), readings + 1) << "the cycle stopped at the graphs";
     EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
   }
   runReading();

@@ -35,8 +35,8 @@ struct MasterNetFile : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "NetFilePath", folder);
     loadWindow();
-    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
+    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -57,30 +57,30 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
   ASSERT_EQ(bytes.size(), 620);
   const auto r = decodeNetDataFile(bytes);
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(r->Value_Temp, form->station.readings.Value_Temp);
-  EXPECT_EQ(r->Value_Cloud, form->station.readings.Value_Cloud);
-  EXPECT_EQ(r->Value_CloudRaw, form->station.readings.Value_CloudRaw);
-  EXPECT_EQ(r->Value_Rain, form->station.readings.Value_Rain);
-  EXPECT_EQ(r->Value_Day, form->station.readings.Value_Day);
-  EXPECT_EQ(r->Value_Wind, form->unit().Value_Wind);
+  EXPECT_EQ(r->Value_Temp, form->core().station().readings.Value_Temp);
+  EXPECT_EQ(r->Value_Cloud, form->core().station().readings.Value_Cloud);
+  EXPECT_EQ(r->Value_CloudRaw, form->core().station().readings.Value_CloudRaw);
+  EXPECT_EQ(r->Value_Rain, form->core().station().readings.Value_Rain);
+  EXPECT_EQ(r->Value_Day, form->core().station().readings.Value_Day);
+  EXPECT_EQ(r->Value_Wind, form->core().station().unit.Value_Wind);
   EXPECT_EQ(r->UnitTempStr, temperatureUnitCode(form->settingsModel()));
   EXPECT_EQ(r->UnitSpeedStr, speedUnitCode(form->settingsModel()));
-  EXPECT_EQ(r->IsWindPresent, form->unit().IsWindPresent);
+  EXPECT_EQ(r->IsWindPresent, form->core().station().unit.IsWindPresent);
   // The cycle's time stamp: the one clock reading of its result, which
   // every file of the cycle carries.
-  ASSERT_NE(form->stationOutputs().lastCycleResult(), nullptr);
-  EXPECT_EQ(r->LastReading, dayNumberOf(form->stationOutputs().lastCycleResult()->Now));
-  EXPECT_EQ(r->Value_HumidityRel, form->unit().HumiditySensorState == 1 ? form->unit().Value_HumidityRel : -1.0);
-  QString heating = form->statusLines->LblHeating->text().left(30);
+  ASSERT_NE(form->core().outputs().lastCycleResult(), nullptr);
+  EXPECT_EQ(r->LastReading, dayNumberOf(form->core().outputs().lastCycleResult()->Now));
+  EXPECT_EQ(r->Value_HumidityRel, form->core().station().unit.HumiditySensorState == 1 ? form->core().station().unit.Value_HumidityRel : -1.0);
+  QString heating = form->statusLines()->LblHeating->text().left(30);
   while (heating.endsWith(QLatin1Char(' '))) heating.chop(1);
   EXPECT_EQ(r->LblHeating, heating);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(r->levels[i].threshold, form->limits->CloudLimit[i]->Value()) << i;
-    EXPECT_EQ(r->levels[3 + i].threshold, form->limits->RainLimit[i]->Value()) << i;
-    EXPECT_EQ(r->levels[6 + i].caption, form->limits->ColorDay[i]->text()) << i;
+    EXPECT_EQ(r->levels[i].threshold, form->limits()->CloudLimit[i]->Value()) << i;
+    EXPECT_EQ(r->levels[3 + i].threshold, form->limits()->RainLimit[i]->Value()) << i;
+    EXPECT_EQ(r->levels[6 + i].caption, form->limits()->ColorDay[i]->text()) << i;
   }
-  EXPECT_EQ(r->CloudTempK1to5[0], form->setupDevice->CloudTempK1->Value());
-  EXPECT_EQ(r->UnknowCloudGT, form->limits->UnknowCloudGT->Value());
+  EXPECT_EQ(r->CloudTempK1to5[0], form->setupDevice()->CloudTempK1->Value());
+  EXPECT_EQ(r->UnknowCloudGT, form->limits()->UnknowCloudGT->Value());
   EXPECT_EQ(r->TrailerMark, 39);
   // Nothing but the file itself is left in the folder.
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vyk_NBNetData.dat")});
@@ -89,8 +89,8 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
 TEST_F(MasterNetFile, AFileThatCannotBeWrittenShowsW41AndTheCycleGoesOn) {
   startMaster(false);
   runReading();
-  EXPECT_TRUE(form->statusLines->StatusBar2->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("w41")))
-      << qPrintable(form->statusLines->StatusBar2->text());
+  EXPECT_TRUE(form->statusLines()->StatusBar2->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("w41")))
+      << qPrintable(form->statusLines()->StatusBar2->text());
   EXPECT_TRUE(steps.contains(QStringLiteral("WriteOutputFiles")));
   EXPECT_FALSE(QDir(folder).exists());
 }

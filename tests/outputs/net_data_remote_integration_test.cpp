@@ -62,14 +62,14 @@ struct RemoteCycle : LinkWindowTest {
     store("Communication", "COMTimeout", QString::number(comTimeout));
     store("Limit", "UnitsSpeed0", QStringLiteral("False"));
     store("Limit", "UnitsSpeed2", QStringLiteral("True"));
-    loadWindow([this](VykNimbrelForm& f) { f.stationOutputs().setClock([this] { return nowMs; }); });
-    ASSERT_TRUE(form->setupNetwork->NBRole[1]->isChecked());
+    loadWindow([this](VykNimbrelForm& f) { f.core().outputs().setClock([this] { return nowMs; }); });
+    ASSERT_TRUE(form->setupNetwork()->NBRole[1]->isChecked());
     ASSERT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));
     ASSERT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().initializationRunning(); }, 3000));
-    form->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().initializationRunning(); }, 3000));
+    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
     // Start runs the first cycle at once.
-    form->ButtSTART_Click();
+    form->core().cycle().ButtSTART_Click();
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
   }
@@ -79,8 +79,8 @@ struct RemoteCycle : LinkWindowTest {
     runPeriod();
     return steps;
   }
-  QString status1() const { return form->statusLines->StatusBar->text().trimmed(); }
-  QString status2() const { return form->statusLines->StatusBar2->text().trimmed(); }
+  QString status1() const { return form->statusLines()->StatusBar->text().trimmed(); }
+  QString status2() const { return form->statusLines()->StatusBar2->text().trimmed(); }
   bool status2Has(const char* code) const {
     return status2().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String(code));
   }
@@ -93,8 +93,8 @@ struct RemoteCycle : LinkWindowTest {
   // good data and UNSAFE flags, the JSON's "safe" and the window's answers
   // to a client; and no good data means UNSAFE. Returns the decision.
   bool expectOneStory() const {
-    const bool unsafe = form->safetyDecision().Value_Unsafe;
-    const qint32 seconds = form->station.SecondsSinceGoodData(form->stationSettings());
+    const bool unsafe = form->core().station().safety.Value_Unsafe;
+    const qint32 seconds = form->core().station().SecondsSinceGoodData(form->core().stationSettings());
     const QByteArray sld = outFile("Vyk_SLD.dat");
     EXPECT_EQ(sld.size(), 104);
     EXPECT_EQ(sld.mid(74, 6), seconds == 1000 ? QByteArray("01000 ") : QByteArray("00003 ")) << sld.constData();
@@ -112,38 +112,38 @@ TEST_F(RemoteCycle, FirstReadWithoutAFileStoresTheMarkersAndDecidesOnThem) {
   const QStringList s = steps;
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
   EXPECT_FALSE(s.contains(QStringLiteral("WriteNetDataFile")));
-  EXPECT_EQ(form->station.readings.Value_Temp, 999.0);
-  EXPECT_EQ(form->station.readings.Value_Cloud, 99900.0);
-  EXPECT_EQ(form->station.readings.Value_Day, 99999.0);
-  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, kLevelUnknown);
-  EXPECT_NEAR(form->station.run.LastReading, dayNow() - 1, 1e-6);
+  EXPECT_EQ(form->core().station().readings.Value_Temp, 999.0);
+  EXPECT_EQ(form->core().station().readings.Value_Cloud, 99900.0);
+  EXPECT_EQ(form->core().station().readings.Value_Day, 99999.0);
+  EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, kLevelUnknown);
+  EXPECT_NEAR(form->core().station().run.LastReading, dayNow() - 1, 1e-6);
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
-  EXPECT_TRUE(form->station.run.XFERFileErr);
-  EXPECT_TRUE(form->setupNetwork->ButtReload->isHidden());
+  EXPECT_TRUE(form->core().station().run.XFERFileErr);
+  EXPECT_TRUE(form->setupNetwork()->ButtReload->isHidden());
 }
 
 TEST_F(RemoteCycle, CurrentDataAreTakenInTheLocalUnits) {
   startRemote(5);
   const QStringList s = steps;
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
-  EXPECT_NEAR(form->station.readings.Value_Temp, 10.0, 1e-9);
-  EXPECT_NEAR(form->station.readings.Value_CloudRaw, -10.0, 1e-9);
-  EXPECT_NEAR(form->unit().Value_Wind, 5.0, 1e-9);
-  EXPECT_NEAR(form->unit().Value_Gust, 10.0, 1e-9);
-  EXPECT_EQ(form->station.readings.Value_Rain, 3400.0);
-  EXPECT_EQ(form->unit().HumiditySensorState, 0);
-  EXPECT_EQ(form->statusLines->LblHeating->text(), QStringLiteral(" Heating 10%"));
-  EXPECT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_FALSE(form->station.run.XFERFileErr);
+  EXPECT_NEAR(form->core().station().readings.Value_Temp, 10.0, 1e-9);
+  EXPECT_NEAR(form->core().station().readings.Value_CloudRaw, -10.0, 1e-9);
+  EXPECT_NEAR(form->core().station().unit.Value_Wind, 5.0, 1e-9);
+  EXPECT_NEAR(form->core().station().unit.Value_Gust, 10.0, 1e-9);
+  EXPECT_EQ(form->core().station().readings.Value_Rain, 3400.0);
+  EXPECT_EQ(form->core().station().unit.HumiditySensorState, 0);
+  EXPECT_EQ(form->statusLines()->LblHeating->text(), QStringLiteral(" Heating 10%"));
+  EXPECT_NE(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_FALSE(form->core().station().run.XFERFileErr);
   EXPECT_NE(status2(), QStringLiteral("r31"));
-  EXPECT_FALSE(form->setupNetwork->ButtReload->isHidden());
+  EXPECT_FALSE(form->setupNetwork()->ButtReload->isHidden());
 }
 
 TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   startRemote(5);
-  const double ambient = form->station.readings.Value_Temp;
+  const double ambient = form->core().station().readings.Value_Temp;
   {
     QFile f(filePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -153,33 +153,33 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   const QStringList s = period();
   // The last good data are 15 s old: they stand, and only the error shows.
   EXPECT_TRUE(s.isEmpty()) << qPrintable(s.join(','));
-  EXPECT_EQ(form->station.readings.Value_Temp, ambient);
+  EXPECT_EQ(form->core().station().readings.Value_Temp, ambient);
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
-  EXPECT_TRUE(form->station.run.XFERFileErr);
+  EXPECT_TRUE(form->core().station().run.XFERFileErr);
   // The last good data are still good data: a client is told what the
   // files of their cycle said, not "no good data" next to their SAFE.
-  EXPECT_FALSE(form->safetyDecision().Value_Unsafe);
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
+  EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
 }
 
 TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   startRemote(5);
-  ASSERT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
+  ASSERT_NE(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
   ASSERT_FALSE(expectOneStory());
   // The MASTER stops writing; 70 s later its record is older than COMTimeout.
   nowMs += 70000;
   QStringList s = period();
   EXPECT_TRUE(status2Has("w42")) << qPrintable(status2());
   EXPECT_EQ(status1(), QStringLiteral("Reading is 75 sec wrong"));
-  EXPECT_TRUE(form->station.run.XFERFileErr);
+  EXPECT_TRUE(form->core().station().run.XFERFileErr);
   // At once: every reading Unknown, decided on, and every output says so.
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
   EXPECT_TRUE(s.contains(QStringLiteral("WriteOutputFiles")));
-  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_EQ(form->station.conditions.Vyk_RainCondition, kLevelUnknown);
-  EXPECT_EQ(form->station.readings.Value_Temp, 999.0);
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
+  EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, kLevelUnknown);
+  EXPECT_EQ(form->core().station().readings.Value_Temp, 999.0);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
   EXPECT_TRUE(expectOneStory());
   nowMs += 10000;
   period();
@@ -188,10 +188,10 @@ TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   writeRecord(record(1));
   s = period();
   EXPECT_TRUE(s.contains(QStringLiteral("EvaluateSafety")));
-  EXPECT_NE(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
-  EXPECT_FALSE(form->station.run.XFERFileErr);
-  EXPECT_EQ(form->station.cycle.RS232ErrorCount, 0);
-  EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 3);
+  EXPECT_NE(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_FALSE(form->core().station().run.XFERFileErr);
+  EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
   EXPECT_FALSE(expectOneStory());
 }
 
@@ -227,27 +227,27 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
     SCOPED_TRACE(c.what);
     startRemote(0);
     ASSERT_FALSE(expectOneStory());
-    const double ambient = form->station.readings.Value_Temp;
+    const double ambient = form->core().station().readings.Value_Temp;
     {
       QFile f(filePath());
       ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
       ASSERT_EQ(f.write(c.bytes(*this)), 620);
     }
-    const int unknownAfter = static_cast<int>(form->limits->UnknownRS232NoError->Value());
+    const int unknownAfter = static_cast<int>(form->limits()->UnknownRS232NoError->Value());
     int periodsPastTimeout = 0;
     for (int i = 0; i < 20 && periodsPastTimeout < unknownAfter; ++i) {
       nowMs += 10000;
       period();
       EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
-      EXPECT_TRUE(std::isfinite(form->station.run.LastReading));
+      EXPECT_TRUE(std::isfinite(form->core().station().run.LastReading));
       // Nothing of the bad file is taken: the good reading or the marker.
-      EXPECT_TRUE(form->station.readings.Value_Temp == ambient || form->station.readings.Value_Temp == 999.0)
-          << form->station.readings.Value_Temp;
+      EXPECT_TRUE(form->core().station().readings.Value_Temp == ambient || form->core().station().readings.Value_Temp == 999.0)
+          << form->core().station().readings.Value_Temp;
       if ((nowMs - kStartMs) / 1000 > comTimeout) ++periodsPastTimeout;
-      if (form->safetyDecision().Value_Unsafe) break;
+      if (form->core().station().safety.Value_Unsafe) break;
     }
-    EXPECT_TRUE(form->safetyDecision().Value_Unsafe);
-    EXPECT_EQ(form->station.SecondsSinceGoodData(form->stationSettings()), 1000);
+    EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
+    EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
     EXPECT_TRUE(expectOneStory());
     TearDown();
     nowMs = kStartMs;
@@ -257,48 +257,48 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
 TEST_F(RemoteCycle, AnUnchangedStampTurnsStaleAfterTenReadsAndFiveMinutes) {
   comTimeout = 900;
   startRemote(0);
-  ASSERT_EQ(form->setupDevice->COMTimeout->Value(), 900);
+  ASSERT_EQ(form->setupDevice()->COMTimeout->Value(), 900);
   for (int i = 1; i <= 10; ++i) {
     nowMs += 25000;
     period();
-    EXPECT_NE(form->station.readings.Value_Cloud, 99900.0) << i;
+    EXPECT_NE(form->core().station().readings.Value_Cloud, 99900.0) << i;
   }
-  EXPECT_EQ(form->station.run.StaleCount, 10);
+  EXPECT_EQ(form->core().station().run.StaleCount, 10);
   nowMs += 60000;  // 310 s old
   period();
-  EXPECT_EQ(form->station.readings.Value_CloudRaw, 99900.0);
-  EXPECT_EQ(form->station.readings.Value_Rain, -10.0);
-  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, kLevelUnknown);
+  EXPECT_EQ(form->core().station().readings.Value_CloudRaw, 99900.0);
+  EXPECT_EQ(form->core().station().readings.Value_Rain, -10.0);
+  EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
 }
 
 TEST_F(RemoteCycle, APeriodWhileAReadWaitsIsSkippedAndAStopEndsTheRead) {
   startRemote(0);
-  form->cycle().TimerGraph_Timer();
-  ASSERT_TRUE(form->remoteReader().pending());
-  EXPECT_TRUE(form->station.cycle.CycleBusy);
+  form->core().cycle().TimerGraph_Timer();
+  ASSERT_TRUE(form->core().remoteReader().pending());
+  EXPECT_TRUE(form->core().station().cycle.CycleBusy);
   // The window goes on handling events meanwhile; a second cycle start is
   // skipped.
   QTest::qWait(50);
-  form->cycle().TimerGraph_Timer();
-  EXPECT_TRUE(form->remoteReader().pending());
-  form->ButtStop_Click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->cycle().stopping(); }, 3000));
-  EXPECT_FALSE(form->remoteReader().pending());
-  EXPECT_FALSE(form->station.cycle.CycleBusy);
+  form->core().cycle().TimerGraph_Timer();
+  EXPECT_TRUE(form->core().remoteReader().pending());
+  form->core().cycle().ButtStop_Click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, 3000));
+  EXPECT_FALSE(form->core().remoteReader().pending());
+  EXPECT_FALSE(form->core().station().cycle.CycleBusy);
 }
 
 TEST_F(RemoteCycle, ReloadWritesTheMastersConstantsThroughTheirHandlers) {
   startRemote(0);
-  ASSERT_FALSE(form->setupNetwork->ButtReload->isHidden());
-  form->setupNetwork->ButtReload->click();
-  EXPECT_EQ(form->setupDevice->CloudTempK1->Value(), 30);
-  EXPECT_EQ(form->setupDevice->CloudTempK5->Value(), 95);
+  ASSERT_FALSE(form->setupNetwork()->ButtReload->isHidden());
+  form->setupNetwork()->ButtReload->click();
+  EXPECT_EQ(form->setupDevice()->CloudTempK1->Value(), 30);
+  EXPECT_EQ(form->setupDevice()->CloudTempK5->Value(), 95);
   // 50 °F on the MASTER is 10 °C here; its handler copies it into the top
   // cloud threshold.
-  EXPECT_EQ(form->limits->UnknowCloudGT->Value(), 10);
-  EXPECT_EQ(form->limits->CloudLimit[2]->Value(), 10);
-  EXPECT_EQ(form->limits->UnknowRainLT->Value(), 900);
-  EXPECT_EQ(form->limits->UnknownDayGT->Value(), 40000);
+  EXPECT_EQ(form->limits()->UnknowCloudGT->Value(), 10);
+  EXPECT_EQ(form->limits()->CloudLimit[2]->Value(), 10);
+  EXPECT_EQ(form->limits()->UnknowRainLT->Value(), 900);
+  EXPECT_EQ(form->limits()->UnknownDayGT->Value(), 40000);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ResetTool, AllParametersLeavesAFirstStartOfTheMainProgram) {
   {
     // An installed unit: the main program writes its whole settings tree.
     auto main = loadMainWindow();
-    main->station.setDeviceInitialized(1);
+    main->core().station().setDeviceInitialized(1);
     ASSERT_TRUE(main->Form_QueryUnload());
   }
   platform::SettingsTree tree(QString::fromLatin1(kSettingsApplication));
@@ -68,7 +68,7 @@ TEST(ResetTool, AllParametersLeavesAFirstStartOfTheMainProgram) {
   EXPECT_FALSE(QFile::exists(tree.filePath()));
 
   auto again = loadMainWindow();
-  EXPECT_EQ(again->station.deviceInitialized(), 0);
+  EXPECT_EQ(again->core().station().deviceInitialized(), 0);
 }
 
 }  // namespace

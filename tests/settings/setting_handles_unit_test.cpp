@@ -114,14 +114,25 @@ TEST(SettingHandles, EachArrayHoldsItsElementsInOrder) {
             17u);
 }
 
-// CloudLimit(2) has no row: the model holds it after the rows, under the
-// name the bus reaches it by.
-TEST(SettingHandles, TheTopCloudThresholdIsTheModelsPlaceAfterTheRows) {
+// CloudLimit(2) has a row that no key stores: the model holds it under the
+// name the bus reaches it by, it starts at the cloud Unknown threshold it
+// follows, and neither a step of the load nor a table of the save holds it.
+TEST(SettingHandles, TheTopCloudThresholdIsARowNoKeyStores) {
   const SettingsModel model;
-  EXPECT_EQ(settingIndex(Setting::CloudLimit_2), model.count());
-  EXPECT_EQ(model.indexOf(QString::fromLatin1(kCloudLimit2Target)), settingIndex(Setting::CloudLimit_2));
-  EXPECT_EQ(model.key(Setting::CloudLimit_2).target, QString::fromLatin1(kCloudLimit2Target));
+  const QString target = QStringLiteral("CloudLimit(2).Value");
+  ASSERT_LT(settingIndex(Setting::CloudLimit_2), model.count());
+  EXPECT_EQ(model.indexOf(target), settingIndex(Setting::CloudLimit_2));
+  const SettingKey& k = settingRow(Setting::CloudLimit_2).key;
+  EXPECT_EQ(k.target, target);
+  EXPECT_FALSE(isStored(k));
+  EXPECT_EQ(k.flags & (SettingKey::NeverRead | SettingKey::NeverWritten), SettingKey::NeverRead | SettingKey::NeverWritten);
   EXPECT_EQ(model.number(Setting::CloudLimit_2), model.number(Setting::UnknowCloudGT));
+  QList<SettingTable> tables = settingTables();
+  for (int step = 0; step < LoadStep::Count; ++step) tables << loadStepSettings(step);
+  for (const SettingTable& t : tables) {
+    SCOPED_TRACE(t.name.toStdString());
+    for (const SettingKey& row : t.rows) EXPECT_NE(row.target, target);
+  }
 }
 
 TEST(SettingHandles, TheLevelSettingsAreInTheOrderOfTheMagnitudes) {

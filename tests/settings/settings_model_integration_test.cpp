@@ -73,7 +73,7 @@ TEST_F(SettingsModelFile, EveryKeyIsReadIntoItsOwnSetting) {
   for (int n = 0; n < model.count(); ++n) {
     const QVariant v = test::distinctSettingValue(model, n);
     written << v;
-    entries.append({model.key(n).section, model.key(n).key, test::storedSettingText(model.key(n), v)});
+    if (isStored(model.key(n))) entries.append({model.key(n).section, model.key(n).key, test::storedSettingText(model.key(n), v)});
   }
   ASSERT_TRUE(platform::SettingsTree(kApplication).setValues(entries));
 
@@ -84,7 +84,7 @@ TEST_F(SettingsModelFile, EveryKeyIsReadIntoItsOwnSetting) {
 
   for (const test::GoldenKey& g : test::goldenSettingKeys()) {
     SCOPED_TRACE((g.section + QLatin1Char('/') + g.key).toStdString());
-    const int n = model.indexOfKey(g.section, g.key);
+    const int n = test::settingOfGoldenKey(model, g);
     ASSERT_GE(n, 0);
     const SettingKey& k = model.key(n);
     // Found by the place the golden list names, not by the row.

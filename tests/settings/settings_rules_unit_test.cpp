@@ -178,7 +178,7 @@ TEST(SettingsRulesOnTheModel, TheUnknownThresholdsKeepTheirSideAndTheRainOneIsMi
 // of two whole digits holds it), and a temperature switch converts it with
 // the other thresholds.
 TEST(SettingsRulesOnTheModel, TheTopCloudThresholdIsHeldByTheModelAsItsFieldHoldsIt) {
-  const QString top = QLatin1String(kCloudLimit2Target);
+  const QString top = QStringLiteral("CloudLimit(2).Value");
   SettingsModel model;
   EXPECT_EQ(model.number(top), 30) << "the Unknown threshold's default";
   const struct {

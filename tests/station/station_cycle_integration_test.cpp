@@ -13,6 +13,7 @@
 #include "platform/serial_port.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
+#include "tests/support/cycle_test_host.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/unit_heard.h"
 #include "tests/support/wait_until.h"
@@ -43,6 +44,7 @@ struct StationCycleOnUnit : ::testing::Test {
   QStringList observed;
   QList<QPair<QString, qint32>> statuses;
   QList<CycleRunDisplay> runStates;
+  test::CycleTestHost host;
   std::unique_ptr<StationCycle> cycle;
   // The initialisation's questions and dialogs, answered by the test.
   MasterAnswer answer = MasterAnswer::Cancel;
@@ -71,7 +73,7 @@ struct StationCycleOnUnit : ::testing::Test {
     settings.WindLimit2 = 150;
     settings.StatsUniverse = 2;
 
-    CycleSteps s;
+    test::CycleStepFunctions& s = host.steps;
     s.linkSettings = [this] {
       ++linkSettingsReads;
       LinkSettings l;
@@ -96,13 +98,7 @@ struct StationCycleOnUnit : ::testing::Test {
       station.cycle.decidedSinceStart = true;
     };
     s.ControlRainHeater = note("ControlRainHeater");
-    s.UpdateCloudGraph = note("UpdateCloudGraph");
-    s.UpdateRainGraph = note("UpdateRainGraph");
-    s.UpdateWindGraph = note("UpdateWindGraph");
-    s.UpdateDayGraph = note("UpdateDayGraph");
-    s.UpdateTempGraph = note("UpdateTempGraph");
-    s.UpdateHumidityGraph = note("UpdateHumidityGraph");
-    s.UpdatePressureGraph = note("UpdatePressureGraph");
+    s.updateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
     s.WriteRecordLine = note("WriteRecordLine");
     s.WriteNetDataFile = note("WriteNetDataFile");
     s.WriteOutputFiles = note("WriteOutputFiles");
@@ -122,8 +118,8 @@ struct StationCycleOnUnit : ::testing::Test {
     s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
     s.takeUpdateReport = [this] { return std::exchange(updateReport, QString()); };
-    s.Unload = [this] { ++unloads; };
-    cycle = std::make_unique<StationCycle>(station, std::move(s));
+    s.requestUnload = [this] { ++unloads; };
+    cycle = std::make_unique<StationCycle>(station, host.hosts());
     cycle->setWallClock([] { return kStampMs; });
     cycle->setFinishStepObserver([this](const QString& step) { observed << step; });
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp) {

@@ -7,7 +7,7 @@
 #include <QEvent>
 #include <QString>
 
-#include "measure/alarm_sound_device.h"
+#include "window/alarm_sound_device.h"
 #include "platform/media_player.h"
 
 namespace vyk::test {

@@ -8,10 +8,11 @@
 
 namespace vyk::test {
 
-inline std::unique_ptr<VykNimbrelForm> loadedWindow() {
-  auto form = std::make_unique<VykNimbrelForm>();
+// On the given program state (which outlives the window), or on one of its own.
+inline std::unique_ptr<VykNimbrelForm> loadedWindow(ProgramState* program = nullptr) {
+  auto form = program ? std::make_unique<VykNimbrelForm>(*program) : std::make_unique<VykNimbrelForm>();
   form->Form_Load();
-  form->cycle().TimerInitialization.stop();
+  form->core().cycle().TimerInitialization.stop();
   return form;
 }
 

@@ -21,6 +21,7 @@
 #include "outputs/data_file_columns.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_model.h"
+#include "settings/settings_tables.h"
 #include "settings/threshold_rules.h"
 
 namespace vyk::test {
@@ -44,6 +45,12 @@ inline QList<GoldenKey> goldenSettingKeys() {
     keys << GoldenKey{f[0], f[1], f[2], f[3].isEmpty() ? QStringList() : f[3].split(QLatin1Char(','))};
   }
   return keys;
+}
+
+// The setting of a line of the golden list: found by its key, or by its place
+// for a setting that no key stores.
+inline int settingOfGoldenKey(const SettingsModel& model, const GoldenKey& g) {
+  return g.key.isEmpty() ? model.indexOf(g.target) : model.indexOfKey(g.section, g.key);
 }
 
 // The distinct value of row `n` (its index in the model), as the model holds

@@ -86,7 +86,8 @@ struct CloseDuringWait : ::testing::Test {
 
   // The start routine; the window it made is watched from then on.
   void start() {
-    ASSERT_TRUE(VykNimbrelBas::Main());
+    static ProgramState program;  // outlives the window, which deletes itself
+    ASSERT_TRUE(VykNimbrelBas::Main(program));
     watch();
   }
   void watch() {

@@ -35,7 +35,7 @@ struct Look {
 Look lookOf(VykNimbrelForm& form) {
   Look look;
   look.window = form.size();
-  const RunFrame& run = *form.runFrame;
+  const RunFrame& run = *form.runFrame();
   const QWidget* frame = run.BarCloud[2]->parentWidget();
   look.bars = QRect(frame->mapTo(&form, QPoint(0, 0)), frame->size());
   for (const LabelTriple* bar : {&run.BarCloud, &run.BarRain, &run.BarDay, &run.BarWindSpeed, &run.BarRH, &run.BarAtmPres})
@@ -92,7 +92,7 @@ class WindowWithAClient : public ::testing::Test {
 TEST_F(WindowWithAClient, KeepsOneSizeAndItsBarsAndShowsTheAutomationGroupWhileTheClientIsThere) {
   settle();
   const Look before = lookOf(*form);
-  RunFrame& run = *form->runFrame;
+  RunFrame& run = *form->runFrame();
   EXPECT_FALSE(run.FrameCOM->isVisible());
   EXPECT_GE(before.each.front().height(), 28);
 
@@ -100,7 +100,7 @@ TEST_F(WindowWithAClient, KeepsOneSizeAndItsBarsAndShowsTheAutomationGroupWhileT
   ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << qPrintable(made.errorMessage());
   const QString object = made.arguments().value(0).value<QDBusObjectPath>().path();
   ASSERT_FALSE(object.isEmpty());
-  ASSERT_TRUE(waitUntil([&] { return form->station.run.COMNoUsers == 1; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return form->core().station().run.COMNoUsers == 1; }, 30000));
   settle();
 
   const Look during = lookOf(*form);
@@ -130,7 +130,7 @@ TEST_F(WindowWithAClient, KeepsOneSizeAndItsBarsAndShowsTheAutomationGroupWhileT
 
   const QDBusMessage released = callOn(object, QStringLiteral("Vyk_Nimbrel.Dispatch"), QStringLiteral("Release"));
   ASSERT_EQ(released.type(), QDBusMessage::ReplyMessage) << qPrintable(released.errorMessage());
-  ASSERT_TRUE(waitUntil([&] { return form->station.run.COMNoUsers == 0; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return form->core().station().run.COMNoUsers == 0; }, 30000));
   settle();
   const Look after = lookOf(*form);
   EXPECT_EQ(after.window, before.window);

@@ -29,19 +29,20 @@ using vyk::test::backColourOf;
 using vyk::test::settingsFile;
 
 TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
-  VykNimbrelBas::AppTitle = vyk::buildAppTitle(1, 5, 7);
-  auto form = vyk::test::loadedWindow();
+  vyk::ProgramState program;
+  program.AppTitle = vyk::buildAppTitle(1, 5, 7);
+  auto form = vyk::test::loadedWindow(&program);
   // The load applies the stored role once: the caption carries its word.
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Vyk_Nimbrel MASTER (v1.05.007)"));
-  EXPECT_TRUE(form->loadCompleted()) << qPrintable(form->loadProblems().join('\n'));
-  EXPECT_EQ(form->station.run.DeviceMode, QStringLiteral("MASTER"));
-  EXPECT_EQ(form->unit().Value_HumidityRel, 50);
-  EXPECT_EQ(form->unit().Value_RelPressure, 1000);
-  EXPECT_EQ(form->station.conditions.Vyk_CloudCondition, 0);
+  EXPECT_TRUE(form->settingsBinding().loadCompleted()) << qPrintable(form->settingsBinding().loadProblems().join('\n'));
+  EXPECT_EQ(form->core().station().run.DeviceMode, QStringLiteral("MASTER"));
+  EXPECT_EQ(form->core().station().unit.Value_HumidityRel, 50);
+  EXPECT_EQ(form->core().station().unit.Value_RelPressure, 1000);
+  EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, 0);
   EXPECT_TRUE(QFile::exists(form->core().iconFiles().iconPath()));
   EXPECT_TRUE(form->core().iconFiles().iconPath().startsWith(vyk::test::programDir()));
   EXPECT_TRUE(form->shellView().HelpFile.isEmpty());  // no help file in the program folder
-  auto* portCheck = qobject_cast<QLabel*>(form->runFrame->WarningCOMPort);
+  auto* portCheck = qobject_cast<QLabel*>(form->runFrame()->WarningCOMPort);
   ASSERT_NE(portCheck, nullptr);
   EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->close());
@@ -66,7 +67,7 @@ TEST(MainWindow, IconFilesGoToTheCacheWhenTheProgramFolderIsReadOnly) {
   blocker.close();
   qputenv("VYK_PROGRAM_FOLDER", (vyk::test::tempRoot() + QStringLiteral("/blocker/bin")).toLocal8Bit());
   auto form = vyk::test::loadedWindow();
-  EXPECT_TRUE(form->loadCompleted());
+  EXPECT_TRUE(form->settingsBinding().loadCompleted());
   EXPECT_TRUE(form->core().iconFiles().iconPath().startsWith(vyk::test::cacheHome())) << qPrintable(form->core().iconFiles().iconPath());
   EXPECT_TRUE(QFile::exists(form->core().iconFiles().iconPath()));
   form->close();
@@ -85,11 +86,11 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
   };
   for (const auto& s : steps) {
     vyk::automation::RegisterUsers(form->automation(), s.delta);
-    EXPECT_EQ(form->station.run.COMNoUsers, s.count);
-    EXPECT_EQ(form->runFrame->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
-    EXPECT_EQ(form->runFrame->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
-    EXPECT_EQ(form->runFrame->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
-    EXPECT_TRUE(form->runFrame->ButtSTART->isVisibleTo(form.get())) << s.count;
+    EXPECT_EQ(form->core().station().run.COMNoUsers, s.count);
+    EXPECT_EQ(form->runFrame()->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
+    EXPECT_EQ(form->runFrame()->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
+    EXPECT_EQ(form->runFrame()->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
+    EXPECT_TRUE(form->runFrame()->ButtSTART->isVisibleTo(form.get())) << s.count;
     EXPECT_EQ(form->shellView().menus.mnuExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->shellView().menus.mPopExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->shellView().menus.mnuStart->isVisible(), s.exitEnabled);
@@ -101,35 +102,35 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
 
 TEST(MainWindow, FirstClientResetsTheCallCounters) {
   auto form = vyk::test::loadedWindow();
-  form->comIndicator.ComCallCount = 17;
-  form->runFrame->COMCalls->setText(QStringLiteral("17"));
+  form->comIndicator().ComCallCount = 17;
+  form->runFrame()->COMCalls->setText(QStringLiteral("17"));
   vyk::automation::RegisterUsers(form->automation(), +1);
-  EXPECT_EQ(form->comIndicator.ComCallCount, 0);
-  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral(" "));
-  EXPECT_EQ(form->runFrame->COMPeriod->text(), QStringLiteral(" "));
-  form->runFrame->COMCalls->setText(QStringLiteral("5"));
+  EXPECT_EQ(form->comIndicator().ComCallCount, 0);
+  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->runFrame()->COMPeriod->text(), QStringLiteral(" "));
+  form->runFrame()->COMCalls->setText(QStringLiteral("5"));
   vyk::automation::RegisterUsers(form->automation(), +1);  // a second client changes only the label
-  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("5"));
+  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral("5"));
 }
 
 TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
   auto form = vyk::test::loadedWindow();
   const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
   form->automation().flashComLamp(0x80FFFF, false);
-  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[0]), yellow);
-  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[1]), grey);
+  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[0]), yellow);
+  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[1]), grey);
   form->automation().flashComLamp(0x80FFFF, false);
-  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[0]), grey);
-  EXPECT_EQ(backColourOf(form->runFrame->LEDCOM[1]), yellow);
-  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("2"));
+  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[0]), grey);
+  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[1]), yellow);
+  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral("2"));
 
-  form->comIndicator.ComCallCount = 9999;
+  form->comIndicator().ComCallCount = 9999;
   form->automation().flashComLamp(0x80FFFF, false);
-  EXPECT_EQ(form->runFrame->COMCalls->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral("0"));
 
-  form->comIndicator.ComPeriodStart = vyk::NowMilliseconds() - 12500;
+  form->comIndicator().ComPeriodStart = vyk::NowMilliseconds() - 12500;
   form->automation().flashComLamp(0x80FFFF, true);
-  EXPECT_EQ(form->runFrame->COMPeriod->text(), QStringLiteral("12s"));
+  EXPECT_EQ(form->runFrame()->COMPeriod->text(), QStringLiteral("12s"));
 }
 
 TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
@@ -169,9 +170,9 @@ TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
 TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   {
     auto form = vyk::test::loadedWindow();
-    form->setupDevice->RefreshPeriod->setValue(30);
-    form->setupDevice->HeatOffValue->setValue(50);
-    form->setupNetwork->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
+    form->setupDevice()->RefreshPeriod->setValue(30);
+    form->setupDevice()->HeatOffValue->setValue(50);
+    form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
     ASSERT_TRUE(form->close());
   }
   QFile f(settingsFile());
@@ -180,9 +181,9 @@ TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   f.close();
   {
     auto form = vyk::test::loadedWindow();
-    EXPECT_EQ(form->setupDevice->RefreshPeriod->Value(), 30);
-    EXPECT_EQ(form->setupDevice->HeatOffValue->Value(), 50);
-    EXPECT_EQ(form->setupNetwork->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
+    EXPECT_EQ(form->setupDevice()->RefreshPeriod->Value(), 30);
+    EXPECT_EQ(form->setupDevice()->HeatOffValue->Value(), 50);
+    EXPECT_EQ(form->setupNetwork()->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
     ASSERT_TRUE(form->close());
   }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -194,25 +195,26 @@ TEST(MainWindow, AnUnreadableValueTakesItsDefaultAndTheLoadGoesOn) {
   ASSERT_TRUE(tree.setValues({{QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("soon")},
                               {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("7")}}));
   auto form = vyk::test::loadedWindow();
-  EXPECT_EQ(form->setupDevice->RefreshPeriod->Value(), 10);
-  EXPECT_EQ(form->setupDevice->PORTTimeout->Value(), 7);
-  EXPECT_TRUE(form->loadProblems().join('\n').contains(QStringLiteral("RefreshPeriod")));
-  EXPECT_TRUE(form->loadCompleted());
+  EXPECT_EQ(form->setupDevice()->RefreshPeriod->Value(), 10);
+  EXPECT_EQ(form->setupDevice()->PORTTimeout->Value(), 7);
+  EXPECT_TRUE(form->settingsBinding().loadProblems().join('\n').contains(QStringLiteral("RefreshPeriod")));
+  EXPECT_TRUE(form->settingsBinding().loadCompleted());
 }
 
 TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
   vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
   ASSERT_TRUE(tree.setValue(QStringLiteral("FreeImage"), QStringLiteral("FreeImageUse"), QStringLiteral("False")));
   const int callsBefore = vyk::platform::FreeImageLibrary::callCount();
-  ASSERT_TRUE(VykNimbrelBas::Main());
+  static vyk::ProgramState program;  // outlives the window, which deletes itself
+  ASSERT_TRUE(VykNimbrelBas::Main(program));
   auto* form = VykNimbrelBas::mainForm();
   ASSERT_NE(form, nullptr);
-  form->cycle().TimerInitialization.stop();
-  EXPECT_FALSE(VykNimbrelBas::FreeImageAvailable);
+  form->core().cycle().TimerInitialization.stop();
+  EXPECT_FALSE(program.FreeImageAvailable);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message
-  EXPECT_FALSE(form->setupGraph->GraphCloudImage->isVisibleTo(form));
-  EXPECT_EQ(form->setupGraph->GraphCloudImage->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(form->setupGraph->Label7[6]->text().isEmpty());
+  EXPECT_FALSE(form->setupGraph()->GraphCloudImage->isVisibleTo(form));
+  EXPECT_EQ(form->setupGraph()->GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->setupGraph()->Label7[6]->text().isEmpty());
   EXPECT_TRUE(form->close());
   QApplication::processEvents();
   EXPECT_EQ(vyk::platform::FreeImageLibrary::callCount(), callsBefore);
@@ -233,12 +235,13 @@ TEST(MainWindow, FreeImageThatCannotLoadShowsItsMessageAndTheProgramGoesOn) {
       box->accept();
     }
   });
-  ASSERT_TRUE(VykNimbrelBas::Main());
+  static vyk::ProgramState program;  // outlives the window, which deletes itself
+  ASSERT_TRUE(VykNimbrelBas::Main(program));
   qunsetenv("VYK_FREEIMAGE_LIBRARY");
   EXPECT_TRUE(text->startsWith(QStringLiteral("FreeImage.dll file must be present in directory\n\r")));
   auto* form = VykNimbrelBas::mainForm();
   ASSERT_NE(form, nullptr);
-  form->cycle().TimerInitialization.stop();
+  form->core().cycle().TimerInitialization.stop();
   EXPECT_TRUE(form->isVisible());
   form->close();
 }

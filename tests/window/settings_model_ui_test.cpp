@@ -152,7 +152,7 @@ class SettingsModelWindow : public ::testing::Test {
       const SettingKey& k = model.key(n);
       const QVariant v = keptAtDefault(k) ? model.defaultValue(n) : test::distinctSettingValue(model, n, shift);
       values << v;
-      if (!keptAtDefault(k)) entries.append({k.section, k.key, test::storedSettingText(k, v)});
+      if (!keptAtDefault(k) && isStored(k)) entries.append({k.section, k.key, test::storedSettingText(k, v)});
     }
     EXPECT_TRUE(platform::SettingsTree(kApplication).setValues(entries));
     return values;
@@ -162,14 +162,14 @@ class SettingsModelWindow : public ::testing::Test {
 TEST_F(SettingsModelWindow, EveryKeyArrivesInItsSettingItsControlAndItsMembers) {
   const QList<QVariant> written = storeDistinctValues(0);
   auto form = test::loadedWindow();
-  ASSERT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(form->settingsBinding().loadProblems().isEmpty()) << form->settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
   const auto members = automation::makeNimbrelDispatcher([&] { return form.get(); });
   const SettingsModel& model = form->settingsModel();
 
   int controls = 0, reads = 0;
   for (const test::GoldenKey& g : test::goldenSettingKeys()) {
     SCOPED_TRACE((g.section + QLatin1Char('/') + g.key + QStringLiteral(" -> ") + g.target).toStdString());
-    const int n = model.indexOfKey(g.section, g.key);
+    const int n = test::settingOfGoldenKey(model, g);
     ASSERT_GE(n, 0);
     const SettingKey& k = model.key(n);
     const QVariant value = model.value(g.target);
@@ -206,7 +206,7 @@ TEST_F(SettingsModelWindow, TheCloseWritesEverySettingUnderItsOwnKey) {
   QList<QVariant> held;
   {
     auto form = test::loadedWindow();
-    ASSERT_TRUE(form->loadProblems().isEmpty()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(form->settingsBinding().loadProblems().isEmpty()) << form->settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
     const SettingsModel& model = form->settingsModel();
     for (int n = 0; n < model.count(); ++n) held << model.value(n);
     ASSERT_TRUE(form->Form_QueryUnload());
@@ -251,15 +251,15 @@ TEST_F(SettingsModelWindow, ALoadWithoutAWindowGivesTheWindowsModel) {
                               {QStringLiteral("AlarmCloud"), QStringLiteral("Clear"), QString()},
                               {QStringLiteral("AlarmCloud"), QStringLiteral("ClearStat"), QStringLiteral("1")}}));
   auto form = test::loadedWindow();
-  ASSERT_TRUE(form->loadCompleted()) << form->loadProblems().join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(form->settingsBinding().loadCompleted()) << form->settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
   const SettingsModel& windowModel = form->settingsModel();
 
   SettingsModel model;
   SettingsLoad load(model);
-  load.setParameter(kDocumentsFolderParameter, form->MyDocumentsPath);
+  load.setParameter(kDocumentsFolderParameter, form->myDocumentsPath());
   load.run();
   load.finish();
-  EXPECT_EQ(load.problems(), form->loadProblems());
+  EXPECT_EQ(load.problems(), form->settingsBinding().loadProblems());
   EXPECT_TRUE(load.completed());
 
   // What the window itself decides: its place on this screen and the pages
@@ -300,13 +300,13 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->DescText->setText(QStringLiteral("  Hazy "));
     chooser->Command1_Click();
   });
-  QTest::mouseClick(f.limits->ColorCloud[1], Qt::RightButton);
+  QTest::mouseClick(f.limits()->ColorCloud[1], Qt::RightButton);
   EXPECT_EQ(model.text(QStringLiteral("ColorCloud(1).Caption")), QStringLiteral("Hazy"));
   EXPECT_EQ(model.whole(QStringLiteral("ColorCloud(1).BackColor")), swatches[17]);
-  EXPECT_EQ(f.limits->ColorCloud[1]->text(), QStringLiteral("Hazy"));
-  EXPECT_EQ(f.unsafe->CheckCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.limits()->ColorCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.unsafe()->CheckCloud[1]->text(), QStringLiteral("Hazy"));
   EXPECT_EQ(levelLook(model, SafetyMagnitude::Cloud).names[1], QStringLiteral("Hazy"));
-  EXPECT_EQ(f.stationSettings().measure.ColorCloud[1], QStringLiteral("Hazy"));
+  EXPECT_EQ(f.core().stationSettings().measure.ColorCloud[1], QStringLiteral("Hazy"));
 
   // A double click on a swatch takes the colour and the name at once.
   f.settingsPanel().setPanelDialogRunner([&](QDialog& d) {
@@ -315,7 +315,7 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->DescText->setText(QStringLiteral("Gusty"));
     chooser->LblColor_DblClick(3);
   });
-  QTest::mouseClick(f.limits->ColorWind[2], Qt::RightButton);
+  QTest::mouseClick(f.limits()->ColorWind[2], Qt::RightButton);
   EXPECT_EQ(model.text(QStringLiteral("ColorWind(2).Caption")), QStringLiteral("Gusty"));
   EXPECT_EQ(levelLook(model, SafetyMagnitude::Wind).colours[2], swatches[3]);
 
@@ -326,7 +326,7 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->LblColor_Click(5);
     chooser->Command1_Click();
   });
-  QTest::mouseClick(f.limits->LblUnknowColor[0], Qt::RightButton);
+  QTest::mouseClick(f.limits()->LblUnknowColor[0], Qt::RightButton);
   EXPECT_EQ(unknownLevelColour(model), swatches[5]);
 
   // A graph colour, in the chooser the window runs itself.
@@ -338,7 +338,7 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->LblColor_Click(9);
     chooser->Command1_Click();
   });
-  QTest::mouseClick(f.setupGraph->GraphColorRain[1], Qt::RightButton);
+  QTest::mouseClick(f.setupGraph()->GraphColorRain[1], Qt::RightButton);
   ASSERT_TRUE(chose);
   EXPECT_EQ(model.whole(QStringLiteral("GraphColorRain(1).BackColor")), swatches[9]);
 
@@ -355,12 +355,12 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->CheckPlay1->setChecked(true);
     chooser->ButtOK_Click();
   });
-  QTest::mouseClick(f.setupAlarm->AlarmRain[1], Qt::RightButton);
+  QTest::mouseClick(f.setupAlarm()->AlarmRain[1], Qt::RightButton);
   ASSERT_TRUE(chose);
   EXPECT_EQ(model.text(QStringLiteral("AlarmRain(1).Tag")), sound + QStringLiteral("|repeat"));
-  EXPECT_EQ(f.setupAlarm->AlarmRain[1]->Tag, sound + QStringLiteral("|repeat"));
+  EXPECT_EQ(f.setupAlarm()->AlarmRain[1]->Tag, sound + QStringLiteral("|repeat"));
   EXPECT_EQ(model.text(QStringLiteral("LastMusicDir")), folder);
-  EXPECT_EQ(f.stationSettings().decision.AlarmRain[1].tag, sound + QStringLiteral("|repeat"));
+  EXPECT_EQ(f.core().stationSettings().decision.AlarmRain[1].tag, sound + QStringLiteral("|repeat"));
 }
 
 }  // namespace

@@ -31,16 +31,16 @@ TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
     ASSERT_TRUE(unit.start()) << unit.error();
 
     auto form = vyk::test::loadedWindow();
-    form->setupDevice->COMPort->setCurrentIndex(0);
-    form->setupDevice->HeatOffValue->setValue(c.percent);
-    ASSERT_TRUE(form->deviceLink().OpenPort()) << qPrintable(form->deviceLink().port().errorString());
-    form->station.run.IsRunning = true;
-    form->cycle().TimerCommOn.start(60000);
+    form->setupDevice()->COMPort->setCurrentIndex(0);
+    form->setupDevice()->HeatOffValue->setValue(c.percent);
+    ASSERT_TRUE(form->core().deviceLink().OpenPort()) << qPrintable(form->core().deviceLink().port().errorString());
+    form->core().station().run.IsRunning = true;
+    form->core().cycle().TimerCommOn.start(60000);
 
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(unit.waitForCommand(c.command, 3s)) << c.command;
-    EXPECT_FALSE(form->deviceLink().port().isOpen());
-    EXPECT_FALSE(form->cycle().TimerCommOn.isActive());
+    EXPECT_FALSE(form->core().deviceLink().port().isOpen());
+    EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive());
     vyk::platform::SettingsTree saved(QStringLiteral("Vyk_Nimbrel"));
     EXPECT_EQ(saved.value(QStringLiteral("Heater"), QStringLiteral("OffValue")), QString::number(c.percent));
   }

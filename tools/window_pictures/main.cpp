@@ -31,6 +31,7 @@
 
 #include "automation/bus_server.h"
 #include "window/form_automation.h"
+#include "window/program_state.h"
 #include "window/vyk_nimbrel_bas.h"
 
 namespace {
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 35;
   QDir().mkpath(folder);
-  if (!VykNimbrelBas::Main()) return 1;
+  vyk::ProgramState program;  // outlives the window: the run ends with the process
+  if (!VykNimbrelBas::Main(program)) return 1;
   // The class Nimbrel on the session bus, as the program serves it.
   QString busError;
   vyk::automation::serveNimbrel(QDBusConnection::sessionBus(), [] { return VykNimbrelBas::mainForm(); }, &busError);

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "tests/support/wav_file.h"
-#include "measure/alarm_sound_device.h"
+#include "window/alarm_sound_device.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
 

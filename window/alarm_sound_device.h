@@ -1,6 +1,8 @@
 #pragma once
 // The alarms' sound device on the program's shared media player, under the
-// one alias "VykNimbrelPlayer" that the sound chooser's previews use too.
+// one alias "VykNimbrelPlayer" that the sound chooser's previews use too. The
+// main window hands the process's one player to its station core, and the
+// sound chooser plays through it too.
 
 #include "measure/alarm_logic.h"
 #include "measure/background_sound_device.h"
