@@ -131,6 +131,7 @@ void handleHumidityTemp(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx
   if (block.subCode() == 'h') {
     s.Value_HumSensTemp = *r * 175.72 / 65536 - 46.85;
     const bool bad = s.Value_HumSensTemp >= 100 || s.Value_HumSensTemp <= -40 || *r == 65535;
+    s.HumSensTempRead = !bad;
     if (bad) {
       s.RHErrors = static_cast<qint16>(std::min<int>(s.RHErrors + 1, std::numeric_limits<qint16>::max()));
       trace(fx, QStringLiteral("RHErrors = ") + QString::number(s.RHErrors));
@@ -155,6 +156,7 @@ void handleHumidityTemp(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx
     }
     s.HumiditySensorState = 1;
     s.Value_HumSensTemp = *r * 1.7572 - 46.85;
+    s.HumSensTempRead = true;
   }
   label(fx, ReplyLabel::lblRHTemp, formatOneDecimal(s.Value_HumSensTemp));
   call(fx, ReplyEffect::UpdateAmbientTemperature);

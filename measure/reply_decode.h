@@ -121,6 +121,9 @@ struct ReplyState {
   bool SensorReplySeen = false;
   bool LightIsFrequency = false;
   bool RHTempValid = false;
+  // The humidity sensor's temperature of its latest answer is a good one, read
+  // since the Start: what the next humidity reading is corrected with.
+  bool HumSensTempRead = false;
   // The unit's fourth error counter (checksum errors) as its latest reply
   // gave it (LblPECByte4); 0 when that was not a whole number.
   qint64 PECByte4 = 0;

@@ -251,11 +251,13 @@ void soundChooserClosed(SafetyDecision& state) {
 
 SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
   SafetyOutputs out;
-  s.LastCycleGood = in.GoodCycle;
   if (s.LocalControl) {  // the client's Value_Unsafe stands; only the display follows it
+    // No decision of the station rests on this cycle.
+    s.LastCycleGood = false;
     showDecision(s, in.IsRunning);
     return out;
   }
+  s.LastCycleGood = in.GoodCycle;
   out.evaluated = true;
   const double nowMs = now.steadyMs;
 

@@ -369,6 +369,7 @@ void StationCycle::startDevice() {
   FormCycle& cycle = station_.cycle;
   u.HumiditySensorState = -1;
   u.PressureSensorState = -1;
+  u.HumSensTempRead = false;
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(settings().CalcWindAvg), 1, 30));

@@ -227,9 +227,12 @@ void Station::UpdateWindCondition(const StationSettings& s, MeasureView& v) {
 
 void Station::CorrectHumidityToAmbient(const StationSettings& s) {
   cycle.HumidityDerivedValid = false;
-  // Without an ambient temperature the reading waits for the cycle's own;
-  // with one it is corrected now, and only now.
-  cycle.humidityAwaitsAmbient = !valid.AmbientValid && unit.HumiditySensorState == 1;
+  // Without an ambient temperature, or without a humidity-sensor
+  // temperature read since the Start, the reading waits for the cycle's own;
+  // with both it is corrected now, and only now.
+  const bool inputs = valid.AmbientValid && unit.HumSensTempRead;
+  cycle.humidityAwaitsAmbient = !inputs && unit.HumiditySensorState == 1;
+  if (!inputs) return;
   if (const auto rh = vyk::CorrectHumidityToAmbient(humidityInputOf(*this, s))) {
     unit.Value_HumidityRel = *rh;
     cycle.HumidityDerivedValid = true;
@@ -301,7 +304,7 @@ void Station::ComputeSeaLevelPressure(const StationSettings& s) {
 
 void Station::takeReadingsAwaitingAmbient(const StationSettings& s, MeasureView& v) {
   if (valid.AmbientValid) {
-    if (cycle.humidityAwaitsAmbient) {
+    if (cycle.humidityAwaitsAmbient && unit.HumSensTempRead) {
       CorrectHumidityToAmbient(s);
       UpdateHumidityCondition(s, v);
     }

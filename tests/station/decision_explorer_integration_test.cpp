@@ -568,7 +568,9 @@ class Player {
               : e.fault == Fault::Garbage     ? Delivery::Garbage
               : e.fault == Fault::RandomBytes ? Delivery::RandomBytes
                                               : Delivery::NonNumeric;
-        if (how == Delivery::NonNumeric) nonNumeric_ = true;
+        // The relay's answer says its state by its code; its value is no
+        // reading.
+        if (how == Delivery::NonNumeric && command != QLatin1String("F")) nonNumeric_ = true;
       }
       if (reading && reply == e.switchAt && reply > 0) {
         // Between two replies of the cycle: the reply before has been

@@ -522,6 +522,7 @@ TEST_F(MeasureStation, HumidityCorrectedToAmbient) {
   st.valid.AmbientValid = true;
   st.readings.Value_Temp = 20;
   st.unit.Value_HumSensTemp = 25;
+  st.unit.HumSensTempRead = true;
   st.unit.Value_HumidityRel = 50;
   st.CorrectHumidityToAmbient(s);
   EXPECT_TRUE(st.cycle.HumidityDerivedValid);
@@ -530,6 +531,15 @@ TEST_F(MeasureStation, HumidityCorrectedToAmbient) {
   st.unit.Value_HumidityRel = 50;
   st.CorrectHumidityToAmbient(s);
   EXPECT_FALSE(st.cycle.HumidityDerivedValid);
+  EXPECT_DOUBLE_EQ(st.unit.Value_HumidityRel, 50);
+  // A humidity-sensor temperature never read since the Start corrects
+  // nothing: the reading waits for the cycle's own.
+  st.valid.AmbientValid = true;
+  st.unit.HumiditySensorState = 1;
+  st.unit.HumSensTempRead = false;
+  st.CorrectHumidityToAmbient(s);
+  EXPECT_FALSE(st.cycle.HumidityDerivedValid);
+  EXPECT_TRUE(st.cycle.humidityAwaitsAmbient);
   EXPECT_DOUBLE_EQ(st.unit.Value_HumidityRel, 50);
 }
 

@@ -398,9 +398,9 @@ TEST(MainWindowPages, TheGraphSpanStandsWithItsCaptionBesideTheSettingsThatSetIt
 TEST(MainWindowPages, EachUnknownFieldStandsInItsSentence) {
   auto form = vyk::test::loadedWindow();
   form->show();
-  form->SSTab1->setCurrentIndex(2);
+  form->SSTab1()->setCurrentIndex(2);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  LimitsPanel& limits = *form->limits;
+  LimitsPanel& limits = *form->limits();
   struct Case {
     VykGetNumber* field;
     const char* before;

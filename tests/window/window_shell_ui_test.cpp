@@ -238,10 +238,10 @@ TEST(WindowShell, F1WithAHelpFileThatNoViewerOpensSaysSo) {
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
   auto form = vyk::test::loadedWindow();
-  form->statusLines->ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  form->statusLines()->ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   QTest::keyPress(form.get(), Qt::Key_F1);
-  EXPECT_EQ(form->statusLines->StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
-  EXPECT_EQ(form->statusLines->StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
+  EXPECT_EQ(form->statusLines()->StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
+  EXPECT_EQ(form->statusLines()->StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
 }
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
