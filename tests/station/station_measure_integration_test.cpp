@@ -338,6 +338,21 @@ INSTANTIATE_TEST_SUITE_P(
       return name.toStdString();
     });
 
+// Humid air with its level-3 box ticked: the first record line after the
+// Start says Unsafe, as every later one does.
+TEST_F(MeasureOnUnit, TheFirstRecordLineOfAHumidNightSaysUnsafe) {
+  sim::Scenario humid;
+  humid.humidity = 95;
+  ASSERT_NO_FATAL_FAILURE(startRunning(humid, [&] { store("Switch", "Humidity2", QStringLiteral("1")); }));
+  for (int reading = 1; reading <= 2; ++reading) {
+    SCOPED_TRACE(testing::Message() << "reading " << reading);
+    runReading();
+    const QStringList record = lastRecordItems();
+    ASSERT_EQ(record.size(), kDataFileColumnCount) << record.join(u'|').toStdString();
+    EXPECT_EQ(record[16], QStringLiteral("Unsafe")) << "the record's safe status";
+  }
+}
+
 // No level of an earlier run survives a Start: a dry run whose unit then
 // went silent (every reading Unknown, no ambient temperature) is stopped;
 // the night has turned humid when the device starts again, and the first
