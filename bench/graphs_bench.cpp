@@ -80,13 +80,13 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   }
   auto form = std::make_unique<vyk::VykNimbrelForm>();
   form->program().FreeImageAvailable = true;
-  form->setupDevice()->RefreshPeriod->setValue(10);
-  form->setupGraph()->GraphFreq->setValue(1);
-  form->setupGraph()->GraphNoPoints->setValue(kPoints);
+  form->settingsPanel().setupDevice().RefreshPeriod->setValue(10);
+  form->graphsView().setupGraph().GraphFreq->setValue(1);
+  form->graphsView().setupGraph().GraphNoPoints->setValue(kPoints);
   const QString images = QDir::homePath() + QStringLiteral("/images");
   QDir().mkpath(images);
-  form->setupGraph()->GraphImagePath->setText(images);
-  vyk::setCheckBoxValue(form->setupGraph()->ImageType, 1);
+  form->graphsView().setupGraph().GraphImagePath->setText(images);
+  vyk::setCheckBoxValue(form->graphsView().setupGraph().ImageType, 1);
   for (vyk::GraphKind kind : vyk::kGraphKinds) {
     vyk::setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 1);
     vyk::setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
@@ -95,8 +95,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
   // Colours and captions as a loaded window has them (a bare window paints
   // everything in its own grey).
   const QColor levels[3] = {QColor(192, 255, 192), QColor(255, 255, 192), QColor(255, 224, 192)};
-  for (auto* triple : {&form->limits()->ColorCloud, &form->limits()->ColorRain, &form->limits()->ColorWind, &form->limits()->ColorDay, &form->limits()->ColorHumidity,
-                       &form->limits()->ColorPressure})
+  for (auto* triple : {&form->settingsPanel().limits().ColorCloud, &form->settingsPanel().limits().ColorRain, &form->settingsPanel().limits().ColorWind, &form->settingsPanel().limits().ColorDay, &form->settingsPanel().limits().ColorHumidity,
+                       &form->settingsPanel().limits().ColorPressure})
     for (int i = 0; i < 3; ++i) {
       vyk::setBackColour((*triple)[i], levels[i]);
       (*triple)[i]->setText(QStringLiteral("Level %1").arg(i + 1));
@@ -126,8 +126,8 @@ void BM_CycleSevenGraphsPng(benchmark::State& state) {
     form->graphsView().UpdateHumidityGraph();
     form->graphsView().UpdatePressureGraph();
   }
-  if (!form->statusLines()->StatusBar2->text().trimmed().isEmpty())
-    state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->statusLines()->StatusBar2->text()));
+  if (!form->cycleView().statusLines().StatusBar2->text().trimmed().isEmpty())
+    state.SkipWithError(qPrintable(QStringLiteral("status: ") + form->cycleView().statusLines().StatusBar2->text()));
   qint64 bytes = 0;
   for (const QFileInfo& f : QDir(images).entryInfoList(QDir::Files)) bytes += f.size();
   state.counters["width"] = vyk::kGraphPictureWidth;

@@ -57,9 +57,9 @@ void BM_FullReadCycle9600(benchmark::State& state) {
     s.WriteSetting(QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("5"));
   }
   auto form = std::make_unique<vyk::VykNimbrelForm>();
-  form->setupDevice()->CheckStartApp->setChecked(true);
+  form->settingsPanel().setupDevice().CheckStartApp->setChecked(true);
   form->Form_Load();
-  form->limits()->UnknownRS232NoError->setValue(3);
+  form->settingsPanel().limits().UnknownRS232NoError->setValue(3);
   auto idle = [&] {
     return !form->core().cycle().TimerGraph.isActive() && !form->core().station().cycle.CycleBusy && form->core().deviceLink().queue().QueueActive == 0;
   };

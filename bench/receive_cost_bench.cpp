@@ -220,9 +220,9 @@ std::unique_ptr<Running> startRunning(int baud, std::string& why) {
   }
   r->form = std::make_unique<vyk::VykNimbrelForm>();
   auto& form = *r->form;
-  form.setupDevice()->CheckStartApp->setChecked(true);
+  form.settingsPanel().setupDevice().CheckStartApp->setChecked(true);
   form.Form_Load();
-  form.limits()->UnknownRS232NoError->setValue(3);
+  form.settingsPanel().limits().UnknownRS232NoError->setValue(3);
   QObject::connect(&form.core().deviceLink(), &vyk::DeviceLink::replyHandled, [raw = r.get()] { ++raw->events; });
   if (!waitFor(form, [&] { return form.core().cycle().TimerCommOn.isActive(); }, 20000)) {
     why = "the window did not start";

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <cmath>
 
@@ -49,45 +50,48 @@ void blankLabel(QLabel* label) {
 
 }  // namespace
 
-CycleView::CycleView(VykNimbrelForm& form) : f_(form) {
+CycleView::CycleView(VykNimbrelForm& form, Panels panels) : f_(form), p_(panels) {}
+
+void CycleView::connectControls() {
   StationCore& core = f_.core();
   StationOutputs& outputs = core.outputs();
   outputs.setColumns(&f_.program().DataFileColumns);
   // The status codes of the outputs go to the outputs view (OutputsView).
-  connectControls();
+  connectHandlers();
   core.setView(this);
   // Every writer of the status lines writes through the core, which keeps
   // the texts (the automation members quote them) and has them shown here.
-  f_.statusLines()->setWriter([&core](int line, const QString& text, qint32 colour) {
+  p_.statusLines.setWriter([&core](int line, const QString& text, qint32 colour) {
     if (line == 1) core.ShowStatus(text, colour);
     else core.ShowStatus2(text, colour);
   });
 }
 
 CycleView::~CycleView() {
-  f_.statusLines()->setWriter({});
+  p_.statusLines.setWriter({});
   f_.core().setView(nullptr);
 }
 
-void CycleView::connectControls() {
+void CycleView::connectHandlers() {
   VykNimbrelForm& f = f_;
-  RunFrame& run = *f.runFrame();
+  RunFrame& run = p_.runFrame;
   run.ButtSTART->setEnabled(true);
   run.ButtStop->hide();
   QObject::connect(run.ButtSTART, &QPushButton::clicked, &f, [&f] { f.core().cycle().ButtSTART_Click(); });
   QObject::connect(run.ButtStop, &QPushButton::clicked, &f, [&f] { f.core().cycle().ButtStop_Click(); });
-  QObject::connect(f.devicePage()->ButtCOMMTest, &QPushButton::clicked, &f, [&f] { f.core().deviceLink().ButtCOMMTest_Click(); });
-  onMouseButton(f.devicePage()->LblPECReading, true,
+  QObject::connect(p_.devicePage.ButtCOMMTest, &QPushButton::clicked, &f, [&f] { f.core().deviceLink().ButtCOMMTest_Click(); });
+  onMouseButton(p_.devicePage.LblPECReading, true,
                 [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
-  QObject::connect(f.setupNetwork()->ButtReload, &QPushButton::clicked, &f,
+  QObject::connect(f.outputsView().setupNetwork().ButtReload, &QPushButton::clicked, &f,
                    [&f] { f.core().remoteReader().ApplyMasterCloudConstants(); });
 
   // The design's speed unit after the wind thresholds; the settings load
   // moves it.
-  for (int i = 34; i <= 36; ++i) f.setupGraph()->Label7[i]->setText(f.setupDevice()->UnitsSpeed[3]->text());
+  SetupDevicePanel& setupDevice = f.settingsPanel().setupDevice();
+  for (int i = 34; i <= 36; ++i) f.graphsView().setupGraph().Label7[i]->setText(setupDevice.UnitsSpeed[3]->text());
   // Mouse presses on "Factors" open the correction dialog.
-  if (f.setupDevice()->Label8[24])
-    onMouseButton(f.setupDevice()->Label8[24], false,
+  if (setupDevice.Label8[24])
+    onMouseButton(setupDevice.Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
   ClearMeasureDisplay();
   f.CloudTempSet(f.settingsModel().flag(Setting::CloudTempFactor));
@@ -107,7 +111,7 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
   if (index != 24 || button != 2 || !f_.settingsModel().flag(Setting::CloudTempFactor)) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<VykNimbrelForm> self(&f_);
-  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(*f_.setupDevice()));
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(f_.settingsPanel().setupDevice()));
   const QRect mainRect = f_.frameGeometry();
   dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
                mainRect.top() + (mainRect.height() - dialog->height()) / 2);
@@ -117,12 +121,12 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
 
 // ---- Readings ---------------------------------------------------------------------
 
-bool CycleView::CheckStartApp() const { return f_.setupDevice()->CheckStartApp->isChecked(); }
+bool CycleView::CheckStartApp() const { return f_.settingsPanel().setupDevice().CheckStartApp->isChecked(); }
 
 LocaleSeparators CycleView::separators() const { return separatorsOf(f_.locale()); }
 
 void CycleView::renderRawReadings(const MeasureView& v) {
-  DevicePanel& d = *f_.devicePage();
+  DevicePanel& d = p_.devicePage;
   if (v.LblSkySensorTemp) d.LblSkySensorTemp->setText(*v.LblSkySensorTemp);
   if (v.LblSkyIRTemp) d.LblSkyIRTemp->setText(*v.LblSkyIRTemp);
   if (v.LblRainT) d.LblRainT->setText(*v.LblRainT);
@@ -134,8 +138,8 @@ void CycleView::renderRawReadings(const MeasureView& v) {
 // humidity, pressure and sky bar as it is painted, so it shows the sky's new
 // level with the rain and light levels the bars had before this step.
 void CycleView::renderReadingBars(const MeasureView& v) {
-  RunFrame& run = *f_.runFrame();
-  const LimitsPanel& limits = *f_.limits();
+  RunFrame& run = p_.runFrame;
+  const LimitsPanel& limits = f_.settingsPanel().limits();
   const QLabel* unknown = limits.LblUnknowColor[0];
   if (v.BarTemperature0) run.BarTemperature[0]->setText(*v.BarTemperature0);
   if (v.dewPoint) {
@@ -176,16 +180,16 @@ void CycleView::renderMeasure(const MeasureView& v) {
 }
 
 void CycleView::ClearMeasureDisplay() {
-  RunFrame& run = *f_.runFrame();
+  RunFrame& run = p_.runFrame;
   for (const LabelTriple* bar : {&run.BarCloud, &run.BarRain, &run.BarDay, &run.BarWindSpeed, &run.BarRH, &run.BarAtmPres, &run.BarDewPointDelta})
     for (QLabel* l : *bar) blankLabel(l);
   for (QLabel* l : {run.BarWindGust, run.BarTemperature[0], run.BarDewPoint[0]}) blankLabel(l);
-  DevicePanel& d = *f_.devicePage();
+  DevicePanel& d = p_.devicePage;
   for (QLabel* l : {d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainT, d.LblRainF, d.LblVref}) l->setText(QString());
 }
 
 QLabel* CycleView::replyLabel(ReplyLabel label) const {
-  DevicePanel& d = *f_.devicePage();
+  DevicePanel& d = p_.devicePage;
   switch (label) {
     case ReplyLabel::LblWind: return d.LblWind;
     case ReplyLabel::LblRH: return d.LblRH;
@@ -226,27 +230,30 @@ void CycleView::ShowWindControls() {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
   };
+  LimitsPanel& limits = f.settingsPanel().limits();
+  SetupGraphPanel& setupGraph = f.graphsView().setupGraph();
+  SetupDevicePanel& setupDevice = f.settingsPanel().setupDevice();
   for (int i = 0; i < 3; ++i) {
-    setShown(f.limits()->ColorWind[i], wind);
-    setShown(f.limits()->WindLimit[i], wind);
-    setShown(f.unsafe()->CheckWind[i], wind);
-    setShown(f.setupAlarm()->AlarmWind[i], wind);
-    setShown(f.limits()->Label2[14 + i], wind);
-    setShown(f.setupGraph()->Label7[34 + i], wind);
-    setShown(f.limits()->Shape7[9 + i], wind);
-    setShown(f.limits()->Label16[i], !wind);
+    setShown(limits.ColorWind[i], wind);
+    setShown(limits.WindLimit[i], wind);
+    setShown(f.settingsPanel().unsafe().CheckWind[i], wind);
+    setShown(f.safetyView().setupAlarm().AlarmWind[i], wind);
+    setShown(limits.Label2[14 + i], wind);
+    setShown(setupGraph.Label7[34 + i], wind);
+    setShown(limits.Shape7[9 + i], wind);
+    setShown(limits.Label16[i], !wind);
   }
-  setShown(f.graphs()->GraphWind, wind);
-  setShown(f.setupGraph()->GraphWindGenerate, wind);
+  setShown(f.graphsView().graphs().GraphWind, wind);
+  setShown(setupGraph.GraphWindGenerate, wind);
   // The image option exists only while the image library is in use.
-  setShown(f.setupGraph()->GraphWindImage, wind && f.program().FreeImageAvailable);
-  for (QLabel* l : f.setupGraph()->GraphColorWind) setShown(l, wind);
-  setShown(f.devicePage()->Label17, !wind);
+  setShown(setupGraph.GraphWindImage, wind && f.program().FreeImageAvailable);
+  for (QLabel* l : setupGraph.GraphColorWind) setShown(l, wind);
+  setShown(p_.devicePage.Label17, !wind);
   // The role is the settings model's, whoever chose it.
   const bool average = f.settingsModel().flag(Setting::NBRole_0) && wind;
-  setShown(f.setupDevice()->CalcWindAvg, average);
-  setShown(f.setupDevice()->Label13, average);
-  setShown(f.setupDevice()->Label8[36], average);
+  setShown(setupDevice.CalcWindAvg, average);
+  setShown(setupDevice.Label13, average);
+  setShown(setupDevice.Label8[36], average);
 }
 
 // ---- Lamps, counters, status ------------------------------------------------------
@@ -254,7 +261,7 @@ void CycleView::ShowWindControls() {
 void CycleView::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
   for (int i = 0; i < 2; ++i) {
-    QLabel* lamp = f_.runFrame()->LEDSensor[i];
+    QLabel* lamp = p_.runFrame.LEDSensor[i];
     const QColor colour = colorFromRef(colours[i]);
     // A lamp that keeps its colour is not touched.
     if (lamp->autoFillBackground() && lamp->palette().color(QPalette::Window) == colour) continue;
@@ -265,7 +272,7 @@ void CycleView::ShowLEDSensor(qint32 colour0, qint32 colour1) {
 void CycleView::ShowBufferLength(int length) {
   // Set only when it changes: an unchanged text is not drawn again.
   const QString text = length == 0 ? QString() : QString::number(length);
-  if (f_.runFrame()->LblBuffer->text() != text) f_.runFrame()->LblBuffer->setText(text);
+  if (p_.runFrame.LblBuffer->text() != text) p_.runFrame.LblBuffer->setText(text);
 }
 
 void CycleView::ShowCounters(CycleCounterLabels which) {
@@ -274,7 +281,7 @@ void CycleView::ShowCounters(CycleCounterLabels which) {
 
 void CycleView::ShowCycleDuration(double seconds) {
   const QLocale locale;
-  f_.devicePage()->LblReadCycle->setText(seconds > 9 ? locale.toString(std::nearbyint(seconds), 'f', 0) + QStringLiteral(" s")
+  p_.devicePage.LblReadCycle->setText(seconds > 9 ? locale.toString(std::nearbyint(seconds), 'f', 0) + QStringLiteral(" s")
                                                    : locale.toString(seconds, 'f', 3) + QStringLiteral(" s"));
 }
 
@@ -284,27 +291,27 @@ void CycleView::MessageBeep(int) { QApplication::beep(); }
 
 void CycleView::periodChanged() { f_.graphsView().UpdateGraphSpan(); }
 
-void CycleView::ShowStatus(const QString& text, qint32 colour) { f_.statusLines()->paintStatus(text, colour); }
+void CycleView::ShowStatus(const QString& text, qint32 colour) { p_.statusLines.paintStatus(text, colour); }
 
-void CycleView::ShowStatus2(const QString& text, qint32 colour) { f_.statusLines()->paintStatus2(text, colour); }
+void CycleView::ShowStatus2(const QString& text, qint32 colour) { p_.statusLines.paintStatus2(text, colour); }
 
 void CycleView::repaintStatus() {
-  if (f_.statusLines()->StatusBar) f_.statusLines()->StatusBar->repaint();
+  if (p_.statusLines.StatusBar) p_.statusLines.StatusBar->repaint();
 }
 
 // The core has kept the text in the station.
-void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { f_.statusLines()->ShowHeatingMessage(text, colour); }
+void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { p_.statusLines.ShowHeatingMessage(text, colour); }
 
 // ---- Start, Stop and the initialisation ---------------------------------------------
 
 void CycleView::ShowRunState(CycleRunDisplay state) {
   VykNimbrelForm& f = f_;
-  RunFrame& run = *f.runFrame();
+  RunFrame& run = p_.runFrame;
   switch (state) {
     case CycleRunDisplay::Running:
       f.settingsPanel().SetSettingsEnabled(false);
       // The port test would close the running port.
-      f.devicePage()->ButtCOMMTest->setEnabled(false);
+      p_.devicePage.ButtCOMMTest->setEnabled(false);
       run.ButtSTART->hide();
       run.ButtStop->show();
       run.FrameRun->show();
@@ -319,7 +326,7 @@ void CycleView::ShowRunState(CycleRunDisplay state) {
       run.FrameLEDSwitch->hide();
       run.FrameRun->hide();
       f.settingsPanel().SetSettingsEnabled(true);
-      f.devicePage()->ButtCOMMTest->setEnabled(true);
+      p_.devicePage.ButtCOMMTest->setEnabled(true);
       f.shellView().UpdateMenus();
       break;
   }
@@ -327,14 +334,13 @@ void CycleView::ShowRunState(CycleRunDisplay state) {
 
 void CycleView::ShowInitState(CycleInitDisplay state) {
   const bool enable = state != CycleInitDisplay::Locked && state != CycleInitDisplay::Checking;
-  f_.runFrame()->ButtSTART->setEnabled(enable);
-  f_.SSTab1()->setEnabled(enable);
-  f_.setupNetwork()->RecOption[0]->setEnabled(enable);
-  f_.setupNetwork()->RecOption[1]->setEnabled(enable);
-  f_.runFrame()->WarningCOMPort->setVisible(state == CycleInitDisplay::Checking);
+  p_.runFrame.ButtSTART->setEnabled(enable);
+  f_.shellView().SSTab1().setEnabled(enable);
+  for (QRadioButton* option : f_.outputsView().setupNetwork().RecOption) option->setEnabled(enable);
+  p_.runFrame.WarningCOMPort->setVisible(state == CycleInitDisplay::Checking);
 }
 
-void CycleView::HideStopButton() { f_.runFrame()->ButtStop->hide(); }
+void CycleView::HideStopButton() { p_.runFrame.ButtStop->hide(); }
 
 void CycleView::UpdateMenus() { f_.shellView().UpdateMenus(); }
 
@@ -347,11 +353,11 @@ MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
 }
 
 void CycleView::SelectRole(bool master) {
-  f_.setupNetwork()->NBRole[master ? 0 : 1]->setChecked(true);
+  f_.outputsView().setupNetwork().NBRole[master ? 0 : 1]->setChecked(true);
   if (!master) return;
-  QTabWidget* tabs = f_.SSTab1();
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i) == QStringLiteral("Device")) tabs->setCurrentIndex(i);
+  QTabWidget& tabs = f_.shellView().SSTab1();
+  for (int i = 0; i < tabs.count(); ++i)
+    if (tabs.tabText(i) == QStringLiteral("Device")) tabs.setCurrentIndex(i);
 }
 
 void CycleView::RunFirstRunDialog(platform::SerialPort& port) {
@@ -368,11 +374,12 @@ void CycleView::Unload() { f_.close(); }
 void CycleView::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
   ShowWindControls();
   f_.ShowSwitchState(taken.Value_Switch);
-  setLabelText(f_.statusLines()->LblHeating, record.LblHeating, record.LblHeatingColour);
+  setLabelText(p_.statusLines.LblHeating, record.LblHeating, record.LblHeatingColour);
 }
 
 void CycleView::showReloadButton() {
-  if (f_.setupNetwork()->ButtReload) f_.setupNetwork()->ButtReload->show();
+  QPushButton* reload = f_.outputsView().setupNetwork().ButtReload;
+  if (reload) reload->show();
 }
 
 // ---- What the other modules leave to show ------------------------------------------------

@@ -6,6 +6,10 @@
 // the record controls the other modules leave, and handles the controls of
 // the device link and the read cycle (Start, Stop, the port test, the
 // readings counter, the sky correction's dialog, the constants button).
+//
+// The view owns the run frame, the status lines and the "Device" page. The
+// safety view shows the decision on the run frame, and the outputs view
+// writes its codes on the status lines.
 
 #include <QString>
 
@@ -15,16 +19,37 @@ class QLabel;
 
 namespace vyk {
 
+class DevicePanel;
+class RunFrame;
+class StatusLines;
 class VykNimbrelForm;
 
 class CycleView : public StationView {
  public:
-  // Connects the controls and becomes the core's view.
-  explicit CycleView(VykNimbrelForm& form);
+  // The panels the view owns.
+  struct Panels {
+    RunFrame& runFrame;
+    StatusLines& statusLines;
+    DevicePanel& devicePage;
+  };
+
+  // The view is made with its panels, with the window's other views, before
+  // the settings are bound to the controls; it connects the controls and
+  // becomes the core's view once the window's other parts are in place
+  // (connectControls).
+  CycleView(VykNimbrelForm& form, Panels panels);
   // The core runs headless again.
   ~CycleView() override;
   CycleView(const CycleView&) = delete;
   CycleView& operator=(const CycleView&) = delete;
+
+  // Connects the controls, becomes the core's view and has every status line
+  // written through the core (once).
+  void connectControls();
+
+  RunFrame& runFrame() const { return p_.runFrame; }
+  StatusLines& statusLines() const { return p_.statusLines; }
+  DevicePanel& devicePage() const { return p_.devicePage; }
 
   // ---- Handlers ---------------------------------------------------------------
   // The right button on the readings counter offers to reset it.
@@ -74,12 +99,13 @@ class CycleView : public StationView {
   void UpdateGraph(GraphKind kind) override;
 
  private:
-  void connectControls();
+  void connectHandlers();
   QLabel* replyLabel(ReplyLabel label) const;
   void renderRawReadings(const MeasureView& view);
   void renderReadingBars(const MeasureView& view);
 
   VykNimbrelForm& f_;
+  Panels p_;
 };
 
 }  // namespace vyk

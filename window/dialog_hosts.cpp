@@ -20,8 +20,8 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs, the port list's included. The
     // installation state is a setting the station follows.
-    form.setupNetwork()->LblNetPath->setText(folder);
-    const QSignalBlocker block(form.setupDevice()->COMPort);
+    form.outputsView().setupNetwork().LblNetPath->setText(folder);
+    const QSignalBlocker block(form.settingsPanel().setupDevice().COMPort);
     applyFirstRunChoice(form.settingsModel(), portIndex, folder);
   };
   host.cancel = [&form] { form.settingsModel().setValue(Setting::DeviceInitialized, 0); };

@@ -10,6 +10,7 @@
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
 #include "dialogs/vyk_elect_const.h"
+#include "window/cycle_view.h"
 #include "window/setting_controls.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
@@ -36,7 +37,7 @@ void FormAutomation::showNormal() {
 void FormAutomation::showMinimized() { form_.showMinimized(); }
 
 void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
-  RunFrame& frame = *form_.runFrame();
+  RunFrame& frame = form_.cycleView().runFrame();
   frame.COMCalls->setText(form_.comIndicator().countCall());
   const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
   setBackColourRef(frame.LEDCOM[0], firstLit ? colour : kColourGrey);
@@ -49,7 +50,7 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
 // offers again the one button that fits the device: Stop while it runs,
 // Start while it is stopped (a client may have started or stopped it).
 void FormAutomation::showUsers(qint32 count, qint32 delta) {
-  RunFrame& frame = *form_.runFrame();
+  RunFrame& frame = form_.cycleView().runFrame();
   frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
   switch (UsersLookFor(count, delta)) {
     case UsersLook::NoClient: {
@@ -80,7 +81,7 @@ void FormAutomation::showDecision(const std::optional<UnsafeDisplay>& display) {
 // way to the client's label (the safety module empties the remaining delay's
 // caption, and the safety view shows it).
 void FormAutomation::showClientHold(bool held, const QString& text) {
-  form_.unsafe()->LblLocalControl->setText(text);
+  form_.settingsPanel().unsafe().LblLocalControl->setText(text);
   form_.safetyView().showUnsafeLevelFrame(!held);
 }
 

@@ -19,7 +19,7 @@ W* named(W* w, const QString& name) {
 
 }  // namespace
 
-void VykNimbrelForm::buildControls() {
+VykNimbrelForm::Panels VykNimbrelForm::buildControls() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -28,43 +28,43 @@ void VykNimbrelForm::buildControls() {
 
   // The run frame on top, the tab sets, the status lines at the foot: the
   // run frame and the status lines stay in sight whatever tab is chosen.
-  runFrame_ = new RunFrame(central);
-  layout->addWidget(runFrame_);
+  Panels p;
+  p.runFrame = new RunFrame(central);
+  layout->addWidget(p.runFrame);
 
-  SSTab1_ = named(new SteadyTabWidget(central), QStringLiteral("SSTab1"));
-  SSTab1_->setUsesScrollButtons(false);
-  setupDevice_ = new SetupDevicePanel;
-  setupGraph_ = new SetupGraphPanel;
-  limits_ = new LimitsPanel(setupGraph_->Label7, setupDevice_->Label8);
-  sensor_ = new SensorPanel(*runFrame_, limits_->Label16);
-  graphs_ = new GraphsPanel(limits_->Label16);
-  unsafe_ = new UnsafePanel;
-  setupAlarm_ = new SetupAlarmPanel;
-  setupNetwork_ = new SetupNetworkPanel;
-  setupScript_ = new SetupScriptPanel;
-  devicePage_ = new DevicePanel;
-  SSTab3_ = named(new SteadyTabWidget, QStringLiteral("SSTab3"));
-  SSTab3_->setUsesScrollButtons(false);
-  SSTab3_->addTab(setupDevice_, QStringLiteral("Device"));
-  SSTab3_->addTab(setupGraph_, QStringLiteral("Graph"));
-  SSTab3_->addTab(setupAlarm_, QStringLiteral("Alarm"));
-  SSTab3_->addTab(setupNetwork_, QStringLiteral("Network"));
-  SSTab3_->addTab(setupScript_, QStringLiteral("Script"));
-  SSTab1_->addTab(sensor_, QStringLiteral("Sensor"));
-  SSTab1_->addTab(graphs_, QStringLiteral("Graphs"));
-  SSTab1_->addTab(limits_, QStringLiteral("Limits"));
-  SSTab1_->addTab(unsafe_, QStringLiteral("Unsafe"));
-  SSTab1_->addTab(SSTab3_, QStringLiteral("Setup"));
-  SSTab1_->addTab(devicePage_, QStringLiteral("Device"));
-  layout->addWidget(SSTab1_, 1);
+  p.SSTab1 = named(new SteadyTabWidget(central), QStringLiteral("SSTab1"));
+  p.SSTab1->setUsesScrollButtons(false);
+  p.setupDevice = new SetupDevicePanel;
+  p.setupGraph = new SetupGraphPanel;
+  p.limits = new LimitsPanel(p.setupGraph->Label7, p.setupDevice->Label8);
+  auto* sensor = new SensorPanel(*p.runFrame, p.limits->Label16);
+  p.graphs = new GraphsPanel(p.limits->Label16);
+  p.unsafe = new UnsafePanel;
+  p.setupAlarm = new SetupAlarmPanel;
+  p.setupNetwork = new SetupNetworkPanel;
+  p.setupScript = new SetupScriptPanel;
+  p.devicePage = new DevicePanel;
+  p.SSTab3 = named(new SteadyTabWidget, QStringLiteral("SSTab3"));
+  p.SSTab3->setUsesScrollButtons(false);
+  p.SSTab3->addTab(p.setupDevice, QStringLiteral("Device"));
+  p.SSTab3->addTab(p.setupGraph, QStringLiteral("Graph"));
+  p.SSTab3->addTab(p.setupAlarm, QStringLiteral("Alarm"));
+  p.SSTab3->addTab(p.setupNetwork, QStringLiteral("Network"));
+  p.SSTab3->addTab(p.setupScript, QStringLiteral("Script"));
+  p.SSTab1->addTab(sensor, QStringLiteral("Sensor"));
+  p.SSTab1->addTab(p.graphs, QStringLiteral("Graphs"));
+  p.SSTab1->addTab(p.limits, QStringLiteral("Limits"));
+  p.SSTab1->addTab(p.unsafe, QStringLiteral("Unsafe"));
+  p.SSTab1->addTab(p.SSTab3, QStringLiteral("Setup"));
+  p.SSTab1->addTab(p.devicePage, QStringLiteral("Device"));
+  layout->addWidget(p.SSTab1, 1);
   // The readings change every cycle: their pages repaint without the frames.
-  for (QTabWidget* tabs : {SSTab1_, SSTab3_, graphs_->SSTab2}) paintTabPagesThemselves(tabs);
+  for (QTabWidget* tabs : {p.SSTab1, p.SSTab3, p.graphs->SSTab2}) paintTabPagesThemselves(tabs);
 
-  statusLines_ = new StatusLines(central);
-  statusLines_->placeBesideHeater(runFrame_->LblSafetyProblem);
-  layout->addWidget(statusLines_);
-
-  buildSafetyControls();
+  p.statusLines = new StatusLines(central);
+  p.statusLines->placeBesideHeater(p.runFrame->LblSafetyProblem);
+  layout->addWidget(p.statusLines);
+  return p;
 }
 
 }  // namespace vyk

@@ -61,11 +61,18 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
     : QMainWindow(parent), ownProgram_(std::move(own)), program_(program ? *program : *ownProgram_) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
-  buildControls();
+  // Every view is made with its panels before the settings are bound to the
+  // controls; the views connect to the controls in the order below, which is
+  // the order their handlers run in.
+  const Panels panels = buildControls();
+  cycleView_ = std::make_unique<CycleView>(*this, CycleView::Panels{*panels.runFrame, *panels.statusLines, *panels.devicePage});
+  buildSettingsPanel(panels);
+  buildOutputViews(panels);
+  buildSafetyView(panels);
   shell_ = std::make_unique<ShellView>(
-      ShellView::Parts{.window = this, .station = &core_->station(), .cycle = &core_->cycle(), .alarms = &core_->alarms(), .runFrame = runFrame_,
-                       .statusLines = statusLines_, .SSTab1 = SSTab1_, .SSTab3 = SSTab3_, .setupDevice = setupDevice_,
-                       .setupGraph = setupGraph_,
+      ShellView::Parts{.window = this, .station = &core_->station(), .cycle = &core_->cycle(), .alarms = &core_->alarms(),
+                       .runFrame = panels.runFrame, .statusLines = panels.statusLines, .SSTab1 = panels.SSTab1,
+                       .SSTab3 = panels.SSTab3, .setupDevice = panels.setupDevice, .setupGraph = panels.setupGraph,
                        .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
       ShellView::WindowCalls{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
@@ -75,8 +82,8 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
           .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
   bindSettings();
   safetyView_->connectSettings(*settings_);
-  buildOutputViews();
-  cycleView_ = std::make_unique<CycleView>(*this);
+  connectOutputViews();
+  cycleView_->connectControls();
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -96,7 +103,7 @@ void VykNimbrelForm::Form_Load() {
   // between them.
   SettingsLoad::Hooks hooks = settingsBinding().loadHooks();
   hooks.afterFreeImage = [this] {
-    runFrame_->WarningCOMPort->move(86, 0);
+    cycleView_->runFrame().WarningCOMPort->move(86, 0);
   };
   hooks.afterStatsUniverse = [this, &settings] {
     MyDocumentsPath_ = platform::documentsFolder();
@@ -125,19 +132,21 @@ void VykNimbrelForm::Form_Load() {
     move(keepOnScreen(pos(), size, screens));
   };
   hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(Setting::CloudTempFactor)); };
-  hooks.afterPort = [this] { setupDevice_->Label3[3]->setText(device_.RS232Settings); };
+  hooks.afterPort = [this] { settingsPanel_->setupDevice().Label3[3]->setText(device_.RS232Settings); };
   hooks.afterCommFile = [this] {
-    if (!setupAlarm_->AlarmCom->Tag.isEmpty()) safetyView_->SetAlarmIcons(setupAlarm_->AlarmCom, true);
+    TaggedCheckBox* box = safetyView_->setupAlarm().AlarmCom;
+    if (!box->Tag.isEmpty()) safetyView_->SetAlarmIcons(box, true);
   };
   // The stored role, applied once whichever option was selected before (a
   // REMOTE role locks the relay mode at "Disabled"); it shows the network
   // folder of the role.
-  hooks.afterRole = [this] { settingsPanel().NBRole_Click(setupNetwork_->NBRole[0]->isChecked() ? 0 : 1); };
+  hooks.afterRole = [this] { settingsPanel().NBRole_Click(outputsView_->setupNetwork().NBRole[0]->isChecked() ? 0 : 1); };
   // Ticking the box writes the entry again with the current program folder,
   // so a moved program starts from its new place. The start-at-log-on box
   // keeps its clear state until the run-at-log-on value is looked up here.
   hooks.beforeAutoStart = [this] {
-    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName())) setupDevice_->CheckStartApp->setCheckState(Qt::Checked);
+    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName()))
+      settingsPanel_->setupDevice().CheckStartApp->setCheckState(Qt::Checked);
   };
   hooks.afterSqm = [this, step] {
     VykNimbrelBas::WindowUp();
@@ -160,9 +169,11 @@ void VykNimbrelForm::Form_Load() {
 void VykNimbrelForm::BlankReadingsDisplay() {
   cycleView_->ClearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
-  for (QLabel* l : {devicePage_->LblVref, devicePage_->lblVersion, devicePage_->LblSkyIRTemp, devicePage_->LblSkySensorTemp, devicePage_->LblRainF, devicePage_->LblRainH, devicePage_->LblRainT, devicePage_->LblAtmPres,
-                    devicePage_->LblRH, devicePage_->lblRHTemp, devicePage_->LblLDR, devicePage_->LblSQMFreq, runFrame_->LblBuffer, devicePage_->LblPECByte1, devicePage_->LblPECByte2, devicePage_->LblPECByte3,
-                    devicePage_->LblPECByte4, devicePage_->LblPECTot4, devicePage_->LblRS232Errors, devicePage_->LblReadCycle})
+  const DevicePanel& d = cycleView_->devicePage();
+  for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
+                    d.LblAtmPres, d.LblRH, d.lblRHTemp, d.LblLDR, d.LblSQMFreq, cycleView_->runFrame().LblBuffer,
+                    d.LblPECByte1, d.LblPECByte2, d.LblPECByte3, d.LblPECByte4, d.LblPECTot4, d.LblRS232Errors,
+                    d.LblReadCycle})
     if (l) l->setText(QString());
   ShowSwitchState(0);
   repaint();

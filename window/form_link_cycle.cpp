@@ -4,24 +4,27 @@
 // (window/cycle_view.h) renders the rest of it.
 
 #include "base/helpers.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
 void VykNimbrelForm::ShowSwitchState(qint32 state) {
+  QLabel* label = cycleView_->runFrame().LblSwitch;
   switch (state) {
-    case 1: setLabelText(runFrame_->LblSwitch, QStringLiteral("Opened"), kColourGreen); break;
-    case 2: setLabelText(runFrame_->LblSwitch, QStringLiteral("Closed"), kColourRed); break;
-    case 0: runFrame_->LblSwitch->setText(QStringLiteral(" ")); break;
+    case 1: setLabelText(label, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(label, QStringLiteral("Closed"), kColourRed); break;
+    case 0: label->setText(QStringLiteral(" ")); break;
     default: break;
   }
 }
 
 void VykNimbrelForm::ShowCounters(CounterLabels which) {
   const StationCounters& n = core_->station().counters;
-  if (which.readings) devicePage_->LblPECReading->setText(QString::number(n.ReadingCount));
-  if (which.pecTotal) devicePage_->LblPECTot4->setText(QString::number(n.PECErrorTotal));
-  if (which.rs232Errors) devicePage_->LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
+  const DevicePanel& d = cycleView_->devicePage();
+  if (which.readings) d.LblPECReading->setText(QString::number(n.ReadingCount));
+  if (which.pecTotal) d.LblPECTot4->setText(QString::number(n.PECErrorTotal));
+  if (which.rs232Errors) d.LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
 }
 
 }  // namespace vyk

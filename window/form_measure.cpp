@@ -16,12 +16,13 @@ namespace vyk {
 void VykNimbrelForm::CloudTempSet(bool show) {
   settings_->setValue(Setting::CloudTempFactor, show);
   const CloudTempSetView v = vyk::CloudTempSet(show);
-  VykGetNumber* factors[] = {setupDevice_->CloudTempK1, setupDevice_->CloudTempK2, setupDevice_->CloudTempK3, setupDevice_->CloudTempK4, setupDevice_->CloudTempK5, setupDevice_->CloudTempK6, setupDevice_->CloudTempK7};
+  SetupDevicePanel& page = settingsPanel_->setupDevice();
+  VykGetNumber* factors[] = {page.CloudTempK1, page.CloudTempK2, page.CloudTempK3, page.CloudTempK4, page.CloudTempK5, page.CloudTempK6, page.CloudTempK7};
   for (int k = 0; k < 7; ++k) {
     if (factors[k]) factors[k]->setVisible(v.factorsVisible);
-    if (QLabel* caption = setupDevice_->Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
+    if (QLabel* caption = page.Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
   }
-  if (setupDevice_->Label8[24]) setupDevice_->Label8[24]->setText(v.factorsCaption);
+  if (page.Label8[24]) page.Label8[24]->setText(v.factorsCaption);
 }
 
 void VykNimbrelForm::ToggleCloudTempFactors() { CloudTempSet(core_->ToggleCloudTempFactors()); }

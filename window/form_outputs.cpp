@@ -5,28 +5,33 @@
 
 #include "window/form_outputs_snapshot.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
-void VykNimbrelForm::buildOutputViews() {
+void VykNimbrelForm::buildOutputViews(const Panels& panels) {
   OutputsView::WindowSide outputsSide;
   outputsSide.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
-  outputsSide.showStatus2 = [this](const QString& text, qint32 colour) { statusLines_->ShowStatus2(text, colour); };
+  outputsSide.showStatus2 = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus2(text, colour); };
   outputsSide.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
   outputsSide.columns = &program_.DataFileColumns;
-  outputsView_ = std::make_unique<OutputsView>(*setupNetwork_, *statusLines_, core_->outputs(), *settings_, *this,
-                                               std::move(outputsSide));
-
-  core_->graphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
-  core_->graphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
+  outputsView_ = std::make_unique<OutputsView>(*panels.setupNetwork, *panels.statusLines, core_->outputs(), *settings_,
+                                               *this, std::move(outputsSide));
   GraphsView::WindowSide graphsSide;
   graphsSide.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
   graphsSide.showTempLimits = [this] { return shell_->ShowTempLimits(); };
-  graphsView_ = std::make_unique<GraphsView>(*graphs_, *setupGraph_, core_->station(), core_->graphs(), *settings_,
-                                             std::move(graphsSide));
+  graphsView_ = std::make_unique<GraphsView>(*panels.graphs, *panels.setupGraph, core_->station(), core_->graphs(),
+                                             *settings_, std::move(graphsSide));
+}
+
+void VykNimbrelForm::connectOutputViews() {
+  outputsView_->connectControls();
+  core_->graphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
+  core_->graphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
+  graphsView_->connectControls();
 }
 
 // --------------------------------------------------------------------------

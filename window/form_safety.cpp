@@ -1,8 +1,7 @@
 // The main window's safety decision, alarms, scripts, relay and rain-sensor
 // heater: the safety-and-alarms module (station/safety_alarms.h) carries them
 // out and the safety view (window/safety_view.h) shows them and takes the
-// alarm controls; this file builds the view and forwards the window's public
-// members to it.
+// alarm controls; this file builds the view.
 
 #include <QPointer>
 
@@ -11,16 +10,16 @@
 #include "platform/modal_dialog.h"
 #include "station/safety_alarms.h"
 #include "window/safety_view.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
 // ---- Controls --------------------------------------------------------------
 
-void VykNimbrelForm::buildSafetyControls() {
-
+void VykNimbrelForm::buildSafetyView(const Panels& panels) {
   SafetyView::Host view;
-  view.status = [this](const QString& text, qint32 colour) { statusLines_->ShowStatus(text, colour); };
+  view.status = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
   view.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
@@ -32,7 +31,8 @@ void VykNimbrelForm::buildSafetyControls() {
     platform::execModal(*chooser);
     delete chooser.data();
   };
-  safetyView_ = std::make_unique<SafetyView>(*runFrame_, *unsafe_, *setupAlarm_, core_->alarms(), std::move(view));
+  safetyView_ = std::make_unique<SafetyView>(*panels.runFrame, *panels.unsafe, *panels.setupAlarm, core_->alarms(),
+                                             std::move(view));
 }
 
 }  // namespace vyk

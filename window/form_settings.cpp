@@ -1,6 +1,6 @@
-// The main window's side of the settings: it makes the settings model, binds
-// it to the controls and gives the settings pages their view; the constant
-// editor the automation class opens.
+// The main window's side of the settings: it makes the settings pages' view,
+// binds the settings model to the controls, connects the view, and keeps the
+// window's position in the settings as the window moves.
 
 #include <QDialog>
 #include <QMoveEvent>
@@ -11,23 +11,30 @@
 #include "settings/settings_model.h"
 #include "window/settings_binding.h"
 #include "window/settings_panel_view.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
-void VykNimbrelForm::bindSettings() {
-  SettingsBinding::WindowCalls bindingCalls;
-  bindingCalls.showStatus = [this](const QString& text, qint32 colour) { statusLines_->ShowStatus(text, colour); };
-  bindingCalls.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
-  settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingCalls));
+void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
   SettingsPanelView::WindowCalls panelCalls;
   panelCalls.showMessageBox = [this](const QString& text, int style, const QString& title) {
     return ShowMessageBox(text, style, title);
   };
   panelCalls.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   settingsPanel_ = std::make_unique<SettingsPanelView>(
-      *this, SettingsPanelView::Panels{*limits_, *unsafe_, *setupDevice_, *setupGraph_, *setupNetwork_, *setupScript_}, core_->station(),
-      *settings_, *settingsBinding_, LoadingSettings_, std::move(panelCalls));
+      *this,
+      SettingsPanelView::Panels{*panels.limits, *panels.unsafe, *panels.setupDevice, *panels.setupGraph,
+                                *panels.setupNetwork, *panels.setupScript},
+      core_->station(), *settings_, LoadingSettings_, std::move(panelCalls));
+}
+
+void VykNimbrelForm::bindSettings() {
+  SettingsBinding::WindowCalls bindingCalls;
+  bindingCalls.showStatus = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
+  bindingCalls.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
+  settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingCalls));
+  settingsPanel_->connectPanels(*settingsBinding_);
 }
 
 // The position is written while the window is in its normal state: a

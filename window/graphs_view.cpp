@@ -32,9 +32,7 @@ GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station
       station_(station),
       stationGraphs_(stationGraphs),
       settings_(settings),
-      window_(std::move(window)) {
-  connectControls();
-}
+      window_(std::move(window)) {}
 
 // The pictures stop asking the station.
 GraphsView::~GraphsView() {

@@ -5,6 +5,8 @@
 // pictures (a picture is drawn when its page shows), the span they compute,
 // and carries out the panel's handlers: the on/off and image boxes, the
 // colour labels and the temperature graph's limits.
+//
+// The view owns both pages.
 
 #include <QHash>
 #include <QList>
@@ -38,9 +40,20 @@ class GraphsView : public QObject {
     std::function<bool()> showTempLimits;
   };
 
+  // The view is made with its pages before the settings are bound to their
+  // controls, and connects to them after (connectControls), so that the
+  // binding's handlers run first.
   GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
              SettingsModel& settings, WindowSide window, QObject* parent = nullptr);
   ~GraphsView() override;
+
+  // Gives the pictures their source and connects the controls, the
+  // station's graphs and the settings (once).
+  void connectControls();
+
+  // The "Graphs" page and the "Setup" / "Graph" page.
+  GraphsPanel& graphs() const { return graphs_; }
+  SetupGraphPanel& setupGraph() const { return setupGraph_; }
 
   // The controls of a graph.
   GraphPicture* graphPicture(GraphKind kind) const;
@@ -83,8 +96,6 @@ class GraphsView : public QObject {
   void setTempLimitsDialog(std::function<bool()> dialog) { tempLimitsDialog_ = std::move(dialog); }
 
  private:
-  void connectControls();
-
   GraphsPanel& graphs_;
   SetupGraphPanel& setupGraph_;
   Station& station_;

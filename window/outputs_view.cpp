@@ -25,13 +25,7 @@ OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLin
       outputs_(outputs),
       settings_(settings),
       window_(window),
-      side_(std::move(side)) {
-  outputs_.setStatusReporter([this](const QString& code) {
-    AddStatusCode(code);
-    if (statusLines_.StatusBar) statusLines_.StatusBar->update();
-  });
-  connectControls();
-}
+      side_(std::move(side)) {}
 
 // The outputs module may outlive the view: it reports nowhere after it.
 OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
@@ -39,6 +33,10 @@ OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
 // ---------------------------------------------------------------- controls
 
 void OutputsView::connectControls() {
+  outputs_.setStatusReporter([this](const QString& code) {
+    AddStatusCode(code);
+    if (statusLines_.StatusBar) statusLines_.StatusBar->update();
+  });
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(&window_, title, label->text());
     if (!folder.isEmpty() && side_.writeCaptionOf) side_.writeCaptionOf(label, folder);

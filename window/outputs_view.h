@@ -4,6 +4,10 @@
 // line's output codes. The outputs module (station/station_outputs.h) writes
 // the files at the station's cycle; the view forwards the user's commands to
 // it and shows what it reports.
+//
+// The view owns the "Setup" / "Network" page (the settings pages' view
+// handles its role and network folder controls) and writes the output codes
+// on the status lines (the cycle view's).
 
 #include <QObject>
 #include <QString>
@@ -35,10 +39,19 @@ class OutputsView : public QObject {
     const DataFileColumnTable* columns = nullptr;
   };
 
-  // `window` parents the dialogs.
+  // `window` parents the dialogs. The view is made with its page before the
+  // settings are bound to the page's controls, and connects to them after
+  // (connectControls), so that the binding's handlers run first.
   OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLines, StationOutputs& outputs,
               SettingsModel& settings, QWidget& window, WindowSide side, QObject* parent = nullptr);
   ~OutputsView() override;
+
+  // Takes the outputs module's status codes and connects the record
+  // controls and the settings (once).
+  void connectControls();
+
+  // The "Setup" / "Network" page.
+  SetupNetworkPanel& setupNetwork() const { return setupNetwork_; }
 
   // The record controls after the program switched recording on or off (a
   // start, the automation class): the option selected and the record's
@@ -57,7 +70,6 @@ class OutputsView : public QObject {
   void AddStatusCode(const QString& code);
 
  private:
-  void connectControls();
   void settingChanged(int index);
   void SetRecordControlsEnabled(bool enabled);
   // Starts recording at a start (append or anew) with the record controls

@@ -1,9 +1,9 @@
 #pragma once
 // The main window's panels: one widget class per tab page of the three tab
 // sets, plus the run frame and the status lines. Each panel creates, owns and
-// lays out the controls that stand on it, under their own names; the window
-// holds the panels and reaches a control through its panel
-// (limits->CloudLimit[1]).
+// lays out the controls that stand on it, under their own names. The window
+// lays the panels out and gives each to the view that owns it; a control is
+// reached through its panel's view (settingsPanel().limits().CloudLimit[1]).
 //
 // A few caption arrays keep one index space across pages (Label8 holds the
 // factor captions of "Setup"/"Device" and the Unknown captions of "Limits").

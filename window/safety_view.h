@@ -5,6 +5,10 @@
 // script) and hands the user's commands on the alarm boxes, the Stop Alarm
 // button and the suspension box to the module. The module runs the cycle's
 // steps itself.
+//
+// The view owns the "Setup" / "Alarm" page. It shows the decision on the run
+// frame (the cycle view's) and hides the unsafe-level boxes of the "Unsafe"
+// page (the settings pages' view's) while a client holds the decision.
 
 #include <QObject>
 #include <QPixmap>
@@ -38,6 +42,9 @@ class SafetyView : public QObject {
   SafetyView(RunFrame& runFrame, UnsafePanel& unsafe, SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms, Host host,
              QObject* parent = nullptr);
   ~SafetyView() override;
+
+  // The "Setup" / "Alarm" page.
+  SetupAlarmPanel& setupAlarm() const { return setupAlarm_; }
 
   // Runs the suspension box's handler on every change of its setting, after
   // the settings have taken the new value (once, when the model exists).

@@ -292,7 +292,8 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   h.temperatureUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
     {
-      const QSignalBlocker b0(form_.setupDevice()->UnitsTemp[0]), b1(form_.setupDevice()->UnitsTemp[1]);
+      const SetupDevicePanel& page = form_.settingsPanel().setupDevice();
+      const QSignalBlocker b0(page.UnitsTemp[0]), b1(page.UnitsTemp[1]);
       selected = loadKeys();
     }
     form_.settingsPanel().UnitsTemp_Click(selected);
@@ -300,31 +301,31 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   h.speedUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
     {
-      const QSignalBlocker b0(form_.setupDevice()->UnitsSpeed[0]), b1(form_.setupDevice()->UnitsSpeed[1]),
-          b2(form_.setupDevice()->UnitsSpeed[2]), b3(form_.setupDevice()->UnitsSpeed[3]);
+      const SetupDevicePanel& page = form_.settingsPanel().setupDevice();
+      const QSignalBlocker b0(page.UnitsSpeed[0]), b1(page.UnitsSpeed[1]), b2(page.UnitsSpeed[2]), b3(page.UnitsSpeed[3]);
       selected = loadKeys();
     }
     form_.settingsPanel().UnitsSpeed_Click(selected);
   };
   h.fixedLimit2 = [this](int m, double value) {
-    const std::array<NumberTriple*, 6> limitFields = {&form_.limits()->CloudLimit, &form_.limits()->RainLimit,
-                                                      &form_.limits()->WindLimit,  &form_.limits()->DayLimit,
-                                                      &form_.limits()->HumidityLimit, &form_.limits()->PressureLimit};
+    LimitsPanel& page = form_.settingsPanel().limits();
+    const std::array<NumberTriple*, 6> limitFields = {&page.CloudLimit, &page.RainLimit,     &page.WindLimit,
+                                                      &page.DayLimit,   &page.HumidityLimit, &page.PressureLimit};
     (*limitFields[m])[2]->setValue(value);
   };
   // The unsafe boxes' captions show the level names.
   h.afterLevelNames = [this](int m) {
-    const std::array<CheckTriple*, 6> unsafeBoxes = {&form_.unsafe()->CheckCloud, &form_.unsafe()->CheckRain,
-                                                     &form_.unsafe()->CheckWind,  &form_.unsafe()->CheckDay,
-                                                     &form_.unsafe()->CheckHumidity, &form_.unsafe()->CheckPressure};
+    UnsafePanel& page = form_.settingsPanel().unsafe();
+    const std::array<CheckTriple*, 6> unsafeBoxes = {&page.CheckCloud, &page.CheckRain,     &page.CheckWind,
+                                                     &page.CheckDay,   &page.CheckHumidity, &page.CheckPressure};
     const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(m)];
     for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(model_.text(levels.name[static_cast<std::size_t>(i)]));
   };
   // An alarm box with a sound shows the alarm pictures.
   h.afterSounds = [this](int m) {
-    const std::array<AlarmTriple*, 6> alarmBoxes = {&form_.setupAlarm()->AlarmCloud, &form_.setupAlarm()->AlarmRain,
-                                                    &form_.setupAlarm()->AlarmWind,  &form_.setupAlarm()->AlarmDay,
-                                                    &form_.setupAlarm()->AlarmHumidity, &form_.setupAlarm()->AlarmPressure};
+    SetupAlarmPanel& page = form_.safetyView().setupAlarm();
+    const std::array<AlarmTriple*, 6> alarmBoxes = {&page.AlarmCloud, &page.AlarmRain,     &page.AlarmWind,
+                                                    &page.AlarmDay,   &page.AlarmHumidity, &page.AlarmPressure};
     for (TaggedCheckBox* box : *alarmBoxes[m])
       if (!box->Tag.isEmpty()) form_.safetyView().SetAlarmIcons(box, true);
   };

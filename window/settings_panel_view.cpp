@@ -59,20 +59,18 @@ class RecordFileNameValidator : public QValidator {
 }  // namespace
 
 SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
-                                     SettingsBinding& binding, const bool& loadingSettings, WindowCalls calls)
+                                     const bool& loadingSettings, WindowCalls calls)
     : window_(window),
       p_(panels),
       station_(station),
       model_(model),
-      binding_(binding),
       loadingSettings_(loadingSettings),
-      calls_(std::move(calls)) {
-  connectPanels();
-}
+      calls_(std::move(calls)) {}
 
 SettingsPanelView::~SettingsPanelView() = default;
 
-void SettingsPanelView::connectPanels() {
+void SettingsPanelView::connectPanels(SettingsBinding& binding) {
+  binding_ = &binding;
   connect(p_.setupNetwork.ButtNetPath, &QPushButton::clicked, this, &SettingsPanelView::ButtNetPath_Click);
   connect(p_.setupScript.ButtScriptPathSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathSAFE_Click);
   connect(p_.setupScript.ButtScriptPathUNSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathUNSAFE_Click);
@@ -173,19 +171,19 @@ void SettingsPanelView::ButtNetPath_Click() {
 void SettingsPanelView::ButtScriptPathSAFE_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder of the script file."), p_.setupScript.ScriptPathSAFE->text());
-  if (!folder.isEmpty()) binding_.writeSettingOf(p_.setupScript.ScriptPathSAFE, SettingKind::Text, folder);
+  if (!folder.isEmpty()) binding_->writeSettingOf(p_.setupScript.ScriptPathSAFE, SettingKind::Text, folder);
 }
 
 void SettingsPanelView::ButtScriptPathUNSAFE_Click() {
   const QString folder =
       VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder of the script file."), p_.setupScript.ScriptPathUNSAFE->text());
-  if (!folder.isEmpty()) binding_.writeSettingOf(p_.setupScript.ScriptPathUNSAFE, SettingKind::Text, folder);
+  if (!folder.isEmpty()) binding_->writeSettingOf(p_.setupScript.ScriptPathUNSAFE, SettingKind::Text, folder);
 }
 
 void SettingsPanelView::ButtGraphImagePath_Click() {
   const QString folder = VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the graphs' images."),
                                                         p_.setupGraph.GraphImagePath->text());
-  if (!folder.isEmpty()) binding_.writeSettingOf(p_.setupGraph.GraphImagePath, SettingKind::Text, folder);
+  if (!folder.isEmpty()) binding_->writeSettingOf(p_.setupGraph.GraphImagePath, SettingKind::Text, folder);
 }
 
 void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
@@ -268,7 +266,7 @@ void SettingsPanelView::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& box
     chooser.move(at.x() - chooser.width(), window_.frameGeometry().top() + (window_.height() - chooser.height()) / 2);
     chooser.Def_Label(labels[index], p_.limits.FocRect);
     chooser.Def_Check(boxes[index]);
-    chooser.Def_Writer(binding_.labelSettingWriter(labels[index]));
+    chooser.Def_Writer(binding_->labelSettingWriter(labels[index]));
     chooser.Def_Mode(0);
     runPanelDialog(chooser);
   }
@@ -287,7 +285,7 @@ void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button
   const QPoint at = p_.limits.LblUnknowColor[index]->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
   chooser.Def_Label(p_.limits.LblUnknowColor[0], p_.limits.FocRect2);
-  chooser.Def_Writer(binding_.labelSettingWriter(p_.limits.LblUnknowColor[0]));
+  chooser.Def_Writer(binding_->labelSettingWriter(p_.limits.LblUnknowColor[0]));
   chooser.Def_Mode(1);
   runPanelDialog(chooser);
 }

@@ -6,6 +6,12 @@
 // and the plain file names. The rules are
 // pure code (role_layout.h, threshold_rules.h, settings_panel_rules.h); the
 // view applies them to the panels and writes the settings through the model.
+//
+// The view owns the "Limits" and "Unsafe" pages and the "Setup" / "Device"
+// and "Setup" / "Script" pages. It also handles the image folder button and
+// the image quality options of the "Setup" / "Graph" page (the graphs
+// view's), and the role, the network folder and the file names of the
+// "Setup" / "Network" page (the outputs view's).
 
 #include <QHash>
 #include <QObject>
@@ -37,7 +43,7 @@ class UnsafePanel;
 
 class SettingsPanelView : public QObject {
  public:
-  // The pages the view works on.
+  // The pages the view works on: its own four and the two it shares.
   struct Panels {
     LimitsPanel& limits;
     UnsafePanel& unsafe;
@@ -55,10 +61,23 @@ class SettingsPanelView : public QObject {
   };
 
   // `window` is the parent of the dialogs and carries the role's title;
-  // `loadingSettings` is true while the settings load runs.
-  SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model, SettingsBinding& binding,
+  // `loadingSettings` is true while the settings load runs. The view is
+  // made with its pages before the settings are bound to their controls, and
+  // connects to them after (connectPanels), so that the binding's handlers
+  // run first.
+  SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
                     const bool& loadingSettings, WindowCalls calls);
   ~SettingsPanelView() override;
+
+  // Connects the pages' controls and the settings, and writes the settings
+  // the pages' dialogs choose through `binding` (once).
+  void connectPanels(SettingsBinding& binding);
+
+  // The pages the view owns.
+  LimitsPanel& limits() const { return p_.limits; }
+  UnsafePanel& unsafe() const { return p_.unsafe; }
+  SetupDevicePanel& setupDevice() const { return p_.setupDevice; }
+  SetupScriptPanel& setupScript() const { return p_.setupScript; }
 
   // Groups the option arrays and connects the unit options, the role pair
   // and the threshold checks (once, by the load).
@@ -99,7 +118,6 @@ class SettingsPanelView : public QObject {
   void setPanelDialogRunner(std::function<void(QDialog& dialog)> runner) { dialogRunner_ = std::move(runner); }
 
  private:
-  void connectPanels();
   void connectThresholdRules();
   void applyControlChanges(const QList<ControlChange>& changes);
   // The threshold check run when the focus leaves element index of an array.
@@ -115,7 +133,7 @@ class SettingsPanelView : public QObject {
   Panels p_;
   Station& station_;
   SettingsModel& model_;
-  SettingsBinding& binding_;
+  SettingsBinding* binding_ = nullptr;  // set by connectPanels
   const bool& loadingSettings_;
   WindowCalls calls_;
   std::function<void(QDialog&)> dialogRunner_;

@@ -3,6 +3,9 @@
 // handlers, the keys and help, run at log-on, the window's state changes
 // (first showing, minimised, restored) and the three small dialogs (About,
 // the legend of the status codes, the temperature graph's limits).
+//
+// The view owns the two page tab sets of the window, whose selected pages the
+// menus, the keys and help follow.
 
 #include <QObject>
 #include <QString>
@@ -58,6 +61,12 @@ class ShellView : public QObject {
   ~ShellView() override;
 
   WindowMenus menus;
+
+  // The page tab sets: "Sensor", "Graphs", "Limits", "Unsafe", "Setup",
+  // "Device"; and the "Setup" page's "Device", "Graph", "Alarm", "Network",
+  // "Script".
+  QTabWidget& SSTab1() const { return *parts_.SSTab1; }
+  QTabWidget& SSTab3() const { return *parts_.SSTab3; }
 
   // Run at log-on (base/run_at_logon.h).
   void CheckStartApp_Click();

@@ -1,9 +1,10 @@
 #pragma once
 // The main window: it owns the station core (the program's runtime state),
-// the settings model, the panels with the controls that show the live
-// settings, and the views that render the core and handle the controls.
-// Callers reach the core and the views through it; it forwards nothing. Its
-// own procedures are spread over several source files by topic (life cycle,
+// the settings model, and the views that render the core and handle the
+// controls. It lays out the panels that carry the controls and gives each
+// panel to the view that owns it. Callers reach the core and the views
+// through it, and a panel through its view; it forwards nothing. Its own
+// procedures are spread over several source files by topic (life cycle,
 // settings, device link, outputs, …).
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <optional>
 
 #include "window/alarm_sound_device.h"
+#include "window/cycle_view.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "window/form_graph_picture.h"
@@ -66,7 +68,6 @@ class FormAutomation;
 // The adaptor of the main window `form` (window/form_automation.h).
 std::shared_ptr<FormAutomation> makeFormAutomation(QMainWindow& form);
 }  // namespace automation
-class CycleView;
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;
@@ -99,38 +100,28 @@ class VykNimbrelForm : public QMainWindow {
   // The binding of the settings model to the controls, with the load and the
   // save of the settings file.
   SettingsBinding& settingsBinding() { return *settingsBinding_; }
-  // The handlers of the "Limits", "Unsafe" and "Setup" pages.
-  SettingsPanelView& settingsPanel() { return *settingsPanel_; }
+  // The handlers of the "Limits", "Unsafe" and "Setup" pages; the owner of
+  // the "Limits", "Unsafe", "Setup" / "Device" and "Setup" / "Script" pages.
+  SettingsPanelView& settingsPanel() const { return *settingsPanel_; }
   // What the window shows of the read cycle, the conversions and the REMOTE
-  // reader, and the handlers of their controls.
-  CycleView& cycleView() { return *cycleView_; }
+  // reader, and the handlers of their controls; the owner of the run frame,
+  // the status lines and the "Device" page.
+  CycleView& cycleView() const { return *cycleView_; }
   // What the window shows of the safety-and-alarms module and the alarm
-  // controls' handlers.
+  // controls' handlers; the owner of the "Setup" / "Alarm" page.
   SafetyView& safetyView() const { return *safetyView_; }
   // The record controls, the output codes and the cycle's writes of the
-  // record line, the data files and the network data file.
+  // record line, the data files and the network data file; the owner of the
+  // "Setup" / "Network" page.
   OutputsView& outputsView() const { return *outputsView_; }
   // The graph pictures, their updates at a cycle's end, their image files
-  // and the graph settings' handlers.
+  // and the graph settings' handlers; the owner of the "Graphs" and the
+  // "Setup" / "Graph" pages.
   GraphsView& graphsView() const { return *graphsView_; }
   // The shell: menus, the notification-area icon, keys and help, run at
-  // log-on, the window's state changes and the three small dialogs.
+  // log-on, the window's state changes and the three small dialogs; the
+  // owner of the page tab sets.
   ShellView& shellView() const { return *shell_; }
-
-  // ---- The panels: each owns the controls that stand on it.
-  RunFrame* runFrame() const { return runFrame_; }
-  StatusLines* statusLines() const { return statusLines_; }
-  QTabWidget* SSTab1() const { return SSTab1_; }  // "Sensor", "Graphs", "Limits", "Unsafe", "Setup", "Device"
-  QTabWidget* SSTab3() const { return SSTab3_; }  // the "Setup" page: "Device", "Graph", "Alarm", "Network", "Script"
-  GraphsPanel* graphs() const { return graphs_; }
-  LimitsPanel* limits() const { return limits_; }
-  UnsafePanel* unsafe() const { return unsafe_; }
-  SetupDevicePanel* setupDevice() const { return setupDevice_; }
-  SetupGraphPanel* setupGraph() const { return setupGraph_; }
-  SetupAlarmPanel* setupAlarm() const { return setupAlarm_; }
-  SetupNetworkPanel* setupNetwork() const { return setupNetwork_; }
-  SetupScriptPanel* setupScript() const { return setupScript_; }
-  DevicePanel* devicePage() const { return devicePage_; }
 
   // ---- The window's own state.
   FormDevice& device() { return device_; }
@@ -195,15 +186,35 @@ class VykNimbrelForm : public QMainWindow {
 
  private:
   VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* program, QWidget* parent);
-  void buildControls();
-  // Creates the safety controls' view (called once by the constructor).
-  void buildSafetyControls();
-  // Makes the settings model's binding to the controls and the settings
-  // pages' view.
+  // The panels as the window lays them out, until each is given to its view.
+  struct Panels {
+    RunFrame* runFrame = nullptr;
+    StatusLines* statusLines = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QTabWidget* SSTab3 = nullptr;
+    GraphsPanel* graphs = nullptr;
+    LimitsPanel* limits = nullptr;
+    UnsafePanel* unsafe = nullptr;
+    SetupDevicePanel* setupDevice = nullptr;
+    SetupGraphPanel* setupGraph = nullptr;
+    SetupAlarmPanel* setupAlarm = nullptr;
+    SetupNetworkPanel* setupNetwork = nullptr;
+    SetupScriptPanel* setupScript = nullptr;
+    DevicePanel* devicePage = nullptr;
+  };
+  Panels buildControls();
+  // The views' making, called once by the constructor: each view is made
+  // with its panels before the settings are bound to the controls; the
+  // safety view connects its controls at once, the settings pages', the
+  // outputs' and the graphs' views after the binding.
+  void buildSafetyView(const Panels& panels);
+  void buildSettingsPanel(const Panels& panels);
+  void buildOutputViews(const Panels& panels);
+  // Makes the settings model's binding to the controls and connects the
+  // settings pages' view.
   void bindSettings();
-  // Creates the outputs' and the graphs' views (called once by the
-  // constructor, after the settings are bound to their controls).
-  void buildOutputViews();
+  // Connects the outputs' and the graphs' views.
+  void connectOutputViews();
   // The settings file written at the close (nothing when the load did not
   // complete).
   void saveSettingsAtClose(SettingsBinding::Position position);
@@ -231,21 +242,6 @@ class VykNimbrelForm : public QMainWindow {
   bool systemClose_ = false;   // the close is the system's order: clients do not hold it
   bool unloaded_ = false;      // a close was granted
   std::shared_ptr<automation::FormAutomation> automation_ = automation::makeFormAutomation(*this);
-
-  RunFrame* runFrame_ = nullptr;
-  StatusLines* statusLines_ = nullptr;
-  QTabWidget* SSTab1_ = nullptr;
-  QTabWidget* SSTab3_ = nullptr;
-  SensorPanel* sensor_ = nullptr;
-  GraphsPanel* graphs_ = nullptr;
-  LimitsPanel* limits_ = nullptr;
-  UnsafePanel* unsafe_ = nullptr;
-  SetupDevicePanel* setupDevice_ = nullptr;
-  SetupGraphPanel* setupGraph_ = nullptr;
-  SetupAlarmPanel* setupAlarm_ = nullptr;
-  SetupNetworkPanel* setupNetwork_ = nullptr;
-  SetupScriptPanel* setupScript_ = nullptr;
-  DevicePanel* devicePage_ = nullptr;
 };
 
 }  // namespace vyk

@@ -45,18 +45,18 @@ TEST_F(NimbrelSettings, AlarmSoundAndUnsafeLevelMembersFollowTheirRules) {
       {"SafeDark", I(70000), "SafeDark", I(0), kOverflow},
   };
   runTable(cases);
-  EXPECT_FALSE(form->setupAlarm()->AlarmCloud[0]->icon().isNull());  // pictures stay while the sound does
-  EXPECT_FALSE(form->setupAlarm()->AlarmCloud[1]->icon().isNull());
-  EXPECT_FALSE(form->setupAlarm()->AlarmDay[0]->icon().isNull());
-  EXPECT_FALSE(CheckBoxTicked(form->unsafe()->CheckRain[2]));  // greyed counts as clear
-  EXPECT_TRUE(form->unsafe()->CheckRain[2]->checkState() == Qt::PartiallyChecked);
+  EXPECT_FALSE(form->safetyView().setupAlarm().AlarmCloud[0]->icon().isNull());  // pictures stay while the sound does
+  EXPECT_FALSE(form->safetyView().setupAlarm().AlarmCloud[1]->icon().isNull());
+  EXPECT_FALSE(form->safetyView().setupAlarm().AlarmDay[0]->icon().isNull());
+  EXPECT_FALSE(CheckBoxTicked(form->settingsPanel().unsafe().CheckRain[2]));  // greyed counts as clear
+  EXPECT_TRUE(form->settingsPanel().unsafe().CheckRain[2]->checkState() == Qt::PartiallyChecked);
 }
 
 TEST_F(NimbrelSettings, AnEmptySoundRemovesTheAlarmPictures) {
   ASSERT_TRUE(put("SoundVLight", S("/sounds/v.wav")).ok());
-  EXPECT_FALSE(form->setupAlarm()->AlarmDay[2]->icon().isNull());
+  EXPECT_FALSE(form->safetyView().setupAlarm().AlarmDay[2]->icon().isNull());
   ASSERT_TRUE(put("SoundVLight", S("")).ok());
-  EXPECT_TRUE(form->setupAlarm()->AlarmDay[2]->icon().isNull());
+  EXPECT_TRUE(form->safetyView().setupAlarm().AlarmDay[2]->icon().isNull());
   ASSERT_TRUE(put("AlarmVLight", I(1)).ok());  // an alarm write without a sound removes them too
-  EXPECT_TRUE(form->setupAlarm()->AlarmDay[2]->icon().isNull());
+  EXPECT_TRUE(form->safetyView().setupAlarm().AlarmDay[2]->icon().isNull());
 }

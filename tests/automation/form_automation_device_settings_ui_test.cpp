@@ -52,12 +52,12 @@ TEST_F(NimbrelSettings, DeviceSettingMembersWriteThroughTheirFields) {
   };
   runTable(cases);
   EXPECT_TRUE(form->settingsModel().flag(QStringLiteral("CloudTempFactor")));
-  EXPECT_FALSE(form->setupDevice()->CloudTempK1->isHidden());  // CloudTempSet showed the factors
+  EXPECT_FALSE(form->settingsPanel().setupDevice().CloudTempK1->isHidden());  // CloudTempSet showed the factors
 }
 
 TEST_F(NimbrelSettings, DeviceSettingsAreWrittenWhileTheFieldsAreLocked) {
-  form->setupDevice()->RefreshPeriod->setEnabled(false);
-  form->setupDevice()->CloudTempK2->setEnabled(false);
+  form->settingsPanel().setupDevice().RefreshPeriod->setEnabled(false);
+  form->settingsPanel().setupDevice().CloudTempK2->setEnabled(false);
   const WriteRead cases[] = {
       {"ReadCycle", I(45), "ReadCycle", I(45)},
       {"TempFactorK2", I(-12), "TempFactorK2", I(-12)},

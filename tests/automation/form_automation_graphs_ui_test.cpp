@@ -49,8 +49,8 @@ TEST_F(NimbrelSettings, GraphMembersWriteThroughTheirControls) {
       {"GraphImagePath", S(""), "GraphImagePath", S("/no/such/folder"), kInvalidValue},
   };
   runTable(cases);
-  EXPECT_FALSE(form->setupGraph()->GraphRainImage->isEnabled());  // the off handler ran
-  EXPECT_EQ(backColourRef(form->setupGraph()->GraphColorCloud[0]), 255u);
+  EXPECT_FALSE(form->graphsView().setupGraph().GraphRainImage->isEnabled());  // the off handler ran
+  EXPECT_EQ(backColourRef(form->graphsView().setupGraph().GraphColorCloud[0]), 255u);
   EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 10.0);
 }
 
@@ -66,8 +66,8 @@ TEST_F(NimbrelSettings, LimitReadsRoundHalvesToEven) {
 }
 
 TEST_F(NimbrelSettings, CycleAndIntervalReadsTakeAnyArgumentAndDoNotFlash) {
-  form->setupDevice()->RefreshPeriod->setValue(30);
-  form->setupGraph()->GraphFreq->setValue(4);
+  form->settingsPanel().setupDevice().RefreshPeriod->setValue(30);
+  form->graphsView().setupGraph().GraphFreq->setValue(4);
   const qint32 flashes = form->comIndicator().ComCallCount;
   EXPECT_EQ(get("GetGraphCycle", {I(7)}), I(30));
   EXPECT_EQ(get("GetGraphCycle", {Variant()}), I(30));

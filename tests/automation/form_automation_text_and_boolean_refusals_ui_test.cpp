@@ -109,7 +109,7 @@ TEST_F(NimbrelSettings, BooleanAndTextArgumentsOfMethodsRefuseTheSameValuesAndCh
 // What a Boolean still takes: True and False in any case, and the numbers
 // that fit its 16 bits (not zero is True).
 TEST_F(NimbrelSettings, BooleanWritesStillTakeTheirValues) {
-  form->setupNetwork()->NBRole[0]->setChecked(true);
+  form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
   const WriteRead cases[] = {
       // The write's sense is the reverse of the read's: true hands the relay
       // to the client.

@@ -17,7 +17,7 @@ Variant R(double v) { return Variant::fromR8(v); }
 }  // namespace
 
 TEST_F(NimbrelSettings, ThresholdColourAndDescriptionMembersWriteTheirControls) {
-  form->setupDevice()->UnitsTemp[0]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
   const WriteRead cases[] = {
       // Cloud: the Unknown limit stays above level 2 and is copied to level 3;
       // the pair is written in its order, so the second write stands.
@@ -61,15 +61,15 @@ TEST_F(NimbrelSettings, ThresholdColourAndDescriptionMembersWriteTheirControls) 
       // Colours within 0..0xFFFFFF; descriptions as written, empty included.
       {"ColorClear", I(0x0000FF), "ColorClear", I(0x0000FF)},
       {"ColorClear", I(0x1000000), "ColorClear", I(0x0000FF), kInvalidValue},
-      {"ColorVWindy", I(-1), "ColorVWindy", I(qint32(backColourRef(form->limits()->ColorWind[2]))), kInvalidValue},
+      {"ColorVWindy", I(-1), "ColorVWindy", I(qint32(backColourRef(form->settingsPanel().limits().ColorWind[2]))), kInvalidValue},
       {"ColorRain", I(0x00FF00), "ColorRain", I(0x00FF00)},
       {"DescriptionDry", S(""), "DescriptionDry", S("")},
       {"DescWindVWindy", S("Gale"), "DescWindVWindy", S("Gale")},
   };
   runTable(cases);
-  EXPECT_EQ(form->limits()->ColorRain[2]->text().isEmpty(), false);
-  EXPECT_EQ(form->limits()->ColorRain[0]->text(), QString());
-  EXPECT_EQ(backColourRef(form->limits()->ColorRain[2]), ColourRef(0x00FF00));
+  EXPECT_EQ(form->settingsPanel().limits().ColorRain[2]->text().isEmpty(), false);
+  EXPECT_EQ(form->settingsPanel().limits().ColorRain[0]->text(), QString());
+  EXPECT_EQ(backColourRef(form->settingsPanel().limits().ColorRain[2]), ColourRef(0x00FF00));
 }
 
 // A number that is not finite is no setting: every numeric write refuses it
@@ -98,7 +98,7 @@ TEST_F(NimbrelSettings, NonFiniteNumbersAreRefusedByEveryNumericWrite) {
 // Finite numbers keep their way in: the smallest double is taken as the
 // field's lowest value, as before.
 TEST_F(NimbrelSettings, HugeFiniteThresholdsAreStillTakenAsTheFieldsLimit) {
-  form->setupDevice()->UnitsTemp[0]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
   const WriteRead cases[] = {
       {"ThreshTempClear", R(-1e308), "ThreshTempClear", R(-99.9)},
   };

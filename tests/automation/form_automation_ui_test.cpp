@@ -49,7 +49,7 @@ class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
     recordDir = vyk::test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
-    form->setupNetwork()->FileName->setText(QStringLiteral("night"));
+    form->outputsView().setupNetwork().FileName->setText(QStringLiteral("night"));
     form->core().Record_Start(false);
     ASSERT_TRUE(form->core().outputs().recordingOn());
   }
@@ -95,11 +95,11 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
     const char* written;
     int selected;  // UnitsSpeed option after the write
   };
-  form->setupDevice()->UnitsSpeed[0]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsSpeed[0]->setChecked(true);
   const Case speeds[] = {{"k", 3}, {"km/h", 3}, {"", 3}, {"M", 1}, {"m", 2}, {"K", 0}};
   for (const Case& c : speeds) {
     put("UnitSpeed", Variant::fromBStr(QString::fromLatin1(c.written)));
-    EXPECT_TRUE(form->setupDevice()->UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
+    EXPECT_TRUE(form->settingsPanel().setupDevice().UnitsSpeed[size_t(c.selected)]->isChecked()) << c.written;
     EXPECT_EQ(text("Vyk_SpeedUnits"), QString::fromLatin1(c.written).isEmpty() || c.written == std::string("km/h")
                                           ? text("UnitSpeed") : QString::fromLatin1(c.written));
   }
@@ -108,36 +108,36 @@ TEST_F(NimbrelMembers, UnitWritesSelectExactCodesOnlyAndRunTheUnitHandlers) {
   EXPECT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));  // the handler ran
 
   // Temperature: only "C" and "F"; a write of the unit in place converts nothing.
-  form->setupDevice()->UnitsTemp[0]->setChecked(true);
-  const double clear = form->limits()->CloudLimit[0]->Value();
+  form->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
+  const double clear = form->settingsPanel().limits().CloudLimit[0]->Value();
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("c")));
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("C")));
-  EXPECT_EQ(form->limits()->CloudLimit[0]->Value(), clear);
+  EXPECT_EQ(form->settingsPanel().limits().CloudLimit[0]->Value(), clear);
   EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("C"));
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
   EXPECT_EQ(text("Vyk_TemperatureUnits"), QStringLiteral("F"));
-  EXPECT_NE(form->limits()->CloudLimit[0]->Value(), clear);
-  const double once = form->limits()->CloudLimit[0]->Value();
+  EXPECT_NE(form->settingsPanel().limits().CloudLimit[0]->Value(), clear);
+  const double once = form->settingsPanel().limits().CloudLimit[0]->Value();
   put("Vyk_TemperatureUnits", Variant::fromBStr(QStringLiteral("F")));
-  EXPECT_EQ(form->limits()->CloudLimit[0]->Value(), once);
+  EXPECT_EQ(form->settingsPanel().limits().CloudLimit[0]->Value(), once);
 }
 
 TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
-  form->setupNetwork()->NBRole[1]->setChecked(true);
-  form->unsafe()->SWRole[0]->setChecked(true);
+  form->outputsView().setupNetwork().NBRole[1]->setChecked(true);
+  form->settingsPanel().unsafe().SWRole[0]->setChecked(true);
   put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
-  EXPECT_TRUE(form->unsafe()->SWRole[0]->isChecked());
+  EXPECT_TRUE(form->settingsPanel().unsafe().SWRole[0]->isChecked());
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("REMOTE"));
 
   // A re-initialisation already asked for: the switch to MASTER only adapts
   // the window (otherwise it asks "Is this the MASTER installation ?").
   form->core().station().setDeviceInitialized(3);
-  form->setupNetwork()->NBRole[0]->setChecked(true);
+  form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));
   put("Vyk_DeviceSwitchCtrl", Variant::fromBool(true));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(false));
-  EXPECT_TRUE(form->unsafe()->SWRole[1]->isChecked());
+  EXPECT_TRUE(form->settingsPanel().unsafe().SWRole[1]->isChecked());
 }
 
 TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
@@ -170,13 +170,13 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
   };
   for (const Case& c : cases) {
     delay(c.delayed);
-    form->statusLines()->ShowStatus(QString::fromLatin1(c.line1), kColourRed);
-    form->statusLines()->ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
+    form->cycleView().statusLines().ShowStatus(QString::fromLatin1(c.line1), kColourRed);
+    form->cycleView().statusLines().ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
     EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.delayed << "|" << c.line1 << "|" << c.line2;
   }
   form->core().station().run.IsRunning = false;
   put("Vyk_SafeDelayValue", Variant::fromR8(42.5));  // the declared type is whole: 42
-  EXPECT_EQ(form->unsafe()->SafeDelayVal->Value(), 42);
+  EXPECT_EQ(form->settingsPanel().unsafe().SafeDelayVal->Value(), 42);
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(42));
   put("Vyk_SafeDelayValue", Variant::fromI4(-5));  // kept as written: a negative delay waits for nothing
   EXPECT_EQ(get("Vyk_SafeDelayValue"), Variant::fromI4(-5));
@@ -188,7 +188,7 @@ TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
   form->core().station().unit.Value_RainHeat = 0.35;
   form->core().station().conditions.Vyk_RainCondition = 2;
   form->core().station().conditions.Vyk_CloudCondition = 1;
-  form->setupDevice()->UnitsTemp[0]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(get("SkyTemperature"), Variant::fromR8(-15.26));
   EXPECT_EQ(get("RainHeaterPercent"), Variant::fromR8(35.0));
   EXPECT_EQ(get("Condition_Sky"), Variant::fromI4(4));
@@ -198,7 +198,7 @@ TEST_F(NimbrelMembers, ReadingsAreTheWindowsValuesAsTheyStand) {
   EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("value")), Variant::fromBStr(QStringLiteral("cloud"))}),
             QStringLiteral("-15") + dp + QStringLiteral("3 C"));
   EXPECT_EQ(text("Vyk_DataDisplayed", {Variant::fromBStr(QStringLiteral("color")), Variant::fromBStr(QStringLiteral("cloud"))}),
-            ColorToHex(backColourRef(form->runFrame()->BarCloud[2])).value());
+            ColorToHex(backColourRef(form->cycleView().runFrame().BarCloud[2])).value());
 }
 
 TEST_F(NimbrelMembers, ObjectsCountThemselvesAndTheClientAloneMayStopTheDevice) {
@@ -229,7 +229,7 @@ TEST_F(NimbrelMembers, WithoutTheWindowOnlyNameVersionAndTheSiblingSwitchAnswer)
 }
 
 TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
-  form->setupNetwork()->chkDebug->setChecked(false);  // written whatever the debug box says
+  form->outputsView().setupNetwork().chkDebug->setChecked(false);  // written whatever the debug box says
   startRecording();
   get("Vyk_LocalControl", {Variant::fromBool(true), Variant::fromBStr(QStringLiteral("Dome PC"))});
   get("SetUnSafe", {Variant::fromBool(true)});
@@ -263,13 +263,13 @@ TEST_F(NimbrelMembers, AHoldEndsWhenTheObjectThatLastTookItIsReleased) {
   first->Release();  // no longer the holder: nothing changes
   EXPECT_TRUE(form->core().station().safety.LocalControl);
   EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
-  EXPECT_FALSE(form->unsafe()->LblLocalControl->isHidden());
+  EXPECT_FALSE(form->settingsPanel().unsafe().LblLocalControl->isHidden());
 
   second->Release();
   EXPECT_FALSE(form->core().station().safety.LocalControl);
   EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
   EXPECT_EQ(form->core().station().safety.SafetyState, SafetyPhase::JustStarted);
-  EXPECT_TRUE(form->unsafe()->LblLocalControl->isHidden());
+  EXPECT_TRUE(form->settingsPanel().unsafe().LblLocalControl->isHidden());
   EXPECT_EQ(form->core().station().run.COMNoUsers, 0);
   form->core().Record_Stop();
   const QString record = recordLines().join(QLatin1Char('\n'));
@@ -298,13 +298,13 @@ TEST_F(NimbrelMembers, AlarmStartReturnsBeforeThePlayerHasTriedTheSound) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("this is no sound");
   }
-  form->statusLines()->StatusBar->clear();
+  form->cycleView().statusLines().StatusBar->clear();
   get("Vyk_AlarmStart", {Variant::fromBStr(bad)});
-  EXPECT_TRUE(form->statusLines()->StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->statusLines()->StatusBar->text());
-  EXPECT_FALSE(form->runFrame()->ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
+  EXPECT_TRUE(form->cycleView().statusLines().StatusBar->text().isEmpty()) << "the call waited for the player: " << qPrintable(form->cycleView().statusLines().StatusBar->text());
+  EXPECT_FALSE(form->cycleView().runFrame().ButtStopAlarm->isHidden()) << "a start counts as playing until the player says otherwise";
   vyk::test::settleSound();
-  EXPECT_EQ(form->statusLines()->StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
-  EXPECT_TRUE(form->runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral("Alarm sound cannot be played: not a sound.wav"));
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStopAlarm->isHidden());
   EXPECT_FALSE(vyk::test::playing());
 }
 
@@ -318,7 +318,7 @@ TEST_F(NimbrelMembers, GraphMembersCopyTheStoresAndTheirIndices) {
                         {"Vyk_GraphArrayRain", GraphKind::Rain, 2},
                         {"Vyk_GraphArrayDay", GraphKind::Day, 3},
                         {"Vyk_GraphArrayTemp", GraphKind::Temp, 4}};
-  form->setupNetwork()->NBRole[0]->setChecked(true);
+  form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
   for (const Case& c : cases) {
     GraphStore& store = form->core().station().graphStore(c.kind);
     store.clear();

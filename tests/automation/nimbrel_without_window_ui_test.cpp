@@ -116,7 +116,7 @@ TEST_F(WindowAndCore, TheTopCloudThresholdIsOneValueWithOrWithoutAWindow) {
     const auto [vCloudyWindow, vCloudyCore] = read("ThreshTempVCloudy");
     EXPECT_EQ(vCloudyWindow, R(s.vCloudy));
     EXPECT_EQ(vCloudyCore, vCloudyWindow);
-    EXPECT_DOUBLE_EQ(form->limits()->CloudLimit[2]->Value(), s.vCloudy) << "the field shows the model's value";
+    EXPECT_DOUBLE_EQ(form->settingsPanel().limits().CloudLimit[2]->Value(), s.vCloudy) << "the field shows the model's value";
     const auto [unknownWindow, unknownCore] = read("CloudUnknowConditionValue");
     EXPECT_EQ(unknownWindow, I(s.unknown));
     EXPECT_EQ(unknownCore, unknownWindow);
@@ -154,7 +154,7 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
   auto shown = [&](const char* info, const char* ref) {
     return read("Vyk_DataDisplayed", {S(info), S(ref)}).second.bstr();
   };
-  const RunFrame& run = *form->runFrame();
+  const RunFrame& run = form->cycleView().runFrame();
   EXPECT_EQ(shown("color", "cloud"), ColorToHex(backColourRef(run.BarCloud[2])).value());
   EXPECT_NE(shown("color", "cloud"), QStringLiteral("#00FF00")) << "not before the next classification";
   EXPECT_EQ(shown("desc", "cloud"), run.BarCloud[2]->text());
@@ -176,8 +176,8 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
 // The SAFE delay's caption is the safety module's, the status lines the
 // station's, whoever wrote them (the window's own writers included).
 TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
-  form->statusLines()->ShowStatus(QStringLiteral(" Port busy "), kColourRed);
-  form->statusLines()->ShowStatus2(QStringLiteral(" e21 "), kColourRed);
+  form->cycleView().statusLines().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
+  form->cycleView().statusLines().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   core->ShowStatus(QStringLiteral(" Port busy "), kColourRed);
   core->ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   write("Vyk_SafeDelayValue", {I(30)});
@@ -197,16 +197,16 @@ TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
   auto [w, h] = read("Vyk_SafeDelayMsg");
   EXPECT_EQ(w.bstr(), delayed + QStringLiteral(" / Error: Port busy (e21)"));
   EXPECT_EQ(h, w);
-  EXPECT_EQ(form->runFrame()->SafeDelayMsg->text(), delayed);
+  EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), delayed);
 
   // A client takes the decision: the delay is no longer the station's.
   write("Vyk_LocalControl", {Variant::fromBool(true), S("scheduler")}, invoke_flags::Method);
   std::tie(w, h) = read("Vyk_SafeDelayMsg");
   EXPECT_EQ(w.bstr(), QStringLiteral(" / Error: Port busy (e21)"));
   EXPECT_EQ(h, w);
-  EXPECT_EQ(form->runFrame()->SafeDelayMsg->text(), QString());
+  EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), QString());
 
-  form->statusLines()->ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
+  form->cycleView().statusLines().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   core->ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   std::tie(w, h) = read("Vyk_SafeDelayMsg");
   EXPECT_EQ(w.bstr(), QString());
@@ -250,7 +250,7 @@ TEST_F(WindowAndCore, AClientsUnitSwitchConvertsAsTheWindowsClickDoes) {
     EXPECT_EQ(core->station().units.PrevUnitSpeedStr, ws.units.PrevUnitSpeedStr);
   };
 
-  form->setupDevice()->UnitsTemp[1]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);
   write("Vyk_TemperatureUnits", {S("F")});
   sameHeld("ºF");
   EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("CloudLimit(0).Value")), 22.5);  // 22.46 rounded to one decimal
@@ -259,7 +259,7 @@ TEST_F(WindowAndCore, AClientsUnitSwitchConvertsAsTheWindowsClickDoes) {
   EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("GraphTempMin")), -13.9);
   EXPECT_DOUBLE_EQ(core->station().graphStore(GraphKind::Temp).valueAt(1), -2.5 * 9 / 5 + 32);
 
-  form->setupDevice()->UnitsSpeed[2]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsSpeed[2]->setChecked(true);
   write("UnitSpeed", {S("m")});
   sameHeld("m/s");
   EXPECT_DOUBLE_EQ(settings.number(QStringLiteral("WindLimit(0).Value")), 1.54);  // 1.541…, two decimals
@@ -268,9 +268,9 @@ TEST_F(WindowAndCore, AClientsUnitSwitchConvertsAsTheWindowsClickDoes) {
   EXPECT_NEAR(core->station().unit.WindAverageBuffer[1], 1.0, 1e-12);
 
   // And back, each once more.
-  form->setupDevice()->UnitsTemp[0]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
   write("Vyk_TemperatureUnits", {S("C")});
-  form->setupDevice()->UnitsSpeed[3]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsSpeed[3]->setChecked(true);
   write("UnitSpeed", {S("k")});
   sameHeld("ºC, knots");
   EXPECT_NEAR(core->station().graphStore(GraphKind::Temp).valueAt(1), -2.5, 1e-9);
@@ -281,7 +281,7 @@ TEST_F(WindowAndCore, AClientsUnitSwitchConvertsAsTheWindowsClickDoes) {
 // MASTER asks for a re-initialisation, which runs next.
 TEST_F(WindowAndCore, AChangeOfTheRoleActsAsTheWindowsClickDoes) {
   auto selectRole = [&](bool master) {
-    form->setupNetwork()->NBRole[master ? 0 : 1]->setChecked(true);
+    form->outputsView().setupNetwork().NBRole[master ? 0 : 1]->setChecked(true);
     settings.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 0 : 1), true);
     settings.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 1 : 0), false);
   };

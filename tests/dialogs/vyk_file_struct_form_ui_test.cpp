@@ -94,9 +94,9 @@ class FileStructRecord : public testing::Test {
     recordDir = test::tempRoot() + QStringLiteral("/records");
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
-    form->setupNetwork()->FileName->setText(QStringLiteral("night"));
-    form->setupNetwork()->SaveFreq->setValue(1);
-    form->setupNetwork()->NBRole[0]->setChecked(true);
+    form->outputsView().setupNetwork().FileName->setText(QStringLiteral("night"));
+    form->outputsView().setupNetwork().SaveFreq->setValue(1);
+    form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
     form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)).toMSecsSinceEpoch();
     form->core().outputs().setClock([ms] { return ms; });
@@ -121,7 +121,7 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
     dialog->ListCol->item(2)->setCheckState(Qt::Unchecked);
     dialog->ButtOK->click();
   });
-  form->setupNetwork()->ButtFileStructure->click();
+  form->outputsView().setupNetwork().ButtFileStructure->click();
   ASSERT_TRUE(seen);
 
   form->core().Record_Start(false);

@@ -53,12 +53,12 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
   for (const Case& c : cases) {
     if (c.port) store("Port", QString::fromLatin1(c.port));
     if (c.lineSettings) store("RS232Setup", QString::fromLatin1(c.lineSettings));
-    main.setupDevice()->COMPort->setCurrentIndex(5);  // the window's own choice is not what the dialog shows
+    main.settingsPanel().setupDevice().COMPort->setCurrentIndex(5);  // the window's own choice is not what the dialog shows
     VykInitialForm dialog(initialFormHost(main), port);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select COM  port"));
-    ASSERT_EQ(dialog.COMPort->count(), main.setupDevice()->COMPort->count());  // the window's list
-    for (int i = 0; i < main.setupDevice()->COMPort->count(); ++i)
-      EXPECT_EQ(dialog.COMPort->itemText(i), main.setupDevice()->COMPort->itemText(i));
+    ASSERT_EQ(dialog.COMPort->count(), main.settingsPanel().setupDevice().COMPort->count());  // the window's list
+    for (int i = 0; i < main.settingsPanel().setupDevice().COMPort->count(); ++i)
+      EXPECT_EQ(dialog.COMPort->itemText(i), main.settingsPanel().setupDevice().COMPort->itemText(i));
     EXPECT_EQ(dialog.COMPort->currentText(), QString::fromLatin1(c.shownPort)) << (c.port ? c.port : "none");
     EXPECT_EQ(dialog.PortLineSettings, QString::fromLatin1(c.shownSettings));
     EXPECT_EQ(dialog.LblLineSettings->text(), QString::fromLatin1(c.shownSettings));
@@ -68,7 +68,7 @@ TEST_F(InitialForm, OpensWithTheStoredPortAndLineSettings) {
 
 TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
   main.settingsModel().setValue(QStringLiteral("NetPathMaster"), QStringLiteral("/srv/old"));
-  for (QLabel* l : {main.setupNetwork()->LblNetPath, main.setupNetwork()->LblPathName, main.setupGraph()->GraphImagePath, main.setupNetwork()->LblPathNameCCDAP4})
+  for (QLabel* l : {main.outputsView().setupNetwork().LblNetPath, main.outputsView().setupNetwork().LblPathName, main.graphsView().setupGraph().GraphImagePath, main.outputsView().setupNetwork().LblPathNameCCDAP4})
     l->setText(QStringLiteral("untouched"));
 
   {
@@ -76,14 +76,14 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
     VykInitialForm dialog(initialFormHost(main), port);
     dialog.close();  // the window's close box
     EXPECT_EQ(main.core().station().deviceInitialized(), 3);
-    EXPECT_EQ(main.setupNetwork()->LblPathName->text(), QStringLiteral("untouched"));
+    EXPECT_EQ(main.outputsView().setupNetwork().LblPathName->text(), QStringLiteral("untouched"));
   }
   {
     VykInitialForm dialog(initialFormHost(main), port);
     dialog.ButtCancel->click();
     EXPECT_EQ(main.core().station().deviceInitialized(), 0);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(main.setupNetwork()->LblNetPath->text(), QStringLiteral("untouched"));
+    EXPECT_EQ(main.outputsView().setupNetwork().LblNetPath->text(), QStringLiteral("untouched"));
   }
   {
     // Initialize without choosing a folder: the folder shown, the old one.
@@ -91,10 +91,10 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
     dialog.COMPort->setCurrentIndex(22);
     dialog.ButtOK->click();
     EXPECT_EQ(main.core().station().deviceInitialized(), 1);
-    for (QLabel* l : {main.setupNetwork()->LblNetPath, main.setupNetwork()->LblPathName, main.setupGraph()->GraphImagePath, main.setupNetwork()->LblPathNameCCDAP4})
+    for (QLabel* l : {main.outputsView().setupNetwork().LblNetPath, main.outputsView().setupNetwork().LblPathName, main.graphsView().setupGraph().GraphImagePath, main.outputsView().setupNetwork().LblPathNameCCDAP4})
       EXPECT_EQ(l->text(), QStringLiteral("/srv/old")) << qPrintable(l->objectName());
     EXPECT_EQ(main.settingsModel().text(QStringLiteral("NetPathMaster")), QStringLiteral("/srv/old"));
-    EXPECT_EQ(main.setupDevice()->COMPort->currentText(), QStringLiteral("COM23"));
+    EXPECT_EQ(main.settingsPanel().setupDevice().COMPort->currentText(), QStringLiteral("COM23"));
   }
 }
 

@@ -43,7 +43,7 @@ struct SoundForm : ::testing::Test {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write("sound");
     }
-    box = main.setupAlarm()->AlarmRain[1];
+    box = main.safetyView().setupAlarm().AlarmRain[1];
   }
 
   QString sound(const char* name) const { return QDir(sounds).filePath(QString::fromUtf8(name)); }

@@ -32,8 +32,8 @@ struct TempFactorGraph : ::testing::Test {
   void SetUp() override { setMain({20, 10, 5, 50, 120, 3, 7}); }
 
   std::array<VykGetNumber*, 7> mainFields() {
-    return {main.setupDevice()->CloudTempK1, main.setupDevice()->CloudTempK2, main.setupDevice()->CloudTempK3, main.setupDevice()->CloudTempK4,
-            main.setupDevice()->CloudTempK5, main.setupDevice()->CloudTempK6, main.setupDevice()->CloudTempK7};
+    return {main.settingsPanel().setupDevice().CloudTempK1, main.settingsPanel().setupDevice().CloudTempK2, main.settingsPanel().setupDevice().CloudTempK3, main.settingsPanel().setupDevice().CloudTempK4,
+            main.settingsPanel().setupDevice().CloudTempK5, main.settingsPanel().setupDevice().CloudTempK6, main.settingsPanel().setupDevice().CloudTempK7};
   }
   void setMain(const Factors& values) {
     for (int k = 0; k < 7; ++k) mainFields()[k]->setValue(values[k]);
@@ -70,7 +70,7 @@ struct TempFactorGraph : ::testing::Test {
 
 TEST_F(TempFactorGraph, OpensWithTheMainWindowsFactorsAndItsTexts) {
   setMain({20, -10, 5, 250, 300, 3, 7});
-  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Sky Temperature Correction vs Ambient Temperature "));
   EXPECT_EQ(d.ButtOK->text(), QStringLiteral("Accept"));
   EXPECT_EQ(d.ButtCancel->text(), QStringLiteral("Cancel"));
@@ -90,7 +90,7 @@ TEST_F(TempFactorGraph, OpensWithTheMainWindowsFactorsAndItsTexts) {
 }
 
 TEST_F(TempFactorGraph, HoldsK4AndK5ToTheirLimitsAsTheUserTypes) {
-  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
   const struct {
     int k;
     const char* typed;
@@ -143,7 +143,7 @@ TEST_F(TempFactorGraph, EndingsAndTheMainWindowsFactors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setMain(opening);
-    VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+    VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
     showDrawn(d);
     c.act(d);
     EXPECT_FALSE(d.isVisible());
@@ -154,7 +154,7 @@ TEST_F(TempFactorGraph, EndingsAndTheMainWindowsFactors) {
 // Accept writes each factor through the main window's entry, so the entry's
 // change handlers run as for any other write.
 TEST_F(TempFactorGraph, AcceptWritesThroughTheEntries) {
-  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
   showDrawn(d);
   d.ButtDefault->click();
   std::array<int, 7> changes{};
@@ -171,7 +171,7 @@ TEST_F(TempFactorGraph, AcceptWritesThroughTheEntries) {
 // A next change that draws clears the error.
 TEST_F(TempFactorGraph, FormulaErrorShowsTheTextAndBlocksAccept) {
   const Factors opening = mainValues();
-  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
   showDrawn(d);
   type(d.CloudTempK[2], QStringLiteral("99"));
   type(d.CloudTempK[3], QStringLiteral("-999"));
@@ -204,7 +204,7 @@ TEST_F(TempFactorGraph, FormulaErrorShowsTheTextAndBlocksAccept) {
 // accepting sound ones.
 TEST_F(TempFactorGraph, UndrawableFactorsInUseCanBeReplaced) {
   setMain({33, 0, 4, 999, 999, 0, 0});
-  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
   showDrawn(d);
   EXPECT_FALSE(d.FormulaError());  // the entries hold 100 and 150
   d.ButtOK->click();
@@ -215,7 +215,7 @@ TEST_F(TempFactorGraph, UndrawableFactorsInUseCanBeReplaced) {
 // they coincide; wider with the dialog, never taller.
 TEST_F(TempFactorGraph, PictureShowsBothCurvesAndFollowsTheWidth) {
   setMain(kDefaults);
-  VykTempFactorGraph d(tempFactorGraphHost(*main.setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
   showDrawn(d);
   const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
   EXPECT_GT(countColour(d.Graph->canvas(), blue), 100);
@@ -264,8 +264,8 @@ TEST_F(TempFactorGraph, OpenerOnTheFactorsCaption) {
       centreOffset = d->pos() - QPoint(m.left() + (m.width() - d->width()) / 2, m.top() + (m.height() - d->height()) / 2);
       d->ButtCancel->click();
     });
-    QTest::mousePress(main.setupDevice()->Label8[24], c.button);
-    QTest::mouseRelease(main.setupDevice()->Label8[24], c.button);
+    QTest::mousePress(main.settingsPanel().setupDevice().Label8[24], c.button);
+    QTest::mouseRelease(main.settingsPanel().setupDevice().Label8[24], c.button);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, c.opens);
     if (opened) {

@@ -40,8 +40,8 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   EXPECT_TRUE(form->core().station().valid.AmbientValid);
   EXPECT_NEAR(form->core().station().readings.Value_Temp, 10, 0.1);
   EXPECT_NEAR(form->core().station().readings.Value_CloudRaw, -25, 0.01);
-  EXPECT_EQ(form->runFrame()->BarCloud[2]->text(), QStringLiteral("Clear"));
-  EXPECT_EQ(test::backColourOf(form->runFrame()->BarCloud[2]), test::backColourOf(form->limits()->ColorCloud[0]));
+  EXPECT_EQ(form->cycleView().runFrame().BarCloud[2]->text(), QStringLiteral("Clear"));
+  EXPECT_EQ(test::backColourOf(form->cycleView().runFrame().BarCloud[2]), test::backColourOf(form->settingsPanel().limits().ColorCloud[0]));
   EXPECT_EQ(form->core().station().conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
   EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
 
@@ -51,8 +51,8 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   });
   runPeriod();
   EXPECT_EQ(levels(), QStringLiteral("Overcast Rain Dark Calm"));
-  EXPECT_EQ(form->runFrame()->BarRain[0]->text(), QStringLiteral("2000"));
-  EXPECT_EQ(test::backColourOf(form->runFrame()->BarRain[2]), test::backColourOf(form->limits()->ColorRain[2]));
+  EXPECT_EQ(form->cycleView().runFrame().BarRain[0]->text(), QStringLiteral("2000"));
+  EXPECT_EQ(test::backColourOf(form->cycleView().runFrame().BarRain[2]), test::backColourOf(form->settingsPanel().limits().ColorRain[2]));
 }
 
 // The sea-level pressure is worked out from each pressure reply, so the
@@ -82,7 +82,7 @@ TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
     EXPECT_GE(form->core().station().readings.Value_Cloud, 900);
     EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, level);
   }
-  EXPECT_EQ(form->runFrame()->BarCloud[2]->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(form->cycleView().runFrame().BarCloud[2]->text(), QStringLiteral("Unknown"));
   EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
   EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
 
@@ -112,7 +112,7 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   EXPECT_EQ(form->core().station().conditions.Vyk_HumidityCondition, humidity);
   EXPECT_EQ(form->core().station().conditions.Vyk_PressureCondition, pressure);
   EXPECT_FALSE(form->core().station().valid.AmbientValid);
-  for (const LabelTriple* bar : {&form->runFrame()->BarCloud, &form->runFrame()->BarRain, &form->runFrame()->BarDay, &form->runFrame()->BarWindSpeed})
+  for (const LabelTriple* bar : {&form->cycleView().runFrame().BarCloud, &form->cycleView().runFrame().BarRain, &form->cycleView().runFrame().BarDay, &form->cycleView().runFrame().BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
   EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
 }

@@ -58,34 +58,34 @@ class MeasureWindow : public ::testing::Test {
     f = std::make_unique<VykNimbrelForm>();
     // A running station that has decided since its Start.
     f->core().station().cycle.decidedSinceStart = true;
-    f->setupNetwork()->NBRole[0]->setChecked(true);
-    f->setupDevice()->UnitsTemp[0]->setChecked(true);
-    setNumbers(f->limits()->CloudLimit, {-15, -5, 30});
-    setNumbers(f->limits()->RainLimit, {2500, 2000, 400});
-    setNumbers(f->limits()->DayLimit, {1000, 10, 0});
-    setNumbers(f->limits()->WindLimit, {10, 40, 100});
-    setNumbers(f->limits()->HumidityLimit, {50, 80, 100});
-    setNumbers(f->limits()->PressureLimit, {980, 1030, 1200});
-    f->limits()->UnknowCloudGT->setValue(30);
-    f->limits()->UnknowRainLT->setValue(400);
-    f->limits()->UnknownDayGT->setValue(60000);
-    f->limits()->UnknownNoReading->setValue(3);
-    f->limits()->UnknownRS232NoError->setValue(3);
-    f->setupDevice()->AmbTempOffset->setValue(0);
-    f->setupDevice()->IRTempOffset->setValue(0);
-    f->setupDevice()->AASL->setValue(0);
-    f->setupDevice()->DarkReference->setValue(19.6);
+    f->outputsView().setupNetwork().NBRole[0]->setChecked(true);
+    f->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
+    setNumbers(f->settingsPanel().limits().CloudLimit, {-15, -5, 30});
+    setNumbers(f->settingsPanel().limits().RainLimit, {2500, 2000, 400});
+    setNumbers(f->settingsPanel().limits().DayLimit, {1000, 10, 0});
+    setNumbers(f->settingsPanel().limits().WindLimit, {10, 40, 100});
+    setNumbers(f->settingsPanel().limits().HumidityLimit, {50, 80, 100});
+    setNumbers(f->settingsPanel().limits().PressureLimit, {980, 1030, 1200});
+    f->settingsPanel().limits().UnknowCloudGT->setValue(30);
+    f->settingsPanel().limits().UnknowRainLT->setValue(400);
+    f->settingsPanel().limits().UnknownDayGT->setValue(60000);
+    f->settingsPanel().limits().UnknownNoReading->setValue(3);
+    f->settingsPanel().limits().UnknownRS232NoError->setValue(3);
+    f->settingsPanel().setupDevice().AmbTempOffset->setValue(0);
+    f->settingsPanel().setupDevice().IRTempOffset->setValue(0);
+    f->settingsPanel().setupDevice().AASL->setValue(0);
+    f->settingsPanel().setupDevice().DarkReference->setValue(19.6);
     const double k[] = {33, 0, 4, 100, 100, 0, 0};
-    VykGetNumber* fields[] = {f->setupDevice()->CloudTempK1, f->setupDevice()->CloudTempK2, f->setupDevice()->CloudTempK3, f->setupDevice()->CloudTempK4,
-                              f->setupDevice()->CloudTempK5, f->setupDevice()->CloudTempK6, f->setupDevice()->CloudTempK7};
+    VykGetNumber* fields[] = {f->settingsPanel().setupDevice().CloudTempK1, f->settingsPanel().setupDevice().CloudTempK2, f->settingsPanel().setupDevice().CloudTempK3, f->settingsPanel().setupDevice().CloudTempK4,
+                              f->settingsPanel().setupDevice().CloudTempK5, f->settingsPanel().setupDevice().CloudTempK6, f->settingsPanel().setupDevice().CloudTempK7};
     for (int i = 0; i < 7; ++i) fields[i]->setValue(k[i]);
-    setLevels(*f, f->limits()->ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
-    setLevels(*f, f->limits()->ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
-    setLevels(*f, f->limits()->ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
-    setLevels(*f, f->limits()->ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
-    setLevels(*f, f->limits()->ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
-    setLevels(*f, f->limits()->ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
-    setBack(*f, f->limits()->LblUnknowColor[0], kUnknown);
+    setLevels(*f, f->settingsPanel().limits().ColorCloud, {"Clear", "Cloudy", "Overcast"}, 0x00A000);
+    setLevels(*f, f->settingsPanel().limits().ColorRain, {"Dry", "Wet", "Rain"}, 0xA00000);
+    setLevels(*f, f->settingsPanel().limits().ColorDay, {"Dark", "Light", "Very Light"}, 0x0000A0);
+    setLevels(*f, f->settingsPanel().limits().ColorWind, {"Calm", "Windy", "Very Windy"}, 0x00A0A0);
+    setLevels(*f, f->settingsPanel().limits().ColorHumidity, {"Dry", "Normal", "Humid"}, 0xA000A0);
+    setLevels(*f, f->settingsPanel().limits().ColorPressure, {"Low", "Normal", "High"}, 0xA0A000);
+    setBack(*f, f->settingsPanel().limits().LblUnknowColor[0], kUnknown);
     f->settingsModel().setValue(QStringLiteral("StatsSigma"), 1);
     f->settingsModel().setValue(QStringLiteral("SqmGain"), 2.5);
     f->settingsModel().setValue(QStringLiteral("SkyQualityErrorValue"), 536870910);
@@ -152,23 +152,23 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
     EXPECT_DOUBLE_EQ(f->core().station().readings.Value_CloudRaw, c.skyC);
     EXPECT_DOUBLE_EQ(f->core().station().readings.Value_Cloud, c.skyC);
     EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, c.level);
-    expectBar(f->runFrame()->BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
+    expectBar(f->cycleView().runFrame().BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
               0x00A000 + c.level - 1);
     EXPECT_EQ(f->core().CloudConditionText(), QString::fromLatin1(c.caption));
-    EXPECT_EQ(f->devicePage()->LblSkyIRTemp->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(f->cycleView().devicePage().LblSkyIRTemp->text(), QString::fromLatin1(c.text));
     EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 3);
   }
 }
 
 TEST_F(MeasureWindow, FahrenheitDisplay) {
-  f->setupDevice()->UnitsTemp[1]->setChecked(true);
-  setNumbers(f->limits()->CloudLimit, {5, 23, 86});
+  f->settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);
+  setNumbers(f->settingsPanel().limits().CloudLimit, {5, 23, 86});
   cycle(Cycle{});
   EXPECT_DOUBLE_EQ(f->core().station().readings.Value_Cloud, -13);
-  EXPECT_EQ(f->runFrame()->BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
-  EXPECT_EQ(f->devicePage()->LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
+  EXPECT_EQ(f->cycleView().runFrame().BarCloud[0]->text(), QStringLiteral("-13.0 ") + kDegF);
+  EXPECT_EQ(f->cycleView().devicePage().LblSkyIRTemp->text(), QStringLiteral("-25.0"));  // always Celsius
   EXPECT_DOUBLE_EQ(f->core().station().readings.Value_Temp, 50);
-  EXPECT_EQ(f->runFrame()->BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
+  EXPECT_EQ(f->cycleView().runFrame().BarTemperature[0]->text(), QStringLiteral("50.0 ") + kDegF);
   EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, 1);
 }
 
@@ -181,7 +181,7 @@ class LightModes : public MeasureWindow {
  protected:
   void useMode(LightMode mode) {
     vyk::test::useLightMode(f->core().station().unit, mode);
-    setNumbers(f->limits()->DayLimit, vyk::test::lightLimitsFor(mode));
+    setNumbers(f->settingsPanel().limits().DayLimit, vyk::test::lightLimitsFor(mode));
   }
   void lightCycle(LightMode mode, double sample) { cycle(vyk::test::lightCycleOf(mode, sample)); }
 };
@@ -209,9 +209,9 @@ TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
     f->core().ComputeSeaLevelPressure();
     f->core().UpdatePressureCondition();
     QStringList t;
-    for (QLabel* l : {f->runFrame()->BarCloud[0], f->runFrame()->BarDay[0], f->runFrame()->BarWindSpeed[0], f->runFrame()->BarWindGust, f->runFrame()->BarAtmPres[0],
-                      f->runFrame()->BarTemperature[0], f->runFrame()->BarDewPoint[0], f->runFrame()->BarDewPointDelta[0], f->devicePage()->LblSkyIRTemp,
-                      f->devicePage()->LblSkySensorTemp, f->devicePage()->LblRainT, f->devicePage()->LblRainF, f->devicePage()->LblVref})
+    for (QLabel* l : {f->cycleView().runFrame().BarCloud[0], f->cycleView().runFrame().BarDay[0], f->cycleView().runFrame().BarWindSpeed[0], f->cycleView().runFrame().BarWindGust, f->cycleView().runFrame().BarAtmPres[0],
+                      f->cycleView().runFrame().BarTemperature[0], f->cycleView().runFrame().BarDewPoint[0], f->cycleView().runFrame().BarDewPointDelta[0], f->cycleView().devicePage().LblSkyIRTemp,
+                      f->cycleView().devicePage().LblSkySensorTemp, f->cycleView().devicePage().LblRainT, f->cycleView().devicePage().LblRainF, f->cycleView().devicePage().LblVref})
       t << l->objectName() + QLatin1Char('=') + l->text();
     return t;
   };
@@ -237,7 +237,7 @@ TEST_F(MeasureWindow, NoAnemometer) {
   EXPECT_EQ(f->core().station().conditions.Vyk_WindCondition, 1);
   EXPECT_DOUBLE_EQ(f->core().station().unit.Value_Wind, 0);
   EXPECT_EQ(f->core().station().unit.WindAverageBuffer, (std::vector<double>{0, 0, 0, 0}));
-  expectBar(f->runFrame()->BarWindSpeed, QString(), QString(), kGrey);
+  expectBar(f->cycleView().runFrame().BarWindSpeed, QString(), QString(), kGrey);
 }
 
 // ------------------------------------------------- humidity and pressure
@@ -253,12 +253,12 @@ TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   EXPECT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
   EXPECT_EQ(f->core().station().safety.Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
-  for (QLabel* l : {f->runFrame()->BarAtmPres[0], f->runFrame()->BarAtmPres[1]}) {
+  for (QLabel* l : {f->cycleView().runFrame().BarAtmPres[0], f->cycleView().runFrame().BarAtmPres[1]}) {
     EXPECT_EQ(l->text(), QString());
     EXPECT_EQ(backColourOf(l), kGrey);
   }
-  EXPECT_EQ(f->runFrame()->BarAtmPres[2]->text(), QStringLiteral("Normal"));
-  EXPECT_EQ(backColourOf(f->runFrame()->BarAtmPres[2]), 0xA0A001u);
+  EXPECT_EQ(f->cycleView().runFrame().BarAtmPres[2]->text(), QStringLiteral("Normal"));
+  EXPECT_EQ(backColourOf(f->cycleView().runFrame().BarAtmPres[2]), 0xA0A001u);
 }
 
 // ------------------------------------------------------------- dead link
@@ -279,12 +279,12 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   // Humidity and pressure have no reading to judge: their levels stand.
   EXPECT_EQ(f->core().station().conditions.Vyk_HumidityCondition, 2);
   EXPECT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
-  for (const auto* bar : {&f->runFrame()->BarCloud, &f->runFrame()->BarRain, &f->runFrame()->BarDay, &f->runFrame()->BarWindSpeed}) {
+  for (const auto* bar : {&f->cycleView().runFrame().BarCloud, &f->cycleView().runFrame().BarRain, &f->cycleView().runFrame().BarDay, &f->cycleView().runFrame().BarWindSpeed}) {
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
     EXPECT_EQ((*bar)[1]->text(), QStringLiteral("Unknown"));
     for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
-  EXPECT_EQ(backColourOf(f->runFrame()->BarWindGust), kUnknown);
+  EXPECT_EQ(backColourOf(f->cycleView().runFrame().BarWindGust), kUnknown);
   EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
@@ -297,33 +297,33 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
 TEST_F(MeasureWindow, CorrectionFactorsShownWhileTheCorrectionIsOn) {
   auto fieldsHidden = [&] {
     std::vector<bool> hidden;
-    for (auto* w : {f->setupDevice()->CloudTempK1, f->setupDevice()->CloudTempK2, f->setupDevice()->CloudTempK3, f->setupDevice()->CloudTempK4, f->setupDevice()->CloudTempK5, f->setupDevice()->CloudTempK6,
-                    f->setupDevice()->CloudTempK7})
+    for (auto* w : {f->settingsPanel().setupDevice().CloudTempK1, f->settingsPanel().setupDevice().CloudTempK2, f->settingsPanel().setupDevice().CloudTempK3, f->settingsPanel().setupDevice().CloudTempK4, f->settingsPanel().setupDevice().CloudTempK5, f->settingsPanel().setupDevice().CloudTempK6,
+                    f->settingsPanel().setupDevice().CloudTempK7})
       hidden.push_back(w->isHidden());
     for (int slot : {27, 28, 29, 30, 5, 32, 33}) {
-      EXPECT_NE(f->setupDevice()->Label8[slot], nullptr) << slot;
-      if (f->setupDevice()->Label8[slot]) hidden.push_back(f->setupDevice()->Label8[slot]->isHidden());
+      EXPECT_NE(f->settingsPanel().setupDevice().Label8[slot], nullptr) << slot;
+      if (f->settingsPanel().setupDevice().Label8[slot]) hidden.push_back(f->settingsPanel().setupDevice().Label8[slot]->isHidden());
     }
     return hidden;
   };
-  EXPECT_EQ(f->setupDevice()->Label8[27]->text(), QStringLiteral("K1"));
-  EXPECT_EQ(f->setupDevice()->Label8[33]->text(), QStringLiteral("K7"));
+  EXPECT_EQ(f->settingsPanel().setupDevice().Label8[27]->text(), QStringLiteral("K1"));
+  EXPECT_EQ(f->settingsPanel().setupDevice().Label8[33]->text(), QStringLiteral("K7"));
   f->CloudTempSet(false);
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, true));
-  EXPECT_EQ(f->setupDevice()->Label8[24]->text(), QString());
+  EXPECT_EQ(f->settingsPanel().setupDevice().Label8[24]->text(), QString());
   f->ToggleCloudTempFactors();
   EXPECT_TRUE(f->settingsModel().flag(QStringLiteral("CloudTempFactor")));
   EXPECT_EQ(fieldsHidden(), std::vector<bool>(14, false));
-  EXPECT_EQ(f->setupDevice()->Label8[24]->text(), QStringLiteral("Factors"));
+  EXPECT_EQ(f->settingsPanel().setupDevice().Label8[24]->text(), QStringLiteral("Factors"));
 }
 
 TEST_F(MeasureWindow, ClearedDisplayIsBlankOnGrey) {
   cycle(Cycle{});
   f->cycleView().ClearMeasureDisplay();
-  for (const auto* bar : {&f->runFrame()->BarCloud, &f->runFrame()->BarRain, &f->runFrame()->BarDay, &f->runFrame()->BarWindSpeed, &f->runFrame()->BarRH, &f->runFrame()->BarAtmPres})
+  for (const auto* bar : {&f->cycleView().runFrame().BarCloud, &f->cycleView().runFrame().BarRain, &f->cycleView().runFrame().BarDay, &f->cycleView().runFrame().BarWindSpeed, &f->cycleView().runFrame().BarRH, &f->cycleView().runFrame().BarAtmPres})
     expectBar(*bar, QString(), QString(), kGrey);
-  EXPECT_TRUE(f->devicePage()->LblSkyIRTemp->text().isEmpty());
-  EXPECT_TRUE(f->runFrame()->BarTemperature[0]->text().isEmpty());
+  EXPECT_TRUE(f->cycleView().devicePage().LblSkyIRTemp->text().isEmpty());
+  EXPECT_TRUE(f->cycleView().runFrame().BarTemperature[0]->text().isEmpty());
 }
 
 // ------------------------------------------ with the program's own defaults
@@ -333,7 +333,7 @@ class DefaultSettings : public ::testing::Test {
   void SetUp() override {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = vyk::test::loadedWindow();
-    f->setupNetwork()->NBRole[0]->setChecked(true);
+    f->outputsView().setupNetwork().NBRole[0]->setChecked(true);
     auto& u = f->core().station().unit;
     u.FirmwareMajor = 5;
     u.FirmwareMinor = 8;
@@ -380,12 +380,12 @@ TEST_F(DefaultSettings, ClearAndOvercastNightsWithTheCorrection) {
   EXPECT_NEAR(f->core().station().readings.Value_Cloud, -25 - (3.3 + 0.04 * std::exp(1.0)), 0.01);
   EXPECT_EQ(conditions(), QStringLiteral("Clear Dry Dark Calm"));
   EXPECT_NEAR(f->core().station().readings.Value_RainTemp, 10, 0.5);
-  EXPECT_EQ(f->devicePage()->LblVref->text(), QStringLiteral("5.00"));
-  for (QLabel* l : f->runFrame()->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits()->ColorCloud[0]));
+  EXPECT_EQ(f->cycleView().devicePage().LblVref->text(), QStringLiteral("5.00"));
+  for (QLabel* l : f->cycleView().runFrame().BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->settingsPanel().limits().ColorCloud[0]));
   night(5, 10, 2000, 3000);
   EXPECT_EQ(conditions(), QStringLiteral("Overcast Rain Dark Calm"));
-  for (QLabel* l : f->runFrame()->BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->limits()->ColorCloud[2]));
-  for (QLabel* l : f->runFrame()->BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->limits()->ColorRain[2]));
+  for (QLabel* l : f->cycleView().runFrame().BarCloud) EXPECT_EQ(backColourOf(l), backColourOf(f->settingsPanel().limits().ColorCloud[2]));
+  for (QLabel* l : f->cycleView().runFrame().BarRain) EXPECT_EQ(backColourOf(l), backColourOf(f->settingsPanel().limits().ColorRain[2]));
 }
 
 }  // namespace

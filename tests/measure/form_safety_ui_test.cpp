@@ -57,12 +57,12 @@ class FormSafety : public ::testing::Test {
     form_ = std::make_unique<VykNimbrelForm>();
     f().core().alarms().setSteadyClock([this] { return nowMs_; });
     f().device().RS232Settings = QStringLiteral("9600,n,8,1");
-    f().setupDevice()->COMPort->setCurrentIndex(0);
-    f().setupDevice()->PORTTimeout->setValue(2);
-    f().setupNetwork()->NBRole[0]->setChecked(true);
-    f().unsafe()->SWRole[0]->setChecked(true);
-    f().unsafe()->SafeDelayVal->setValue(0);
-    f().setupAlarm()->CloudAlarmDelay->setValue(0);
+    f().settingsPanel().setupDevice().COMPort->setCurrentIndex(0);
+    f().settingsPanel().setupDevice().PORTTimeout->setValue(2);
+    f().outputsView().setupNetwork().NBRole[0]->setChecked(true);
+    f().settingsPanel().unsafe().SWRole[0]->setChecked(true);
+    f().settingsPanel().unsafe().SafeDelayVal->setValue(0);
+    f().safetyView().setupAlarm().CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().core().deviceLink().OpenPort()) << qPrintable(f().core().deviceLink().port().errorString());
     f().core().station().run.IsRunning = true;
     f().core().ResetSafetyForStart();
@@ -117,10 +117,10 @@ class FormSafety : public ::testing::Test {
 };
 
 TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
-  f().unsafe()->CheckRain[2]->setChecked(true);
+  f().settingsPanel().unsafe().CheckRain[2]->setChecked(true);
   evaluate();  // first after Start: clear
   EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
-  EXPECT_EQ(f().runFrame()->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(f().cycleView().runFrame().LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("G"), 1);
 
   setRain();
@@ -128,8 +128,8 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
   evaluate();
   EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
   EXPECT_EQ(f().core().station().safety.Vyk_RainSafe, 2);
-  EXPECT_EQ(f().runFrame()->LblStatus->text(), QStringLiteral("Unsafe"));
-  EXPECT_EQ(test::backColourOf(f().runFrame()->LEDUnsafe), quint32(kColourRed));
+  EXPECT_EQ(f().cycleView().runFrame().LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(test::backColourOf(f().cycleView().runFrame().LEDUnsafe), quint32(kColourRed));
   EXPECT_EQ(f().core().station().unit.Value_Switch, 2);
   nowMs_ += 10'000;
   evaluate();
@@ -138,17 +138,17 @@ TEST_F(FormSafety, RainMakesUnsafeAtOnceAndDrivesTheRelayEveryCycle) {
 
 TEST_F(FormSafety, OnlyATickedBoxMakesItsLevelUnsafe) {
   setRain();
-  f().unsafe()->CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
+  f().settingsPanel().unsafe().CheckRain[2]->setCheckState(Qt::PartiallyChecked);  // greyed: value 2
   evaluate();
   EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
-  f().unsafe()->CheckRain[2]->setCheckState(Qt::Checked);
+  f().settingsPanel().unsafe().CheckRain[2]->setCheckState(Qt::Checked);
   evaluate();
   EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
 }
 
 TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
-  f().unsafe()->SWRole[1]->setChecked(true);
-  f().unsafe()->CheckRain[2]->setChecked(true);
+  f().settingsPanel().unsafe().SWRole[1]->setChecked(true);
+  f().settingsPanel().unsafe().CheckRain[2]->setChecked(true);
   setRain();
   evaluate();
   EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
@@ -163,7 +163,7 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   EXPECT_EQ(f().core().station().unit.Value_Switch, 1);
 
   // With the decision driving the relay, SetSwitch does nothing.
-  f().unsafe()->SWRole[0]->setChecked(true);
+  f().settingsPanel().unsafe().SWRole[0]->setChecked(true);
   f().core().alarms().setSwitch(2);
   settleLink();
   EXPECT_EQ(count("H"), 1);
@@ -175,11 +175,11 @@ TEST_F(FormSafety, ScriptsRunOncePerChangeWithoutAShell) {
   const QString marker = test::tempRoot() + QStringLiteral("/marker.txt");
   writeScript(folder, QStringLiteral("on unsafe.sh"), QStringLiteral("UNSAFE"), marker);
   writeScript(folder, QStringLiteral("on safe.sh"), QStringLiteral("SAFE"), marker);
-  f().setupScript()->ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
+  f().settingsPanel().setupScript().ScriptFileUNSAFE->setText(QStringLiteral("on unsafe.sh"));
   f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-  f().setupScript()->ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
+  f().settingsPanel().setupScript().ScriptFileSAFE->setText(QStringLiteral("on safe.sh"));
   f().settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
-  f().unsafe()->CheckRain[2]->setChecked(true);
+  f().settingsPanel().unsafe().CheckRain[2]->setChecked(true);
 
   setRain();
   evaluate();  // grey indicator after Start: a change
@@ -216,8 +216,8 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
   f().settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   int runs = 0;
   for (const auto& c : cases) {
-    f().setupScript()->ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
-    f().setupScript()->ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
+    f().settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
+    f().settingsPanel().setupScript().ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
     QString codes;
     EXPECT_FALSE(f().core().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
@@ -225,7 +225,7 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
     ++runs;
     ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
     EXPECT_EQ(markerLines(marker).last(), c.word);
-    EXPECT_TRUE(f().runFrame()->LblSafetyProblem->text().isEmpty()) << qPrintable(f().runFrame()->LblSafetyProblem->text());
+    EXPECT_TRUE(f().cycleView().runFrame().LblSafetyProblem->text().isEmpty()) << qPrintable(f().cycleView().runFrame().LblSafetyProblem->text());
   }
 }
 
@@ -248,15 +248,15 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("#!/bin/sh\n");
     }
-    f().statusLines()->StatusBar->clear();
-    f().setupScript()->ScriptFileUNSAFE->setText(c.file);
+    f().cycleView().statusLines().StatusBar->clear();
+    f().settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.file);
     f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
     f().core().alarms().runSafetyScript(true);
     if (c.status.isEmpty()) {
-      EXPECT_TRUE(f().statusLines()->StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
+      EXPECT_TRUE(f().cycleView().statusLines().StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
     } else {
-      EXPECT_TRUE(f().statusLines()->StatusBar->text().startsWith(c.status)) << qPrintable(f().statusLines()->StatusBar->text());
-      EXPECT_TRUE(f().runFrame()->LblSafetyProblem->text().startsWith(c.status));
+      EXPECT_TRUE(f().cycleView().statusLines().StatusBar->text().startsWith(c.status)) << qPrintable(f().cycleView().statusLines().StatusBar->text());
+      EXPECT_TRUE(f().cycleView().runFrame().LblSafetyProblem->text().startsWith(c.status));
     }
   }
 }
@@ -271,14 +271,14 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   evaluate();
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
-  EXPECT_FALSE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   EXPECT_TRUE(f().core().alarms().TimerAlarmAjo.isActive());
   EXPECT_EQ(f().core().station().safety.SoundingAlarmCode, QStringLiteral("R2"));
 
   setClear();
   evaluate();
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   EXPECT_FALSE(f().core().alarms().TimerAlarmAjo.isActive());
   EXPECT_TRUE(f().core().station().safety.SoundingAlarmCode.isEmpty());
 }
@@ -291,23 +291,23 @@ TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
   ASSERT_TRUE(playing());
 
   // Stop Alarm: silence while the same alarm stays the chosen one.
-  QTest::mouseClick(f().runFrame()->ButtStopAlarm, Qt::LeftButton);
+  QTest::mouseClick(f().cycleView().runFrame().ButtStopAlarm, Qt::LeftButton);
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   evaluate();
   EXPECT_FALSE(playing());
 
   // Suspend, then release the suspension: the alarm sounds again at the next
   // evaluation.
-  f().setupAlarm()->SuspendSoundAlarm->setChecked(true);
+  f().safetyView().setupAlarm().SuspendSoundAlarm->setChecked(true);
   evaluate();
   EXPECT_FALSE(playing());
-  f().setupAlarm()->SuspendSoundAlarm->setChecked(false);
+  f().safetyView().setupAlarm().SuspendSoundAlarm->setChecked(false);
   evaluate();
   EXPECT_TRUE(playing());
 
   // Ticking the box stops the sound at once.
-  f().setupAlarm()->SuspendSoundAlarm->setChecked(true);
+  f().safetyView().setupAlarm().SuspendSoundAlarm->setChecked(true);
   EXPECT_FALSE(playing());
 }
 
@@ -352,13 +352,13 @@ TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
 TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
   f().core().alarms().alarmStart(wav);
-  EXPECT_FALSE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_FALSE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   ASSERT_TRUE(waitUntil([&] { return !playing(); }));
   // The watcher's ticks, without waiting a second for each; the player sees
   // the end of the sound within its next look (the guard only stops a hang).
   EXPECT_TRUE(waitUntil([&] {
     f().core().alarms().TimerAlarmAjo_Timer();
-    return f().runFrame()->ButtStopAlarm->isHidden();
+    return f().cycleView().runFrame().ButtStopAlarm->isHidden();
   }));
   EXPECT_FALSE(f().core().alarms().TimerAlarmAjo.isActive());
 }
@@ -379,32 +379,32 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   f().core().EvaluateSafety();
   settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
-  EXPECT_EQ(f().statusLines()->StatusBar->text(), report);
+  EXPECT_EQ(f().cycleView().statusLines().StatusBar->text(), report);
   settleLink();
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   // The link's replies rewrite the status line; the report stays in view.
-  EXPECT_EQ(f().runFrame()->LblSafetyProblem->text(), report);
-  EXPECT_FALSE(f().runFrame()->LblSafetyProblem->isHidden());
+  EXPECT_EQ(f().cycleView().runFrame().LblSafetyProblem->text(), report);
+  EXPECT_FALSE(f().cycleView().runFrame().LblSafetyProblem->isHidden());
 
   // Not repeated at every cycle.
-  f().statusLines()->StatusBar->clear();
+  f().cycleView().statusLines().StatusBar->clear();
   f().core().EvaluateSafety();
   settleSound();
-  EXPECT_TRUE(f().statusLines()->StatusBar->text().isEmpty());
+  EXPECT_TRUE(f().cycleView().statusLines().StatusBar->text().isEmpty());
   settleLink();
 
   // A sound that plays again clears the report.
   f().core().alarms().alarmStart(good);
-  EXPECT_TRUE(f().runFrame()->LblSafetyProblem->isHidden());
+  EXPECT_TRUE(f().cycleView().runFrame().LblSafetyProblem->isHidden());
 }
 
 TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   const QString wav = writeWav(QStringLiteral("cloud.wav"), 20);
-  f().unsafe()->CheckRain[2]->setChecked(true);
-  f().unsafe()->CheckCloud[1]->setChecked(true);
+  f().settingsPanel().unsafe().CheckRain[2]->setChecked(true);
+  f().settingsPanel().unsafe().CheckCloud[1]->setChecked(true);
   f().settingsModel().setValue(QStringLiteral("AlarmCloud(1).Tag"), wav + QStringLiteral("|repeat"));
-  f().setupAlarm()->AlarmCloud[1]->setChecked(true);
+  f().safetyView().setupAlarm().AlarmCloud[1]->setChecked(true);
   f().settingsModel().setValue(QStringLiteral("CloudAlarmDelay.Value"), 600);
   EXPECT_EQ(qRound(f().settingsModel().number(QStringLiteral("CloudAlarmDelay.Value"))), 600);
 
@@ -414,7 +414,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
     f().core().EvaluateSafety();
-    EXPECT_EQ(f().statusLines()->StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
+    EXPECT_EQ(f().cycleView().statusLines().StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
     EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
     EXPECT_EQ(f().core().station().safety.Vyk_CloudSafe, 1);
@@ -428,7 +428,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
 }
 
 TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
-  TaggedCheckBox* box = f().setupAlarm()->AlarmCloud[0];
+  TaggedCheckBox* box = f().safetyView().setupAlarm().AlarmCloud[0];
   f().show();
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_FALSE(box->isChecked());
@@ -443,7 +443,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   const QString earlier = writeWav(QStringLiteral("earlier.wav"), 20);
   f().show();
   // The decision sounded the rain alarm; then the communication alarm sounds.
-  TaggedCheckBox* box = f().setupAlarm()->AlarmRain[2];
+  TaggedCheckBox* box = f().safetyView().setupAlarm().AlarmRain[2];
   test::armRainAlarm(f(), earlier + QStringLiteral("|repeat"));
   setRain();
   evaluate();
@@ -477,7 +477,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
 
   // Cancel on a box without a sound leaves it unticked and without pictures.
   f().safetyView().setSoundChooserOpener([](TaggedCheckBox*) {});
-  TaggedCheckBox* other = f().setupAlarm()->AlarmDay[0];
+  TaggedCheckBox* other = f().safetyView().setupAlarm().AlarmDay[0];
   other->setChecked(true);
   f().safetyView().SetAlarmIcons(other, false);
   QTest::mouseClick(other, Qt::RightButton);
@@ -507,8 +507,8 @@ TEST_F(FormSafety, RightClickOnEveryAlarmBoxOpensTheChooserForIt) {
   const QString wav = writeWav(QStringLiteral("box sound.wav"), 1);
   f().resize(900, 700);
   f().show();
-  for (TaggedCheckBox* box : {f().setupAlarm()->AlarmCloud[0], f().setupAlarm()->AlarmRain[1], f().setupAlarm()->AlarmWind[2], f().setupAlarm()->AlarmDay[0],
-                              f().setupAlarm()->AlarmHumidity[1], f().setupAlarm()->AlarmPressure[2], f().setupAlarm()->AlarmCom}) {
+  for (TaggedCheckBox* box : {f().safetyView().setupAlarm().AlarmCloud[0], f().safetyView().setupAlarm().AlarmRain[1], f().safetyView().setupAlarm().AlarmWind[2], f().safetyView().setupAlarm().AlarmDay[0],
+                              f().safetyView().setupAlarm().AlarmHumidity[1], f().safetyView().setupAlarm().AlarmPressure[2], f().safetyView().setupAlarm().AlarmCom}) {
     SCOPED_TRACE(box->objectName().toStdString());
     f().settingsBinding().writeSettingOf(box, SettingKind::Text, wav + QStringLiteral("|repeat"));
     QString shown;
@@ -542,7 +542,7 @@ TEST_F(FormSafety, APlayingAlarmIsNotRestartedWhileTheChooserIsOpen) {
   ASSERT_TRUE(playing());
   ASSERT_EQ(openedSound(), alarm);
 
-  rightClickWithChooser(f(), f().setupAlarm()->AlarmCloud[0], [&](VykSoundForm& chooser) {
+  rightClickWithChooser(f(), f().safetyView().setupAlarm().AlarmCloud[0], [&](VykSoundForm& chooser) {
     chooser.FileName->setText(preview);
     chooser.ButtPlay->click();
     EXPECT_TRUE(playing());
@@ -583,19 +583,19 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
 
   automation::HasControl(f().automation(), true, QStringLiteral("Client has control"));
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(f().unsafe()->CheckRain[0]->isHidden());
-  EXPECT_FALSE(f().unsafe()->LblLocalControl->isHidden());
-  EXPECT_EQ(f().unsafe()->LblLocalControl->text(), QStringLiteral("Client has control"));
+  EXPECT_TRUE(f().settingsPanel().unsafe().CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().settingsPanel().unsafe().LblLocalControl->isHidden());
+  EXPECT_EQ(f().settingsPanel().unsafe().LblLocalControl->text(), QStringLiteral("Client has control"));
   automation::SetUnSafe(f().automation(), false);  // the client's decision
   const int relayBefore = count("H") + count("G");
   evaluate();
   EXPECT_FALSE(f().core().station().safety.Value_Unsafe);
-  EXPECT_EQ(f().runFrame()->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(f().cycleView().runFrame().LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(count("H") + count("G"), relayBefore);
   EXPECT_FALSE(playing());
 
   automation::HasControl(f().automation(), false, QString());
-  EXPECT_FALSE(f().unsafe()->CheckRain[0]->isHidden());
+  EXPECT_FALSE(f().settingsPanel().unsafe().CheckRain[0]->isHidden());
   evaluate();
   EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
 }
@@ -603,14 +603,14 @@ TEST_F(FormSafety, ClientInControlHoldsTheDecision) {
 // The heater's duty reaches the unit and its message the heater line (the law
 // itself, in ºC and ºF, is the station's: station_safety_unit_test.cpp).
 TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
-  f().setupDevice()->HeatTemp[0]->setValue(0);
-  f().setupDevice()->HeatTemp[1]->setValue(20);
-  f().setupDevice()->HeatDelta[0]->setValue(5);
-  f().setupDevice()->HeatDelta[1]->setValue(5);
-  f().setupDevice()->HeatImpTemp->setValue(10);
-  f().setupDevice()->HeatImpDuration->setValue(60);
-  f().setupDevice()->HeatImpCycle->setValue(600);
-  f().setupDevice()->HeatMinValue->setValue(10);
+  f().settingsPanel().setupDevice().HeatTemp[0]->setValue(0);
+  f().settingsPanel().setupDevice().HeatTemp[1]->setValue(20);
+  f().settingsPanel().setupDevice().HeatDelta[0]->setValue(5);
+  f().settingsPanel().setupDevice().HeatDelta[1]->setValue(5);
+  f().settingsPanel().setupDevice().HeatImpTemp->setValue(10);
+  f().settingsPanel().setupDevice().HeatImpDuration->setValue(60);
+  f().settingsPanel().setupDevice().HeatImpCycle->setValue(600);
+  f().settingsPanel().setupDevice().HeatMinValue->setValue(10);
   f().core().station().readings.Value_Temp = 10;
   f().core().station().readings.Value_RainTemp = 10;
   f().core().station().unit.Value_RainHeat = 0.5;
@@ -619,31 +619,31 @@ TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
   f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
-  EXPECT_EQ(f().statusLines()->LblHeating->text(), QStringLiteral(" Heating UP"));
+  EXPECT_EQ(f().cycleView().statusLines().LblHeating->text(), QStringLiteral(" Heating UP"));
 }
 
 TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
-  f().setupDevice()->HeatTemp[0]->setValue(0);
-  f().setupDevice()->HeatTemp[1]->setValue(20);
-  f().setupDevice()->HeatDelta[0]->setValue(6);
-  f().setupDevice()->HeatDelta[1]->setValue(4);
-  f().setupDevice()->HeatMinValue->setValue(45);
-  EXPECT_EQ(f().setupDevice()->HeatMinValue->Value(), 30);  // kept at 30 or below
+  f().settingsPanel().setupDevice().HeatTemp[0]->setValue(0);
+  f().settingsPanel().setupDevice().HeatTemp[1]->setValue(20);
+  f().settingsPanel().setupDevice().HeatDelta[0]->setValue(6);
+  f().settingsPanel().setupDevice().HeatDelta[1]->setValue(4);
+  f().settingsPanel().setupDevice().HeatMinValue->setValue(45);
+  EXPECT_EQ(f().settingsPanel().setupDevice().HeatMinValue->Value(), 30);  // kept at 30 or below
   f().core().station().readings.Value_Temp = 10;
   f().core().station().readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().core().station().unit.Value_RainHeat = 0;
   f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
-  EXPECT_EQ(f().statusLines()->LblHeating->text(), QStringLiteral("  "));
+  EXPECT_EQ(f().cycleView().statusLines().LblHeating->text(), QStringLiteral("  "));
 
-  f().setupNetwork()->NBRole[1]->setChecked(true);
-  f().statusLines()->LblHeating->setText(QStringLiteral("untouched"));
+  f().outputsView().setupNetwork().NBRole[1]->setChecked(true);
+  f().cycleView().statusLines().LblHeating->setText(QStringLiteral("untouched"));
   nowMs_ += 10'000;
   f().core().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P').size(), 1u);
-  EXPECT_EQ(f().statusLines()->LblHeating->text(), QStringLiteral("untouched"));
+  EXPECT_EQ(f().cycleView().statusLines().LblHeating->text(), QStringLiteral("untouched"));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct StartStop : LinkWindowTest {
     startUnit();
     storeQuickLink();
     store("Electrical", "Initiliazed", QStringLiteral("2"));
-    loadWindow([](VykNimbrelForm& f) { f.setupDevice()->CheckStartApp->setChecked(true); },
-               [](VykNimbrelForm& f) { f.setupDevice()->HeatOffValue->setValue(50); });
+    loadWindow([](VykNimbrelForm& f) { f.settingsPanel().setupDevice().CheckStartApp->setChecked(true); },
+               [](VykNimbrelForm& f) { f.settingsPanel().setupDevice().HeatOffValue->setValue(50); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, startBudgetMs()));
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -62,9 +62,9 @@ TEST_F(StartStop, StopWritesTheHeaterOffCommandAndClosesThePort) {
   EXPECT_FALSE(form->core().deviceLink().port().isOpen());
   EXPECT_FALSE(form->core().station().run.IsRunning);
   EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive());
-  EXPECT_FALSE(form->runFrame()->ButtSTART->isHidden());
-  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
-  EXPECT_TRUE(form->runFrame()->ButtStop->isEnabled());
+  EXPECT_FALSE(form->cycleView().runFrame().ButtSTART->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isEnabled());
 }
 
 TEST_F(StartStop, StopDuringACycleSendsTheHeaterCommandNextAndDropsTheRest) {
@@ -98,7 +98,7 @@ TEST_F(StartStop, StartDeviceHidesTheStopButton) {
   ASSERT_EQ(form->core().station().run.COMNoUsers, 0);
   form->core().cycle().Start_Device();
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, startBudgetMs()));
-  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isHidden());
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
 }
@@ -109,7 +109,7 @@ TEST_F(StartStop, StartDuringAStopRunsOnceTheStopHasEnded) {
   form->core().cycle().Start_Device();  // not running any more: a Start, which waits
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
   EXPECT_TRUE(form->core().cycle().TimerCommOn.isActive()) << "started after the stop";
-  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isHidden()) << "a start by Start_Device hides the Stop button";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
   EXPECT_TRUE(form->core().station().run.IsRunning);
@@ -166,8 +166,8 @@ TEST_F(StartStop, StartDeviceHidesTheStopButtonWithoutClients) {
   ASSERT_EQ(form->core().station().run.COMNoUsers, 0);
   form->core().cycle().Start_Device();
   ASSERT_TRUE(form->core().cycle().TimerCommOn.isActive());
-  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
-  EXPECT_TRUE(form->runFrame()->ButtSTART->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtSTART->isHidden());
 }
 
 // When the last client leaves, the run frame offers the one button that fits
@@ -203,18 +203,18 @@ TEST_F(StartStop, TheLastClientLeavingShowsOnlyTheButtonThatFitsTheDevice) {
         ASSERT_TRUE(waitIdle()) << c.what;
         break;
     }
-    EXPECT_TRUE(form->runFrame()->ButtStop->isHidden()) << c.what << ": no Stop while the client is there";
+    EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isHidden()) << c.what << ": no Stop while the client is there";
     automation::RegisterUsers(form->automation(), -1);
-    EXPECT_EQ(form->runFrame()->ButtSTART->isHidden(), c.runningAfter) << c.what;
-    EXPECT_EQ(form->runFrame()->ButtStop->isHidden(), !c.runningAfter) << c.what;
-    EXPECT_TRUE(form->runFrame()->ButtStop->isEnabled()) << c.what;
+    EXPECT_EQ(form->cycleView().runFrame().ButtSTART->isHidden(), c.runningAfter) << c.what;
+    EXPECT_EQ(form->cycleView().runFrame().ButtStop->isHidden(), !c.runningAfter) << c.what;
+    EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isEnabled()) << c.what;
   }
   // The button shown does what it says.
-  form->runFrame()->ButtStop->click();
+  form->cycleView().runFrame().ButtStop->click();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().stopping(); }, stopBudgetMs()));
   EXPECT_FALSE(form->core().station().run.IsRunning);
-  EXPECT_FALSE(form->runFrame()->ButtSTART->isHidden());
-  EXPECT_TRUE(form->runFrame()->ButtStop->isHidden());
+  EXPECT_FALSE(form->cycleView().runFrame().ButtSTART->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStop->isHidden());
 }
 
 struct Initialisation : LinkWindowTest {
@@ -252,23 +252,23 @@ TEST_F(Initialisation, FirstUseMasterInitializeStoresTheChoicesAndIdentifiesTheU
   loadWindow();
   ASSERT_TRUE(QTest::qWaitFor([this] { return driver.done() && !form->core().cycle().initializationRunning() && form->core().station().deviceInitialized() == 2; }, startBudgetMs()));
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
-  EXPECT_TRUE(form->setupNetwork()->NBRole[0]->isChecked());
-  EXPECT_EQ(form->setupDevice()->COMPort->currentText(), QStringLiteral("COM2"));
-  for (QLabel* l : {form->setupNetwork()->LblNetPath, form->setupNetwork()->LblPathName, form->setupGraph()->GraphImagePath, form->setupNetwork()->LblPathNameCCDAP4})
+  EXPECT_TRUE(form->outputsView().setupNetwork().NBRole[0]->isChecked());
+  EXPECT_EQ(form->settingsPanel().setupDevice().COMPort->currentText(), QStringLiteral("COM2"));
+  for (QLabel* l : {form->outputsView().setupNetwork().LblNetPath, form->outputsView().setupNetwork().LblPathName, form->graphsView().setupGraph().GraphImagePath, form->outputsView().setupNetwork().LblPathNameCCDAP4})
     EXPECT_EQ(l->text(), shared) << qPrintable(l->objectName());
   EXPECT_EQ(form->settingsModel().text(QStringLiteral("NetPathMaster")), shared);
   // Identified: version, serial number, anemometer; the port stays open.
   EXPECT_TRUE(form->core().station().run.IsRunning);
-  EXPECT_EQ(form->devicePage()->lblVersion->text(), QStringLiteral("5.71"));
-  EXPECT_EQ(form->devicePage()->lblSerial->text(), QStringLiteral("1234"));
+  EXPECT_EQ(form->cycleView().devicePage().lblVersion->text(), QStringLiteral("5.71"));
+  EXPECT_EQ(form->cycleView().devicePage().lblSerial->text(), QStringLiteral("1234"));
   EXPECT_TRUE(form->core().station().unit.IsWindPresent);
-  EXPECT_FALSE(form->limits()->WindLimit[0]->isHidden());
-  EXPECT_TRUE(form->devicePage()->Label17->isHidden());
-  EXPECT_TRUE(form->runFrame()->WarningCOMPort->isHidden());
-  auto* warning = qobject_cast<QLabel*>(form->runFrame()->WarningCOMPort);
+  EXPECT_FALSE(form->settingsPanel().limits().WindLimit[0]->isHidden());
+  EXPECT_TRUE(form->cycleView().devicePage().Label17->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().WarningCOMPort->isHidden());
+  auto* warning = qobject_cast<QLabel*>(form->cycleView().runFrame().WarningCOMPort);
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->text(), QStringLiteral("Program checking COM port"));
-  EXPECT_TRUE(form->runFrame()->ButtSTART->isEnabled());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtSTART->isEnabled());
   // The serial number asked once more after the identification; its
   // reply, like every serial-number reply, stores state 1.
   EXPECT_TRUE(QTest::qWaitFor([this] { return unit->commands().back() == "K"; }, exchangesBudgetMs(2)));
@@ -349,7 +349,7 @@ TEST_F(Initialisation, RemoteAnswerCyclesWithoutAPortAndDefersAStartAskedMeanwhi
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{kMasterQuestion});
   EXPECT_EQ(form->core().station().deviceInitialized(), 1);
-  EXPECT_TRUE(form->setupNetwork()->NBRole[1]->isChecked());
+  EXPECT_TRUE(form->outputsView().setupNetwork().NBRole[1]->isChecked());
   ASSERT_TRUE(form->core().cycle().TimerCommOn.isActive()) << "the deferred Start ran";
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -370,7 +370,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   storeQuickLink();
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
   driver.then([](QWidget* m) { ModalDriver::click(qobject_cast<VykInitialForm*>(m)->ButtOK); });
-  loadWindow([](VykNimbrelForm& f) { f.setupDevice()->CheckStartApp->setChecked(true); });
+  loadWindow([](VykNimbrelForm& f) { f.settingsPanel().setupDevice().CheckStartApp->setChecked(true); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && form->core().cycle().TimerCommOn.isActive(); }, startBudgetMs()));
   holdPeriodTimer();
   ASSERT_TRUE(waitIdle());
@@ -380,7 +380,7 @@ TEST_F(Initialisation, StartOptionAfterTheIdentificationReadsWithoutATimeOut) {
   ASSERT_GE(all.size(), 3u);
   EXPECT_EQ(Commands(all.end() - 3, all.end()), (Commands{"z", "B", "K"}));
   EXPECT_EQ(runPeriod(), fullCycle(5, true, true, true));
-  EXPECT_EQ(form->devicePage()->LblRS232Errors->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->cycleView().devicePage().LblRS232Errors->text(), QStringLiteral("0"));
   EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0);
   EXPECT_EQ(form->core().station().deviceInitialized(), 1) << "every serial-number reply stores 1";
 }

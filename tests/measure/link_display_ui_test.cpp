@@ -39,7 +39,7 @@ class LinkDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     f = std::make_unique<VykNimbrelForm>();
-    f->runFrame()->FrameRun->show();
+    f->cycleView().runFrame().FrameRun->show();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     QCoreApplication::processEvents();
@@ -52,34 +52,34 @@ class LinkDisplay : public ::testing::Test {
 TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   const ReplyEffect set{ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("  56.5 "), 0};
   f->cycleView().showReplyEffect(set);
-  EXPECT_EQ(f->devicePage()->LblRH->text(), QStringLiteral("56.5"));
+  EXPECT_EQ(f->cycleView().devicePage().LblRH->text(), QStringLiteral("56.5"));
   // The unit's page in front, so that its labels are drawn, and drawn once.
-  EventCounter drawn(f->devicePage()->LblRH, QEvent::Paint);
-  f->SSTab1()->setCurrentWidget(f->devicePage());
+  EventCounter drawn(f->cycleView().devicePage().LblRH, QEvent::Paint);
+  f->shellView().SSTab1().setCurrentWidget(&f->cycleView().devicePage());
   QTRY_VERIFY(drawn.count > 0);
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  EventCounter paints(f->devicePage()->LblRH, QEvent::Paint);
+  EventCounter paints(f->cycleView().devicePage().LblRH, QEvent::Paint);
   for (int i = 0; i < 5; ++i) {
     f->cycleView().showReplyEffect(set);
     QCoreApplication::processEvents();
   }
   EXPECT_EQ(paints.count, 0);
-  EXPECT_EQ(f->devicePage()->LblRH->text(), QStringLiteral("56.5"));
+  EXPECT_EQ(f->cycleView().devicePage().LblRH->text(), QStringLiteral("56.5"));
   f->cycleView().showReplyEffect({ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("57.0"), 0});
-  EXPECT_EQ(f->devicePage()->LblRH->text(), QStringLiteral("57.0"));
+  EXPECT_EQ(f->cycleView().devicePage().LblRH->text(), QStringLiteral("57.0"));
   QTRY_VERIFY(paints.count > 0);
 }
 
 TEST_F(LinkDisplay, TheBufferLengthEndsWithTheLastLengthWithoutRedoingTheLayout) {
-  EventCounter layouts(f->runFrame()->FrameRun, QEvent::LayoutRequest);
+  EventCounter layouts(f->cycleView().runFrame().FrameRun, QEvent::LayoutRequest);
   // A reply arriving a character at a time, then cut into a block.
   for (int length : {1, 2, 3, 9, 10, 11, 14, 0, 1, 2, 3, 120, 1234}) {
     f->cycleView().ShowBufferLength(length);
     QCoreApplication::processEvents();
   }
-  QTRY_COMPARE(f->runFrame()->LblBuffer->text(), QStringLiteral("1234"));
+  QTRY_COMPARE(f->cycleView().runFrame().LblBuffer->text(), QStringLiteral("1234"));
   f->cycleView().ShowBufferLength(0);
-  QTRY_COMPARE(f->runFrame()->LblBuffer->text(), QString());
+  QTRY_COMPARE(f->cycleView().runFrame().LblBuffer->text(), QString());
   QCoreApplication::processEvents();
   EXPECT_EQ(layouts.count, 0);
 }

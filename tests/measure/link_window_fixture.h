@@ -94,9 +94,9 @@ struct LinkWindowTest : ::testing::Test, StoredLinkSettings {
     form = std::make_unique<VykNimbrelForm>();
     if (beforeLoad) beforeLoad(*form);
     form->Form_Load();
-    form->limits()->UnknownRS232NoError->setValue(2);
-    form->limits()->UnknownNoReading->setValue(3);
-    form->limits()->WindLimit[2]->setValue(150);
+    form->settingsPanel().limits().UnknownRS232NoError->setValue(2);
+    form->settingsPanel().limits().UnknownNoReading->setValue(3);
+    form->settingsPanel().limits().WindLimit[2]->setValue(150);
     if (beforeInit) beforeInit(*form);
   }
 

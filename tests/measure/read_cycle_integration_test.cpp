@@ -48,8 +48,8 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
   EXPECT_EQ(unit->commands(), (Commands{"z", "B", "K"}));
   EXPECT_TRUE(form->core().station().run.IsRunning);
   EXPECT_TRUE(steps.isEmpty()) << "no readings from the version cycle";
-  EXPECT_EQ(form->devicePage()->lblVersion->text(), QStringLiteral("5.82"));
-  EXPECT_EQ(form->devicePage()->lblSerial->text(), QStringLiteral("1234"));
+  EXPECT_EQ(form->cycleView().devicePage().lblVersion->text(), QStringLiteral("5.82"));
+  EXPECT_EQ(form->cycleView().devicePage().lblSerial->text(), QStringLiteral("1234"));
 
   // The anemometer is learnt from this cycle's first answer, after its
   // commands were queued: its speed is asked at the end of the cycle, so that
@@ -65,11 +65,11 @@ TEST_F(ReadCycle, StartsByItselfAsksTheVersionFirstThenTheFullSetInOrder) {
   EXPECT_EQ(finishCommands[1][0], 'P');
   EXPECT_EQ(steps, (QStringList{"UpdateSupplyVoltage", "conversions", "EvaluateSafety", "ControlRainHeater", "graphs",
                                 "counters", "WriteRecordLine", "WriteNetDataFile", "WriteOutputFiles"}));
-  EXPECT_EQ(form->devicePage()->LblPECReading->text(), QStringLiteral("2"));
+  EXPECT_EQ(form->cycleView().devicePage().LblPECReading->text(), QStringLiteral("2"));
   EXPECT_TRUE(form->core().station().run.Vyk_DataReady);
   EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0);
   EXPECT_EQ(form->core().station().unit.samples.SkyIR.count, 5);
-  EXPECT_TRUE(form->devicePage()->LblReadCycle->text().endsWith(QStringLiteral(" s")));
+  EXPECT_TRUE(form->cycleView().devicePage().LblReadCycle->text().endsWith(QStringLiteral(" s")));
 }
 
 TEST_F(ReadCycle, FirmwareGatesHumidityAndPressure) {
@@ -140,7 +140,7 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   startRunning();
   runPeriod();
   runPeriod();
-  const QString pecBefore = form->devicePage()->LblPECReading->text();
+  const QString pecBefore = form->cycleView().devicePage().LblPECReading->text();
   steps.clear();
   sim::Faults silent;
   silent.silent = true;
@@ -155,7 +155,7 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   EXPECT_FALSE(form->core().station().cycle.SamplesForcedUnknown);
   EXPECT_FALSE(steps.contains(QStringLiteral("EvaluateSafety")));
   EXPECT_FALSE(steps.contains(QStringLiteral("conversions")));
-  EXPECT_EQ(form->statusLines()->StatusBar->text(), QStringLiteral("Serial comm. OFF (1) - check Cable and Power"));
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral("Serial comm. OFF (1) - check Cable and Power"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return unit->commands().size() > before + 1 && unit->commands().back() == "z"; },
                               exchangesBudgetMs(1)))
       << "the reopened port is probed";
@@ -179,8 +179,8 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   EXPECT_EQ(form->core().station().cycle.DayUnknownCount, 5);
   EXPECT_EQ(steps, (QStringList{"conversions", "EvaluateSafety", "graphs", "WriteRecordLine", "WriteNetDataFile",
                                 "WriteOutputFiles"}));
-  EXPECT_EQ(form->devicePage()->LblPECReading->text(), pecBefore) << "failed cycles are not readings";
-  EXPECT_EQ(form->devicePage()->LblRS232Errors->text(), QStringLiteral("2"));
+  EXPECT_EQ(form->cycleView().devicePage().LblPECReading->text(), pecBefore) << "failed cycles are not readings";
+  EXPECT_EQ(form->cycleView().devicePage().LblRS232Errors->text(), QStringLiteral("2"));
 
   // The unit speaks again: the pending probe's time-out reopens once more,
   // the answer clears the fault, and the cycles resume.
@@ -193,7 +193,7 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
   EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0);
   EXPECT_FALSE(form->core().station().cycle.SamplesForcedUnknown);
   EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
-  EXPECT_EQ(form->devicePage()->LblPECReading->text(), QString::number(pecBefore.toInt() + 1));
+  EXPECT_EQ(form->cycleView().devicePage().LblPECReading->text(), QString::number(pecBefore.toInt() + 1));
 }
 
 TEST_F(ReadCycle, APortThatIsGoneIsAFailedCycleEveryPeriodUntilItComesBack) {
@@ -232,9 +232,9 @@ TEST_F(ReadCycle, ReadingPeriodIsClampedAndRounded) {
   loadWindow();
   const std::pair<double, int> cases[] = {{5, 10}, {75, 60}, {30, 30}, {10, 10}, {60, 60}, {0, 10}};
   for (auto [entered, kept] : cases) {
-    form->setupDevice()->RefreshPeriod->setValue(entered);
+    form->settingsPanel().setupDevice().RefreshPeriod->setValue(entered);
     EXPECT_EQ(form->core().station().cycle.CyclePeriodMs, kept * 1000) << entered;
-    EXPECT_EQ(form->setupDevice()->RefreshPeriod->Value(), kept) << entered;
+    EXPECT_EQ(form->settingsPanel().setupDevice().RefreshPeriod->Value(), kept) << entered;
   }
 }
 
@@ -253,8 +253,8 @@ TEST_F(ReadCycle, ScriptFilesMissingAreReported) {
   form->settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
   form->settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   for (const Case& c : cases) {
-    form->setupScript()->ScriptFileUNSAFE->setText(c.unsafeName);
-    form->setupScript()->ScriptFileSAFE->setText(c.safeName);
+    form->settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.unsafeName);
+    form->settingsPanel().setupScript().ScriptFileSAFE->setText(c.safeName);
     QString status = QStringLiteral("x");
     EXPECT_EQ(form->core().CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
     EXPECT_EQ(status, QStringLiteral("x") + c.codes);
@@ -266,19 +266,19 @@ TEST_F(ReadCycle, RightClickOnTheReadingsCounterAsksBeforeResetting) {
   form->core().cycle().TimerInitialization.stop();
   auto release = [this](Qt::MouseButton button) {
     QMouseEvent e(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(form->devicePage()->LblPECReading, &e);
+    QApplication::sendEvent(form->cycleView().devicePage().LblPECReading, &e);
   };
   for (const char* reply : {"No", "Yes"}) {
-    form->devicePage()->LblPECReading->setText(QStringLiteral("41"));
+    form->cycleView().devicePage().LblPECReading->setText(QStringLiteral("41"));
     ModalDriver driver;
     driver.then([&](QWidget* m) { ModalDriver::answer(m, QString::fromLatin1(reply)); });
     release(Qt::RightButton);
     ASSERT_TRUE(driver.done());
     EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Reset counter ?")});
-    EXPECT_EQ(form->devicePage()->LblPECReading->text(), QString::fromLatin1(std::string(reply) == "Yes" ? "0" : "41"));
+    EXPECT_EQ(form->cycleView().devicePage().LblPECReading->text(), QString::fromLatin1(std::string(reply) == "Yes" ? "0" : "41"));
   }
   release(Qt::LeftButton);  // no question
-  EXPECT_EQ(form->devicePage()->LblPECReading->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->cycleView().devicePage().LblPECReading->text(), QStringLiteral("0"));
 }
 
 }  // namespace

@@ -77,26 +77,26 @@ struct SafetyCycle : LinkWindowTest {
   // overcast, rain, strong wind and daylight are unsafe; wet, cloudy, humidity
   // and pressure levels are not. No cloud delay, no suspended sounds.
   void setSafetyControls() {
-    form->limits()->UnKnownUnsafe->setChecked(true);
+    form->settingsPanel().limits().UnKnownUnsafe->setChecked(true);
     auto set = [](CheckTriple& boxes, bool l1, bool l2, bool l3) {
       boxes[0]->setChecked(l1);
       boxes[1]->setChecked(l2);
       boxes[2]->setChecked(l3);
     };
-    set(form->unsafe()->CheckCloud, false, false, true);
-    set(form->unsafe()->CheckRain, false, false, true);
-    set(form->unsafe()->CheckWind, false, false, true);
-    set(form->unsafe()->CheckDay, false, false, true);
-    set(form->unsafe()->CheckHumidity, false, false, false);
-    set(form->unsafe()->CheckPressure, false, false, false);
-    for (AlarmTriple* t : {&form->setupAlarm()->AlarmCloud, &form->setupAlarm()->AlarmRain, &form->setupAlarm()->AlarmWind, &form->setupAlarm()->AlarmDay,
-                           &form->setupAlarm()->AlarmHumidity, &form->setupAlarm()->AlarmPressure})
+    set(form->settingsPanel().unsafe().CheckCloud, false, false, true);
+    set(form->settingsPanel().unsafe().CheckRain, false, false, true);
+    set(form->settingsPanel().unsafe().CheckWind, false, false, true);
+    set(form->settingsPanel().unsafe().CheckDay, false, false, true);
+    set(form->settingsPanel().unsafe().CheckHumidity, false, false, false);
+    set(form->settingsPanel().unsafe().CheckPressure, false, false, false);
+    for (AlarmTriple* t : {&form->safetyView().setupAlarm().AlarmCloud, &form->safetyView().setupAlarm().AlarmRain, &form->safetyView().setupAlarm().AlarmWind, &form->safetyView().setupAlarm().AlarmDay,
+                           &form->safetyView().setupAlarm().AlarmHumidity, &form->safetyView().setupAlarm().AlarmPressure})
       for (TaggedCheckBox* b : *t) b->setChecked(false);
-    form->setupAlarm()->SuspendSoundAlarm->setChecked(false);
-    form->setupAlarm()->CloudAlarmDelay->setValue(0);
-    form->unsafe()->SafeDelayVal->setValue(0);
-    form->setupNetwork()->NBRole[0]->setChecked(true);
-    form->unsafe()->SWRole[0]->setChecked(true);
+    form->safetyView().setupAlarm().SuspendSoundAlarm->setChecked(false);
+    form->safetyView().setupAlarm().CloudAlarmDelay->setValue(0);
+    form->settingsPanel().unsafe().SafeDelayVal->setValue(0);
+    form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
+    form->settingsPanel().unsafe().SWRole[0]->setChecked(true);
   }
 
   // One period, the decision's clock advanced before it.
@@ -125,12 +125,12 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   clear.ambientTemp = 10;
   clear.rainFrequency = kClear;
   startRunning(clear);
-  form->setupScript()->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
+  form->settingsPanel().setupScript().ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
   form->settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-  form->setupScript()->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
+  form->settingsPanel().setupScript().ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
   form->settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
   test::armRainAlarm(*form, wav + QStringLiteral("|repeat"));
-  form->unsafe()->SafeDelayVal->setValue(60);
+  form->settingsPanel().unsafe().SafeDelayVal->setValue(60);
 
   // Clear: SAFE from the first decision after Start, relay opened.
   period(10'000);
@@ -138,7 +138,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   ASSERT_EQ(form->core().station().conditions.Vyk_RainCondition, 1) << "dry sensor";
   ASSERT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1) << "clear sky";
   EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->runFrame()->LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_EQ(form->cycleView().runFrame().LblStatus->text(), QStringLiteral("Safe"));
   EXPECT_EQ(relayCommand(), "G");
   EXPECT_FALSE(playing());
   // The SAFE script of the first decision after Start.
@@ -151,14 +151,14 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, 3);
   EXPECT_EQ(form->core().station().safety.Vyk_RainSafe, 2);
   EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->runFrame()->LblStatus->text(), QStringLiteral("Unsafe"));
+  EXPECT_EQ(form->cycleView().runFrame().LblStatus->text(), QStringLiteral("Unsafe"));
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_EQ(form->core().station().unit.Value_Switch, 2);
   EXPECT_EQ(unit->scenario().relay, sim::kRelayClosed);
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
   EXPECT_EQ(form->core().station().safety.SoundingAlarmCode, QStringLiteral("R2"));
-  EXPECT_FALSE(form->runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_FALSE(form->cycleView().runFrame().ButtStopAlarm->isHidden());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 2; }, 5000));
 
   // Still raining: the relay is driven again, nothing else starts again.
@@ -172,24 +172,24 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   period(10'000);
   EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, 1);
   EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->runFrame()->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
+  EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 60 s"));
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_FALSE(playing()) << "the rain alarm's cause has gone";
   period(30'000);
   EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->runFrame()->SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 30 s"));
+  EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), QStringLiteral("SAFE condition delayed by 30 s"));
   EXPECT_EQ(form->core().station().safety.SafeDelayWait, 30);
   EXPECT_EQ(relayCommand(), "H");
   EXPECT_EQ(markerLines(marker).size(), 2) << "no script while waiting";
 
   period(30'000);
   EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->runFrame()->LblStatus->text(), QStringLiteral("Safe"));
-  EXPECT_TRUE(form->runFrame()->SafeDelayMsg->text().isEmpty());
+  EXPECT_EQ(form->cycleView().runFrame().LblStatus->text(), QStringLiteral("Safe"));
+  EXPECT_TRUE(form->cycleView().runFrame().SafeDelayMsg->text().isEmpty());
   EXPECT_EQ(relayCommand(), "G");
   EXPECT_EQ(form->core().station().unit.Value_Switch, 1);
   EXPECT_FALSE(playing());
-  EXPECT_TRUE(form->runFrame()->ButtStopAlarm->isHidden());
+  EXPECT_TRUE(form->cycleView().runFrame().ButtStopAlarm->isHidden());
   EXPECT_TRUE(form->core().station().safety.SoundingAlarmCode.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 3; }, 5000));
 
@@ -220,12 +220,12 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
   s.rainFrequency = kClear;
   store("Window", "CloudTempFactor", QStringLiteral("True"));
   startRunning(s, false, [&](VykNimbrelForm& f) {
-    f.setupScript()->ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
+    f.settingsPanel().setupScript().ScriptFileUNSAFE->setText(QStringLiteral("unsafe.sh"));
     f.settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-    f.setupScript()->ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
+    f.settingsPanel().setupScript().ScriptFileSAFE->setText(QStringLiteral("safe.sh"));
     f.settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), folder);
     f.settingsModel().setValue(QStringLiteral("AlarmCloud(2).Tag"), wav);
-    f.setupAlarm()->AlarmCloud[2]->setChecked(true);
+    f.safetyView().setupAlarm().AlarmCloud[2]->setChecked(true);
   });
   ASSERT_TRUE(form->settingsModel().flag(QStringLiteral("CloudTempFactor")));
 
@@ -241,11 +241,11 @@ TEST_F(SafetyCycle, UnitWithoutHumidityOrPressureSensorIsSafeFromTheFirstCycle) 
     EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1) << "sky " << form->core().station().readings.Value_Cloud;
     EXPECT_LT(form->core().station().readings.Value_Cloud, -25) << "corrected with this cycle's ambient temperature";
     EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
-    EXPECT_EQ(form->runFrame()->LblStatus->text(), QStringLiteral("Safe"));
+    EXPECT_EQ(form->cycleView().runFrame().LblStatus->text(), QStringLiteral("Safe"));
     EXPECT_FALSE(playing());
     EXPECT_TRUE(openedSound().isEmpty()) << "an alarm was started";
-    expectBlank(form->runFrame()->BarRH, "BarRH");
-    expectBlank(form->runFrame()->BarAtmPres, "BarAtmPres");
+    expectBlank(form->cycleView().runFrame().BarRH, "BarRH");
+    expectBlank(form->cycleView().runFrame().BarAtmPres, "BarAtmPres");
   }
   const auto all = unit->commands();
   EXPECT_EQ(std::count(all.begin(), all.end(), std::string("H")), 0) << "the relay was closed";
@@ -269,14 +269,14 @@ TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
   s.heaterDuty = 511;     // the unit reports 0.4995
   startRunning(s, fahrenheit);
   // 0 and 20 ºC breakpoints, 5 ºC above ambient at both.
-  form->setupDevice()->HeatTemp[0]->setValue(fahrenheit ? 32 : 0);
-  form->setupDevice()->HeatTemp[1]->setValue(fahrenheit ? 68 : 20);
-  form->setupDevice()->HeatDelta[0]->setValue(fahrenheit ? 9 : 5);
-  form->setupDevice()->HeatDelta[1]->setValue(fahrenheit ? 9 : 5);
-  form->setupDevice()->HeatImpTemp->setValue(fahrenheit ? 18 : 10);
-  form->setupDevice()->HeatImpDuration->setValue(60);
-  form->setupDevice()->HeatImpCycle->setValue(600);
-  form->setupDevice()->HeatMinValue->setValue(10);
+  form->settingsPanel().setupDevice().HeatTemp[0]->setValue(fahrenheit ? 32 : 0);
+  form->settingsPanel().setupDevice().HeatTemp[1]->setValue(fahrenheit ? 68 : 20);
+  form->settingsPanel().setupDevice().HeatDelta[0]->setValue(fahrenheit ? 9 : 5);
+  form->settingsPanel().setupDevice().HeatDelta[1]->setValue(fahrenheit ? 9 : 5);
+  form->settingsPanel().setupDevice().HeatImpTemp->setValue(fahrenheit ? 18 : 10);
+  form->settingsPanel().setupDevice().HeatImpDuration->setValue(60);
+  form->settingsPanel().setupDevice().HeatImpCycle->setValue(600);
+  form->settingsPanel().setupDevice().HeatMinValue->setValue(10);
 
   struct Step {
     double advanceMs;
@@ -311,7 +311,7 @@ TEST_P(HeaterCycle, DutyCommandsFollowTheLawFromTheUnitsRainSensorTemperature) {
     period(st.advanceMs);
     EXPECT_NEAR(form->core().station().readings.Value_RainTemp, fahrenheit ? st.rainSensorTemp * 9 / 5 + 32 : st.rainSensorTemp, 0.3);
     EXPECT_EQ(heaterCommand(), st.command);
-    EXPECT_EQ(form->statusLines()->LblHeating->text(), QString::fromLatin1(st.message));
+    EXPECT_EQ(form->cycleView().statusLines().LblHeating->text(), QString::fromLatin1(st.message));
   }
 }
 

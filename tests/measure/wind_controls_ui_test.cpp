@@ -20,7 +20,7 @@ class WindControls : public ::testing::Test {
   void SetUp() override {
     f = std::make_unique<VykNimbrelForm>();
     f->program().FreeImageAvailable = true;
-    f->setupNetwork()->NBRole[0]->setChecked(true);
+    f->outputsView().setupNetwork().NBRole[0]->setChecked(true);
   }
   void TearDown() override {
     f.reset();
@@ -95,7 +95,7 @@ TEST_F(WindControls, NoticeAndCaptionTexts) {
 
 // The averaging field belongs to the installation that reads the unit.
 TEST_F(WindControls, RemoteRoleHidesTheAveragingField) {
-  f->setupNetwork()->NBRole[1]->setChecked(true);
+  f->outputsView().setupNetwork().NBRole[1]->setChecked(true);
   showWind(true);
   for (const char* name : {"CalcWindAvg", "Label13", "Label8(36)"}) {
     SCOPED_TRACE(name);

@@ -34,13 +34,13 @@ class FormGraphs : public testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<VykNimbrelForm>();
-    form->setupDevice()->RefreshPeriod->setValue(10);
-    form->setupGraph()->GraphFreq->setValue(1);
-    form->setupGraph()->GraphNoPoints->setValue(20);
+    form->settingsPanel().setupDevice().RefreshPeriod->setValue(10);
+    form->graphsView().setupGraph().GraphFreq->setValue(1);
+    form->graphsView().setupGraph().GraphNoPoints->setValue(20);
     imageDir = tempRoot() + QStringLiteral("/images");
     ASSERT_TRUE(QDir().mkpath(imageDir));
     form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir);
-    setCheckBoxValue(form->setupGraph()->ImageType, 1);
+    setCheckBoxValue(form->graphsView().setupGraph().ImageType, 1);
     for (GraphKind kind : kGraphKinds) {
       setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 1);
       setCheckBoxValue(form->graphsView().graphImageBox(kind), 0);
@@ -77,14 +77,14 @@ TEST_F(FormGraphs, TimingEntriesAreClampedAndGiveTheSpan) {
       {10, 1, 5000, 1, 2000, "20000", "05 h 33 m 20 s"},
   };
   for (const auto& c : cases) {
-    form->setupDevice()->RefreshPeriod->setValue(c.period);
-    form->setupGraph()->GraphFreq->setValue(c.freq);
-    form->setupGraph()->GraphNoPoints->setValue(c.points);
+    form->settingsPanel().setupDevice().RefreshPeriod->setValue(c.period);
+    form->graphsView().setupGraph().GraphFreq->setValue(c.freq);
+    form->graphsView().setupGraph().GraphNoPoints->setValue(c.points);
     EXPECT_EQ(form->core().station().cycle.GraphEveryCycles, c.everyCycles);
-    EXPECT_EQ(form->setupGraph()->GraphFreq->Value(), c.everyCycles);
-    EXPECT_EQ(form->setupGraph()->GraphNoPoints->Value(), c.capacity);
-    EXPECT_EQ(form->setupGraph()->GraphSpan->text(), QString::fromLatin1(c.span));
-    EXPECT_EQ(form->setupGraph()->GraphSpanDesc->text(), QString::fromLatin1(c.description));
+    EXPECT_EQ(form->graphsView().setupGraph().GraphFreq->Value(), c.everyCycles);
+    EXPECT_EQ(form->graphsView().setupGraph().GraphNoPoints->Value(), c.capacity);
+    EXPECT_EQ(form->graphsView().setupGraph().GraphSpan->text(), QString::fromLatin1(c.span));
+    EXPECT_EQ(form->graphsView().setupGraph().GraphSpanDesc->text(), QString::fromLatin1(c.description));
   }
 }
 
@@ -127,23 +127,23 @@ TEST_F(FormGraphs, TimingSettingsReachTheStationFromEveryWriter) {
       if (c.writer == Writer::Model || c.writer == Writer::SilentField) {
         // The fields may tell nobody of the value they are given: the model
         // is where the graphs take it from.
-        const QSignalBlocker silentFreq(c.writer == Writer::SilentField ? f->setupGraph()->GraphFreq : nullptr);
-        const QSignalBlocker silentPoints(c.writer == Writer::SilentField ? f->setupGraph()->GraphNoPoints : nullptr);
+        const QSignalBlocker silentFreq(c.writer == Writer::SilentField ? f->graphsView().setupGraph().GraphFreq : nullptr);
+        const QSignalBlocker silentPoints(c.writer == Writer::SilentField ? f->graphsView().setupGraph().GraphNoPoints : nullptr);
         f->settingsModel().setValue(freq, c.freq);
         f->settingsModel().setValue(points, c.points);
       } else {
-        f->setupGraph()->GraphFreq->setValue(c.freq);
-        f->setupGraph()->GraphNoPoints->setValue(c.points);
+        f->graphsView().setupGraph().GraphFreq->setValue(c.freq);
+        f->graphsView().setupGraph().GraphNoPoints->setValue(c.points);
       }
     }
     SettingsModel& m = f->settingsModel();
     EXPECT_EQ(f->core().station().cycle.GraphEveryCycles, c.everyCycles);
     EXPECT_EQ(m.number(freq), c.everyCycles);
-    EXPECT_EQ(f->setupGraph()->GraphFreq->Value(), c.everyCycles);
+    EXPECT_EQ(f->graphsView().setupGraph().GraphFreq->Value(), c.everyCycles);
     EXPECT_EQ(m.number(points), c.capacity);
-    EXPECT_EQ(f->setupGraph()->GraphNoPoints->Value(), c.capacity);
+    EXPECT_EQ(f->graphsView().setupGraph().GraphNoPoints->Value(), c.capacity);
     const double span = m.number(QStringLiteral("RefreshPeriod.Value")) * c.everyCycles * c.capacity;
-    EXPECT_EQ(f->setupGraph()->GraphSpan->text(), graphSpanNumberText(span));
+    EXPECT_EQ(f->graphsView().setupGraph().GraphSpan->text(), graphSpanNumberText(span));
     m.setValue(QStringLiteral("GraphCloudGenerate.Value"), 1);
     f->core().station().cycle.GraphPointDue = true;
     f->graphsView().UpdateCloudGraph();
@@ -157,9 +157,9 @@ TEST_F(FormGraphs, NewCapacityEmptiesEveryStoreAndTheSameKeepsThem) {
   for (GraphKind kind : kGraphKinds) ASSERT_EQ(form->core().station().graphStore(kind).count(), 3) << qPrintable(graphTag(kind));
   form->core().station().cycle.GraphCycleCount = 4;
   form->core().outputs().setRecordSkipCount(3);
-  form->setupGraph()->GraphNoPoints->setValue(20);
+  form->graphsView().setupGraph().GraphNoPoints->setValue(20);
   EXPECT_EQ(form->core().station().graphStore(GraphKind::Pressure).count(), 3) << "the same capacity keeps the points";
-  form->setupGraph()->GraphNoPoints->setValue(30);
+  form->graphsView().setupGraph().GraphNoPoints->setValue(30);
   for (GraphKind kind : kGraphKinds) {
     EXPECT_TRUE(form->core().station().graphStore(kind).isEmpty()) << qPrintable(graphTag(kind));
     EXPECT_EQ(form->core().station().graphStore(kind).first(), 0);
@@ -177,16 +177,16 @@ TEST_F(FormGraphs, UpdateConditions) {
   EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).count(), 2);
   EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).valueAt(2), -17);
   EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).timeAt(2), 45000.5);
-  EXPECT_FALSE(form->graphs()->GraphCloud->image().isNull()) << "the picture was not drawn";
+  EXPECT_FALSE(form->graphsView().graphs().GraphCloud->image().isNull()) << "the picture was not drawn";
 
   form->core().station().cycle.GraphPointDue = false;
   form->graphsView().UpdateCloudGraph();
   EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).count(), 2) << "no point due";
   form->core().station().cycle.GraphPointDue = true;
-  setCheckBoxValue(form->setupGraph()->GraphRainGenerate, 2);
+  setCheckBoxValue(form->graphsView().setupGraph().GraphRainGenerate, 2);
   form->graphsView().UpdateRainGraph();
   EXPECT_TRUE(form->core().station().graphStore(GraphKind::Rain).isEmpty()) << "a greyed on/off box adds no point";
-  EXPECT_FALSE(form->graphs()->GraphRain->isHidden());
+  EXPECT_FALSE(form->graphsView().graphs().GraphRain->isHidden());
   form->core().station().unit.HumiditySensorState = 0;
   form->core().station().unit.PressureSensorState = 0;
   updateAll();
@@ -209,12 +209,12 @@ TEST_F(FormGraphs, ImagesAreWrittenUnderTheirNames) {
     ASSERT_FALSE(written.isNull()) << qPrintable(path);
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), form->graphsView().graphPicture(kind)->image()) << qPrintable(path);
   }
-  EXPECT_TRUE(form->statusLines()->StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->statusLines()->StatusBar2->text());
+  EXPECT_TRUE(form->cycleView().statusLines().StatusBar2->text().trimmed().isEmpty()) << qPrintable(form->cycleView().statusLines().StatusBar2->text());
 
   // JPEG with a trailing separator on the folder.
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), imageDir + QLatin1Char('/'));
-  setCheckBoxValue(form->setupGraph()->ImageType, 0);
-  form->setupGraph()->ImageQuality[1]->setChecked(true);
+  setCheckBoxValue(form->graphsView().setupGraph().ImageType, 0);
+  form->graphsView().setupGraph().ImageQuality[1]->setChecked(true);
   EXPECT_EQ(form->core().graphs().ImageSaveFlags(), 256);
   form->graphsView().UpdateWindGraph();
   EXPECT_TRUE(QFileInfo::exists(imageDir + QStringLiteral("/Vyk_ImageWindCond.jpg")));
@@ -226,8 +226,8 @@ TEST_F(FormGraphs, AGraphIsDrawnWhenItsPageShowsOrItsImageIsWritten) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
   form->program().FreeImageAvailable = true;
   setCheckBoxValue(form->graphsView().graphImageBox(GraphKind::Humidity), 1);
-  form->SSTab1()->setCurrentWidget(form->graphs());
-  form->graphs()->SSTab2->setCurrentWidget(form->graphs()->GraphCloud->parentWidget());
+  form->shellView().SSTab1().setCurrentWidget(&form->graphsView().graphs());
+  form->graphsView().graphs().SSTab2->setCurrentWidget(form->graphsView().graphs().GraphCloud->parentWidget());
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   StationGraphs& graphs = form->core().graphs();
@@ -239,16 +239,16 @@ TEST_F(FormGraphs, AGraphIsDrawnWhenItsPageShowsOrItsImageIsWritten) {
     for (GraphKind kind : {GraphKind::Rain, GraphKind::Day, GraphKind::Temp, GraphKind::Pressure})
       EXPECT_TRUE(graphs.pictureDue(kind)) << qPrintable(graphTag(kind)) << " drawn on a page not shown";
   }
-  form->graphs()->SSTab2->setCurrentWidget(form->graphs()->GraphRain->parentWidget());
+  form->graphsView().graphs().SSTab2->setCurrentWidget(form->graphsView().graphs().GraphRain->parentWidget());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !graphs.pictureDue(GraphKind::Rain); })) << "not drawn when its page showed";
-  EXPECT_EQ(form->graphs()->GraphRain->image(), graphs.picture(GraphKind::Rain));
+  EXPECT_EQ(form->graphsView().graphs().GraphRain->image(), graphs.picture(GraphKind::Rain));
   EXPECT_TRUE(graphs.pictureDue(GraphKind::Day));
 }
 
 TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   ASSERT_TRUE(platform::FreeImageLibrary::initialise());
   form->program().FreeImageAvailable = true;
-  setCheckBoxValue(form->setupGraph()->GraphCloudImage, 1);
+  setCheckBoxValue(form->graphsView().setupGraph().GraphCloudImage, 1);
   const struct {
     const char* what;
     QString folder;
@@ -261,28 +261,28 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    form->statusLines()->ShowStatus2(QString(), 0);
+    form->cycleView().statusLines().ShowStatus2(QString(), 0);
     form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), c.folder);
     if (!c.loaded) platform::FreeImageLibrary::deinitialise();
     const int before = form->core().station().graphStore(GraphKind::Cloud).count();
     form->graphsView().UpdateCloudGraph();
-    EXPECT_EQ(form->statusLines()->StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
+    EXPECT_EQ(form->cycleView().statusLines().StatusBar2->text().trimmed(), QString::fromLatin1(c.code));
     EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).count(), before + (before ? 1 : 2)) << "the point is kept";
     platform::FreeImageLibrary::initialise();
   }
   EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Vyk_Image*")}).isEmpty()) << "written into the working folder";
   // The image library switched off: no file and no code.
   form->program().FreeImageAvailable = false;
-  form->statusLines()->ShowStatus2(QString(), 0);
+  form->cycleView().statusLines().ShowStatus2(QString(), 0);
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QString());
   form->graphsView().UpdateCloudGraph();
-  EXPECT_TRUE(form->statusLines()->StatusBar2->text().trimmed().isEmpty());
+  EXPECT_TRUE(form->cycleView().statusLines().StatusBar2->text().trimmed().isEmpty());
 }
 
 TEST_F(FormGraphs, OnOffBoxesShowTheGraphAndItsImageBox) {
   for (GraphKind kind : kGraphKinds) {
     SCOPED_TRACE(qPrintable(graphTag(kind)));
-    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->graphs()->GraphWind) : form->graphsView().graphPicture(kind);
+    QWidget* picture = kind == GraphKind::Wind ? static_cast<QWidget*>(form->graphsView().graphs().GraphWind) : form->graphsView().graphPicture(kind);
     setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
     setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 0);
     EXPECT_TRUE(picture->isHidden());
@@ -352,28 +352,28 @@ TEST_F(FormGraphs, TemperatureLimitsOpenerUpdatesOnlyWhileRunning) {
     form->settingsModel().setValue(QStringLiteral("GraphTempMax"), 40);
     return true;
   });
-  release(form->graphs()->GraphTemp, Qt::LeftButton);
+  release(form->graphsView().graphs().GraphTemp, Qt::LeftButton);
   EXPECT_EQ(opened, 0);
-  release(form->graphs()->GraphTemp, Qt::RightButton);
+  release(form->graphsView().graphs().GraphTemp, Qt::RightButton);
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(form->core().station().graphStore(GraphKind::Temp).isEmpty()) << "stopped: no update";
   form->core().station().run.IsRunning = true;
-  release(form->graphs()->LblMore, Qt::LeftButton);
+  release(form->graphsView().graphs().LblMore, Qt::LeftButton);
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(form->core().station().graphStore(GraphKind::Temp).count(), 2);
   form->core().station().run.IsRunning = false;
 }
 
 TEST_F(FormGraphs, ImageTypeShowsTheQualitiesForJpeg) {
-  form->setupGraph()->ImageQuality[2]->setChecked(true);
-  setCheckBoxValue(form->setupGraph()->ImageType, 1);
-  EXPECT_EQ(form->setupGraph()->Label7[15]->text(), QStringLiteral("Image PNG"));
-  for (auto* q : form->setupGraph()->ImageQuality) EXPECT_TRUE(q->isHidden());
+  form->graphsView().setupGraph().ImageQuality[2]->setChecked(true);
+  setCheckBoxValue(form->graphsView().setupGraph().ImageType, 1);
+  EXPECT_EQ(form->graphsView().setupGraph().Label7[15]->text(), QStringLiteral("Image PNG"));
+  for (auto* q : form->graphsView().setupGraph().ImageQuality) EXPECT_TRUE(q->isHidden());
   EXPECT_EQ(form->core().graphs().ImageSaveFlags(), 0);
-  setCheckBoxValue(form->setupGraph()->ImageType, 0);
-  EXPECT_EQ(form->setupGraph()->Label7[15]->text(), QStringLiteral("Image JPEG"));
-  for (auto* q : form->setupGraph()->ImageQuality) EXPECT_FALSE(q->isHidden());
-  EXPECT_TRUE(form->setupGraph()->ImageQuality[2]->isChecked());
+  setCheckBoxValue(form->graphsView().setupGraph().ImageType, 0);
+  EXPECT_EQ(form->graphsView().setupGraph().Label7[15]->text(), QStringLiteral("Image JPEG"));
+  for (auto* q : form->graphsView().setupGraph().ImageQuality) EXPECT_FALSE(q->isHidden());
+  EXPECT_TRUE(form->graphsView().setupGraph().ImageQuality[2]->isChecked());
   EXPECT_EQ(form->core().graphs().ImageSaveFlags(), 512);
 }
 

@@ -49,10 +49,10 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 // The window's own decision from the levels in place, as the cycle makes it,
 // without its debug lines in the record.
 void decide(VykNimbrelForm& f) {
-  const bool debug = f.setupNetwork()->chkDebug->isChecked();
-  f.setupNetwork()->chkDebug->setChecked(false);
+  const bool debug = f.outputsView().setupNetwork().chkDebug->isChecked();
+  f.outputsView().setupNetwork().chkDebug->setChecked(false);
   f.core().EvaluateSafety();
-  f.setupNetwork()->chkDebug->setChecked(debug);
+  f.outputsView().setupNetwork().chkDebug->setChecked(debug);
 }
 
 // The sample reading of the outputs golden files, put into the window: a
@@ -90,9 +90,9 @@ void fillClear(VykNimbrelForm& f) {
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
   // Every safety value 1, SAFE: no level is ticked unsafe.
-  for (CheckTriple* boxes : {&f.unsafe()->CheckCloud, &f.unsafe()->CheckRain, &f.unsafe()->CheckWind, &f.unsafe()->CheckDay, &f.unsafe()->CheckHumidity, &f.unsafe()->CheckPressure})
+  for (CheckTriple* boxes : {&f.settingsPanel().unsafe().CheckCloud, &f.settingsPanel().unsafe().CheckRain, &f.settingsPanel().unsafe().CheckWind, &f.settingsPanel().unsafe().CheckDay, &f.settingsPanel().unsafe().CheckHumidity, &f.settingsPanel().unsafe().CheckPressure})
     for (QCheckBox* box : *boxes) box->setChecked(false);
-  f.unsafe()->SafeDelayVal->setValue(0);
+  f.settingsPanel().unsafe().SafeDelayVal->setValue(0);
   // A running device after a good cycle: the files say SAFE only with such a
   // cycle behind it.
   f.core().station().run.IsRunning = true;
@@ -122,8 +122,8 @@ void fillWet(VykNimbrelForm& f) {
   f.core().station().conditions.Vyk_RainCondition = 3;
   f.core().station().conditions.Vyk_CloudCondition = 3;
   // Rain and cloud safety values 2, UNSAFE.
-  f.unsafe()->CheckRain[2]->setChecked(true);
-  f.unsafe()->CheckCloud[2]->setChecked(true);
+  f.settingsPanel().unsafe().CheckRain[2]->setChecked(true);
+  f.settingsPanel().unsafe().CheckCloud[2]->setChecked(true);
   decide(f);
   f.core().station().readings.Value_Cloud = -1234.56;
   f.core().station().unit.Value_RainHeat = 0.6;
@@ -145,14 +145,14 @@ class FormOutputs : public testing::Test {
     ASSERT_TRUE(QDir().mkpath(recordDir));
     ASSERT_TRUE(QDir().mkpath(dataDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
-    form->setupNetwork()->FileName->setText(QStringLiteral("night"));
-    form->setupNetwork()->SaveFreq->setValue(1);
+    form->outputsView().setupNetwork().FileName->setText(QStringLiteral("night"));
+    form->outputsView().setupNetwork().SaveFreq->setValue(1);
     form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
-    form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
-    form->setupNetwork()->NBRole[0]->setChecked(true);
+    form->outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
+    form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
     // The golden files' speed unit (km/h), selected as the settings load
     // selects it.
-    form->setupDevice()->UnitsSpeed[0]->setChecked(true);
+    form->settingsPanel().setupDevice().UnitsSpeed[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
     form->core().outputs().setClock([ms] { return ms; });
     fillClear(*form);
@@ -168,19 +168,19 @@ class FormOutputs : public testing::Test {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
-  QString status2() const { return form->statusLines()->StatusBar2->text(); }
+  QString status2() const { return form->cycleView().statusLines().StatusBar2->text(); }
   bool recordControlsEnabled() const {
-    return form->setupNetwork()->FileName->isEnabled() && form->setupNetwork()->ButtPATH->isEnabled() && form->setupNetwork()->ButtFileStructure->isEnabled() &&
-           form->setupNetwork()->SaveFreq->isEnabled() && form->setupNetwork()->LastReadOnly->isEnabled() && form->setupNetwork()->chkDebug->isEnabled();
+    return form->outputsView().setupNetwork().FileName->isEnabled() && form->outputsView().setupNetwork().ButtPATH->isEnabled() && form->outputsView().setupNetwork().ButtFileStructure->isEnabled() &&
+           form->outputsView().setupNetwork().SaveFreq->isEnabled() && form->outputsView().setupNetwork().LastReadOnly->isEnabled() && form->outputsView().setupNetwork().chkDebug->isEnabled();
   }
   bool recordControlsDisabled() const {
-    return !form->setupNetwork()->FileName->isEnabled() && !form->setupNetwork()->ButtPATH->isEnabled() && !form->setupNetwork()->ButtFileStructure->isEnabled() &&
-           !form->setupNetwork()->SaveFreq->isEnabled() && !form->setupNetwork()->LastReadOnly->isEnabled() && !form->setupNetwork()->chkDebug->isEnabled();
+    return !form->outputsView().setupNetwork().FileName->isEnabled() && !form->outputsView().setupNetwork().ButtPATH->isEnabled() && !form->outputsView().setupNetwork().ButtFileStructure->isEnabled() &&
+           !form->outputsView().setupNetwork().SaveFreq->isEnabled() && !form->outputsView().setupNetwork().LastReadOnly->isEnabled() && !form->outputsView().setupNetwork().chkDebug->isEnabled();
   }
   // A read cycle's end as far as these files go; the cycle start clears the
   // second status line first.
   void cycleEnd() {
-    form->statusLines()->ShowStatus2(QString(), 0x800000);
+    form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
     form->core().WriteRecordLine();
     form->core().WriteOutputFiles();
   }
@@ -223,12 +223,12 @@ TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
 }
 
 TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
-  form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("   "));
+  form->outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("   "));
   form->core().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QString());
 
-  form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
+  form->outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QString());
   QDir::setCurrent(dataDir);
   form->core().WriteOutputFiles();
@@ -255,8 +255,8 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
            {std::pair{"default", defaultDataFileColumns()}, std::pair{"edited", editedColumns()}}) {
         form->program().DataFileColumns = table;
         form->setLocale(locale);
-        form->setupNetwork()->NBRole[size_t(role)]->setChecked(true);
-        form->setupNetwork()->chkDebug->setChecked(true);
+        form->outputsView().setupNetwork().NBRole[size_t(role)]->setChecked(true);
+        form->outputsView().setupNetwork().chkDebug->setChecked(true);
         fillClear(*form);
         form->core().Record_Start(false);
         ASSERT_TRUE(form->core().outputs().recordingOn());
@@ -278,12 +278,12 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   writeBytes(recordPath(), "old line\r\n");
   form->core().Record_Start(true);
   EXPECT_TRUE(form->core().outputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork()->RecOption[0]->isChecked());
+  EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
   form->core().WriteRecordLine();
   form->core().Record_Stop();
   EXPECT_FALSE(form->core().outputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork()->RecOption[1]->isChecked());
+  EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 3);
@@ -300,10 +300,10 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
 
   // A blank name refuses the start quietly.
-  form->setupNetwork()->FileName->setText(QStringLiteral("   "));
+  form->outputsView().setupNetwork().FileName->setText(QStringLiteral("   "));
   form->core().Record_Start(true);
   EXPECT_FALSE(form->core().outputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork()->RecOption[1]->isChecked());
+  EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QString());
 }
@@ -318,14 +318,14 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
   for (const auto& c : cases) {
     writeBytes(recordPath(), "old header\r\nold line\r\n");
     auto question = answerNextBox(c.button);
-    form->setupNetwork()->RecOption[0]->setChecked(true);
+    form->outputsView().setupNetwork().RecOption[0]->setChecked(true);
     EXPECT_EQ(*question, QStringLiteral("Append to existing file")) << c.button;
     EXPECT_EQ(form->core().outputs().recordingOn(), c.recording) << c.button;
-    EXPECT_EQ(form->setupNetwork()->RecOption[0]->isChecked(), c.recording) << c.button;
+    EXPECT_EQ(form->outputsView().setupNetwork().RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
     form->core().WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
-    form->setupNetwork()->RecOption[1]->setChecked(true);
+    form->outputsView().setupNetwork().RecOption[1]->setChecked(true);
     EXPECT_FALSE(form->core().outputs().recordingOn());
     EXPECT_TRUE(recordControlsEnabled());
   }
@@ -338,7 +338,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
       box->close();
     }
   });
-  form->setupNetwork()->RecOption[0]->setChecked(true);
+  form->outputsView().setupNetwork().RecOption[0]->setChecked(true);
   QApplication::processEvents();
   EXPECT_FALSE(asked);
   EXPECT_TRUE(form->core().outputs().recordingOn());
@@ -346,7 +346,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
 }
 
 TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
-  form->setupNetwork()->SaveFreq->setValue(3);
+  form->outputsView().setupNetwork().SaveFreq->setValue(3);
   EXPECT_EQ(form->core().outputs().recordEvery(), 3);
   form->core().Record_Start(false);
   QStringList written;
@@ -361,9 +361,9 @@ TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   // The field holds whole numbers of at least 1.
   const std::pair<double, int> values[] = {{0, 1}, {-4, 1}, {2, 2}, {12, 12}};
   for (auto [value, every] : values) {
-    form->setupNetwork()->SaveFreq->setValue(value);
+    form->outputsView().setupNetwork().SaveFreq->setValue(value);
     EXPECT_EQ(form->core().outputs().recordEvery(), every) << value;
-    EXPECT_EQ(form->setupNetwork()->SaveFreq->Value(), every) << value;
+    EXPECT_EQ(form->outputsView().setupNetwork().SaveFreq->Value(), every) << value;
   }
 }
 
@@ -379,12 +379,12 @@ TEST_F(FormOutputs, SaveEveryFollowsTheModel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     {
-      const QSignalBlocker silent(c.silentField ? form->setupNetwork()->SaveFreq : nullptr);
+      const QSignalBlocker silent(c.silentField ? form->outputsView().setupNetwork().SaveFreq : nullptr);
       form->settingsModel().setValue(target, c.value);
     }
     EXPECT_EQ(form->core().outputs().recordEvery(), c.every);
     EXPECT_EQ(form->settingsModel().number(target), c.every);
-    EXPECT_EQ(form->setupNetwork()->SaveFreq->Value(), c.every);
+    EXPECT_EQ(form->outputsView().setupNetwork().SaveFreq->Value(), c.every);
   }
 }
 
@@ -398,7 +398,7 @@ TEST(FormOutputsLoad, TheStoredSaveEveryCountIsTheRecordsAfterTheLoad) {
 }
 
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
-  form->setupNetwork()->LastReadOnly->setChecked(true);
+  form->outputsView().setupNetwork().LastReadOnly->setChecked(true);
   form->core().Record_Start(true);
   ASSERT_TRUE(form->core().outputs().recordingOn());
   EXPECT_TRUE(record().isEmpty());
@@ -411,7 +411,7 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral("\"%1.000\"").arg(reading)));
   }
   // Switched back to normal recording by a client: lines follow on.
-  form->setupNetwork()->LastReadOnly->setChecked(false);
+  form->outputsView().setupNetwork().LastReadOnly->setChecked(false);
   form->core().WriteRecordLine();
   EXPECT_EQ(recordLines().size(), 3);
 }
@@ -427,7 +427,7 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
   for (int cycle = 0; cycle < 2; ++cycle) {
     cycleEnd();
     EXPECT_EQ(status2(), QStringLiteral("d11 c51"));
-    EXPECT_EQ(form->statusLines()->StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(form->cycleView().statusLines().StatusBar2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(form->core().outputs().recordingOn());
   }
   // Nothing was made in their place: a missing folder is often a disk that
@@ -454,13 +454,13 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   const qint64 size = QFileInfo(recordPath()).size();
   {
     FileSizeLimit limit(rlim_t(size) + 10);
-    form->statusLines()->ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
+    form->cycleView().statusLines().ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
     form->core().WriteRecordLine();
     EXPECT_EQ(status2(), QStringLiteral("f51 d13"));
   }
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
-  form->setupNetwork()->SaveFreq->setValue(2);
+  form->outputsView().setupNetwork().SaveFreq->setValue(2);
   form->core().station().readings.Value_Cycle = 7;
   form->core().WriteRecordLine();
   const QStringList lines = recordLines();
@@ -470,7 +470,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   // The record path taken by a folder: the file cannot be opened again.
   ASSERT_TRUE(QFile::remove(recordPath()));
   ASSERT_TRUE(QDir().mkpath(recordPath()));
-  form->statusLines()->ShowStatus2(QString(), 0x800000);
+  form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
   form->core().WriteRecordLine();
   form->core().WriteRecordLine();
   EXPECT_EQ(status2(), QStringLiteral("d13"));
@@ -481,12 +481,12 @@ TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/plain/records"));
   form->core().Record_Start(true);
   EXPECT_FALSE(form->core().outputs().recordingOn());
-  EXPECT_TRUE(form->setupNetwork()->RecOption[1]->isChecked());
+  EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QStringLiteral("d12"));
 
   // A missing folder that can be made is made, and said so.
-  form->statusLines()->ShowStatus2(QString(), 0x800000);
+  form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/new/records"));
   form->core().Record_Start(true);
   EXPECT_TRUE(form->core().outputs().recordingOn());
@@ -498,7 +498,7 @@ TEST_F(FormOutputs, DebugLinesOnlyWhileRecordingWithDebugTicked) {
   form->core().Record_DebugInfo(QStringLiteral("before"));
   form->core().Record_Start(false);
   form->core().Record_DebugInfo(QStringLiteral("not ticked"));
-  form->setupNetwork()->chkDebug->setChecked(true);
+  form->outputsView().setupNetwork().chkDebug->setChecked(true);
   form->core().Record_DebugInfo(QStringLiteral("ticked"));
   form->core().Record_Stop();
   form->core().Record_DebugInfo(QStringLiteral("after"));

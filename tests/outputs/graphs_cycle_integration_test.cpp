@@ -67,7 +67,7 @@ struct GraphsCycle : LinkWindowTest {
   QString imagePath(GraphKind kind) const {
     return imageDir + QLatin1Char('/') + graphImageBaseName(kind) + QStringLiteral(".png");
   }
-  QString status2() const { return form->statusLines()->StatusBar2->text().trimmed(); }
+  QString status2() const { return form->cycleView().statusLines().StatusBar2->text().trimmed(); }
 };
 
 TEST_F(GraphsCycle, EveryPointDueReadingFillsTheGraphsAndWritesTheSevenImages) {
@@ -106,8 +106,8 @@ TEST_F(GraphsCycle, UnitSwitchConvertsTheStoredPoints) {
   };
   const auto cloud = values(GraphKind::Cloud), temp = values(GraphKind::Temp), wind = values(GraphKind::Wind);
   ASSERT_GE(cloud.size(), 3u);
-  form->setupDevice()->UnitsTemp[1]->setChecked(true);
-  form->setupDevice()->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
+  form->settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);
+  form->settingsPanel().setupDevice().UnitsSpeed[2]->setChecked(true);  // km/h to m/s
   const auto cloudF = values(GraphKind::Cloud), tempF = values(GraphKind::Temp), windMs = values(GraphKind::Wind);
   for (size_t i = 0; i < cloud.size(); ++i) {
     EXPECT_NEAR(cloudF[i], cloud[i] * 9 / 5 + 32, 1e-9);
@@ -124,14 +124,14 @@ TEST_F(GraphsCycle, UnwritableImageFolderShowsI23AndTheCycleGoesOn) {
   startRunning();
   runReading();
   const int points = form->core().station().graphStore(GraphKind::Cloud).count();
-  const int readings = form->devicePage()->LblPECReading->text().toInt();
+  const int readings = form->cycleView().devicePage().LblPECReading->text().toInt();
   {
     vyk::test::UnwritableFolder locked(imageDir);
     if (!locked.refusesWrites()) GTEST_SKIP() << "running with rights that ignore folder permissions";
     runReading();
     EXPECT_TRUE(status2().split(QLatin1Char(' ')).contains(QStringLiteral("i23"))) << qPrintable(status2());
     EXPECT_EQ(form->core().station().graphStore(GraphKind::Cloud).count(), points + 1);
-    EXPECT_EQ(form->devicePage()->LblPECReading->text().toInt(), readings + 1) << "the cycle stopped at the graphs";
+    EXPECT_EQ(form->cycleView().devicePage().LblPECReading->text().toInt(), readings + 1) << "the cycle stopped at the graphs";
     EXPECT_TRUE(steps.contains(QStringLiteral("counters")));
   }
   runReading();

@@ -71,16 +71,16 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
   ASSERT_NE(form->core().outputs().lastCycleResult(), nullptr);
   EXPECT_EQ(r->LastReading, dayNumberOf(form->core().outputs().lastCycleResult()->Now));
   EXPECT_EQ(r->Value_HumidityRel, form->core().station().unit.HumiditySensorState == 1 ? form->core().station().unit.Value_HumidityRel : -1.0);
-  QString heating = form->statusLines()->LblHeating->text().left(30);
+  QString heating = form->cycleView().statusLines().LblHeating->text().left(30);
   while (heating.endsWith(QLatin1Char(' '))) heating.chop(1);
   EXPECT_EQ(r->LblHeating, heating);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(r->levels[i].threshold, form->limits()->CloudLimit[i]->Value()) << i;
-    EXPECT_EQ(r->levels[3 + i].threshold, form->limits()->RainLimit[i]->Value()) << i;
-    EXPECT_EQ(r->levels[6 + i].caption, form->limits()->ColorDay[i]->text()) << i;
+    EXPECT_EQ(r->levels[i].threshold, form->settingsPanel().limits().CloudLimit[i]->Value()) << i;
+    EXPECT_EQ(r->levels[3 + i].threshold, form->settingsPanel().limits().RainLimit[i]->Value()) << i;
+    EXPECT_EQ(r->levels[6 + i].caption, form->settingsPanel().limits().ColorDay[i]->text()) << i;
   }
-  EXPECT_EQ(r->CloudTempK1to5[0], form->setupDevice()->CloudTempK1->Value());
-  EXPECT_EQ(r->UnknowCloudGT, form->limits()->UnknowCloudGT->Value());
+  EXPECT_EQ(r->CloudTempK1to5[0], form->settingsPanel().setupDevice().CloudTempK1->Value());
+  EXPECT_EQ(r->UnknowCloudGT, form->settingsPanel().limits().UnknowCloudGT->Value());
   EXPECT_EQ(r->TrailerMark, 39);
   // Nothing but the file itself is left in the folder.
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vyk_NBNetData.dat")});
@@ -89,8 +89,8 @@ TEST_F(MasterNetFile, EveryFinishedCycleReplacesTheFileWithTheWindowsValues) {
 TEST_F(MasterNetFile, AFileThatCannotBeWrittenShowsW41AndTheCycleGoesOn) {
   startMaster(false);
   runReading();
-  EXPECT_TRUE(form->statusLines()->StatusBar2->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("w41")))
-      << qPrintable(form->statusLines()->StatusBar2->text());
+  EXPECT_TRUE(form->cycleView().statusLines().StatusBar2->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("w41")))
+      << qPrintable(form->cycleView().statusLines().StatusBar2->text());
   EXPECT_TRUE(steps.contains(QStringLiteral("WriteOutputFiles")));
   EXPECT_FALSE(QDir(folder).exists());
 }

@@ -63,7 +63,7 @@ struct RemoteCycle : LinkWindowTest {
     store("Limit", "UnitsSpeed0", QStringLiteral("False"));
     store("Limit", "UnitsSpeed2", QStringLiteral("True"));
     loadWindow([this](VykNimbrelForm& f) { f.core().outputs().setClock([this] { return nowMs; }); });
-    ASSERT_TRUE(form->setupNetwork()->NBRole[1]->isChecked());
+    ASSERT_TRUE(form->outputsView().setupNetwork().NBRole[1]->isChecked());
     ASSERT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));
     ASSERT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().initializationRunning(); }, 3000));
@@ -79,8 +79,8 @@ struct RemoteCycle : LinkWindowTest {
     runPeriod();
     return steps;
   }
-  QString status1() const { return form->statusLines()->StatusBar->text().trimmed(); }
-  QString status2() const { return form->statusLines()->StatusBar2->text().trimmed(); }
+  QString status1() const { return form->cycleView().statusLines().StatusBar->text().trimmed(); }
+  QString status2() const { return form->cycleView().statusLines().StatusBar2->text().trimmed(); }
   bool status2Has(const char* code) const {
     return status2().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String(code));
   }
@@ -121,7 +121,7 @@ TEST_F(RemoteCycle, FirstReadWithoutAFileStoresTheMarkersAndDecidesOnThem) {
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
   EXPECT_TRUE(form->core().station().run.XFERFileErr);
-  EXPECT_TRUE(form->setupNetwork()->ButtReload->isHidden());
+  EXPECT_TRUE(form->outputsView().setupNetwork().ButtReload->isHidden());
 }
 
 TEST_F(RemoteCycle, CurrentDataAreTakenInTheLocalUnits) {
@@ -134,11 +134,11 @@ TEST_F(RemoteCycle, CurrentDataAreTakenInTheLocalUnits) {
   EXPECT_NEAR(form->core().station().unit.Value_Gust, 10.0, 1e-9);
   EXPECT_EQ(form->core().station().readings.Value_Rain, 3400.0);
   EXPECT_EQ(form->core().station().unit.HumiditySensorState, 0);
-  EXPECT_EQ(form->statusLines()->LblHeating->text(), QStringLiteral(" Heating 10%"));
+  EXPECT_EQ(form->cycleView().statusLines().LblHeating->text(), QStringLiteral(" Heating 10%"));
   EXPECT_NE(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_FALSE(form->core().station().run.XFERFileErr);
   EXPECT_NE(status2(), QStringLiteral("r31"));
-  EXPECT_FALSE(form->setupNetwork()->ButtReload->isHidden());
+  EXPECT_FALSE(form->outputsView().setupNetwork().ButtReload->isHidden());
 }
 
 TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
@@ -233,7 +233,7 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
       ASSERT_EQ(f.write(c.bytes(*this)), 620);
     }
-    const int unknownAfter = static_cast<int>(form->limits()->UnknownRS232NoError->Value());
+    const int unknownAfter = static_cast<int>(form->settingsPanel().limits().UnknownRS232NoError->Value());
     int periodsPastTimeout = 0;
     for (int i = 0; i < 20 && periodsPastTimeout < unknownAfter; ++i) {
       nowMs += 10000;
@@ -257,7 +257,7 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
 TEST_F(RemoteCycle, AnUnchangedStampTurnsStaleAfterTenReadsAndFiveMinutes) {
   comTimeout = 900;
   startRemote(0);
-  ASSERT_EQ(form->setupDevice()->COMTimeout->Value(), 900);
+  ASSERT_EQ(form->settingsPanel().setupDevice().COMTimeout->Value(), 900);
   for (int i = 1; i <= 10; ++i) {
     nowMs += 25000;
     period();
@@ -289,16 +289,16 @@ TEST_F(RemoteCycle, APeriodWhileAReadWaitsIsSkippedAndAStopEndsTheRead) {
 
 TEST_F(RemoteCycle, ReloadWritesTheMastersConstantsThroughTheirHandlers) {
   startRemote(0);
-  ASSERT_FALSE(form->setupNetwork()->ButtReload->isHidden());
-  form->setupNetwork()->ButtReload->click();
-  EXPECT_EQ(form->setupDevice()->CloudTempK1->Value(), 30);
-  EXPECT_EQ(form->setupDevice()->CloudTempK5->Value(), 95);
+  ASSERT_FALSE(form->outputsView().setupNetwork().ButtReload->isHidden());
+  form->outputsView().setupNetwork().ButtReload->click();
+  EXPECT_EQ(form->settingsPanel().setupDevice().CloudTempK1->Value(), 30);
+  EXPECT_EQ(form->settingsPanel().setupDevice().CloudTempK5->Value(), 95);
   // 50 °F on the MASTER is 10 °C here; its handler copies it into the top
   // cloud threshold.
-  EXPECT_EQ(form->limits()->UnknowCloudGT->Value(), 10);
-  EXPECT_EQ(form->limits()->CloudLimit[2]->Value(), 10);
-  EXPECT_EQ(form->limits()->UnknowRainLT->Value(), 900);
-  EXPECT_EQ(form->limits()->UnknownDayGT->Value(), 40000);
+  EXPECT_EQ(form->settingsPanel().limits().UnknowCloudGT->Value(), 10);
+  EXPECT_EQ(form->settingsPanel().limits().CloudLimit[2]->Value(), 10);
+  EXPECT_EQ(form->settingsPanel().limits().UnknowRainLT->Value(), 900);
+  EXPECT_EQ(form->settingsPanel().limits().UnknownDayGT->Value(), 40000);
 }
 
 }  // namespace

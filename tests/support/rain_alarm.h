@@ -12,9 +12,9 @@ namespace vyk::test {
 // `sound` as the alarm box keeps it: the file, and "|repeat" for a sound
 // that plays until it is stopped.
 inline void armRainAlarm(VykNimbrelForm& form, const QString& sound) {
-  form.unsafe()->CheckRain[2]->setChecked(true);
+  form.settingsPanel().unsafe().CheckRain[2]->setChecked(true);
   form.settingsModel().setValue(QStringLiteral("AlarmRain(2).Tag"), sound);
-  form.setupAlarm()->AlarmRain[2]->setChecked(true);
+  form.safetyView().setupAlarm().AlarmRain[2]->setChecked(true);
 }
 
 }  // namespace vyk::test

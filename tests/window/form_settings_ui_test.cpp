@@ -100,102 +100,102 @@ TEST_F(FormSettings, EmptyStoreGivesEveryDefault) {
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_NEAR(f.x(), (screen.width() - f.frameGeometry().width()) / 2.0, 8.0);
   EXPECT_NEAR(f.y(), (screen.height() - f.frameGeometry().height()) / 2.0, 8.0);
-  EXPECT_EQ(f.SSTab1()->currentIndex(), 0);
+  EXPECT_EQ(f.shellView().SSTab1().currentIndex(), 0);
   EXPECT_EQ(f.settingsModel().whole(QStringLiteral("SavedVScrollPos")), 15);
   EXPECT_EQ(f.settingsModel().whole(QStringLiteral("SavedHScrollPos")), 15);
 
   // Units and sky correction.
-  EXPECT_TRUE(f.setupDevice()->UnitsTemp[0]->isChecked());
-  EXPECT_FALSE(f.setupDevice()->UnitsTemp[1]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().setupDevice().UnitsTemp[0]->isChecked());
+  EXPECT_FALSE(f.settingsPanel().setupDevice().UnitsTemp[1]->isChecked());
   EXPECT_EQ(temperatureUnitCode(f.settingsModel()), QStringLiteral("C"));
   EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalC);
-  EXPECT_TRUE(f.setupDevice()->UnitsSpeed[0]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().setupDevice().UnitsSpeed[0]->isChecked());
   EXPECT_EQ(speedUnitCode(f.settingsModel()), QStringLiteral("K"));
   EXPECT_EQ(f.core().station().units.PrevUnitSpeedStr, QStringLiteral("K"));
   EXPECT_TRUE(f.settingsModel().flag(QStringLiteral("CloudTempFactor")));
 
   const NumberExpectation numbers[] = {
-      {"CloudTempK1", f.setupDevice()->CloudTempK1, 33},     {"CloudTempK2", f.setupDevice()->CloudTempK2, 0},
-      {"CloudTempK3", f.setupDevice()->CloudTempK3, 4},      {"CloudTempK4", f.setupDevice()->CloudTempK4, 100},
-      {"CloudTempK5", f.setupDevice()->CloudTempK5, 100},    {"CloudTempK6", f.setupDevice()->CloudTempK6, 0},
-      {"CloudTempK7", f.setupDevice()->CloudTempK7, 0},      {"AmbTempOffset", f.setupDevice()->AmbTempOffset, 0},
-      {"IRTempOffset", f.setupDevice()->IRTempOffset, 0},    {"SafeDelayVal", f.unsafe()->SafeDelayVal, 0},
-      {"CloudAlarmDelay", f.setupAlarm()->CloudAlarmDelay, 0}, {"UnknownNoReading", f.limits()->UnknownNoReading, 3},
-      {"UnknownRS232NoError", f.limits()->UnknownRS232NoError, 3}, {"UnknowCloudGT", f.limits()->UnknowCloudGT, 30},
-      {"UnknowRainLT", f.limits()->UnknowRainLT, 0},    {"UnknownDayGT", f.limits()->UnknownDayGT, 60000},
-      {"CalcWindAvg", f.setupDevice()->CalcWindAvg, 6},      {"AASL", f.setupDevice()->AASL, 100},
-      {"SaveFreq", f.setupNetwork()->SaveFreq, 1},            {"GraphFreq", f.setupGraph()->GraphFreq, 6},
-      {"GraphNoPoints", f.setupGraph()->GraphNoPoints, 120},
-      {"CloudLimit(0)", f.limits()->CloudLimit[0], -5}, {"CloudLimit(1)", f.limits()->CloudLimit[1], 0},
-      {"CloudLimit(2)", f.limits()->CloudLimit[2], 30}, {"RainLimit(0)", f.limits()->RainLimit[0], 3200},
-      {"RainLimit(1)", f.limits()->RainLimit[1], 2800}, {"RainLimit(2)", f.limits()->RainLimit[2], 0},
-      {"WindLimit(0)", f.limits()->WindLimit[0], 5},    {"WindLimit(1)", f.limits()->WindLimit[1], 10},
-      {"WindLimit(2)", f.limits()->WindLimit[2], 999},  {"DayLimit(0)", f.limits()->DayLimit[0], 2100},
-      {"DayLimit(1)", f.limits()->DayLimit[1], 6},      {"DayLimit(2)", f.limits()->DayLimit[2], 0},
-      {"HumidityLimit(0)", f.limits()->HumidityLimit[0], 50}, {"HumidityLimit(1)", f.limits()->HumidityLimit[1], 80},
-      {"HumidityLimit(2)", f.limits()->HumidityLimit[2], 100}, {"PressureLimit(0)", f.limits()->PressureLimit[0], 980},
-      {"PressureLimit(1)", f.limits()->PressureLimit[1], 1030}, {"PressureLimit(2)", f.limits()->PressureLimit[2], 1200},
+      {"CloudTempK1", f.settingsPanel().setupDevice().CloudTempK1, 33},     {"CloudTempK2", f.settingsPanel().setupDevice().CloudTempK2, 0},
+      {"CloudTempK3", f.settingsPanel().setupDevice().CloudTempK3, 4},      {"CloudTempK4", f.settingsPanel().setupDevice().CloudTempK4, 100},
+      {"CloudTempK5", f.settingsPanel().setupDevice().CloudTempK5, 100},    {"CloudTempK6", f.settingsPanel().setupDevice().CloudTempK6, 0},
+      {"CloudTempK7", f.settingsPanel().setupDevice().CloudTempK7, 0},      {"AmbTempOffset", f.settingsPanel().setupDevice().AmbTempOffset, 0},
+      {"IRTempOffset", f.settingsPanel().setupDevice().IRTempOffset, 0},    {"SafeDelayVal", f.settingsPanel().unsafe().SafeDelayVal, 0},
+      {"CloudAlarmDelay", f.safetyView().setupAlarm().CloudAlarmDelay, 0}, {"UnknownNoReading", f.settingsPanel().limits().UnknownNoReading, 3},
+      {"UnknownRS232NoError", f.settingsPanel().limits().UnknownRS232NoError, 3}, {"UnknowCloudGT", f.settingsPanel().limits().UnknowCloudGT, 30},
+      {"UnknowRainLT", f.settingsPanel().limits().UnknowRainLT, 0},    {"UnknownDayGT", f.settingsPanel().limits().UnknownDayGT, 60000},
+      {"CalcWindAvg", f.settingsPanel().setupDevice().CalcWindAvg, 6},      {"AASL", f.settingsPanel().setupDevice().AASL, 100},
+      {"SaveFreq", f.outputsView().setupNetwork().SaveFreq, 1},            {"GraphFreq", f.graphsView().setupGraph().GraphFreq, 6},
+      {"GraphNoPoints", f.graphsView().setupGraph().GraphNoPoints, 120},
+      {"CloudLimit(0)", f.settingsPanel().limits().CloudLimit[0], -5}, {"CloudLimit(1)", f.settingsPanel().limits().CloudLimit[1], 0},
+      {"CloudLimit(2)", f.settingsPanel().limits().CloudLimit[2], 30}, {"RainLimit(0)", f.settingsPanel().limits().RainLimit[0], 3200},
+      {"RainLimit(1)", f.settingsPanel().limits().RainLimit[1], 2800}, {"RainLimit(2)", f.settingsPanel().limits().RainLimit[2], 0},
+      {"WindLimit(0)", f.settingsPanel().limits().WindLimit[0], 5},    {"WindLimit(1)", f.settingsPanel().limits().WindLimit[1], 10},
+      {"WindLimit(2)", f.settingsPanel().limits().WindLimit[2], 999},  {"DayLimit(0)", f.settingsPanel().limits().DayLimit[0], 2100},
+      {"DayLimit(1)", f.settingsPanel().limits().DayLimit[1], 6},      {"DayLimit(2)", f.settingsPanel().limits().DayLimit[2], 0},
+      {"HumidityLimit(0)", f.settingsPanel().limits().HumidityLimit[0], 50}, {"HumidityLimit(1)", f.settingsPanel().limits().HumidityLimit[1], 80},
+      {"HumidityLimit(2)", f.settingsPanel().limits().HumidityLimit[2], 100}, {"PressureLimit(0)", f.settingsPanel().limits().PressureLimit[0], 980},
+      {"PressureLimit(1)", f.settingsPanel().limits().PressureLimit[1], 1030}, {"PressureLimit(2)", f.settingsPanel().limits().PressureLimit[2], 1200},
   };
   for (const NumberExpectation& n : numbers) EXPECT_DOUBLE_EQ(n.field->Value(), n.value) << n.name;
   EXPECT_EQ(f.core().station().unit.WindAverageBuffer.size(), 7u);  // slots 1 to 6
 
   // Check boxes and options.
   const std::pair<const char*, QCheckBox*> ticked[] = {
-      {"UnKnownUnsafe", f.limits()->UnKnownUnsafe},           {"GraphCloudGenerate", f.setupGraph()->GraphCloudGenerate},
-      {"GraphDayGenerate", f.setupGraph()->GraphDayGenerate},     {"GraphRainGenerate", f.setupGraph()->GraphRainGenerate},
-      {"GraphWindGenerate", f.setupGraph()->GraphWindGenerate},   {"GraphTempGenerate", f.setupGraph()->GraphTempGenerate},
-      {"GraphHumidityGenerate", f.setupGraph()->GraphHumidityGenerate}, {"GraphPressureGenerate", f.setupGraph()->GraphPressureGenerate},
-      {"GraphCloudImage", f.setupGraph()->GraphCloudImage},       {"GraphDayImage", f.setupGraph()->GraphDayImage},
-      {"GraphRainImage", f.setupGraph()->GraphRainImage},         {"GraphWindImage", f.setupGraph()->GraphWindImage},
-      {"GraphTempImage", f.setupGraph()->GraphTempImage},         {"GraphHumidityImage", f.setupGraph()->GraphHumidityImage},
-      {"GraphPressureImage", f.setupGraph()->GraphPressureImage}, {"ImageType", f.setupGraph()->ImageType},
+      {"UnKnownUnsafe", f.settingsPanel().limits().UnKnownUnsafe},           {"GraphCloudGenerate", f.graphsView().setupGraph().GraphCloudGenerate},
+      {"GraphDayGenerate", f.graphsView().setupGraph().GraphDayGenerate},     {"GraphRainGenerate", f.graphsView().setupGraph().GraphRainGenerate},
+      {"GraphWindGenerate", f.graphsView().setupGraph().GraphWindGenerate},   {"GraphTempGenerate", f.graphsView().setupGraph().GraphTempGenerate},
+      {"GraphHumidityGenerate", f.graphsView().setupGraph().GraphHumidityGenerate}, {"GraphPressureGenerate", f.graphsView().setupGraph().GraphPressureGenerate},
+      {"GraphCloudImage", f.graphsView().setupGraph().GraphCloudImage},       {"GraphDayImage", f.graphsView().setupGraph().GraphDayImage},
+      {"GraphRainImage", f.graphsView().setupGraph().GraphRainImage},         {"GraphWindImage", f.graphsView().setupGraph().GraphWindImage},
+      {"GraphTempImage", f.graphsView().setupGraph().GraphTempImage},         {"GraphHumidityImage", f.graphsView().setupGraph().GraphHumidityImage},
+      {"GraphPressureImage", f.graphsView().setupGraph().GraphPressureImage}, {"ImageType", f.graphsView().setupGraph().ImageType},
   };
   for (const auto& [name, box] : ticked) EXPECT_EQ(box->checkState(), Qt::Checked) << name;
   const std::pair<const char*, QCheckBox*> clear[] = {
-      {"SuspendSoundAlarm", f.setupAlarm()->SuspendSoundAlarm}, {"DisableUnknownRain", f.limits()->DisableUnknownRain},
-      {"DisableUnknownDay", f.limits()->DisableUnknownDay}, {"LastReadOnly", f.setupNetwork()->LastReadOnly},
-      {"chkDebug", f.setupNetwork()->chkDebug},                   {"CheckStartRecording", f.setupDevice()->CheckStartRecording},
-      {"CheckStartApp", f.setupDevice()->CheckStartApp},
+      {"SuspendSoundAlarm", f.safetyView().setupAlarm().SuspendSoundAlarm}, {"DisableUnknownRain", f.settingsPanel().limits().DisableUnknownRain},
+      {"DisableUnknownDay", f.settingsPanel().limits().DisableUnknownDay}, {"LastReadOnly", f.outputsView().setupNetwork().LastReadOnly},
+      {"chkDebug", f.outputsView().setupNetwork().chkDebug},                   {"CheckStartRecording", f.settingsPanel().setupDevice().CheckStartRecording},
+      {"CheckStartApp", f.settingsPanel().setupDevice().CheckStartApp},
   };
   for (const auto& [name, box] : clear) EXPECT_EQ(box->checkState(), Qt::Unchecked) << name;
-  EXPECT_TRUE(f.setupGraph()->ImageQuality[2]->isChecked());
-  EXPECT_FALSE(f.setupGraph()->ImageQuality[0]->isChecked() || f.setupGraph()->ImageQuality[1]->isChecked());
-  EXPECT_TRUE(f.unsafe()->SWRole[0]->isChecked());
-  EXPECT_TRUE(f.setupDevice()->SWAnemoModel[0]->isChecked());
-  EXPECT_TRUE(f.setupNetwork()->NBRole[0]->isChecked());
+  EXPECT_TRUE(f.graphsView().setupGraph().ImageQuality[2]->isChecked());
+  EXPECT_FALSE(f.graphsView().setupGraph().ImageQuality[0]->isChecked() || f.graphsView().setupGraph().ImageQuality[1]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().unsafe().SWRole[0]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().setupDevice().SWAnemoModel[0]->isChecked());
+  EXPECT_TRUE(f.outputsView().setupNetwork().NBRole[0]->isChecked());
 
   // Each option array is a group of its own: choosing an image quality
   // leaves the role and the relay mode alone.
-  f.setupGraph()->ImageQuality[0]->setChecked(true);
-  EXPECT_FALSE(f.setupGraph()->ImageQuality[2]->isChecked());
-  EXPECT_TRUE(f.setupNetwork()->NBRole[0]->isChecked());
-  EXPECT_TRUE(f.unsafe()->SWRole[0]->isChecked());
-  f.setupGraph()->ImageQuality[2]->setChecked(true);
+  f.graphsView().setupGraph().ImageQuality[0]->setChecked(true);
+  EXPECT_FALSE(f.graphsView().setupGraph().ImageQuality[2]->isChecked());
+  EXPECT_TRUE(f.outputsView().setupNetwork().NBRole[0]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().unsafe().SWRole[0]->isChecked());
+  f.graphsView().setupGraph().ImageQuality[2]->setChecked(true);
 
   // Texts and colours.
-  EXPECT_EQ(f.setupNetwork()->FileName->text(), QStringLiteral("Nimbrel"));
-  EXPECT_EQ(f.setupNetwork()->LblPathName->text(), f.myDocumentsPath());
-  EXPECT_EQ(f.setupGraph()->GraphImagePath->text(), f.myDocumentsPath());
-  EXPECT_EQ(f.devicePage()->LblPECReading->text(), QStringLiteral("0"));
+  EXPECT_EQ(f.outputsView().setupNetwork().FileName->text(), QStringLiteral("Nimbrel"));
+  EXPECT_EQ(f.outputsView().setupNetwork().LblPathName->text(), f.myDocumentsPath());
+  EXPECT_EQ(f.graphsView().setupGraph().GraphImagePath->text(), f.myDocumentsPath());
+  EXPECT_EQ(f.cycleView().devicePage().LblPECReading->text(), QStringLiteral("0"));
   EXPECT_EQ(f.settingsModel().text(QStringLiteral("LastUpdateMessage")), QString());
   EXPECT_EQ(f.settingsModel().text(QStringLiteral("LastMusicDir")), QString());
-  EXPECT_EQ(f.setupScript()->ScriptFileUNSAFE->text(), QString());
+  EXPECT_EQ(f.settingsPanel().setupScript().ScriptFileUNSAFE->text(), QString());
   EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMax")), 30);
   EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMin")), -30);
-  EXPECT_EQ(backColour(f.limits()->LblUnknowColor[0]), 16761024u);
-  for (QLabel* l : {f.setupGraph()->GraphColorCloud[0], f.setupGraph()->GraphColorDay[0], f.setupGraph()->GraphColorRain[0], f.setupGraph()->GraphColorWind[0],
-                    f.setupGraph()->GraphColorTemp[0], f.setupGraph()->GraphColorHumidity[0], f.setupGraph()->GraphColorPressure[0]})
+  EXPECT_EQ(backColour(f.settingsPanel().limits().LblUnknowColor[0]), 16761024u);
+  for (QLabel* l : {f.graphsView().setupGraph().GraphColorCloud[0], f.graphsView().setupGraph().GraphColorDay[0], f.graphsView().setupGraph().GraphColorRain[0], f.graphsView().setupGraph().GraphColorWind[0],
+                    f.graphsView().setupGraph().GraphColorTemp[0], f.graphsView().setupGraph().GraphColorHumidity[0], f.graphsView().setupGraph().GraphColorPressure[0]})
     EXPECT_EQ(backColour(l), 4210752u) << l->objectName().toStdString();
-  for (QLabel* l : {f.setupGraph()->GraphColorCloud[1], f.setupGraph()->GraphColorDay[1], f.setupGraph()->GraphColorRain[1], f.setupGraph()->GraphColorWind[1],
-                    f.setupGraph()->GraphColorTemp[1], f.setupGraph()->GraphColorHumidity[1], f.setupGraph()->GraphColorPressure[1]})
+  for (QLabel* l : {f.graphsView().setupGraph().GraphColorCloud[1], f.graphsView().setupGraph().GraphColorDay[1], f.graphsView().setupGraph().GraphColorRain[1], f.graphsView().setupGraph().GraphColorWind[1],
+                    f.graphsView().setupGraph().GraphColorTemp[1], f.graphsView().setupGraph().GraphColorHumidity[1], f.graphsView().setupGraph().GraphColorPressure[1]})
     EXPECT_EQ(backColour(l), 12582912u) << l->objectName().toStdString();
-  EXPECT_EQ(backColour(f.setupGraph()->GraphColorTemp[2]), 16777152u);
+  EXPECT_EQ(backColour(f.graphsView().setupGraph().GraphColorTemp[2]), 16777152u);
 
   // Levels: names on the labels and the unsafe boxes, colours, no alarms;
   // overcast and rain unsafe, nothing else.
-  const LabelTriple* labels[] = {&f.limits()->ColorCloud, &f.limits()->ColorRain, &f.limits()->ColorWind, &f.limits()->ColorDay, &f.limits()->ColorHumidity, &f.limits()->ColorPressure};
-  const AlarmTriple* alarms[] = {&f.setupAlarm()->AlarmCloud, &f.setupAlarm()->AlarmRain, &f.setupAlarm()->AlarmWind, &f.setupAlarm()->AlarmDay, &f.setupAlarm()->AlarmHumidity, &f.setupAlarm()->AlarmPressure};
-  const CheckTriple* checks[] = {&f.unsafe()->CheckCloud, &f.unsafe()->CheckRain, &f.unsafe()->CheckWind, &f.unsafe()->CheckDay, &f.unsafe()->CheckHumidity, &f.unsafe()->CheckPressure};
+  const LabelTriple* labels[] = {&f.settingsPanel().limits().ColorCloud, &f.settingsPanel().limits().ColorRain, &f.settingsPanel().limits().ColorWind, &f.settingsPanel().limits().ColorDay, &f.settingsPanel().limits().ColorHumidity, &f.settingsPanel().limits().ColorPressure};
+  const AlarmTriple* alarms[] = {&f.safetyView().setupAlarm().AlarmCloud, &f.safetyView().setupAlarm().AlarmRain, &f.safetyView().setupAlarm().AlarmWind, &f.safetyView().setupAlarm().AlarmDay, &f.safetyView().setupAlarm().AlarmHumidity, &f.safetyView().setupAlarm().AlarmPressure};
+  const CheckTriple* checks[] = {&f.settingsPanel().unsafe().CheckCloud, &f.settingsPanel().unsafe().CheckRain, &f.settingsPanel().unsafe().CheckWind, &f.settingsPanel().unsafe().CheckDay, &f.settingsPanel().unsafe().CheckHumidity, &f.settingsPanel().unsafe().CheckPressure};
   const char* names[6][3] = {{"Clear", "Cloudy", "Overcast"}, {"Dry", "Wet", "Rain"},
                              {"Calm", "Windy", "Very Windy"}, {"Dark", "Light", "Very Light"},
                              {"Dry", "Normal", "Humid"},      {"Low", "Normal", "High"}};
@@ -220,12 +220,12 @@ TEST_F(FormSettings, EveryNumberFieldShowsItsValueFromTheStartZeroIncluded) {
   auto form = load();
   VykNimbrelForm& f = *form;
   const NumberExpectation zeros[] = {
-      {"RainLimit(2)", f.limits()->RainLimit[2], 0},       {"UnknowRainLT", f.limits()->UnknowRainLT, 0},
-      {"DayLimit(2)", f.limits()->DayLimit[2], 0},         {"CloudLimit(1)", f.limits()->CloudLimit[1], 0},
-      {"CloudTempK2", f.setupDevice()->CloudTempK2, 0},    {"CloudTempK6", f.setupDevice()->CloudTempK6, 0},
-      {"CloudTempK7", f.setupDevice()->CloudTempK7, 0},    {"AmbTempOffset", f.setupDevice()->AmbTempOffset, 0},
-      {"IRTempOffset", f.setupDevice()->IRTempOffset, 0},  {"SafeDelayVal", f.unsafe()->SafeDelayVal, 0},
-      {"CloudAlarmDelay", f.setupAlarm()->CloudAlarmDelay, 0},
+      {"RainLimit(2)", f.settingsPanel().limits().RainLimit[2], 0},       {"UnknowRainLT", f.settingsPanel().limits().UnknowRainLT, 0},
+      {"DayLimit(2)", f.settingsPanel().limits().DayLimit[2], 0},         {"CloudLimit(1)", f.settingsPanel().limits().CloudLimit[1], 0},
+      {"CloudTempK2", f.settingsPanel().setupDevice().CloudTempK2, 0},    {"CloudTempK6", f.settingsPanel().setupDevice().CloudTempK6, 0},
+      {"CloudTempK7", f.settingsPanel().setupDevice().CloudTempK7, 0},    {"AmbTempOffset", f.settingsPanel().setupDevice().AmbTempOffset, 0},
+      {"IRTempOffset", f.settingsPanel().setupDevice().IRTempOffset, 0},  {"SafeDelayVal", f.settingsPanel().unsafe().SafeDelayVal, 0},
+      {"CloudAlarmDelay", f.safetyView().setupAlarm().CloudAlarmDelay, 0},
   };
   for (const NumberExpectation& n : zeros) {
     EXPECT_EQ(n.field->Text(), QStringLiteral("0")) << n.name;
@@ -257,83 +257,83 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   auto form = load();
   VykNimbrelForm& f = *form;
   f.move(40, 60);
-  f.SSTab1()->setCurrentIndex(2);
-  f.graphs()->SSTab2->setCurrentIndex(1);
-  f.SSTab3()->setCurrentIndex(3);
+  f.shellView().SSTab1().setCurrentIndex(2);
+  f.graphsView().graphs().SSTab2->setCurrentIndex(1);
+  f.shellView().SSTab3().setCurrentIndex(3);
   f.settingsModel().setValue(QStringLiteral("SavedVScrollPos"), 120);
   f.settingsModel().setValue(QStringLiteral("SavedHScrollPos"), 80);
   f.settingsModel().setValue(QStringLiteral("LastUpdateMessage"), QStringLiteral("Version 2 is out"));
-  f.setupDevice()->UnitsTemp[1]->setChecked(true);
-  f.setupDevice()->UnitsSpeed[2]->setChecked(true);
+  f.settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);
+  f.settingsPanel().setupDevice().UnitsSpeed[2]->setChecked(true);
   f.CloudTempSet(false);
   const int factors[7] = {30, -5, 3, 90, 80, 10, 20};
-  VykGetNumber* k[7] = {f.setupDevice()->CloudTempK1, f.setupDevice()->CloudTempK2, f.setupDevice()->CloudTempK3, f.setupDevice()->CloudTempK4, f.setupDevice()->CloudTempK5, f.setupDevice()->CloudTempK6, f.setupDevice()->CloudTempK7};
+  VykGetNumber* k[7] = {f.settingsPanel().setupDevice().CloudTempK1, f.settingsPanel().setupDevice().CloudTempK2, f.settingsPanel().setupDevice().CloudTempK3, f.settingsPanel().setupDevice().CloudTempK4, f.settingsPanel().setupDevice().CloudTempK5, f.settingsPanel().setupDevice().CloudTempK6, f.settingsPanel().setupDevice().CloudTempK7};
   for (int i = 0; i < 7; ++i) k[i]->setValue(factors[i]);
-  f.setupDevice()->AmbTempOffset->setValue(-1.5);
-  f.setupDevice()->IRTempOffset->setValue(2.5);
-  f.unsafe()->SafeDelayVal->setValue(120);
-  f.setupAlarm()->CloudAlarmDelay->setValue(30);
-  f.setupAlarm()->SuspendSoundAlarm->setCheckState(Qt::Checked);
-  f.limits()->UnknownNoReading->setValue(5);
-  f.limits()->UnknownRS232NoError->setValue(7);
-  f.limits()->UnKnownUnsafe->setCheckState(Qt::Unchecked);
-  f.limits()->CloudLimit[0]->setValue(-7.5);
-  f.limits()->CloudLimit[1]->setValue(2.5);
-  f.limits()->UnknowCloudGT->setValue(25);
-  f.limits()->RainLimit[0]->setValue(3000);
-  f.limits()->RainLimit[1]->setValue(2500);
-  f.limits()->UnknowRainLT->setValue(100);
-  f.limits()->DisableUnknownRain->setCheckState(Qt::Checked);
-  f.limits()->DayLimit[0]->setValue(2000);
-  f.limits()->DayLimit[1]->setValue(5.5);
-  f.limits()->DayLimit[2]->setValue(1.25);
-  f.limits()->UnknownDayGT->setValue(50000);
-  f.limits()->DisableUnknownDay->setCheckState(Qt::Checked);
-  f.limits()->WindLimit[0]->setValue(4.5);
-  f.limits()->WindLimit[1]->setValue(9.25);
-  f.limits()->WindLimit[2]->setValue(500);
-  f.limits()->HumidityLimit[0]->setValue(40);
-  f.limits()->HumidityLimit[1]->setValue(70);
-  f.limits()->HumidityLimit[2]->setValue(55);  // has no key: 100 after every load
-  f.limits()->PressureLimit[0]->setValue(990);
-  f.limits()->PressureLimit[1]->setValue(1020);
-  f.limits()->PressureLimit[2]->setValue(1100);
-  f.settingsBinding().writeSettingOf(f.limits()->LblUnknowColor[0], SettingKind::Colour, 255);
+  f.settingsPanel().setupDevice().AmbTempOffset->setValue(-1.5);
+  f.settingsPanel().setupDevice().IRTempOffset->setValue(2.5);
+  f.settingsPanel().unsafe().SafeDelayVal->setValue(120);
+  f.safetyView().setupAlarm().CloudAlarmDelay->setValue(30);
+  f.safetyView().setupAlarm().SuspendSoundAlarm->setCheckState(Qt::Checked);
+  f.settingsPanel().limits().UnknownNoReading->setValue(5);
+  f.settingsPanel().limits().UnknownRS232NoError->setValue(7);
+  f.settingsPanel().limits().UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.settingsPanel().limits().CloudLimit[0]->setValue(-7.5);
+  f.settingsPanel().limits().CloudLimit[1]->setValue(2.5);
+  f.settingsPanel().limits().UnknowCloudGT->setValue(25);
+  f.settingsPanel().limits().RainLimit[0]->setValue(3000);
+  f.settingsPanel().limits().RainLimit[1]->setValue(2500);
+  f.settingsPanel().limits().UnknowRainLT->setValue(100);
+  f.settingsPanel().limits().DisableUnknownRain->setCheckState(Qt::Checked);
+  f.settingsPanel().limits().DayLimit[0]->setValue(2000);
+  f.settingsPanel().limits().DayLimit[1]->setValue(5.5);
+  f.settingsPanel().limits().DayLimit[2]->setValue(1.25);
+  f.settingsPanel().limits().UnknownDayGT->setValue(50000);
+  f.settingsPanel().limits().DisableUnknownDay->setCheckState(Qt::Checked);
+  f.settingsPanel().limits().WindLimit[0]->setValue(4.5);
+  f.settingsPanel().limits().WindLimit[1]->setValue(9.25);
+  f.settingsPanel().limits().WindLimit[2]->setValue(500);
+  f.settingsPanel().limits().HumidityLimit[0]->setValue(40);
+  f.settingsPanel().limits().HumidityLimit[1]->setValue(70);
+  f.settingsPanel().limits().HumidityLimit[2]->setValue(55);  // has no key: 100 after every load
+  f.settingsPanel().limits().PressureLimit[0]->setValue(990);
+  f.settingsPanel().limits().PressureLimit[1]->setValue(1020);
+  f.settingsPanel().limits().PressureLimit[2]->setValue(1100);
+  f.settingsBinding().writeSettingOf(f.settingsPanel().limits().LblUnknowColor[0], SettingKind::Colour, 255);
   f.core().station().counters.ReadingCount = 123;
-  f.setupDevice()->CalcWindAvg->setValue(10);
-  f.setupDevice()->AASL->setValue(250);
+  f.settingsPanel().setupDevice().CalcWindAvg->setValue(10);
+  f.settingsPanel().setupDevice().AASL->setValue(250);
   f.settingsModel().setValue(QStringLiteral("LastMusicDir"), QStringLiteral("/music/alarms"));
-  f.setupScript()->ScriptFileUNSAFE->setText(QStringLiteral("close roof.sh"));
+  f.settingsPanel().setupScript().ScriptFileUNSAFE->setText(QStringLiteral("close roof.sh"));
   f.settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), QStringLiteral("/opt/scripts"));
-  f.setupScript()->ScriptFileSAFE->setText(QStringLiteral("open.sh"));
+  f.settingsPanel().setupScript().ScriptFileSAFE->setText(QStringLiteral("open.sh"));
   f.settingsModel().setValue(QStringLiteral("ScriptPathSAFE.Caption"), QStringLiteral("/opt/scripts/safe"));
   f.settingsModel().setValue(QStringLiteral("LblPathName.Caption"), QStringLiteral("/data/records"));
-  f.setupNetwork()->FileName->setText(QStringLiteral("Night log"));
-  f.setupNetwork()->SaveFreq->setValue(5);
-  f.setupNetwork()->LastReadOnly->setCheckState(Qt::Checked);
-  f.setupNetwork()->chkDebug->setCheckState(Qt::Checked);
-  f.setupDevice()->CheckStartRecording->setCheckState(Qt::Checked);
-  f.setupGraph()->GraphFreq->setValue(3);
-  f.setupGraph()->GraphNoPoints->setValue(240);
-  for (QCheckBox* b : {f.setupGraph()->GraphCloudGenerate, f.setupGraph()->GraphDayGenerate, f.setupGraph()->GraphRainGenerate, f.setupGraph()->GraphWindGenerate,
-                       f.setupGraph()->GraphTempGenerate, f.setupGraph()->GraphHumidityGenerate, f.setupGraph()->GraphPressureGenerate, f.setupGraph()->GraphCloudImage,
-                       f.setupGraph()->GraphDayImage, f.setupGraph()->GraphRainImage, f.setupGraph()->GraphWindImage, f.setupGraph()->GraphTempImage, f.setupGraph()->GraphHumidityImage,
-                       f.setupGraph()->GraphPressureImage, f.setupGraph()->ImageType})
+  f.outputsView().setupNetwork().FileName->setText(QStringLiteral("Night log"));
+  f.outputsView().setupNetwork().SaveFreq->setValue(5);
+  f.outputsView().setupNetwork().LastReadOnly->setCheckState(Qt::Checked);
+  f.outputsView().setupNetwork().chkDebug->setCheckState(Qt::Checked);
+  f.settingsPanel().setupDevice().CheckStartRecording->setCheckState(Qt::Checked);
+  f.graphsView().setupGraph().GraphFreq->setValue(3);
+  f.graphsView().setupGraph().GraphNoPoints->setValue(240);
+  for (QCheckBox* b : {f.graphsView().setupGraph().GraphCloudGenerate, f.graphsView().setupGraph().GraphDayGenerate, f.graphsView().setupGraph().GraphRainGenerate, f.graphsView().setupGraph().GraphWindGenerate,
+                       f.graphsView().setupGraph().GraphTempGenerate, f.graphsView().setupGraph().GraphHumidityGenerate, f.graphsView().setupGraph().GraphPressureGenerate, f.graphsView().setupGraph().GraphCloudImage,
+                       f.graphsView().setupGraph().GraphDayImage, f.graphsView().setupGraph().GraphRainImage, f.graphsView().setupGraph().GraphWindImage, f.graphsView().setupGraph().GraphTempImage, f.graphsView().setupGraph().GraphHumidityImage,
+                       f.graphsView().setupGraph().GraphPressureImage, f.graphsView().setupGraph().ImageType})
     b->setCheckState(Qt::Unchecked);
   f.settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QStringLiteral("/var/www/graphs"));
-  f.setupGraph()->ImageQuality[0]->setChecked(true);
+  f.graphsView().setupGraph().ImageQuality[0]->setChecked(true);
   quint32 colour = 100;
-  for (auto* pair : {&f.setupGraph()->GraphColorCloud, &f.setupGraph()->GraphColorDay, &f.setupGraph()->GraphColorRain, &f.setupGraph()->GraphColorWind,
-                     &f.setupGraph()->GraphColorHumidity, &f.setupGraph()->GraphColorPressure})
+  for (auto* pair : {&f.graphsView().setupGraph().GraphColorCloud, &f.graphsView().setupGraph().GraphColorDay, &f.graphsView().setupGraph().GraphColorRain, &f.graphsView().setupGraph().GraphColorWind,
+                     &f.graphsView().setupGraph().GraphColorHumidity, &f.graphsView().setupGraph().GraphColorPressure})
     for (QLabel* l : *pair) f.settingsBinding().writeSettingOf(l, SettingKind::Colour, colour++);
-  for (QLabel* l : f.setupGraph()->GraphColorTemp) f.settingsBinding().writeSettingOf(l, SettingKind::Colour, colour++);
+  for (QLabel* l : f.graphsView().setupGraph().GraphColorTemp) f.settingsBinding().writeSettingOf(l, SettingKind::Colour, colour++);
   f.settingsModel().setValue(QStringLiteral("GraphTempMax"), 80);
   f.settingsModel().setValue(QStringLiteral("GraphTempMin"), -10);
   // Levels: a name, a colour, a sound and its alarm, and the unsafe box
   // turned over, for every level.
-  LabelTriple* labels[] = {&f.limits()->ColorCloud, &f.limits()->ColorRain, &f.limits()->ColorWind, &f.limits()->ColorDay, &f.limits()->ColorHumidity, &f.limits()->ColorPressure};
-  AlarmTriple* alarms[] = {&f.setupAlarm()->AlarmCloud, &f.setupAlarm()->AlarmRain, &f.setupAlarm()->AlarmWind, &f.setupAlarm()->AlarmDay, &f.setupAlarm()->AlarmHumidity, &f.setupAlarm()->AlarmPressure};
-  CheckTriple* checks[] = {&f.unsafe()->CheckCloud, &f.unsafe()->CheckRain, &f.unsafe()->CheckWind, &f.unsafe()->CheckDay, &f.unsafe()->CheckHumidity, &f.unsafe()->CheckPressure};
+  LabelTriple* labels[] = {&f.settingsPanel().limits().ColorCloud, &f.settingsPanel().limits().ColorRain, &f.settingsPanel().limits().ColorWind, &f.settingsPanel().limits().ColorDay, &f.settingsPanel().limits().ColorHumidity, &f.settingsPanel().limits().ColorPressure};
+  AlarmTriple* alarms[] = {&f.safetyView().setupAlarm().AlarmCloud, &f.safetyView().setupAlarm().AlarmRain, &f.safetyView().setupAlarm().AlarmWind, &f.safetyView().setupAlarm().AlarmDay, &f.safetyView().setupAlarm().AlarmHumidity, &f.safetyView().setupAlarm().AlarmPressure};
+  CheckTriple* checks[] = {&f.settingsPanel().unsafe().CheckCloud, &f.settingsPanel().unsafe().CheckRain, &f.settingsPanel().unsafe().CheckWind, &f.settingsPanel().unsafe().CheckDay, &f.settingsPanel().unsafe().CheckHumidity, &f.settingsPanel().unsafe().CheckPressure};
   for (int m = 0; m < 6; ++m) {
     for (int i = 0; i < 3; ++i) {
       f.settingsBinding().writeSettingOf((*labels[m])[i], SettingKind::Text, QStringLiteral("Level %1.%2").arg(m).arg(i));
@@ -344,9 +344,9 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
       box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
   }
-  f.unsafe()->CheckWind[1]->setCheckState(Qt::PartiallyChecked);
-  f.unsafe()->SWRole[1]->setChecked(true);
-  f.setupDevice()->SWAnemoModel[1]->setChecked(true);
+  f.settingsPanel().unsafe().CheckWind[1]->setCheckState(Qt::PartiallyChecked);
+  f.settingsPanel().unsafe().SWRole[1]->setChecked(true);
+  f.settingsPanel().setupDevice().SWAnemoModel[1]->setChecked(true);
   close(form);
 
   const QMap<QString, QString> changed = storedWindowAndConditionKeys();
@@ -372,28 +372,28 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   VykNimbrelForm& g = *form;
   EXPECT_TRUE(g.settingsBinding().loadProblems().isEmpty()) << g.settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(g.pos(), QPoint(40, 60));
-  EXPECT_EQ(g.SSTab1()->currentIndex(), 2);
-  EXPECT_EQ(g.graphs()->SSTab2->currentIndex(), 1);
-  EXPECT_EQ(g.SSTab3()->currentIndex(), 3);
+  EXPECT_EQ(g.shellView().SSTab1().currentIndex(), 2);
+  EXPECT_EQ(g.graphsView().graphs().SSTab2->currentIndex(), 1);
+  EXPECT_EQ(g.shellView().SSTab3().currentIndex(), 3);
   EXPECT_EQ(temperatureUnitCode(g.settingsModel()), QStringLiteral("F"));
   EXPECT_EQ(temperatureUnitText(g.settingsModel()), kOrdinalF);
   EXPECT_EQ(speedUnitCode(g.settingsModel()), QStringLiteral("m"));
   EXPECT_FALSE(g.settingsModel().flag(QStringLiteral("CloudTempFactor")));
-  EXPECT_DOUBLE_EQ(g.limits()->CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
-  EXPECT_DOUBLE_EQ(g.limits()->CloudLimit[2]->Value(), 25);
-  EXPECT_DOUBLE_EQ(g.limits()->RainLimit[2]->Value(), 100);
-  EXPECT_DOUBLE_EQ(g.limits()->WindLimit[0]->Value(), 4.5);
-  EXPECT_DOUBLE_EQ(g.limits()->HumidityLimit[2]->Value(), 100);
+  EXPECT_DOUBLE_EQ(g.settingsPanel().limits().CloudLimit[0]->Value(), -7.5);  // stored in the stored unit: not converted
+  EXPECT_DOUBLE_EQ(g.settingsPanel().limits().CloudLimit[2]->Value(), 25);
+  EXPECT_DOUBLE_EQ(g.settingsPanel().limits().RainLimit[2]->Value(), 100);
+  EXPECT_DOUBLE_EQ(g.settingsPanel().limits().WindLimit[0]->Value(), 4.5);
+  EXPECT_DOUBLE_EQ(g.settingsPanel().limits().HumidityLimit[2]->Value(), 100);
   EXPECT_EQ(g.core().station().unit.WindAverageBuffer.size(), 11u);
   EXPECT_DOUBLE_EQ(g.settingsModel().number(QStringLiteral("GraphTempMax")), 80);
   EXPECT_DOUBLE_EQ(g.settingsModel().number(QStringLiteral("GraphTempMin")), -10);
-  EXPECT_EQ(g.setupScript()->ScriptFileUNSAFE->text(), QStringLiteral("close roof.sh"));
-  EXPECT_TRUE(g.setupGraph()->ImageQuality[0]->isChecked());
-  EXPECT_TRUE(g.unsafe()->SWRole[1]->isChecked());
-  EXPECT_TRUE(g.setupDevice()->SWAnemoModel[1]->isChecked());
-  LabelTriple* labels2[] = {&g.limits()->ColorCloud, &g.limits()->ColorRain, &g.limits()->ColorWind, &g.limits()->ColorDay, &g.limits()->ColorHumidity, &g.limits()->ColorPressure};
-  AlarmTriple* alarms2[] = {&g.setupAlarm()->AlarmCloud, &g.setupAlarm()->AlarmRain, &g.setupAlarm()->AlarmWind, &g.setupAlarm()->AlarmDay, &g.setupAlarm()->AlarmHumidity, &g.setupAlarm()->AlarmPressure};
-  CheckTriple* checks2[] = {&g.unsafe()->CheckCloud, &g.unsafe()->CheckRain, &g.unsafe()->CheckWind, &g.unsafe()->CheckDay, &g.unsafe()->CheckHumidity, &g.unsafe()->CheckPressure};
+  EXPECT_EQ(g.settingsPanel().setupScript().ScriptFileUNSAFE->text(), QStringLiteral("close roof.sh"));
+  EXPECT_TRUE(g.graphsView().setupGraph().ImageQuality[0]->isChecked());
+  EXPECT_TRUE(g.settingsPanel().unsafe().SWRole[1]->isChecked());
+  EXPECT_TRUE(g.settingsPanel().setupDevice().SWAnemoModel[1]->isChecked());
+  LabelTriple* labels2[] = {&g.settingsPanel().limits().ColorCloud, &g.settingsPanel().limits().ColorRain, &g.settingsPanel().limits().ColorWind, &g.settingsPanel().limits().ColorDay, &g.settingsPanel().limits().ColorHumidity, &g.settingsPanel().limits().ColorPressure};
+  AlarmTriple* alarms2[] = {&g.safetyView().setupAlarm().AlarmCloud, &g.safetyView().setupAlarm().AlarmRain, &g.safetyView().setupAlarm().AlarmWind, &g.safetyView().setupAlarm().AlarmDay, &g.safetyView().setupAlarm().AlarmHumidity, &g.safetyView().setupAlarm().AlarmPressure};
+  CheckTriple* checks2[] = {&g.settingsPanel().unsafe().CheckCloud, &g.settingsPanel().unsafe().CheckRain, &g.settingsPanel().unsafe().CheckWind, &g.settingsPanel().unsafe().CheckDay, &g.settingsPanel().unsafe().CheckHumidity, &g.settingsPanel().unsafe().CheckPressure};
   for (int m = 0; m < 6; ++m) {
     for (int i = 0; i < 3; ++i) {
       const QString name = QStringLiteral("Level %1.%2").arg(m).arg(i);
@@ -435,14 +435,14 @@ TEST_F(FormSettings, UnknownThresholdsFollowTheLoadedThresholds) {
     writeFile(QString::fromLatin1(c.file));
     auto form = load();
     if (QLatin1String(c.key) == QLatin1String("UnknownCloud")) {
-      EXPECT_DOUBLE_EQ(form->limits()->UnknowCloudGT->Value(), c.unknown);
-      EXPECT_DOUBLE_EQ(form->limits()->CloudLimit[2]->Value(), c.mirror);
+      EXPECT_DOUBLE_EQ(form->settingsPanel().limits().UnknowCloudGT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->settingsPanel().limits().CloudLimit[2]->Value(), c.mirror);
     } else if (QLatin1String(c.key) == QLatin1String("UnknownRain")) {
-      EXPECT_DOUBLE_EQ(form->limits()->UnknowRainLT->Value(), c.unknown);
-      EXPECT_DOUBLE_EQ(form->limits()->RainLimit[2]->Value(), c.mirror);  // never the stored "Rain"
+      EXPECT_DOUBLE_EQ(form->settingsPanel().limits().UnknowRainLT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->settingsPanel().limits().RainLimit[2]->Value(), c.mirror);  // never the stored "Rain"
     } else {
-      EXPECT_DOUBLE_EQ(form->limits()->UnknownDayGT->Value(), c.unknown);
-      EXPECT_DOUBLE_EQ(form->limits()->DayLimit[2]->Value(), 0);
+      EXPECT_DOUBLE_EQ(form->settingsPanel().limits().UnknownDayGT->Value(), c.unknown);
+      EXPECT_DOUBLE_EQ(form->settingsPanel().limits().DayLimit[2]->Value(), 0);
     }
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Window"), QString::fromLatin1(c.key)), QString::fromLatin1(c.written));
@@ -461,14 +461,14 @@ TEST_F(FormSettings, StoredAlarmWithoutSoundComesBackClear) {
   writeFile(file);
   auto form = load();
   VykNimbrelForm& f = *form;
-  const AlarmTriple* alarms[] = {&f.setupAlarm()->AlarmCloud, &f.setupAlarm()->AlarmRain, &f.setupAlarm()->AlarmWind, &f.setupAlarm()->AlarmDay, &f.setupAlarm()->AlarmHumidity, &f.setupAlarm()->AlarmPressure};
+  const AlarmTriple* alarms[] = {&f.safetyView().setupAlarm().AlarmCloud, &f.safetyView().setupAlarm().AlarmRain, &f.safetyView().setupAlarm().AlarmWind, &f.safetyView().setupAlarm().AlarmDay, &f.safetyView().setupAlarm().AlarmHumidity, &f.safetyView().setupAlarm().AlarmPressure};
   for (const AlarmTriple* triple : alarms) {
     SCOPED_TRACE((*triple)[0]->objectName().toStdString());
     EXPECT_EQ((*triple)[0]->checkState(), Qt::Unchecked);
     EXPECT_EQ((*triple)[1]->checkState(), Qt::Checked);
     EXPECT_EQ((*triple)[2]->checkState(), Qt::Unchecked);
   }
-  EXPECT_EQ(f.setupAlarm()->AlarmCom->checkState(), Qt::Unchecked);
+  EXPECT_EQ(f.safetyView().setupAlarm().AlarmCom->checkState(), Qt::Unchecked);
   close(form);
   for (const ConditionMagnitude& m : conditionMagnitudes()) {
     EXPECT_EQ(stored(m.alarmSection, m.levelKeys[0] + QStringLiteral("Stat")), QStringLiteral("0")) << m.alarmSection.toStdString();
@@ -484,7 +484,7 @@ TEST_F(FormSettings, WholeReadingsRoundHalvesToEven) {
     test::setUpTestEnvironment();
     writeFile(QStringLiteral("[Window]\nFreqSave=%1\n").arg(QLatin1String(text)));
     auto form = load();
-    EXPECT_DOUBLE_EQ(form->setupNetwork()->SaveFreq->Value(), expected);
+    EXPECT_DOUBLE_EQ(form->outputsView().setupNetwork().SaveFreq->Value(), expected);
     close(form);
   }
 }
@@ -497,7 +497,7 @@ TEST_F(FormSettings, AutoStartRecordingIsReadTolerantly) {
     test::setUpTestEnvironment();
     writeFile(QStringLiteral("[Window]\nAutoStartRecording=%1\n").arg(QLatin1String(text)));
     auto form = load();
-    EXPECT_EQ(form->setupDevice()->CheckStartRecording->checkState(), expected);
+    EXPECT_EQ(form->settingsPanel().setupDevice().CheckStartRecording->checkState(), expected);
     EXPECT_TRUE(form->settingsBinding().loadProblems().isEmpty()) << form->settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("AutoStartRecording")),
@@ -511,8 +511,8 @@ TEST_F(FormSettings, AValueTooLongIsReportedAndTheRestLoads) {
   const QString huge(platform::SettingsTree::kMaxValueChars + 1, QLatin1Char('x'));
   writeFile(QStringLiteral("[Window]\nPathName=%1\nFileName=Records\n").arg(huge));
   auto form = load();
-  EXPECT_EQ(form->setupNetwork()->LblPathName->text(), form->myDocumentsPath());
-  EXPECT_EQ(form->setupNetwork()->FileName->text(), QStringLiteral("Records"));
+  EXPECT_EQ(form->outputsView().setupNetwork().LblPathName->text(), form->myDocumentsPath());
+  EXPECT_EQ(form->outputsView().setupNetwork().FileName->text(), QStringLiteral("Records"));
   ASSERT_EQ(form->settingsBinding().loadProblems().size(), 1) << form->settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(form->settingsBinding().loadProblems()[0].contains(QStringLiteral("[Window] PathName: the value is 65537 characters long")))
       << form->settingsBinding().loadProblems()[0].toStdString();
@@ -533,9 +533,9 @@ TEST_F(FormSettings, EveryPortOfTheListComesBack) {
     test::setUpTestEnvironment();
     writeFile(QStringLiteral("[Communication]\nPort=%1\n").arg(QLatin1String(c.stored)));
     auto form = load();
-    ASSERT_EQ(form->setupDevice()->COMPort->count(), 32);
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->setupDevice()->COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-    EXPECT_EQ(form->setupDevice()->COMPort->currentText(), QLatin1String(c.shown));
+    ASSERT_EQ(form->settingsPanel().setupDevice().COMPort->count(), 32);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(form->settingsPanel().setupDevice().COMPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(form->settingsPanel().setupDevice().COMPort->currentText(), QLatin1String(c.shown));
     close(form);
     EXPECT_EQ(stored(QStringLiteral("Communication"), QStringLiteral("Port")), QLatin1String(c.written));
   }
@@ -567,11 +567,11 @@ TEST_F(FormSettings, ImageKeysAreLeftAloneWithoutTheImageLibrary) {
                            "GraphCloud=0\n"));
   auto form = load();
   EXPECT_FALSE(form->program().FreeImageAvailable);
-  EXPECT_EQ(form->setupGraph()->GraphCloudImage->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(form->setupGraph()->GraphCloudImage->isHidden());
-  EXPECT_NE(form->setupGraph()->GraphImagePath->text(), QStringLiteral("/srv/images"));
-  EXPECT_FALSE(form->setupGraph()->ImageQuality[0]->isChecked());
-  EXPECT_EQ(form->setupGraph()->GraphCloudGenerate->checkState(), Qt::Unchecked);  // the other graph keys are read
+  EXPECT_EQ(form->graphsView().setupGraph().GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->graphsView().setupGraph().GraphCloudImage->isHidden());
+  EXPECT_NE(form->graphsView().setupGraph().GraphImagePath->text(), QStringLiteral("/srv/images"));
+  EXPECT_FALSE(form->graphsView().setupGraph().ImageQuality[0]->isChecked());
+  EXPECT_EQ(form->graphsView().setupGraph().GraphCloudGenerate->checkState(), Qt::Unchecked);  // the other graph keys are read
   close(form);
 
   const QMap<QString, QString> after = storedWindowAndConditionKeys();
@@ -612,9 +612,9 @@ TEST_F(FormSettings, StoredUnitsAreSelectedWithoutConverting) {
     EXPECT_EQ(speedUnitCode(form->settingsModel()), QString::fromLatin1(c.speed));
     EXPECT_EQ(form->core().station().units.PrevUnitSpeedStr, QString::fromLatin1(c.speed));
     EXPECT_EQ(temperatureUnitCode(form->settingsModel()), QString::fromLatin1(c.temp));
-    EXPECT_DOUBLE_EQ(form->limits()->WindLimit[0]->Value(), 7);
-    EXPECT_DOUBLE_EQ(form->limits()->WindLimit[2]->Value(), 999);
-    EXPECT_DOUBLE_EQ(form->limits()->UnknowCloudGT->Value(), 30);
+    EXPECT_DOUBLE_EQ(form->settingsPanel().limits().WindLimit[0]->Value(), 7);
+    EXPECT_DOUBLE_EQ(form->settingsPanel().limits().WindLimit[2]->Value(), 999);
+    EXPECT_DOUBLE_EQ(form->settingsPanel().limits().UnknowCloudGT->Value(), 30);
     EXPECT_DOUBLE_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 30);
     close(form);
   }
@@ -637,8 +637,8 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
       {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knots", kOrdinalC},
   };
   auto expectCaptions = [](VykNimbrelForm& f, const QString& speed, const QString& temp) {
-    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.setupGraph()->Label7[i]->text(), speed) << "Label7(" << i << ")";
-    EXPECT_EQ(f.setupDevice()->Label8[13]->text(), temp) << "Label8(13)";
+    for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.graphsView().setupGraph().Label7[i]->text(), speed) << "Label7(" << i << ")";
+    EXPECT_EQ(f.settingsPanel().setupDevice().Label8[13]->text(), temp) << "Label8(13)";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -647,11 +647,11 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
     auto form = load();
     expectCaptions(*form, QString::fromLatin1(c.speed), c.temp);
     // A switch after the load: the captions follow it.
-    const int speed = form->setupDevice()->UnitsSpeed[1]->isChecked() ? 2 : 1;
-    const int temp = form->setupDevice()->UnitsTemp[0]->isChecked() ? 1 : 0;
-    form->setupDevice()->UnitsSpeed[speed]->setChecked(true);
-    form->setupDevice()->UnitsTemp[temp]->setChecked(true);
-    expectCaptions(*form, form->setupDevice()->UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
+    const int speed = form->settingsPanel().setupDevice().UnitsSpeed[1]->isChecked() ? 2 : 1;
+    const int temp = form->settingsPanel().setupDevice().UnitsTemp[0]->isChecked() ? 1 : 0;
+    form->settingsPanel().setupDevice().UnitsSpeed[speed]->setChecked(true);
+    form->settingsPanel().setupDevice().UnitsTemp[temp]->setChecked(true);
+    expectCaptions(*form, form->settingsPanel().setupDevice().UnitsSpeed[speed]->text(), temp == 0 ? kOrdinalC : kOrdinalF);
     close(form);
   }
 }
@@ -660,7 +660,7 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
 TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
   writeFile(QStringLiteral("[Window]\nUnitsTemp0=False\nUnitsTemp=False\n"));
   auto form = load();
-  EXPECT_TRUE(form->setupDevice()->UnitsTemp[0]->isChecked());
+  EXPECT_TRUE(form->settingsPanel().setupDevice().UnitsTemp[0]->isChecked());
   EXPECT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
   EXPECT_EQ(temperatureUnitText(form->settingsModel()), kOrdinalC);
   EXPECT_EQ(form->settingsBinding().loadProblems().size(), 1);
@@ -674,26 +674,26 @@ TEST_F(FormSettings, NoTemperatureUnitStoredShowsCelsius) {
 TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
   auto form = load();
   VykNimbrelForm& f = *form;
-  f.setupDevice()->UnitsTemp[1]->setChecked(true);
+  f.settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);
   EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalF);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[0]->Value(), 23);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[1]->Value(), 32);
-  EXPECT_DOUBLE_EQ(f.limits()->UnknowCloudGT->Value(), 86);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[2]->Value(), 86);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[0]->Value(), 23);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[1]->Value(), 32);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknowCloudGT->Value(), 86);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[2]->Value(), 86);
   EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMax")), 86);
   EXPECT_DOUBLE_EQ(f.settingsModel().number(QStringLiteral("GraphTempMin")), -22);
-  f.setupDevice()->UnitsTemp[0]->setChecked(true);
+  f.settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
   EXPECT_EQ(temperatureUnitText(f.settingsModel()), kOrdinalC);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[0]->Value(), -5);
-  EXPECT_DOUBLE_EQ(f.limits()->UnknowCloudGT->Value(), 30);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[2]->Value(), 30);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[0]->Value(), -5);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknowCloudGT->Value(), 30);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[2]->Value(), 30);
 
   f.core().station().unit.WindAverageBuffer[1] = 36;
-  f.setupDevice()->UnitsSpeed[2]->setChecked(true);  // km/h to m/s
+  f.settingsPanel().setupDevice().UnitsSpeed[2]->setChecked(true);  // km/h to m/s
   EXPECT_EQ(speedUnitCode(f.settingsModel()), QStringLiteral("m"));
-  EXPECT_NEAR(f.limits()->WindLimit[0]->Value(), 5 * 1000 / 3600.0, 0.01);  // the field keeps two decimals
-  EXPECT_NEAR(f.limits()->WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
-  EXPECT_DOUBLE_EQ(f.limits()->WindLimit[2]->Value(), 999);
+  EXPECT_NEAR(f.settingsPanel().limits().WindLimit[0]->Value(), 5 * 1000 / 3600.0, 0.01);  // the field keeps two decimals
+  EXPECT_NEAR(f.settingsPanel().limits().WindLimit[1]->Value(), 10 * 1000 / 3600.0, 0.01);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().WindLimit[2]->Value(), 999);
   EXPECT_DOUBLE_EQ(f.core().station().unit.WindAverageBuffer[1], 10);
   EXPECT_EQ(f.core().station().units.PrevUnitSpeedStr, QStringLiteral("m"));
   close(form);
@@ -702,18 +702,18 @@ TEST_F(FormSettings, UnitSwitchesConvertThresholds) {
 TEST_F(FormSettings, UnknownThresholdRulesOnEntry) {
   auto form = load();
   VykNimbrelForm& f = *form;
-  f.limits()->UnknowCloudGT->setValue(0);  // equal to CloudLimit(1)
-  EXPECT_DOUBLE_EQ(f.limits()->UnknowCloudGT->Value(), 1);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[2]->Value(), 1);
-  f.limits()->UnknowRainLT->setValue(2800);
-  EXPECT_DOUBLE_EQ(f.limits()->UnknowRainLT->Value(), 2799);
-  EXPECT_DOUBLE_EQ(f.limits()->RainLimit[2]->Value(), 2799);
-  f.limits()->UnknownDayGT->setValue(2000);
-  EXPECT_DOUBLE_EQ(f.limits()->UnknownDayGT->Value(), 3100);
+  f.settingsPanel().limits().UnknowCloudGT->setValue(0);  // equal to CloudLimit(1)
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknowCloudGT->Value(), 1);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[2]->Value(), 1);
+  f.settingsPanel().limits().UnknowRainLT->setValue(2800);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknowRainLT->Value(), 2799);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().RainLimit[2]->Value(), 2799);
+  f.settingsPanel().limits().UnknownDayGT->setValue(2000);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknownDayGT->Value(), 3100);
   // A correction the field cannot hold does not chase itself.
-  f.limits()->RainLimit[1]->setValue(0);
-  f.limits()->UnknowRainLT->setValue(5);
-  EXPECT_DOUBLE_EQ(f.limits()->RainLimit[2]->Value(), f.limits()->UnknowRainLT->Value());
+  f.settingsPanel().limits().RainLimit[1]->setValue(0);
+  f.settingsPanel().limits().UnknowRainLT->setValue(5);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().RainLimit[2]->Value(), f.settingsPanel().limits().UnknowRainLT->Value());
   close(form);
 }
 
@@ -724,7 +724,7 @@ TEST_F(FormSettings, DeviceInitializedIsThreeWhileTheRoleIsRestored) {
                            "[COMMFile]\nNBRole0=False\nNBRole1=True\n"));
   auto form = std::make_unique<VykNimbrelForm>();
   QList<int> seen;
-  for (QRadioButton* option : {form->setupNetwork()->NBRole[1], form->unsafe()->SWRole[1]})
+  for (QRadioButton* option : {form->outputsView().setupNetwork().NBRole[1], form->settingsPanel().unsafe().SWRole[1]})
     QObject::connect(option, &QRadioButton::toggled, [&seen, &form](bool on) {
       if (on) seen << form->core().station().deviceInitialized();
     });

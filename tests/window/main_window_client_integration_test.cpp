@@ -35,7 +35,7 @@ struct Look {
 Look lookOf(VykNimbrelForm& form) {
   Look look;
   look.window = form.size();
-  const RunFrame& run = *form.runFrame();
+  const RunFrame& run = form.cycleView().runFrame();
   const QWidget* frame = run.BarCloud[2]->parentWidget();
   look.bars = QRect(frame->mapTo(&form, QPoint(0, 0)), frame->size());
   for (const LabelTriple* bar : {&run.BarCloud, &run.BarRain, &run.BarDay, &run.BarWindSpeed, &run.BarRH, &run.BarAtmPres})
@@ -92,7 +92,7 @@ class WindowWithAClient : public ::testing::Test {
 TEST_F(WindowWithAClient, KeepsOneSizeAndItsBarsAndShowsTheAutomationGroupWhileTheClientIsThere) {
   settle();
   const Look before = lookOf(*form);
-  RunFrame& run = *form->runFrame();
+  RunFrame& run = form->cycleView().runFrame();
   EXPECT_FALSE(run.FrameCOM->isVisible());
   EXPECT_GE(before.each.front().height(), 28);
 

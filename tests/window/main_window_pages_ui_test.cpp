@@ -87,16 +87,16 @@ void ctrlW(QWidget* window) {
 
 TEST(MainWindowPages, EachTabSetCarriesItsCaptionsInOrder) {
   auto form = vyk::test::loadedWindow();
-  EXPECT_EQ(captionsOf(form->SSTab1()),
+  EXPECT_EQ(captionsOf(&form->shellView().SSTab1()),
             QStringList({"Sensor", "Graphs", "Limits", "Unsafe", "Setup", "Device"}));
-  EXPECT_EQ(captionsOf(form->graphs()->SSTab2),
+  EXPECT_EQ(captionsOf(form->graphsView().graphs().SSTab2),
             QStringList({"Cloud", "Rain", "Wind", "Brightness", "Temp", "Humidity", "Pressure"}));
-  EXPECT_EQ(captionsOf(form->SSTab3()), QStringList({"Device", "Graph", "Alarm", "Network", "Script"}));
+  EXPECT_EQ(captionsOf(&form->shellView().SSTab3()), QStringList({"Device", "Graph", "Alarm", "Network", "Script"}));
   // "Graphs" holds the graph set and "Setup" the setup set; every tab is in
   // sight, none behind scroll arrows.
-  EXPECT_EQ(form->SSTab1()->widget(4), form->SSTab3());
-  EXPECT_TRUE(form->graphs()->isAncestorOf(form->graphs()->SSTab2));
-  for (QTabWidget* tabs : {form->SSTab1(), form->graphs()->SSTab2, form->SSTab3()}) EXPECT_FALSE(tabs->usesScrollButtons());
+  EXPECT_EQ(form->shellView().SSTab1().widget(4), &form->shellView().SSTab3());
+  EXPECT_TRUE(form->graphsView().graphs().isAncestorOf(form->graphsView().graphs().SSTab2));
+  for (QTabWidget* tabs : {&form->shellView().SSTab1(), form->graphsView().graphs().SSTab2, &form->shellView().SSTab3()}) EXPECT_FALSE(tabs->usesScrollButtons());
 }
 
 TEST(MainWindowPages, TheStoredTabsAreRestoredAndWrittenBack) {
@@ -108,9 +108,9 @@ TEST(MainWindowPages, TheStoredTabsAreRestoredAndWrittenBack) {
   // None stored opens on "Sensor".
   {
     auto form = vyk::test::loadedWindow();
-    EXPECT_EQ(form->SSTab1()->currentIndex(), 0);
-    EXPECT_EQ(form->graphs()->SSTab2->currentIndex(), 0);
-    EXPECT_EQ(form->SSTab3()->currentIndex(), 0);
+    EXPECT_EQ(form->shellView().SSTab1().currentIndex(), 0);
+    EXPECT_EQ(form->graphsView().graphs().SSTab2->currentIndex(), 0);
+    EXPECT_EQ(form->shellView().SSTab3().currentIndex(), 0);
   }
   const Case cases[] = {{"SSTAB1", "3", 3}, {"SSTAB2", "6", 6}, {"SSTAB3", "4", 4}};
   {
@@ -119,12 +119,12 @@ TEST(MainWindowPages, TheStoredTabsAreRestoredAndWrittenBack) {
       ASSERT_TRUE(store.WriteSetting(QStringLiteral("Window"), QString::fromLatin1(c.key), QString::fromLatin1(c.stored)));
   }
   auto form = vyk::test::loadedWindow();
-  EXPECT_EQ(form->SSTab1()->currentIndex(), 3);
-  EXPECT_EQ(form->graphs()->SSTab2->currentIndex(), 6);
-  EXPECT_EQ(form->SSTab3()->currentIndex(), 4);
-  form->SSTab1()->setCurrentIndex(1);
-  form->graphs()->SSTab2->setCurrentIndex(2);
-  form->SSTab3()->setCurrentIndex(1);
+  EXPECT_EQ(form->shellView().SSTab1().currentIndex(), 3);
+  EXPECT_EQ(form->graphsView().graphs().SSTab2->currentIndex(), 6);
+  EXPECT_EQ(form->shellView().SSTab3().currentIndex(), 4);
+  form->shellView().SSTab1().setCurrentIndex(1);
+  form->graphsView().graphs().SSTab2->setCurrentIndex(2);
+  form->shellView().SSTab3().setCurrentIndex(1);
   ASSERT_TRUE(form->Form_QueryUnload());
   SettingsStore store;
   EXPECT_EQ(store.ReadSetting(QStringLiteral("Window"), QStringLiteral("SSTAB1"), QStringLiteral("x")), QStringLiteral("1"));
@@ -135,9 +135,9 @@ TEST(MainWindowPages, TheStoredTabsAreRestoredAndWrittenBack) {
 TEST(MainWindowPages, OneClickOnTheGraphPanelsArrowGoesToAnEndAndBack) {
   auto form = vyk::test::loadedWindow();
   form->show();
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(1);
-  QScrollBar* bar = form->setupGraph()->HScrol;
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(1);
+  QScrollBar* bar = form->graphsView().setupGraph().HScrol;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   ASSERT_EQ(bar->value(), 15);
   EXPECT_EQ(bar->minimum(), 15);
@@ -146,7 +146,7 @@ TEST(MainWindowPages, OneClickOnTheGraphPanelsArrowGoesToAnEndAndBack) {
   const int y = bar->height() / 2;
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, y));
   EXPECT_EQ(bar->value(), 1900);
-  EXPECT_EQ(form->setupGraph()->scroller->Picture3->x(), form->setupGraph()->scroller->PicFrame->frameWidth() - 1900 / 15);
+  EXPECT_EQ(form->graphsView().setupGraph().scroller->Picture3->x(), form->graphsView().setupGraph().scroller->PicFrame->frameWidth() - 1900 / 15);
   QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, y));
   EXPECT_EQ(bar->value(), 15);
   EXPECT_EQ(form->settingsModel().whole(QStringLiteral("SavedHScrollPos")), 15);
@@ -168,8 +168,8 @@ TEST(MainWindowPages, AStoredScrollPositionOutOfItsBarsRangeIsWrittenBackAsTheBa
     auto form = vyk::test::loadedWindow();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    const QScrollBar* v = form->setupDevice()->VScrol;
-    const QScrollBar* h = form->setupGraph()->HScrol;
+    const QScrollBar* v = form->settingsPanel().setupDevice().VScrol;
+    const QScrollBar* h = form->graphsView().setupGraph().HScrol;
     EXPECT_EQ(v->value(), std::clamp(QByteArray(c.v).toInt(), v->minimum(), v->maximum())) << c.v;
     EXPECT_EQ(h->value(), std::clamp(QByteArray(c.h).toInt(), 15, 1900)) << c.h;
     ASSERT_TRUE(form->Form_QueryUnload());
@@ -184,17 +184,17 @@ TEST(MainWindowPages, AStoredScrollPositionOutOfItsBarsRangeIsWrittenBackAsTheBa
 TEST(MainWindowPages, TheDevicePanelScrollsVerticallyInItsDesignSteps) {
   auto form = vyk::test::loadedWindow();
   form->show();
-  QScrollBar* bar = form->setupDevice()->VScrol;
+  QScrollBar* bar = form->settingsPanel().setupDevice().VScrol;
   EXPECT_EQ(bar->orientation(), Qt::Vertical);
   EXPECT_EQ(bar->minimum(), 15);
-  const auto* frame = form->setupDevice()->scroller->PicFrame;
-  EXPECT_EQ(bar->maximum(), form->setupDevice()->scroller->Picture3->height() * 15 - frame->contentsRect().height() * 15);
+  const auto* frame = form->settingsPanel().setupDevice().scroller->PicFrame;
+  EXPECT_EQ(bar->maximum(), form->settingsPanel().setupDevice().scroller->Picture3->height() * 15 - frame->contentsRect().height() * 15);
   EXPECT_EQ(bar->singleStep(), 15);
   EXPECT_EQ(bar->pageStep(), 300);
   // The panel is taller than its frame, the graph panel wider than its own.
-  EXPECT_GT(form->setupDevice()->scroller->Picture3->height(), frame->height());
-  EXPECT_GT(form->setupGraph()->scroller->Picture3->width(), form->setupGraph()->scroller->PicFrame->width());
-  EXPECT_EQ(form->setupGraph()->HScrol->orientation(), Qt::Horizontal);
+  EXPECT_GT(form->settingsPanel().setupDevice().scroller->Picture3->height(), frame->height());
+  EXPECT_GT(form->graphsView().setupGraph().scroller->Picture3->width(), form->graphsView().setupGraph().scroller->PicFrame->width());
+  EXPECT_EQ(form->graphsView().setupGraph().HScrol->orientation(), Qt::Horizontal);
 }
 
 TEST(MainWindowPages, CtrlWShowsOrHidesTheFactorsOnSetupDevice) {
@@ -202,23 +202,23 @@ TEST(MainWindowPages, CtrlWShowsOrHidesTheFactorsOnSetupDevice) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   const bool before = form->settingsModel().flag(QStringLiteral("CloudTempFactor"));
-  QWidget* factor = form->setupDevice()->CloudTempK3;
-  ASSERT_TRUE(form->setupDevice()->isAncestorOf(factor));
-  EXPECT_EQ(factor->isVisibleTo(form->setupDevice()), before);
+  QWidget* factor = form->settingsPanel().setupDevice().CloudTempK3;
+  ASSERT_TRUE(form->settingsPanel().setupDevice().isAncestorOf(factor));
+  EXPECT_EQ(factor->isVisibleTo(&form->settingsPanel().setupDevice()), before);
 
   // On another page Ctrl+W does nothing.
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(1);
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(1);
   ctrlW(form.get());
   EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), before);
 
-  form->SSTab3()->setCurrentIndex(0);
+  form->shellView().SSTab3().setCurrentIndex(0);
   ctrlW(form.get());
   EXPECT_EQ(form->settingsModel().flag(QStringLiteral("CloudTempFactor")), !before);
-  EXPECT_EQ(factor->isVisibleTo(form->setupDevice()), !before);
-  EXPECT_EQ(form->setupDevice()->Label8[24]->text(), before ? QString() : QStringLiteral("Factors"));
+  EXPECT_EQ(factor->isVisibleTo(&form->settingsPanel().setupDevice()), !before);
+  EXPECT_EQ(form->settingsPanel().setupDevice().Label8[24]->text(), before ? QString() : QStringLiteral("Factors"));
   ctrlW(form.get());
-  EXPECT_EQ(factor->isVisibleTo(form->setupDevice()), before);
+  EXPECT_EQ(factor->isVisibleTo(&form->settingsPanel().setupDevice()), before);
 }
 
 TEST(MainWindowPages, EveryThresholdFieldShowsItsWidestValueWhole) {
@@ -226,11 +226,11 @@ TEST(MainWindowPages, EveryThresholdFieldShowsItsWidestValueWhole) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   std::vector<VykGetNumber*> fields;
-  for (const NumberTriple* t : {&form->limits()->CloudLimit, &form->limits()->RainLimit, &form->limits()->WindLimit,
-                                &form->limits()->DayLimit, &form->limits()->HumidityLimit, &form->limits()->PressureLimit})
+  for (const NumberTriple* t : {&form->settingsPanel().limits().CloudLimit, &form->settingsPanel().limits().RainLimit, &form->settingsPanel().limits().WindLimit,
+                                &form->settingsPanel().limits().DayLimit, &form->settingsPanel().limits().HumidityLimit, &form->settingsPanel().limits().PressureLimit})
     fields.insert(fields.end(), t->begin(), t->end());
-  for (VykGetNumber* f : {form->limits()->UnknowCloudGT, form->limits()->UnknowRainLT, form->limits()->UnknownDayGT,
-                          form->limits()->UnknownRS232NoError, form->limits()->UnknownNoReading})
+  for (VykGetNumber* f : {form->settingsPanel().limits().UnknowCloudGT, form->settingsPanel().limits().UnknowRainLT, form->settingsPanel().limits().UnknownDayGT,
+                          form->settingsPanel().limits().UnknownRS232NoError, form->settingsPanel().limits().UnknownNoReading})
     fields.push_back(f);
   for (VykGetNumber* field : fields) {
     const bool enabled = field->isEnabled();
@@ -261,7 +261,7 @@ struct NamePlace {
 
 std::vector<NamePlace> showLevelName(VykNimbrelForm& form, const QString& name) {
   std::vector<NamePlace> places;
-  RunFrame& run = *form.runFrame();
+  RunFrame& run = form.cycleView().runFrame();
   const std::pair<LabelTriple*, QString> bars[] = {{&run.BarCloud, QString()}, {&run.BarRain, QString()},
                                                    {&run.BarDay, QString()},   {&run.BarWindSpeed, QString()},
                                                    {&run.BarRH, QStringLiteral("RH ")}, {&run.BarAtmPres, QString()}};
@@ -269,10 +269,10 @@ std::vector<NamePlace> showLevelName(VykNimbrelForm& form, const QString& name) 
     (*bar)[1]->setText(name);
     (*bar)[2]->setText(prefix + name);
     places.push_back({(*bar)[1], name, 0});
-    for (int tab = 0; tab < form.SSTab1()->count(); ++tab) places.push_back({(*bar)[2], prefix + name, tab});
+    for (int tab = 0; tab < form.shellView().SSTab1().count(); ++tab) places.push_back({(*bar)[2], prefix + name, tab});
   }
-  LimitsPanel& limits = *form.limits();
-  UnsafePanel& unsafe = *form.unsafe();
+  LimitsPanel& limits = form.settingsPanel().limits();
+  UnsafePanel& unsafe = form.settingsPanel().unsafe();
   const std::pair<LabelTriple*, CheckTriple*> levels[] = {
       {&limits.ColorCloud, &unsafe.CheckCloud}, {&limits.ColorRain, &unsafe.CheckRain},
       {&limits.ColorWind, &unsafe.CheckWind},   {&limits.ColorDay, &unsafe.CheckDay},
@@ -295,14 +295,14 @@ TEST(MainWindowPages, EveryLevelNameOfTheAcceptedLengthShowsWholeWhereverItShows
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   const QSize size = form->size();
-  ASSERT_TRUE(form->setupNetwork()->NBRole[0]->isChecked());
+  ASSERT_TRUE(form->outputsView().setupNetwork().NBRole[0]->isChecked());
   for (const char* role : {"MASTER", "REMOTE"}) {
-    if (QLatin1String(role) == QLatin1String("REMOTE")) form->setupNetwork()->NBRole[1]->click();
-    ASSERT_EQ(form->setupNetwork()->NBRole[1]->isChecked(), QLatin1String(role) == QLatin1String("REMOTE"));
+    if (QLatin1String(role) == QLatin1String("REMOTE")) form->outputsView().setupNetwork().NBRole[1]->click();
+    ASSERT_EQ(form->outputsView().setupNetwork().NBRole[1]->isChecked(), QLatin1String(role) == QLatin1String("REMOTE"));
     for (const char* name : kLevelNames) {
       const std::vector<NamePlace> places = showLevelName(*form, QString::fromLatin1(name));
       for (const NamePlace& place : places) {
-        form->SSTab1()->setCurrentIndex(place.tab);
+        form->shellView().SSTab1().setCurrentIndex(place.tab);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         ASSERT_TRUE(place.widget->isVisible()) << place.widget->objectName().toStdString();
@@ -326,10 +326,10 @@ TEST(MainWindowPages, TheImageSettingsAreWholeInSightAtTheGraphPanelsEndInBothIm
   auto form = vyk::test::loadedWindow(&program);
   program.FreeImageAvailable = false;
   form->show();
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(1);
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(1);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  SetupGraphPanel& graph = *form->setupGraph();
+  SetupGraphPanel& graph = form->graphsView().setupGraph();
   QScrollBar* bar = graph.HScrol;
   const QFrame* frame = graph.scroller->PicFrame;
   auto inSight = [&](const QWidget* w) {
@@ -370,14 +370,14 @@ TEST(MainWindowPages, TheImageSettingsAreWholeInSightAtTheGraphPanelsEndInBothIm
 TEST(MainWindowPages, TheGraphSpanStandsWithItsCaptionBesideTheSettingsThatSetIt) {
   auto form = vyk::test::loadedWindow();
   form->show();
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(1);
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(1);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  SetupGraphPanel& graph = *form->setupGraph();
+  SetupGraphPanel& graph = form->graphsView().setupGraph();
   // On "Setup"/"Graph" with the point settings, no longer under the graphs.
   EXPECT_TRUE(graph.Frame4->isAncestorOf(graph.GraphSpanDesc));
   EXPECT_TRUE(graph.Frame4->isAncestorOf(graph.GraphNoPoints));
-  EXPECT_FALSE(form->graphs()->isAncestorOf(graph.GraphSpanDesc));
+  EXPECT_FALSE(form->graphsView().graphs().isAncestorOf(graph.GraphSpanDesc));
   EXPECT_TRUE(graph.GraphSpanDesc->isVisible());
   // Its caption stands just before it on the same line.
   const QList<QLabel*> labels = graph.GraphSpanDesc->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
@@ -398,9 +398,9 @@ TEST(MainWindowPages, TheGraphSpanStandsWithItsCaptionBesideTheSettingsThatSetIt
 TEST(MainWindowPages, EachUnknownFieldStandsInItsSentence) {
   auto form = vyk::test::loadedWindow();
   form->show();
-  form->SSTab1()->setCurrentIndex(2);
+  form->shellView().SSTab1().setCurrentIndex(2);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  LimitsPanel& limits = *form->limits();
+  LimitsPanel& limits = form->settingsPanel().limits();
   struct Case {
     VykGetNumber* field;
     const char* before;
@@ -440,8 +440,8 @@ TEST(MainWindowPages, AFolderOrASafetyNoticeCutAtItsEndReadsWholeInItsToolTip) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   const QString folder = QStringLiteral("/a/folder/with/a/name/far/longer/than/the/label/that/shows/it/images");
   const QString notice = QStringLiteral("Alarm sound /a/folder/with/a/long/name/alarm.wav cannot be played; script not found");
-  for (const auto& [l, text] : {std::pair{form->setupGraph()->GraphImagePath, folder}, std::pair{form->setupNetwork()->LblPathName, folder},
-                                std::pair{form->runFrame()->LblSafetyProblem, notice}}) {
+  for (const auto& [l, text] : {std::pair{form->graphsView().setupGraph().GraphImagePath, folder}, std::pair{form->outputsView().setupNetwork().LblPathName, folder},
+                                std::pair{form->cycleView().runFrame().LblSafetyProblem, notice}}) {
     l->setText(text);
     QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), l->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(l, &tip);
@@ -449,10 +449,10 @@ TEST(MainWindowPages, AFolderOrASafetyNoticeCutAtItsEndReadsWholeInItsToolTip) {
   }
   // The notice stands on the heater's line and never widens the window.
   const QSize size = form->size();
-  form->runFrame()->LblSafetyProblem->show();
+  form->cycleView().runFrame().LblSafetyProblem->show();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(form->statusLines()->isAncestorOf(form->runFrame()->LblSafetyProblem));
+  EXPECT_TRUE(form->cycleView().statusLines().isAncestorOf(form->cycleView().runFrame().LblSafetyProblem));
   EXPECT_EQ(form->size(), size);
   QToolTip::hideText();
 }
@@ -474,14 +474,14 @@ TEST(MainWindowPages, AFolderPathTooLongForItsLabelKeepsItsStartAndItsEndInSight
     QLabel* label;
     int setupPage;
   };
-  const Place places[] = {{form->setupGraph()->GraphImagePath, 1},     {form->setupNetwork()->LblPathName, 3},
-                          {form->setupNetwork()->LblPathNameCCDAP4, 3}, {form->setupNetwork()->LblNetPath, 3},
-                          {form->setupScript()->ScriptPathSAFE, 4},     {form->setupScript()->ScriptPathUNSAFE, 4}};
+  const Place places[] = {{form->graphsView().setupGraph().GraphImagePath, 1},     {form->outputsView().setupNetwork().LblPathName, 3},
+                          {form->outputsView().setupNetwork().LblPathNameCCDAP4, 3}, {form->outputsView().setupNetwork().LblNetPath, 3},
+                          {form->settingsPanel().setupScript().ScriptPathSAFE, 4},     {form->settingsPanel().setupScript().ScriptPathUNSAFE, 4}};
   for (const Place& p : places) {
     QLabel* l = p.label;
     SCOPED_TRACE(l->objectName().toStdString());
-    form->SSTab1()->setCurrentIndex(4);
-    form->SSTab3()->setCurrentIndex(p.setupPage);
+    form->shellView().SSTab1().setCurrentIndex(4);
+    form->shellView().SSTab3().setCurrentIndex(p.setupPage);
     const auto* folder = dynamic_cast<const FolderLabel*>(l);
     ASSERT_NE(folder, nullptr);
     l->setText(longPath);
@@ -509,21 +509,21 @@ TEST(MainWindowPages, FieldsWithNothingBehindThemAreNotShown) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   // The dew-point distance has a value but no level; no setting stands
   // behind the wind alarm delay.
-  for (int tab = 0; tab < form->SSTab1()->count(); ++tab) {
-    form->SSTab1()->setCurrentIndex(tab);
+  for (int tab = 0; tab < form->shellView().SSTab1().count(); ++tab) {
+    form->shellView().SSTab1().setCurrentIndex(tab);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form->runFrame()->BarDewPointDelta[1]->isVisible()) << tab;
-    EXPECT_FALSE(form->runFrame()->BarDewPointDelta[2]->isVisible()) << tab;
+    EXPECT_FALSE(form->cycleView().runFrame().BarDewPointDelta[1]->isVisible()) << tab;
+    EXPECT_FALSE(form->cycleView().runFrame().BarDewPointDelta[2]->isVisible()) << tab;
   }
-  form->SSTab1()->setCurrentIndex(0);
+  form->shellView().SSTab1().setCurrentIndex(0);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(form->runFrame()->BarDewPointDelta[0]->isVisible());
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(2);
+  EXPECT_TRUE(form->cycleView().runFrame().BarDewPointDelta[0]->isVisible());
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(2);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(form->setupAlarm()->WindAlarmDelay->isVisible());
-  EXPECT_TRUE(form->setupAlarm()->CloudAlarmDelay->isVisible());
-  for (const QLabel* l : form->setupAlarm()->findChildren<QLabel*>())
+  EXPECT_FALSE(form->safetyView().setupAlarm().WindAlarmDelay->isVisible());
+  EXPECT_TRUE(form->safetyView().setupAlarm().CloudAlarmDelay->isVisible());
+  for (const QLabel* l : form->safetyView().setupAlarm().findChildren<QLabel*>())
     EXPECT_FALSE(l->isVisible() && l->text().contains(QStringLiteral("Wind alarm delay"))) << l->text().toStdString();
 }
 
@@ -544,8 +544,8 @@ TEST(MainWindowPages, CtrlWActsAsItsKeyGoesDownHoweverQuicklyItIsLetGo) {
   auto form = vyk::test::loadedWindow();
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(0);
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(0);
   const bool before = form->settingsModel().flag(QStringLiteral("CloudTempFactor"));
   // Pressed and released back to back, the modifiers held at the release as
   // well: one toggle each time, never two, never none.
@@ -578,11 +578,11 @@ TEST(MainWindowPages, TheWindowFitsASmallScreenWithTheRunFrameAndStatusLinesOnEv
   EXPECT_LE(form->height() + 32, 700);
   EXPECT_LE(form->width(), 1366);
   const QRect window = form->rect();
-  for (int i = 0; i < form->SSTab1()->count(); ++i) {
-    form->SSTab1()->setCurrentIndex(i);
+  for (int i = 0; i < form->shellView().SSTab1().count(); ++i) {
+    form->shellView().SSTab1().setCurrentIndex(i);
     QCoreApplication::processEvents();
-    for (QWidget* w : std::initializer_list<QWidget*>{form->runFrame(), form->runFrame()->BarCloud[2], form->runFrame()->LblStatus,
-                                                      form->statusLines()->StatusBar, form->statusLines()->StatusBar2}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{&form->cycleView().runFrame(), form->cycleView().runFrame().BarCloud[2], form->cycleView().runFrame().LblStatus,
+                                                      form->cycleView().statusLines().StatusBar, form->cycleView().statusLines().StatusBar2}) {
       EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString() << " on tab " << i;
       const QRect at(w->mapTo(form.get(), QPoint(0, 0)), w->size());
       EXPECT_TRUE(window.contains(at)) << w->objectName().toStdString() << " on tab " << i;
@@ -592,8 +592,8 @@ TEST(MainWindowPages, TheWindowFitsASmallScreenWithTheRunFrameAndStatusLinesOnEv
 
 TEST(MainWindowPages, EveryLampAndCounterSaysWhatItIs) {
   auto form = vyk::test::loadedWindow();
-  const RunFrame& run = *form->runFrame();
+  const RunFrame& run = form->cycleView().runFrame();
   for (const QLabel* lamp : {run.LEDCOM[0], run.LEDCOM[1], run.LEDSensor[0], run.LEDSensor[1], run.LEDUnsafe, run.LblBuffer,
-                             run.COMCalls, run.COMPeriod, run.LblSwitch, form->devicePage()->LblPECReading})
+                             run.COMCalls, run.COMPeriod, run.LblSwitch, form->cycleView().devicePage().LblPECReading})
     EXPECT_FALSE(lamp->toolTip().isEmpty()) << lamp->objectName().toStdString();
 }

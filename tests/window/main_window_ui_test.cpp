@@ -42,7 +42,7 @@ TEST(MainWindow, LoadGivesTitleStartValuesAndIconFile) {
   EXPECT_TRUE(QFile::exists(form->core().iconFiles().iconPath()));
   EXPECT_TRUE(form->core().iconFiles().iconPath().startsWith(vyk::test::programDir()));
   EXPECT_TRUE(form->shellView().HelpFile.isEmpty());  // no help file in the program folder
-  auto* portCheck = qobject_cast<QLabel*>(form->runFrame()->WarningCOMPort);
+  auto* portCheck = qobject_cast<QLabel*>(form->cycleView().runFrame().WarningCOMPort);
   ASSERT_NE(portCheck, nullptr);
   EXPECT_EQ(portCheck->text(), QStringLiteral("Program checking COM port"));
   EXPECT_TRUE(form->close());
@@ -87,10 +87,10 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
   for (const auto& s : steps) {
     vyk::automation::RegisterUsers(form->automation(), s.delta);
     EXPECT_EQ(form->core().station().run.COMNoUsers, s.count);
-    EXPECT_EQ(form->runFrame()->LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
-    EXPECT_EQ(form->runFrame()->FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
-    EXPECT_EQ(form->runFrame()->ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
-    EXPECT_TRUE(form->runFrame()->ButtSTART->isVisibleTo(form.get())) << s.count;
+    EXPECT_EQ(form->cycleView().runFrame().LblUsers->text(), QStringLiteral("Attached Users: %1").arg(s.count));
+    EXPECT_EQ(form->cycleView().runFrame().FrameCOM->isVisibleTo(form.get()), s.frame) << s.count;
+    EXPECT_EQ(form->cycleView().runFrame().ButtStop->isVisibleTo(form.get()), s.stop) << s.count;
+    EXPECT_TRUE(form->cycleView().runFrame().ButtSTART->isVisibleTo(form.get())) << s.count;
     EXPECT_EQ(form->shellView().menus.mnuExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->shellView().menus.mPopExit->isEnabled(), s.exitEnabled);
     EXPECT_EQ(form->shellView().menus.mnuStart->isVisible(), s.exitEnabled);
@@ -103,34 +103,34 @@ TEST(MainWindow, RegisterUsersCountsClientsAndLocksTheClose) {
 TEST(MainWindow, FirstClientResetsTheCallCounters) {
   auto form = vyk::test::loadedWindow();
   form->comIndicator().ComCallCount = 17;
-  form->runFrame()->COMCalls->setText(QStringLiteral("17"));
+  form->cycleView().runFrame().COMCalls->setText(QStringLiteral("17"));
   vyk::automation::RegisterUsers(form->automation(), +1);
   EXPECT_EQ(form->comIndicator().ComCallCount, 0);
-  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral(" "));
-  EXPECT_EQ(form->runFrame()->COMPeriod->text(), QStringLiteral(" "));
-  form->runFrame()->COMCalls->setText(QStringLiteral("5"));
+  EXPECT_EQ(form->cycleView().runFrame().COMCalls->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->cycleView().runFrame().COMPeriod->text(), QStringLiteral(" "));
+  form->cycleView().runFrame().COMCalls->setText(QStringLiteral("5"));
   vyk::automation::RegisterUsers(form->automation(), +1);  // a second client changes only the label
-  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral("5"));
+  EXPECT_EQ(form->cycleView().runFrame().COMCalls->text(), QStringLiteral("5"));
 }
 
 TEST(MainWindow, BlinkLEDCOMAlternatesAndWraps) {
   auto form = vyk::test::loadedWindow();
   const quint32 grey = 0xC0C0C0, yellow = 0x80FFFF;
   form->automation().flashComLamp(0x80FFFF, false);
-  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[0]), yellow);
-  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[1]), grey);
+  EXPECT_EQ(backColourOf(form->cycleView().runFrame().LEDCOM[0]), yellow);
+  EXPECT_EQ(backColourOf(form->cycleView().runFrame().LEDCOM[1]), grey);
   form->automation().flashComLamp(0x80FFFF, false);
-  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[0]), grey);
-  EXPECT_EQ(backColourOf(form->runFrame()->LEDCOM[1]), yellow);
-  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral("2"));
+  EXPECT_EQ(backColourOf(form->cycleView().runFrame().LEDCOM[0]), grey);
+  EXPECT_EQ(backColourOf(form->cycleView().runFrame().LEDCOM[1]), yellow);
+  EXPECT_EQ(form->cycleView().runFrame().COMCalls->text(), QStringLiteral("2"));
 
   form->comIndicator().ComCallCount = 9999;
   form->automation().flashComLamp(0x80FFFF, false);
-  EXPECT_EQ(form->runFrame()->COMCalls->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->cycleView().runFrame().COMCalls->text(), QStringLiteral("0"));
 
   form->comIndicator().ComPeriodStart = vyk::NowMilliseconds() - 12500;
   form->automation().flashComLamp(0x80FFFF, true);
-  EXPECT_EQ(form->runFrame()->COMPeriod->text(), QStringLiteral("12s"));
+  EXPECT_EQ(form->cycleView().runFrame().COMPeriod->text(), QStringLiteral("12s"));
 }
 
 TEST(MainWindow, CloseWithAClientAttachedIsRefusedAndWritesNothing) {
@@ -170,9 +170,9 @@ TEST(MainWindow, TheSystemsOrderClosesAndSavesWithAClientAttached) {
 TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   {
     auto form = vyk::test::loadedWindow();
-    form->setupDevice()->RefreshPeriod->setValue(30);
-    form->setupDevice()->HeatOffValue->setValue(50);
-    form->setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
+    form->settingsPanel().setupDevice().RefreshPeriod->setValue(30);
+    form->settingsPanel().setupDevice().HeatOffValue->setValue(50);
+    form->outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("  spaced.dat "));
     ASSERT_TRUE(form->close());
   }
   QFile f(settingsFile());
@@ -181,9 +181,9 @@ TEST(MainWindow, CloseSavesAndTheNextLoadReadsTheSameText) {
   f.close();
   {
     auto form = vyk::test::loadedWindow();
-    EXPECT_EQ(form->setupDevice()->RefreshPeriod->Value(), 30);
-    EXPECT_EQ(form->setupDevice()->HeatOffValue->Value(), 50);
-    EXPECT_EQ(form->setupNetwork()->FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
+    EXPECT_EQ(form->settingsPanel().setupDevice().RefreshPeriod->Value(), 30);
+    EXPECT_EQ(form->settingsPanel().setupDevice().HeatOffValue->Value(), 50);
+    EXPECT_EQ(form->outputsView().setupNetwork().FileNameCCDAP4->text(), QStringLiteral("  spaced.dat "));
     ASSERT_TRUE(form->close());
   }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -195,8 +195,8 @@ TEST(MainWindow, AnUnreadableValueTakesItsDefaultAndTheLoadGoesOn) {
   ASSERT_TRUE(tree.setValues({{QStringLiteral("Communication"), QStringLiteral("RefreshPeriod"), QStringLiteral("soon")},
                               {QStringLiteral("Communication"), QStringLiteral("Timeout"), QStringLiteral("7")}}));
   auto form = vyk::test::loadedWindow();
-  EXPECT_EQ(form->setupDevice()->RefreshPeriod->Value(), 10);
-  EXPECT_EQ(form->setupDevice()->PORTTimeout->Value(), 7);
+  EXPECT_EQ(form->settingsPanel().setupDevice().RefreshPeriod->Value(), 10);
+  EXPECT_EQ(form->settingsPanel().setupDevice().PORTTimeout->Value(), 7);
   EXPECT_TRUE(form->settingsBinding().loadProblems().join('\n').contains(QStringLiteral("RefreshPeriod")));
   EXPECT_TRUE(form->settingsBinding().loadCompleted());
 }
@@ -212,9 +212,9 @@ TEST(MainWindow, FreeImageSwitchedOffIsNeverCalledAndHidesTheImageControls) {
   form->core().cycle().TimerInitialization.stop();
   EXPECT_FALSE(program.FreeImageAvailable);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no message
-  EXPECT_FALSE(form->setupGraph()->GraphCloudImage->isVisibleTo(form));
-  EXPECT_EQ(form->setupGraph()->GraphCloudImage->checkState(), Qt::Unchecked);
-  EXPECT_TRUE(form->setupGraph()->Label7[6]->text().isEmpty());
+  EXPECT_FALSE(form->graphsView().setupGraph().GraphCloudImage->isVisibleTo(form));
+  EXPECT_EQ(form->graphsView().setupGraph().GraphCloudImage->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(form->graphsView().setupGraph().Label7[6]->text().isEmpty());
   EXPECT_TRUE(form->close());
   QApplication::processEvents();
   EXPECT_EQ(vyk::platform::FreeImageLibrary::callCount(), callsBefore);

@@ -22,8 +22,8 @@ struct RelayKeys : LinkWindowTest {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 5000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(form->unsafe()->SWRole[1]->isChecked());
-    ASSERT_TRUE(form->setupNetwork()->NBRole[0]->isChecked());
+    ASSERT_TRUE(form->settingsPanel().unsafe().SWRole[1]->isChecked());
+    ASSERT_TRUE(form->outputsView().setupNetwork().NBRole[0]->isChecked());
   }
 
   // The key as typed: pressed and released where the keys of the window go.
@@ -41,9 +41,9 @@ struct RelayKeys : LinkWindowTest {
 
 TEST_F(RelayKeys, CtrlOneAndCtrlTwoReachTheUnitAsGAndH) {
   startRunning();
-  for (int i = 0; i < form->SSTab1()->count(); ++i)
-    if (form->SSTab1()->tabText(i) == QStringLiteral("Sensor")) form->SSTab1()->setCurrentIndex(i);
-  ASSERT_EQ(form->SSTab1()->tabText(form->SSTab1()->currentIndex()), QStringLiteral("Sensor"));
+  for (int i = 0; i < form->shellView().SSTab1().count(); ++i)
+    if (form->shellView().SSTab1().tabText(i) == QStringLiteral("Sensor")) form->shellView().SSTab1().setCurrentIndex(i);
+  ASSERT_EQ(form->shellView().SSTab1().tabText(form->shellView().SSTab1().currentIndex()), QStringLiteral("Sensor"));
 
   const long g = count("G"), h = count("H");
   typeKey(Qt::Key_1, Qt::ControlModifier);
@@ -55,11 +55,11 @@ TEST_F(RelayKeys, CtrlOneAndCtrlTwoReachTheUnitAsGAndH) {
 
   // With Ctrl+Shift, or on another page, nothing is sent: the next "G"
   // comes with nothing before it.
-  const int sensors = form->SSTab1()->currentIndex();
+  const int sensors = form->shellView().SSTab1().currentIndex();
   typeKey(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
-  form->SSTab1()->setCurrentIndex((sensors + 1) % form->SSTab1()->count());
+  form->shellView().SSTab1().setCurrentIndex((sensors + 1) % form->shellView().SSTab1().count());
   typeKey(Qt::Key_2, Qt::ControlModifier);
-  form->SSTab1()->setCurrentIndex(sensors);
+  form->shellView().SSTab1().setCurrentIndex(sensors);
   const std::size_t before = unit->commands().size();
   typeKey(Qt::Key_1, Qt::ControlModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return count("G") == g + 2; }, 5000));

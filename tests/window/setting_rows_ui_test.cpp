@@ -59,18 +59,18 @@ TEST_F(SettingRowsWindow, AFirstCloseWritesEveryRowsDefault) {
 TEST_F(SettingRowsWindow, TheSnapshotQuotesTheLiveSettings) {
   auto form = test::loadedWindow();
   VykNimbrelForm& f = *form;
-  f.setupDevice()->CloudTempK3->setValue(7);
-  f.setupDevice()->HeatTemp[1]->setValue(25);
-  f.setupDevice()->HeatOffValue->setValue(12);
-  f.limits()->PressureLimit[1]->setValue(1010);
-  f.limits()->UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
-  f.limits()->UnKnownUnsafe->setCheckState(Qt::Unchecked);
+  f.settingsPanel().setupDevice().CloudTempK3->setValue(7);
+  f.settingsPanel().setupDevice().HeatTemp[1]->setValue(25);
+  f.settingsPanel().setupDevice().HeatOffValue->setValue(12);
+  f.settingsPanel().limits().PressureLimit[1]->setValue(1010);
+  f.settingsPanel().limits().UnknowCloudGT->setValue(28);  // its rule copies it into CloudLimit(2)
+  f.settingsPanel().limits().UnKnownUnsafe->setCheckState(Qt::Unchecked);
   f.settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QStringLiteral("/data/sld"));
-  f.setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
+  f.outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("Sky.dat"));
   f.settingsModel().setValue(QStringLiteral("LblNetFileName.Caption"), QStringLiteral("Net.dat"));
-  f.setupDevice()->COMPort->clear();
-  f.setupDevice()->COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
-  f.setupDevice()->COMPort->setCurrentIndex(1);
+  f.settingsPanel().setupDevice().COMPort->clear();
+  f.settingsPanel().setupDevice().COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
+  f.settingsPanel().setupDevice().COMPort->setCurrentIndex(1);
 
   const OutputSnapshot s = CurrentOutputSnapshot(f);
   EXPECT_DOUBLE_EQ(s.CloudTempK[2], 7);

@@ -300,11 +300,11 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->DescText->setText(QStringLiteral("  Hazy "));
     chooser->Command1_Click();
   });
-  QTest::mouseClick(f.limits()->ColorCloud[1], Qt::RightButton);
+  QTest::mouseClick(f.settingsPanel().limits().ColorCloud[1], Qt::RightButton);
   EXPECT_EQ(model.text(QStringLiteral("ColorCloud(1).Caption")), QStringLiteral("Hazy"));
   EXPECT_EQ(model.whole(QStringLiteral("ColorCloud(1).BackColor")), swatches[17]);
-  EXPECT_EQ(f.limits()->ColorCloud[1]->text(), QStringLiteral("Hazy"));
-  EXPECT_EQ(f.unsafe()->CheckCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.settingsPanel().limits().ColorCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.settingsPanel().unsafe().CheckCloud[1]->text(), QStringLiteral("Hazy"));
   EXPECT_EQ(levelLook(model, SafetyMagnitude::Cloud).names[1], QStringLiteral("Hazy"));
   EXPECT_EQ(f.core().stationSettings().measure.ColorCloud[1], QStringLiteral("Hazy"));
 
@@ -315,7 +315,7 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->DescText->setText(QStringLiteral("Gusty"));
     chooser->LblColor_DblClick(3);
   });
-  QTest::mouseClick(f.limits()->ColorWind[2], Qt::RightButton);
+  QTest::mouseClick(f.settingsPanel().limits().ColorWind[2], Qt::RightButton);
   EXPECT_EQ(model.text(QStringLiteral("ColorWind(2).Caption")), QStringLiteral("Gusty"));
   EXPECT_EQ(levelLook(model, SafetyMagnitude::Wind).colours[2], swatches[3]);
 
@@ -326,7 +326,7 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->LblColor_Click(5);
     chooser->Command1_Click();
   });
-  QTest::mouseClick(f.limits()->LblUnknowColor[0], Qt::RightButton);
+  QTest::mouseClick(f.settingsPanel().limits().LblUnknowColor[0], Qt::RightButton);
   EXPECT_EQ(unknownLevelColour(model), swatches[5]);
 
   // A graph colour, in the chooser the window runs itself.
@@ -338,7 +338,7 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->LblColor_Click(9);
     chooser->Command1_Click();
   });
-  QTest::mouseClick(f.setupGraph()->GraphColorRain[1], Qt::RightButton);
+  QTest::mouseClick(f.graphsView().setupGraph().GraphColorRain[1], Qt::RightButton);
   ASSERT_TRUE(chose);
   EXPECT_EQ(model.whole(QStringLiteral("GraphColorRain(1).BackColor")), swatches[9]);
 
@@ -355,10 +355,10 @@ TEST_F(SettingsModelWindow, WhatTheChoosersWriteIsInTheSettingsAtOnce) {
     chooser->CheckPlay1->setChecked(true);
     chooser->ButtOK_Click();
   });
-  QTest::mouseClick(f.setupAlarm()->AlarmRain[1], Qt::RightButton);
+  QTest::mouseClick(f.safetyView().setupAlarm().AlarmRain[1], Qt::RightButton);
   ASSERT_TRUE(chose);
   EXPECT_EQ(model.text(QStringLiteral("AlarmRain(1).Tag")), sound + QStringLiteral("|repeat"));
-  EXPECT_EQ(f.setupAlarm()->AlarmRain[1]->Tag, sound + QStringLiteral("|repeat"));
+  EXPECT_EQ(f.safetyView().setupAlarm().AlarmRain[1]->Tag, sound + QStringLiteral("|repeat"));
   EXPECT_EQ(model.text(QStringLiteral("LastMusicDir")), folder);
   EXPECT_EQ(f.core().stationSettings().decision.AlarmRain[1].tag, sound + QStringLiteral("|repeat"));
 }

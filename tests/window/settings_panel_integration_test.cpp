@@ -22,9 +22,9 @@ struct SettingsPanelRun : LinkWindowTest {
     storeStartsByItself();
     storeFastLine();
     loadWindow({}, [](VykNimbrelForm& f) {
-      f.unsafe()->SafeDelayVal->setValue(0);
-      f.setupAlarm()->CloudAlarmDelay->setValue(0);
-      for (CheckTriple* t : {&f.unsafe()->CheckRain, &f.unsafe()->CheckWind, &f.unsafe()->CheckDay, &f.unsafe()->CheckHumidity, &f.unsafe()->CheckPressure})
+      f.settingsPanel().unsafe().SafeDelayVal->setValue(0);
+      f.safetyView().setupAlarm().CloudAlarmDelay->setValue(0);
+      for (CheckTriple* t : {&f.settingsPanel().unsafe().CheckRain, &f.settingsPanel().unsafe().CheckWind, &f.settingsPanel().unsafe().CheckDay, &f.settingsPanel().unsafe().CheckHumidity, &f.settingsPanel().unsafe().CheckPressure})
         for (QCheckBox* b : *t) b->setChecked(false);
     });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
@@ -42,8 +42,8 @@ struct SettingsPanelRun : LinkWindowTest {
 
 TEST_F(SettingsPanelRun, OnlyLevelTwoOfCloudTickedMakesAnOvercastSkyUnsafe) {
   startRunning(clearSky());
-  form->unsafe()->CheckCloud[2]->setChecked(false);
-  form->unsafe()->CheckCloud[1]->setChecked(true);  // ticks level 3 as well
+  form->settingsPanel().unsafe().CheckCloud[2]->setChecked(false);
+  form->settingsPanel().unsafe().CheckCloud[1]->setChecked(true);  // ticks level 3 as well
   runPeriod();
   runPeriod();
   ASSERT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1);
@@ -51,7 +51,7 @@ TEST_F(SettingsPanelRun, OnlyLevelTwoOfCloudTickedMakesAnOvercastSkyUnsafe) {
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = 9; });
   runPeriod();
   ASSERT_EQ(form->core().station().conditions.Vyk_CloudCondition, 3);
-  EXPECT_TRUE(form->unsafe()->CheckCloud[2]->isChecked());
+  EXPECT_TRUE(form->settingsPanel().unsafe().CheckCloud[2]->isChecked());
   EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
 }
 
@@ -62,10 +62,10 @@ TEST_F(SettingsPanelRun, SwitchToFahrenheitWhileRunningKeepsTheDecision) {
   ASSERT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1);
   ASSERT_FALSE(form->core().station().safety.Value_Unsafe);
   const double sky = form->core().station().readings.Value_Cloud;
-  form->setupDevice()->UnitsTemp[1]->setChecked(true);  // as an automation client does while the options are locked
-  EXPECT_DOUBLE_EQ(form->limits()->CloudLimit[0]->Value(), 23);
-  EXPECT_DOUBLE_EQ(form->limits()->CloudLimit[1]->Value(), 32);
-  EXPECT_DOUBLE_EQ(form->limits()->UnknowCloudGT->Value(), 86);
+  form->settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);  // as an automation client does while the options are locked
+  EXPECT_DOUBLE_EQ(form->settingsPanel().limits().CloudLimit[0]->Value(), 23);
+  EXPECT_DOUBLE_EQ(form->settingsPanel().limits().CloudLimit[1]->Value(), 32);
+  EXPECT_DOUBLE_EQ(form->settingsPanel().limits().UnknowCloudGT->Value(), 86);
   runPeriod();
   EXPECT_NEAR(form->core().station().readings.Value_Cloud, sky * 9 / 5 + 32, 1.0);
   EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1);
@@ -78,10 +78,10 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
   store("Electrical", "Initiliazed", QStringLiteral("2"));
   loadWindow();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().initializationRunning(); }, 3000));
-  ASSERT_TRUE(form->unsafe()->SWRole[0]->isChecked());
-  form->setupNetwork()->NBRole[1]->setChecked(true);
-  EXPECT_TRUE(form->unsafe()->SWRole[1]->isChecked());
-  EXPECT_FALSE(form->unsafe()->SWRole[1]->isEnabled());
+  ASSERT_TRUE(form->settingsPanel().unsafe().SWRole[0]->isChecked());
+  form->outputsView().setupNetwork().NBRole[1]->setChecked(true);
+  EXPECT_TRUE(form->settingsPanel().unsafe().SWRole[1]->isChecked());
+  EXPECT_FALSE(form->settingsPanel().unsafe().SWRole[1]->isEnabled());
   // Back to MASTER: the initialisation runs once, answered Yes and Initialize.
   ModalDriver driver;
   driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("Yes")); });
@@ -90,13 +90,13 @@ TEST_F(SettingsPanelRun, RemoteAndBackLeavesTheRelayModeDisabled) {
     ASSERT_NE(dialog, nullptr);
     ModalDriver::click(dialog);
   });
-  form->setupNetwork()->NBRole[0]->setChecked(true);
+  form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return driver.done() && !form->core().cycle().initializationRunning(); }, 6000));
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
-  EXPECT_TRUE(form->setupNetwork()->NBRole[0]->isChecked());
+  EXPECT_TRUE(form->outputsView().setupNetwork().NBRole[0]->isChecked());
   EXPECT_EQ(form->core().station().run.DeviceMode, QStringLiteral("MASTER"));
-  EXPECT_TRUE(form->unsafe()->SWRole[1]->isChecked());
-  EXPECT_TRUE(form->unsafe()->SWRole[0]->isEnabled() && form->unsafe()->SWRole[1]->isEnabled());
+  EXPECT_TRUE(form->settingsPanel().unsafe().SWRole[1]->isChecked());
+  EXPECT_TRUE(form->settingsPanel().unsafe().SWRole[0]->isEnabled() && form->settingsPanel().unsafe().SWRole[1]->isEnabled());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class SettingsPanel : public ::testing::Test {
     form->settingsPanel().setPanelDialogRunner([=, this](QDialog& d) {
       auto* chooser = qobject_cast<VykColor*>(&d);
       ASSERT_NE(chooser, nullptr);
-      seenMark = !form->limits()->FocRect->isHidden() || !form->limits()->FocRect2->isHidden();
+      seenMark = !form->settingsPanel().limits().FocRect->isHidden() || !form->settingsPanel().limits().FocRect2->isHidden();
       chooser->LblColor_Click(swatch);
       chooser->DescText->setText(description);
       if (ok)
@@ -84,64 +84,64 @@ class SettingsPanel : public ::testing::Test {
 TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
   VykNimbrelForm& f = load();
   f.show();
-  const ColourRef oldColour = backColourRef(f.limits()->ColorCloud[1]);
+  const ColourRef oldColour = backColourRef(f.settingsPanel().limits().ColorCloud[1]);
   const ColourRef newColour = swatchColours()[17];
   ASSERT_NE(oldColour, newColour);
 
   // A left click does nothing; Cancel changes nothing.
   chooseColour(17, QStringLiteral("  Hazy  "), false);
-  QTest::mouseClick(f.limits()->ColorCloud[1], Qt::LeftButton);
+  QTest::mouseClick(f.settingsPanel().limits().ColorCloud[1], Qt::LeftButton);
   EXPECT_FALSE(seenMark);
-  QTest::mouseClick(f.limits()->ColorCloud[1], Qt::RightButton);
+  QTest::mouseClick(f.settingsPanel().limits().ColorCloud[1], Qt::RightButton);
   EXPECT_TRUE(seenMark);
-  EXPECT_TRUE(f.limits()->FocRect->isHidden());
-  EXPECT_EQ(backColourRef(f.limits()->ColorCloud[1]), oldColour);
-  EXPECT_EQ(f.limits()->ColorCloud[1]->text(), QStringLiteral("Cloudy"));
-  EXPECT_EQ(f.unsafe()->CheckCloud[1]->text(), QStringLiteral("Cloudy"));
+  EXPECT_TRUE(f.settingsPanel().limits().FocRect->isHidden());
+  EXPECT_EQ(backColourRef(f.settingsPanel().limits().ColorCloud[1]), oldColour);
+  EXPECT_EQ(f.settingsPanel().limits().ColorCloud[1]->text(), QStringLiteral("Cloudy"));
+  EXPECT_EQ(f.settingsPanel().unsafe().CheckCloud[1]->text(), QStringLiteral("Cloudy"));
 
   chooseColour(17, QStringLiteral("  Hazy  "), true);
-  QTest::mouseClick(f.limits()->ColorCloud[1], Qt::RightButton);
-  EXPECT_TRUE(f.limits()->FocRect->isHidden());
-  EXPECT_EQ(backColourRef(f.limits()->ColorCloud[1]), newColour);
-  EXPECT_EQ(f.limits()->ColorCloud[1]->text(), QStringLiteral("Hazy"));
-  EXPECT_EQ(f.unsafe()->CheckCloud[1]->text(), QStringLiteral("Hazy"));
+  QTest::mouseClick(f.settingsPanel().limits().ColorCloud[1], Qt::RightButton);
+  EXPECT_TRUE(f.settingsPanel().limits().FocRect->isHidden());
+  EXPECT_EQ(backColourRef(f.settingsPanel().limits().ColorCloud[1]), newColour);
+  EXPECT_EQ(f.settingsPanel().limits().ColorCloud[1]->text(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.settingsPanel().unsafe().CheckCloud[1]->text(), QStringLiteral("Hazy"));
   // The record file's condition text of the next cycle, and the threshold
   // messages, quote the new description.
   f.core().station().conditions.Vyk_CloudCondition = 2;
   EXPECT_EQ(f.core().CloudConditionText(), QStringLiteral("Hazy"));
 
   // The Unknown label takes a colour only.
-  const QString unknownCaption = f.limits()->LblUnknowColor[0]->text();
+  const QString unknownCaption = f.settingsPanel().limits().LblUnknowColor[0]->text();
   chooseColour(5, QStringLiteral("Nothing"), true);
-  QTest::mouseClick(f.limits()->LblUnknowColor[0], Qt::RightButton);
+  QTest::mouseClick(f.settingsPanel().limits().LblUnknowColor[0], Qt::RightButton);
   EXPECT_TRUE(seenMark);
-  EXPECT_EQ(backColourRef(f.limits()->LblUnknowColor[0]), swatchColours()[5]);
-  EXPECT_EQ(f.limits()->LblUnknowColor[0]->text(), unknownCaption);
+  EXPECT_EQ(backColourRef(f.settingsPanel().limits().LblUnknowColor[0]), swatchColours()[5]);
+  EXPECT_EQ(f.settingsPanel().limits().LblUnknowColor[0]->text(), unknownCaption);
 }
 
 TEST_F(SettingsPanel, LevelTwoUnsafeMakesLevelThreeUnsafe) {
   VykNimbrelForm& f = load();
-  const ColourRef face = backColourRef(f.unsafe()->CheckRain[0]);
-  f.unsafe()->CheckRain[2]->setChecked(false);
-  f.unsafe()->CheckRain[1]->setChecked(true);
-  EXPECT_TRUE(f.unsafe()->CheckRain[2]->isChecked());
-  EXPECT_EQ(backColourRef(f.unsafe()->CheckRain[1]), kColourRed);
-  EXPECT_EQ(backColourRef(f.unsafe()->CheckRain[2]), kColourRed);
-  EXPECT_EQ(backColourRef(f.unsafe()->CheckRain[0]), face);
-  f.unsafe()->CheckRain[2]->setChecked(false);  // undone while level 2 is unsafe
-  EXPECT_TRUE(f.unsafe()->CheckRain[2]->isChecked());
-  f.unsafe()->CheckRain[1]->setChecked(false);
-  EXPECT_TRUE(f.unsafe()->CheckRain[2]->isChecked());
-  EXPECT_EQ(backColourRef(f.unsafe()->CheckRain[1]), face);
-  f.unsafe()->CheckCloud[0]->setChecked(true);  // level 1 implies nothing
-  f.unsafe()->CheckCloud[2]->setChecked(false);
-  EXPECT_FALSE(f.unsafe()->CheckCloud[2]->isChecked());
+  const ColourRef face = backColourRef(f.settingsPanel().unsafe().CheckRain[0]);
+  f.settingsPanel().unsafe().CheckRain[2]->setChecked(false);
+  f.settingsPanel().unsafe().CheckRain[1]->setChecked(true);
+  EXPECT_TRUE(f.settingsPanel().unsafe().CheckRain[2]->isChecked());
+  EXPECT_EQ(backColourRef(f.settingsPanel().unsafe().CheckRain[1]), kColourRed);
+  EXPECT_EQ(backColourRef(f.settingsPanel().unsafe().CheckRain[2]), kColourRed);
+  EXPECT_EQ(backColourRef(f.settingsPanel().unsafe().CheckRain[0]), face);
+  f.settingsPanel().unsafe().CheckRain[2]->setChecked(false);  // undone while level 2 is unsafe
+  EXPECT_TRUE(f.settingsPanel().unsafe().CheckRain[2]->isChecked());
+  f.settingsPanel().unsafe().CheckRain[1]->setChecked(false);
+  EXPECT_TRUE(f.settingsPanel().unsafe().CheckRain[2]->isChecked());
+  EXPECT_EQ(backColourRef(f.settingsPanel().unsafe().CheckRain[1]), face);
+  f.settingsPanel().unsafe().CheckCloud[0]->setChecked(true);  // level 1 implies nothing
+  f.settingsPanel().unsafe().CheckCloud[2]->setChecked(false);
+  EXPECT_FALSE(f.settingsPanel().unsafe().CheckCloud[2]->isChecked());
 }
 
 TEST_F(SettingsPanel, StoredLevelTwoUnsafeLevelThreeSafeLoadsBothUnsafe) {
   VykNimbrelForm& f = load(QStringLiteral("[Switch]\nCloud1=1\nCloud2=0\n"));
-  EXPECT_TRUE(f.unsafe()->CheckCloud[1]->isChecked());
-  EXPECT_TRUE(f.unsafe()->CheckCloud[2]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().unsafe().CheckCloud[1]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().unsafe().CheckCloud[2]->isChecked());
 }
 
 TEST_F(SettingsPanel, EveryControlOfTheRoleTablesIsInTheWindow) {
@@ -156,39 +156,39 @@ TEST_F(SettingsPanel, EveryControlOfTheRoleTablesIsInTheWindow) {
 TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   VykNimbrelForm& f = load(QStringLiteral("[COMMFile]\nNetFilePath=/srv/master\nNetFilePathRemote=/srv/remote\n"));
   // The load shows the network folder of the role, and the role's caption.
-  EXPECT_EQ(f.setupNetwork()->LblNetPath->text(), QStringLiteral("/srv/master"));
+  EXPECT_EQ(f.outputsView().setupNetwork().LblNetPath->text(), QStringLiteral("/srv/master"));
   EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Vyk_Nimbrel MASTER (v")));
   f.core().station().setDeviceInitialized(2);
-  f.setupNetwork()->NBRole[1]->setChecked(true);
+  f.outputsView().setupNetwork().NBRole[1]->setChecked(true);
   EXPECT_EQ(f.core().station().run.DeviceMode, QStringLiteral("REMOTE"));
   EXPECT_EQ(f.core().station().deviceInitialized(), 2);
-  EXPECT_EQ(f.setupNetwork()->LblNetPath->text(), QStringLiteral("/srv/remote"));
-  EXPECT_TRUE(f.unsafe()->SWRole[1]->isChecked());
-  EXPECT_FALSE(f.unsafe()->SWRole[0]->isEnabled() || f.unsafe()->SWRole[1]->isEnabled());
-  EXPECT_TRUE(f.setupDevice()->COMPort->isHidden());
-  EXPECT_FALSE(f.setupDevice()->COMTimeout->isHidden());
-  EXPECT_EQ(f.setupAlarm()->Label9[4]->text(), QStringLiteral(" Alarm  Comm"));
-  EXPECT_TRUE(f.setupDevice()->Label3[8]->text().isEmpty());
+  EXPECT_EQ(f.outputsView().setupNetwork().LblNetPath->text(), QStringLiteral("/srv/remote"));
+  EXPECT_TRUE(f.settingsPanel().unsafe().SWRole[1]->isChecked());
+  EXPECT_FALSE(f.settingsPanel().unsafe().SWRole[0]->isEnabled() || f.settingsPanel().unsafe().SWRole[1]->isEnabled());
+  EXPECT_TRUE(f.settingsPanel().setupDevice().COMPort->isHidden());
+  EXPECT_FALSE(f.settingsPanel().setupDevice().COMTimeout->isHidden());
+  EXPECT_EQ(f.safetyView().setupAlarm().Label9[4]->text(), QStringLiteral(" Alarm  Comm"));
+  EXPECT_TRUE(f.settingsPanel().setupDevice().Label3[8]->text().isEmpty());
 
   f.settingsPanel().SetSettingsEnabled(false);
-  EXPECT_FALSE(f.setupNetwork()->NBRole[0]->isEnabled());
-  EXPECT_FALSE(f.setupDevice()->UnitsTemp[1]->isEnabled());
+  EXPECT_FALSE(f.outputsView().setupNetwork().NBRole[0]->isEnabled());
+  EXPECT_FALSE(f.settingsPanel().setupDevice().UnitsTemp[1]->isEnabled());
   f.settingsPanel().SetSettingsEnabled(true);
-  EXPECT_TRUE(f.setupNetwork()->NBRole[0]->isEnabled());
-  EXPECT_TRUE(f.setupDevice()->COMPort->isEnabled());
-  for (QWidget* w : std::initializer_list<QWidget*>{f.setupDevice()->AmbTempOffset, f.setupDevice()->IRTempOffset, f.setupDevice()->SWAnemoModel[0], f.unsafe()->SWRole[0], f.unsafe()->SWRole[1]})
+  EXPECT_TRUE(f.outputsView().setupNetwork().NBRole[0]->isEnabled());
+  EXPECT_TRUE(f.settingsPanel().setupDevice().COMPort->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{f.settingsPanel().setupDevice().AmbTempOffset, f.settingsPanel().setupDevice().IRTempOffset, f.settingsPanel().setupDevice().SWAnemoModel[0], f.settingsPanel().unsafe().SWRole[0], f.settingsPanel().unsafe().SWRole[1]})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 
   // Back to MASTER while a re-initialisation is already asked for: no
   // initialisation here; the relay mode is changeable but still "Disabled".
   f.core().station().setDeviceInitialized(3);
-  f.setupNetwork()->NBRole[0]->setChecked(true);
+  f.outputsView().setupNetwork().NBRole[0]->setChecked(true);
   EXPECT_FALSE(f.core().cycle().initializationRunning());
-  EXPECT_TRUE(f.unsafe()->SWRole[1]->isChecked());
-  EXPECT_TRUE(f.unsafe()->SWRole[0]->isEnabled() && f.unsafe()->SWRole[1]->isEnabled());
-  EXPECT_EQ(f.setupNetwork()->LblNetPath->text(), QStringLiteral("/srv/master"));
-  EXPECT_EQ(f.setupDevice()->Label3[0]->text(), QStringLiteral("RS232"));
-  EXPECT_TRUE(f.setupAlarm()->AlarmCom->isHidden());
+  EXPECT_TRUE(f.settingsPanel().unsafe().SWRole[1]->isChecked());
+  EXPECT_TRUE(f.settingsPanel().unsafe().SWRole[0]->isEnabled() && f.settingsPanel().unsafe().SWRole[1]->isEnabled());
+  EXPECT_EQ(f.outputsView().setupNetwork().LblNetPath->text(), QStringLiteral("/srv/master"));
+  EXPECT_EQ(f.settingsPanel().setupDevice().Label3[0]->text(), QStringLiteral("RS232"));
+  EXPECT_TRUE(f.safetyView().setupAlarm().AlarmCom->isHidden());
 }
 
 TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
@@ -201,12 +201,12 @@ TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
     const char* message;  // nullptr: accepted
   };
   const Case cases[] = {
-      {&f.limits()->CloudLimit, 0, 0, "CLEAR value CANNOT be greater or equal than CLOUDY value"},
-      {&f.limits()->DayLimit, 1, 2100, "LIGHT value CANNOT be greater or equal than DARK value"},
-      {&f.limits()->DayLimit, 0, 70000, "DARK value CANNOT be greater or equal than 'Unknown Condition' value (ie. 60000)"},
-      {&f.limits()->RainLimit, 1, 3000, nullptr},
-      {&f.limits()->RainLimit, 1, 0, "WET value CANNOT be smaller or equal than RAIN value"},
-      {&f.limits()->DayLimit, 2, 50, nullptr},
+      {&f.settingsPanel().limits().CloudLimit, 0, 0, "CLEAR value CANNOT be greater or equal than CLOUDY value"},
+      {&f.settingsPanel().limits().DayLimit, 1, 2100, "LIGHT value CANNOT be greater or equal than DARK value"},
+      {&f.settingsPanel().limits().DayLimit, 0, 70000, "DARK value CANNOT be greater or equal than 'Unknown Condition' value (ie. 60000)"},
+      {&f.settingsPanel().limits().RainLimit, 1, 3000, nullptr},
+      {&f.settingsPanel().limits().RainLimit, 1, 0, "WET value CANNOT be smaller or equal than RAIN value"},
+      {&f.settingsPanel().limits().DayLimit, 2, 50, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -233,23 +233,23 @@ TEST_F(SettingsPanel, LeavingAThresholdFieldChecksTheOrder) {
 // value that fits; the coupling then sees that value.
 TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
   VykNimbrelForm& f = load();
-  f.setupDevice()->UnitsSpeed[2]->setChecked(true);  // m/s
-  f.limits()->WindLimit[1]->setValue(30);
-  f.setupDevice()->UnitsSpeed[0]->setChecked(true);  // 108 km/h into two digits
-  EXPECT_DOUBLE_EQ(f.limits()->WindLimit[1]->Value(), 99.99);
-  f.limits()->UnknowCloudGT->setValue(60);
-  f.setupDevice()->UnitsTemp[1]->setChecked(true);  // 140 ºF into two digits
-  EXPECT_DOUBLE_EQ(f.limits()->UnknowCloudGT->Value(), 99);
-  EXPECT_DOUBLE_EQ(f.limits()->CloudLimit[2]->Value(), 99);
-  EXPECT_EQ(f.setupDevice()->Label8[13]->text(), QString(QChar(0xBA)) + QLatin1Char('F'));
+  f.settingsPanel().setupDevice().UnitsSpeed[2]->setChecked(true);  // m/s
+  f.settingsPanel().limits().WindLimit[1]->setValue(30);
+  f.settingsPanel().setupDevice().UnitsSpeed[0]->setChecked(true);  // 108 km/h into two digits
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().WindLimit[1]->Value(), 99.99);
+  f.settingsPanel().limits().UnknowCloudGT->setValue(60);
+  f.settingsPanel().setupDevice().UnitsTemp[1]->setChecked(true);  // 140 ºF into two digits
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknowCloudGT->Value(), 99);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().CloudLimit[2]->Value(), 99);
+  EXPECT_EQ(f.settingsPanel().setupDevice().Label8[13]->text(), QString(QChar(0xBA)) + QLatin1Char('F'));
   // The clamps of the counts and time-outs.
-  const std::pair<VykGetNumber*, double> clamps[] = {{f.limits()->UnknownNoReading, 1}, {f.setupDevice()->CalcWindAvg, 1}, {f.setupDevice()->PORTTimeout, 5}, {f.setupDevice()->COMTimeout, 10}};
+  const std::pair<VykGetNumber*, double> clamps[] = {{f.settingsPanel().limits().UnknownNoReading, 1}, {f.settingsPanel().setupDevice().CalcWindAvg, 1}, {f.settingsPanel().setupDevice().PORTTimeout, 5}, {f.settingsPanel().setupDevice().COMTimeout, 10}};
   for (const auto& [field, low] : clamps) {
     field->setValue(0);
     EXPECT_DOUBLE_EQ(field->Value(), low) << field->objectName().toStdString();
   }
-  f.setupDevice()->CalcWindAvg->setValue(45);
-  EXPECT_DOUBLE_EQ(f.setupDevice()->CalcWindAvg->Value(), 30);
+  f.settingsPanel().setupDevice().CalcWindAvg->setValue(45);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().setupDevice().CalcWindAvg->Value(), 30);
 }
 
 // A value typed into a field with limits is put right when the user leaves
@@ -271,18 +271,18 @@ TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
     double kept;              // in the field and the model after leaving
   };
   const Case cases[] = {
-      {f.setupDevice()->PORTTimeout, "PORTTimeout.Value", "12", 5, 12},
-      {f.setupDevice()->PORTTimeout, "PORTTimeout.Value", "3", 5, 5},
-      {f.setupDevice()->CalcWindAvg, "CalcWindAvg.Value", "45", 4, 30},
-      {f.limits()->UnknownNoReading, "UnknownNoReading.Value", "0", 1, 1},
-      {f.limits()->UnknownRS232NoError, "UnknownRS232NoError.Value", "09", 1, 9},
-      {f.setupDevice()->COMTimeout, "COMTimeout.Value", "5", 10, 10},
-      {f.setupDevice()->COMTimeout, "COMTimeout.Value", "120", 10, 120},
-      {f.setupDevice()->RefreshPeriod, "RefreshPeriod.Value", "15", 10, 15},
-      {f.setupDevice()->RefreshPeriod, "RefreshPeriod.Value", "30", 10, 30},
-      {f.setupDevice()->RefreshPeriod, "RefreshPeriod.Value", "5", 10, 10},
-      {f.setupDevice()->RefreshPeriod, "RefreshPeriod.Value", "09", 10, 10},
-      {f.setupDevice()->RefreshPeriod, "RefreshPeriod.Value", "75", 10, 60},
+      {f.settingsPanel().setupDevice().PORTTimeout, "PORTTimeout.Value", "12", 5, 12},
+      {f.settingsPanel().setupDevice().PORTTimeout, "PORTTimeout.Value", "3", 5, 5},
+      {f.settingsPanel().setupDevice().CalcWindAvg, "CalcWindAvg.Value", "45", 4, 30},
+      {f.settingsPanel().limits().UnknownNoReading, "UnknownNoReading.Value", "0", 1, 1},
+      {f.settingsPanel().limits().UnknownRS232NoError, "UnknownRS232NoError.Value", "09", 1, 9},
+      {f.settingsPanel().setupDevice().COMTimeout, "COMTimeout.Value", "5", 10, 10},
+      {f.settingsPanel().setupDevice().COMTimeout, "COMTimeout.Value", "120", 10, 120},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "15", 10, 15},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "30", 10, 30},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "5", 10, 10},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "09", 10, 10},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "75", 10, 60},
   };
   for (int i = 0; i < f.settingsModel().count(); ++i) {
     if (!f.settingsModel().correctedOnLeavingField(i)) continue;
@@ -330,12 +330,12 @@ TEST_F(SettingsPanel, HeaterMinimumDutyIsKeptInRangeWhoeverWritesIt) {
     SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.written));
     const bool fromFile = QByteArray(c.how) == "file";
     VykNimbrelForm& f = load(fromFile ? QStringLiteral("[Heater]\nMinValue=%1\n").arg(c.written) : QString());
-    if (QByteArray(c.how) == "field") f.setupDevice()->HeatMinValue->setValue(c.written);
+    if (QByteArray(c.how) == "field") f.settingsPanel().setupDevice().HeatMinValue->setValue(c.written);
     if (QByteArray(c.how) == "model") {
       EXPECT_TRUE(f.settingsModel().setValue(target, c.written));
     }
     EXPECT_EQ(f.settingsModel().whole(target), c.kept);
-    EXPECT_DOUBLE_EQ(f.setupDevice()->HeatMinValue->Value(), c.kept);
+    EXPECT_DOUBLE_EQ(f.settingsPanel().setupDevice().HeatMinValue->Value(), c.kept);
     EXPECT_DOUBLE_EQ(f.core().stationSettings().heater.HeatMinValue, c.kept);
     EXPECT_TRUE(f.Form_QueryUnload());
     form.reset();
@@ -362,12 +362,12 @@ TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
     VykGetNumber* mirror;  // nullptr: no copy
   };
   const Case cases[] = {
-      {f.limits()->CloudLimit[1], -5, f.limits()->UnknowCloudGT, -10, -4, f.limits()->CloudLimit[2]},
-      {f.limits()->CloudLimit[1], -5, f.limits()->UnknowCloudGT, -3, -3, f.limits()->CloudLimit[2]},
-      {f.limits()->RainLimit[1], 2800, f.limits()->UnknowRainLT, -5, -5, f.limits()->RainLimit[2]},
-      {f.limits()->RainLimit[1], -20, f.limits()->UnknowRainLT, -6, -21, f.limits()->RainLimit[2]},
-      {f.limits()->DayLimit[0], -2100, f.limits()->UnknownDayGT, -3000, -1100, nullptr},
-      {f.limits()->DayLimit[0], 2100, f.limits()->UnknownDayGT, -3000, 3100, nullptr},
+      {f.settingsPanel().limits().CloudLimit[1], -5, f.settingsPanel().limits().UnknowCloudGT, -10, -4, f.settingsPanel().limits().CloudLimit[2]},
+      {f.settingsPanel().limits().CloudLimit[1], -5, f.settingsPanel().limits().UnknowCloudGT, -3, -3, f.settingsPanel().limits().CloudLimit[2]},
+      {f.settingsPanel().limits().RainLimit[1], 2800, f.settingsPanel().limits().UnknowRainLT, -5, -5, f.settingsPanel().limits().RainLimit[2]},
+      {f.settingsPanel().limits().RainLimit[1], -20, f.settingsPanel().limits().UnknowRainLT, -6, -21, f.settingsPanel().limits().RainLimit[2]},
+      {f.settingsPanel().limits().DayLimit[0], -2100, f.settingsPanel().limits().UnknownDayGT, -3000, -1100, nullptr},
+      {f.settingsPanel().limits().DayLimit[0], 2100, f.settingsPanel().limits().UnknownDayGT, -3000, 3100, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unknown->objectName().toStdString() + " " + std::to_string(c.written));
@@ -379,17 +379,17 @@ TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
       EXPECT_DOUBLE_EQ(c.mirror->Value(), c.unknownAfter);
     }
   }
-  f.unsafe()->SafeDelayVal->setValue(-5);
-  EXPECT_DOUBLE_EQ(f.unsafe()->SafeDelayVal->Value(), -5);
-  EXPECT_EQ(f.unsafe()->SafeDelayVal->Text(), QStringLiteral("-5"));
+  f.settingsPanel().unsafe().SafeDelayVal->setValue(-5);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().unsafe().SafeDelayVal->Value(), -5);
+  EXPECT_EQ(f.settingsPanel().unsafe().SafeDelayVal->Text(), QStringLiteral("-5"));
   // Too many digits: the largest that fits, with its sign.
-  f.unsafe()->SafeDelayVal->setValue(-123456);
-  EXPECT_DOUBLE_EQ(f.unsafe()->SafeDelayVal->Value(), -9999);
+  f.settingsPanel().unsafe().SafeDelayVal->setValue(-123456);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().unsafe().SafeDelayVal->Value(), -9999);
   // The counts and time-outs still hold their floor.
-  f.limits()->UnknownNoReading->setValue(-3);
-  EXPECT_DOUBLE_EQ(f.limits()->UnknownNoReading->Value(), 1);
-  f.setupDevice()->PORTTimeout->setValue(-3);
-  EXPECT_DOUBLE_EQ(f.setupDevice()->PORTTimeout->Value(), 5);
+  f.settingsPanel().limits().UnknownNoReading->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknownNoReading->Value(), 1);
+  f.settingsPanel().setupDevice().PORTTimeout->setValue(-3);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().setupDevice().PORTTimeout->Value(), 5);
 }
 
 TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
@@ -417,28 +417,28 @@ TEST_F(SettingsPanel, ModifyFieldEditsALabelAsANumber) {
 TEST_F(SettingsPanel, RecordFileNameTakesLettersDigitsAndUnderscore) {
   VykNimbrelForm& f = load();
   f.show();
-  f.setupNetwork()->FileName->setFocus();
-  f.setupNetwork()->FileName->setText(QStringLiteral("Log"));
-  f.setupNetwork()->FileName->end(false);
-  QTest::keyClicks(f.setupNetwork()->FileName, QStringLiteral(" .-_7"));
-  EXPECT_EQ(f.setupNetwork()->FileName->text(), QStringLiteral("Log_7"));
-  QTest::keyClick(f.setupNetwork()->FileName, Qt::Key_Backspace);
-  EXPECT_EQ(f.setupNetwork()->FileName->text(), QStringLiteral("Log_"));
+  f.outputsView().setupNetwork().FileName->setFocus();
+  f.outputsView().setupNetwork().FileName->setText(QStringLiteral("Log"));
+  f.outputsView().setupNetwork().FileName->end(false);
+  QTest::keyClicks(f.outputsView().setupNetwork().FileName, QStringLiteral(" .-_7"));
+  EXPECT_EQ(f.outputsView().setupNetwork().FileName->text(), QStringLiteral("Log_7"));
+  QTest::keyClick(f.outputsView().setupNetwork().FileName, Qt::Key_Backspace);
+  EXPECT_EQ(f.outputsView().setupNetwork().FileName->text(), QStringLiteral("Log_"));
   QApplication::clipboard()->setText(QStringLiteral("../night 2"));
-  f.setupNetwork()->FileName->paste();
-  EXPECT_EQ(f.setupNetwork()->FileName->text(), QStringLiteral("Log_night2"));
+  f.outputsView().setupNetwork().FileName->paste();
+  EXPECT_EQ(f.outputsView().setupNetwork().FileName->text(), QStringLiteral("Log_night2"));
 }
 
 TEST_F(SettingsPanel, DataFileNameMustBeAPlainName) {
   VykNimbrelForm& f = load();
   ModalDriver driver;
-  f.setupNetwork()->FileNameCCDAP4->setText(QStringLiteral("sky.txt"));
-  emit f.setupNetwork()->FileNameCCDAP4->editingFinished();
+  f.outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("sky.txt"));
+  emit f.outputsView().setupNetwork().FileNameCCDAP4->editingFinished();
   for (const char* bad : {"../sky.txt", "a/b", "c:\\d", ".."}) {
     driver.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
-    f.setupNetwork()->FileNameCCDAP4->setText(QString::fromLatin1(bad));
-    emit f.setupNetwork()->FileNameCCDAP4->editingFinished();
-    EXPECT_EQ(f.setupNetwork()->FileNameCCDAP4->text(), QStringLiteral("sky.txt")) << bad;
+    f.outputsView().setupNetwork().FileNameCCDAP4->setText(QString::fromLatin1(bad));
+    emit f.outputsView().setupNetwork().FileNameCCDAP4->editingFinished();
+    EXPECT_EQ(f.outputsView().setupNetwork().FileNameCCDAP4->text(), QStringLiteral("sky.txt")) << bad;
   }
   EXPECT_EQ(driver.boxTexts.size(), 4);
 }
@@ -452,8 +452,8 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   driver.then([&](QWidget* m) {
     EXPECT_TRUE(f.core().cycle().initializationRunning());
     f.core().station().setDeviceInitialized(1);
-    f.setupNetwork()->NBRole[1]->setChecked(true);
-    f.setupNetwork()->NBRole[0]->setChecked(true);
+    f.outputsView().setupNetwork().NBRole[1]->setChecked(true);
+    f.outputsView().setupNetwork().NBRole[0]->setChecked(true);
     stateSeen = f.core().station().deviceInitialized();
     ModalDriver::answer(m, QStringLiteral("No"));
   });
@@ -463,7 +463,7 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   EXPECT_EQ(stateSeen, 1);
   EXPECT_EQ(driver.boxTexts, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_FALSE(f.core().cycle().initializationRunning());
-  EXPECT_TRUE(f.setupNetwork()->NBRole[1]->isChecked());  // the answer No
+  EXPECT_TRUE(f.outputsView().setupNetwork().NBRole[1]->isChecked());  // the answer No
 }
 
 // The panel and the two dialogs, grabbed for a look.
@@ -472,18 +472,18 @@ TEST_F(SettingsPanel, Pictures) {
   f.resize(900, 1000);
   f.show();
   const QString out = test::tempRoot();
-  for (int i = 0; i < f.SSTab1()->count(); ++i) {
-    f.SSTab1()->setCurrentIndex(i);
+  for (int i = 0; i < f.shellView().SSTab1().count(); ++i) {
+    f.shellView().SSTab1().setCurrentIndex(i);
     EXPECT_TRUE(f.grab().save(out + QStringLiteral("/panel%1.png").arg(i)));
   }
-  f.SSTab1()->setCurrentWidget(f.SSTab3());
-  for (int i = 0; i < f.SSTab3()->count(); ++i) {
-    f.SSTab3()->setCurrentIndex(i);
+  f.shellView().SSTab1().setCurrentWidget(&f.shellView().SSTab3());
+  for (int i = 0; i < f.shellView().SSTab3().count(); ++i) {
+    f.shellView().SSTab3().setCurrentIndex(i);
     EXPECT_TRUE(f.grab().save(out + QStringLiteral("/setup%1.png").arg(i)));
   }
   VykColor chooser(&f);
-  chooser.Def_Label(f.limits()->ColorCloud[0], f.limits()->FocRect);
-  chooser.Def_Check(f.unsafe()->CheckCloud[0]);
+  chooser.Def_Label(f.settingsPanel().limits().ColorCloud[0], f.settingsPanel().limits().FocRect);
+  chooser.Def_Check(f.settingsPanel().unsafe().CheckCloud[0]);
   chooser.Def_Mode(0);
   chooser.show();
   EXPECT_TRUE(chooser.grab().save(out + QStringLiteral("/color.png")));

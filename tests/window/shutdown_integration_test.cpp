@@ -31,8 +31,8 @@ TEST(Shutdown, ClosingWhileRunningTurnsTheHeaterOffBeforeThePortCloses) {
     ASSERT_TRUE(unit.start()) << unit.error();
 
     auto form = vyk::test::loadedWindow();
-    form->setupDevice()->COMPort->setCurrentIndex(0);
-    form->setupDevice()->HeatOffValue->setValue(c.percent);
+    form->settingsPanel().setupDevice().COMPort->setCurrentIndex(0);
+    form->settingsPanel().setupDevice().HeatOffValue->setValue(c.percent);
     ASSERT_TRUE(form->core().deviceLink().OpenPort()) << qPrintable(form->core().deviceLink().port().errorString());
     form->core().station().run.IsRunning = true;
     form->core().cycle().TimerCommOn.start(60000);

@@ -116,10 +116,10 @@ TEST(WindowShell, TheIconShowsTheCloudColourWhileMinimised) {
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel (v1.05.007)"));
 
   // A green cloud condition: the glyph in green, the conditions in the tip.
-  setBackColourRef(form->runFrame()->BarCloud[2], kColourGreen);
-  form->runFrame()->BarCloud[2]->setText(QStringLiteral("Clear"));
-  form->runFrame()->BarRain[2]->setText(QStringLiteral("Dry"));
-  form->runFrame()->BarDay[2]->setText(QStringLiteral("Dark"));
+  setBackColourRef(form->cycleView().runFrame().BarCloud[2], kColourGreen);
+  form->cycleView().runFrame().BarCloud[2]->setText(QStringLiteral("Clear"));
+  form->cycleView().runFrame().BarRain[2]->setText(QStringLiteral("Dry"));
+  form->cycleView().runFrame().BarDay[2]->setText(QStringLiteral("Dark"));
   form->shellView().UpdateTrayIcon();
   EXPECT_EQ(icon->tip, QStringLiteral("Vyk_Nimbrel: CLEAR-DRY-DARK"));
   const QImage picture = icon->icon.pixmap(32, 32).toImage();
@@ -163,11 +163,11 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
 
 TEST(WindowShell, ATabChangeClearsBothStatusLines) {
   auto form = vyk::test::loadedWindow();
-  form->statusLines()->ShowStatus(QStringLiteral("first"), kColourRed);
-  form->statusLines()->ShowStatus2(QStringLiteral("d13 "), kColourRed);
-  form->SSTab1()->setCurrentIndex((form->SSTab1()->currentIndex() + 1) % form->SSTab1()->count());
-  EXPECT_EQ(form->statusLines()->StatusBar->text(), QStringLiteral(" "));
-  EXPECT_EQ(form->statusLines()->StatusBar2->text(), QStringLiteral(" "));
+  form->cycleView().statusLines().ShowStatus(QStringLiteral("first"), kColourRed);
+  form->cycleView().statusLines().ShowStatus2(QStringLiteral("d13 "), kColourRed);
+  form->shellView().SSTab1().setCurrentIndex((form->shellView().SSTab1().currentIndex() + 1) % form->shellView().SSTab1().count());
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral(" "));
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar2->text(), QStringLiteral(" "));
 }
 
 TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
@@ -190,8 +190,8 @@ TEST(WindowShell, HelpOpensAtTheContextOfTheSelectedTab) {
   const Case cases[] = {{0, 0, 2001}, {1, 0, 2002}, {2, 0, 2003}, {3, 0, 2004}, {4, 0, 2051}, {4, 1, 2052},
                         {4, 2, 2053}, {4, 3, 2054}, {4, 4, 2055}, {5, 0, 2060}};
   for (const Case& c : cases) {
-    form->SSTab1()->setCurrentIndex(c.tab);
-    form->SSTab3()->setCurrentIndex(c.setupTab);
+    form->shellView().SSTab1().setCurrentIndex(c.tab);
+    form->shellView().SSTab3().setCurrentIndex(c.setupTab);
     QTest::keyPress(form.get(), Qt::Key_F1);
     ASSERT_FALSE(opened.isEmpty()) << c.tab << "/" << c.setupTab;
     EXPECT_EQ(opened.takeLast(), c.number) << c.tab << "/" << c.setupTab;
@@ -222,8 +222,8 @@ TEST(WindowShell, F1HandsTheDesktopTheHelpFileAlone) {
   auto form = vyk::test::loadedWindow();
   DesktopOpens desktop;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
-  form->SSTab1()->setCurrentIndex(4);
-  form->SSTab3()->setCurrentIndex(3);
+  form->shellView().SSTab1().setCurrentIndex(4);
+  form->shellView().SSTab3().setCurrentIndex(3);
   QTest::keyPress(form.get(), Qt::Key_F1);
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   ASSERT_EQ(desktop.urls.size(), 1);
@@ -238,15 +238,15 @@ TEST(WindowShell, F1WithAHelpFileThatNoViewerOpensSaysSo) {
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
   auto form = vyk::test::loadedWindow();
-  form->statusLines()->ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  form->cycleView().statusLines().ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   QTest::keyPress(form.get(), Qt::Key_F1);
-  EXPECT_EQ(form->statusLines()->StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
-  EXPECT_EQ(form->statusLines()->StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
 }
 
 TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto form = vyk::test::loadedWindow();
-  form->SSTab1()->setCurrentIndex(tabWithCaption(form->SSTab1(), "Device"));
+  form->shellView().SSTab1().setCurrentIndex(tabWithCaption(&form->shellView().SSTab1(), "Device"));
   // Another tab or another shift state does nothing.
   form->shellView().RunShortcut(116, 0);
   form->shellView().RunShortcut(116, 3);
@@ -282,7 +282,7 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
 TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
   auto form = vyk::test::loadedWindow();
   const QPoint at(2, 2);
-  QTest::mouseRelease(form->statusLines()->StatusBar2, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(form->cycleView().statusLines().StatusBar2, Qt::LeftButton, {}, at);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   QStringList lines;
@@ -292,7 +292,7 @@ TEST(WindowShell, RightReleaseOnTheSecondStatusLineOpensTheLegend) {
     for (int i = 0; i < legend->List1->count(); ++i) lines << legend->List1->item(i)->text();
     QTest::keyClick(legend, Qt::Key_Escape);
   });
-  QTest::mouseRelease(form->statusLines()->StatusBar2, Qt::RightButton, {}, at);
+  QTest::mouseRelease(form->cycleView().statusLines().StatusBar2, Qt::RightButton, {}, at);
   EXPECT_EQ(*seen, QStringLiteral("VykLegend"));
   ASSERT_EQ(lines.size(), 18);
   EXPECT_EQ(lines.first(), QStringLiteral("c51 - CCDAutopilot Data File - open/write error"));
@@ -366,21 +366,21 @@ TEST(WindowShell, AboutShowsTheVersionAndOpensTheLink) {
 TEST(WindowShell, StartAtLogOnBoxWritesAndDeletesTheEntry) {
   auto form = vyk::test::loadedWindow();
   const QString entry = VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel"));
-  EXPECT_FALSE(form->setupDevice()->CheckStartApp->isChecked());
-  form->setupDevice()->CheckStartApp->setChecked(true);
+  EXPECT_FALSE(form->settingsPanel().setupDevice().CheckStartApp->isChecked());
+  form->settingsPanel().setupDevice().CheckStartApp->setChecked(true);
   EXPECT_TRUE(QFile::exists(entry));
-  form->setupDevice()->CheckStartApp->setChecked(false);
+  form->settingsPanel().setupDevice().CheckStartApp->setChecked(false);
   EXPECT_FALSE(QFile::exists(entry));
-  form->setupDevice()->CheckStartApp->setChecked(true);
+  form->settingsPanel().setupDevice().CheckStartApp->setChecked(true);
   QFile::remove(entry);  // removed by someone else
-  form->setupDevice()->CheckStartApp->setChecked(false);
-  EXPECT_FALSE(form->setupDevice()->CheckStartApp->isChecked());
+  form->settingsPanel().setupDevice().CheckStartApp->setChecked(false);
+  EXPECT_FALSE(form->settingsPanel().setupDevice().CheckStartApp->isChecked());
 }
 
 TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
   ASSERT_TRUE(VykRegisterKeys::AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/old/place/Vyk_Nimbrel")));
   auto form = vyk::test::loadedWindow();
-  EXPECT_TRUE(form->setupDevice()->CheckStartApp->isChecked());
+  EXPECT_TRUE(form->settingsPanel().setupDevice().CheckStartApp->isChecked());
   QFile f(VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
@@ -402,32 +402,32 @@ TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
     }
   });
   driver->start();
-  form->setupDevice()->CheckStartApp->setChecked(true);
+  form->settingsPanel().setupDevice().CheckStartApp->setChecked(true);
   EXPECT_EQ(messages, QStringList{QStringLiteral("Could not register the program to start automatically")});
-  EXPECT_FALSE(form->setupDevice()->CheckStartApp->isChecked());
+  EXPECT_FALSE(form->settingsPanel().setupDevice().CheckStartApp->isChecked());
 }
 
 TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) {
   auto form = vyk::test::loadedWindow();
   const std::vector<QLabel*> device = {
-      form->devicePage()->LblVref, form->devicePage()->lblVersion, form->devicePage()->LblSkyIRTemp, form->devicePage()->LblSkySensorTemp, form->devicePage()->LblRainF,
-      form->devicePage()->LblRainH, form->devicePage()->LblRainT, form->devicePage()->LblAtmPres, form->devicePage()->LblRH, form->devicePage()->lblRHTemp, form->devicePage()->LblLDR,
-      form->devicePage()->LblSQMFreq, form->runFrame()->LblBuffer, form->devicePage()->LblPECByte1, form->devicePage()->LblPECByte2, form->devicePage()->LblPECByte3,
-      form->devicePage()->LblPECByte4, form->devicePage()->LblPECTot4, form->devicePage()->LblRS232Errors, form->devicePage()->LblReadCycle};
+      form->cycleView().devicePage().LblVref, form->cycleView().devicePage().lblVersion, form->cycleView().devicePage().LblSkyIRTemp, form->cycleView().devicePage().LblSkySensorTemp, form->cycleView().devicePage().LblRainF,
+      form->cycleView().devicePage().LblRainH, form->cycleView().devicePage().LblRainT, form->cycleView().devicePage().LblAtmPres, form->cycleView().devicePage().LblRH, form->cycleView().devicePage().lblRHTemp, form->cycleView().devicePage().LblLDR,
+      form->cycleView().devicePage().LblSQMFreq, form->cycleView().runFrame().LblBuffer, form->cycleView().devicePage().LblPECByte1, form->cycleView().devicePage().LblPECByte2, form->cycleView().devicePage().LblPECByte3,
+      form->cycleView().devicePage().LblPECByte4, form->cycleView().devicePage().LblPECTot4, form->cycleView().devicePage().LblRS232Errors, form->cycleView().devicePage().LblReadCycle};
   for (QLabel* l : device) l->setText(QStringLiteral("12.3"));
-  form->devicePage()->lblSerial->setText(QStringLiteral("SN 4711"));
-  for (QLabel* l : form->runFrame()->BarCloud) {
+  form->cycleView().devicePage().lblSerial->setText(QStringLiteral("SN 4711"));
+  for (QLabel* l : form->cycleView().runFrame().BarCloud) {
     l->setText(QStringLiteral("Clear"));
     setBackColourRef(l, kColourGreen);
   }
   form->core().station().run.XFERFileErr = true;
   form->core().ClearReadingsDisplay();
   for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
-  for (QLabel* l : form->runFrame()->BarCloud) {
+  for (QLabel* l : form->cycleView().runFrame().BarCloud) {
     EXPECT_TRUE(l->text().trimmed().isEmpty());
     EXPECT_EQ(backColourRef(l), kColourLightGrey);
   }
-  EXPECT_EQ(form->devicePage()->lblSerial->text(), QStringLiteral("SN 4711"));
+  EXPECT_EQ(form->cycleView().devicePage().lblSerial->text(), QStringLiteral("SN 4711"));
   EXPECT_FALSE(form->core().station().run.XFERFileErr);
 }
 
@@ -447,14 +447,14 @@ TEST(WindowShell, TheScrolledPanelsOpenAtTheirStoredPositions) {
     }
     auto form = vyk::test::loadedWindow();
     form->show();
-    QScrollBar* v = form->setupDevice()->VScrol;
-    QScrollBar* h = form->setupGraph()->HScrol;
+    QScrollBar* v = form->settingsPanel().setupDevice().VScrol;
+    QScrollBar* h = form->graphsView().setupGraph().HScrol;
     EXPECT_EQ(v->value(), c.v) << c.vertical;
     EXPECT_EQ(h->value(), c.h) << c.horizontal;
     // The panel stands where the bar says: its first 15 units out of sight at 15.
-    const int edge = form->setupDevice()->scroller->PicFrame->frameWidth();
-    EXPECT_EQ(form->setupDevice()->scroller->Picture3->y(), edge - c.v / 15);
-    EXPECT_EQ(form->setupGraph()->scroller->Picture3->x(), edge - c.h / 15);
+    const int edge = form->settingsPanel().setupDevice().scroller->PicFrame->frameWidth();
+    EXPECT_EQ(form->settingsPanel().setupDevice().scroller->Picture3->y(), edge - c.v / 15);
+    EXPECT_EQ(form->graphsView().setupGraph().scroller->Picture3->x(), edge - c.h / 15);
     v->setValue(90);
     h->setValue(15);
     EXPECT_EQ(form->settingsModel().whole(QStringLiteral("SavedVScrollPos")), 90);  // kept for the save at close
@@ -473,7 +473,7 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   form->core().station().readings.Value_Cloud = -30;  // a clear sky
   form->core().UpdateCloudCondition();
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
-  EXPECT_EQ(form->shellView().trayIcon.TrayIconColour, backColourRef(form->runFrame()->BarCloud[2]));
+  EXPECT_EQ(form->shellView().trayIcon.TrayIconColour, backColourRef(form->cycleView().runFrame().BarCloud[2]));
   form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);
