@@ -22,6 +22,7 @@
 #include "platform/free_image.h"
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

@@ -23,7 +23,6 @@
 #include <optional>
 
 #include "window/alarm_sound_device.h"
-#include "window/cycle_view.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "window/form_graph_picture.h"
@@ -68,6 +67,7 @@ class FormAutomation;
 // The adaptor of the main window `form` (window/form_automation.h).
 std::shared_ptr<FormAutomation> makeFormAutomation(QMainWindow& form);
 }  // namespace automation
+class CycleView;
 class SettingsEngine;
 class SettingsStore;
 class SettingsTargetRegistry;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "settings/settings_panel_rules.h"
+#include "window/cycle_view.h"
 #include "window/form_automation.h"
 #include "automation/member_values.h"
 #include "dialogs/vyk_elect_const.h"

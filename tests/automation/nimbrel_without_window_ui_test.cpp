@@ -22,6 +22,7 @@
 #include "station/station_core.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/recording_sound_device.h"
+#include "window/cycle_view.h"
 #include "window/form_automation.h"
 #include "window/panels.h"
 

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/widget_colours.h"

@@ -25,6 +25,7 @@
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
 #include "station/safety_alarms.h"
+#include "window/cycle_view.h"
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/rain_alarm.h"

@@ -11,6 +11,7 @@
 #include "dialogs/vyk_initial_form.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
+#include "window/cycle_view.h"
 #include "window/form_automation.h"
 
 using namespace vyk;

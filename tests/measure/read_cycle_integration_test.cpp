@@ -8,6 +8,7 @@
 #include "tests/measure/link_window_fixture.h"
 #include "controls/vyk_get_number.h"
 #include "tests/support/test_env.h"
+#include "window/cycle_view.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;

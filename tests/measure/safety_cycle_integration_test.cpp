@@ -21,6 +21,7 @@
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/rain_alarm.h"
 #include "tests/support/test_env.h"
+#include "window/cycle_view.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;

@@ -16,6 +16,7 @@
 #include "outputs/data_file_builder.h"
 #include "outputs/data_file_columns.h"
 #include "platform/settings_tree.h"
+#include "window/cycle_view.h"
 #include "window/form_outputs_snapshot.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"

@@ -11,6 +11,7 @@
 #include "platform/free_image.h"
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"

@@ -11,6 +11,7 @@
 #include "tests/measure/link_window_fixture.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
+#include "window/cycle_view.h"
 
 using namespace vyk;
 using vyk::test::LinkWindowTest;

@@ -13,6 +13,7 @@
 
 #include "settings/settings_panel_rules.h"
 #include "measure/classification.h"
+#include "window/cycle_view.h"
 #include "window/form_outputs_snapshot.h"
 #include "outputs/net_data_file.h"
 #include "outputs/net_data_file_remote.h"

@@ -19,6 +19,7 @@
 #include "base/helpers.h"
 #include "settings/settings_tables.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/test_env.h"

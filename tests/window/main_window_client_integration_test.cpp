@@ -16,6 +16,7 @@
 #include "tests/automation/bus_test_support.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/wait_until.h"
+#include "window/cycle_view.h"
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
 

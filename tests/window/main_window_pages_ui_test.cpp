@@ -27,6 +27,7 @@
 #include "tests/support/test_env.h"
 #include "controls/folder_label.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 

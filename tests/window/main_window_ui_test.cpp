@@ -14,6 +14,7 @@
 #include "base/helpers.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"

@@ -26,6 +26,7 @@
 #include "settings/settings_store.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/form_automation.h"
 #include "window/vyk_nimbrel_form.h"
