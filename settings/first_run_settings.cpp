@@ -31,10 +31,10 @@ std::optional<QString> writeFirstRunSettings(SettingsStore& store, const FirstRu
   // The answer Yes to "Is this the MASTER installation ?", then the dialog.
   model.setValue(Setting::NBRole_0, true);
   model.setValue(Setting::NBRole_1, false);
+  // The dialog's choices leave the installation state 1, which is also what
+  // the unit's serial number reply leaves (a unit that never answered would
+  // have left 0 and unloaded).
   applyFirstRunChoice(model, setup.portIndex, setup.documentsFolder);
-  // The unit answered and sent its serial number: the state its reply
-  // leaves (a unit that never answered would have left 0 and unloaded).
-  model.setValue(Setting::DeviceInitialized, 1);
   if (setup.startReading) model.setValue(Setting::CheckStartRecording, 1);
 
   SettingTable written{QStringLiteral("first run"), {}};

@@ -71,9 +71,9 @@ struct FormCycle {
   // temperature was valid: it waits, uncorrected and unclassified, for the
   // ambient temperature the cycle's end finds.
   bool humidityAwaitsAmbient = false;
+  bool pressureAwaitsAmbient = false;
   // This cycle's commands ask for the anemometer's speed.
   bool windAsked = false;
-  bool pressureAwaitsAmbient = false;
   // The port could not be opened at this period's start.
   bool cycleOpenFailed = false;
   // The safety decision has run since the last Start.
