@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/file_names.h"
+#include "outputs/net_data_file_remote.h"
 #include "outputs/output_format.h"
 
 namespace vyk {
@@ -26,6 +27,19 @@ struct FieldSpan {
 // The fields of the comma copy: time, sky, ambient, IR sensor, wind, dew
 // point, day number.
 constexpr FieldSpan kCommaFields[] = {{11, 12}, {27, 7}, {34, 7}, {41, 7}, {48, 7}, {59, 7}, {80, 13}};
+
+// The single-line field of a reading, a number of `pattern` in 7
+// characters (6 and a blank), as its text without blanks.
+QString sldFieldNumber(double value, const char* pattern) {
+  return FormatField(value, QLatin1String(pattern), 7).trimmed();
+}
+
+// A value that stands for a reading the REMOTE has not got: the markers of
+// its MASTER's file, the same number in every unit (the sky's in either
+// role, as the station holds it).
+bool remoteMarker(const OutputSnapshot& s, double value, double marker) {
+  return value == marker && (marker == kRemoteUnknownSky || s.Role == OutputRole::Remote);
+}
 
 bool humidityValid(const OutputSnapshot& s) { return s.HumiditySensorState == 1; }
 bool pressureValid(const OutputSnapshot& s) { return s.PressureSensorState == 1; }
@@ -140,15 +154,25 @@ QString buildJsonStatus(const OutputSnapshot& s, const QString& sldRecordExt) {
   add("nbinfo", jsonString(master ? QStringLiteral("Serial: ") + s.SerialNo + QStringLiteral(", FW: ") + firmwareText(s)
                                   : QStringLiteral("Remote mode")));
   add("slddata", jsonString(sldRecordExt));
-  add("clouds", jsonNumber(toCelsius(s.Value_Cloud, s.UnitTempStr), "#0.0"));
+  // A marker is no temperature or speed to convert: it goes out as the
+  // single-line record shows it (the sky's is too wide for its field there),
+  // so that both files, and this file's "slddata", say one number.
+  auto temperature = [&](double value, double marker) {
+    return remoteMarker(s, value, marker) ? sldFieldNumber(value, "#0.0")
+                                          : jsonNumber(toCelsius(value, s.UnitTempStr), "#0.0");
+  };
+  add("clouds", temperature(s.Value_Cloud, kRemoteUnknownSky));
   add("cloudsSafe", jsonString(SafeStateText(s.Vyk_CloudSafe)));
-  add("temp", jsonNumber(toCelsius(s.Value_Temp, s.UnitTempStr), "#0.0"));
-  add("wind", jsonNumber(toKmh(s.Value_Wind, s.UnitSpeedStr), "#0.0"));
+  add("temp", temperature(s.Value_Temp, kRemoteUnknownAmbient));
+  add("wind", remoteMarker(s, s.Value_Wind, kRemoteUnknownWind) ? sldFieldNumber(s.Value_Wind, "#0.0")
+                                                                 : jsonNumber(toKmh(s.Value_Wind, s.UnitSpeedStr), "#0.0"));
   add("windSafe", jsonString(SafeStateText(s.Vyk_WindSafe)));
   add("gust", jsonNumber(toKmh(s.Value_Gust, s.UnitSpeedStr), "#0.0"));
   add("rain", jsonNumber(std::floor(s.Value_Rain), "0"));
   add("rainSafe", jsonString(SafeStateText(s.Vyk_RainSafe)));
-  if (s.LightIsFrequency) add("lightmpsas", jsonNumber(s.Value_Day, "#0.00"));
+  if (s.LightIsFrequency)
+    add("lightmpsas", remoteMarker(s, s.Value_Day, kRemoteUnknownLight) ? sldFieldNumber(s.Value_Day, "#0.00")
+                                                                        : jsonNumber(s.Value_Day, "#0.00"));
   else add("light", jsonNumber(s.Value_Day, "#0"));
   add("lightSafe", jsonString(SafeStateText(s.Vyk_DaySafe)));
   add("switch", s.Value_Switch == 2 ? QStringLiteral("0") : QStringLiteral("1"));

@@ -109,6 +109,7 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   local.PressureSensorState = station_.unit.PressureSensorState;
   const RemoteReadings taken = mapMasterRecord(record, IsMasterDataStale(), local);
   station_.takeRemoteReadings(taken, unknownCountOf(s));
+  station_.remoteDataRead(host_.now().toMSecsSinceEpoch());
 
   MeasureView view;
   view.BarTemperature0 = remoteAmbientCaption(taken, s.measure.unitTempText(), s.measure.decimal);
@@ -125,14 +126,20 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
 
 void RemoteReader::readFailed() {
   applyCommAlarm(false);
-  if (!CheckReadingAge()) {
+  if (CheckReadingAge()) {
+    // The data read last are still within COMTimeout: they and their levels
+    // stand, but this cycle read nothing. It ends through the cycle's end as
+    // a failed cycle below the failure count does: undecided, so it is no
+    // good cycle, and a client's SAFE without a hold ends with it.
+    station_.setMasterDataError(true);
+    station_.remoteReadMissed();
+    host_.finishReadCycle();
+  } else {
     // The last good data are older than COMTimeout: this cycle has none, and
     // the latest reading is taken as a day old.
     station_.setMasterStamp({dayNumberOf(host_.now().addDays(-1)), 0});
     cycleWithoutData();
   }
-  // While the last good data are still current nothing else happens: they
-  // stand, and the cycle ends without a finish.
   host_.showStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
   host_.showStatus2(QStringLiteral("r31"), kColourRed);
   host_.repaintStatus();
@@ -162,7 +169,6 @@ void RemoteReader::end(bool current) {
 }
 
 void RemoteReader::applyCommAlarm(bool fresh) {
-  host_.stationSettings();
   const SettingsModel& m = host_.settingsModel();
   CommAlarmInput in;
   in.fresh = fresh;
@@ -178,7 +184,6 @@ void RemoteReader::applyCommAlarm(bool fresh) {
 }
 
 bool RemoteReader::CheckReadingAge() {
-  host_.stationSettings();
   MasterStamp stamp = station_.masterStamp();
   const ReadingAge age = checkReadingAge(stamp, nowDay(), host_.settingsModel().number(Setting::COMTimeout));
   station_.setMasterStamp(stamp);

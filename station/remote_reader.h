@@ -7,12 +7,16 @@
 // apart while the file cannot be opened) run on a timer with the cycle kept
 // busy, so the program goes on handling events meanwhile.
 //
-// A cycle without current data (the file missing or no record, or its data
-// older than COMTimeout) is the REMOTE's failed cycle: the station's own
-// failed-cycle rules apply, as for a MASTER whose unit is silent. The
-// REMOTE's grace for its MASTER is COMTimeout, and it is spent by then: the
-// decision standing was made on data that old, so none stands, and every
-// reading turns Unknown and is decided on in that very cycle.
+// A read that finds no data (the file missing or no record) while the data
+// read last are within COMTimeout keeps those data and their levels, and the
+// cycle ends undecided through the cycle's end, as a MASTER's failed cycle
+// below the failure count does: it is no good cycle. A cycle without current
+// data (no data, and the last older than COMTimeout) is the REMOTE's failed
+// cycle: the station's own failed-cycle rules apply, as for a MASTER whose
+// unit is silent. The REMOTE's grace for its MASTER is COMTimeout, and it is
+// spent by then: the decision standing was made on data that old, so none
+// stands, and every reading turns Unknown and is decided on in that very
+// cycle.
 //
 // Qt Core only. What the reader needs of its surroundings (the settings, the
 // clock, the cycle's finish, the status lines, the lamps and the alarm)
@@ -38,8 +42,7 @@ struct StationSettings;
 class RemoteReaderHost {
  public:
   virtual ~RemoteReaderHost() = default;
-  // The read cycle's settings; the model they were built from is
-  // settingsModel(), up to date once stationSettings() has been asked.
+  // The read cycle's settings, built from settingsModel().
   virtual const StationSettings& stationSettings() = 0;
   virtual SettingsModel& settingsModel() = 0;
   // The wall clock that dates the data.

@@ -1,5 +1,6 @@
 #include "station/station.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -94,7 +95,7 @@ CycleFinish Station::finishCycle(const StationSettings& settings) {
   in.IsRunning = run.IsRunning;
   in.MasterRole = settings.MasterRole;
   // A REMOTE cycle without current data is its silent unit.
-  in.PortFault = in.MasterRole ? unit.PortFault : cycle.remoteWithoutData;
+  in.PortFault = in.MasterRole ? unit.PortFault : remoteCycleUnread();
   in.SamplesForcedUnknown = cycle.SamplesForcedUnknown;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   in.UnknownRS232NoError = rounded(settings.unknown.UnknownRS232NoError);
@@ -169,6 +170,7 @@ void Station::takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount) {
   unit.Value_Gust = r.Value_Gust;
   // Whole data: the link is sound, as after a cycle with whole answers.
   cycle.remoteWithoutData = false;
+  cycle.remoteReadMissed = false;
   cycle.RS232ErrorCount = 0;
   cycle.SamplesForcedUnknown = false;
   cycle.ReadCyclePending = true;
@@ -180,6 +182,12 @@ void Station::remoteLinkFailed() {
   // cycles of the spell count on as a MASTER's failed cycles do.
   if (!cycle.remoteWithoutData) cycle.decidedSinceStart = false;
   cycle.remoteWithoutData = true;
+  cycle.remoteReadMissed = false;
+}
+
+void Station::remoteReadMissed() {
+  cycle.remoteReadMissed = true;
+  cycle.ReadCyclePending = true;
 }
 
 void Station::setMasterStamp(const MasterStamp& stamp) {
@@ -221,9 +229,10 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   if (run.Stopped || !cycle.decidedSinceStart) return 1000;
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
-  // A failed read of the MASTER's file while its last good data are within
-  // COMTimeout leaves those data and their decision standing: they are still
-  // good data. Once they are older, the cycle has none and says so.
+  // A failed read of the MASTER's file while the data read last are within
+  // COMTimeout leaves those data and their levels standing: the figure says
+  // how long ago they were read (below). Once they are older, the cycle has
+  // none and says so.
   in.XFERFileErr = run.XFERFileErr && cycle.remoteWithoutData;
   // Each Unknown report takes one off its counter, which would then read as
   // good data while the level shows Unknown: judge an Unknown level by the
@@ -239,12 +248,18 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   in.Value_Day = readings.Value_Day;
   in.CloudImpossible = skyImpossible(settings);
   in.unknown = settings.unknown;
-  return static_cast<qint32>(vyk::SecondsSinceGoodData(in));
+  const auto figure = static_cast<qint32>(vyk::SecondsSinceGoodData(in));
+  if (figure != 3 || !cycle.remoteReadMissed) return figure;
+  // The data read last stand, but the latest read found none: how long ago
+  // they were read, whichever way the wall clock was set since.
+  const qint64 nowMs = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
+  const double seconds = std::abs(static_cast<double>(nowMs - cycle.remoteDataReadMs)) / 1000.0;
+  return static_cast<qint32>(std::clamp(std::round(seconds), 4.0, 1000.0));
 }
 
 bool Station::cycleGood(const StationSettings& settings) const {
   if (!run.IsRunning || run.Stopped) return false;
-  const bool portFault = settings.MasterRole ? unit.PortFault : cycle.remoteWithoutData;
+  const bool portFault = settings.MasterRole ? unit.PortFault : remoteCycleUnread();
   if (portFault || cycle.SamplesForcedUnknown || unit.RepliesRejected) return false;
   if (SecondsSinceGoodData(settings) != 3) return false;
   const SafetyInputs& d = settings.decision;

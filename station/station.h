@@ -116,7 +116,14 @@ class Station {
 
   // 1000 when the device is stopped, the link failed, the sky is impossible,
   // or a cloud, rain or light reading is Unknown by its count; 3 otherwise.
+  // A REMOTE whose latest read found no data while the data it read last are
+  // still within COMTimeout answers the whole seconds since it read them, by
+  // the wall clock: never below 4 (3 says the data are current) and never
+  // above 1000.
   qint32 SecondsSinceGoodData(const StationSettings& settings) const;
+  // The wall clock, in milliseconds since the epoch, that the health figure
+  // reads; the system's unless given.
+  void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
   // The sky is one no infrared thermometer reads: the sky (measured or
   // corrected) or the sensor's body not a number or below kInfraredFloorC.
   // Both roles judge the readings they hold by it.
@@ -172,6 +179,14 @@ class Station {
   // failed cycle makes every reading Unknown at once, as before the first
   // decision since Start; from then on the failures count as a MASTER's.
   void remoteLinkFailed();
+  // The REMOTE's read found no data while the data read last are within
+  // COMTimeout: those data and their levels stand, and the cycle ends as a
+  // failed cycle below the failure count does, without a decision. It is no
+  // good cycle: no client's SAFE without a hold is taken after it.
+  void remoteReadMissed();
+  // Current data were read from the MASTER's file at the wall clock's
+  // `wallMs`.
+  void remoteDataRead(qint64 wallMs) { cycle.remoteDataReadMs = wallMs; }
   // The time stamp of the latest MASTER data (LastReading) and the reads in
   // a row that found it unchanged.
   MasterStamp masterStamp() const { return {run.LastReading, run.StaleCount}; }
@@ -293,6 +308,9 @@ class Station {
  private:
   // REMOTE reader: the readings of a cycle without current data (failCycle).
   void takeRemoteErrorReadings();
+  // REMOTE: this cycle took no data from the MASTER's file (the REMOTE's
+  // link fault).
+  bool remoteCycleUnread() const { return cycle.remoteWithoutData || cycle.remoteReadMissed; }
   void setLevel(qint32& condition, SafetyMagnitude magnitude, long level);
 
   // Outputs module.
@@ -301,6 +319,7 @@ class Station {
 
   qint32 deviceInitialized_ = 0;
   std::function<void(qint32)> deviceInitializedKeeper_;
+  std::function<qint64()> wallClock_;
 };
 
 }  // namespace vyk

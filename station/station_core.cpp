@@ -44,6 +44,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this}, nullptr, port);
   // The cycle's one clock reading is the outputs' clock.
   cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
+  station_.setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
   SafetyAlarmsHost host;
   host.now = [this] { return safetyNow(); };

@@ -138,6 +138,8 @@ void StationCycle::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
 
 void StationCycle::ClearCycleBusy() {
   cycleLinkSettings_.reset();
+  // The queue ran empty: the probe, if one was out, was answered.
+  reconnectProbe_ = false;
   station_.cycle.CycleBusy = false;
 }
 
@@ -200,8 +202,10 @@ void StationCycle::TimerGraph_Timer() {
     link.BlinkLEDSensor(kColourOrange);
     return;
   }
-  // No run of the last cycle is under way any more.
+  // No run of the last cycle is under way any more, nor a probe between
+  // periods: a time-out from here on is this cycle's failure.
   cycleLinkSettings_.reset();
+  reconnectProbe_ = false;
   QString status;
   const bool missing = run_.CheckScriptFiles(status);
   display_.ShowStatus2(missing ? status : QString(), kColourRed);
@@ -329,7 +333,24 @@ void StationCycle::FinishReadCycle() {
   emit cycleFinished(finishStampMs_);
 }
 
-void StationCycle::TimerRS232Timeout_Timer() { failCycle(true); }
+void StationCycle::TimerRS232Timeout_Timer() {
+  if (!reconnectProbe_) {
+    failCycle(true);
+    return;
+  }
+  // The probe sent after a failed cycle went unanswered: the unit is still
+  // silent, which that cycle has counted already. The port is reopened and
+  // probed again, with no failure counted and no cycle ended; the next
+  // period's cycle counts the next failure.
+  DeviceLink& link = *link_;
+  station_.unit.PortFault = true;
+  link.ResetCommandQueue();
+  TimerRS232Timeout.stop();
+  link.BlinkLEDSensor(kColourGrey);
+  link.BlinkLEDSensor(kColourRed);
+  link.ClosePort();
+  reconnectProbe_ = link.OpenPort();
+}
 
 void StationCycle::failCycle(bool reopenPort) {
   DeviceLink& link = *link_;
@@ -342,9 +363,10 @@ void StationCycle::failCycle(bool reopenPort) {
   if (reopenPort) {
     // Reopening sends the probe "z", whose time-out comes next while the
     // unit stays silent; a port that cannot be opened waits for the next
-    // period.
+    // period. That time-out is no failure of its own: one silent period
+    // counts one failure, whenever the probe's time-out falls.
     link.ClosePort();
-    link.OpenPort();
+    reconnectProbe_ = link.OpenPort();
   }
   const FailedCycle failed = station_.failCycle(stationSettings());
   ShowStatus(failed.status, kColourRed);
@@ -386,8 +408,10 @@ void StationCycle::startDevice() {
   cycle.DayUnknownCount = 0;
   cycle.CycleBusy = false;
   cycle.cycleOpenFailed = false;
+  reconnectProbe_ = false;
   cycle.decidedSinceStart = false;
   cycle.remoteWithoutData = false;
+  cycle.remoteReadMissed = false;
   station_.startRun();
   station_.run.Stopped = false;
 

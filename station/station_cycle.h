@@ -309,6 +309,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   // The link's settings read when the cycle's commands were queued, until
   // the run of commands ends (or a stop cuts it short).
   std::optional<LinkSettings> cycleLinkSettings_;
+  // The probe that a failed cycle sent on reopening the port is out, and no
+  // cycle has started since: its time-out counts no failure.
+  bool reconnectProbe_ = false;
 };
 
 }  // namespace vyk

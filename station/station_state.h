@@ -80,6 +80,12 @@ struct FormCycle {
   bool decidedSinceStart = false;
   // REMOTE: this cycle has no current data from the MASTER's file.
   bool remoteWithoutData = false;
+  // REMOTE: this cycle read nothing from the MASTER's file while the data
+  // read last are still within COMTimeout; they stand, undecided on.
+  bool remoteReadMissed = false;
+  // REMOTE: the wall clock (milliseconds since the epoch) when current data
+  // were last read.
+  qint64 remoteDataReadMs = 0;
 };
 
 // This cycle's infrared-sensor and ambient temperatures are valid (the

@@ -107,7 +107,10 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   silent.silent = true;
   unit->setFaults(silent);
   form->core().cycle().TimerCommOn_Timer();
-  // UnknownRS232NoError is 2: the second failed cycle forces the error values.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().station().cycle.RS232ErrorCount >= 1; }, 5000));
+  // UnknownRS232NoError is 2: the second failed cycle, the next period's,
+  // forces the error values.
+  form->core().cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().station().cycle.SamplesForcedUnknown; }, 5000));
   EXPECT_EQ(levels(), QStringLiteral("Unknown Unknown Unknown Unknown"));
   EXPECT_EQ(form->core().station().conditions.Vyk_HumidityCondition, humidity);

@@ -257,4 +257,48 @@ TEST_F(LinkFailure, NoiseHalfAnswersAndLateAnswersTurnEveryOutputUnknownAndUnsaf
   EXPECT_EQ(core->station().cycle.RS232ErrorCount, 0);
 }
 
+// A unit that falls silent with its port still there: each period's cycle
+// fails once, and the probe sent on reopening the port, whose time-out falls
+// between two periods, counts no failure of its own and writes no record.
+// So the readings turn Unknown at the period of the setting's count, not
+// one earlier.
+TEST_F(LinkFailure, ASilentUnitCountsOneFailurePerPeriodWhateverItsProbeDoes) {
+  startRunning();
+  period();
+  ASSERT_EQ(core->station().cycle.RS232ErrorCount, 0);
+  ASSERT_NE(core->station().conditions.Vyk_CloudCondition, 0);
+  auto recordLines = [this] {
+    return QString::fromLatin1(readBytes(recordDir + QStringLiteral("/night.csv")))
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+        .size();
+  };
+  int timeouts = 0;
+  QObject::connect(&core->cycle().TimerRS232Timeout, &QTimer::timeout, [&] { ++timeouts; });
+  const qint64 totalBefore = core->station().counters.RS232ErrorTotal;
+  const qsizetype linesBefore = recordLines();
+  sim::Faults silent;
+  silent.silent = true;
+  unit->setFaults(silent);
+  // A period's cycle: its commands (or, once the link has failed, the
+  // probe of the reopened port) and their time-out; then the probe that
+  // time-out sent, and its own time-out.
+  const int failureBudget = lineBudgetMs(vyk::test::exchangeCharacters(2), vyk::test::kLineBaud, 2 * kQuickReplyTimeoutMs);
+  const int probeBudget = lineBudgetMs(vyk::test::exchangeCharacters(1), vyk::test::kLineBaud, kQuickReplyTimeoutMs);
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE(testing::Message() << "silent period " << p);
+    nowMs += 10'000;
+    core->cycle().TimerCommOn_Timer();
+    ASSERT_TRUE(waitUntil([&] { return core->station().cycle.RS232ErrorCount >= p; }, failureBudget))
+        << "the period's cycle did not fail";
+    const int afterFailure = timeouts;
+    ASSERT_TRUE(waitUntil([&] { return timeouts > afterFailure; }, probeBudget)) << "the probe's time-out did not come";
+    EXPECT_EQ(core->station().cycle.RS232ErrorCount, p);
+    EXPECT_EQ(core->station().counters.RS232ErrorTotal, totalBefore + p);
+    EXPECT_EQ(recordLines(), linesBefore + p) << "one record line per period";
+    EXPECT_TRUE(core->station().unit.PortFault);
+    EXPECT_EQ(core->station().cycle.SamplesForcedUnknown, p == 3);
+    EXPECT_EQ(core->station().conditions.Vyk_CloudCondition == 0, p == 3) << "Unknown at the count, not before";
+  }
+}
+
 }  // namespace

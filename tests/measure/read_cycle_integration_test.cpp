@@ -162,7 +162,9 @@ TEST_F(ReadCycle, ASilentUnitCountsFailuresThenMakesEverythingUnknownAndRecovers
       << "the reopened port is probed";
   steps.clear();
 
-  // The second, the setting's count: error values, Unknown, decision.
+  // The next period, the second failure, the setting's count: error
+  // values, Unknown, decision.
+  form->core().cycle().TimerCommOn_Timer();
   ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().station().cycle.RS232ErrorCount == 2; }, replyBudgetMs()));
   EXPECT_TRUE(form->core().station().cycle.SamplesForcedUnknown);
   const ReplySamples& s = form->core().station().unit.samples;

@@ -172,6 +172,46 @@ TEST(SldRecord, EveryNumberKeepsItsFormatAndWidthMarkersIncluded) {
   EXPECT_EQ(ext.mid(104, 7), QStringLiteral("+999.99"));
 }
 
+// The text of a JSON member's value as the file holds it.
+QString jsonMemberText(const QString& json, const QString& key) {
+  const QString start = QLatin1Char('"') + key + QStringLiteral("\" : ");
+  for (const QString& line : json.split(QStringLiteral("\r\n")))
+    if (line.startsWith(start)) return line.mid(start.size()).section(QLatin1Char(','), 0, 0);
+  return QStringLiteral("<missing>");
+}
+
+// A REMOTE without data writes its markers; each reading that both the
+// single-line record and the JSON file carry is one number in both, in
+// every display unit (a marker is the same number in every unit).
+TEST(JsonStatus, AReadingTheRemoteHasNotGotIsOneNumberInBothFiles) {
+  const struct {
+    const char* reading;
+    int pos;
+    const char* key;
+  } rows[] = {
+      {"sky", 27, "clouds"},
+      {"ambient", 34, "temp"},
+      {"wind", 48, "wind"},
+      {"sky quality", 104, "lightmpsas"},
+  };
+  for (const char* temperatureUnit : {"C", "F"}) {
+    for (const char* speedUnit : {"K", "M", "m", "k"}) {
+      OutputSnapshot s = remoteUnknownSnapshot(dotLocale());
+      s.UnitTempStr = QLatin1String(temperatureUnit);
+      s.UnitSpeedStr = QLatin1String(speedUnit);
+      const QString ext = buildSldRecordExt(buildSldRecord(s), s);
+      const QString json = buildJsonStatus(s, ext);
+      ASSERT_FALSE(QJsonDocument::fromJson(json.toUtf8()).isNull()) << json.toStdString();
+      for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.reading << " in " << temperatureUnit << " and " << speedUnit);
+        QString sld = ext.mid(row.pos, 7).trimmed();
+        if (sld.startsWith(QLatin1Char('+'))) sld.remove(0, 1);
+        EXPECT_EQ(jsonMemberText(json, QLatin1String(row.key)), sld) << json.toStdString();
+      }
+    }
+  }
+}
+
 TEST(SldRecord, HeaterPercentStaysWithin0To100) {
   OutputSnapshot s = sampleSnapshot();
   const struct {

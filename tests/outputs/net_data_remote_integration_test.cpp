@@ -152,16 +152,20 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   }
   nowMs += 10000;
   const QStringList s = period();
-  // The last good data are 15 s old: they stand, and only the error shows.
-  EXPECT_TRUE(s.isEmpty()) << qPrintable(s.join(','));
+  // The last good data are 15 s old: they stand, the error shows, and the
+  // cycle ends without a decision, its files written.
+  EXPECT_FALSE(s.contains(QStringLiteral("EvaluateSafety"))) << qPrintable(s.join(','));
+  EXPECT_FALSE(s.contains(QStringLiteral("conversions"))) << qPrintable(s.join(','));
+  EXPECT_TRUE(s.contains(QStringLiteral("WriteOutputFiles"))) << qPrintable(s.join(','));
   EXPECT_EQ(form->core().station().readings.Value_Temp, ambient);
   EXPECT_EQ(status1(), QStringLiteral("Error accessing MASTER data file"));
   EXPECT_EQ(status2(), QStringLiteral("r31"));
   EXPECT_TRUE(form->core().station().run.XFERFileErr);
-  // The last good data are still good data: a client is told what the
-  // files of their cycle said, not "no good data" next to their SAFE.
+  // The decision on the last good data stands; a client is told how long
+  // ago they were read, in the files too.
   EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 10);
+  EXPECT_EQ(outFile("Vyk_SLD.dat").mid(74, 6), QByteArray("00010 "));
 }
 
 TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {

@@ -417,7 +417,10 @@ TEST_F(OutputsCycle, AnUnansweringUnitIsWrittenAsUnknown) {
   unit->setFaults(silent);
   steps.clear();
   core->cycle().TimerCommOn_Timer();
-  // The second failure makes the samples Unknown and finishes the cycle.
+  ASSERT_TRUE(waitUntil([this] { return core->station().cycle.RS232ErrorCount >= 1; }, 6000)) << "no failed cycle";
+  // The next period's failure, the second, makes the samples Unknown and
+  // finishes the cycle.
+  core->cycle().TimerCommOn_Timer();
   ASSERT_TRUE(waitUntil(
       [this] {
         return core->station().cycle.SamplesForcedUnknown && steps.contains(QStringLiteral("EvaluateSafety")) &&

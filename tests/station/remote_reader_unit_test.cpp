@@ -33,7 +33,8 @@ namespace {
 const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1709647509000);  // 5 March 2024, 14:05:09 UTC
 
 // The end of a cycle as the program runs it, for the steps the station
-// computes: conversions, decision, counters.
+// computes: conversions, decision (or the end of a cycle without one),
+// counters.
 struct Finished {
   CycleFinishSteps steps;
   bool ran = false;
@@ -46,6 +47,7 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
   if (f.steps.UpdateSupplyVoltage) st.UpdateSupplyVoltage(s);
   if (f.steps.conversions) st.convertReadings(s);
   if (f.steps.EvaluateSafety) st.EvaluateSafety(s, SafetyTime{steadyMs, kNow.toLocalTime()});
+  else if (st.run.IsRunning) cycleEndedUndecided(st.safety);
   if (f.steps.counters) st.countReading();
   st.cycle.ReadCyclePending = false;
   return f;
@@ -105,6 +107,7 @@ struct RemoteReaderTest : ::testing::Test {
     ASSERT_EQ(m.whole(QStringLiteral("UnknownRS232NoError.Value")), 3);
     ASSERT_TRUE(m.setValue(QStringLiteral("UnitsSpeed(0).Value"), false));
     ASSERT_TRUE(m.setValue(QStringLiteral("UnitsSpeed(2).Value"), true));  // m/s
+    station.setWallClock([this] { return host.clock.toMSecsSinceEpoch(); });
     start(station);
   }
 
@@ -286,18 +289,29 @@ TEST_F(RemoteReaderTest, AFileThatCannotBeReadFailsTheRead) {
     ASSERT_TRUE(row.make(*this));
     host.finishes.clear();
 
-    // 30 s later: the good data stand, only the error shows.
+    // 30 s later: the good data and their levels stand, the error shows,
+    // and the cycle ends through the cycle's end without a decision: no
+    // good cycle, and the data are 30 s old.
     host.clock = kNow.addSecs(30);
     period();
     EXPECT_EQ(host.status1, QStringLiteral("Error accessing MASTER data file"));
     EXPECT_EQ(host.status2, QStringLiteral("r31"));
     EXPECT_TRUE(station.run.XFERFileErr);
-    EXPECT_TRUE(host.finishes.empty()) << "no finish while the last data are current";
+    ASSERT_EQ(host.finishes.size(), 1u) << "the cycle ends through the cycle's end";
+    EXPECT_FALSE(host.finishes[0].steps.EvaluateSafety);
+    EXPECT_FALSE(host.finishes[0].steps.conversions);
+    EXPECT_FALSE(host.finishes[0].steps.counters);
+    EXPECT_TRUE(host.finishes[0].steps.WriteOutputFiles);
+    EXPECT_FALSE(station.safety.LastCycleGood);
+    EXPECT_FALSE(allUnknown());
+    EXPECT_EQ(secondsSinceGoodData(), 30);
+    EXPECT_EQ(station.cycle.RS232ErrorCount, 0) << "the data stand: no failure counts yet";
     EXPECT_EQ(station.readings.Value_Temp, ambient);
     EXPECT_EQ(station.safety.Value_Unsafe, !safe);
     EXPECT_EQ(host.lamps.back(), kColourOrange);
 
     // 70 s later: no current data; Unknown and UNSAFE, dated a day back.
+    host.finishes.clear();
     host.clock = kNow.addSecs(70);
     period();
     EXPECT_EQ(host.status1, QStringLiteral("Error accessing MASTER data file"));

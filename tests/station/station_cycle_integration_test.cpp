@@ -240,8 +240,11 @@ TEST_F(StationCycleOnUnit, ASilentUnitGivesTheFailedCycleAndAtTheCountEveryReadi
   unit->setFaults(silent);
   cycle->TimerCommOn_Timer();
   // The cycle's first command gets no answer; the time-out ends the cycle,
-  // reopens the port and probes, whose time-out is the second failure.
-  ASSERT_TRUE(waitUntil([this] { return cycles.size() >= 2; }, 2 * failureBudgetMs())) << "no failed cycles";
+  // reopens the port and probes. The next period's cycle, which probes
+  // again, is the second failure.
+  ASSERT_TRUE(waitUntil([this] { return cycles.size() >= 1; }, failureBudgetMs())) << "no failed cycle";
+  cycle->TimerCommOn_Timer();
+  ASSERT_TRUE(waitUntil([this] { return cycles.size() >= 2; }, 2 * failureBudgetMs())) << "no second failed cycle";
   EXPECT_TRUE(station.unit.PortFault);
   EXPECT_EQ(station.counters.RS232ErrorTotal, 2);
   EXPECT_EQ(station.counters.ReadingCount, 1) << "a failed cycle takes no reading";

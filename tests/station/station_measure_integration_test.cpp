@@ -370,8 +370,10 @@ TEST_F(MeasureOnUnit, NoHumidityLevelOfAnEarlierRunReachesTheFirstDecisionAfterA
   silent.silent = true;
   unit->setFaults(silent);
   core->cycle().TimerCommOn_Timer();
-  // The cycle's command and the probe after it each wait for their reply
-  // time-out; the second failure makes every reading Unknown.
+  // The cycle's command waits for its reply time-out, and so does the next
+  // period's probe; the second failure makes every reading Unknown.
+  ASSERT_TRUE(waitUntil([&] { return st.cycle.RS232ErrorCount >= 1; }, periodBudgetMs())) << "no failed cycle";
+  core->cycle().TimerCommOn_Timer();
   ASSERT_TRUE(waitUntil([&] { return st.cycle.SamplesForcedUnknown; }, 2 * periodBudgetMs()))
       << "the silent unit's readings were not made Unknown";
   ASSERT_FALSE(st.valid.AmbientValid);
