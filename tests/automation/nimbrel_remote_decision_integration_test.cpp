@@ -208,7 +208,9 @@ TEST_F(RemoteOnBus, AReadWithoutTheMastersFileIsNoGoodCycle) {
   // taken, however often it is asked, until data are read again.
   for (int seconds : {10, 20}) {
     SCOPED_TRACE(testing::Message() << seconds << " s since the last read");
-    if (seconds > 10) ASSERT_NO_FATAL_FAILURE(period(10));
+    if (seconds > 10) {
+      ASSERT_NO_FATAL_FAILURE(period(10));
+    }
     clientSetsSafe();
     EXPECT_FALSE(safe()) << "a client's SAFE taken after a cycle that read nothing";
     EXPECT_FALSE(core->alarms().gate().busSafe) << "Value_Unsafe";
