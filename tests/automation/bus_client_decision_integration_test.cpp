@@ -1,6 +1,7 @@
 // The program against the simulated sensor unit, with vyk_automation client
 // processes on a session bus of the test's own: a client's SAFE without a
-// hold never stands where no decision follows it nor reaches a file, a holder
+// hold never stands where no decision follows it (a REMOTE's read that found
+// no MASTER file among them) nor reaches a file, a holder
 // that dies leaves every file for other programs saying UNSAFE at once, not
 // at the next cycle, and no way a hold ends serves the SAFE delay.
 
@@ -12,7 +13,11 @@
 #include <QTest>
 
 #include "outputs/data_file_builder.h"
+#include "outputs/net_data_file.h"
+#include "outputs/output_format.h"
+#include "platform/atomic_file.h"
 #include "tests/automation/bus_program_fixture.h"
+#include "tests/support/master_record.h"
 
 using namespace vyk::automation;
 using namespace vyk::test;
@@ -229,3 +234,77 @@ INSTANTIATE_TEST_SUITE_P(Ways, AfterRain, ::testing::Values(HoldEnd::GivenBack, 
                          [](const ::testing::TestParamInfo<HoldEnd>& info) {
                            return std::string(info.param == HoldEnd::GivenBack ? "GivenBack" : "ClientKilled");
                          });
+
+namespace {
+
+// A REMOTE installation whose MASTER's file the test writes and removes; the
+// data age limit spans more than two periods.
+struct RemoteWithClients : WithClients {
+  QString share;
+  QString masterFile() const { return share + QStringLiteral("/Vyk_NBNetData.dat"); }
+
+  void beforeProgramStarts() override {
+    share = tempRoot() + QStringLiteral("/share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(storeLinkAndDataFolder(dataFolder, kPeriodSeconds));
+    vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+    ASSERT_TRUE(tree.setValues({{QStringLiteral("COMMFile"), QStringLiteral("NBRole0"), QStringLiteral("False")},
+                                {QStringLiteral("COMMFile"), QStringLiteral("NBRole1"), QStringLiteral("True")},
+                                {QStringLiteral("COMMFile"), QStringLiteral("NetFilePathRemote"), share},
+                                {QStringLiteral("Communication"), QStringLiteral("COMTimeout"),
+                                 QString::number(4 * kPeriodSeconds)}}));
+  }
+  // The MASTER's record of a rainy night, stamped now.
+  void writeRainyRecord() {
+    vyk::NetDataRecord r = masterRecord(vyk::dayNumberOf(QDateTime::currentDateTime()));
+    r.Value_Rain = 2000.0;
+    QString error;
+    ASSERT_TRUE(vyk::platform::writeFileAtomically(masterFile(), vyk::encodeNetDataFile(r), &error)) << qPrintable(error);
+  }
+  int secondsSinceGoodData(QProcess& client) {
+    return ask(client, {QStringLiteral("SecondsSinceGoodData")}).value(0).toInt();
+  }
+};
+
+}  // namespace
+
+// The program in the REMOTE role, UNSAFE by its MASTER's rain; the MASTER's
+// file then goes. The cycles that find no file within the data age limit
+// keep the rain and its UNSAFE but are no good cycles: the SAFE a client set
+// without a hold ends with the first of them, a later one is refused, and
+// SecondsSinceGoodData grows from the last read.
+TEST_F(RemoteWithClients, AClientsSafeIsRefusedAfterAReadThatFoundNoMasterFile) {
+  QProcess& client = startClient();
+  ASSERT_NO_FATAL_FAILURE(writeRainyRecord());
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  QByteArray status = nextStatus({}, kFirstStatusMs);
+  ASSERT_EQ(json(status).value(QStringLiteral("safe")).toInt(), 0) << status.constData();
+  ASSERT_EQ(json(status).value(QStringLiteral("rainSafe")).toString(), QStringLiteral("Unsafe")) << status.constData();
+  ASSERT_EQ(secondsSinceGoodData(client), 3);
+  // Over a decision on current data: on the bus until the next cycle's end.
+  ASSERT_EQ(ask(client, {QStringLiteral("SetUnSafe(false)"), QStringLiteral("Safe")}),
+            (QStringList{QString(), QStringLiteral("True")}));
+  ASSERT_TRUE(QFile::remove(masterFile()));
+
+  // The single-line record's seconds since good data, as the JSON file
+  // quotes it: each cycle that reads nothing writes a larger one.
+  int written = 3;
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(testing::Message() << "read " << cycle << " without the file");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      status = readFile(files->Json);
+      const QString field = json(status).value(QStringLiteral("slddata")).toString().mid(74, 5);
+      return field.size() == 5 && field.toInt() != written;
+    }, (kPeriodSeconds + 30) * 1000)) << "no cycle wrote its files\n" << status.constData();
+    const int now = json(status).value(QStringLiteral("slddata")).toString().mid(74, 5).toInt();
+    EXPECT_GT(now, written) << "the seconds since the last read grow";
+    EXPECT_LT(now, 1000);
+    written = now;
+    ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(true));
+    EXPECT_EQ(json(status).value(QStringLiteral("rainSafe")).toString(), QStringLiteral("Unsafe")) << "the rain stands";
+    EXPECT_EQ(ask(client, {QStringLiteral("Safe"), QStringLiteral("SetUnSafe(false)"), QStringLiteral("Safe")}),
+              (QStringList{QStringLiteral("False"), QString(), QStringLiteral("False")}))
+        << "a client's SAFE after a cycle that read nothing";
+    EXPECT_GE(secondsSinceGoodData(client), written);
+  }
+}
