@@ -62,6 +62,7 @@ long roundWhole(double v) {
 
 void SafetyDecision::resetForStart(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
+  Decided = false;
   if (!LocalControl) Value_Unsafe = true;
   // A holder's SAFE goes on standing; nothing of the station's does.
   Backing = LocalControl && !Value_Unsafe ? SafeBacking::Hold : SafeBacking::None;
@@ -76,6 +77,7 @@ void SafetyDecision::resetForStart(const SafetyTime& now) {
 
 void SafetyDecision::resetForStop(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
+  Decided = false;
   if (!Value_Unsafe) {
     LastSafetyChangeMs = now.steadyMs;
     LastSafetyChange = now.local;
@@ -169,12 +171,15 @@ RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEn
   return value == 2 ? kRelayClose : kRelayOpen;
 }
 
-RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled) {
-  return masterRole && relayEnabled ? kRelayClose : RelayCommand{};
+RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled) { return relayDrive(false, masterRole, relayEnabled); }
+
+RelayCommand relayDrive(bool relaySafe, bool masterRole, bool relayEnabled) {
+  if (!masterRole || !relayEnabled) return {};
+  return relaySafe ? kRelayOpen : kRelayClose;
 }
 
 bool decisionStands(const SafetyDecision& state, bool isRunning) {
-  return isRunning && state.SafetyState != SafetyPhase::JustStarted;
+  return isRunning && state.Decided;
 }
 
 bool clientSafeCanStand(const SafetyDecision& state, bool isRunning) {
@@ -188,6 +193,7 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning
     return false;
   }
   const SafeGate gateWas = safeGate(state, isRunning);
+  const bool wasHeld = state.LocalControl;
   state.LocalControl = flag;
   state.LocalControlHolder = flag ? holder : 0;
   // The station's evaluation no longer stands behind the value: the holder
@@ -195,9 +201,12 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning
   state.EvaluationSafe = false;
   if (flag) {
     state.SoundingAlarmCode.clear();
-    // The holder takes over what is published: a SAFE with nothing behind
-    // it is UNSAFE for the holder too.
-    if (!gateWas.busSafe) state.Value_Unsafe = true;
+    // A hold taken holds what the files said: a SAFE with nothing behind it,
+    // or one that stood on the bus alone (another client's SAFE without a
+    // hold over an UNSAFE evaluation), is UNSAFE for the holder. A hold
+    // taken over a hold keeps the held value.
+    const bool filesSaidSafe = wasHeld ? gateWas.busSafe : gateWas.filesSafe;
+    if (!filesSaidSafe) state.Value_Unsafe = true;
     state.Backing = state.Value_Unsafe ? SafeBacking::None : SafeBacking::Hold;
     return true;
   }
@@ -249,20 +258,15 @@ void soundChooserClosed(SafetyDecision& state) {
   state.CommAlarmSounding = false;
 }
 
-SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
-  SafetyOutputs out;
-  if (s.LocalControl) {  // the client's Value_Unsafe stands; only the display follows it
-    // No decision of the station rests on this cycle.
-    s.LastCycleGood = false;
-    showDecision(s, in.IsRunning);
-    return out;
-  }
-  s.LastCycleGood = in.GoodCycle;
-  out.evaluated = true;
-  const double nowMs = now.steadyMs;
+namespace {
 
+// The evaluation U of this cycle's levels: the safety value of each
+// magnitude, the cloud delay gate's answers for the tested levels 1 to 3
+// and the debug lines that say why. A cycle without good data is unsafe.
+bool judgeLevels(SafetyDecision& s, const SafetyInputs& in, double nowMs, SafetyOutputs& out,
+                 std::array<bool, 3>& cloudCounts) {
   // Clouds, through the delay gate.
-  const std::array<bool, 3> cloudCounts = cloudDelayGate(s, in, nowMs, out);
+  cloudCounts = cloudDelayGate(s, in, nowMs, out);
   bool cloudUnsafe = false;
   for (std::size_t i = 0; i < 3; ++i)
     if (in.CheckCloud[i] && cloudCounts[i]) cloudUnsafe = true;
@@ -305,17 +309,55 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     out.debugLines << QStringLiteral("SAFE not published: the cycle had no good data");
     u = true;
   }
+  return u;
+}
+
+// The latest change between safe and unsafe evaluations is now, less the
+// part of the SAFE delay that counts as served already.
+void markSafetyChange(SafetyDecision& s, const SafetyTime& now, double servedMs) {
+  s.LastSafetyChangeMs = now.steadyMs - servedMs;
+  s.LastSafetyChange = now.local.addMSecs(-static_cast<qint64>(std::llround(servedMs)));
+}
+
+}  // namespace
+
+SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
+  SafetyOutputs out;
+  const double nowMs = now.steadyMs;
+  const double delay = in.SafeDelayVal;
+  const double servedAtStartMs = std::max(0.0, delay) * 1000.0;
+  std::array<bool, 3> cloudCounts{};
+  if (s.LocalControl) {  // the client's Value_Unsafe stands; only the display follows it
+    // No decision of the station rests on this cycle, and nothing of it is
+    // published. It is still judged, for the SAFE delay: after the hold
+    // ends, SAFE needs the delay of unbroken safe evaluations, and the
+    // cycles read under the hold count, an unsafe one breaking the run. The
+    // cloud delay gate follows the sky as it does in every cycle.
+    SafetyDecision judged = s;
+    SafetyOutputs unpublished;
+    const bool u = judgeLevels(judged, in, nowMs, unpublished, cloudCounts);
+    s.CloudDelayLevel = judged.CloudDelayLevel;
+    s.CloudDelayStart = judged.CloudDelayStart;
+    const SafetyPhase evaluated = u ? SafetyPhase::Unsafe : SafetyPhase::Safe;
+    if (s.SafetyState == SafetyPhase::JustStarted) markSafetyChange(s, now, servedAtStartMs);
+    else if (s.SafetyState != evaluated) markSafetyChange(s, now, 0);
+    s.SafetyState = evaluated;
+    s.LastCycleGood = false;
+    showDecision(s, in.IsRunning);
+    return out;
+  }
+  s.LastCycleGood = in.GoodCycle;
+  s.Decided = true;
+  out.evaluated = true;
+
+  const bool u = judgeLevels(s, in, nowMs, out, cloudCounts);
 
   // State machine.
-  const double delay = in.SafeDelayVal;
-  auto changed = [&](double servedMs) {
-    s.LastSafetyChangeMs = nowMs - servedMs;
-    s.LastSafetyChange = now.local.addMSecs(-static_cast<qint64>(std::llround(servedMs)));
-  };
+  auto changed = [&](double servedMs) { markSafetyChange(s, now, servedMs); };
   const SafetyPhase evaluated = u ? SafetyPhase::Unsafe : SafetyPhase::Safe;
   if (s.SafetyState == SafetyPhase::JustStarted) {
     // The delay counts as already served after Start.
-    changed(std::max(0.0, delay) * 1000.0);
+    changed(servedAtStartMs);
     s.SafetyState = evaluated;
     s.Value_Unsafe = u;
     out.debugLines << (u ? QStringLiteral("Just started, setting UNSAFE")
@@ -358,19 +400,21 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
   s.Backing = s.Value_Unsafe ? SafeBacking::None : SafeBacking::Evaluation;
   s.EvaluationSafe = !s.Value_Unsafe;
 
+  // Every output takes its SAFE from the gate: the display and the change
+  // its bus reading, the relay, the alarms and the script its relay reading.
+  const SafeGate gate = safeGate(s, in.IsRunning);
+
   // Change against what the indicator shows.
   if (in.IsRunning) {
-    out.SafetyStateChanged = s.Value_Unsafe ? s.ShownColour != kColourRed
-                                            : s.ShownColour != kColourBrightGreen;
+    out.SafetyStateChanged = gate.busSafe ? s.ShownColour != kColourBrightGreen : s.ShownColour != kColourRed;
   }
   showDecision(s, in.IsRunning);
   if (!in.IsRunning) return out;
 
-  const bool driveRelay = in.masterRole && in.relayEnabled;
-  if (s.Value_Unsafe) {
-    const RelayCommand close = unsafeRelayDrive(in.masterRole, in.relayEnabled);
-    out.relayCommand = close.command;
-    if (!close.command.isEmpty()) out.Value_Switch = close.Value_Switch;
+  const RelayCommand relay = relayDrive(gate.relaySafe, in.masterRole, in.relayEnabled);
+  out.relayCommand = relay.command;
+  if (!relay.command.isEmpty()) out.Value_Switch = relay.Value_Switch;
+  if (!gate.relaySafe) {
     AlarmChoiceInputs a;
     a.cloudLevel = in.Vyk_CloudCondition;
     a.rainLevel = in.Vyk_RainCondition;
@@ -403,10 +447,6 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
       out.sound = SoundAction::Stop;
     }
   } else {
-    if (driveRelay) {
-      out.relayCommand = kRelayOpen.command;
-      out.Value_Switch = kRelayOpen.Value_Switch;
-    }
     if (!s.CommAlarmSounding && !in.AlarmWindowON) {
       out.sound = SoundAction::Stop;
       s.SoundingAlarmCode.clear();
@@ -414,6 +454,7 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
   }
 
   out.runScript = out.SafetyStateChanged;
+  out.scriptUnsafe = !gate.relaySafe;
   return out;
 }
 

@@ -39,6 +39,8 @@ enum class SafetyPhase {
   JustStarted,  // set by Start; the next evaluation decides at once
   Unsafe,       // the latest evaluation was unsafe (UNSAFE published)
   Safe,         // the latest evaluation was safe: SAFE published, or waiting for the delay
+  // Under a client's hold the cycles are still judged, and the state follows
+  // them, with nothing published.
 };
 
 // The magnitudes that have a safety value.
@@ -105,6 +107,10 @@ struct SafetyDecision {
   long Vyk_CloudSafe = SafeCondUnknown, Vyk_RainSafe = SafeCondUnknown, Vyk_WindSafe = SafeCondUnknown;
   long Vyk_DaySafe = SafeCondUnknown, Vyk_HumiditySafe = SafeCondUnknown, Vyk_PressureSafe = SafeCondUnknown;
   SafetyPhase SafetyState = SafetyPhase::JustStarted;
+  // The station has published a decision of its own since the Start (a
+  // cycle judged under a client's hold publishes none). Dropped by a Start
+  // and a Stop.
+  bool Decided = false;
   // The latest change between safe and unsafe evaluations: the steady time
   // the SAFE delay counts from, and the local time the outputs show (invalid
   // before the first Start).
@@ -162,7 +168,8 @@ enum class SoundAction { None, Start, Stop };
 struct SafetyOutputs {
   bool evaluated = false;          // false: a client holds the decision, only repaint
   bool SafetyStateChanged = false; // the indicator showed something else: run the script
-  bool runScript = false;          // RunSafetyScript(Value_Unsafe)
+  bool runScript = false;          // RunSafetyScript(scriptUnsafe)
+  bool scriptUnsafe = true;        // the UNSAFE script (true) or the SAFE one: the gate's relay reading
   QString relayCommand;            // "H", "G" or empty; queue it when set
   long Value_Switch = 0;           // with a relay command: the relay state it makes, 2 or 1
   SoundAction sound = SoundAction::None;
@@ -202,11 +209,14 @@ RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEn
 // What an UNSAFE decision sends the relay: it closes when the MASTER drives
 // it for safety, and nothing is sent otherwise.
 RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled);
+// What a decision sends the relay when the MASTER drives it for safety: "G"
+// when the gate's relay reading is SAFE, "H" otherwise; nothing when the
+// relay is not the decision's to drive.
+RelayCommand relayDrive(bool relaySafe, bool masterRole, bool relayEnabled);
 
 // Whether a decision of the station stands behind what is published: the
-// device runs and has decided at least once since its Start. A Stop leaves
-// the machine JustStarted, as a Start does, so nothing decided before it
-// counts.
+// device runs and has decided at least once since its Start (Decided). A
+// Stop drops it, as a Start does, so nothing decided before it counts.
 bool decisionStands(const SafetyDecision& state, bool isRunning);
 // Whether a client's SAFE without a hold can stand now: a decision stands
 // and the latest cycle, the one it rests on, was good.
@@ -217,19 +227,24 @@ bool clientSafeCanStand(const SafetyDecision& state, bool isRunning);
 // hides Frame3 (true is returned for that), and this empties
 // SoundingAlarmCode. With flag false the window shows Frame3 again. `holder`
 // is the automation object that calls (0: none); with flag true it becomes
-// the holder, with flag false (from any caller) the hold ends. A hold given
-// back while no decision stands (stopped, or none since the Start) leaves
-// UNSAFE: the client's SAFE had only the hold behind it, and no decision
-// follows to replace it. While one stands, the client's value stays until
-// the next decision, but with no hold behind it the gate publishes UNSAFE.
-// The machine goes on from the state it had when the hold began.
+// the holder, with flag false (from any caller) the hold ends. A hold taken
+// holds what the files said when it was taken: a SAFE that stood on the bus
+// alone (another client's SAFE without a hold over an UNSAFE evaluation)
+// becomes a held UNSAFE; a hold taken over a hold keeps the held value. A
+// hold given back while no decision stands (stopped, or none since the
+// Start) leaves UNSAFE: the client's SAFE had only the hold behind it, and
+// no decision follows to replace it. While one stands, the client's value
+// stays until the next decision, but with no hold behind it the gate
+// publishes UNSAFE. The machine goes on from the state the cycles judged
+// under the hold left it in (see evaluateSafety).
 bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning);
 
 // The automation object `holder` is gone (released, or its client left the
 // bus). When it holds the decision, the hold ends as if it had given the
 // decision back, UNSAFE now; the next evaluation goes on from the state the
-// machine had when the hold began, so the SAFE delay is never served by the
-// hold's end. True when the hold ended so (the window then shows Frame3,
+// cycles judged under the hold left the machine in, so the SAFE delay is
+// never served by the hold's end, nor by time in which the station saw an
+// unsafe sky under the hold. True when the hold ended so (the window then shows Frame3,
 // paints UNSAFE and says so in the record file). A client's hold never
 // outlives its client.
 bool holderGone(SafetyDecision& state, quint64 holder);
@@ -261,7 +276,18 @@ bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked);
 // and the communication alarm, so the applicable alarm sounds again.
 void soundChooserClosed(SafetyDecision& state);
 
-// EvaluateSafety: one evaluation at `now`. When the result asks to start a
+// EvaluateSafety: one evaluation at `now`. While a client holds the decision
+// nothing is published and no output is asked for, but the cycle is still
+// judged for the SAFE delay's count: the machine's state and the time of
+// its latest change follow the judgement (an unsafe cycle under the hold
+// restarts the delay, safe ones serve it), and the cloud delay gate follows
+// the sky; the safety values, the alarms and Value_Unsafe stay the
+// holder's. So after a hold ends, SAFE needs SafeDelayVal seconds of the
+// station's own safe evaluations without a break, the held cycles counted.
+// The relay command, the alarms and the script choice read the gate's relay
+// reading; the change that runs the script, its bus reading.
+//
+// When the result asks to start a
 // sound and AlarmStart reports that it cannot be played, the caller shows the
 // text on the first status line; the alarm counts as sounding, so the report
 // is not repeated at every cycle.

@@ -54,7 +54,8 @@ SafetyEvaluation SafetyAlarms::evaluate() {
   } else if (out.sound == SoundAction::Stop) {
     alarmStop();
   }
-  if (out.runScript) runSafetyScript(station_.safety.Value_Unsafe);
+  // The script, as the relay command, reads the gate (out.scriptUnsafe).
+  if (out.runScript) runSafetyScript(out.scriptUnsafe);
   announce(view);
   return view;
 }
@@ -117,12 +118,14 @@ void SafetyAlarms::unsafeNow(bool showedUnsafe) {
   showDecision();
   host_.writeReaderFiles();
   if (!station_.run.IsRunning) return;
-  // What an UNSAFE evaluation does at once: close the relay and, when the
-  // display showed something else, run the UNSAFE script.
+  // What an UNSAFE evaluation does at once: the relay as the gate's relay
+  // reading drives it (closed: a SAFE went away) and, when the display
+  // showed something else, the UNSAFE script.
   const SafetyInputs& in = host_.settings().decision;
-  const RelayCommand close = unsafeRelayDrive(in.masterRole, in.relayEnabled);
-  driveRelay(close.command, close.Value_Switch);
-  if (!showedUnsafe) runSafetyScript(true);
+  const bool relaySafe = gate().relaySafe;
+  const RelayCommand relay = relayDrive(relaySafe, in.masterRole, in.relayEnabled);
+  driveRelay(relay.command, relay.Value_Switch);
+  if (!showedUnsafe && !relaySafe) runSafetyScript(true);
 }
 
 bool SafetyAlarms::clientHolderGone(quint64 holder) {

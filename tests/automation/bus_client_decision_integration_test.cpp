@@ -186,8 +186,9 @@ struct AfterRain : WithClients, ::testing::WithParamInterface<HoldEnd> {
 }  // namespace
 
 // It rains; a holder sets SAFE; the rain stops; the hold ends. Every output
-// says UNSAFE at once and stays UNSAFE for the whole delay after the hold's
-// end (the delay counts from the first dry decision after it), then SAFE.
+// says UNSAFE at once and stays UNSAFE for the whole delay after the sky
+// turned dry (the delay counts from the first dry cycle, the ones read under
+// the hold included), then SAFE.
 TEST_P(AfterRain, NoWayAHoldEndsServesTheSafeDelay) {
   QProcess& holder = startClient();
   get(*nimbrel, QStringLiteral("Device_Start"));
@@ -196,6 +197,9 @@ TEST_P(AfterRain, NoWayAHoldEndsServesTheSafeDelay) {
   ASSERT_EQ(ask(holder, {QStringLiteral("Vyk_LocalControl(true,\"Dome PC\")"), QStringLiteral("SetUnSafe(false)"),
                          QStringLiteral("Safe")}),
             (QStringList{QString(), QString(), QStringLiteral("True")}));
+  // No cycle reads a dry sky before this.
+  QElapsedTimer sinceDry;
+  sinceDry.start();
   unit->updateScenario([](vyk::sim::Scenario& s) { s.rainFrequency = 3400; });
   // A cycle under the hold carries its SAFE into the files.
   status = nextStatus(status, (kShortPeriodSeconds + 30) * 1000);
@@ -213,7 +217,7 @@ TEST_P(AfterRain, NoWayAHoldEndsServesTheSafeDelay) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !safe(); }, kWritesMs)) << "Safe after the hold's end";
 
   // Every cycle within the delay says UNSAFE; the first SAFE comes no sooner
-  // than the whole delay after the hold's end.
+  // than the whole delay after the sky turned dry.
   const int budgetMs = (kDelaySeconds + 4 * kShortPeriodSeconds + 60) * 1000;
   bool safeSeen = false;
   while (!safeSeen && sinceHoldEnd.elapsed() < budgetMs) {
@@ -221,13 +225,70 @@ TEST_P(AfterRain, NoWayAHoldEndsServesTheSafeDelay) {
     if (status.isEmpty()) break;
     safeSeen = json(status).value(QStringLiteral("safe")).toInt() == 1;
     if (safeSeen) {
-      EXPECT_GE(sinceHoldEnd.elapsed(), kDelaySeconds * 1000) << "SAFE before the delay was served";
+      EXPECT_GE(sinceDry.elapsed(), kDelaySeconds * 1000) << "SAFE before the delay was served";
     } else {
-      EXPECT_FALSE(safe() && sinceHoldEnd.elapsed() < kDelaySeconds * 1000) << "Safe on the bus within the delay";
+      EXPECT_FALSE(safe() && sinceDry.elapsed() < kDelaySeconds * 1000) << "Safe on the bus within the delay";
     }
   }
   EXPECT_TRUE(safeSeen) << "the dry sky never turned SAFE after the delay";
   ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(false));
+}
+
+// A dry cycle starts the delay; a client takes the hold and never sets SAFE;
+// five rain cycles follow under the hold, then a dry one; the hold ends. The
+// rain under the hold restarted the delay: the cycles after the hold's end
+// say UNSAFE everywhere, with the delay still to wait, and send no "G".
+TEST_P(AfterRain, RainUnderAHoldRestartsTheSafeDelay) {
+  QProcess& holder = startClient();
+  get(*nimbrel, QStringLiteral("Device_Start"));
+  QByteArray status = nextStatus({}, (kShortPeriodSeconds + 60) * 1000);
+  ASSERT_EQ(json(status).value(QStringLiteral("safe")).toInt(), 0) << "raining\n" << status.constData();
+  // The rain frequency of the scenario: 2000 raining, 3400 dry.
+  auto wet = [](const QByteArray& s) { return json(s).value(QStringLiteral("rain")).toDouble() < 2700; };
+  auto rain = [this](bool raining) {
+    unit->updateScenario([raining](vyk::sim::Scenario& s) { s.rainFrequency = raining ? 2000 : 3400; });
+  };
+  auto delayWait = [this] { return get(*nimbrel, QStringLiteral("Vyk_SafeDelayWait")).i4(); };
+  const int cycleMs = (kShortPeriodSeconds + 30) * 1000;
+
+  rain(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delayWait() > 0; }, 3 * cycleMs)) << "no dry cycle started the delay";
+  ASSERT_EQ(ask(holder, {QStringLiteral("Vyk_LocalControl(true,\"Dome PC\")"), QStringLiteral("Safe")}),
+            (QStringList{QString(), QStringLiteral("False")}))
+      << "the hold holds the files' UNSAFE";
+  status = readFile(files->Json);
+
+  rain(true);
+  int wetCycles = 0;
+  for (int cycles = 0; wetCycles < 5 && cycles < 8; ++cycles) {
+    status = nextStatus(status, cycleMs);
+    ASSERT_FALSE(status.isEmpty());
+    ASSERT_EQ(json(status).value(QStringLiteral("safe")).toInt(), 0) << "under the hold\n" << status.constData();
+    if (wet(status)) ++wetCycles;
+  }
+  ASSERT_EQ(wetCycles, 5) << "five rain cycles under the hold";
+  rain(false);
+  for (int cycles = 0; cycles < 3 && wet(status); ++cycles) status = nextStatus(status, cycleMs);
+  ASSERT_FALSE(wet(status)) << "a dry cycle under the hold\n" << status.constData();
+
+  const std::size_t heardBefore = unit->commands().size();
+  if (GetParam() == HoldEnd::GivenBack) {
+    ask(holder, {QStringLiteral("Vyk_LocalControl(false,\"Dome PC\")")});
+  } else {
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+  }
+  ASSERT_NO_FATAL_FAILURE(expectEveryReaderFileSays(true));
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(testing::Message() << "cycle " << cycle << " after the hold's end");
+    status = nextStatus(status, cycleMs);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(json(status).value(QStringLiteral("safe")).toInt(), 0) << status.constData();
+    EXPECT_FALSE(safe());
+    EXPECT_GT(delayWait(), 0) << "the delay restarted by the rain under the hold";
+  }
+  const std::vector<std::string> heard = unit->commands();
+  for (std::size_t i = heardBefore; i < heard.size(); ++i) EXPECT_NE(heard[i], "G") << "the relay opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AfterRain, ::testing::Values(HoldEnd::GivenBack, HoldEnd::ClientKilled),

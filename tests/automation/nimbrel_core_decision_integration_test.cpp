@@ -328,3 +328,94 @@ TEST_F(CoreOnBus, AClientsSafeWithoutAHoldCountsOnlyWhileADecisionStandsBehindIt
   ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true));
   EXPECT_TRUE(c.errors().isEmpty());
 }
+
+namespace {
+
+// Recording on, into a record file of the test's folder.
+struct CoreOnBusRecording : CoreOnBus {
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(CoreOnBus::SetUp());
+    settings.setValue(QStringLiteral("LblPathName.Caption"), folder.path());
+    settings.setValue(QStringLiteral("FileName.Text"), QStringLiteral("night"));
+    call(QStringLiteral("RecordStart"), {false});
+    ASSERT_TRUE(core->outputs().recordingOn());
+  }
+  QStringList recordLines() {
+    return QString::fromLatin1(readAll(core->outputs().recordPath())).split(QLatin1Char('\n'));
+  }
+  // What the last reading line of the record says: "Safe" or "Unsafe".
+  QString lastRecordDecision() {
+    const QStringList lines = recordLines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      const QString line = QString(*it).remove(QLatin1Char('"')).trimmed();
+      if (line.isEmpty() || !line.at(0).isDigit() || line.contains(QStringLiteral("debug msg"))) continue;
+      const QStringList items = line.split(QLatin1Char(','));
+      if (items.contains(QStringLiteral("Safe"))) return QStringLiteral("Safe");
+      if (items.contains(QStringLiteral("Unsafe"))) return QStringLiteral("Unsafe");
+    }
+    return QStringLiteral("<no reading line>");
+  }
+};
+
+}  // namespace
+
+// During rain a client's SAFE without a hold stands on the bus alone. A second
+// client, on a connection of its own, takes the hold through MForm's
+// HasControl and never sets SAFE: the hold holds what the files said, UNSAFE,
+// on the bus at once and in every file and the record of the cycle under it.
+TEST_F(CoreOnBusRecording, AHoldTakenOverAnotherClientsBusOnlySafeHoldsWhatTheFilesSaid) {
+  overcastAndWet();
+  ClientProcess c(bus);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true));
+  ASSERT_EQ(c.ask(QStringLiteral("SetUnSafe(false)")), QString()) << qPrintable(c.errors());
+  ASSERT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("True")) << "a client's SAFE on the bus alone";
+
+  QDBusConnection holder = bus.connect(QStringLiteral("holder"));
+  const QString held = createOn(holder);
+  const QString form =
+      callOn(holder, held, kTyped, QStringLiteral("MForm")).arguments().value(0).value<QDBusObjectPath>().path();
+  callOn(holder, form, QString::fromLatin1(kFormInterface), QStringLiteral("HasControl"), {true, QStringLiteral("dome")});
+  ASSERT_TRUE(core->alarms().decision().LocalControl);
+  EXPECT_FALSE(safe()) << "the hold holds what the files said";
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False"));
+
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_TRUE(core->alarms().decision().LocalControl);
+  EXPECT_FALSE(safe());
+  ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true)) << "a cycle under the hold, during rain";
+  EXPECT_EQ(lastRecordDecision(), QStringLiteral("Unsafe")) << qPrintable(recordLines().join(QLatin1Char('\n')));
+  EXPECT_TRUE(c.errors().isEmpty());
+}
+
+// A client's SAFE without a hold that is refused says in the record which
+// decision stands: UNSAFE while stopped, SAFE when the station's SAFE stands
+// but the last cycle got no good data.
+TEST_F(CoreOnBusRecording, ARefusedSafeSaysInTheRecordWhichDecisionStands) {
+  settings.setValue(QStringLiteral("UnknownRS232NoError.Value"), 6);  // failed cycles leave the decision standing
+  ClientProcess c(bus);
+  ASSERT_EQ(c.ask(QStringLiteral("SetUnSafe(false)")), QString()) << qPrintable(c.errors());
+  EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False"));
+
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_TRUE(safe()) << "a clear, dry sky";
+  sim::Faults silence;
+  silence.silent = true;
+  unit->setFaults(silence);
+  core->cycle().TimerCommOn_Timer();
+  // The cycle ends at its reply time-out; the link then goes on probing.
+  ASSERT_TRUE(waitUntil([this] { return core->station().cycle.RS232ErrorCount >= 1 && !core->station().cycle.CycleBusy; },
+                        2 * test::lineBudgetMs(test::exchangeCharacters(4), test::kLineBaud, kReplyTimeoutSeconds * 1000)))
+      << "no failed cycle";
+  ASSERT_TRUE(safe()) << "a failed cycle below the count leaves the station's SAFE standing";
+  ASSERT_EQ(c.ask(QStringLiteral("SetUnSafe(false)")), QString());
+
+  const QString record = recordLines().join(QLatin1Char('\n'));
+  for (const char* line : {"Automation client set SAFE: not taken, the device is stopped; UNSAFE stands",
+                           "Automation client set SAFE: not taken, the last read cycle got no good data from the "
+                           "unit; SAFE stands"})
+    EXPECT_TRUE(record.contains(QLatin1String(line))) << line << "\n" << qPrintable(record);
+  EXPECT_TRUE(c.errors().isEmpty());
+}

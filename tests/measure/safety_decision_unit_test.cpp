@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -587,7 +588,9 @@ TEST(SafetyDecision, SetSwitchOnlyWhenTheDecisionDoesNotDriveTheRelay) {
   }
 }
 
-TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
+// Under a hold nothing of a cycle is published; the cycle is judged for the
+// SAFE delay's count only, and the machine goes on from that judgement.
+TEST(SafetyDecision, ClientInControlFreezesWhatIsPublished) {
   Harness h;
   h.in.SafeDelayVal = 300;
   h.in.CheckRain = {false, false, true};
@@ -600,13 +603,18 @@ TEST(SafetyDecision, ClientInControlFreezesTheMachine) {
   EXPECT_FALSE(out.evaluated);
   EXPECT_TRUE(out.relayCommand.isEmpty());
   EXPECT_EQ(out.sound, SoundAction::None);
-  EXPECT_EQ(h.state.SafetyState, before.SafetyState);
-  EXPECT_EQ(h.state.LastSafetyChange, before.LastSafetyChange);
+  EXPECT_FALSE(out.runScript);
+  EXPECT_TRUE(out.debugLines.isEmpty());
+  EXPECT_FALSE(out.SafeDelayMsg.has_value());
+  EXPECT_EQ(h.state.Vyk_RainSafe, before.Vyk_RainSafe);
+  EXPECT_EQ(h.state.SafeDelayWait, before.SafeDelayWait);
+  EXPECT_EQ(h.state.SafetyState, SafetyPhase::Safe) << "the held dry cycle judged safe";
+  EXPECT_EQ(h.state.LastSafetyChange, Harness::wallAt(h.nowS)) << "the delay counts from the held dry cycle";
   EXPECT_TRUE(h.state.Value_Unsafe);
-  // Released: goes on from the state it had.
+  // Released: goes on from the state the held cycle left, its 60 s counted.
   hasControl(h.state, false, 0, h.in.IsRunning);
   EXPECT_TRUE(h.eval(60).evaluated);
-  EXPECT_EQ(h.state.SafeDelayWait, 300);
+  EXPECT_EQ(h.state.SafeDelayWait, 240);
 }
 
 // A client's hold belongs to the object that last took it: when that object
@@ -645,13 +653,13 @@ TEST(SafetyDecision, AHoldEndsWithTheObjectThatLastTookIt) {
     EXPECT_EQ(h.state.LocalControl, !r.ends);
     EXPECT_EQ(h.state.Value_Unsafe, r.ends);
     if (!r.ends) continue;
-    EXPECT_EQ(h.state.SafetyState, SafetyPhase::Safe) << "the state it had when the hold began";
+    EXPECT_EQ(h.state.SafetyState, SafetyPhase::Unsafe) << "the state the cycle judged under the hold left";
     EXPECT_EQ(h.state.LocalControlHolder, 0u);
     EXPECT_FALSE(holderGone(h.state, r.gone)) << "ended once only";
     SafetyOutputs out = h.eval(60);
     EXPECT_TRUE(out.evaluated);
     EXPECT_TRUE(h.state.Value_Unsafe);
-    EXPECT_TRUE(hasLine(out, QStringLiteral("Safety condition changed")));
+    EXPECT_FALSE(hasLine(out, QStringLiteral("Safety condition changed"))) << "the held cycle made the change";
     EXPECT_FALSE(hasLine(out, QStringLiteral("Just started, setting UNSAFE")));
   }
 }
@@ -950,9 +958,9 @@ TEST(SafetyDecision, AClientsSafeWithoutAHoldNeedsAGoodLastCycleAndEndsWithTheNe
   }
 }
 
-// However a hold ends, the next evaluations go on from the state the machine
-// had: after rain, SAFE only once the whole delay has passed since the first
-// dry evaluation after the hold.
+// However a hold ends, the next evaluations go on from the state the cycles
+// judged under the hold left: after rain, SAFE only once the whole delay has
+// passed since the first dry evaluation, the one under the hold included.
 TEST(SafetyDecision, NoWayAHoldEndsServesTheSafeDelay) {
   for (const bool gone : {false, true}) {
     SCOPED_TRACE(gone ? "the holder goes" : "the hold is given back");
@@ -973,13 +981,199 @@ TEST(SafetyDecision, NoWayAHoldEndsServesTheSafeDelay) {
       hasControl(h.state, false, 7, true);
     }
     EXPECT_FALSE(safeGate(h.state, true).busSafe);
-    for (double t : {6, 60, 54}) {  // 66, 126 and 180 s: still within the delay
+    for (double t : {6, 60, 39}) {  // 66, 126 and 165 s: still within the delay
       const SafetyOutputs out = h.eval(t);
       EXPECT_TRUE(out.evaluated);
       EXPECT_TRUE(h.state.Value_Unsafe) << "at " << h.nowS - 100000 << " s";
       EXPECT_NE(out.relayCommand, QStringLiteral("G"));
     }
-    h.eval(6);  // 186 s: 120 s since the first dry evaluation
+    h.eval(1);  // 166 s: 120 s since the first dry evaluation, under the hold at 46 s
     EXPECT_FALSE(h.state.Value_Unsafe);
+  }
+}
+
+// A hold taken holds what the files said when it was taken: a SAFE that
+// stood on the bus alone (another client's SAFE without a hold, over the
+// station's UNSAFE) is no held SAFE. A hold taken over a hold keeps the held
+// value. The files of the next cycle under the hold say the same.
+TEST(SafetyDecision, AHoldTakenHoldsWhatTheFilesSaid) {
+  const auto rain = [](Harness& h) {
+    h.in.Vyk_RainCondition = 3;
+    h.eval();
+  };
+  struct Row {
+    const char* what;
+    std::function<void(Harness&)> bring;
+    bool heldSafe;
+  } rows[] = {
+      {"over the station's SAFE", [](Harness& h) { h.eval(); }, true},
+      {"over the station's UNSAFE", rain, false},
+      {"over another client's SAFE without a hold, during rain",
+       [&](Harness& h) {
+         rain(h);
+         ASSERT_EQ(setClientDecision(h.state, false, true), ClientDecision::UntilNextDecision);
+         ASSERT_TRUE(safeGate(h.state, true).busSafe);
+       },
+       false},
+      {"over another client's SAFE without a hold, over the station's SAFE",
+       [](Harness& h) {
+         h.eval();
+         setClientDecision(h.state, false, true);
+       },
+       true},
+      {"over another client's UNSAFE without a hold",
+       [](Harness& h) {
+         h.eval();
+         setClientDecision(h.state, true, true);
+       },
+       false},
+      {"over another holder's SAFE, during rain",
+       [&](Harness& h) {
+         rain(h);
+         hasControl(h.state, true, 8, true);
+         setClientDecision(h.state, false, true);
+       },
+       true},
+      {"over another holder's UNSAFE",
+       [](Harness& h) {
+         h.eval();
+         hasControl(h.state, true, 8, true);
+         setClientDecision(h.state, true, true);
+       },
+       false},
+      {"before the first decision", [](Harness&) {}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Harness h;
+    h.in.CheckRain = {false, false, true};
+    ASSERT_NO_FATAL_FAILURE(r.bring(h));
+    EXPECT_TRUE(hasControl(h.state, true, 7, true));
+    EXPECT_EQ(h.state.Value_Unsafe, !r.heldSafe);
+    EXPECT_EQ(safeGate(h.state, true).busSafe, r.heldSafe);
+    // A cycle under the hold: the files take the held value.
+    h.eval(60);
+    const SafeGate gate = safeGate(h.state, true);
+    EXPECT_EQ(gate.busSafe, r.heldSafe);
+    EXPECT_EQ(gate.filesSafe, r.heldSafe);
+    EXPECT_EQ(gate.behind, r.heldSafe ? SafeBacking::Hold : SafeBacking::None);
+  }
+}
+
+// After a hold ends, given back or with its holder gone, SAFE needs the SAFE
+// delay of the station's own safe evaluations without a break, the cycles
+// judged under the hold counted: an unsafe one (or one without good data)
+// restarts the count, safe ones serve it, and the first cycle under a hold
+// since a Start is a first evaluation, its delay counted as served.
+TEST(SafetyDecision, AfterAHoldSafeNeedsTheDelayOfUnbrokenSafeEvaluationsTheHeldCyclesCounted) {
+  enum Kind { Rain, Dry, NoGoodData, Hold, End, Start };
+  struct Step {
+    double atS;
+    Kind kind;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;  // up to the hold's end
+    double firstSafeAtS;      // the first SAFE when dry cycles follow every 10 s
+  } rows[] = {
+      {"five rain cycles under the hold after the delay began",
+       {{0, Rain}, {10, Dry}, {15, Hold}, {20, Rain}, {30, Rain}, {40, Rain}, {50, Rain}, {60, Rain}, {70, Dry},
+        {75, End}},
+       130},
+      {"dry cycles under the hold serve the delay",
+       {{0, Rain}, {5, Hold}, {10, Dry}, {20, Dry}, {30, Dry}, {40, Dry}, {50, Dry}, {55, End}},
+       70},
+      {"a held cycle without good data breaks the run",
+       {{0, Rain}, {10, Dry}, {15, Hold}, {20, Dry}, {30, NoGoodData}, {40, Dry}, {45, End}},
+       100},
+      {"a Start under the hold, then rain under it",
+       {{0, Dry}, {5, Hold}, {6, Start}, {10, Rain}, {20, Dry}, {25, End}},
+       80},
+      {"a Start under the hold, dry under it: the first evaluation's delay counts as served",
+       {{0, Rain}, {5, Hold}, {6, Start}, {10, Dry}, {15, End}},
+       20},
+  };
+  for (const bool gone : {false, true}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << r.what << (gone ? ", the holder goes" : ", the hold given back"));
+      Harness h;
+      const double t0 = h.nowS;
+      h.in.SafeDelayVal = 60;
+      h.in.CheckRain = {false, false, true};
+      for (const Step& step : r.steps) {
+        h.nowS = t0 + step.atS;
+        switch (step.kind) {
+          case Rain:
+          case Dry:
+          case NoGoodData:
+            h.in.Vyk_RainCondition = step.kind == Rain ? 3 : 1;
+            h.in.GoodCycle = step.kind != NoGoodData;
+            h.eval();
+            h.in.GoodCycle = true;
+            break;
+          case Hold:
+            hasControl(h.state, true, 7, true);  // the holder never sets SAFE
+            break;
+          case End:
+            if (gone) {
+              ASSERT_TRUE(holderGone(h.state, 7));
+            } else {
+              hasControl(h.state, false, 7, true);
+            }
+            break;
+          case Start:
+            h.start();
+            break;
+        }
+      }
+      h.in.Vyk_RainCondition = 1;
+      double at = std::ceil((h.nowS - t0) / 10.0) * 10.0;
+      if (at <= h.nowS - t0) at += 10;
+      for (; at < r.firstSafeAtS; at += 10) {
+        h.nowS = t0 + at;
+        const SafetyOutputs out = h.eval();
+        EXPECT_TRUE(out.evaluated);
+        EXPECT_TRUE(h.state.Value_Unsafe) << "at " << at << " s";
+        EXPECT_FALSE(safeGate(h.state, true).busSafe) << "at " << at << " s";
+        EXPECT_NE(out.relayCommand, QStringLiteral("G")) << "at " << at << " s";
+        EXPECT_FALSE(hasLine(out, QStringLiteral("Setting SAFE after delay"))) << "at " << at << " s";
+      }
+      h.nowS = t0 + r.firstSafeAtS;
+      const SafetyOutputs out = h.eval();
+      EXPECT_FALSE(h.state.Value_Unsafe) << "at " << r.firstSafeAtS << " s";
+      EXPECT_EQ(out.relayCommand, QStringLiteral("G"));
+      EXPECT_TRUE(hasLine(out, QStringLiteral("Setting SAFE after delay")));
+    }
+  }
+}
+
+// The relay command, the alarms and the script choice read the gate's relay
+// reading, the change that runs the script its bus reading: first the
+// evaluation turns the indicator (script), then it repeats (no script).
+TEST(SafetyDecision, TheRelayAndTheScriptFollowTheGate) {
+  struct Row {
+    bool master, enabled, rain;
+    const char* relay;
+    long valueSwitch;
+  } rows[] = {
+      {true, true, false, "G", 1}, {true, true, true, "H", 2},  {true, false, false, "", 0},
+      {true, false, true, "", 0},  {false, true, false, "", 0}, {false, true, true, "", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "master " << r.master << ", relay driven " << r.enabled << ", rain " << r.rain);
+    Harness h;
+    h.in.masterRole = r.master;
+    h.in.relayEnabled = r.enabled;
+    h.in.CheckRain = {false, false, true};
+    h.in.Vyk_RainCondition = r.rain ? 3 : 1;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      const SafetyOutputs out = h.eval(60);
+      const SafeGate gate = safeGate(h.state, true);
+      EXPECT_EQ(gate.relaySafe, !r.rain);
+      EXPECT_EQ(out.relayCommand, QString::fromLatin1(r.relay));
+      EXPECT_EQ(out.Value_Switch, r.valueSwitch);
+      EXPECT_EQ(out.runScript, cycle == 0) << "cycle " << cycle;
+      EXPECT_EQ(out.scriptUnsafe, r.rain);
+    }
   }
 }
