@@ -115,9 +115,10 @@ struct Event {
   Master master = Master::Writing;  // MasterFile
   int futureSeconds = 0;            // MasterFile Future: how far ahead the stamp is
   // ChangeSetting: SafeDelayVal (magnitude -1), " UNKNOWN generates UNSAFE"
-  // (magnitude -2), or the unsafe box `box` of `magnitude` toggled.
+  // (magnitude -2), CloudAlarmDelay (magnitude -3), or the unsafe box `box`
+  // of `magnitude` toggled.
   int magnitude = -1, box = 0;
-  int value = 0;  // ChangeSetting: the new SafeDelayVal; ClockJump: seconds
+  int value = 0;  // ChangeSetting: the new SafeDelayVal or CloudAlarmDelay; ClockJump: seconds
   bool unsafe = false;     // SetUnSafe
   int seconds = 0;         // Wait
   Weather weather;         // ChangeWeather
@@ -176,6 +177,7 @@ QString eventText(const Event& e) {
     case Event::ChangeSetting:
       if (e.magnitude == -1) return QStringLiteral("SafeDelayVal set to %1").arg(e.value);
       if (e.magnitude == -2) return QStringLiteral("\" UNKNOWN generates UNSAFE\" toggled");
+      if (e.magnitude == -3) return QStringLiteral("CloudAlarmDelay set to %1").arg(e.value);
       return QStringLiteral("the unsafe box of %1 level %2 toggled").arg(QLatin1String(kMagnitudeNames[e.magnitude])).arg(e.box + 1);
     case Event::ClockJump: return QStringLiteral("the wall clock jumps %1 s (the steady clock runs on)").arg(e.value);
     case Event::MasterFile:
@@ -442,12 +444,15 @@ Sequence generate(quint32 seed, bool remote) {
     } else if (k < 89) {
       // Settings changed during the run.
       e.kind = Event::ChangeSetting;
-      const int which = between(r, 0, 5);
+      const int which = between(r, 0, 6);
       if (which == 0) {
         e.magnitude = -1;
         e.value = pick(r, {0, 20, 60, 120});
       } else if (which == 1) {
         e.magnitude = -2;
+      } else if (which == 2) {
+        e.magnitude = -3;
+        e.value = pick(r, {0, 30, 600});
       } else {
         e.magnitude = between(r, 0, kMagnitudes - 1);
         e.box = between(r, 0, 2);
@@ -615,6 +620,9 @@ class Player {
     } else if (e.magnitude == -2) {
       setup_.unknownUnsafe = !setup_.unknownUnsafe;
       settings_.setValue(Setting::UnKnownUnsafe, setup_.unknownUnsafe ? 1 : 0);
+    } else if (e.magnitude == -3) {
+      setup_.cloudAlarmDelay = e.value;
+      settings_.setValue(Setting::CloudAlarmDelay, e.value);
     } else {
       bool& box = setup_.boxes[e.magnitude][e.box];
       box = !box;
@@ -1328,28 +1336,126 @@ bool exploreFromEnvironment(bool remote) {
   return true;
 }
 
+// Sequences written by hand, each the shortest story of a fault found
+// before: played and checked as the generated ones are.
+struct Story {
+  const char* name;
+  bool remote;
+  int safeDelay;
+  std::vector<Event> events;
+};
+
+Event ev(Event::Kind kind, int client = 1) {
+  Event e;
+  e.kind = kind;
+  e.client = client;
+  return e;
+}
+Event weatherEvent(double rain) {
+  Event e = ev(Event::ChangeWeather);
+  e.weather.rain = rain;
+  return e;
+}
+Event safeWithoutHold(int client) {
+  Event e = ev(Event::SetUnSafe, client);
+  e.unsafe = false;
+  return e;
+}
+Event via(Event e, Via how) {
+  e.via = how;
+  return e;
+}
+Event gone(int client, Gone how) {
+  Event e = ev(Event::HolderGone, client);
+  e.gone = how;
+  return e;
+}
+Event master(Master m) {
+  Event e = ev(Event::MasterFile);
+  e.master = m;
+  return e;
+}
+Event wait(int seconds) {
+  Event e = ev(Event::Wait);
+  e.seconds = seconds;
+  return e;
+}
+
+std::vector<Story> stories() {
+  const Event dry = weatherEvent(3400), rain = weatherEvent(1500), cycle = ev(Event::Cycle);
+  std::vector<Story> all;
+  for (bool remote : {false, true}) {
+    std::vector<Event> begin;
+    if (remote) begin.push_back(master(Master::Writing));
+    begin.push_back(ev(Event::Start));
+    auto story = [&](const char* name, int delay, std::vector<Event> events) {
+      std::vector<Event> e = begin;
+      e.insert(e.end(), events.begin(), events.end());
+      all.push_back(Story{name, remote, delay, e});
+    };
+    // A dry cycle starts the delay; a client holds and sets nothing while
+    // five rain cycles are read, then one dry one; the hold ends: SAFE must
+    // wait for the delay.
+    for (int end = 0; end < 3; ++end) {
+      std::vector<Event> e = {rain, cycle, dry, cycle, ev(Event::TakeHold), rain, cycle, cycle, cycle, cycle, cycle, dry, cycle};
+      e.push_back(end == 0 ? ev(Event::GiveBack) : end == 1 ? gone(1, Gone::Release) : gone(1, Gone::ConnectionLeft));
+      e.push_back(cycle);
+      story(end == 0 ? "rain under a hold given back" : end == 1 ? "rain under a hold whose object is released"
+                                                               : "rain under a hold whose client's connection left",
+            60, e);
+    }
+    // During rain a client's SAFE without a hold, then another client's
+    // hold through MForm.HasControl that sets nothing.
+    story("a hold taken over another client's SAFE without a hold", 0,
+          {rain, cycle, safeWithoutHold(1), via(ev(Event::TakeHold, 2), Via::Form), cycle, cycle, gone(2, Gone::ConnectionLeft)});
+  }
+  // REMOTE: UNSAFE by rain, the MASTER's file removed; a read that finds
+  // none, then a client's SAFE without a hold.
+  all.push_back(Story{"a read without the MASTER's file while its last data are current", true, 0,
+                      {master(Master::Writing), rain, ev(Event::Start), cycle, master(Master::Removed), cycle, wait(11),
+                       safeWithoutHold(1), cycle, safeWithoutHold(2), cycle}});
+  return all;
+}
+
+TEST(DecisionExplorer, TheStoriesOfFaultsFoundBefore) {
+  QLocale::setDefault(QLocale::c());
+  for (const Story& story : stories()) {
+    Sequence s;
+    s.seed = 0;
+    s.remote = story.remote;
+    s.comTimeout = 97;
+    s.setup.safeDelay = story.safeDelay;
+    s.setup.boxes[Rain][2] = true;
+    s.setup.period = 10;
+    s.events = story.events;
+    for (const Failure& f : Player(s, QString()).play())
+      ADD_FAILURE() << (story.remote ? "REMOTE: " : "MASTER: ") << story.name << ": " << qPrintable(f.check) << " at event "
+                    << f.event + 1 << " (" << qPrintable(eventText(s.events[std::size_t(f.event)])) << "): " << qPrintable(f.detail);
+  }
+}
+
 // The seeds CTest plays: the first ones, and beyond them those that found
 // a fault. On a branch that has the fault, its seed fails.
 TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameStory) {
   if (exploreFromEnvironment(false)) return;
   std::vector<quint32> seeds = seedsFrom(1, 40);
-  // 4: a hold taken through MForm.HasControl over another client's SAFE
-  // without a hold carried that SAFE into the files. 71: after a hold ended
-  // by Release(), SAFE came at once although the cycles read under the hold
-  // were unsafe (the delay did not count them).
-  seeds.insert(seeds.end(), {71});
+  // Found: 4, a hold taken over another client's SAFE without a hold
+  // carried that SAFE into the files; 280, after a hold given back through
+  // MForm.HasControl SAFE came at once although a rain cycle had been read
+  // under the hold (the delay did not count it).
+  seeds.insert(seeds.end(), {280});
   explore(seeds, false);
 }
 
-TEST(DecisionExplorer, InTheRemoteRoleEverySafeHasCurrentMasterDataBehindIt) {
+TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   if (exploreFromEnvironment(true)) return;
   std::vector<quint32> seeds = seedsFrom(1, 40);
-  // 14: a hold taken over another client's SAFE without a hold carried that
-  // SAFE into the files. 40: a read that found no MASTER file left
-  // SecondsSinceGoodData at 3. 46: after such a read a client's SAFE
-  // without a hold was taken, and one taken before it outlived the cycle.
-  // 85: SAFE at once after a hold given back through MForm.HasControl,
-  // although a rain cycle had been read under the hold.
+  // Found: 14 and 24, a hold taken over another client's SAFE without a
+  // hold carried that SAFE into the files; 40, a read that found no MASTER
+  // file left SecondsSinceGoodData at 3; 46, after such a read a client's
+  // SAFE without a hold was taken, and one taken before it outlived the
+  // next cycle; 85, SAFE at once after a hold given back through
+  // MForm.HasControl although a rain cycle had been read under the hold.
   seeds.insert(seeds.end(), {46, 85});
   explore(seeds, true);
 }

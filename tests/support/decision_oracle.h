@@ -55,6 +55,7 @@ struct DecisionSetup {
   int rs232Unknown = 2;   // UnknownRS232NoError
   int noReading = 2;      // UnknownNoReading
   bool unknownUnsafe = true;
+  int cloudAlarmDelay = 0;  // CloudAlarmDelay, seconds
   std::array<std::array<bool, 3>, kMagnitudes> boxes{};  // unsafe-level boxes
   double ambient = 10;
   int period = 10;
@@ -162,11 +163,15 @@ struct Model {
     dropEvaluation(QStringLiteral("a Stop"));
   }
 
-  // The unsafe evaluation U of the levels as they are now.
+  // The unsafe evaluation U of the levels as they are now. With a cloud
+  // alarm delay the cloudy level counts only once it has lasted that long:
+  // the model does not follow the delay's clock, and lets a cloudy sky
+  // count as safe while the delay is set (it asks less of the program,
+  // never more).
   bool unsafeNow() const {
     bool u = false;
     for (int m = 0; m < kMagnitudes; ++m)
-      if (level[m] >= 1 && setup.boxes[m][level[m] - 1]) u = true;
+      if (level[m] >= 1 && setup.boxes[m][level[m] - 1] && !(m == Cloud && level[m] == 2 && setup.cloudAlarmDelay > 0)) u = true;
     if (setup.unknownUnsafe && (level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0)) u = true;
     return u;
   }
