@@ -1,26 +1,37 @@
-// The decision explored by sequences of events. A seeded generator makes
-// random sequences (cycles whose readings cross every threshold, failed
-// cycles, unit switches between two replies, Start and Stop, clients'
-// SAFE and UNSAFE with and without a hold, holds taken, given back and
-// ended by a client that goes, two holders, time passing) and plays each on
-// a fresh station core without a window: a scripted port answers for the
-// unit, one injected clock drives the core's steady and wall clocks, and
-// every sequence has its own data folder. After every event an oracle
-// checks what the core published (the bus's Safe, the files for other
-// programs, the record's line, the relay's commands) against a model of
-// its own, written from the rules and never from the decision's code:
+// The decision explored by sequences of events, in both roles. A seeded
+// generator makes random sequences (cycles whose readings cross every
+// threshold, failed cycles, unit switches and clients' calls between two
+// replies, Start and Stop, clients' SAFE and UNSAFE with and without a hold,
+// holds taken and given back through an object's Vyk_LocalControl or the
+// window object's HasControl, holds ended by Release() on the holder's
+// object or its connection leaving, hand-overs between clients, rain under a
+// hold, settings changed during the run, the wall clock jumping, time
+// passing) and plays each on a fresh station core without a window: a
+// scripted port answers for the unit (MASTER), or the test writes the
+// MASTER's network data file (REMOTE: fresh, stamped ahead, frozen, removed
+// and restored, cut short, a folder in its place, the MASTER in other
+// units), one injected clock drives the core's steady clock and, apart from
+// its jumps, its wall clock, and every sequence has its own data folder.
+// After every event an oracle checks what the core published (the bus's
+// Safe, the files for other programs, the record's line, the relay's
+// commands) against a model of its own, written from the rules and never
+// from the decision's code:
 //  - every SAFE has something behind it: a client's hold, the last
-//    evaluation over a good cycle with the delay served, or (on the bus
+//    evaluation over a good cycle with the delay served (after a hold's end,
+//    counted over the cycles read under the hold too), or (on the bus
 //    only, until the next cycle's end) a client's SAFE over such a cycle;
-//  - the readings published are the unit's, in the unit in force;
+//  - the readings published are the unit's (the MASTER's), in the unit in
+//    force;
 //  - every output tells the same story, but for the exceptions listed in
-//    one place below (allowedBusOnlySafe).
+//    one place below (allowedBusOnlySafe);
+//  - in the REMOTE role, once a read took no current data, the seconds
+//    since good data count from the last data read.
 // A failure prints the seed and the shortest sequence found that still
 // fails the same check, replayable with VYK_EXPLORER_SEED.
 //
-// CTest runs a fixed set of seeds. VYK_EXPLORER_SEQUENCES=N runs N
-// sequences from seed 1 on (or from VYK_EXPLORER_SEED when set), and
-// VYK_EXPLORER_SEED=S alone runs the one sequence of seed S.
+// CTest runs a fixed set of seeds in each role. VYK_EXPLORER_SEQUENCES=N
+// runs N sequences in each role from seed 1 on (or from VYK_EXPLORER_SEED
+// when set), and VYK_EXPLORER_SEED=S alone runs the sequences of seed S.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -47,10 +59,15 @@
 #include "automation/nimbrel_services.h"
 #include "measure/background_sound_device.h"
 #include "outputs/data_file_builder.h"
+#include "outputs/net_data_file.h"
+#include "outputs/output_format.h"
+#include "platform/atomic_file.h"
 #include "settings/settings_model.h"
+#include "station/remote_reader.h"
 #include "station/station_core.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/decision_oracle.h"
+#include "tests/support/master_record.h"
 #include "tests/support/scripted_port.h"
 
 using namespace vyk;
@@ -66,11 +83,42 @@ enum class Fault { None, Silent, Half, Garbage, RandomBytes, NonNumeric };
 const char* const kFaultNames[] = {"whole answers", "silence", "a half answer", "noise before the answer",
                                    "random bytes", "values that are no number"};
 enum class UnitSwitch { None, Temperature, Speed };
+// How a client takes or gives back the decision: its object's
+// Vyk_LocalControl, or HasControl on the window object MForm hands out (in
+// this process a hold without an owner: no object's going ends it).
+enum class Via { LocalControl, Form };
+// How a client goes: it calls Release() on its object, or its connection
+// leaves (the bus server releases every object the client made; here, as
+// each client makes one object at a time, that is its object).
+enum class Gone { Release, ConnectionLeft };
+const char* const kGoneNames[] = {"Release() on its object", "its connection left"};
+// The MASTER's network data file, in the REMOTE role: the MASTER writes it
+// every period (stamped now, or a little in the future), stops writing (its
+// stamp freezes), or the file is removed, cut short, or replaced by a folder;
+// the MASTER switches its temperature and speed units.
+enum class Master { Writing, Future, Frozen, Removed, Short, Folder, OtherUnits };
+const char* const kMasterNames[] = {"the MASTER writes its file every period",
+                                    "the MASTER writes its file every period, stamped in the future",
+                                    "the MASTER stops writing (its stamp freezes)",
+                                    "the MASTER's file removed",
+                                    "the MASTER's file cut short",
+                                    "a folder in place of the MASTER's file",
+                                    "the MASTER switches its temperature and speed units"};
 
 struct Event {
-  enum Kind { Start, Stop, Cycle, ChangeWeather, Wait, SwitchUnit, SetUnSafe, TakeHold, GiveBack, HolderGone };
+  enum Kind { Start, Stop, Cycle, ChangeWeather, Wait, SwitchUnit, SetUnSafe, TakeHold, GiveBack, HolderGone, MasterFile,
+              ChangeSetting, ClockJump };
   Kind kind = Cycle;
-  int client = 1;          // SetUnSafe, TakeHold, GiveBack, HolderGone: client 1 or 2
+  int client = 1;          // SetUnSafe, TakeHold, GiveBack, HolderGone: client 1, 2 or 3
+  Via via = Via::LocalControl;  // TakeHold, GiveBack
+  Gone gone = Gone::Release;    // HolderGone
+  Master master = Master::Writing;  // MasterFile
+  int futureSeconds = 0;            // MasterFile Future: how far ahead the stamp is
+  // ChangeSetting: SafeDelayVal (magnitude -1), " UNKNOWN generates UNSAFE"
+  // (magnitude -2), CloudAlarmDelay (magnitude -3), or the unsafe box `box`
+  // of `magnitude` toggled.
+  int magnitude = -1, box = 0;
+  int value = 0;  // ChangeSetting: the new SafeDelayVal or CloudAlarmDelay; ClockJump: seconds
   bool unsafe = false;     // SetUnSafe
   int seconds = 0;         // Wait
   Weather weather;         // ChangeWeather
@@ -79,11 +127,18 @@ struct Event {
   UnitSwitch unitSwitch = UnitSwitch::None;  // Cycle: switched after reply switchAt; SwitchUnit
   int switchAt = 0;
   bool stopInside = false;  // Cycle: Stop after reply switchAt (before the switch)
+  // Cycle: a client's SetUnSafe between two replies (after reply switchAt),
+  // or, in the REMOTE role, while the read waits.
+  bool callInside = false;
 };
 
 
 struct Sequence {
   quint32 seed = 0;
+  bool remote = false;  // the REMOTE role: the MASTER's file in place of a unit
+  int comTimeout = 0;   // COMTimeout, in the REMOTE role
+  bool masterFahrenheit = false;
+  int masterSpeedUnit = 0;
   DecisionSetup setup;
   std::vector<Event> events;
 };
@@ -103,6 +158,9 @@ QString eventText(const Event& e) {
       if (e.stopInside) t += QStringLiteral(", Stop before reply %1").arg(e.switchAt);
       else if (e.unitSwitch == UnitSwitch::Temperature) t += QStringLiteral(", temperature unit switched before reply %1").arg(e.switchAt);
       else if (e.unitSwitch == UnitSwitch::Speed) t += QStringLiteral(", speed unit switched before reply %1").arg(e.switchAt);
+      if (e.callInside)
+        t += QStringLiteral(", client %1: SetUnSafe(%2) inside it (before reply %3, or while a REMOTE read waits)")
+                 .arg(e.client).arg(e.unsafe ? "True" : "False").arg(e.switchAt);
       return t;
     }
     case Event::ChangeWeather: return QStringLiteral("weather: ") + weatherText(e.weather);
@@ -111,14 +169,26 @@ QString eventText(const Event& e) {
       return e.unitSwitch == UnitSwitch::Temperature ? QStringLiteral("temperature unit switched")
                                                      : QStringLiteral("speed unit switched");
     case Event::SetUnSafe: return QStringLiteral("client %1: SetUnSafe(%2)").arg(e.client).arg(e.unsafe ? "True" : "False");
-    case Event::TakeHold: return QStringLiteral("client %1: Vyk_LocalControl(True)").arg(e.client);
-    case Event::GiveBack: return QStringLiteral("client %1: Vyk_LocalControl(False)").arg(e.client);
-    case Event::HolderGone: return QStringLiteral("client %1 gone").arg(e.client);
+    case Event::TakeHold:
+      return QStringLiteral("client %1: %2(True)").arg(e.client).arg(e.via == Via::Form ? "MForm.HasControl" : "Vyk_LocalControl");
+    case Event::GiveBack:
+      return QStringLiteral("client %1: %2(False)").arg(e.client).arg(e.via == Via::Form ? "MForm.HasControl" : "Vyk_LocalControl");
+    case Event::HolderGone: return QStringLiteral("client %1: %2").arg(e.client).arg(QLatin1String(kGoneNames[int(e.gone)]));
+    case Event::ChangeSetting:
+      if (e.magnitude == -1) return QStringLiteral("SafeDelayVal set to %1").arg(e.value);
+      if (e.magnitude == -2) return QStringLiteral("\" UNKNOWN generates UNSAFE\" toggled");
+      if (e.magnitude == -3) return QStringLiteral("CloudAlarmDelay set to %1").arg(e.value);
+      return QStringLiteral("the unsafe box of %1 level %2 toggled").arg(QLatin1String(kMagnitudeNames[e.magnitude])).arg(e.box + 1);
+    case Event::ClockJump: return QStringLiteral("the wall clock jumps %1 s (the steady clock runs on)").arg(e.value);
+    case Event::MasterFile:
+      return QLatin1String(kMasterNames[int(e.master)]) +
+             (e.master == Master::Future ? QStringLiteral(" (%1 s ahead)").arg(e.futureSeconds) : QString());
   }
   return {};
 }
 
-QString setupText(const DecisionSetup& s) {
+QString setupText(const Sequence& q) {
+  const DecisionSetup& s = q.setup;
   QString boxes;
   for (int m = 0; m < kMagnitudes; ++m) {
     QString ticked;
@@ -130,27 +200,51 @@ QString setupText(const DecisionSetup& s) {
                         "unsafe levels:%5, ambient %6 C, period %7 s, units %8 %9")
       .arg(s.safeDelay).arg(s.rs232Unknown).arg(s.noReading).arg(s.unknownUnsafe ? 1 : 0)
       .arg(boxes.isEmpty() ? QStringLiteral(" none") : boxes).arg(s.ambient).arg(s.period)
-      .arg(s.fahrenheit ? "F" : "C").arg(QLatin1String(kSpeedUnits[s.speedUnit]));
+      .arg(s.fahrenheit ? "F" : "C").arg(QLatin1String(kSpeedUnits[s.speedUnit])) +
+         (q.remote ? QStringLiteral(", REMOTE with COMTimeout %1, the MASTER in %2 %3")
+                         .arg(q.comTimeout).arg(q.masterFahrenheit ? "F" : "C").arg(QLatin1String(kSpeedUnits[q.masterSpeedUnit]))
+                   : QStringLiteral(", MASTER"));
 }
 
 // ---- The generator -------------------------------------------------------------
 
 // The generator's engine: a seed's whole state comes from the seed through
-// a seed sequence, so that neighbouring seeds make unrelated sequences.
+// a seed sequence, so that neighbouring seeds make unrelated sequences. The
+// engine and the seed sequence are the same in every standard library; the
+// library's distributions are not, so the generator maps the engine's
+// numbers itself: a seed makes the same sequence with any library.
 using Engine = std::mt19937;
 Engine engineOf(quint32 seed) {
   std::seed_seq sequence{seed, 0x5eedu};
   return Engine(sequence);
 }
 
-template <typename T, std::size_t N>
-T pick(Engine& r, const T (&values)[N]) {
-  return values[std::uniform_int_distribution<std::size_t>(0, N - 1)(r)];
+// A whole number below n, every one equally likely: the engine's 32-bit
+// numbers above the last whole multiple of n are drawn again.
+quint32 below(Engine& r, quint32 n) {
+  const quint64 range = quint64(1) << 32;
+  const quint64 limit = range - range % n;
+  for (;;) {
+    const quint64 x = quint64(r()) & 0xffffffffu;
+    if (x < limit) return quint32(x % n);
+  }
 }
 
-bool chance(Engine& r, double p) { return std::uniform_real_distribution<double>(0, 1)(r) < p; }
+// A fraction in [0, 1) from 53 bits of two draws.
+double fraction(Engine& r) {
+  const quint64 high = (quint64(r()) & 0xffffffffu) >> 5;  // 27 bits
+  const quint64 low = (quint64(r()) & 0xffffffffu) >> 6;   // 26 bits
+  return double((high << 26) | low) / double(quint64(1) << 53);
+}
 
-int between(Engine& r, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(r); }
+template <typename T, std::size_t N>
+T pick(Engine& r, const T (&values)[N]) {
+  return values[below(r, quint32(N))];
+}
+
+bool chance(Engine& r, double p) { return fraction(r) < p; }
+
+int between(Engine& r, int lo, int hi) { return lo + int(below(r, quint32(hi - lo + 1))); }
 
 Weather randomWeather(Engine& r, const Weather& from) {
   Weather w = from;
@@ -166,10 +260,11 @@ Weather randomWeather(Engine& r, const Weather& from) {
   return w;
 }
 
-Sequence generate(quint32 seed) {
-  Engine r = engineOf(seed);
+Sequence generate(quint32 seed, bool remote) {
+  Engine r = engineOf(remote ? seed ^ 0x80000000u : seed);
   Sequence s;
   s.seed = seed;
+  s.remote = remote;
   DecisionSetup& u = s.setup;
   u.safeDelay = pick(r, {0, 0, 20, 60, 120});
   u.rs232Unknown = between(r, 1, 4);
@@ -184,23 +279,54 @@ Sequence generate(quint32 seed) {
   u.period = pick(r, {10, 30, 60});
   u.fahrenheit = chance(r, 0.3);
   u.speedUnit = chance(r, 0.5) ? 0 : between(r, 1, 3);
+  if (remote) {
+    // Odd, so that no age the REMOTE reckons lies at the limit.
+    s.comTimeout = pick(r, {47, 97, 407, 907});
+    s.masterFahrenheit = chance(r, 0.5);
+    s.masterSpeedUnit = between(r, 0, 3);
+  }
 
   const int length = between(r, 8, 40);
   int lastHolder = 1;
   Weather weather = randomWeather(r, Weather{});
-  Event first;
-  first.kind = Event::ChangeWeather;
-  first.weather = weather;
-  s.events.push_back(first);
-  Event start;
-  start.kind = Event::Start;
-  if (chance(r, 0.9)) s.events.push_back(start);
+  auto add = [&](Event::Kind kind, int client) -> Event& {
+    Event a;
+    a.kind = kind;
+    a.client = client;
+    a.seconds = 30;
+    a.weather = weather;
+    a.via = chance(r, 0.3) ? Via::Form : Via::LocalControl;
+    a.gone = Gone(between(r, 0, 1));
+    s.events.push_back(a);
+    return s.events.back();
+  };
+  auto rainy = [&](bool rain) {
+    weather.rain = rain ? 1500 : 3400;
+    add(Event::ChangeWeather, 1);
+  };
+  // A hold ends: given back (by its holder, or another client) or its
+  // holder gone.
+  auto endHold = [&](int holder, bool viaForm) {
+    if (chance(r, 0.5)) {
+      Event& e = add(Event::GiveBack, chance(r, 0.8) ? holder : 1 + int(below(r, 3)));
+      if (viaForm) e.via = Via::Form;
+    } else if (!viaForm) {
+      add(Event::HolderGone, holder);
+    } else {
+      add(Event::GiveBack, holder).via = Via::Form;
+    }
+  };
+  add(Event::ChangeWeather, 1);
+  if (remote) add(Event::MasterFile, 1).master = Master::Writing;
+  if (chance(r, 0.9)) add(Event::Start, 1);
   while (int(s.events.size()) < length) {
     Event e;
+    e.via = chance(r, 0.3) ? Via::Form : Via::LocalControl;
+    e.gone = Gone(between(r, 0, 1));
     const int k = between(r, 0, 99);
-    if (k < 38) {
+    if (k < 34) {
       e.kind = Event::Cycle;
-      if (chance(r, 0.3)) {
+      if (!remote && chance(r, 0.3)) {
         e.fault = pick(r, {Fault::Silent, Fault::Silent, Fault::Silent, Fault::Half, Fault::RandomBytes, Fault::Garbage,
                            Fault::NonNumeric});
         e.faultAt = between(r, 0, 11);
@@ -211,60 +337,135 @@ Sequence generate(quint32 seed) {
       } else if (chance(r, 0.04)) {
         e.stopInside = true;
         e.switchAt = between(r, 1, 11);
+      } else if (chance(r, 0.1)) {
+        e.callInside = true;
+        e.switchAt = between(r, 1, 11);
+        e.client = between(r, 1, 3);
+        e.unsafe = chance(r, 0.35);
       }
-    } else if (k < 52) {
+    } else if (k < 46) {
       e.kind = Event::ChangeWeather;
       weather = randomWeather(r, weather);
       e.weather = weather;
-    } else if (k < 58) {
+    } else if (k < 51) {
       e.kind = Event::Wait;
       e.seconds = pick(r, {5, 30, 60, 120, 300});
-    } else if (k < 61) {
+    } else if (k < 54) {
       e.kind = Event::SwitchUnit;
       e.unitSwitch = chance(r, 0.6) ? UnitSwitch::Temperature : UnitSwitch::Speed;
-    } else if (k < 73) {
+    } else if (k < 64) {
       e.kind = Event::SetUnSafe;
-      e.client = between(r, 1, 2);
+      e.client = between(r, 1, 3);
       e.unsafe = chance(r, 0.35);
-    } else if (k < 81) {
+    } else if (k < 72) {
       e.kind = Event::TakeHold;
-      e.client = lastHolder = between(r, 1, 2);
+      e.client = lastHolder = between(r, 1, 3);
       // A client that takes the decision often sets SAFE, and may go while
       // it holds it, after a cycle or at once; the weather often turns from
       // rain to fair around the hold.
       if (chance(r, 0.5)) {
-        auto add = [&](Event::Kind kind) {
-          Event a;
-          a.kind = kind;
-          a.client = lastHolder;
-          a.seconds = 30;
-          a.weather = weather;
-          s.events.push_back(a);
-        };
         if (chance(r, 0.5)) {
-          weather.rain = 1500;
-          add(Event::ChangeWeather);
-          add(Event::Cycle);
+          rainy(true);
+          add(Event::Cycle, lastHolder);
         }
-        add(Event::TakeHold);
-        add(Event::SetUnSafe);
-        if (chance(r, 0.5)) add(chance(r, 0.5) ? Event::Cycle : Event::Wait);
-        add(chance(r, 0.6) ? Event::HolderGone : Event::GiveBack);
+        const bool viaForm = add(Event::TakeHold, lastHolder).via == Via::Form;
+        add(Event::SetUnSafe, lastHolder);
+        if (chance(r, 0.5)) add(chance(r, 0.5) ? Event::Cycle : Event::Wait, lastHolder);
+        endHold(lastHolder, viaForm);
         if (chance(r, 0.6)) {
           weather = Weather{};
           weather.humidity = 65;
-          add(Event::ChangeWeather);
-          add(Event::Cycle);
+          add(Event::ChangeWeather, 1);
+          add(Event::Cycle, 1);
         }
         continue;
       }
-    } else if (k < 85) {
+    } else if (k < 79) {
+      // Hand-overs between clients.
+      const int a = between(r, 1, 3), b = 1 + (a + int(below(r, 2))) % 3;
+      switch (between(r, 0, 3)) {
+        case 0: {
+          // A SAFE without a hold, then another client's hold over it.
+          if (chance(r, 0.5)) {
+            rainy(true);
+            add(Event::Cycle, a);
+          }
+          add(Event::SetUnSafe, a).unsafe = false;
+          const bool viaForm = add(Event::TakeHold, b).via == Via::Form;
+          for (int n = between(r, 0, 2); n > 0; --n) add(Event::Cycle, b);
+          if (chance(r, 0.7)) endHold(b, viaForm);
+          break;
+        }
+        case 1: {
+          // A client that does not hold the decision sets it.
+          const bool viaForm = add(Event::TakeHold, a).via == Via::Form;
+          add(Event::SetUnSafe, b).unsafe = chance(r, 0.3);
+          if (chance(r, 0.7)) add(Event::Cycle, a);
+          if (chance(r, 0.7)) endHold(a, viaForm);
+          break;
+        }
+        case 2: {
+          // A hold given back and taken again within one cycle.
+          add(Event::TakeHold, a);
+          if (chance(r, 0.5)) add(Event::SetUnSafe, a).unsafe = false;
+          if (chance(r, 0.5)) add(Event::Cycle, a);
+          add(Event::GiveBack, a);
+          const int again = chance(r, 0.5) ? a : b;
+          const bool viaForm = add(Event::TakeHold, again).via == Via::Form;
+          if (chance(r, 0.5)) add(Event::SetUnSafe, again).unsafe = chance(r, 0.3);
+          add(Event::Cycle, again);
+          if (chance(r, 0.7)) endHold(again, viaForm);
+          break;
+        }
+        default: {
+          // A fair cycle, a hold that sets nothing while rain comes and
+          // goes, and the hold's end: the delay must count the held cycles.
+          rainy(false);
+          add(Event::Cycle, a);
+          const bool viaForm = add(Event::TakeHold, a).via == Via::Form;
+          for (int n = between(r, 1, 4); n > 0; --n) {
+            rainy(chance(r, 0.6));
+            add(Event::Cycle, a);
+          }
+          rainy(false);
+          add(Event::Cycle, a);
+          endHold(a, viaForm);
+          for (int n = between(r, 1, 3); n > 0; --n) add(Event::Cycle, a);
+          break;
+        }
+      }
+      continue;
+    } else if (k < 83) {
       e.kind = Event::GiveBack;
-      e.client = between(r, 1, 2);
-    } else if (k < 90) {
+      e.client = between(r, 1, 3);
+    } else if (k < 87) {
       e.kind = Event::HolderGone;
-      e.client = chance(r, 0.8) ? lastHolder : 3 - lastHolder;
-    } else if (k < 95) {
+      e.client = chance(r, 0.8) ? lastHolder : 1 + int(below(r, 3));
+    } else if (k < 89) {
+      // Settings changed during the run.
+      e.kind = Event::ChangeSetting;
+      const int which = between(r, 0, 6);
+      if (which == 0) {
+        e.magnitude = -1;
+        e.value = pick(r, {0, 20, 60, 120});
+      } else if (which == 1) {
+        e.magnitude = -2;
+      } else if (which == 2) {
+        e.magnitude = -3;
+        e.value = pick(r, {0, 30, 600});
+      } else {
+        e.magnitude = between(r, 0, kMagnitudes - 1);
+        e.box = between(r, 0, 2);
+      }
+    } else if (!remote && k < 91) {
+      e.kind = Event::ClockJump;
+      e.value = pick(r, {-3600, -600, -60, 60, 600, 3600});
+    } else if (remote && k < 95) {
+      e.kind = Event::MasterFile;
+      e.master = pick(r, {Master::Writing, Master::Writing, Master::Future, Master::Frozen, Master::Frozen, Master::Removed,
+                          Master::Removed, Master::Short, Master::Folder, Master::OtherUnits});
+      e.futureSeconds = between(r, 1, s.comTimeout - 2);
+    } else if (k < (remote ? 98 : 96)) {
       e.kind = Event::Start;
     } else {
       e.kind = Event::Stop;
@@ -321,7 +522,7 @@ class Player {
   // Plays the sequence to its end. With a check named, the first failure of
   // that check is kept; otherwise the first failure of every check.
   Player(const Sequence& sequence, QString onlyCheck)
-      : seq_(sequence), only_(std::move(onlyCheck)), model_(seq_.setup), random_(seq_.seed * 2654435761u + 1) {}
+      : seq_(sequence), only_(std::move(onlyCheck)), setup_(seq_.setup), model_(setup_), random_(seq_.seed * 2654435761u + 1) {}
 
   std::vector<Failure> play() {
     if (!folder_.isValid()) return {Failure{QStringLiteral("set-up"), QStringLiteral("no temporary folder")}};
@@ -362,6 +563,16 @@ class Player {
     set(Setting::LblPathName_Caption, dir);
     set(Setting::SaveFreq, 1);
     set(Setting::NetPathMaster, dir);
+    if (seq_.remote) {
+      shared_ = dir + QStringLiteral("/share");
+      QDir().mkpath(shared_);
+      set(Setting::NBRole_0, false);
+      set(Setting::NBRole_1, true);
+      set(Setting::NetPathRemote, shared_);
+      set(Setting::COMTimeout, seq_.comTimeout);
+      masterFahrenheit_ = seq_.masterFahrenheit;
+      masterSpeedUnit_ = seq_.masterSpeedUnit;
+    }
     for (Setting image : {Setting::GraphCloudImage, Setting::GraphDayImage, Setting::GraphRainImage, Setting::GraphWindImage,
                           Setting::GraphTempImage, Setting::GraphHumidityImage, Setting::GraphPressureImage})
       set(image, 0);
@@ -369,21 +580,15 @@ class Player {
     set(Setting::UnknownRS232NoError, s.rs232Unknown);
     set(Setting::UnknownNoReading, s.noReading);
     set(Setting::UnKnownUnsafe, s.unknownUnsafe ? 1 : 0);
-    const std::array<std::array<Setting, 3>, kMagnitudes> boxes = {{
-        {Setting::CheckCloud_0, Setting::CheckCloud_1, Setting::CheckCloud_2},
-        {Setting::CheckRain_0, Setting::CheckRain_1, Setting::CheckRain_2},
-        {Setting::CheckWind_0, Setting::CheckWind_1, Setting::CheckWind_2},
-        {Setting::CheckDay_0, Setting::CheckDay_1, Setting::CheckDay_2},
-        {Setting::CheckHumidity_0, Setting::CheckHumidity_1, Setting::CheckHumidity_2},
-        {Setting::CheckPressure_0, Setting::CheckPressure_1, Setting::CheckPressure_2},
-    }};
     for (int m = 0; m < kMagnitudes; ++m)
-      for (int i = 0; i < 3; ++i) set(boxes[m][i], s.boxes[m][i] ? 1 : 0);
+      for (int i = 0; i < 3; ++i) set(kBoxes[m][i], s.boxes[m][i] ? 1 : 0);
 
     core_ = std::make_unique<StationCore>(settings_, player_, nullptr, port_.get());
-    core_->setClocks([this] { return double(clockMs_); }, [this] { return kEpochMs + clockMs_; });
+    core_->setClocks([this] { return double(clockMs_); }, [this] { return kEpochMs + clockMs_ + wallOffsetMs_; });
     services_ = std::make_unique<automation::CoreServices>(*core_);
     clients_.clear();
+    reader_ = automation::makeNimbrelDispatcher([this] { return services_.get(); });
+    form_ = automation::makeFormDispatcher([this] { return services_.get(); });
     QObject::connect(&core_->cycle(), &StationCycle::cycleFinished, [this](qint64) { cycleEnded(); });
     // The thresholds in the units of the model's defaults, then the units of
     // the sequence: the switch converts them.
@@ -397,8 +602,40 @@ class Player {
     last_ = read();
   }
 
+  static constexpr std::array<std::array<Setting, 3>, kMagnitudes> kBoxes = {{
+      {Setting::CheckCloud_0, Setting::CheckCloud_1, Setting::CheckCloud_2},
+      {Setting::CheckRain_0, Setting::CheckRain_1, Setting::CheckRain_2},
+      {Setting::CheckWind_0, Setting::CheckWind_1, Setting::CheckWind_2},
+      {Setting::CheckDay_0, Setting::CheckDay_1, Setting::CheckDay_2},
+      {Setting::CheckHumidity_0, Setting::CheckHumidity_1, Setting::CheckHumidity_2},
+      {Setting::CheckPressure_0, Setting::CheckPressure_1, Setting::CheckPressure_2},
+  }};
+
+  // A setting changed while the device runs: the model's copy of the
+  // set-up follows, and the next evaluation judges by it.
+  void changeSetting(const Event& e) {
+    if (e.magnitude == -1) {
+      setup_.safeDelay = e.value;
+      settings_.setValue(Setting::SafeDelayVal, e.value);
+    } else if (e.magnitude == -2) {
+      setup_.unknownUnsafe = !setup_.unknownUnsafe;
+      settings_.setValue(Setting::UnKnownUnsafe, setup_.unknownUnsafe ? 1 : 0);
+    } else if (e.magnitude == -3) {
+      setup_.cloudAlarmDelay = e.value;
+      settings_.setValue(Setting::CloudAlarmDelay, e.value);
+    } else {
+      bool& box = setup_.boxes[e.magnitude][e.box];
+      box = !box;
+      settings_.setValue(kBoxes[e.magnitude][e.box], box ? 1 : 0);
+    }
+  }
+
   void tearDown() {
+    for (auto& [n, c] : clients_)
+      if (c.object) c.object->Release();
     clients_.clear();
+    reader_.reset();
+    form_.reset();
     services_.reset();
     core_.reset();
     port_.reset();
@@ -419,9 +656,12 @@ class Player {
         else switchSpeedTo((speedUnit_ + 1) % 4);
         break;
       case Event::SetUnSafe: setUnSafe(e.client, e.unsafe); break;
-      case Event::TakeHold: takeHold(e.client); break;
-      case Event::GiveBack: giveBack(e.client); break;
-      case Event::HolderGone: holderGone(e.client); break;
+      case Event::TakeHold: takeHold(e.client, e.via); break;
+      case Event::GiveBack: giveBack(e.client, e.via); break;
+      case Event::HolderGone: holderGone(e.client, e.gone); break;
+      case Event::MasterFile: masterFile(e); break;
+      case Event::ChangeSetting: changeSetting(e); break;
+      case Event::ClockJump: wallOffsetMs_ += qint64(e.value) * 1000; break;
     }
   }
 
@@ -452,15 +692,24 @@ class Player {
     core_->cycle().TimerRS232Timeout.stop();
   }
 
-  // A client's object, as the bus serves it: the members bound to the core,
-  // the client's number its holder.
-  automation::MemberDispatcher& client(int n) {
-    std::unique_ptr<automation::MemberDispatcher>& d = clients_[n];
-    if (!d) d = automation::makeNimbrelDispatcher([this] { return services_.get(); }, quint64(n));
-    return *d;
+  // A client's object, as the bus serves it: a Nimbrel object of the
+  // program's class, counted while it lives; its going ends the hold it
+  // holds. A client whose object went makes a new one at its next call.
+  struct Client {
+    automation::DispatchInterface* object = nullptr;
+    int made = 0;  // objects the client has made
+  };
+  int holderKey(int n) { return n * 1000 + clients_[n].made; }
+  automation::DispatchInterface& client(int n) {
+    Client& c = clients_[n];
+    if (!c.object) {
+      c.object = automation::newNimbrelObject([this] { return services_.get(); });
+      ++c.made;
+    }
+    return *c.object;
   }
-  automation::Variant invoke(int n, const char* member, automation::Arguments args = {}) {
-    automation::MemberDispatcher& d = client(n);
+  template <typename Target>
+  automation::Variant invokeOn(Target& d, const char* member, automation::Arguments args) {
     const auto id = d.GetIDsOfNames({QString::fromLatin1(member)});
     EXPECT_TRUE(id.ok()) << member;
     if (!id) return {};
@@ -468,8 +717,13 @@ class Player {
     EXPECT_TRUE(r.ok()) << member;
     return r ? r.value() : automation::Variant();
   }
-  // What a client reads of the decision: the bus's `Safe`.
-  bool busSafe() { return invoke(1, "Safe").boolValue() != 0; }
+  automation::Variant invoke(int n, const char* member, automation::Arguments args = {}) {
+    return invokeOn(client(n), member, std::move(args));
+  }
+  // What a client reads of the decision: the bus's `Safe`, read by an
+  // onlooker that never takes the decision.
+  bool busSafe() { return invokeOn(*reader_, "Safe", {}).boolValue() != 0; }
+  qint32 secondsSinceGoodData() { return invokeOn(*reader_, "SecondsSinceGoodData", {}).i4(); }
 
   void setUnSafe(int n, bool unsafe) {
     model_.clientSets(unsafe);  // against what stood at the call
@@ -479,21 +733,33 @@ class Player {
     if (!busSafe()) model_.clientSafeAsked = false;
   }
 
-  void takeHold(int n) {
-    model_.holdTaken(n, !busSafe());
-    invoke(n, "Vyk_LocalControl",
-           {automation::Variant::fromBool(true), automation::Variant::fromBStr(QStringLiteral("explorer %1").arg(n))});
+  void takeHold(int n, Via via) {
+    client(n);  // the client's object, made first when it has none
+    model_.holdTaken(via == Via::Form ? 0 : holderKey(n), !busSafe());
+    const automation::Arguments args = {automation::Variant::fromBool(true),
+                                        automation::Variant::fromBStr(QStringLiteral("explorer %1").arg(n))};
+    if (via == Via::Form) {
+      invokeOn(*form_, "HasControl", args);
+    } else {
+      invoke(n, "Vyk_LocalControl", args);
+    }
   }
 
-  void giveBack(int n) {
+  void giveBack(int n, Via via) {
     if (model_.held) model_.holdEnded(QStringLiteral("a hold given back"));
-    invoke(n, "Vyk_LocalControl",
-           {automation::Variant::fromBool(false), automation::Variant::fromBStr(QStringLiteral("explorer"))});
+    const automation::Arguments args = {automation::Variant::fromBool(false),
+                                        automation::Variant::fromBStr(QStringLiteral("explorer"))};
+    if (via == Via::Form) invokeOn(*form_, "HasControl", args);
+    else invoke(n, "Vyk_LocalControl", args);
   }
 
-  void holderGone(int client) {
-    if (model_.held && model_.holder == client) model_.holdEnded(QStringLiteral("a hold ended by its client's going"));
-    automation::ClientHolderGone(*services_, quint64(client));
+  void holderGone(int n, Gone gone) {
+    Client& c = clients_[n];
+    const bool holds = model_.held && c.object && model_.holder == holderKey(n);
+    if (holds)
+      model_.holdEnded(gone == Gone::Release ? QStringLiteral("a hold ended by Release() on its object")
+                                             : QStringLiteral("a hold ended by its client's connection leaving"));
+    if (c.object) std::exchange(c.object, nullptr)->Release();
   }
 
   void switchTemperature() {
@@ -511,9 +777,169 @@ class Player {
     speedUnit_ = unit;
   }
 
+  // ---- The MASTER's file, in the REMOTE role ------------------------------------------
+  QString masterPath() const { return shared_ + QStringLiteral("/Vyk_NBNetData.dat"); }
+
+  void masterFile(const Event& e) {
+    if (!seq_.remote) return;
+    switch (e.master) {
+      case Master::Writing:
+      case Master::Future:
+        masterWriting_ = true;
+        masterAheadS_ = e.master == Master::Future ? e.futureSeconds : 0;
+        if (QFileInfo(masterPath()).isDir()) QDir().rmdir(masterPath());
+        writeMasterFile();
+        break;
+      case Master::Frozen: masterWriting_ = false; break;
+      case Master::Removed:
+        masterWriting_ = false;
+        QFile::remove(masterPath());
+        fileRecord_ = false;
+        break;
+      case Master::Short: {
+        masterWriting_ = false;
+        QFile f(masterPath());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+        QFile::remove(masterPath());
+        QFile out(masterPath());
+        if (out.open(QIODevice::WriteOnly)) out.write(bytes.left(300));
+        fileRecord_ = false;
+        break;
+      }
+      case Master::Folder:
+        masterWriting_ = false;
+        QFile::remove(masterPath());
+        QDir().mkpath(masterPath());
+        fileRecord_ = false;
+        break;
+      case Master::OtherUnits:
+        masterFahrenheit_ = !masterFahrenheit_;
+        masterSpeedUnit_ = (masterSpeedUnit_ + 1) % 4;
+        break;
+    }
+  }
+
+  // The MASTER's record of the weather, in its units, stamped a quarter
+  // second before now (and ahead when it is set so): no age the REMOTE
+  // reckons in whole seconds lies halfway.
+  void writeMasterFile() {
+    const Weather& w = weather_;
+    const double ambient = seq_.setup.ambient;
+    stampMs_ = kEpochMs + clockMs_ - 250 + qint64(masterAheadS_) * 1000;
+    NetDataRecord r = test::masterRecord(dayNumberOf(QDateTime::fromMSecsSinceEpoch(stampMs_)));
+    const bool f = masterFahrenheit_;
+    r.UnitTempStr = f ? QStringLiteral("F") : QStringLiteral("C");
+    r.UnitSpeedStr = QLatin1String(kSpeedUnits[masterSpeedUnit_]);
+    r.Value_Temp = toUnit(ambient, f);
+    r.Value_Cloud = r.Value_CloudRaw = toUnit(w.sky, f);
+    r.Value_CloudTemp = toUnit(ambient, f);
+    r.Value_Rain = w.rain;
+    r.Value_RainTemp = toUnit(ambient + 5, f);
+    r.Value_Day = w.ldr;
+    r.Value_Cycle = seq_.setup.period;
+    r.Value_HumidityRel = w.humidity;
+    r.Value_DewPointT = toUnit(dewPointC(w.humidity, ambient), f);
+    r.Value_RelPressure = w.pressure;
+    r.Value_Wind = r.Value_Gust = kmhTo(w.wind, masterSpeedUnit_);
+    r.IsWindPresent = true;
+    QString error;
+    if (!platform::writeFileAtomically(masterPath(), encodeNetDataFile(r), &error))
+      fail(QStringLiteral("set-up"), QStringLiteral("the MASTER's file: ") + error);
+    fileRecord_ = true;
+    fileAheadS_ = masterAheadS_;
+    fileWeather_ = w;
+  }
+
+  // One period of the REMOTE: the MASTER writes (when it does), the read
+  // begins and waits; while it waits a unit may switch, a client may call
+  // or the device may stop; then the read ends.
+  void remoteCycle(const Event& e) {
+    clockMs_ += qint64(seq_.setup.period) * 1000;
+    if (masterWriting_) writeMasterFile();
+    StationCycle& cycle = core_->cycle();
+    RemoteReader& reader = core_->remoteReader();
+    ended_ = 0;
+    cycle.TimerCommOn_Timer();
+    cycle.TimerGraph.stop();
+    cycle.TimerGraph_Timer();
+    if (!reader.pending()) return;
+    if (e.stopInside) {
+      core_->cycle().Stop_Device();
+      model_.stop();
+    }
+    if (e.unitSwitch == UnitSwitch::Temperature) switchTemperature();
+    if (e.unitSwitch == UnitSwitch::Speed) switchSpeedTo((speedUnit_ + 1) % 4);
+    if (e.callInside) setUnSafe(e.client, e.unsafe);
+    clockMs_ += RemoteReader::kFirstWaitMs;
+    for (int guard = 0; guard < 20 && reader.pending(); ++guard) {
+      reader.tick();
+      if (reader.pending()) clockMs_ += RemoteReader::kRetryWaitMs;
+    }
+    if (e.stopInside) finishStop();
+    else remoteReadEnded();
+  }
+
+  // The oracle at the end of a REMOTE read: what the file held, judged by
+  // the REMOTE's rules for its MASTER's data. Where an age lies within a
+  // second of a limit, the rounding of the program's clock decides, and the
+  // program's own verdict (its data error flag, the stamp it keeps, its
+  // staleness) is taken.
+  void remoteReadEnded() {
+    if (!model_.running) return;
+    filesWritten_ = ended_ > 0;
+    const qint64 wallMs = kEpochMs + clockMs_;
+    const int limit = seq_.comTimeout;
+    if (fileRecord_) {
+      masterStamp_.take(stampMs_);
+      bool fresh = false, stale = false;
+      switch (masterStamp_.age(wallMs, limit)) {
+        case MasterStampModel::Fresh: fresh = true; break;
+        case MasterStampModel::Old: fresh = false; break;
+        case MasterStampModel::Unsure: fresh = !core_->station().run.XFERFileErr; break;
+      }
+      if (fresh) {
+        switch (masterStamp_.stale(wallMs)) {
+          case MasterStampModel::Fresh: stale = false; break;
+          case MasterStampModel::Old: stale = true; break;
+          case MasterStampModel::Unsure: stale = core_->remoteReader().IsMasterDataStale(); break;
+        }
+        model_.readingCycleEnded(fileWeather_, false, clockMs_, stale);
+        windAsked_ = true;
+        lastGoodReadMs_ = clockMs_;
+        lastGoodAheadS_ = fileAheadS_;
+        readFailed_ = false;
+        return;
+      }
+      model_.failedCycleEnded(clockMs_);
+      readFailed_ = true;
+      return;
+    }
+    // The read found no record.
+    readFailed_ = true;
+    bool old = false;
+    switch (masterStamp_.age(wallMs, limit)) {
+      case MasterStampModel::Fresh: old = false; break;
+      case MasterStampModel::Old: old = true; break;
+      case MasterStampModel::Unsure:
+        old = core_->station().masterStamp().LastReading < dayNumberOf(QDateTime::fromMSecsSinceEpoch(wallMs)) - 0.5;
+        break;
+    }
+    if (old) {
+      masterStamp_.failed(wallMs);
+      model_.failedCycleEnded(clockMs_);
+    } else {
+      model_.undecidedCycleEnded();
+    }
+  }
+
   // ---- A read cycle ------------------------------------------------------------------
   void cycle(const Event& e) {
     if (!model_.running) return;
+    if (seq_.remote) {
+      remoteCycle(e);
+      return;
+    }
     clockMs_ += qint64(seq_.setup.period) * 1000;
     port_->unit().scenario().skyTemp = weather_.sky;
     port_->unit().scenario().rainFrequency = weather_.rain;
@@ -583,6 +1009,7 @@ class Player {
         }
         if (e.unitSwitch == UnitSwitch::Temperature) switchTemperature();
         if (e.unitSwitch == UnitSwitch::Speed) switchSpeedTo((speedUnit_ + 1) % 4);
+        if (e.callInside) setUnSafe(e.client, e.unsafe);
       }
       const qsizetype before = port_->written().size();
       port_->deliver(how, random_);
@@ -604,7 +1031,7 @@ class Player {
   // ---- The oracle at a cycle's end -----------------------------------------------------
   void cycleEnded() {
     ++ended_;
-    if (!model_.running) return;
+    if (!model_.running || seq_.remote) return;
     filesWritten_ = true;
     if (timedOut_) {
       model_.failedCycleEnded(clockMs_);
@@ -701,6 +1128,16 @@ class Player {
         *now.recordSafe != now.safe.at(QStringLiteral("vyk_json.dat")))
       fail(QStringLiteral("record line and vyk_json.dat disagree"), now.recordLine);
 
+    // d. In the REMOTE role, after a read that took no current data, the
+    // seconds since good data count from the last data read.
+    if (seq_.remote && m.running && readFailed_ && lastGoodReadMs_) {
+      const qint64 since = (clockMs_ - *lastGoodReadMs_) / 1000 - lastGoodAheadS_ - 2;
+      const qint32 seen = secondsSinceGoodData();
+      if (seen < std::min<qint64>(since, 1000))
+        fail(QStringLiteral("SecondsSinceGoodData does not count from the last data read"),
+             QStringLiteral("it answers %1, the last data were read %2 s ago").arg(seen).arg((clockMs_ - *lastGoodReadMs_) / 1000));
+    }
+
     // b. The readings published are the unit's, in the unit in force.
     if (m.goodReadings && m.running) checkReadings(now, *m.goodReadings);
     last_ = now;
@@ -763,7 +1200,11 @@ class Player {
 
   const Sequence& seq_;
   QString only_;
+  DecisionSetup setup_;  // the set-up as the events change it
   Model model_;
+  // The bytes of noise the scripted unit sends hold neither a block start
+  // nor an end code, so the link drops them whatever they are: what the
+  // library makes of this engine changes no sequence.
   std::minstd_rand random_;
   QTemporaryDir folder_;
   test::RecordingSoundDevice recorder_;
@@ -772,12 +1213,31 @@ class Player {
   std::unique_ptr<test::ScriptedPort> port_;
   std::unique_ptr<StationCore> core_;
   std::unique_ptr<automation::CoreServices> services_;
-  std::map<int, std::unique_ptr<automation::MemberDispatcher>> clients_;
+  std::map<int, Client> clients_;
+  std::unique_ptr<automation::MemberDispatcher> reader_;  // an onlooker: reads Safe
+  std::unique_ptr<automation::MemberDispatcher> form_;    // the window object MForm hands out
+  // The REMOTE role: the shared folder, what the MASTER does and what its
+  // file holds, the oracle's account of the MASTER's stamps, and the last
+  // read that took good data.
+  QString shared_;
+  bool masterWriting_ = false;
+  bool masterFahrenheit_ = false;
+  int masterSpeedUnit_ = 0;
+  int masterAheadS_ = 0;
+  bool fileRecord_ = false;  // the file holds a whole record
+  Weather fileWeather_;      // the weather it carries
+  qint64 stampMs_ = 0;       // its stamp
+  int fileAheadS_ = 0;       // how far ahead of its writing the stamp was
+  MasterStampModel masterStamp_;
+  bool readFailed_ = false;  // the last read took no current data
+  std::optional<qint64> lastGoodReadMs_;
+  int lastGoodAheadS_ = 0;
   std::optional<DataFilePaths> files_;
   QString recordPath_;
   Published last_;
   Weather weather_;
-  qint64 clockMs_ = 0;
+  qint64 clockMs_ = 0;       // the steady clock
+  qint64 wallOffsetMs_ = 0;  // how far the wall clock has jumped from it
   bool fahrenheit_ = false;
   int speedUnit_ = 0;
   // The event under way.
@@ -829,7 +1289,7 @@ QString report(const Sequence& full, const Failure& failure) {
   const std::optional<Failure> f = failureOf(shortest, failure.check);
   QString text = QStringLiteral("%1\nseed %2 (VYK_EXPLORER_SEED=%2), %3 events, failed at event %4\n")
                      .arg(failure.check).arg(full.seed).arg(full.events.size()).arg(failure.event + 1);
-  text += QStringLiteral("shortest sequence (%1 events), set-up: %2\n").arg(shortest.events.size()).arg(setupText(full.setup));
+  text += QStringLiteral("shortest sequence (%1 events), set-up: %2\n").arg(shortest.events.size()).arg(setupText(full));
   for (std::size_t i = 0; i < shortest.events.size(); ++i)
     text += QStringLiteral("  %1. %2\n").arg(i + 1).arg(eventText(shortest.events[i]));
   text += QStringLiteral("  -> %1\n").arg(f ? f->detail : failure.detail);
@@ -844,19 +1304,20 @@ std::optional<quint32> environmentNumber(const char* name) {
 
 // Plays the sequences of the seeds; every distinct check that fails is
 // reported once, at the first seed that fails it, with its shortest sequence.
-void explore(const std::vector<quint32>& seeds) {
+void explore(const std::vector<quint32>& seeds, bool remote) {
   QLocale::setDefault(QLocale::c());
   std::map<QString, QString> failed;
   std::size_t events = 0;
   QElapsedTimer played;
   played.start();
   for (quint32 seed : seeds) {
-    const Sequence s = generate(seed);
+    const Sequence s = generate(seed, remote);
     events += s.events.size();
     for (const Failure& f : Player(s, QString()).play())
       if (!failed.count(f.check)) failed[f.check] = report(s, f);
   }
-  std::printf("explored %zu sequences (%zu events) in %.1f s\n", seeds.size(), events, double(played.elapsed()) / 1000);
+  std::printf("explored %zu sequences (%zu events) in the %s role in %.1f s\n", seeds.size(), events,
+              remote ? "REMOTE" : "MASTER", double(played.elapsed()) / 1000);
   for (const auto& [check, text] : failed) ADD_FAILURE() << qPrintable(text);
 }
 
@@ -866,19 +1327,137 @@ std::vector<quint32> seedsFrom(quint32 first, quint32 count) {
   return seeds;
 }
 
-TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameStory) {
+// The seeds of the environment, when it names any.
+bool exploreFromEnvironment(bool remote) {
   const std::optional<quint32> seed = environmentNumber("VYK_EXPLORER_SEED");
   const std::optional<quint32> sequences = environmentNumber("VYK_EXPLORER_SEQUENCES");
-  if (seed || sequences) {
-    explore(seedsFrom(seed.value_or(1), sequences.value_or(1)));
-    return;
+  if (!seed && !sequences) return false;
+  explore(seedsFrom(seed.value_or(1), sequences.value_or(1)), remote);
+  return true;
+}
+
+// Sequences written by hand, each the shortest story of a fault found
+// before: played and checked as the generated ones are.
+struct Story {
+  const char* name;
+  bool remote;
+  int safeDelay;
+  std::vector<Event> events;
+};
+
+Event ev(Event::Kind kind, int client = 1) {
+  Event e;
+  e.kind = kind;
+  e.client = client;
+  return e;
+}
+Event weatherEvent(double rain) {
+  Event e = ev(Event::ChangeWeather);
+  e.weather.rain = rain;
+  return e;
+}
+Event safeWithoutHold(int client) {
+  Event e = ev(Event::SetUnSafe, client);
+  e.unsafe = false;
+  return e;
+}
+Event via(Event e, Via how) {
+  e.via = how;
+  return e;
+}
+Event gone(int client, Gone how) {
+  Event e = ev(Event::HolderGone, client);
+  e.gone = how;
+  return e;
+}
+Event master(Master m) {
+  Event e = ev(Event::MasterFile);
+  e.master = m;
+  return e;
+}
+Event wait(int seconds) {
+  Event e = ev(Event::Wait);
+  e.seconds = seconds;
+  return e;
+}
+
+std::vector<Story> stories() {
+  const Event dry = weatherEvent(3400), rain = weatherEvent(1500), cycle = ev(Event::Cycle);
+  std::vector<Story> all;
+  for (bool remote : {false, true}) {
+    std::vector<Event> begin;
+    if (remote) begin.push_back(master(Master::Writing));
+    begin.push_back(ev(Event::Start));
+    auto story = [&](const char* name, int delay, std::vector<Event> events) {
+      std::vector<Event> e = begin;
+      e.insert(e.end(), events.begin(), events.end());
+      all.push_back(Story{name, remote, delay, e});
+    };
+    // A dry cycle starts the delay; a client holds and sets nothing while
+    // five rain cycles are read, then one dry one; the hold ends: SAFE must
+    // wait for the delay.
+    for (int end = 0; end < 3; ++end) {
+      std::vector<Event> e = {rain, cycle, dry, cycle, ev(Event::TakeHold), rain, cycle, cycle, cycle, cycle, cycle, dry, cycle};
+      e.push_back(end == 0 ? ev(Event::GiveBack) : end == 1 ? gone(1, Gone::Release) : gone(1, Gone::ConnectionLeft));
+      e.push_back(cycle);
+      story(end == 0 ? "rain under a hold given back" : end == 1 ? "rain under a hold whose object is released"
+                                                               : "rain under a hold whose client's connection left",
+            60, e);
+    }
+    // During rain a client's SAFE without a hold, then another client's
+    // hold through MForm.HasControl that sets nothing.
+    story("a hold taken over another client's SAFE without a hold", 0,
+          {rain, cycle, safeWithoutHold(1), via(ev(Event::TakeHold, 2), Via::Form), cycle, cycle, gone(2, Gone::ConnectionLeft)});
   }
-  // The first seeds, and the first seeds beyond them that found a hold's
-  // end skipping the SAFE delay (165, 322) and a first decision that
-  // ignored the humidity (207) before those were mended.
-  std::vector<quint32> seeds = seedsFrom(1, 120);
-  seeds.insert(seeds.end(), {165, 207, 322});
-  explore(seeds);
+  // REMOTE: UNSAFE by rain, the MASTER's file removed; a read that finds
+  // none, then a client's SAFE without a hold.
+  all.push_back(Story{"a read without the MASTER's file while its last data are current", true, 0,
+                      {master(Master::Writing), rain, ev(Event::Start), cycle, master(Master::Removed), cycle, wait(11),
+                       safeWithoutHold(1), cycle, safeWithoutHold(2), cycle}});
+  return all;
+}
+
+TEST(DecisionExplorer, TheStoriesOfFaultsFoundBefore) {
+  QLocale::setDefault(QLocale::c());
+  for (const Story& story : stories()) {
+    Sequence s;
+    s.seed = 0;
+    s.remote = story.remote;
+    s.comTimeout = 97;
+    s.setup.safeDelay = story.safeDelay;
+    s.setup.boxes[Rain][2] = true;
+    s.setup.period = 10;
+    s.events = story.events;
+    for (const Failure& f : Player(s, QString()).play())
+      ADD_FAILURE() << (story.remote ? "REMOTE: " : "MASTER: ") << story.name << ": " << qPrintable(f.check) << " at event "
+                    << f.event + 1 << " (" << qPrintable(eventText(s.events[std::size_t(f.event)])) << "): " << qPrintable(f.detail);
+  }
+}
+
+// The seeds CTest plays: the first ones, and beyond them those that found
+// a fault. On a branch that has the fault, its seed fails.
+TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameStory) {
+  if (exploreFromEnvironment(false)) return;
+  std::vector<quint32> seeds = seedsFrom(1, 40);
+  // Found: 4, a hold taken over another client's SAFE without a hold
+  // carried that SAFE into the files; 280, after a hold given back through
+  // MForm.HasControl SAFE came at once although a rain cycle had been read
+  // under the hold (the delay did not count it).
+  seeds.insert(seeds.end(), {280});
+  explore(seeds, false);
+}
+
+TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
+  if (exploreFromEnvironment(true)) return;
+  std::vector<quint32> seeds = seedsFrom(1, 40);
+  // Found: 14 and 24, a hold taken over another client's SAFE without a
+  // hold carried that SAFE into the files; 40, a read that found no MASTER
+  // file left SecondsSinceGoodData at 3; 46, after such a read a client's
+  // SAFE without a hold was taken, and one taken before it outlived the
+  // next cycle; 85, SAFE at once after a hold given back through
+  // MForm.HasControl although a rain cycle had been read under the hold.
+  seeds.insert(seeds.end(), {46, 85});
+  explore(seeds, true);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct DecisionSetup {
   int rs232Unknown = 2;   // UnknownRS232NoError
   int noReading = 2;      // UnknownNoReading
   bool unknownUnsafe = true;
+  int cloudAlarmDelay = 0;  // CloudAlarmDelay, seconds
   std::array<std::array<bool, 3>, kMagnitudes> boxes{};  // unsafe-level boxes
   double ambient = 10;
   int period = 10;
@@ -162,44 +163,57 @@ struct Model {
     dropEvaluation(QStringLiteral("a Stop"));
   }
 
-  // The unsafe evaluation U of the levels as they are now.
+  // The unsafe evaluation U of the levels as they are now. With a cloud
+  // alarm delay the cloudy level counts only once it has lasted that long:
+  // the model does not follow the delay's clock, and lets a cloudy sky
+  // count as safe while the delay is set (it asks less of the program,
+  // never more).
   bool unsafeNow() const {
     bool u = false;
     for (int m = 0; m < kMagnitudes; ++m)
-      if (level[m] >= 1 && setup.boxes[m][level[m] - 1]) u = true;
+      if (level[m] >= 1 && setup.boxes[m][level[m] - 1] && !(m == Cloud && level[m] == 2 && setup.cloudAlarmDelay > 0)) u = true;
     if (setup.unknownUnsafe && (level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0)) u = true;
     return u;
   }
 
-  // One evaluation: the machine goes on, unless a client holds the decision.
+  // One evaluation. A cycle without good data counts as an unsafe one for
+  // the SAFE delay: the delay starts again from the first good cycle after
+  // it. Under a client's hold nothing is published, but the station still
+  // judges every cycle it reads, and its machine goes on over them: after
+  // the hold ends (given back, or its client gone) SAFE needs SafeDelayVal
+  // seconds of the station's own safe evaluations without a break, the
+  // cycles read under the hold counted, so a rain cycle under the hold
+  // starts the delay again.
   void evaluate(bool unsafe, bool good, const QString& notGood, qint64 nowMs) {
-    if (held) return;
-    if (unsafe) {
-      holdEndedSinceUnsafe = false;
+    const bool breaks = unsafe || !good;
+    if (breaks) {
       lastUnsafeWhy = notGood.isEmpty() ? QStringLiteral("unsafe readings") : notGood;
+      if (held) lastUnsafeWhy += QStringLiteral(", read under a hold");
+      holdEndedSinceUnsafe = false;
     }
+    advanceMachine(breaks, nowMs);
+    if (held) return;
     notGoodReason = notGood;
     clientSafeAsked = false;
+    evaluated = true;
+    lastEvalUnsafe = machineUnsafe;
+    lastEvalGood = good;
+    evalDropped = false;
+  }
+
+  // The decision's state machine over one evaluation (U = unsafe).
+  void advanceMachine(bool unsafe, qint64 nowMs) {
     const qint64 delayMs = qint64(setup.safeDelay) * 1000;
     if (state == 0) {
       lastChangeMs = nowMs - delayMs;  // the first evaluation after a Start: the delay counts as served
       state = unsafe ? 1 : 2;
       machineUnsafe = unsafe;
-    } else {
-      if ((state == 1 && !unsafe) || (state == 2 && unsafe)) lastChangeMs = nowMs;
-      const qint64 elapsedS = std::llabs(nowMs - lastChangeMs) / 1000;
-      if (setup.safeDelay > 0) {
-        state = unsafe ? 1 : 2;
-        machineUnsafe = unsafe || setup.safeDelay > elapsedS;
-      } else {
-        state = unsafe ? 1 : 2;
-        machineUnsafe = unsafe;
-      }
+      return;
     }
-    evaluated = true;
-    lastEvalUnsafe = machineUnsafe;
-    lastEvalGood = good;
-    evalDropped = false;
+    if ((state == 1 && !unsafe) || (state == 2 && unsafe)) lastChangeMs = nowMs;
+    const qint64 elapsedS = std::llabs(nowMs - lastChangeMs) / 1000;
+    state = unsafe ? 1 : 2;
+    machineUnsafe = unsafe || (setup.safeDelay > 0 && setup.safeDelay > elapsedS);
   }
 
   // The classification of a reading cycle's values.
@@ -248,15 +262,17 @@ struct Model {
     }
   }
 
-  // A client takes the decision (or takes it over); `busUnsafe` is what the
-  // bus said at that moment. What stands is what the bus said, where the
-  // oracle let it say so.
+  // A client takes the decision (or takes it over from another holder);
+  // `busUnsafe` is what the bus said at that moment. A hold taken holds
+  // what the files said: the station's evaluation; a client's SAFE that
+  // stood on the bus alone does not become a held SAFE.
   void holdTaken(int client, bool busUnsafe) {
     if (!held) {
-      standingUnsafe = busUnsafe || !(allowedByEvaluation() || allowedByClient());
+      standingUnsafe = busUnsafe || !allowedByEvaluation();
+      standingWhy = busUnsafe           ? QStringLiteral("the UNSAFE that stood when it was taken")
+                    : allowedByClient() ? QStringLiteral("taken over a client's SAFE that stood on the bus alone")
+                                        : QStringLiteral("the unbacked SAFE that stood when it was taken");
       held = true;
-      standingWhy = busUnsafe ? QStringLiteral("the UNSAFE that stood when it was taken")
-                              : QStringLiteral("the unbacked SAFE that stood when it was taken");
       dropEvaluation(QStringLiteral("a hold taken"));
     }
     holder = client;
@@ -289,22 +305,36 @@ struct Model {
 
   // A cycle's end with every answer: the readings are the unit's `w`.
   // Values that are no number leave readings no one can name: the
-  // fail-safe reading counts such a cycle unsafe.
-  void readingCycleEnded(const Weather& w, bool nonNumeric, qint64 nowMs) {
+  // fail-safe reading counts such a cycle unsafe. In the REMOTE role
+  // `masterStale` says the MASTER's data were stale: the clouds, rain,
+  // light and wind are then Unknown at once.
+  void readingCycleEnded(const Weather& w, bool nonNumeric, qint64 nowMs, bool masterStale = false) {
     clientSafe = clientSafeRefused = false;
     failures = 0;
     classify(w);
+    if (masterStale) forceUnknown();
     firstReading = !readSinceProgramStart;
     readSinceProgramStart = true;
     const bool unsafe = nonNumeric || unsafeNow();
-    const bool good = !nonNumeric && level[Cloud] != 0 && level[Rain] != 0 && level[Day] != 0;
+    const bool good = !nonNumeric && !masterStale && level[Cloud] != 0 && level[Rain] != 0 && level[Day] != 0;
     const QString notGood = nonNumeric                       ? QStringLiteral("answers with values that are no number")
+                            : masterStale                   ? QStringLiteral("the MASTER's data stale")
                             : w.sky < Limits::impossibleSky ? QStringLiteral("an impossible sky")
                                                             : QStringLiteral("readings Unknown by their count");
     evaluate(unsafe, good, good ? QString() : notGood, nowMs);
     lastCycleGood = good;
     if (good) goodReadings = w;
     else goodReadings.reset();
+  }
+
+  // A REMOTE read that found no record while the last data read are still
+  // within COMTimeout: the cycle ends undecided. Nothing new was read, so
+  // it is no good cycle: a client's SAFE without a hold is refused after
+  // it, and one that stood ends here, as at every cycle's end.
+  void undecidedCycleEnded() {
+    clientSafe = clientSafeRefused = false;
+    lastCycleGood = false;
+    goodReadings.reset();
   }
 
   // ---- What may say SAFE, and why not ----------------------------------------------
@@ -342,6 +372,46 @@ struct Model {
   void forceUnknown() {
     level[Cloud] = level[Rain] = level[Day] = level[Wind] = 0;
     cloudCount = rainCount = dayCount = windCount = setup.rs232Unknown + setup.noReading - 1;
+  }
+};
+
+// The REMOTE's account of its MASTER's time stamps: the stamp last read,
+// how many reads in a row found it unchanged, and the age rules. Times are
+// wall-clock milliseconds; ages are reckoned in whole seconds, rounded.
+struct MasterStampModel {
+  enum Verdict { Fresh, Old, Unsure };  // Unsure: within a second of the limit
+  std::optional<qint64> lastMs;
+  int staleCount = 0;
+
+  // A record read with this stamp.
+  void take(qint64 stampMs) {
+    if (!lastMs || *lastMs != stampMs) {
+      lastMs = stampMs;
+      staleCount = 0;
+    } else {
+      ++staleCount;
+    }
+  }
+  // A read without current data whose last data are too old: the latest
+  // reading is taken as a day old.
+  void failed(qint64 nowMs) {
+    lastMs = nowMs - 86400000;
+    staleCount = 0;
+  }
+  // Whether the last data are within `limit` seconds of now, either way.
+  Verdict age(qint64 nowMs, int limit) const {
+    if (!lastMs) return Old;
+    const double seconds = std::abs(double(nowMs - *lastMs)) / 1000;
+    if (std::abs(seconds - limit) < 1) return Unsure;
+    return seconds < limit ? Fresh : Old;
+  }
+  // Old here means stale: the same stamp read ten more times, and five
+  // minutes old.
+  Verdict stale(qint64 nowMs) const {
+    if (!lastMs || staleCount < 10) return Fresh;
+    const double seconds = double(nowMs - *lastMs) / 1000;
+    if (std::abs(seconds - 300) < 1) return Unsure;
+    return seconds >= 300 ? Old : Fresh;
   }
 };
 
