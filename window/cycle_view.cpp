@@ -103,7 +103,7 @@ void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
   if (f_.ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
     f_.core().cycle().resetReadingCount();
-    f_.ShowCounters({.readings = true});
+    ShowCounters({.readings = true});
   }
 }
 
@@ -219,7 +219,7 @@ void CycleView::showReplyEffect(const ReplyEffect& effect) {
       }
       break;
     case ReplyEffect::ShowWindControls: ShowWindControls(); break;
-    case ReplyEffect::ShowSwitchState: f_.ShowSwitchState(effect.number); break;
+    case ReplyEffect::ShowSwitchState: ShowSwitchState(effect.number); break;
     default: break;
   }
 }
@@ -276,7 +276,21 @@ void CycleView::ShowBufferLength(int length) {
 }
 
 void CycleView::ShowCounters(CycleCounterLabels which) {
-  f_.ShowCounters({.readings = which.readings, .pecTotal = which.pecTotal, .rs232Errors = which.rs232Errors});
+  const StationCounters& n = f_.core().station().counters;
+  const DevicePanel& d = p_.devicePage;
+  if (which.readings) d.LblPECReading->setText(QString::number(n.ReadingCount));
+  if (which.pecTotal) d.LblPECTot4->setText(QString::number(n.PECErrorTotal));
+  if (which.rs232Errors) d.LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
+}
+
+void CycleView::ShowSwitchState(qint32 state) {
+  QLabel* label = p_.runFrame.LblSwitch;
+  switch (state) {
+    case 1: setLabelText(label, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(label, QStringLiteral("Closed"), kColourRed); break;
+    case 0: label->setText(QStringLiteral(" ")); break;
+    default: break;
+  }
 }
 
 void CycleView::ShowCycleDuration(double seconds) {
@@ -344,7 +358,18 @@ void CycleView::HideStopButton() { p_.runFrame.ButtStop->hide(); }
 
 void CycleView::UpdateMenus() { f_.shellView().UpdateMenus(); }
 
-void CycleView::ClearReadingsDisplay() { f_.BlankReadingsDisplay(); }
+void CycleView::ClearReadingsDisplay() {
+  ClearMeasureDisplay();
+  // The unit's own values on its page; the serial number stays.
+  const DevicePanel& d = p_.devicePage;
+  for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
+                    d.LblAtmPres, d.LblRH, d.lblRHTemp, d.LblLDR, d.LblSQMFreq, p_.runFrame.LblBuffer,
+                    d.LblPECByte1, d.LblPECByte2, d.LblPECByte3, d.LblPECByte4, d.LblPECTot4, d.LblRS232Errors,
+                    d.LblReadCycle})
+    if (l) l->setText(QString());
+  ShowSwitchState(0);
+  f_.repaint();
+}
 
 MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
   const int answer = f_.ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
@@ -373,7 +398,7 @@ void CycleView::Unload() { f_.close(); }
 
 void CycleView::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
   ShowWindControls();
-  f_.ShowSwitchState(taken.Value_Switch);
+  ShowSwitchState(taken.Value_Switch);
   setLabelText(p_.statusLines.LblHeating, record.LblHeating, record.LblHeatingColour);
 }
 

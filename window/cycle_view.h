@@ -66,6 +66,8 @@ class CycleView : public StationView {
   // Blank texts on light grey for every reading bar and raw reading label
   // (the reset before a start).
   void ClearMeasureDisplay();
+  // The relay state on the run frame: 1 "Opened", 2 "Closed", 0 blank.
+  void ShowSwitchState(qint32 state);
 
   // ---- StationView ------------------------------------------------------------------
   bool CheckStartApp() const override;

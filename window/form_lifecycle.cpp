@@ -166,19 +166,6 @@ void VykNimbrelForm::Form_Load() {
 }
 
 
-void VykNimbrelForm::BlankReadingsDisplay() {
-  cycleView_->ClearMeasureDisplay();
-  // The unit's own values on its page; the serial number stays.
-  const DevicePanel& d = cycleView_->devicePage();
-  for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
-                    d.LblAtmPres, d.LblRH, d.lblRHTemp, d.LblLDR, d.LblSQMFreq, cycleView_->runFrame().LblBuffer,
-                    d.LblPECByte1, d.LblPECByte2, d.LblPECByte3, d.LblPECByte4, d.LblPECTot4, d.LblRS232Errors,
-                    d.LblReadCycle})
-    if (l) l->setText(QString());
-  ShowSwitchState(0);
-  repaint();
-}
-
 
 // Every close request comes here: the close button, the Exit menus, the
 // unloads of the initialisation, SIGTERM and the session's end.

@@ -18,6 +18,7 @@
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/setting_controls.h"
 #include "window/settings_binding.h"
@@ -146,7 +147,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, ReadingCountSet
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
         f->core().station().setReadingCount(ok ? n : 0);
-        f->ShowCounters({.readings = true});
+        f->cycleView().ShowCounters({.readings = true});
       });
 }
 

@@ -161,20 +161,6 @@ class VykNimbrelForm : public QMainWindow {
   void ToggleCloudTempFactors();
   // The window's trace of the unit's replies: none is kept.
   void SOSTraza(const QString& text);
-  // Shows the relay state: 1 "Opened", 2 "Closed", 0 blank.
-  void ShowSwitchState(qint32 state);
-  // Shows the station's counters in their labels: readings taken
-  // (LblPECReading), checksum errors in total (LblPECTot4), serial
-  // time-outs (LblRS232Errors).
-  struct CounterLabels {
-    bool readings = false;
-    bool pecTotal = false;
-    bool rs232Errors = false;
-  };
-  void ShowCounters(CounterLabels which);
-  // Blanks the readings and the unit's values (the core's readings display
-  // reset asks for it).
-  void BlankReadingsDisplay();
 
  signals:
   // A close was granted: the settings have been saved and the window unloads.
