@@ -224,36 +224,15 @@ void CycleView::showReplyEffect(const ReplyEffect& effect) {
   }
 }
 
+// Each view shows or hides its own wind controls; the device page's notice
+// stands in for the wind readings without an anemometer.
 void CycleView::ShowWindControls() {
   VykNimbrelForm& f = f_;
   const bool wind = f.core().station().unit.IsWindPresent;
-  auto setShown = [](QWidget* w, bool shown) {
-    if (w) w->setVisible(shown);
-  };
-  LimitsPanel& limits = f.settingsPanel().limits();
-  SetupGraphPanel& setupGraph = f.graphsView().setupGraph();
-  SetupDevicePanel& setupDevice = f.settingsPanel().setupDevice();
-  for (int i = 0; i < 3; ++i) {
-    setShown(limits.ColorWind[i], wind);
-    setShown(limits.WindLimit[i], wind);
-    setShown(f.settingsPanel().unsafe().CheckWind[i], wind);
-    setShown(f.safetyView().setupAlarm().AlarmWind[i], wind);
-    setShown(limits.Label2[14 + i], wind);
-    setShown(setupGraph.Label7[34 + i], wind);
-    setShown(limits.Shape7[9 + i], wind);
-    setShown(limits.Label16[i], !wind);
-  }
-  setShown(f.graphsView().graphs().GraphWind, wind);
-  setShown(setupGraph.GraphWindGenerate, wind);
-  // The image option exists only while the image library is in use.
-  setShown(setupGraph.GraphWindImage, wind && f.program().FreeImageAvailable);
-  for (QLabel* l : setupGraph.GraphColorWind) setShown(l, wind);
-  setShown(p_.devicePage.Label17, !wind);
-  // The role is the settings model's, whoever chose it.
-  const bool average = f.settingsModel().flag(Setting::NBRole_0) && wind;
-  setShown(setupDevice.CalcWindAvg, average);
-  setShown(setupDevice.Label13, average);
-  setShown(setupDevice.Label8[36], average);
+  f.settingsPanel().showWindControls(wind);
+  f.safetyView().showWindControls(wind);
+  f.graphsView().showWindControls(wind, f.program().FreeImageAvailable);
+  if (p_.devicePage.Label17) p_.devicePage.Label17->setVisible(!wind);
 }
 
 // ---- Lamps, counters, status ------------------------------------------------------

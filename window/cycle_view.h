@@ -60,8 +60,8 @@ class CycleView : public StationView {
   void Label8_MouseDown(int index, int button, int shift, float x, float y);
 
   // ---- Displays -------------------------------------------------------------------
-  // The wind thresholds, boxes, graph and averaging shown only with an
-  // anemometer.
+  // The wind controls shown only with an anemometer: each view shows or
+  // hides its own, this one the device page's notice.
   void ShowWindControls();
   // Blank texts on light grey for every reading bar and raw reading label
   // (the reset before a start).

@@ -152,6 +152,17 @@ void GraphsView::showGraph(GraphKind kind) {
   if (GraphPicture* picture = graphPicture(kind)) picture->update();
 }
 
+void GraphsView::showWindControls(bool wind, bool imageLibrary) {
+  auto setShown = [](QWidget* w, bool shown) {
+    if (w) w->setVisible(shown);
+  };
+  for (int i = 0; i < 3; ++i) setShown(setupGraph_.Label7[34 + i], wind);
+  setShown(graphs_.GraphWind, wind);
+  setShown(setupGraph_.GraphWindGenerate, wind);
+  setShown(setupGraph_.GraphWindImage, wind && imageLibrary);
+  for (QLabel* l : setupGraph_.GraphColorWind) setShown(l, wind);
+}
+
 // ---------------------------------------------------------- the panel
 
 // The image box's state is the model's (cleared there for a graph switched

@@ -76,6 +76,10 @@ class GraphsView : public QObject {
   // The span a full graph covers, shown beside the timing entries, which
   // show what the graphs took.
   void UpdateGraphSpan();
+  // The wind graph, its settings and the wind thresholds' speed unit shown
+  // with an anemometer only; its image option only while the image library
+  // is in use (`imageLibrary`).
+  void showWindControls(bool wind, bool imageLibrary);
 
   // Handlers of the graph settings panel. An on/off box shows or hides its
   // graph and enables its image box as the model holds the box; the model

@@ -158,6 +158,26 @@ void SettingsPanelView::SetSettingsEnabled(bool enable) {
   applyControlChanges(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
 }
 
+void SettingsPanelView::showWindControls(bool wind) {
+  auto setShown = [](QWidget* w, bool shown) {
+    if (w) w->setVisible(shown);
+  };
+  LimitsPanel& limits = p_.limits;
+  for (int i = 0; i < 3; ++i) {
+    setShown(limits.ColorWind[i], wind);
+    setShown(limits.WindLimit[i], wind);
+    setShown(p_.unsafe.CheckWind[i], wind);
+    setShown(limits.Label2[14 + i], wind);
+    setShown(limits.Shape7[9 + i], wind);
+    setShown(limits.Label16[i], !wind);
+  }
+  // The role is the settings model's, whoever chose it.
+  const bool average = model_.flag(Setting::NBRole_0) && wind;
+  setShown(p_.setupDevice.CalcWindAvg, average);
+  setShown(p_.setupDevice.Label13, average);
+  setShown(p_.setupDevice.Label8[36], average);
+}
+
 // ---- Folder buttons ----------------------------------------------------------
 
 void SettingsPanelView::ButtNetPath_Click() {

@@ -91,6 +91,10 @@ class SettingsPanelView : public QObject {
   // Locks (false) the settings that must not change while the device runs,
   // unlocks (true) them after a stop.
   void SetSettingsEnabled(bool enable);
+  // The wind rows of the "Limits" and "Unsafe" pages shown with an
+  // anemometer (`wind`), the notices in their place without one; the wind
+  // averaging field of a MASTER with an anemometer.
+  void showWindControls(bool wind);
 
   // The unit options: the unit captions show the unit selected (the station
   // core converts the values held in the old unit).
