@@ -54,9 +54,6 @@ CycleView::CycleView(VykNimbrelForm& form, Panels panels) : f_(form), p_(panels)
 
 void CycleView::connectControls() {
   StationCore& core = f_.core();
-  StationOutputs& outputs = core.outputs();
-  outputs.setColumns(&f_.program().DataFileColumns);
-  // The status codes of the outputs go to the outputs view (OutputsView).
   connectHandlers();
   core.setView(this);
   // Every writer of the status lines writes through the core, which keeps

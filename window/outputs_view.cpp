@@ -33,6 +33,7 @@ OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
 // ---------------------------------------------------------------- controls
 
 void OutputsView::connectControls() {
+  outputs_.setColumns(side_.columns);
   outputs_.setStatusReporter([this](const QString& code) {
     AddStatusCode(code);
     if (statusLines_.StatusBar) statusLines_.StatusBar->update();

@@ -46,8 +46,8 @@ class OutputsView : public QObject {
               SettingsModel& settings, QWidget& window, WindowSide side, QObject* parent = nullptr);
   ~OutputsView() override;
 
-  // Takes the outputs module's status codes and connects the record
-  // controls and the settings (once).
+  // Gives the outputs module the record file's columns, takes its status
+  // codes, and connects the record controls and the settings (once).
   void connectControls();
 
   // The "Setup" / "Network" page.
