@@ -12,17 +12,25 @@
 // writes its codes on the status lines.
 
 #include <QString>
+#include <functional>
 
 #include "station/station_view.h"
 
 class QLabel;
+class QWidget;
 
 namespace vyk {
 
 class DevicePanel;
+class GraphsView;
+class OutputsView;
 class RunFrame;
+class SafetyView;
+class SettingsModel;
+class SettingsPanelView;
+class ShellView;
+class StationCore;
 class StatusLines;
-class VykNimbrelForm;
 
 class CycleView : public StationView {
  public:
@@ -33,11 +41,33 @@ class CycleView : public StationView {
     DevicePanel& devicePage;
   };
 
-  // The view is made with its panels, with the window's other views, before
-  // the settings are bound to the controls; it connects the controls and
-  // becomes the core's view once the window's other parts are in place
+  // What the view needs of the window: the other views, each of which shows
+  // and hides its own panels, and the window's own calls. Every function
+  // must be set.
+  struct Host {
+    SettingsPanelView& settingsPanel;
+    SafetyView& safety;
+    OutputsView& outputs;
+    GraphsView& graphs;
+    ShellView& shell;
+    // The window: it parents and centres the correction dialog, gives the
+    // locale, is repainted and closed.
+    QWidget& window;
+    // The program's message box over the window; the answer.
+    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    // Shows or hides the sky correction's factors (and stores the switch).
+    std::function<void(bool show)> cloudTempSet;
+    // The first-run dialog on the port, run until it closes.
+    std::function<void(platform::SerialPort& port)> runFirstRunDialog;
+    // The graph image library is in use.
+    std::function<bool()> imageLibraryInUse;
+  };
+
+  // The view is made with its panels, after the window's other views and
+  // before the settings are bound to the controls; it connects the controls
+  // and becomes the core's view once the window's other parts are in place
   // (connectControls).
-  CycleView(VykNimbrelForm& form, Panels panels);
+  CycleView(Panels panels, StationCore& core, SettingsModel& settings, Host host);
   // The core runs headless again.
   ~CycleView() override;
   CycleView(const CycleView&) = delete;
@@ -106,8 +136,10 @@ class CycleView : public StationView {
   void renderRawReadings(const MeasureView& view);
   void renderReadingBars(const MeasureView& view);
 
-  VykNimbrelForm& f_;
   Panels p_;
+  StationCore& core_;
+  SettingsModel& settings_;
+  Host host_;
 };
 
 }  // namespace vyk

@@ -30,6 +30,8 @@
 #include "settings/settings_tables.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
+#include "dialogs/vyk_initial_form.h"
+#include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 
@@ -65,7 +67,6 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
   // controls; the views connect to the controls in the order below, which is
   // the order their handlers run in.
   const Panels panels = buildControls();
-  cycleView_ = std::make_unique<CycleView>(*this, CycleView::Panels{*panels.runFrame, *panels.statusLines, *panels.devicePage});
   buildSettingsPanel(panels);
   buildOutputViews(panels);
   buildSafetyView(panels);
@@ -74,16 +75,39 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
                        .runFrame = panels.runFrame, .statusLines = panels.statusLines, .SSTab1 = panels.SSTab1,
                        .SSTab3 = panels.SSTab3, .setupDevice = panels.setupDevice, .setupGraph = panels.setupGraph,
                        .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
-      ShellView::WindowCalls{
+      ShellView::Host{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
           .showMessageBox = [this](const QString& text, int style, const QString& title) {
             return ShowMessageBox(text, style, title);
           },
           .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
+  buildCycleView(panels);
   bindSettings();
   safetyView_->connectSettings(*settings_);
   connectOutputViews();
   cycleView_->connectControls();
+}
+
+void VykNimbrelForm::buildCycleView(const Panels& panels) {
+  cycleView_ = std::make_unique<CycleView>(
+      CycleView::Panels{*panels.runFrame, *panels.statusLines, *panels.devicePage}, *core_, *settings_,
+      CycleView::Host{
+          .settingsPanel = *settingsPanel_,
+          .safety = *safetyView_,
+          .outputs = *outputsView_,
+          .graphs = *graphsView_,
+          .shell = *shell_,
+          .window = *this,
+          .showMessageBox = [this](const QString& text, int style, const QString& title) {
+            return ShowMessageBox(text, style, title);
+          },
+          .cloudTempSet = [this](bool show) { CloudTempSet(show); },
+          .runFirstRunDialog =
+              [this](platform::SerialPort& port) {
+                VykInitialForm dialog(initialFormHost(*this), port);
+                dialog.exec();
+              },
+          .imageLibraryInUse = [this] { return program_.FreeImageAvailable; }});
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -270,7 +294,6 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
   return vyk::ShowMessageBox(this, text, style, title, &exchange_.VykMsgReply);
 }
 
-void VykNimbrelForm::SOSTraza(const QString&) {}
 
 
 }  // namespace vyk

@@ -18,9 +18,9 @@ namespace vyk {
 // ---- Controls --------------------------------------------------------------
 
 void VykNimbrelForm::buildSafetyView(const Panels& panels) {
-  SafetyView::Host view;
-  view.status = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
-  view.openSoundChooser = [this](TaggedCheckBox* box) {
+  SafetyView::Host host;
+  host.status = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
+  host.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
     QPointer<VykSoundForm> chooser = new VykSoundForm(soundChooserHost(*this), core_->alarms().player());
@@ -32,7 +32,7 @@ void VykNimbrelForm::buildSafetyView(const Panels& panels) {
     delete chooser.data();
   };
   safetyView_ = std::make_unique<SafetyView>(*panels.runFrame, *panels.unsafe, *panels.setupAlarm, core_->alarms(),
-                                             std::move(view));
+                                             std::move(host));
 }
 
 }  // namespace vyk

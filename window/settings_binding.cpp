@@ -164,8 +164,8 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, T& variable) {
 }  // namespace
 
 // Every row's target to the row's control.
-SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, WindowCalls calls)
-    : form_(form), model_(model), calls_(std::move(calls)) {
+SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Host host)
+    : form_(form), model_(model), host_(std::move(host)) {
   targets_ = std::make_unique<SettingsTargetRegistry>();
   // The condition of the position keys: written only while the window is
   // neither minimised nor maximised.
@@ -282,8 +282,8 @@ const QStringList& SettingsBinding::loadProblems() const {
 
 void SettingsBinding::finishSettingsLoad() {
   load_->finish();
-  if (!load_->problems().isEmpty() && calls_.showStatus)
-    calls_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
+  if (!load_->problems().isEmpty() && host_.showStatus)
+    host_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
 }
 
 SettingsLoad::Hooks SettingsBinding::loadHooks() {
@@ -331,7 +331,7 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
       if (!box->Tag.isEmpty()) form_.safetyView().SetAlarmIcons(box, true);
   };
   h.imagesOff = [this] {
-    if (calls_.applyFreeImageOff) calls_.applyFreeImageOff();
+    if (host_.applyFreeImageOff) host_.applyFreeImageOff();
   };
   return h;
 }

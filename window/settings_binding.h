@@ -36,8 +36,8 @@ class VykNimbrelForm;
 
 class SettingsBinding {
  public:
-  // What the binding asks of the window beyond its controls.
-  struct WindowCalls {
+  // What the binding needs of the window beyond its controls.
+  struct Host {
     // The first status line.
     std::function<void(const QString& text, qint32 colour)> showStatus;
     // Hides the image options when the image library is missing.
@@ -46,7 +46,7 @@ class SettingsBinding {
 
   // Binds every row to its control on `form` (whose controls exist) and
   // takes into `model` what the controls show.
-  SettingsBinding(VykNimbrelForm& form, SettingsModel& model, WindowCalls calls);
+  SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Host host);
   ~SettingsBinding();
   SettingsBinding(const SettingsBinding&) = delete;
   SettingsBinding& operator=(const SettingsBinding&) = delete;
@@ -103,7 +103,7 @@ class SettingsBinding {
 
   VykNimbrelForm& form_;
   SettingsModel& model_;
-  WindowCalls calls_;
+  Host host_;
   std::unique_ptr<SettingsLoad> load_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   QHash<QPair<const QObject*, int>, Setting> controlPlaces_;  // see settingPlaceOf()

@@ -59,13 +59,13 @@ class RecordFileNameValidator : public QValidator {
 }  // namespace
 
 SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
-                                     const bool& loadingSettings, WindowCalls calls)
+                                     const bool& loadingSettings, Host host)
     : window_(window),
       p_(panels),
       station_(station),
       model_(model),
       loadingSettings_(loadingSettings),
-      calls_(std::move(calls)) {}
+      host_(std::move(host)) {}
 
 SettingsPanelView::~SettingsPanelView() = default;
 
@@ -109,6 +109,9 @@ void SettingsPanelView::connectPanels(SettingsBinding& binding) {
   for (const auto& [edit, lastGood] : plainNames)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
   p_.setupNetwork.FileName->setValidator(new RecordFileNameValidator(p_.setupNetwork.FileName));
+  // The design's speed unit after the wind thresholds; the settings load
+  // moves it.
+  for (int k = 34; k <= 36; ++k) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[3]->text());
 
 }
 
@@ -168,6 +171,7 @@ void SettingsPanelView::showWindControls(bool wind) {
     setShown(limits.WindLimit[i], wind);
     setShown(p_.unsafe.CheckWind[i], wind);
     setShown(limits.Label2[14 + i], wind);
+    setShown(p_.setupGraph.Label7[34 + i], wind);
     setShown(limits.Shape7[9 + i], wind);
     setShown(limits.Label16[i], !wind);
   }
@@ -213,7 +217,7 @@ void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
     return;
   }
   edit->setText(lastGood);
-  calls_.showMessageBox(*refusal, kStyleOk, QString());
+  host_.showMessageBox(*refusal, kStyleOk, QString());
 }
 
 // ---- Thresholds ----------------------------------------------------------------
@@ -241,7 +245,7 @@ void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool&
   // The model holds what the fields and the level labels show.
   const auto message = thresholdRuleMessage(model_, array, index, (*fields)[index]->Separators());
   if (!message) return;
-  calls_.showMessageBox(*message, kStyleOk, QString());
+  host_.showMessageBox(*message, kStyleOk, QString());
   cancel = true;
 }
 
@@ -296,7 +300,7 @@ void SettingsPanelView::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& box
       {&p_.limits.ColorWind, GraphKind::Wind},   {&p_.limits.ColorDay, GraphKind::Day},
       {&p_.limits.ColorHumidity, GraphKind::Humidity}, {&p_.limits.ColorPressure, GraphKind::Pressure}};
   for (const auto& [levelLabels, kind] : graphs)
-    if (&labels == levelLabels && calls_.updateGraph) calls_.updateGraph(kind);
+    if (&labels == levelLabels && host_.updateGraph) host_.updateGraph(kind);
 }
 
 void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {

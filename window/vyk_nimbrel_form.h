@@ -159,8 +159,6 @@ class VykNimbrelForm : public QMainWindow {
   void CloudTempSet(bool show);
   // Switches the sky correction and shows or hides its factors.
   void ToggleCloudTempFactors();
-  // The window's trace of the unit's replies: none is kept.
-  void SOSTraza(const QString& text);
 
  signals:
   // A close was granted: the settings have been saved and the window unloads.
@@ -194,6 +192,7 @@ class VykNimbrelForm : public QMainWindow {
   // safety view connects its controls at once, the settings pages', the
   // outputs' and the graphs' views after the binding.
   void buildSafetyView(const Panels& panels);
+  void buildCycleView(const Panels& panels);
   void buildSettingsPanel(const Panels& panels);
   void buildOutputViews(const Panels& panels);
   // Makes the settings model's binding to the controls and connects the
