@@ -259,6 +259,8 @@ void CycleView::ShowCounters(CycleCounterLabels which) {
   if (which.rs232Errors) d.LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
 }
 
+void CycleView::placeComPortWarning() { p_.runFrame.WarningCOMPort->move(86, 0); }
+
 void CycleView::ShowSwitchState(qint32 state) {
   QLabel* label = p_.runFrame.LblSwitch;
   switch (state) {

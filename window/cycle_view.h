@@ -9,7 +9,9 @@
 //
 // The view owns the run frame, the status lines and the "Device" page. The
 // safety view shows the decision on the run frame, and the outputs view
-// writes its codes on the status lines.
+// writes its codes on the status lines. What the core shows on another
+// view's page the view asks of that view (the wind controls, the record
+// options, the role pair, the reload button, the main pages).
 
 #include <QString>
 #include <functional>
@@ -96,6 +98,9 @@ class CycleView : public StationView {
   // Blank texts on light grey for every reading bar and raw reading label
   // (the reset before a start).
   void ClearMeasureDisplay();
+  // The notice of the port check in its place on the run frame (a step of
+  // the settings load).
+  void placeComPortWarning();
   // The relay state on the run frame: 1 "Opened", 2 "Closed", 0 blank.
   void ShowSwitchState(qint32 state);
 

@@ -126,9 +126,7 @@ void VykNimbrelForm::Form_Load() {
   // The settings load runs its steps in order; the window does its own part
   // between them.
   SettingsLoad::Hooks hooks = settingsBinding().loadHooks();
-  hooks.afterFreeImage = [this] {
-    cycleView_->runFrame().WarningCOMPort->move(86, 0);
-  };
+  hooks.afterFreeImage = [this] { cycleView_->placeComPortWarning(); };
   hooks.afterStatsUniverse = [this, &settings] {
     MyDocumentsPath_ = platform::documentsFolder();
     settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath_);
@@ -156,7 +154,7 @@ void VykNimbrelForm::Form_Load() {
     move(keepOnScreen(pos(), size, screens));
   };
   hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(Setting::CloudTempFactor)); };
-  hooks.afterPort = [this] { settingsPanel_->setupDevice().Label3[3]->setText(device_.RS232Settings); };
+  hooks.afterPort = [this] { settingsPanel_->showLineSettings(device_.RS232Settings); };
   hooks.afterCommFile = [this] {
     TaggedCheckBox* box = safetyView_->setupAlarm().AlarmCom;
     if (!box->Tag.isEmpty()) safetyView_->SetAlarmIcons(box, true);
@@ -170,7 +168,7 @@ void VykNimbrelForm::Form_Load() {
   // keeps its clear state until the run-at-log-on value is looked up here.
   hooks.beforeAutoStart = [this] {
     if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName()))
-      settingsPanel_->setupDevice().CheckStartApp->setCheckState(Qt::Checked);
+      settingsPanel_->tickStartAtLogon();
   };
   hooks.afterSqm = [this, step] {
     VykNimbrelBas::WindowUp();

@@ -21,6 +21,7 @@
 #include "controls/browse_for_folder.h"
 #include "dialogs/vyk_color.h"
 #include "dialogs/vyk_elect_const.h"
+#include "measure/conversions.h"
 #include "outputs/output_format.h"
 #include "platform/modal_dialog.h"
 #include "base/helpers.h"
@@ -160,6 +161,21 @@ void SettingsPanelView::ShowNetPathForRole() {
 void SettingsPanelView::SetSettingsEnabled(bool enable) {
   applyControlChanges(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
 }
+
+void SettingsPanelView::showCloudTempFactors(bool show) {
+  const CloudTempSetView v = CloudTempSet(show);
+  SetupDevicePanel& page = p_.setupDevice;
+  VykGetNumber* factors[] = {page.CloudTempK1, page.CloudTempK2, page.CloudTempK3, page.CloudTempK4, page.CloudTempK5, page.CloudTempK6, page.CloudTempK7};
+  for (int k = 0; k < 7; ++k) {
+    if (factors[k]) factors[k]->setVisible(v.factorsVisible);
+    if (QLabel* caption = page.Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
+  }
+  if (page.Label8[24]) page.Label8[24]->setText(v.factorsCaption);
+}
+
+void SettingsPanelView::showLineSettings(const QString& settings) { p_.setupDevice.Label3[3]->setText(settings); }
+
+void SettingsPanelView::tickStartAtLogon() { p_.setupDevice.CheckStartApp->setCheckState(Qt::Checked); }
 
 void SettingsPanelView::showWindControls(bool wind) {
   auto setShown = [](QWidget* w, bool shown) {

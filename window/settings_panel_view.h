@@ -88,6 +88,14 @@ class SettingsPanelView : public QObject {
   void NBRole_Click(int index);
   // LblNetPath shows the network data folder of the selected role.
   void ShowNetPathForRole();
+  // The sky correction's factors and their captions shown (true) or hidden,
+  // and the caption of their heading.
+  void showCloudTempFactors(bool show);
+  // The port's line settings beside the port list.
+  void showLineSettings(const QString& settings);
+  // Ticks the start-at-log-on box (the run-at-log-on entry exists).
+  void tickStartAtLogon();
+
   // Locks (false) the settings that must not change while the device runs,
   // unlocks (true) them after a stop.
   void SetSettingsEnabled(bool enable);
