@@ -13,6 +13,14 @@
 #include "window/cycle_view.h"
 #include "window/setting_controls.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/program_state.h"
+#include "window/safety_view.h"
+#include "window/settings_panel_view.h"
+#include "window/shell_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk::automation {

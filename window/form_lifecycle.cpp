@@ -18,8 +18,19 @@
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
 #include "platform/serial_port.h"
+#include "station/station_core.h"
+#include "window/alarm_sound_device.h"
 #include "window/cycle_view.h"
+#include "window/form_automation.h"
 #include "window/form_tray.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/program_state.h"
+#include "window/safety_view.h"
+#include "window/settings_binding.h"
+#include "window/settings_panel_view.h"
+#include "window/shell_view.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
@@ -60,7 +71,12 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : VykNimbrelForm(std::make_uniqu
 VykNimbrelForm::VykNimbrelForm(ProgramState& program, QWidget* parent) : VykNimbrelForm(nullptr, &program, parent) {}
 
 VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* program, QWidget* parent)
-    : QMainWindow(parent), ownProgram_(std::move(own)), program_(program ? *program : *ownProgram_) {
+    : QMainWindow(parent),
+      ownProgram_(std::move(own)),
+      program_(program ? *program : *ownProgram_),
+      settings_(std::make_unique<SettingsModel>()),
+      core_(std::make_unique<StationCore>(*settings_, sharedAlarmPlayer())),
+      automation_(automation::makeFormAutomation(*this)) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
   // Every view is made with its panels before the settings are bound to the
@@ -239,7 +255,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   hooks.stopTimers = [this] {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
-  hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AskWindow); };
+  hooks.saveSettings = [this] { saveSettingsAtClose(false); };
   hooks.released = [this] {
     shell_->removeTrayIcon();
     if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
@@ -254,9 +270,9 @@ bool VykNimbrelForm::Form_QueryUnload() {
   return true;
 }
 
-void VykNimbrelForm::saveSettingsAtClose(SettingsBinding::Position position) {
+void VykNimbrelForm::saveSettingsAtClose(bool asLastMoved) {
   if (settingsBinding().loadCompleted()) {
-    settingsBinding().saveSettings(position);
+    settingsBinding().saveSettings(asLastMoved ? SettingsBinding::Position::AsLastMoved : SettingsBinding::Position::AskWindow);
   } else if (settingsBinding().hasStore()) {
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
   }
@@ -276,7 +292,7 @@ void VykNimbrelForm::closeOnLostDisplay() {
   hooks.stopTimers = [this] {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
-  hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AsLastMoved); };
+  hooks.saveSettings = [this] { saveSettingsAtClose(true); };
   hooks.released = [this] {
     if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };

@@ -4,6 +4,8 @@
 
 #include "settings/settings_model.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/settings_panel_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

@@ -6,6 +6,13 @@
 #include "window/form_outputs_snapshot.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/program_state.h"
+#include "window/settings_binding.h"
+#include "window/shell_view.h"
+#include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

@@ -11,6 +11,8 @@
 #include "station/safety_alarms.h"
 #include "window/safety_view.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

@@ -12,6 +12,10 @@
 #include "window/settings_binding.h"
 #include "window/settings_panel_view.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/panels.h"
+#include "window/shell_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

@@ -1,7 +1,10 @@
 // Where each stored setting lives in the main window, the load's own steps
 // and the save.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
@@ -23,6 +26,13 @@
 #include "window/setting_controls.h"
 #include "window/settings_binding.h"
 #include "window/settings_panel_view.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/program_state.h"
+#include "window/safety_view.h"
+#include "window/shell_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

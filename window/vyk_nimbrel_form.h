@@ -7,59 +7,13 @@
 // procedures are spread over several source files by topic (life cycle,
 // settings, device link, outputs, …).
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QHash>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-#include <array>
-#include <functional>
+#include <QString>
 #include <memory>
-#include <optional>
 
-#include "window/alarm_sound_device.h"
-#include "measure/device_link.h"
-#include "measure/safety_decision.h"
-#include "window/form_graph_picture.h"
-#include "window/graphs_view.h"
-#include "window/outputs_view.h"
-#include "outputs/graph_scale.h"
-#include "outputs/graph_store.h"
-#include "outputs/net_data_file.h"
-#include "outputs/net_data_file_remote.h"
-#include "base/colours.h"
-#include "controls/panel_controls.h"
-#include "window/panels.h"
 #include "window/form_state.h"
-#include "window/program_state.h"
-#include "window/shell_view.h"
-#include "window/safety_view.h"
-#include "settings/role_layout.h"
-#include "settings/settings_engine.h"
-#include "settings/settings_model.h"
-#include "settings/threshold_rules.h"
-#include "station/remote_reader.h"
-#include "station/safety_alarms.h"
-#include "station/station.h"
-#include "station/station_core.h"
-#include "station/station_cycle.h"
-#include "station/station_outputs.h"
-#include "station/station_settings.h"
-#include "window/settings_binding.h"
-#include "window/settings_panel_view.h"
 
-class QAction;
-class QDialog;
-class QFrame;
-class QGroupBox;
-class QMenu;
-class QSystemTrayIcon;
-class VykGetNumber;
+class QTabWidget;
 
 namespace vyk {
 namespace automation {
@@ -68,10 +22,26 @@ class FormAutomation;
 std::shared_ptr<FormAutomation> makeFormAutomation(QMainWindow& form);
 }  // namespace automation
 class CycleView;
-class SettingsEngine;
-class SettingsStore;
-class SettingsTargetRegistry;
+class DevicePanel;
+class GraphsPanel;
+class GraphsView;
+class LimitsPanel;
+class OutputsView;
+class RunFrame;
+class SafetyView;
+class SettingsBinding;
 class SettingsModel;
+class SettingsPanelView;
+class SetupAlarmPanel;
+class SetupDevicePanel;
+class SetupGraphPanel;
+class SetupNetworkPanel;
+class SetupScriptPanel;
+class ShellView;
+class StationCore;
+class StatusLines;
+class UnsafePanel;
+struct ProgramState;
 
 class VykNimbrelForm : public QMainWindow {
   Q_OBJECT
@@ -201,13 +171,15 @@ class VykNimbrelForm : public QMainWindow {
   // Connects the outputs' and the graphs' views.
   void connectOutputViews();
   // The settings file written at the close (nothing when the load did not
-  // complete).
-  void saveSettingsAtClose(SettingsBinding::Position position);
+  // complete), with the window's position its last move left in the
+  // settings (`asLastMoved`: a window on a display that is gone has nothing
+  // to tell) or asked of the window.
+  void saveSettingsAtClose(bool asLastMoved);
 
   std::unique_ptr<ProgramState> ownProgram_;
   ProgramState& program_;
-  std::unique_ptr<SettingsModel> settings_ = std::make_unique<SettingsModel>();
-  std::unique_ptr<StationCore> core_ = std::make_unique<StationCore>(*settings_, sharedAlarmPlayer());
+  std::unique_ptr<SettingsModel> settings_;
+  std::unique_ptr<StationCore> core_;
   FormDevice device_;
   FormExchange exchange_;
   FormComIndicator comIndicator_;
@@ -226,7 +198,7 @@ class VykNimbrelForm : public QMainWindow {
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned
   bool systemClose_ = false;   // the close is the system's order: clients do not hold it
   bool unloaded_ = false;      // a close was granted
-  std::shared_ptr<automation::FormAutomation> automation_ = automation::makeFormAutomation(*this);
+  std::shared_ptr<automation::FormAutomation> automation_;
 };
 
 }  // namespace vyk
