@@ -1,9 +1,10 @@
 #pragma once
 // The record file and the files for other programs, as the main window shows
-// them: the "Setup" / "Network" page's record controls and the second status
-// line's output codes. The outputs module (station/station_outputs.h) writes
-// the files at the station's cycle; the view forwards the user's commands to
-// it and shows what it reports.
+// them: the "Setup" / "Network" page's record controls and the reload button
+// of the MASTER's cloud constants, and the second status line's output
+// codes. The outputs module (station/station_outputs.h) writes the files at
+// the station's cycle; the view forwards the user's commands to it (the
+// reload to the REMOTE reader, through the window) and shows what it reports.
 //
 // The view owns the "Setup" / "Network" page (the settings pages' view
 // handles its role and network folder controls) and writes the output codes
