@@ -6,15 +6,54 @@
 #include <QtGlobal>
 
 class QTabWidget;
+class QWidget;
 
 namespace vyk {
 
-class VykNimbrelForm;
+class CycleView;
+class GraphsView;
+class OutputsView;
+class SafetyView;
+class SettingsPanelView;
+class ShellView;
+class StationCore;
+struct FormDevice;
+struct FormLayoutState;
+struct ProgramState;
+
+// Where the rows' control column finds the controls and variables it names
+// (`f.settingsPanel().limits().CloudLimit[0]`): the window, its views, its
+// own state, the program's state and the station core. The window fills it;
+// all outlive the binding.
+struct SettingPlaces {
+  QWidget* window = nullptr;
+  StationCore* stationCore = nullptr;
+  ProgramState* programState = nullptr;
+  FormDevice* formDevice = nullptr;
+  FormLayoutState* formLayout = nullptr;
+  SettingsPanelView* settingsPanelView = nullptr;
+  SafetyView* safety = nullptr;
+  OutputsView* outputs = nullptr;
+  GraphsView* graphs = nullptr;
+  ShellView* shell = nullptr;
+  CycleView* cycle = nullptr;
+
+  StationCore& core() const { return *stationCore; }
+  ProgramState& program() const { return *programState; }
+  FormDevice& device() const { return *formDevice; }
+  FormLayoutState& layoutState() const { return *formLayout; }
+  SettingsPanelView& settingsPanel() const { return *settingsPanelView; }
+  SafetyView& safetyView() const { return *safety; }
+  OutputsView& outputsView() const { return *outputs; }
+  GraphsView& graphsView() const { return *graphs; }
+  ShellView& shellView() const { return *shell; }
+  CycleView& cycleView() const { return *cycle; }
+};
 
 // The window's left (top false) or top edge in window units: 15 twips to
 // the pixel.
 struct WindowEdgeSetting {
-  VykNimbrelForm* form = nullptr;
+  const SettingPlaces* places = nullptr;
   bool top = false;
 };
 
@@ -30,7 +69,7 @@ struct ModelOnly {};
 
 // The readings counter: the station's number, stored as its label's caption.
 struct ReadingCountSetting {
-  VykNimbrelForm* form = nullptr;
+  const SettingPlaces* places = nullptr;
 };
 
 }  // namespace vyk

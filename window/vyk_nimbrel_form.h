@@ -42,6 +42,7 @@ class StationCore;
 class StatusLines;
 class UnsafePanel;
 struct ProgramState;
+struct SettingPlaces;
 
 class VykNimbrelForm : public QMainWindow {
   Q_OBJECT
@@ -70,6 +71,8 @@ class VykNimbrelForm : public QMainWindow {
   // The binding of the settings model to the controls, with the load and the
   // save of the settings file.
   SettingsBinding& settingsBinding() { return *settingsBinding_; }
+  // Where the settings rows find the controls and variables they name.
+  SettingPlaces settingPlaces();
   // The handlers of the "Limits", "Unsafe" and "Setup" pages; the owner of
   // the "Limits", "Unsafe", "Setup" / "Device" and "Setup" / "Script" pages.
   SettingsPanelView& settingsPanel() const { return *settingsPanel_; }
