@@ -107,7 +107,7 @@ TaggedCheckBox* alarmBoxOf(const Other&) {
 }  // namespace
 
 void FormAutomation::showAlarmPictures(Setting alarm, bool sound) {
-  [[maybe_unused]] const SettingPlaces f = form_.settingPlaces();
+  [[maybe_unused]] SettingPlaces& f = form_;
   TaggedCheckBox* box = nullptr;
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
   if (!box && alarm == Setting::handle) box = alarmBoxOf(control);

@@ -38,22 +38,8 @@ void VykNimbrelForm::bindSettings() {
   bindingHost.showStatus = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
   bindingHost.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
   bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
-  settingsBinding_ = std::make_unique<SettingsBinding>(settingPlaces(), *settings_, std::move(bindingHost));
+  settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingHost));
   settingsPanel_->connectPanels(*settingsBinding_);
-}
-
-SettingPlaces VykNimbrelForm::settingPlaces() {
-  return SettingPlaces{.window = this,
-                       .stationCore = core_.get(),
-                       .programState = &program_,
-                       .formDevice = &device_,
-                       .formLayout = &layoutState_,
-                       .settingsPanelView = settingsPanel_.get(),
-                       .safety = safetyView_.get(),
-                       .outputs = outputsView_.get(),
-                       .graphs = graphsView_.get(),
-                       .shell = shell_.get(),
-                       .cycle = cycleView_.get()};
 }
 
 // The position is written while the window is in its normal state: a

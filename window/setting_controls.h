@@ -22,38 +22,32 @@ struct FormLayoutState;
 struct ProgramState;
 
 // Where the rows' control column finds the controls and variables it names
-// (`f.settingsPanel().limits().CloudLimit[0]`): the window, its views, its
-// own state, the program's state and the station core. The window fills it;
-// all outlive the binding.
-struct SettingPlaces {
-  QWidget* window = nullptr;
-  StationCore* stationCore = nullptr;
-  ProgramState* programState = nullptr;
-  FormDevice* formDevice = nullptr;
-  FormLayoutState* formLayout = nullptr;
-  SettingsPanelView* settingsPanelView = nullptr;
-  SafetyView* safety = nullptr;
-  OutputsView* outputs = nullptr;
-  GraphsView* graphs = nullptr;
-  ShellView* shell = nullptr;
-  CycleView* cycle = nullptr;
+// (`f.settingsPanel().limits().CloudLimit[0]`): the window's views, its own
+// state, the program's state and the station core. The main window is the
+// one implementation.
+class SettingPlaces {
+ public:
+  // The window whose position the settings keep.
+  virtual QWidget& positionedWindow() = 0;
+  virtual StationCore& core() = 0;
+  virtual ProgramState& program() = 0;
+  virtual FormDevice& device() = 0;
+  virtual FormLayoutState& layoutState() = 0;
+  virtual SettingsPanelView& settingsPanel() const = 0;
+  virtual SafetyView& safetyView() const = 0;
+  virtual OutputsView& outputsView() const = 0;
+  virtual GraphsView& graphsView() const = 0;
+  virtual ShellView& shellView() const = 0;
+  virtual CycleView& cycleView() const = 0;
 
-  StationCore& core() const { return *stationCore; }
-  ProgramState& program() const { return *programState; }
-  FormDevice& device() const { return *formDevice; }
-  FormLayoutState& layoutState() const { return *formLayout; }
-  SettingsPanelView& settingsPanel() const { return *settingsPanelView; }
-  SafetyView& safetyView() const { return *safety; }
-  OutputsView& outputsView() const { return *outputs; }
-  GraphsView& graphsView() const { return *graphs; }
-  ShellView& shellView() const { return *shell; }
-  CycleView& cycleView() const { return *cycle; }
+ protected:
+  ~SettingPlaces() = default;
 };
 
 // The window's left (top false) or top edge in window units: 15 twips to
 // the pixel.
 struct WindowEdgeSetting {
-  const SettingPlaces* places = nullptr;
+  SettingPlaces* places = nullptr;
   bool top = false;
 };
 
@@ -69,7 +63,7 @@ struct ModelOnly {};
 
 // The readings counter: the station's number, stored as its label's caption.
 struct ReadingCountSetting {
-  const SettingPlaces* places = nullptr;
+  SettingPlaces* places = nullptr;
 };
 
 }  // namespace vyk

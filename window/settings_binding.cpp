@@ -126,7 +126,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, QComboBox* list
 // The window position in window units: 15 twips to the pixel.
 constexpr int kTwipsPerPixel = 15;
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, WindowEdgeSetting edge) {
-  QWidget* w = edge.places->window;
+  QWidget* w = &edge.places->positionedWindow();
   if (edge.top) {
     b.bind(setting, [w] { return QVariant(w->y() * kTwipsPerPixel); },
            [w](const QVariant& v) { w->move(w->x(), qRound(v.toInt() / double(kTwipsPerPixel))); });
@@ -150,7 +150,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, TabSetting tab)
 // The readings counter is the station's; its label shows it. A stored text
 // that is no whole number starts the count at 0.
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, ReadingCountSetting counter) {
-  const SettingPlaces* f = counter.places;
+  SettingPlaces* f = counter.places;
   b.bind(
       setting, [f] { return QVariant(QString::number(f->core().station().counters.ReadingCount)); },
       [f](const QVariant& v) {
@@ -174,16 +174,16 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, T& variable) {
 }  // namespace
 
 // Every row's target to the row's control.
-SettingsBinding::SettingsBinding(SettingPlaces places, SettingsModel& model, Host host)
+SettingsBinding::SettingsBinding(SettingPlaces& places, SettingsModel& model, Host host)
     : places_(places), model_(model), host_(std::move(host)) {
   targets_ = std::make_unique<SettingsTargetRegistry>();
   // The condition of the position keys: written only while the window is
   // neither minimised nor maximised.
-  model_.setCondition(kWindowNormalTarget, [w = places_.window] { return !w->isMinimized() && !w->isMaximized() && !w->isFullScreen(); });
+  model_.setCondition(kWindowNormalTarget, [w = &places_.positionedWindow()] { return !w->isMinimized() && !w->isMaximized() && !w->isFullScreen(); });
   connections_ = std::make_unique<QObject>();
   SettingBinder binder{*targets_, connections_.get(), [this](Setting setting) { controlChanged(setting); },
                        controlPlaces_, numberFields_, [this](Setting setting) { fieldLeft(setting); }};
-  const SettingPlaces& f = places_;
+  SettingPlaces& f = places_;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
   bindSetting(binder, Setting::handle, kind, control);
@@ -350,7 +350,8 @@ void SettingsBinding::saveSettings(Position position) {
   if (!load_) return;
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.
-  if (position == Position::AskWindow && !places_.window->isMinimized() && !places_.window->isMaximized() && !places_.window->isFullScreen())
+  if (position == Position::AskWindow && !places_.positionedWindow().isMinimized() && !places_.positionedWindow().isMaximized() &&
+      !places_.positionedWindow().isFullScreen())
     takeWindowPosition();
   // The station's own state that is kept from one run to the next (the
   // unit's constants and serial number, the readings counter) changes with

@@ -48,7 +48,7 @@ class SettingsBinding {
 
   // Binds every row to its control among `places` (whose controls exist)
   // and takes into `model` what the controls show.
-  SettingsBinding(SettingPlaces places, SettingsModel& model, Host host);
+  SettingsBinding(SettingPlaces& places, SettingsModel& model, Host host);
   ~SettingsBinding();
   SettingsBinding(const SettingsBinding&) = delete;
   SettingsBinding& operator=(const SettingsBinding&) = delete;
@@ -103,7 +103,7 @@ class SettingsBinding {
   // model kept.
   void fieldLeft(Setting setting);
 
-  SettingPlaces places_;
+  SettingPlaces& places_;
   SettingsModel& model_;
   Host host_;
   std::unique_ptr<SettingsLoad> load_;

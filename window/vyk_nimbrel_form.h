@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "window/form_state.h"
+#include "window/setting_controls.h"
 
 class QTabWidget;
 
@@ -42,9 +43,9 @@ class StationCore;
 class StatusLines;
 class UnsafePanel;
 struct ProgramState;
-struct SettingPlaces;
 
-class VykNimbrelForm : public QMainWindow {
+// The settings rows find their controls through the window (SettingPlaces).
+class VykNimbrelForm : public QMainWindow, public SettingPlaces {
   Q_OBJECT
 
  public:
@@ -57,13 +58,13 @@ class VykNimbrelForm : public QMainWindow {
   // ---- What the window owns: callers reach them, and through them the rest.
   // The program's state: caption, image library, record columns, the
   // automation objects' safety answers.
-  ProgramState& program() { return program_; }
+  ProgramState& program() override { return program_; }
   // The settings, one value per stored setting: the window's, read by the
   // core.
   SettingsModel& settingsModel() const { return *settings_; }
   // The station core: the station, the read cycle, safety and alarms, the
   // outputs and the REMOTE reader; the window's CycleView renders it.
-  StationCore& core() { return *core_; }
+  StationCore& core() override { return *core_; }
   const StationCore& core() const { return *core_; }
   // The automation class's side of the window: the core objects it hands
   // the members and what is about the window itself.
@@ -71,37 +72,37 @@ class VykNimbrelForm : public QMainWindow {
   // The binding of the settings model to the controls, with the load and the
   // save of the settings file.
   SettingsBinding& settingsBinding() { return *settingsBinding_; }
-  // Where the settings rows find the controls and variables they name.
-  SettingPlaces settingPlaces();
   // The handlers of the "Limits", "Unsafe" and "Setup" pages; the owner of
   // the "Limits", "Unsafe", "Setup" / "Device" and "Setup" / "Script" pages.
-  SettingsPanelView& settingsPanel() const { return *settingsPanel_; }
+  SettingsPanelView& settingsPanel() const override { return *settingsPanel_; }
   // What the window shows of the read cycle, the conversions and the REMOTE
   // reader, and the handlers of their controls; the owner of the run frame,
   // the status lines and the "Device" page.
-  CycleView& cycleView() const { return *cycleView_; }
+  CycleView& cycleView() const override { return *cycleView_; }
   // What the window shows of the safety-and-alarms module and the alarm
   // controls' handlers; the owner of the "Setup" / "Alarm" page.
-  SafetyView& safetyView() const { return *safetyView_; }
+  SafetyView& safetyView() const override { return *safetyView_; }
   // The record controls, the output codes and the cycle's writes of the
   // record line, the data files and the network data file; the owner of the
   // "Setup" / "Network" page.
-  OutputsView& outputsView() const { return *outputsView_; }
+  OutputsView& outputsView() const override { return *outputsView_; }
   // The graph pictures, their updates at a cycle's end, their image files
   // and the graph settings' handlers; the owner of the "Graphs" and the
   // "Setup" / "Graph" pages.
-  GraphsView& graphsView() const { return *graphsView_; }
+  GraphsView& graphsView() const override { return *graphsView_; }
   // The shell: menus, the notification-area icon, keys and help, run at
   // log-on, the window's state changes and the three small dialogs; the
   // owner of the page tab sets.
-  ShellView& shellView() const { return *shell_; }
+  ShellView& shellView() const override { return *shell_; }
 
   // ---- The window's own state.
-  FormDevice& device() { return device_; }
+  FormDevice& device() override { return device_; }
   FormExchange& exchange() { return exchange_; }
   FormComIndicator& comIndicator() { return comIndicator_; }
   // The panel layout kept between runs, stored with the settings.
-  FormLayoutState& layoutState() { return layoutState_; }
+  FormLayoutState& layoutState() override { return layoutState_; }
+  // The window itself, whose position the settings keep.
+  QWidget& positionedWindow() override { return *this; }
   // The documents folder, taken once by the load.
   const QString& myDocumentsPath() const { return MyDocumentsPath_; }
   // The settings load is under way.
