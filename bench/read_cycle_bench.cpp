@@ -24,7 +24,7 @@
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
 #include "controls/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tools/simunit/lib/protocol_unit.h"
 #include "tools/simunit/lib/simulated_unit.h"
 

@@ -93,7 +93,7 @@
 #include "platform/serial_port.h"
 #include "settings/settings_store.h"
 #include "controls/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 namespace {
 

@@ -11,15 +11,19 @@
 #include "base/helpers.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
-#include "dialogs/vyk_initial_form.h"
 #include "dialogs/vyk_temp_factor_graph.h"
 #include "outputs/output_format.h"
 #include "platform/modal_dialog.h"
 #include "settings/settings_model.h"
 #include "station/station_core.h"
 #include "window/dialog_hosts.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/safety_view.h"
+#include "window/settings_panel_view.h"
+#include "window/shell_view.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
@@ -50,13 +54,11 @@ void blankLabel(QLabel* label) {
 
 }  // namespace
 
-CycleView::CycleView(VykNimbrelForm& form, Panels panels) : f_(form), p_(panels) {}
+CycleView::CycleView(Panels panels, StationCore& core, SettingsModel& settings, Host host)
+    : p_(panels), core_(core), settings_(settings), host_(std::move(host)) {}
 
 void CycleView::connectControls() {
-  StationCore& core = f_.core();
-  StationOutputs& outputs = core.outputs();
-  outputs.setColumns(&f_.program().DataFileColumns);
-  // The status codes of the outputs go to the outputs view (OutputsView).
+  StationCore& core = core_;
   connectHandlers();
   core.setView(this);
   // Every writer of the status lines writes through the core, which keeps
@@ -69,50 +71,46 @@ void CycleView::connectControls() {
 
 CycleView::~CycleView() {
   p_.statusLines.setWriter({});
-  f_.core().setView(nullptr);
+  core_.setView(nullptr);
 }
 
 void CycleView::connectHandlers() {
-  VykNimbrelForm& f = f_;
+  StationCore& core = core_;
+  QWidget& window = host_.window;
   RunFrame& run = p_.runFrame;
   run.ButtSTART->setEnabled(true);
   run.ButtStop->hide();
-  QObject::connect(run.ButtSTART, &QPushButton::clicked, &f, [&f] { f.core().cycle().ButtSTART_Click(); });
-  QObject::connect(run.ButtStop, &QPushButton::clicked, &f, [&f] { f.core().cycle().ButtStop_Click(); });
-  QObject::connect(p_.devicePage.ButtCOMMTest, &QPushButton::clicked, &f, [&f] { f.core().deviceLink().ButtCOMMTest_Click(); });
+  QObject::connect(run.ButtSTART, &QPushButton::clicked, &window, [&core] { core.cycle().ButtSTART_Click(); });
+  QObject::connect(run.ButtStop, &QPushButton::clicked, &window, [&core] { core.cycle().ButtStop_Click(); });
+  QObject::connect(p_.devicePage.ButtCOMMTest, &QPushButton::clicked, &window, [&core] { core.deviceLink().ButtCOMMTest_Click(); });
   onMouseButton(p_.devicePage.LblPECReading, true,
                 [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
-  QObject::connect(f.outputsView().setupNetwork().ButtReload, &QPushButton::clicked, &f,
-                   [&f] { f.core().remoteReader().ApplyMasterCloudConstants(); });
 
-  // The design's speed unit after the wind thresholds; the settings load
-  // moves it.
-  SetupDevicePanel& setupDevice = f.settingsPanel().setupDevice();
-  for (int i = 34; i <= 36; ++i) f.graphsView().setupGraph().Label7[i]->setText(setupDevice.UnitsSpeed[3]->text());
   // Mouse presses on "Factors" open the correction dialog.
+  SetupDevicePanel& setupDevice = host_.settingsPanel.setupDevice();
   if (setupDevice.Label8[24])
     onMouseButton(setupDevice.Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
   ClearMeasureDisplay();
-  f.CloudTempSet(f.settingsModel().flag(Setting::CloudTempFactor));
+  host_.cloudTempSet(settings_.flag(Setting::CloudTempFactor));
 }
 
 // ---- Handlers ------------------------------------------------------------------
 
 void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
-  if (f_.ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
-    f_.core().cycle().resetReadingCount();
-    f_.ShowCounters({.readings = true});
+  if (host_.showMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
+    core_.cycle().resetReadingCount();
+    ShowCounters({.readings = true});
   }
 }
 
 void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x*/, float /*y*/) {
-  if (index != 24 || button != 2 || !f_.settingsModel().flag(Setting::CloudTempFactor)) return;
+  if (index != 24 || button != 2 || !settings_.flag(Setting::CloudTempFactor)) return;
   // Created afresh at each opening from the window's factors.
-  const QPointer<VykNimbrelForm> self(&f_);
-  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(f_.settingsPanel().setupDevice()));
-  const QRect mainRect = f_.frameGeometry();
+  const QPointer<QWidget> self(&host_.window);
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(host_.settingsPanel.setupDevice()));
+  const QRect mainRect = host_.window.frameGeometry();
   dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
                mainRect.top() + (mainRect.height() - dialog->height()) / 2);
   platform::execModal(*dialog);
@@ -121,9 +119,9 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
 
 // ---- Readings ---------------------------------------------------------------------
 
-bool CycleView::CheckStartApp() const { return f_.settingsPanel().setupDevice().CheckStartApp->isChecked(); }
+bool CycleView::CheckStartApp() const { return host_.settingsPanel.setupDevice().CheckStartApp->isChecked(); }
 
-LocaleSeparators CycleView::separators() const { return separatorsOf(f_.locale()); }
+LocaleSeparators CycleView::separators() const { return separatorsOf(host_.window.locale()); }
 
 void CycleView::renderRawReadings(const MeasureView& v) {
   DevicePanel& d = p_.devicePage;
@@ -139,7 +137,7 @@ void CycleView::renderRawReadings(const MeasureView& v) {
 // level with the rain and light levels the bars had before this step.
 void CycleView::renderReadingBars(const MeasureView& v) {
   RunFrame& run = p_.runFrame;
-  const LimitsPanel& limits = f_.settingsPanel().limits();
+  const LimitsPanel& limits = host_.settingsPanel.limits();
   const QLabel* unknown = limits.LblUnknowColor[0];
   if (v.BarTemperature0) run.BarTemperature[0]->setText(*v.BarTemperature0);
   if (v.dewPoint) {
@@ -154,15 +152,15 @@ void CycleView::renderReadingBars(const MeasureView& v) {
   }
   if (v.BarRH) {
     paintBar(run.BarRH, *v.BarRH, limits.ColorHumidity, unknown);
-    f_.shellView().UpdateTrayIcon();
+    host_.shell.UpdateTrayIcon();
   }
   if (v.BarAtmPres) {
     paintBar(run.BarAtmPres, *v.BarAtmPres, limits.ColorPressure, unknown);
-    f_.shellView().UpdateTrayIcon();
+    host_.shell.UpdateTrayIcon();
   }
   if (v.BarCloud) {
     paintBar(run.BarCloud, *v.BarCloud, limits.ColorCloud, unknown);
-    f_.shellView().UpdateTrayIcon();
+    host_.shell.UpdateTrayIcon();
   }
   if (v.BarDay) paintBar(run.BarDay, *v.BarDay, limits.ColorDay, unknown);
   if (v.BarRain) paintBar(run.BarRain, *v.BarRain, limits.ColorRain, unknown);
@@ -219,41 +217,19 @@ void CycleView::showReplyEffect(const ReplyEffect& effect) {
       }
       break;
     case ReplyEffect::ShowWindControls: ShowWindControls(); break;
-    case ReplyEffect::ShowSwitchState: f_.ShowSwitchState(effect.number); break;
+    case ReplyEffect::ShowSwitchState: ShowSwitchState(effect.number); break;
     default: break;
   }
 }
 
+// Each view shows or hides its own wind controls; the device page's notice
+// stands in for the wind readings without an anemometer.
 void CycleView::ShowWindControls() {
-  VykNimbrelForm& f = f_;
-  const bool wind = f.core().station().unit.IsWindPresent;
-  auto setShown = [](QWidget* w, bool shown) {
-    if (w) w->setVisible(shown);
-  };
-  LimitsPanel& limits = f.settingsPanel().limits();
-  SetupGraphPanel& setupGraph = f.graphsView().setupGraph();
-  SetupDevicePanel& setupDevice = f.settingsPanel().setupDevice();
-  for (int i = 0; i < 3; ++i) {
-    setShown(limits.ColorWind[i], wind);
-    setShown(limits.WindLimit[i], wind);
-    setShown(f.settingsPanel().unsafe().CheckWind[i], wind);
-    setShown(f.safetyView().setupAlarm().AlarmWind[i], wind);
-    setShown(limits.Label2[14 + i], wind);
-    setShown(setupGraph.Label7[34 + i], wind);
-    setShown(limits.Shape7[9 + i], wind);
-    setShown(limits.Label16[i], !wind);
-  }
-  setShown(f.graphsView().graphs().GraphWind, wind);
-  setShown(setupGraph.GraphWindGenerate, wind);
-  // The image option exists only while the image library is in use.
-  setShown(setupGraph.GraphWindImage, wind && f.program().FreeImageAvailable);
-  for (QLabel* l : setupGraph.GraphColorWind) setShown(l, wind);
-  setShown(p_.devicePage.Label17, !wind);
-  // The role is the settings model's, whoever chose it.
-  const bool average = f.settingsModel().flag(Setting::NBRole_0) && wind;
-  setShown(setupDevice.CalcWindAvg, average);
-  setShown(setupDevice.Label13, average);
-  setShown(setupDevice.Label8[36], average);
+  const bool wind = core_.station().unit.IsWindPresent;
+  host_.settingsPanel.showWindControls(wind);
+  host_.safety.showWindControls(wind);
+  host_.graphs.showWindControls(wind, host_.imageLibraryInUse());
+  if (p_.devicePage.Label17) p_.devicePage.Label17->setVisible(!wind);
 }
 
 // ---- Lamps, counters, status ------------------------------------------------------
@@ -276,7 +252,23 @@ void CycleView::ShowBufferLength(int length) {
 }
 
 void CycleView::ShowCounters(CycleCounterLabels which) {
-  f_.ShowCounters({.readings = which.readings, .pecTotal = which.pecTotal, .rs232Errors = which.rs232Errors});
+  const StationCounters& n = core_.station().counters;
+  const DevicePanel& d = p_.devicePage;
+  if (which.readings) d.LblPECReading->setText(QString::number(n.ReadingCount));
+  if (which.pecTotal) d.LblPECTot4->setText(QString::number(n.PECErrorTotal));
+  if (which.rs232Errors) d.LblRS232Errors->setText(QString::number(n.RS232ErrorTotal));
+}
+
+void CycleView::placeComPortWarning() { p_.runFrame.WarningCOMPort->move(86, 0); }
+
+void CycleView::ShowSwitchState(qint32 state) {
+  QLabel* label = p_.runFrame.LblSwitch;
+  switch (state) {
+    case 1: setLabelText(label, QStringLiteral("Opened"), kColourGreen); break;
+    case 2: setLabelText(label, QStringLiteral("Closed"), kColourRed); break;
+    case 0: label->setText(QStringLiteral(" ")); break;
+    default: break;
+  }
 }
 
 void CycleView::ShowCycleDuration(double seconds) {
@@ -285,11 +277,12 @@ void CycleView::ShowCycleDuration(double seconds) {
                                                    : locale.toString(seconds, 'f', 3) + QStringLiteral(" s"));
 }
 
-void CycleView::SOSTraza(const QString& text) { f_.SOSTraza(text); }
+// The window keeps no trace of the unit's replies.
+void CycleView::SOSTraza(const QString&) {}
 
 void CycleView::MessageBeep(int) { QApplication::beep(); }
 
-void CycleView::periodChanged() { f_.graphsView().UpdateGraphSpan(); }
+void CycleView::periodChanged() { host_.graphs.UpdateGraphSpan(); }
 
 void CycleView::ShowStatus(const QString& text, qint32 colour) { p_.statusLines.paintStatus(text, colour); }
 
@@ -305,11 +298,10 @@ void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { p_.stat
 // ---- Start, Stop and the initialisation ---------------------------------------------
 
 void CycleView::ShowRunState(CycleRunDisplay state) {
-  VykNimbrelForm& f = f_;
   RunFrame& run = p_.runFrame;
   switch (state) {
     case CycleRunDisplay::Running:
-      f.settingsPanel().SetSettingsEnabled(false);
+      host_.settingsPanel.SetSettingsEnabled(false);
       // The port test would close the running port.
       p_.devicePage.ButtCOMMTest->setEnabled(false);
       run.ButtSTART->hide();
@@ -319,15 +311,15 @@ void CycleView::ShowRunState(CycleRunDisplay state) {
       break;
     case CycleRunDisplay::Stopping: run.ButtStop->setEnabled(false); break;
     case CycleRunDisplay::Stopped:
-      f.shellView().showProgramTrayIcon();
+      host_.shell.showProgramTrayIcon();
       run.ButtSTART->show();
       run.ButtStop->hide();
       run.ButtStop->setEnabled(true);
       run.FrameLEDSwitch->hide();
       run.FrameRun->hide();
-      f.settingsPanel().SetSettingsEnabled(true);
+      host_.settingsPanel.SetSettingsEnabled(true);
       p_.devicePage.ButtCOMMTest->setEnabled(true);
-      f.shellView().UpdateMenus();
+      host_.shell.UpdateMenus();
       break;
   }
 }
@@ -335,57 +327,60 @@ void CycleView::ShowRunState(CycleRunDisplay state) {
 void CycleView::ShowInitState(CycleInitDisplay state) {
   const bool enable = state != CycleInitDisplay::Locked && state != CycleInitDisplay::Checking;
   p_.runFrame.ButtSTART->setEnabled(enable);
-  f_.shellView().SSTab1().setEnabled(enable);
-  for (QRadioButton* option : f_.outputsView().setupNetwork().RecOption) option->setEnabled(enable);
+  host_.shell.setPagesEnabled(enable);
+  host_.outputs.setRecordOptionsEnabled(enable);
   p_.runFrame.WarningCOMPort->setVisible(state == CycleInitDisplay::Checking);
 }
 
 void CycleView::HideStopButton() { p_.runFrame.ButtStop->hide(); }
 
-void CycleView::UpdateMenus() { f_.shellView().UpdateMenus(); }
+void CycleView::UpdateMenus() { host_.shell.UpdateMenus(); }
 
-void CycleView::ClearReadingsDisplay() { f_.BlankReadingsDisplay(); }
+void CycleView::ClearReadingsDisplay() {
+  ClearMeasureDisplay();
+  // The unit's own values on its page; the serial number stays.
+  const DevicePanel& d = p_.devicePage;
+  for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
+                    d.LblAtmPres, d.LblRH, d.lblRHTemp, d.LblLDR, d.LblSQMFreq, p_.runFrame.LblBuffer,
+                    d.LblPECByte1, d.LblPECByte2, d.LblPECByte3, d.LblPECByte4, d.LblPECTot4, d.LblRS232Errors,
+                    d.LblReadCycle})
+    if (l) l->setText(QString());
+  ShowSwitchState(0);
+  host_.window.repaint();
+}
 
 MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
-  const int answer = f_.ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
+  const int answer = host_.showMessageBox(QStringLiteral("Is this the MASTER installation ?"),
                                        firstUse ? kStyleYesNoCancel : kStyleYesNo, QStringLiteral("Initializing Device"));
   return answer == kAnswerYes ? MasterAnswer::Yes : answer == kAnswerNo ? MasterAnswer::No : MasterAnswer::Cancel;
 }
 
+// A MASTER shows the "Device" page.
 void CycleView::SelectRole(bool master) {
-  f_.outputsView().setupNetwork().NBRole[master ? 0 : 1]->setChecked(true);
-  if (!master) return;
-  QTabWidget& tabs = f_.shellView().SSTab1();
-  for (int i = 0; i < tabs.count(); ++i)
-    if (tabs.tabText(i) == QStringLiteral("Device")) tabs.setCurrentIndex(i);
+  host_.outputs.selectRole(master);
+  if (master) host_.shell.showMainPage(QStringLiteral("Device"));
 }
 
-void CycleView::RunFirstRunDialog(platform::SerialPort& port) {
-  VykInitialForm dialog(initialFormHost(f_), port);
-  dialog.exec();
-}
+void CycleView::RunFirstRunDialog(platform::SerialPort& port) { host_.runFirstRunDialog(port); }
 
-void CycleView::ShowMessage(const QString& text, const QString& title) { f_.ShowMessageBox(text, kStyleOk, title); }
+void CycleView::ShowMessage(const QString& text, const QString& title) { host_.showMessageBox(text, kStyleOk, title); }
 
-void CycleView::Unload() { f_.close(); }
+void CycleView::Unload() { host_.window.close(); }
 
 // ---- REMOTE ------------------------------------------------------------------------------
 
 void CycleView::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
   ShowWindControls();
-  f_.ShowSwitchState(taken.Value_Switch);
+  ShowSwitchState(taken.Value_Switch);
   setLabelText(p_.statusLines.LblHeating, record.LblHeating, record.LblHeatingColour);
 }
 
-void CycleView::showReloadButton() {
-  QPushButton* reload = f_.outputsView().setupNetwork().ButtReload;
-  if (reload) reload->show();
-}
+void CycleView::showReloadButton() { host_.outputs.showReloadButton(); }
 
 // ---- What the other modules leave to show ------------------------------------------------
 
-void CycleView::showRecording(bool on) { f_.outputsView().showRecording(on); }
+void CycleView::showRecording(bool on) { host_.outputs.showRecording(on); }
 
-void CycleView::UpdateGraph(GraphKind kind) { f_.graphsView().showGraph(kind); }
+void CycleView::UpdateGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
 
 }  // namespace vyk

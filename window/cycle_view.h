@@ -9,20 +9,30 @@
 //
 // The view owns the run frame, the status lines and the "Device" page. The
 // safety view shows the decision on the run frame, and the outputs view
-// writes its codes on the status lines.
+// writes its codes on the status lines. What the core shows on another
+// view's page the view asks of that view (the wind controls, the record
+// options, the role pair, the reload button, the main pages).
 
 #include <QString>
+#include <functional>
 
 #include "station/station_view.h"
 
 class QLabel;
+class QWidget;
 
 namespace vyk {
 
 class DevicePanel;
+class GraphsView;
+class OutputsView;
 class RunFrame;
+class SafetyView;
+class SettingsModel;
+class SettingsPanelView;
+class ShellView;
+class StationCore;
 class StatusLines;
-class VykNimbrelForm;
 
 class CycleView : public StationView {
  public:
@@ -33,11 +43,33 @@ class CycleView : public StationView {
     DevicePanel& devicePage;
   };
 
-  // The view is made with its panels, with the window's other views, before
-  // the settings are bound to the controls; it connects the controls and
-  // becomes the core's view once the window's other parts are in place
+  // What the view needs of the window: the other views, each of which shows
+  // and hides its own panels, and the window's own calls. Every function
+  // must be set.
+  struct Host {
+    SettingsPanelView& settingsPanel;
+    SafetyView& safety;
+    OutputsView& outputs;
+    GraphsView& graphs;
+    ShellView& shell;
+    // The window: it parents and centres the correction dialog, gives the
+    // locale, is repainted and closed.
+    QWidget& window;
+    // The program's message box over the window; the answer.
+    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    // Shows or hides the sky correction's factors (and stores the switch).
+    std::function<void(bool show)> cloudTempSet;
+    // The first-run dialog on the port, run until it closes.
+    std::function<void(platform::SerialPort& port)> runFirstRunDialog;
+    // The graph image library is in use.
+    std::function<bool()> imageLibraryInUse;
+  };
+
+  // The view is made with its panels, after the window's other views and
+  // before the settings are bound to the controls; it connects the controls
+  // and becomes the core's view once the window's other parts are in place
   // (connectControls).
-  CycleView(VykNimbrelForm& form, Panels panels);
+  CycleView(Panels panels, StationCore& core, SettingsModel& settings, Host host);
   // The core runs headless again.
   ~CycleView() override;
   CycleView(const CycleView&) = delete;
@@ -60,12 +92,17 @@ class CycleView : public StationView {
   void Label8_MouseDown(int index, int button, int shift, float x, float y);
 
   // ---- Displays -------------------------------------------------------------------
-  // The wind thresholds, boxes, graph and averaging shown only with an
-  // anemometer.
+  // The wind controls shown only with an anemometer: each view shows or
+  // hides its own, this one the device page's notice.
   void ShowWindControls();
   // Blank texts on light grey for every reading bar and raw reading label
   // (the reset before a start).
   void ClearMeasureDisplay();
+  // The notice of the port check in its place on the run frame (a step of
+  // the settings load).
+  void placeComPortWarning();
+  // The relay state on the run frame: 1 "Opened", 2 "Closed", 0 blank.
+  void ShowSwitchState(qint32 state);
 
   // ---- StationView ------------------------------------------------------------------
   bool CheckStartApp() const override;
@@ -104,8 +141,10 @@ class CycleView : public StationView {
   void renderRawReadings(const MeasureView& view);
   void renderReadingBars(const MeasureView& view);
 
-  VykNimbrelForm& f_;
   Panels p_;
+  StationCore& core_;
+  SettingsModel& settings_;
+  Host host_;
 };
 
 }  // namespace vyk

@@ -8,6 +8,11 @@
 #include "settings/first_run_settings.h"
 #include "settings/settings_model.h"
 #include "window/panels.h"
+#include "station/station_core.h"
+#include "window/outputs_view.h"
+#include "window/safety_view.h"
+#include "window/settings_binding.h"
+#include "window/settings_panel_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {

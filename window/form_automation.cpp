@@ -13,6 +13,14 @@
 #include "window/cycle_view.h"
 #include "window/setting_controls.h"
 #include "window/vyk_nimbrel_bas.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/program_state.h"
+#include "window/safety_view.h"
+#include "window/settings_panel_view.h"
+#include "window/shell_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk::automation {
@@ -99,7 +107,7 @@ TaggedCheckBox* alarmBoxOf(const Other&) {
 }  // namespace
 
 void FormAutomation::showAlarmPictures(Setting alarm, bool sound) {
-  [[maybe_unused]] VykNimbrelForm& f = form_;
+  [[maybe_unused]] SettingPlaces& f = form_;
   TaggedCheckBox* box = nullptr;
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
   if (!box && alarm == Setting::handle) box = alarmBoxOf(control);

@@ -18,8 +18,19 @@
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
 #include "platform/serial_port.h"
+#include "station/station_core.h"
+#include "window/alarm_sound_device.h"
 #include "window/cycle_view.h"
+#include "window/form_automation.h"
 #include "window/form_tray.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/program_state.h"
+#include "window/safety_view.h"
+#include "window/settings_binding.h"
+#include "window/settings_panel_view.h"
+#include "window/shell_view.h"
 #include "base/helpers.h"
 #include "base/run_at_logon.h"
 #include "settings/settings_engine.h"
@@ -30,6 +41,8 @@
 #include "settings/settings_tables.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
+#include "dialogs/vyk_initial_form.h"
+#include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/vyk_nimbrel_form.h"
 
@@ -58,14 +71,18 @@ VykNimbrelForm::VykNimbrelForm(QWidget* parent) : VykNimbrelForm(std::make_uniqu
 VykNimbrelForm::VykNimbrelForm(ProgramState& program, QWidget* parent) : VykNimbrelForm(nullptr, &program, parent) {}
 
 VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* program, QWidget* parent)
-    : QMainWindow(parent), ownProgram_(std::move(own)), program_(program ? *program : *ownProgram_) {
+    : QMainWindow(parent),
+      ownProgram_(std::move(own)),
+      program_(program ? *program : *ownProgram_),
+      settings_(std::make_unique<SettingsModel>()),
+      core_(std::make_unique<StationCore>(*settings_, sharedAlarmPlayer())),
+      automation_(automation::makeFormAutomation(*this)) {
   setObjectName(QStringLiteral("VykNimbrelForm"));
   setWindowIcon(programIcon());
   // Every view is made with its panels before the settings are bound to the
   // controls; the views connect to the controls in the order below, which is
   // the order their handlers run in.
   const Panels panels = buildControls();
-  cycleView_ = std::make_unique<CycleView>(*this, CycleView::Panels{*panels.runFrame, *panels.statusLines, *panels.devicePage});
   buildSettingsPanel(panels);
   buildOutputViews(panels);
   buildSafetyView(panels);
@@ -74,16 +91,39 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
                        .runFrame = panels.runFrame, .statusLines = panels.statusLines, .SSTab1 = panels.SSTab1,
                        .SSTab3 = panels.SSTab3, .setupDevice = panels.setupDevice, .setupGraph = panels.setupGraph,
                        .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
-      ShellView::WindowCalls{
+      ShellView::Host{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
           .showMessageBox = [this](const QString& text, int style, const QString& title) {
             return ShowMessageBox(text, style, title);
           },
           .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
+  buildCycleView(panels);
   bindSettings();
   safetyView_->connectSettings(*settings_);
   connectOutputViews();
   cycleView_->connectControls();
+}
+
+void VykNimbrelForm::buildCycleView(const Panels& panels) {
+  cycleView_ = std::make_unique<CycleView>(
+      CycleView::Panels{*panels.runFrame, *panels.statusLines, *panels.devicePage}, *core_, *settings_,
+      CycleView::Host{
+          .settingsPanel = *settingsPanel_,
+          .safety = *safetyView_,
+          .outputs = *outputsView_,
+          .graphs = *graphsView_,
+          .shell = *shell_,
+          .window = *this,
+          .showMessageBox = [this](const QString& text, int style, const QString& title) {
+            return ShowMessageBox(text, style, title);
+          },
+          .cloudTempSet = [this](bool show) { CloudTempSet(show); },
+          .runFirstRunDialog =
+              [this](platform::SerialPort& port) {
+                VykInitialForm dialog(initialFormHost(*this), port);
+                dialog.exec();
+              },
+          .imageLibraryInUse = [this] { return program_.FreeImageAvailable; }});
 }
 
 VykNimbrelForm::~VykNimbrelForm() {
@@ -102,9 +142,7 @@ void VykNimbrelForm::Form_Load() {
   // The settings load runs its steps in order; the window does its own part
   // between them.
   SettingsLoad::Hooks hooks = settingsBinding().loadHooks();
-  hooks.afterFreeImage = [this] {
-    cycleView_->runFrame().WarningCOMPort->move(86, 0);
-  };
+  hooks.afterFreeImage = [this] { cycleView_->placeComPortWarning(); };
   hooks.afterStatsUniverse = [this, &settings] {
     MyDocumentsPath_ = platform::documentsFolder();
     settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath_);
@@ -132,7 +170,7 @@ void VykNimbrelForm::Form_Load() {
     move(keepOnScreen(pos(), size, screens));
   };
   hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(Setting::CloudTempFactor)); };
-  hooks.afterPort = [this] { settingsPanel_->setupDevice().Label3[3]->setText(device_.RS232Settings); };
+  hooks.afterPort = [this] { settingsPanel_->showLineSettings(device_.RS232Settings); };
   hooks.afterCommFile = [this] {
     TaggedCheckBox* box = safetyView_->setupAlarm().AlarmCom;
     if (!box->Tag.isEmpty()) safetyView_->SetAlarmIcons(box, true);
@@ -146,7 +184,7 @@ void VykNimbrelForm::Form_Load() {
   // keeps its clear state until the run-at-log-on value is looked up here.
   hooks.beforeAutoStart = [this] {
     if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName()))
-      settingsPanel_->setupDevice().CheckStartApp->setCheckState(Qt::Checked);
+      settingsPanel_->tickStartAtLogon();
   };
   hooks.afterSqm = [this, step] {
     VykNimbrelBas::WindowUp();
@@ -165,19 +203,6 @@ void VykNimbrelForm::Form_Load() {
   core_->cycle().TimerInitialization.start();
 }
 
-
-void VykNimbrelForm::BlankReadingsDisplay() {
-  cycleView_->ClearMeasureDisplay();
-  // The unit's own values on its page; the serial number stays.
-  const DevicePanel& d = cycleView_->devicePage();
-  for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
-                    d.LblAtmPres, d.LblRH, d.lblRHTemp, d.LblLDR, d.LblSQMFreq, cycleView_->runFrame().LblBuffer,
-                    d.LblPECByte1, d.LblPECByte2, d.LblPECByte3, d.LblPECByte4, d.LblPECTot4, d.LblRS232Errors,
-                    d.LblReadCycle})
-    if (l) l->setText(QString());
-  ShowSwitchState(0);
-  repaint();
-}
 
 
 // Every close request comes here: the close button, the Exit menus, the
@@ -230,7 +255,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
   hooks.stopTimers = [this] {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
-  hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AskWindow); };
+  hooks.saveSettings = [this] { saveSettingsAtClose(false); };
   hooks.released = [this] {
     shell_->removeTrayIcon();
     if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
@@ -245,9 +270,9 @@ bool VykNimbrelForm::Form_QueryUnload() {
   return true;
 }
 
-void VykNimbrelForm::saveSettingsAtClose(SettingsBinding::Position position) {
+void VykNimbrelForm::saveSettingsAtClose(bool asLastMoved) {
   if (settingsBinding().loadCompleted()) {
-    settingsBinding().saveSettings(position);
+    settingsBinding().saveSettings(asLastMoved ? SettingsBinding::Position::AsLastMoved : SettingsBinding::Position::AskWindow);
   } else if (settingsBinding().hasStore()) {
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: the load did not complete\n");
   }
@@ -267,7 +292,7 @@ void VykNimbrelForm::closeOnLostDisplay() {
   hooks.stopTimers = [this] {
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
   };
-  hooks.saveSettings = [this] { saveSettingsAtClose(SettingsBinding::Position::AsLastMoved); };
+  hooks.saveSettings = [this] { saveSettingsAtClose(true); };
   hooks.released = [this] {
     if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
@@ -283,7 +308,6 @@ int VykNimbrelForm::ShowMessageBox(const QString& text, int style, const QString
   return vyk::ShowMessageBox(this, text, style, title, &exchange_.VykMsgReply);
 }
 
-void VykNimbrelForm::SOSTraza(const QString&) {}
 
 
 }  // namespace vyk

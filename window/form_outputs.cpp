@@ -6,25 +6,33 @@
 #include "window/form_outputs_snapshot.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/program_state.h"
+#include "window/settings_binding.h"
+#include "window/shell_view.h"
+#include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
 void VykNimbrelForm::buildOutputViews(const Panels& panels) {
-  OutputsView::WindowSide outputsSide;
-  outputsSide.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
-  outputsSide.showStatus2 = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus2(text, colour); };
-  outputsSide.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
+  OutputsView::Host outputsHost;
+  outputsHost.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
+  outputsHost.showStatus2 = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus2(text, colour); };
+  outputsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
-  outputsSide.columns = &program_.DataFileColumns;
+  outputsHost.columns = &program_.DataFileColumns;
+  outputsHost.applyMasterCloudConstants = [this] { core_->remoteReader().ApplyMasterCloudConstants(); };
   outputsView_ = std::make_unique<OutputsView>(*panels.setupNetwork, *panels.statusLines, core_->outputs(), *settings_,
-                                               *this, std::move(outputsSide));
-  GraphsView::WindowSide graphsSide;
-  graphsSide.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
-  graphsSide.showTempLimits = [this] { return shell_->ShowTempLimits(); };
+                                               *this, std::move(outputsHost));
+  GraphsView::Host graphsHost;
+  graphsHost.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
+  graphsHost.showTempLimits = [this] { return shell_->ShowTempLimits(); };
   graphsView_ = std::make_unique<GraphsView>(*panels.graphs, *panels.setupGraph, core_->station(), core_->graphs(),
-                                             *settings_, std::move(graphsSide));
+                                             *settings_, std::move(graphsHost));
 }
 
 void VykNimbrelForm::connectOutputViews() {

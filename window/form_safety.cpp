@@ -11,6 +11,8 @@
 #include "station/safety_alarms.h"
 #include "window/safety_view.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/panels.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
@@ -18,9 +20,9 @@ namespace vyk {
 // ---- Controls --------------------------------------------------------------
 
 void VykNimbrelForm::buildSafetyView(const Panels& panels) {
-  SafetyView::Host view;
-  view.status = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
-  view.openSoundChooser = [this](TaggedCheckBox* box) {
+  SafetyView::Host host;
+  host.status = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
+  host.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
     QPointer<VykSoundForm> chooser = new VykSoundForm(soundChooserHost(*this), core_->alarms().player());
@@ -32,7 +34,7 @@ void VykNimbrelForm::buildSafetyView(const Panels& panels) {
     delete chooser.data();
   };
   safetyView_ = std::make_unique<SafetyView>(*panels.runFrame, *panels.unsafe, *panels.setupAlarm, core_->alarms(),
-                                             std::move(view));
+                                             std::move(host));
 }
 
 }  // namespace vyk

@@ -12,28 +12,33 @@
 #include "window/settings_binding.h"
 #include "window/settings_panel_view.h"
 #include "window/cycle_view.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/panels.h"
+#include "window/shell_view.h"
 #include "window/vyk_nimbrel_form.h"
 
 namespace vyk {
 
 void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
-  SettingsPanelView::WindowCalls panelCalls;
-  panelCalls.showMessageBox = [this](const QString& text, int style, const QString& title) {
+  SettingsPanelView::Host panelHost;
+  panelHost.showMessageBox = [this](const QString& text, int style, const QString& title) {
     return ShowMessageBox(text, style, title);
   };
-  panelCalls.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
+  panelHost.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   settingsPanel_ = std::make_unique<SettingsPanelView>(
       *this,
       SettingsPanelView::Panels{*panels.limits, *panels.unsafe, *panels.setupDevice, *panels.setupGraph,
                                 *panels.setupNetwork, *panels.setupScript},
-      core_->station(), *settings_, LoadingSettings_, std::move(panelCalls));
+      core_->station(), *settings_, LoadingSettings_, std::move(panelHost));
 }
 
 void VykNimbrelForm::bindSettings() {
-  SettingsBinding::WindowCalls bindingCalls;
-  bindingCalls.showStatus = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
-  bindingCalls.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
-  settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingCalls));
+  SettingsBinding::Host bindingHost;
+  bindingHost.showStatus = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
+  bindingHost.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
+  bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
+  settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingHost));
   settingsPanel_->connectPanels(*settingsBinding_);
 }
 

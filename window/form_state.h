@@ -7,7 +7,6 @@
 #include <QtGlobal>
 
 #include "automation/com_indicator.h"
-#include "station/station_state.h"
 
 namespace vyk {
 

@@ -25,14 +25,14 @@ namespace vyk {
 static_assert(kGraphKinds.size() == kGraphBoxCount && static_cast<int>(GraphKind::Pressure) == kGraphBoxCount - 1);
 
 GraphsView::GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
-                       SettingsModel& settings, WindowSide window, QObject* parent)
+                       SettingsModel& settings, Host host, QObject* parent)
     : QObject(parent),
       graphs_(graphs),
       setupGraph_(setupGraph),
       station_(station),
       stationGraphs_(stationGraphs),
       settings_(settings),
-      window_(std::move(window)) {}
+      host_(std::move(host)) {}
 
 // The pictures stop asking the station.
 GraphsView::~GraphsView() {
@@ -152,6 +152,16 @@ void GraphsView::showGraph(GraphKind kind) {
   if (GraphPicture* picture = graphPicture(kind)) picture->update();
 }
 
+void GraphsView::showWindControls(bool wind, bool imageLibrary) {
+  auto setShown = [](QWidget* w, bool shown) {
+    if (w) w->setVisible(shown);
+  };
+  setShown(graphs_.GraphWind, wind);
+  setShown(setupGraph_.GraphWindGenerate, wind);
+  setShown(setupGraph_.GraphWindImage, wind && imageLibrary);
+  for (QLabel* l : setupGraph_.GraphColorWind) setShown(l, wind);
+}
+
 // ---------------------------------------------------------- the panel
 
 // The image box's state is the model's (cleared there for a graph switched
@@ -206,7 +216,7 @@ bool GraphsView::openGraphColourChooser(QLabel* label) {
   const QPoint at = label->mapToGlobal(QPoint(0, 0));
   chooser.move(at.x() - chooser.width(), at.y());
   chooser.Def_Label(label, setupGraph_.FocRect1);
-  if (window_.labelSettingWriter) chooser.Def_Writer(window_.labelSettingWriter(label));
+  if (host_.labelSettingWriter) chooser.Def_Writer(host_.labelSettingWriter(label));
   chooser.Def_Mode(1);
   platform::execModal(chooser);
   return chooser.accepted();
@@ -214,7 +224,7 @@ bool GraphsView::openGraphColourChooser(QLabel* label) {
 
 bool GraphsView::openGraphTempLimits() {
   if (tempLimitsDialog_) return tempLimitsDialog_();
-  return window_.showTempLimits && window_.showTempLimits();
+  return host_.showTempLimits && host_.showTempLimits();
 }
 
 }  // namespace vyk

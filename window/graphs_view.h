@@ -32,8 +32,8 @@ class StationGraphs;
 class GraphsView : public QObject {
   Q_OBJECT
  public:
-  // What the view asks of the window.
-  struct WindowSide {
+  // What the view needs of the window.
+  struct Host {
     // The writer the colour chooser hands its result to for a label.
     std::function<std::function<void(ColourRef, const QString*)>(QLabel* label)> labelSettingWriter;
     // The temperature graph's limits dialog; true when it wrote them.
@@ -44,7 +44,7 @@ class GraphsView : public QObject {
   // controls, and connects to them after (connectControls), so that the
   // binding's handlers run first.
   GraphsView(GraphsPanel& graphs, SetupGraphPanel& setupGraph, Station& station, StationGraphs& stationGraphs,
-             SettingsModel& settings, WindowSide window, QObject* parent = nullptr);
+             SettingsModel& settings, Host host, QObject* parent = nullptr);
   ~GraphsView() override;
 
   // Gives the pictures their source and connects the controls, the
@@ -76,6 +76,9 @@ class GraphsView : public QObject {
   // The span a full graph covers, shown beside the timing entries, which
   // show what the graphs took.
   void UpdateGraphSpan();
+  // The wind graph and its settings shown with an anemometer only; its image
+  // option only while the image library is in use (`imageLibrary`).
+  void showWindControls(bool wind, bool imageLibrary);
 
   // Handlers of the graph settings panel. An on/off box shows or hides its
   // graph and enables its image box as the model holds the box; the model
@@ -101,7 +104,7 @@ class GraphsView : public QObject {
   Station& station_;
   StationGraphs& stationGraphs_;
   SettingsModel& settings_;
-  WindowSide window_;
+  Host host_;
   QHash<int, GraphKind> generateBoxes_;  // a graph's on/off setting: its graph
   std::function<bool(QLabel*)> colourChooser_;
   std::function<bool()> tempLimitsDialog_;

@@ -18,14 +18,14 @@
 namespace vyk {
 
 OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLines, StationOutputs& outputs,
-                         SettingsModel& settings, QWidget& window, WindowSide side, QObject* parent)
+                         SettingsModel& settings, QWidget& window, Host host, QObject* parent)
     : QObject(parent),
       setupNetwork_(setupNetwork),
       statusLines_(statusLines),
       outputs_(outputs),
       settings_(settings),
       window_(window),
-      side_(std::move(side)) {}
+      host_(std::move(host)) {}
 
 // The outputs module may outlive the view: it reports nowhere after it.
 OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
@@ -33,13 +33,14 @@ OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
 // ---------------------------------------------------------------- controls
 
 void OutputsView::connectControls() {
+  outputs_.setColumns(host_.columns);
   outputs_.setStatusReporter([this](const QString& code) {
     AddStatusCode(code);
     if (statusLines_.StatusBar) statusLines_.StatusBar->update();
   });
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(&window_, title, label->text());
-    if (!folder.isEmpty() && side_.writeCaptionOf) side_.writeCaptionOf(label, folder);
+    if (!folder.isEmpty() && host_.writeCaptionOf) host_.writeCaptionOf(label, folder);
   };
   connect(setupNetwork_.ButtPATH, &QPushButton::clicked, this, [this, chooseFolder] {
     chooseFolder(setupNetwork_.LblPathName, QStringLiteral("Select a folder to store the USER data file."));
@@ -47,7 +48,7 @@ void OutputsView::connectControls() {
   connect(setupNetwork_.ButtFileStructure, &QPushButton::clicked, this, [this] {
     if (outputs_.recordingOn()) return;
     // The editor works on a copy; its result is written through the settings.
-    DataFileColumnTable columns = *side_.columns;
+    DataFileColumnTable columns = *host_.columns;
     VykFileStructForm dialog(columns, &window_);
     if (platform::execModal(dialog) != QDialog::Accepted) return;
     static_assert(kDataFileColumnSettings.size() == kDataFileColumnCount);
@@ -57,6 +58,9 @@ void OutputsView::connectControls() {
       settings_.setValue(column.code, columns[size_t(i)].Code);
       settings_.setValue(column.enabled, columns[size_t(i)].Enabled);
     }
+  });
+  connect(setupNetwork_.ButtReload, &QPushButton::clicked, this, [this] {
+    if (host_.applyMasterCloudConstants) host_.applyMasterCloudConstants();
   });
   connect(setupNetwork_.ButtCCDAP4, &QPushButton::clicked, this, [this, chooseFolder] {
     chooseFolder(setupNetwork_.LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file."));
@@ -103,7 +107,7 @@ void OutputsView::AddStatusCode(const QString& code) {
     if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
     text += code;
   }
-  if (side_.showStatus2) side_.showStatus2(text, qint32(kColourRed));
+  if (host_.showStatus2) host_.showStatus2(text, qint32(kColourRed));
 }
 
 // --------------------------------------------------------- start and stop
@@ -140,7 +144,7 @@ void OutputsView::RecOption_Click() {
   bool append = false;
   const QString path = out.recordPath();
   if (!path.isEmpty() && QFileInfo::exists(path)) {
-    const int answer = side_.messageBox ? side_.messageBox(QStringLiteral("Append to existing file"), kStyleYesNoCancel) : kAnswerCancel;
+    const int answer = host_.messageBox ? host_.messageBox(QStringLiteral("Append to existing file"), kStyleYesNoCancel) : kAnswerCancel;
     // Recording may have been stopped or started from elsewhere meanwhile.
     if (!setupNetwork_.RecOption[0]->isChecked() || out.recordingOn()) return;
     if (answer == kAnswerYes) {
@@ -158,6 +162,16 @@ void OutputsView::showRecording(bool on) {
   if (QRadioButton* option = setupNetwork_.RecOption[on ? 0 : 1]) option->setChecked(true);
   SetRecordControlsEnabled(!on);
   RecordSwitchGuard = false;
+}
+
+void OutputsView::setRecordOptionsEnabled(bool enabled) {
+  for (QRadioButton* option : setupNetwork_.RecOption) option->setEnabled(enabled);
+}
+
+void OutputsView::selectRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
+
+void OutputsView::showReloadButton() {
+  if (setupNetwork_.ButtReload) setupNetwork_.ButtReload->show();
 }
 
 }  // namespace vyk

@@ -114,6 +114,11 @@ void SafetyView::showUnsafeLevelFrame(bool visible) {
   unsafe_.LblLocalControl->setVisible(!visible);
 }
 
+void SafetyView::showWindControls(bool wind) {
+  for (TaggedCheckBox* box : setupAlarm_.AlarmWind)
+    if (box) box->setVisible(wind);
+}
+
 // ---- Alarms ------------------------------------------------------------------
 
 // The Stop Alarm button and the problems, as the module has them.

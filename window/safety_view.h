@@ -70,6 +70,8 @@ class SafetyView : public QObject {
   // or given way to a client's label.
   void showDecision(const std::optional<UnsafeDisplay>& display);
   void showUnsafeLevelFrame(bool visible);
+  // The wind alarm boxes shown with an anemometer only.
+  void showWindControls(bool wind);
 
  private:
   // What the module announces after an evaluation, a Start or a Stop.

@@ -6,15 +6,48 @@
 #include <QtGlobal>
 
 class QTabWidget;
+class QWidget;
 
 namespace vyk {
 
-class VykNimbrelForm;
+class CycleView;
+class GraphsView;
+class OutputsView;
+class SafetyView;
+class SettingsPanelView;
+class ShellView;
+class StationCore;
+struct FormDevice;
+struct FormLayoutState;
+struct ProgramState;
+
+// Where the rows' control column finds the controls and variables it names
+// (`f.settingsPanel().limits().CloudLimit[0]`): the window's views, its own
+// state, the program's state and the station core. The main window is the
+// one implementation.
+class SettingPlaces {
+ public:
+  // The window whose position the settings keep.
+  virtual QWidget& positionedWindow() = 0;
+  virtual StationCore& core() = 0;
+  virtual ProgramState& program() = 0;
+  virtual FormDevice& device() = 0;
+  virtual FormLayoutState& layoutState() = 0;
+  virtual SettingsPanelView& settingsPanel() const = 0;
+  virtual SafetyView& safetyView() const = 0;
+  virtual OutputsView& outputsView() const = 0;
+  virtual GraphsView& graphsView() const = 0;
+  virtual ShellView& shellView() const = 0;
+  virtual CycleView& cycleView() const = 0;
+
+ protected:
+  ~SettingPlaces() = default;
+};
 
 // The window's left (top false) or top edge in window units: 15 twips to
 // the pixel.
 struct WindowEdgeSetting {
-  VykNimbrelForm* form = nullptr;
+  SettingPlaces* places = nullptr;
   bool top = false;
 };
 
@@ -30,7 +63,7 @@ struct ModelOnly {};
 
 // The readings counter: the station's number, stored as its label's caption.
 struct ReadingCountSetting {
-  VykNimbrelForm* form = nullptr;
+  SettingPlaces* places = nullptr;
 };
 
 }  // namespace vyk

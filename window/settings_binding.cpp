@@ -1,7 +1,10 @@
 // Where each stored setting lives in the main window, the load's own steps
 // and the save.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QSignalBlocker>
@@ -18,11 +21,19 @@
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
 #include "controls/vyk_get_number.h"
+#include "window/cycle_view.h"
+#include "window/form_state.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/setting_controls.h"
 #include "window/settings_binding.h"
 #include "window/settings_panel_view.h"
-#include "window/vyk_nimbrel_form.h"
+#include "station/station_core.h"
+#include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/panels.h"
+#include "window/program_state.h"
+#include "window/safety_view.h"
+#include "window/shell_view.h"
 
 namespace vyk {
 namespace {
@@ -115,7 +126,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, QComboBox* list
 // The window position in window units: 15 twips to the pixel.
 constexpr int kTwipsPerPixel = 15;
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, WindowEdgeSetting edge) {
-  QWidget* w = edge.form;
+  QWidget* w = &edge.places->positionedWindow();
   if (edge.top) {
     b.bind(setting, [w] { return QVariant(w->y() * kTwipsPerPixel); },
            [w](const QVariant& v) { w->move(w->x(), qRound(v.toInt() / double(kTwipsPerPixel))); });
@@ -139,14 +150,14 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, TabSetting tab)
 // The readings counter is the station's; its label shows it. A stored text
 // that is no whole number starts the count at 0.
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, ReadingCountSetting counter) {
-  VykNimbrelForm* f = counter.form;
+  SettingPlaces* f = counter.places;
   b.bind(
       setting, [f] { return QVariant(QString::number(f->core().station().counters.ReadingCount)); },
       [f](const QVariant& v) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
         f->core().station().setReadingCount(ok ? n : 0);
-        f->ShowCounters({.readings = true});
+        f->cycleView().ShowCounters({.readings = true});
       });
 }
 
@@ -163,16 +174,16 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, T& variable) {
 }  // namespace
 
 // Every row's target to the row's control.
-SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, WindowCalls calls)
-    : form_(form), model_(model), calls_(std::move(calls)) {
+SettingsBinding::SettingsBinding(SettingPlaces& places, SettingsModel& model, Host host)
+    : places_(places), model_(model), host_(std::move(host)) {
   targets_ = std::make_unique<SettingsTargetRegistry>();
   // The condition of the position keys: written only while the window is
   // neither minimised nor maximised.
-  model_.setCondition(kWindowNormalTarget, [&form] { return !form.isMinimized() && !form.isMaximized() && !form.isFullScreen(); });
+  model_.setCondition(kWindowNormalTarget, [w = &places_.positionedWindow()] { return !w->isMinimized() && !w->isMaximized() && !w->isFullScreen(); });
   connections_ = std::make_unique<QObject>();
   SettingBinder binder{*targets_, connections_.get(), [this](Setting setting) { controlChanged(setting); },
                        controlPlaces_, numberFields_, [this](Setting setting) { fieldLeft(setting); }};
-  VykNimbrelForm& f = form_;
+  SettingPlaces& f = places_;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
   bindSetting(binder, Setting::handle, kind, control);
@@ -281,8 +292,8 @@ const QStringList& SettingsBinding::loadProblems() const {
 
 void SettingsBinding::finishSettingsLoad() {
   load_->finish();
-  if (!load_->problems().isEmpty() && calls_.showStatus)
-    calls_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
+  if (!load_->problems().isEmpty() && host_.showStatus)
+    host_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
 }
 
 SettingsLoad::Hooks SettingsBinding::loadHooks() {
@@ -292,30 +303,30 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   h.temperatureUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
     {
-      const SetupDevicePanel& page = form_.settingsPanel().setupDevice();
+      const SetupDevicePanel& page = places_.settingsPanel().setupDevice();
       const QSignalBlocker b0(page.UnitsTemp[0]), b1(page.UnitsTemp[1]);
       selected = loadKeys();
     }
-    form_.settingsPanel().UnitsTemp_Click(selected);
+    places_.settingsPanel().UnitsTemp_Click(selected);
   };
   h.speedUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
     {
-      const SetupDevicePanel& page = form_.settingsPanel().setupDevice();
+      const SetupDevicePanel& page = places_.settingsPanel().setupDevice();
       const QSignalBlocker b0(page.UnitsSpeed[0]), b1(page.UnitsSpeed[1]), b2(page.UnitsSpeed[2]), b3(page.UnitsSpeed[3]);
       selected = loadKeys();
     }
-    form_.settingsPanel().UnitsSpeed_Click(selected);
+    places_.settingsPanel().UnitsSpeed_Click(selected);
   };
   h.fixedLimit2 = [this](int m, double value) {
-    LimitsPanel& page = form_.settingsPanel().limits();
+    LimitsPanel& page = places_.settingsPanel().limits();
     const std::array<NumberTriple*, 6> limitFields = {&page.CloudLimit, &page.RainLimit,     &page.WindLimit,
                                                       &page.DayLimit,   &page.HumidityLimit, &page.PressureLimit};
     (*limitFields[m])[2]->setValue(value);
   };
   // The unsafe boxes' captions show the level names.
   h.afterLevelNames = [this](int m) {
-    UnsafePanel& page = form_.settingsPanel().unsafe();
+    UnsafePanel& page = places_.settingsPanel().unsafe();
     const std::array<CheckTriple*, 6> unsafeBoxes = {&page.CheckCloud, &page.CheckRain,     &page.CheckWind,
                                                      &page.CheckDay,   &page.CheckHumidity, &page.CheckPressure};
     const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(m)];
@@ -323,14 +334,14 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   };
   // An alarm box with a sound shows the alarm pictures.
   h.afterSounds = [this](int m) {
-    SetupAlarmPanel& page = form_.safetyView().setupAlarm();
+    SetupAlarmPanel& page = places_.safetyView().setupAlarm();
     const std::array<AlarmTriple*, 6> alarmBoxes = {&page.AlarmCloud, &page.AlarmRain,     &page.AlarmWind,
                                                     &page.AlarmDay,   &page.AlarmHumidity, &page.AlarmPressure};
     for (TaggedCheckBox* box : *alarmBoxes[m])
-      if (!box->Tag.isEmpty()) form_.safetyView().SetAlarmIcons(box, true);
+      if (!box->Tag.isEmpty()) places_.safetyView().SetAlarmIcons(box, true);
   };
   h.imagesOff = [this] {
-    if (calls_.applyFreeImageOff) calls_.applyFreeImageOff();
+    if (host_.applyFreeImageOff) host_.applyFreeImageOff();
   };
   return h;
 }
@@ -339,7 +350,8 @@ void SettingsBinding::saveSettings(Position position) {
   if (!load_) return;
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.
-  if (position == Position::AskWindow && !form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen())
+  if (position == Position::AskWindow && !places_.positionedWindow().isMinimized() && !places_.positionedWindow().isMaximized() &&
+      !places_.positionedWindow().isFullScreen())
     takeWindowPosition();
   // The station's own state that is kept from one run to the next (the
   // unit's constants and serial number, the readings counter) changes with
@@ -348,7 +360,7 @@ void SettingsBinding::saveSettings(Position position) {
   for (int i = 0; i < model_.count(); ++i)
     if (model_.key(i).flags & SettingKey::HeldByStation) controlChanged(settingAt(i));
   SettingsEngine engine(load_->store(), model_);
-  engine.setParameter(kDocumentsFolderParameter, form_.myDocumentsPath());
+  engine.setParameter(kDocumentsFolderParameter, host_.documentsFolder ? host_.documentsFolder() : QString());
   if (!engine.save(settingTables()))
     std::fprintf(stderr, "Vyk_Nimbrel: settings not saved: %s\n", qPrintable(load_->store().lastError()));
 }

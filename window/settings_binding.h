@@ -22,6 +22,7 @@
 #include "settings/setting_handles.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_load.h"
+#include "window/setting_controls.h"
 
 class QLabel;
 class QObject;
@@ -32,21 +33,22 @@ namespace vyk {
 class SettingsModel;
 class SettingsStore;
 class SettingsTargetRegistry;
-class VykNimbrelForm;
 
 class SettingsBinding {
  public:
-  // What the binding asks of the window beyond its controls.
-  struct WindowCalls {
+  // What the binding needs of the window beyond its controls.
+  struct Host {
     // The first status line.
     std::function<void(const QString& text, qint32 colour)> showStatus;
     // Hides the image options when the image library is missing.
     std::function<void()> applyFreeImageOff;
+    // The documents folder the load took (a parameter of the save).
+    std::function<QString()> documentsFolder;
   };
 
-  // Binds every row to its control on `form` (whose controls exist) and
-  // takes into `model` what the controls show.
-  SettingsBinding(VykNimbrelForm& form, SettingsModel& model, WindowCalls calls);
+  // Binds every row to its control among `places` (whose controls exist)
+  // and takes into `model` what the controls show.
+  SettingsBinding(SettingPlaces& places, SettingsModel& model, Host host);
   ~SettingsBinding();
   SettingsBinding(const SettingsBinding&) = delete;
   SettingsBinding& operator=(const SettingsBinding&) = delete;
@@ -101,9 +103,9 @@ class SettingsBinding {
   // model kept.
   void fieldLeft(Setting setting);
 
-  VykNimbrelForm& form_;
+  SettingPlaces& places_;
   SettingsModel& model_;
-  WindowCalls calls_;
+  Host host_;
   std::unique_ptr<SettingsLoad> load_;
   std::unique_ptr<SettingsTargetRegistry> targets_;  // each row's control, by target
   QHash<QPair<const QObject*, int>, Setting> controlPlaces_;  // see settingPlaceOf()

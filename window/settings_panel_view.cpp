@@ -21,6 +21,7 @@
 #include "controls/browse_for_folder.h"
 #include "dialogs/vyk_color.h"
 #include "dialogs/vyk_elect_const.h"
+#include "measure/conversions.h"
 #include "outputs/output_format.h"
 #include "platform/modal_dialog.h"
 #include "base/helpers.h"
@@ -59,13 +60,13 @@ class RecordFileNameValidator : public QValidator {
 }  // namespace
 
 SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
-                                     const bool& loadingSettings, WindowCalls calls)
+                                     const bool& loadingSettings, Host host)
     : window_(window),
       p_(panels),
       station_(station),
       model_(model),
       loadingSettings_(loadingSettings),
-      calls_(std::move(calls)) {}
+      host_(std::move(host)) {}
 
 SettingsPanelView::~SettingsPanelView() = default;
 
@@ -109,6 +110,9 @@ void SettingsPanelView::connectPanels(SettingsBinding& binding) {
   for (const auto& [edit, lastGood] : plainNames)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
   p_.setupNetwork.FileName->setValidator(new RecordFileNameValidator(p_.setupNetwork.FileName));
+  // The design's speed unit after the wind thresholds; the settings load
+  // moves it.
+  for (int k = 34; k <= 36; ++k) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[3]->text());
 
 }
 
@@ -158,6 +162,42 @@ void SettingsPanelView::SetSettingsEnabled(bool enable) {
   applyControlChanges(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
 }
 
+void SettingsPanelView::showCloudTempFactors(bool show) {
+  const CloudTempSetView v = CloudTempSet(show);
+  SetupDevicePanel& page = p_.setupDevice;
+  VykGetNumber* factors[] = {page.CloudTempK1, page.CloudTempK2, page.CloudTempK3, page.CloudTempK4, page.CloudTempK5, page.CloudTempK6, page.CloudTempK7};
+  for (int k = 0; k < 7; ++k) {
+    if (factors[k]) factors[k]->setVisible(v.factorsVisible);
+    if (QLabel* caption = page.Label8[kFactorCaptionLabels[k]]) caption->setVisible(v.factorsVisible);
+  }
+  if (page.Label8[24]) page.Label8[24]->setText(v.factorsCaption);
+}
+
+void SettingsPanelView::showLineSettings(const QString& settings) { p_.setupDevice.Label3[3]->setText(settings); }
+
+void SettingsPanelView::tickStartAtLogon() { p_.setupDevice.CheckStartApp->setCheckState(Qt::Checked); }
+
+void SettingsPanelView::showWindControls(bool wind) {
+  auto setShown = [](QWidget* w, bool shown) {
+    if (w) w->setVisible(shown);
+  };
+  LimitsPanel& limits = p_.limits;
+  for (int i = 0; i < 3; ++i) {
+    setShown(limits.ColorWind[i], wind);
+    setShown(limits.WindLimit[i], wind);
+    setShown(p_.unsafe.CheckWind[i], wind);
+    setShown(limits.Label2[14 + i], wind);
+    setShown(p_.setupGraph.Label7[34 + i], wind);
+    setShown(limits.Shape7[9 + i], wind);
+    setShown(limits.Label16[i], !wind);
+  }
+  // The role is the settings model's, whoever chose it.
+  const bool average = model_.flag(Setting::NBRole_0) && wind;
+  setShown(p_.setupDevice.CalcWindAvg, average);
+  setShown(p_.setupDevice.Label13, average);
+  setShown(p_.setupDevice.Label8[36], average);
+}
+
 // ---- Folder buttons ----------------------------------------------------------
 
 void SettingsPanelView::ButtNetPath_Click() {
@@ -193,7 +233,7 @@ void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
     return;
   }
   edit->setText(lastGood);
-  calls_.showMessageBox(*refusal, kStyleOk, QString());
+  host_.showMessageBox(*refusal, kStyleOk, QString());
 }
 
 // ---- Thresholds ----------------------------------------------------------------
@@ -221,7 +261,7 @@ void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool&
   // The model holds what the fields and the level labels show.
   const auto message = thresholdRuleMessage(model_, array, index, (*fields)[index]->Separators());
   if (!message) return;
-  calls_.showMessageBox(*message, kStyleOk, QString());
+  host_.showMessageBox(*message, kStyleOk, QString());
   cancel = true;
 }
 
@@ -276,7 +316,7 @@ void SettingsPanelView::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& box
       {&p_.limits.ColorWind, GraphKind::Wind},   {&p_.limits.ColorDay, GraphKind::Day},
       {&p_.limits.ColorHumidity, GraphKind::Humidity}, {&p_.limits.ColorPressure, GraphKind::Pressure}};
   for (const auto& [levelLabels, kind] : graphs)
-    if (&labels == levelLabels && calls_.updateGraph) calls_.updateGraph(kind);
+    if (&labels == levelLabels && host_.updateGraph) host_.updateGraph(kind);
 }
 
 void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {

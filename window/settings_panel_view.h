@@ -52,8 +52,8 @@ class SettingsPanelView : public QObject {
     SetupNetworkPanel& setupNetwork;
     SetupScriptPanel& setupScript;
   };
-  // What the view asks of the window and of the other modules.
-  struct WindowCalls {
+  // What the view needs of the window and of the other views.
+  struct Host {
     // A message box (kStyle... buttons); the button chosen.
     std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
     // Draws a graph again (after a level colour changed while running).
@@ -66,7 +66,7 @@ class SettingsPanelView : public QObject {
   // connects to them after (connectPanels), so that the binding's handlers
   // run first.
   SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
-                    const bool& loadingSettings, WindowCalls calls);
+                    const bool& loadingSettings, Host host);
   ~SettingsPanelView() override;
 
   // Connects the pages' controls and the settings, and writes the settings
@@ -88,9 +88,21 @@ class SettingsPanelView : public QObject {
   void NBRole_Click(int index);
   // LblNetPath shows the network data folder of the selected role.
   void ShowNetPathForRole();
+  // The sky correction's factors and their captions shown (true) or hidden,
+  // and the caption of their heading.
+  void showCloudTempFactors(bool show);
+  // The port's line settings beside the port list.
+  void showLineSettings(const QString& settings);
+  // Ticks the start-at-log-on box (the run-at-log-on entry exists).
+  void tickStartAtLogon();
+
   // Locks (false) the settings that must not change while the device runs,
   // unlocks (true) them after a stop.
   void SetSettingsEnabled(bool enable);
+  // The wind rows of the "Limits" and "Unsafe" pages (with their speed unit)
+  // shown with an anemometer (`wind`), the notices in their place without
+  // one; the wind averaging field of a MASTER with an anemometer.
+  void showWindControls(bool wind);
 
   // The unit options: the unit captions show the unit selected (the station
   // core converts the values held in the old unit).
@@ -135,7 +147,7 @@ class SettingsPanelView : public QObject {
   SettingsModel& model_;
   SettingsBinding* binding_ = nullptr;  // set by connectPanels
   const bool& loadingSettings_;
-  WindowCalls calls_;
+  Host host_;
   std::function<void(QDialog&)> dialogRunner_;
 
   QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;

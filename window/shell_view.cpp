@@ -88,7 +88,7 @@ void ShellView::CheckStartApp_Click() {
   if (outcome.failure.isEmpty()) return;
   const QSignalBlocker quiet(box);  // putting the box back starts no other attempt
   box->setCheckState(outcome.ticked ? Qt::Checked : Qt::Unchecked);
-  calls_.showMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
+  host_.showMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
 }
 
 // ---- Notification-area icon -------------------------------------------------
@@ -276,13 +276,13 @@ void ShellView::RunShortcut(int keyCode, int shift) {
       break;
     case ShortcutAction::Reinitialise:
       if (cycle_.Reinitialise() == StationCycle::Reinitialisation::RefusedRunning)
-        calls_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
+        host_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
       break;
     case ShortcutAction::RefuseWhileRunning:
-      calls_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
+      host_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
       break;
     case ShortcutAction::ToggleFactors:
-      if (calls_.toggleCloudTempFactors) calls_.toggleCloudTempFactors();
+      if (host_.toggleCloudTempFactors) host_.toggleCloudTempFactors();
       break;
     case ShortcutAction::QueueSafeRelay:
       parts_.alarms->queueRelayCommand(true);
@@ -397,13 +397,13 @@ void ShellView::Form_Resize() {
 
 // ---- The view ---------------------------------------------------------------
 
-ShellView::ShellView(const Parts& parts, WindowCalls calls)
+ShellView::ShellView(const Parts& parts, Host host)
     : QObject(nullptr),
       window_(*parts.window),
       station_(*parts.station),
       cycle_(*parts.cycle),
       parts_(parts),
-      calls_(std::move(calls)),
+      host_(std::move(host)),
       // The desktop opens the file with its viewer for the kind; it has no
       // way to hand that viewer a topic, so the context number stays here
       // (HelpContextID).
@@ -415,6 +415,14 @@ ShellView::ShellView(const Parts& parts, WindowCalls calls)
 }
 
 ShellView::~ShellView() { qApp->removeEventFilter(this); }
+
+void ShellView::setPagesEnabled(bool enabled) { parts_.SSTab1->setEnabled(enabled); }
+
+void ShellView::showMainPage(const QString& caption) {
+  QTabWidget& tabs = *parts_.SSTab1;
+  for (int i = 0; i < tabs.count(); ++i)
+    if (tabs.tabText(i) == caption) tabs.setCurrentIndex(i);
+}
 
 void ShellView::setHelpOpener(std::function<bool(const QString& file, int context)> opener) {
   openHelp_ = std::move(opener);

@@ -47,8 +47,8 @@ class ShellView : public QObject {
     // The program's name and version (ProgramState::AppTitle).
     const QString* appTitle = nullptr;
   };
-  // What the shell asks of the rest of the window.
-  struct WindowCalls {
+  // What the shell needs of the rest of the window.
+  struct Host {
     // The settings model (made after the controls).
     std::function<SettingsModel&()> settings;
     std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
@@ -57,7 +57,7 @@ class ShellView : public QObject {
   };
 
   // Builds the menus and connects the shell's controls.
-  ShellView(const Parts& parts, WindowCalls calls);
+  ShellView(const Parts& parts, Host host);
   ~ShellView() override;
 
   WindowMenus menus;
@@ -67,6 +67,10 @@ class ShellView : public QObject {
   // "Script".
   QTabWidget& SSTab1() const { return *parts_.SSTab1; }
   QTabWidget& SSTab3() const { return *parts_.SSTab3; }
+  // The main pages locked (false) while the initialisation runs.
+  void setPagesEnabled(bool enabled);
+  // Selects the main page with that caption.
+  void showMainPage(const QString& caption);
 
   // Run at log-on (base/run_at_logon.h).
   void CheckStartApp_Click();
@@ -135,13 +139,13 @@ class ShellView : public QObject {
 
  private:
   void buildMenus();
-  SettingsModel& settings() const { return calls_.settings(); }
+  SettingsModel& settings() const { return host_.settings(); }
 
   QMainWindow& window_;
   Station& station_;
   StationCycle& cycle_;
   Parts parts_;
-  WindowCalls calls_;
+  Host host_;
   std::function<bool(const QString&, int)> openHelp_;
   std::unique_ptr<TrayHost> tray_;
   bool firstLayoutDone_ = false;

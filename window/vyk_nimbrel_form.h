@@ -7,59 +7,14 @@
 // procedures are spread over several source files by topic (life cycle,
 // settings, device link, outputs, …).
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QHash>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-#include <array>
-#include <functional>
+#include <QString>
 #include <memory>
-#include <optional>
 
-#include "window/alarm_sound_device.h"
-#include "measure/device_link.h"
-#include "measure/safety_decision.h"
-#include "window/form_graph_picture.h"
-#include "window/graphs_view.h"
-#include "window/outputs_view.h"
-#include "outputs/graph_scale.h"
-#include "outputs/graph_store.h"
-#include "outputs/net_data_file.h"
-#include "outputs/net_data_file_remote.h"
-#include "base/colours.h"
-#include "controls/panel_controls.h"
-#include "window/panels.h"
 #include "window/form_state.h"
-#include "window/program_state.h"
-#include "window/shell_view.h"
-#include "window/safety_view.h"
-#include "settings/role_layout.h"
-#include "settings/settings_engine.h"
-#include "settings/settings_model.h"
-#include "settings/threshold_rules.h"
-#include "station/remote_reader.h"
-#include "station/safety_alarms.h"
-#include "station/station.h"
-#include "station/station_core.h"
-#include "station/station_cycle.h"
-#include "station/station_outputs.h"
-#include "station/station_settings.h"
-#include "window/settings_binding.h"
-#include "window/settings_panel_view.h"
+#include "window/setting_controls.h"
 
-class QAction;
-class QDialog;
-class QFrame;
-class QGroupBox;
-class QMenu;
-class QSystemTrayIcon;
-class VykGetNumber;
+class QTabWidget;
 
 namespace vyk {
 namespace automation {
@@ -68,12 +23,29 @@ class FormAutomation;
 std::shared_ptr<FormAutomation> makeFormAutomation(QMainWindow& form);
 }  // namespace automation
 class CycleView;
-class SettingsEngine;
-class SettingsStore;
-class SettingsTargetRegistry;
+class DevicePanel;
+class GraphsPanel;
+class GraphsView;
+class LimitsPanel;
+class OutputsView;
+class RunFrame;
+class SafetyView;
+class SettingsBinding;
 class SettingsModel;
+class SettingsPanelView;
+class SetupAlarmPanel;
+class SetupDevicePanel;
+class SetupGraphPanel;
+class SetupNetworkPanel;
+class SetupScriptPanel;
+class ShellView;
+class StationCore;
+class StatusLines;
+class UnsafePanel;
+struct ProgramState;
 
-class VykNimbrelForm : public QMainWindow {
+// The settings rows find their controls through the window (SettingPlaces).
+class VykNimbrelForm : public QMainWindow, public SettingPlaces {
   Q_OBJECT
 
  public:
@@ -86,13 +58,13 @@ class VykNimbrelForm : public QMainWindow {
   // ---- What the window owns: callers reach them, and through them the rest.
   // The program's state: caption, image library, record columns, the
   // automation objects' safety answers.
-  ProgramState& program() { return program_; }
+  ProgramState& program() override { return program_; }
   // The settings, one value per stored setting: the window's, read by the
   // core.
   SettingsModel& settingsModel() const { return *settings_; }
   // The station core: the station, the read cycle, safety and alarms, the
   // outputs and the REMOTE reader; the window's CycleView renders it.
-  StationCore& core() { return *core_; }
+  StationCore& core() override { return *core_; }
   const StationCore& core() const { return *core_; }
   // The automation class's side of the window: the core objects it hands
   // the members and what is about the window itself.
@@ -102,33 +74,35 @@ class VykNimbrelForm : public QMainWindow {
   SettingsBinding& settingsBinding() { return *settingsBinding_; }
   // The handlers of the "Limits", "Unsafe" and "Setup" pages; the owner of
   // the "Limits", "Unsafe", "Setup" / "Device" and "Setup" / "Script" pages.
-  SettingsPanelView& settingsPanel() const { return *settingsPanel_; }
+  SettingsPanelView& settingsPanel() const override { return *settingsPanel_; }
   // What the window shows of the read cycle, the conversions and the REMOTE
   // reader, and the handlers of their controls; the owner of the run frame,
   // the status lines and the "Device" page.
-  CycleView& cycleView() const { return *cycleView_; }
+  CycleView& cycleView() const override { return *cycleView_; }
   // What the window shows of the safety-and-alarms module and the alarm
   // controls' handlers; the owner of the "Setup" / "Alarm" page.
-  SafetyView& safetyView() const { return *safetyView_; }
+  SafetyView& safetyView() const override { return *safetyView_; }
   // The record controls, the output codes and the cycle's writes of the
   // record line, the data files and the network data file; the owner of the
   // "Setup" / "Network" page.
-  OutputsView& outputsView() const { return *outputsView_; }
+  OutputsView& outputsView() const override { return *outputsView_; }
   // The graph pictures, their updates at a cycle's end, their image files
   // and the graph settings' handlers; the owner of the "Graphs" and the
   // "Setup" / "Graph" pages.
-  GraphsView& graphsView() const { return *graphsView_; }
+  GraphsView& graphsView() const override { return *graphsView_; }
   // The shell: menus, the notification-area icon, keys and help, run at
   // log-on, the window's state changes and the three small dialogs; the
   // owner of the page tab sets.
-  ShellView& shellView() const { return *shell_; }
+  ShellView& shellView() const override { return *shell_; }
 
   // ---- The window's own state.
-  FormDevice& device() { return device_; }
+  FormDevice& device() override { return device_; }
   FormExchange& exchange() { return exchange_; }
   FormComIndicator& comIndicator() { return comIndicator_; }
   // The panel layout kept between runs, stored with the settings.
-  FormLayoutState& layoutState() { return layoutState_; }
+  FormLayoutState& layoutState() override { return layoutState_; }
+  // The window itself, whose position the settings keep.
+  QWidget& positionedWindow() override { return *this; }
   // The documents folder, taken once by the load.
   const QString& myDocumentsPath() const { return MyDocumentsPath_; }
   // The settings load is under way.
@@ -159,22 +133,6 @@ class VykNimbrelForm : public QMainWindow {
   void CloudTempSet(bool show);
   // Switches the sky correction and shows or hides its factors.
   void ToggleCloudTempFactors();
-  // The window's trace of the unit's replies: none is kept.
-  void SOSTraza(const QString& text);
-  // Shows the relay state: 1 "Opened", 2 "Closed", 0 blank.
-  void ShowSwitchState(qint32 state);
-  // Shows the station's counters in their labels: readings taken
-  // (LblPECReading), checksum errors in total (LblPECTot4), serial
-  // time-outs (LblRS232Errors).
-  struct CounterLabels {
-    bool readings = false;
-    bool pecTotal = false;
-    bool rs232Errors = false;
-  };
-  void ShowCounters(CounterLabels which);
-  // Blanks the readings and the unit's values (the core's readings display
-  // reset asks for it).
-  void BlankReadingsDisplay();
 
  signals:
   // A close was granted: the settings have been saved and the window unloads.
@@ -208,6 +166,7 @@ class VykNimbrelForm : public QMainWindow {
   // safety view connects its controls at once, the settings pages', the
   // outputs' and the graphs' views after the binding.
   void buildSafetyView(const Panels& panels);
+  void buildCycleView(const Panels& panels);
   void buildSettingsPanel(const Panels& panels);
   void buildOutputViews(const Panels& panels);
   // Makes the settings model's binding to the controls and connects the
@@ -216,13 +175,15 @@ class VykNimbrelForm : public QMainWindow {
   // Connects the outputs' and the graphs' views.
   void connectOutputViews();
   // The settings file written at the close (nothing when the load did not
-  // complete).
-  void saveSettingsAtClose(SettingsBinding::Position position);
+  // complete), with the window's position its last move left in the
+  // settings (`asLastMoved`: a window on a display that is gone has nothing
+  // to tell) or asked of the window.
+  void saveSettingsAtClose(bool asLastMoved);
 
   std::unique_ptr<ProgramState> ownProgram_;
   ProgramState& program_;
-  std::unique_ptr<SettingsModel> settings_ = std::make_unique<SettingsModel>();
-  std::unique_ptr<StationCore> core_ = std::make_unique<StationCore>(*settings_, sharedAlarmPlayer());
+  std::unique_ptr<SettingsModel> settings_;
+  std::unique_ptr<StationCore> core_;
   FormDevice device_;
   FormExchange exchange_;
   FormComIndicator comIndicator_;
@@ -241,7 +202,7 @@ class VykNimbrelForm : public QMainWindow {
   bool closePending_ = false;  // asked during a wait; closes once the waits have returned
   bool systemClose_ = false;   // the close is the system's order: clients do not hold it
   bool unloaded_ = false;      // a close was granted
-  std::shared_ptr<automation::FormAutomation> automation_ = automation::makeFormAutomation(*this);
+  std::shared_ptr<automation::FormAutomation> automation_;
 };
 
 }  // namespace vyk

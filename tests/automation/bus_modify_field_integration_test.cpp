@@ -15,7 +15,7 @@
 #include "window/form_automation.h"
 #include "dialogs/vyk_elect_const.h"
 #include "controls/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/automation/bus_test_support.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/loaded_window.h"

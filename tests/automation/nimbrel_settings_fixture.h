@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "window/form_automation.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/loaded_window.h"
 
 namespace vyk::automation::test {

@@ -18,7 +18,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "settings/settings_model.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -15,7 +15,7 @@
 #include "base/helpers.h"
 #include "settings/settings_store.h"
 #include "window/dialog_hosts.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk;

@@ -20,7 +20,7 @@
 #include "station/safety_alarms.h"
 #include "window/dialog_hosts.h"
 #include "settings/settings_model.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wav_file.h"

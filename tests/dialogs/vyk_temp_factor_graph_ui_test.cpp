@@ -19,7 +19,7 @@
 #include "dialogs/vyk_temp_factor_graph.h"
 #include "controls/vyk_get_number.h"
 #include "window/dialog_hosts.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 using namespace vyk;
 

@@ -17,7 +17,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/cycle_view.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/widget_colours.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/measure_cycle.h"

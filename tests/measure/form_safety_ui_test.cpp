@@ -27,7 +27,7 @@
 #include "station/safety_alarms.h"
 #include "window/cycle_view.h"
 #include "window/form_automation.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/rain_alarm.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"

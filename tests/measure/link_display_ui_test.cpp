@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "window/cycle_view.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 namespace {
 

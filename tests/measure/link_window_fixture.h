@@ -21,7 +21,7 @@
 #include "settings/threshold_rules.h"
 #include "controls/vyk_error.h"
 #include "controls/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/stored_link_settings.h"
 #include "tests/support/wait_until.h"

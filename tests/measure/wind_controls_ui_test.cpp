@@ -9,7 +9,7 @@
 #include "settings/settings_model.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/cycle_view.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 using vyk::VykNimbrelForm;
 

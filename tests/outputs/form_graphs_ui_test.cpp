@@ -18,7 +18,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "platform/settings_tree.h"
 #include "settings/settings_model.h"
 #include "station/station_graphs.h"

@@ -14,7 +14,7 @@
 #include "resettool/reset_form.h"
 #include "resettool/reset_table.h"
 #include "settings/settings_sections.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/resettool/reset_form_test_support.h"
 #include "tests/support/test_env.h"
 #include "tests/support/loaded_window.h"

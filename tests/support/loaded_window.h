@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 namespace vyk::test {
 

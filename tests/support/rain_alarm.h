@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 namespace vyk::test {
 

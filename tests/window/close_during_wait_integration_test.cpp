@@ -18,7 +18,7 @@
 #include "dialogs/vyk_initial_form.h"
 #include "settings/settings_store.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tools/simunit/lib/simulated_unit.h"

@@ -21,7 +21,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/widget_colours.h"

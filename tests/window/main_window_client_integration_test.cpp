@@ -18,7 +18,7 @@
 #include "tests/support/wait_until.h"
 #include "window/cycle_view.h"
 #include "window/form_automation.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 using namespace vyk;
 using namespace vyk::automation;

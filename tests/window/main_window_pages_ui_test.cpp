@@ -29,7 +29,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 
 using namespace vyk;
 

@@ -17,7 +17,7 @@
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/form_automation.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/modal_boxes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"

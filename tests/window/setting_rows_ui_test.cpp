@@ -10,7 +10,7 @@
 #include "settings/settings_tables.h"
 #include "controls/vyk_get_number.h"
 #include "window/form_outputs_snapshot.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_env.h"
 

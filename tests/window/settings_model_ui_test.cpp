@@ -30,7 +30,7 @@
 #include "station/station_settings.h"
 #include "window/form_automation.h"
 #include "controls/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_env.h"

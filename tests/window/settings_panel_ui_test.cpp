@@ -25,7 +25,7 @@
 #include "settings/role_layout.h"
 #include "controls/vyk_get_number.h"
 #include "window/form_automation.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/measure/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/loaded_window.h"

@@ -6,7 +6,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings_tree.h"
 #include "controls/vyk_get_number.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/support/test_env.h"
 #include "tests/support/loaded_window.h"
 #include "tools/simunit/lib/simulated_unit.h"

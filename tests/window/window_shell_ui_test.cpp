@@ -29,7 +29,7 @@
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "window/form_automation.h"
-#include "window/vyk_nimbrel_form.h"
+#include "tests/support/main_window.h"
 #include "tests/window/window_shell_test_support.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"
