@@ -9,6 +9,7 @@
 #include <array>
 #include <exception>
 #include <type_traits>
+#include <utility>
 #include <cstdio>
 
 #include "measure/device_link.h"
@@ -42,10 +43,9 @@ struct SettingBinder {
   // The setting of a label's caption or colour and of an alarm box's sound
   // reference, for the dialogs that edit them.
   QHash<QPair<const QObject*, int>, Setting>& places;
-  // The numeric entry fields, by setting: a correction of what the user types
-  // waits for the user to leave the field.
+  // The numeric entry fields, by setting: what is being typed in one is
+  // entered before the settings are saved.
   QHash<int, VykGetNumber*>& fields;
-  std::function<void(Setting)> fieldLeft;
 
   void bind(Setting setting, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
     r.bind(targetOf(setting), std::move(get), std::move(set));
@@ -60,12 +60,15 @@ struct SettingBinder {
   }
 };
 
+// A numeric field's value reaches the model when it is whole: written by
+// code at once, typed when the user leaves the field or presses Enter. So
+// the rules that follow the setting (clamps, couplings, what the station does
+// with it) run once, on the value the user meant, and not on "5" and "50" on
+// the way to "500".
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, VykGetNumber* field) {
   b.bind(setting, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
-  b.watch(setting, field, &VykGetNumber::Change);
+  b.watch(setting, field, &VykGetNumber::ValueEntered);
   b.fields.insert(settingIndex(setting), field);
-  auto left = b.fieldLeft;
-  QObject::connect(field, &VykGetNumber::Validate, b.context, [left, setting](bool&) { left(setting); });
 }
 
 // An option button: only the selected one of a group is set on loading.
@@ -171,7 +174,7 @@ SettingsBinding::SettingsBinding(VykNimbrelForm& form, SettingsModel& model, Win
   model_.setCondition(kWindowNormalTarget, [&form] { return !form.isMinimized() && !form.isMaximized() && !form.isFullScreen(); });
   connections_ = std::make_unique<QObject>();
   SettingBinder binder{*targets_, connections_.get(), [this](Setting setting) { controlChanged(setting); },
-                       controlPlaces_, numberFields_, [this](Setting setting) { fieldLeft(setting); }};
+                       controlPlaces_, numberFields_};
   VykNimbrelForm& f = form_;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
@@ -224,21 +227,13 @@ void SettingsBinding::controlChanged(Setting setting) {
   settingFromControl_ = outer;
   changesFromControl_ = outerChanges;
   // A rule of the model's corrected what the control gave it (a clamp): the
-  // control shows the corrected value, once the user has left the field for
-  // a value being typed.
-  if (corrected && !(beingTyped(setting) && model_.correctedOnLeavingField(index))) settingChanged(index);
+  // control shows the corrected value.
+  if (corrected) settingChanged(index);
 }
 
-bool SettingsBinding::beingTyped(Setting setting) const {
-  const VykGetNumber* field = numberFields_.value(settingIndex(setting));
-  return field && field->textField()->hasFocus();
-}
-
-void SettingsBinding::fieldLeft(Setting setting) {
-  const int index = settingIndex(setting);
-  if (!model_.correctedOnLeavingField(index)) return;
-  const QVariant shown = targets_->settingValue(targetOf(setting));
-  if (shown.isValid() && shown.toDouble() != model_.value(index).toDouble()) settingChanged(index);
+void SettingsBinding::enterTypedValues() {
+  for (VykGetNumber* field : std::as_const(numberFields_))
+    if (field->Typing()) field->EnterTyped();
 }
 
 std::optional<Setting> SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
@@ -337,6 +332,10 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
 
 void SettingsBinding::saveSettings(Position position) {
   if (!load_) return;
+  // A value still being typed (the window closed from its menu or by its
+  // frame, the focus never left the field) is the user's: it is entered,
+  // with its rules, and saved.
+  enterTypedValues();
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.
   if (position == Position::AskWindow && !form_.isMinimized() && !form_.isMaximized() && !form_.isFullScreen())
