@@ -17,7 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -292,7 +293,7 @@ class NumberFields : public ::testing::Test {
 
 // Every numeric field of every tab of the main window, found by the design
 // table's names among the window's widgets, typed into every way. A field
-// the window shows disabled cannot be typed into: it is named in the trace.
+// the window shows disabled cannot be typed into: it is named in the output.
 TEST_F(NumberFields, EveryFieldOfTheWindowActsOnceWhenLeft) {
   const std::vector<VykGetNumber*> fields = fieldsOf(*form, kMainWindow);
   ASSERT_FALSE(fields.empty());
