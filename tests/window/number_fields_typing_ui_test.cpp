@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -36,6 +37,7 @@
 #include "window/dialog_hosts.h"
 #include "window/vyk_nimbrel_form.h"
 #include "tests/support/loaded_window.h"
+#include "tests/support/test_files.h"
 
 namespace vyk {
 namespace {
@@ -416,6 +418,26 @@ TEST_F(NumberFields, TypedValuesLeaveTheRulesAnswerForTheWholeValue) {
     const bool newSize = m.number(Setting::GraphNoPoints) != points;
     for (const GraphStore& store : form->core().station().graphStores) EXPECT_EQ(store.isEmpty(), newSize);
   }
+}
+
+// A value still being typed when the program closes (from its menu or its
+// frame, the focus never left the field) is the operator's: it is entered,
+// with its rules, and saved.
+TEST_F(NumberFields, AValueBeingTypedAtTheCloseIsSaved) {
+  VykGetNumber* field = form->graphsView().setupGraph().GraphNoPoints;
+  showPageOf(field);
+  QLineEdit* text = field->textField();
+  text->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([text] { return text->hasFocus(); }, 5000));
+  text->selectAll();
+  QTest::keyClicks(text, QStringLiteral("5"));
+  EXPECT_TRUE(form->Form_QueryUnload());
+  form.reset();
+  QFile saved(test::settingsFile());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QString written = QString::fromUtf8(saved.readAll());
+  // 5 points is below the graphs' 20.
+  EXPECT_TRUE(written.contains(QStringLiteral("\nGraphNoPoint=20\n"))) << written.toStdString();
 }
 
 }  // namespace
