@@ -126,7 +126,9 @@ class VykGetNumberText : public QLineEdit {
     if (result == k) {
       QLineEdit::keyPressEvent(e);
     } else if (result == 0) {
-      // Enter and Escape go on to the window (default and cancel buttons).
+      // Enter takes what was typed as the value. Enter and Escape go on to
+      // the window (default and cancel buttons).
+      if (k == 13) owner_->EnterTyped();
       if (k == 13 || k == 27) e->ignore();
       else e->accept();
     } else {  // the container typed another character
@@ -174,10 +176,14 @@ class VykGetNumberText : public QLineEdit {
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
     // Only a move to another control counts; a window or menu taking over
-    // leaves the focus where it is.
+    // leaves the focus where it is, and what is being typed stays being
+    // typed until the user is back and leaves the field (or the settings
+    // are saved).
     const Qt::FocusReason reason = e->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
     if (g_restoringFocus) return;
+    // The value typed is whole: it acts before the container checks it.
+    owner_->EnterTyped();
     if (!owner_->Txt_Validate()) {
       g_restoringFocus = true;
       QTimer::singleShot(0, this, [self = QPointer<VykGetNumberText>(this)] {
@@ -217,7 +223,15 @@ VykGetNumber::VykGetNumber(const vyk::NumberSeparators& separators, QWidget* par
   setFocusProxy(Txt);
   setFocusPolicy(Txt->focusPolicy());
   connect(Txt, &QLineEdit::textChanged, this, [this] { Txt_Change(); });
-  connect(Txt, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+  connect(Txt, &QLineEdit::textEdited, this, [this] {
+    typed_ = true;
+    // A click anywhere else in the window ends the typing, also on a place
+    // that takes no focus (a label, a tab, the panel's background).
+    if (!watchingClicks_) {
+      qApp->installEventFilter(this);
+      watchingClicks_ = true;
+    }
+  });
   setAlignment(alignment_);
   applyFrame();
 }
@@ -303,12 +317,45 @@ QString VykGetNumber::SelText() const { return Txt->selectedText(); }
 
 QString VykGetNumber::Text() const { return Txt->text(); }
 
-void VykGetNumber::setText(const QString& text) { Txt->setText(text); }
+void VykGetNumber::setText(const QString& text) {
+  Txt->setText(text);
+  typed_ = false;
+  emit ValueEntered();
+}
 
 double VykGetNumber::Value() const { return vyk::ParseNumber(Txt->text(), separators_); }
 
+// A value written by code is whole: it is entered at once, and replaces
+// whatever was being typed.
 void VykGetNumber::setValue(double value) {
   Txt->setText(vyk::ValueToText(value, limits_, displayFormat_, separators_));
+  typed_ = false;
+  emit ValueEntered();
+}
+
+bool VykGetNumber::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* target = static_cast<QWidget*>(watched);
+    if (target != this && !isAncestorOf(target) && target->window() == window()) EnterTyped();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void VykGetNumber::EnterTyped() {
+  if (watchingClicks_) {
+    qApp->removeEventFilter(this);
+    watchingClicks_ = false;
+  }
+  // A field the user typed into shows the value it holds in its own form,
+  // as a written value shows: "09" as 9, "2." as 2, "1.50" as 1.5, a lone
+  // "-" as 0. An empty field holds 0 and shows it. A text written by the
+  // program otherwise stays as written, and enters nothing new.
+  const bool typed = std::exchange(typed_, false);
+  const QString text = Txt->text();
+  if (!typed && !text.isEmpty()) return;
+  const QString own = vyk::ValueToText(Value(), limits_, QString(), separators_);
+  if (own != text) Txt->setText(own);
+  emit ValueEntered();
 }
 
 // On every change of the text, typed or assigned: raise Change, cut the text
@@ -334,10 +381,8 @@ int VykGetNumber::Txt_KeyPress(int keyAscii) {
   return code;
 }
 
-void VykGetNumber::Txt_GotFocus() {
-  typed_ = false;
-  Txt->selectAll();
-}
+// What was typed before the window lost the focus is still being typed.
+void VykGetNumber::Txt_GotFocus() { Txt->selectAll(); }
 
 bool VykGetNumber::Txt_Validate() {
   bool cancel = false;
@@ -345,20 +390,10 @@ bool VykGetNumber::Txt_Validate() {
   return !cancel;
 }
 
+// The typed value was entered as the focus left (EnterTyped); a display
+// format, when one is set, shows the value in its form.
 void VykGetNumber::Txt_LostFocus() {
-  if (!displayFormat_.trimmed().isEmpty()) {
-    Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
-    return;
-  }
-  // A field the user typed into shows, once left, the value it holds in its
-  // own form, as a written value shows: "09" as 9, "2." as 2, "1.50" as 1.5,
-  // a lone "-" as 0. A text written by the program stays as written, and an
-  // emptied field stays empty (a caption taken from the text stays empty).
-  const bool typed = std::exchange(typed_, false);
-  const QString text = Txt->text();
-  if (!typed || text.isEmpty()) return;
-  const QString own = vyk::ValueToText(Value(), limits_, QString(), separators_);
-  if (own != text) Txt->setText(own);
+  if (!displayFormat_.trimmed().isEmpty()) Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
 }
 
 namespace vyk {

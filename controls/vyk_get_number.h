@@ -12,8 +12,16 @@
 // once more when the cut changes the text). Validate is raised when the focus
 // is about to move to another control; a handler that sets cancel keeps the
 // focus in the field. Once the focus has left, a text the user typed shows
-// the field's value in its own form (what writing Value would show), and
-// any text the display format, when one is set.
+// the field's value in its own form (what writing Value would show), an
+// empty text shows 0 (the value it holds), and any text the display format,
+// when one is set.
+//
+// ValueEntered says that the field holds a whole value: at once for a value
+// written through Value or Text, and for a value being typed only when the
+// user is done with it: when the focus leaves the field (before Validate),
+// a click lands elsewhere in its window, or Enter is pressed. Typing "500" passes through "5" and "50", which are
+// no values of their own; what acts on the field's value (clamps, couplings,
+// the settings, stored data) listens to ValueEntered, never to Change.
 
 #include <QFont>
 #include <QLineEdit>
@@ -94,6 +102,13 @@ class VykGetNumber : public QWidget {
   double Value() const;
   void setValue(double value);
 
+  // The user has typed into the field since its value was last entered.
+  bool Typing() const { return typed_; }
+  // Takes what the user typed as the field's value, now: the text shows the
+  // value in its own form (empty as 0) and ValueEntered is raised. Nothing
+  // happens when nothing was typed and the text is not empty.
+  void EnterTyped();
+
   // The text field inside, for layout and tests.
   QLineEdit* textField() const;
 
@@ -108,6 +123,11 @@ class VykGetNumber : public QWidget {
   void MouseMove(int& button, int& shift, float& x, float& y);
   void MouseUp(int& button, int& shift, float& x, float& y);
   void Validate(bool& cancel);
+  // The field holds a whole value (see the top of this file).
+  void ValueEntered();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class VykGetNumberText;
@@ -132,7 +152,8 @@ class VykGetNumber : public QWidget {
   quint32 backColor_ = kSystemWindowBackground;
   quint32 foreColor_ = kSystemWindowText;
   bool inChange_ = false;  // the change handler's own rewrite re-enters it
-  bool typed_ = false;     // the user changed the text since the field took the focus
+  bool typed_ = false;     // the user changed the text since its value was last entered
+  bool watchingClicks_ = false;  // a click elsewhere in the window enters what is typed
 };
 
 namespace vyk {

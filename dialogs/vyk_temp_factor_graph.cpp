@@ -133,7 +133,7 @@ VykTempFactorGraph::VykTempFactorGraph(const Host& host)
 
   connect(Graph, &CorrectionGraphPicture::resized, this, &VykTempFactorGraph::DrawCorrectionGraph);
   for (int k = 0; k < 7; ++k)
-    connect(CloudTempK[k], &VykGetNumber::Change, this, [this, k] { CloudTempK_Change(k); });
+    connect(CloudTempK[k], &VykGetNumber::ValueEntered, this, [this, k] { CloudTempK_Change(k); });
   connect(ButtOK, &QPushButton::clicked, this, &VykTempFactorGraph::ButtOK_Click);
   connect(ButtCancel, &QPushButton::clicked, this, &VykTempFactorGraph::ButtCancel_Click);
   connect(ButtDefault, &QPushButton::clicked, this, &VykTempFactorGraph::ButtDefault_Click);

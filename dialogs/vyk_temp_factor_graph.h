@@ -8,8 +8,9 @@
 // Accept hands the edited factors to the window that opened the dialog (which
 // writes them into its CloudTempK1 to CloudTempK7), unless the last drawing
 // was a formula error; Cancel, Escape and the close box hand over nothing. Default puts the stored defaults into the
-// entries only. K4 is held to 100 at most and K5 to 150 at most, as soon as a
-// value arrives.
+// entries only. K4 is held to 100 at most and K5 to 150 at most, and the
+// picture redrawn, as soon as a value is entered: written, or typed and the
+// entry left (or Enter pressed).
 //
 // The curves, bounds and grid come from measure/correction_plot.h, whose
 // correction is the measurement's own formula.
@@ -86,8 +87,8 @@ class VykTempFactorGraph : public QDialog {
 
  private:
   void Form_Load();
-  // A change of entry k (0 = K1): holds K4 and K5 to their limits, then
-  // redraws unless the entries are being loaded.
+  // A value entered in entry k (0 = K1): holds K4 and K5 to their limits,
+  // then redraws unless the entries are being loaded.
   void CloudTempK_Change(int k);
   CloudTempFactors editedFactors() const;
 

@@ -75,11 +75,6 @@ void SettingsModel::applyRules(int index) {
   if (const auto graph = graphOnOffBoxes_.constFind(index); graph != graphOnOffBoxes_.constEnd()) applyGraphOffRule(*this, *graph);
 }
 
-bool SettingsModel::correctedOnLeavingField(int index) const {
-  const auto clamp = clamps_.constFind(index);
-  return clamp != clamps_.constEnd() && clampedOnLeavingField(*clamp);
-}
-
 int SettingsModel::indexOf(const QString& target) const { return byTarget_.value(target, -1); }
 
 int SettingsModel::indexOfKey(const QString& section, const QString& key) const {

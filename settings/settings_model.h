@@ -128,11 +128,6 @@ class SettingsModel : public QObject, public SettingsTarget {
     SettingsModel& model_;
   };
 
-  // Whether a value typed into the field of the setting is put right only
-  // when the user leaves the field (threshold_rules.h, clampedOnLeavingField):
-  // until then the field shows what is typed, the model the kept value.
-  bool correctedOnLeavingField(int index) const;
-
   // Where a value converted by unit switches came from: the value the
   // setting held, in the unit it was held in, before the first of the
   // switches that converted it since, and the value the last switch left.

@@ -125,8 +125,6 @@ std::optional<ClampedSetting> clampedSettingOf(Setting setting) {
   }
 }
 
-bool clampedOnLeavingField(ClampedSetting setting) { return setting != ClampedSetting::HeatMinValue; }
-
 // ---- On the settings model ------------------------------------------------------
 
 namespace {

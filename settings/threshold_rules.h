@@ -68,12 +68,6 @@ double clampSetting(ClampedSetting setting, double value);
 // nothing for any other setting.
 std::optional<ClampedSetting> clampedSettingOf(Setting setting);
 
-// Whether a value the user types into the setting's field is put right when
-// the user leaves the field rather than at each key: typing "60" passes
-// through "6", which is no value of its own. The heater's lowest duty is put
-// right at once.
-bool clampedOnLeavingField(ClampedSetting setting);
-
 // Tests against the simulated unit run with reply time-outs below the
 // smallest a user may set; they set their own floor here.
 extern std::optional<double> ReplyTimeoutFloorForTests;

@@ -61,7 +61,7 @@ void SafetyView::connectControls() {
   connect(&alarms_, &SafetyAlarms::changed, this, &SafetyView::showAlarmPlayer);
   connect(&alarms_, &SafetyAlarms::decisionShown, this, &SafetyView::showEvaluation);
   connect(runFrame_.ButtStopAlarm, &QPushButton::clicked, this, &SafetyView::ButtStopAlarm_Click);
-  connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::Change, this, &SafetyView::ShowCloudAlarmDelayNotice);
+  connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::ValueEntered, this, &SafetyView::ShowCloudAlarmDelayNotice);
 
   std::vector<TaggedCheckBox*> boxes;
   for (AlarmTriple* triple : {&setupAlarm_.AlarmCloud, &setupAlarm_.AlarmRain, &setupAlarm_.AlarmWind, &setupAlarm_.AlarmDay,

@@ -12,6 +12,7 @@
 #include <array>
 #include <exception>
 #include <type_traits>
+#include <utility>
 #include <cstdio>
 
 #include "measure/device_link.h"
@@ -53,10 +54,9 @@ struct SettingBinder {
   // The setting of a label's caption or colour and of an alarm box's sound
   // reference, for the dialogs that edit them.
   QHash<QPair<const QObject*, int>, Setting>& places;
-  // The numeric entry fields, by setting: a correction of what the user types
-  // waits for the user to leave the field.
+  // The numeric entry fields, by setting: what is being typed in one is
+  // entered before the settings are saved.
   QHash<int, VykGetNumber*>& fields;
-  std::function<void(Setting)> fieldLeft;
 
   void bind(Setting setting, SettingsTargetRegistry::Getter get, SettingsTargetRegistry::Setter set) {
     r.bind(targetOf(setting), std::move(get), std::move(set));
@@ -71,12 +71,15 @@ struct SettingBinder {
   }
 };
 
+// A numeric field's value reaches the model when it is whole: written by
+// code at once, typed when the user leaves the field or presses Enter. So
+// the rules that follow the setting (clamps, couplings, what the station does
+// with it) run once, on the value the user meant, and not on "5" and "50" on
+// the way to "500".
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, VykGetNumber* field) {
   b.bind(setting, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
-  b.watch(setting, field, &VykGetNumber::Change);
+  b.watch(setting, field, &VykGetNumber::ValueEntered);
   b.fields.insert(settingIndex(setting), field);
-  auto left = b.fieldLeft;
-  QObject::connect(field, &VykGetNumber::Validate, b.context, [left, setting](bool&) { left(setting); });
 }
 
 // An option button: only the selected one of a group is set on loading.
@@ -182,7 +185,7 @@ SettingsBinding::SettingsBinding(SettingPlaces& places, SettingsModel& model, Ho
   model_.setCondition(kWindowNormalTarget, [w = &places_.positionedWindow()] { return !w->isMinimized() && !w->isMaximized() && !w->isFullScreen(); });
   connections_ = std::make_unique<QObject>();
   SettingBinder binder{*targets_, connections_.get(), [this](Setting setting) { controlChanged(setting); },
-                       controlPlaces_, numberFields_, [this](Setting setting) { fieldLeft(setting); }};
+                       controlPlaces_, numberFields_};
   SettingPlaces& f = places_;
   using enum SettingKind;
 #define VYK_SETTING(section, key, kind, defaultValue, target, handle, modifiers, control, members, resetGroup, snapshot) \
@@ -235,21 +238,13 @@ void SettingsBinding::controlChanged(Setting setting) {
   settingFromControl_ = outer;
   changesFromControl_ = outerChanges;
   // A rule of the model's corrected what the control gave it (a clamp): the
-  // control shows the corrected value, once the user has left the field for
-  // a value being typed.
-  if (corrected && !(beingTyped(setting) && model_.correctedOnLeavingField(index))) settingChanged(index);
+  // control shows the corrected value.
+  if (corrected) settingChanged(index);
 }
 
-bool SettingsBinding::beingTyped(Setting setting) const {
-  const VykGetNumber* field = numberFields_.value(settingIndex(setting));
-  return field && field->textField()->hasFocus();
-}
-
-void SettingsBinding::fieldLeft(Setting setting) {
-  const int index = settingIndex(setting);
-  if (!model_.correctedOnLeavingField(index)) return;
-  const QVariant shown = targets_->settingValue(targetOf(setting));
-  if (shown.isValid() && shown.toDouble() != model_.value(index).toDouble()) settingChanged(index);
+void SettingsBinding::enterTypedValues() {
+  for (VykGetNumber* field : std::as_const(numberFields_))
+    if (field->Typing()) field->EnterTyped();
 }
 
 std::optional<Setting> SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
@@ -348,6 +343,10 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
 
 void SettingsBinding::saveSettings(Position position) {
   if (!load_) return;
+  // A value still being typed (the window closed from its menu or by its
+  // frame, the focus never left the field) is the user's: it is entered,
+  // with its rules, and saved.
+  enterTypedValues();
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.
   if (position == Position::AskWindow && !places_.positionedWindow().isMinimized() && !places_.positionedWindow().isMaximized() &&

@@ -5,7 +5,8 @@
 // Every row of settings/setting_rows.def names the control (or the variable)
 // that shows its setting; the binding reads and writes that control for the
 // model. A change of the model goes to its control at once; a user's change
-// of a control goes to the model. The load runs the steps of
+// of a control goes to the model (a numeric field's once its value is whole:
+// when the user leaves it or presses Enter). The load runs the steps of
 // settings/settings_load.h with the window's own work between them; a window
 // whose load failed never saves its settings.
 
@@ -97,11 +98,8 @@ class SettingsBinding {
  private:
   void settingChanged(int index);
   void controlChanged(Setting setting);
-  // The user is typing into the numeric field that shows the setting.
-  bool beingTyped(Setting setting) const;
-  // The user leaves the numeric field of a setting: it shows the value the
-  // model kept.
-  void fieldLeft(Setting setting);
+  // Enters what is being typed in any numeric field.
+  void enterTypedValues();
 
   SettingPlaces& places_;
   SettingsModel& model_;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
@@ -219,7 +220,8 @@ TEST_F(GetNumberWindow, DisplayFormatAppliedWhenTheFocusLeaves) {
 }
 
 // Without a display format, a field left shows the value it holds as a
-// written value shows: what was typed on the way there does not stay.
+// written value shows: what was typed on the way there does not stay, and an
+// emptied field shows the 0 it holds.
 TEST_F(GetNumberWindow, ALeftFieldShowsItsValueInItsOwnForm) {
   struct Case {
     const char* typed;
@@ -228,7 +230,7 @@ TEST_F(GetNumberWindow, ALeftFieldShowsItsValueInItsOwnForm) {
   };
   const Case cases[] = {
       {"09", "9"},       {"2.", "2"},          {"1.50", "1.5"},  {"0.05", "0.05"}, {"-", "0"},
-      {"-0", "0"},       {"-12.5", "-12.5"},   {"007", "7"},     {"", ""},         {"12", "12"},
+      {"-0", "0"},       {"-12.5", "-12.5"},   {"007", "7"},     {"", "0"},         {"12", "12"},
       {"2,50", "2,5", kComma},
   };
   field->setAllowNegative(true);
@@ -246,6 +248,83 @@ TEST_F(GetNumberWindow, ALeftFieldShowsItsValueInItsOwnForm) {
     QCoreApplication::processEvents();
     EXPECT_EQ(field->Text(), QString::fromLatin1(c.shown));
     EXPECT_EQ(field->Value(), value) << "the value stays";
+  }
+}
+
+// ValueEntered tells the container that the field holds a whole value: at
+// once for a value written by code; for a typed one only when the user is
+// done (the focus moved to another control, or Enter), once, whatever the
+// keys on the way. A window taking the focus away ends nothing: the typing
+// goes on when the user comes back.
+TEST_F(GetNumberWindow, ATypedValueIsEnteredOnceWhenTheUserIsDone) {
+  struct Case {
+    const char* how;
+    const char* typed;
+    bool clearFirst;
+    const char* shown;  // once entered
+  };
+  const Case cases[] = {{"Tab", "123", false, "123"}, {"click", "09", true, "9"},   {"Enter", "45", false, "45"},
+                        {"Tab", "", true, "0"},       {"window", "7", false, "7"}, {"written", "", false, "12.5"},
+                        {"label", "2.50", false, "2.5"}};
+  auto* label = new QLabel(QStringLiteral("a caption"), window.get());
+  window->layout()->addWidget(label);
+  label->show();
+  int entered = 0;
+  QObject::connect(field, &VykGetNumber::ValueEntered, [&] { ++entered; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    field->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(txt()->hasFocus());
+    txt()->selectAll();
+    entered = 0;
+    if (QByteArray(c.how) == "written") {
+      field->setValue(12.5);
+      EXPECT_EQ(entered, 1);
+      EXPECT_FALSE(field->Typing());
+      EXPECT_EQ(field->Text(), QString::fromLatin1(c.shown));
+      continue;
+    }
+    if (c.clearFirst) QTest::keyClick(txt(), Qt::Key_Backspace);
+    QTest::keyClicks(txt(), QString::fromLatin1(c.typed));
+    EXPECT_EQ(entered, 0) << "entered while typing";
+    EXPECT_TRUE(field->Typing());
+    if (QByteArray(c.how) == "window") {
+      QWidget elsewhere;
+      elsewhere.show();
+      elsewhere.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+      EXPECT_EQ(entered, 0) << "entered as another window took the focus";
+      EXPECT_TRUE(field->Typing());
+      elsewhere.close();
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+      field->setFocus(Qt::OtherFocusReason);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(field->Text(), QString::fromLatin1(c.typed)) << "the typing is still there";
+      EXPECT_TRUE(field->Typing());
+    }
+    if (QByteArray(c.how) == "Enter") {
+      QTest::keyClick(txt(), Qt::Key_Return);
+      EXPECT_TRUE(txt()->hasFocus());
+    } else if (QByteArray(c.how) == "label") {
+      // A caption takes no focus; the click still ends the typing.
+      QTest::mouseClick(label, Qt::LeftButton);
+      EXPECT_TRUE(txt()->hasFocus());
+    } else if (QByteArray(c.how) == "click") {
+      other->setFocus(Qt::MouseFocusReason);
+    } else {
+      other->setFocus(Qt::TabFocusReason);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entered, 1);
+    EXPECT_FALSE(field->Typing());
+    EXPECT_EQ(field->Text(), QString::fromLatin1(c.shown));
+    // Leaving again, with nothing typed, enters nothing.
+    field->setFocus(Qt::OtherFocusReason);
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entered, 1);
   }
 }
 

@@ -48,9 +48,11 @@ struct TempFactorGraph : ::testing::Test {
     for (int k = 0; k < 7; ++k) r[k] = d.CloudTempK[k]->Value();
     return r;
   }
+  // Typed, and the user done with it (as leaving the entry or Enter).
   static void type(VykGetNumber* field, const QString& text) {
     field->setText(QString());
     QTest::keyClicks(field->textField(), text);
+    field->EnterTyped();
   }
   // Shown, and drawn once the picture has its size.
   static void showDrawn(VykTempFactorGraph& d) {

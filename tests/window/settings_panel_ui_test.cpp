@@ -23,6 +23,7 @@
 #include "base/colour_palette.h"
 #include "base/helpers.h"
 #include "settings/role_layout.h"
+#include "settings/threshold_rules.h"
 #include "controls/vyk_get_number.h"
 #include "window/form_automation.h"
 #include "tests/support/main_window.h"
@@ -255,9 +256,10 @@ TEST_F(SettingsPanel, ConvertedValuesThatDoNotFitAreClamped) {
 // A value typed into a field with limits is put right when the user leaves
 // the field, not at each key: typing "12" passes through "1", below the
 // reply time-out's floor of 5, and "15" seconds of reading period through
-// "1", below its 10. While the user types, the model holds the kept value;
-// leaving, the field shows it, in its own form ("09" as 9). Every field the
-// model puts right on leaving has its rows here.
+// "1", below its 10. While the user types, the model holds the value it held
+// before; leaving, the field and the model show the kept value, in the
+// field's own form ("09" as 9). Every field the model holds within limits
+// has its rows here.
 TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
   VykNimbrelForm& f = load();
   f.show();
@@ -267,25 +269,26 @@ TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
     VykGetNumber* field;
     const char* target;
     const char* typed;
-    double modelWhileTyping;  // after the first key
-    double kept;              // in the field and the model after leaving
+    double kept;  // in the field and the model after leaving
   };
   const Case cases[] = {
-      {f.settingsPanel().setupDevice().PORTTimeout, "PORTTimeout.Value", "12", 5, 12},
-      {f.settingsPanel().setupDevice().PORTTimeout, "PORTTimeout.Value", "3", 5, 5},
-      {f.settingsPanel().setupDevice().CalcWindAvg, "CalcWindAvg.Value", "45", 4, 30},
-      {f.settingsPanel().limits().UnknownNoReading, "UnknownNoReading.Value", "0", 1, 1},
-      {f.settingsPanel().limits().UnknownRS232NoError, "UnknownRS232NoError.Value", "09", 1, 9},
-      {f.settingsPanel().setupDevice().COMTimeout, "COMTimeout.Value", "5", 10, 10},
-      {f.settingsPanel().setupDevice().COMTimeout, "COMTimeout.Value", "120", 10, 120},
-      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "15", 10, 15},
-      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "30", 10, 30},
-      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "5", 10, 10},
-      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "09", 10, 10},
-      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "75", 10, 60},
+      {f.settingsPanel().setupDevice().PORTTimeout, "PORTTimeout.Value", "12", 12},
+      {f.settingsPanel().setupDevice().PORTTimeout, "PORTTimeout.Value", "3", 5},
+      {f.settingsPanel().setupDevice().CalcWindAvg, "CalcWindAvg.Value", "45", 30},
+      {f.settingsPanel().limits().UnknownNoReading, "UnknownNoReading.Value", "0", 1},
+      {f.settingsPanel().limits().UnknownRS232NoError, "UnknownRS232NoError.Value", "09", 9},
+      {f.settingsPanel().setupDevice().COMTimeout, "COMTimeout.Value", "5", 10},
+      {f.settingsPanel().setupDevice().COMTimeout, "COMTimeout.Value", "120", 120},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "15", 15},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "30", 30},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "5", 10},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "09", 10},
+      {f.settingsPanel().setupDevice().RefreshPeriod, "RefreshPeriod.Value", "75", 60},
+      {f.settingsPanel().setupDevice().HeatMinValue, "HeatMinValue.Value", "45", 30},
+      {f.settingsPanel().setupDevice().HeatMinValue, "HeatMinValue.Value", "12", 12},
   };
   for (int i = 0; i < f.settingsModel().count(); ++i) {
-    if (!f.settingsModel().correctedOnLeavingField(i)) continue;
+    if (!clampedSettingOf(settingAt(i))) continue;
     const QString target = f.settingsModel().key(i).target;
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) { return target == QLatin1String(c.target); }))
         << "no row for " << qPrintable(target);
@@ -300,12 +303,14 @@ TEST_F(SettingsPanel, ATypedValueIsHeldWithinItsLimitsWhenTheFieldIsLeft) {
     text->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([text] { return text->hasFocus(); }, 5000)) << "the field never got the focus";
     text->selectAll();
+    const double before = f.settingsModel().number(QString::fromLatin1(c.target));
     const QString typed = QString::fromLatin1(c.typed);
     QTest::keyClick(text, typed[0].toLatin1());
     EXPECT_EQ(text->text(), typed.left(1)) << "not put right at the first key";
-    EXPECT_EQ(f.settingsModel().number(QString::fromLatin1(c.target)), c.modelWhileTyping);
+    EXPECT_EQ(f.settingsModel().number(QString::fromLatin1(c.target)), before);
     QTest::keyClicks(text, typed.mid(1));
     EXPECT_EQ(text->text(), typed);
+    EXPECT_EQ(f.settingsModel().number(QString::fromLatin1(c.target)), before);
     text->clearFocus();
     EXPECT_DOUBLE_EQ(c.field->Value(), c.kept);
     EXPECT_EQ(text->text(), QString::number(c.kept));
