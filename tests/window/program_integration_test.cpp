@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -119,4 +120,40 @@ TEST(Program, ASettingsFileThatIsANamedPipeIsReportedAndTheProgramRunsOnDefaults
   struct stat info {};
   ASSERT_EQ(::stat(fifo.constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the settings file was written over";
+}
+
+// Started outside a login session (no XDG_RUNTIME_DIR), the program makes a
+// private runtime folder of its own and says nothing of it; a second start
+// finds the first one's lock there and ends at once.
+TEST(Program, WithoutARuntimeFolderItMakesItsOwnQuietlyAndStillRunsOnce) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+  const QString tmp = vyk::test::tempRoot() + QStringLiteral("/tmp");
+  ASSERT_TRUE(QDir().mkpath(tmp));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.insert(QStringLiteral("TMPDIR"), tmp);
+
+  QFile::remove(iconFile());
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(program(), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(vyk::test::waitUntil([] { return QFile::exists(iconFile()); })) << "the program did not load";
+  const QString own = tmp + QStringLiteral("/Vyk-runtime-") + QString::number(::getuid());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &info), 0) << qPrintable(own);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(program(), {});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "a second start ends at once";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  terminate(first);
+  const QString said = QString::fromLocal8Bit(first.readAllStandardError() + second.readAllStandardError());
+  EXPECT_FALSE(said.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(said);
 }
