@@ -157,3 +157,29 @@ TEST(Program, WithoutARuntimeFolderItMakesItsOwnQuietlyAndStillRunsOnce) {
   const QString said = QString::fromLocal8Bit(first.readAllStandardError() + second.readAllStandardError());
   EXPECT_FALSE(said.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(said);
 }
+
+// On first use the questions wait on the window, which may stand on a
+// display nobody sees: the program says so on standard error as it asks,
+// and how to set up without them. Ended by a signal while they wait, it
+// says that the close, not an answer, ended it.
+TEST(Program, TheFirstRunQuestionsAreAnnouncedOnStandardErrorAndASignalWhileTheyWaitIsNamed) {
+  QProcess p;
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.start(program(), {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QString said;
+  // Bounded by a guard for a slow start of the program on a busy machine.
+  const bool asked = vyk::test::waitUntil([&] {
+    said += QString::fromLocal8Bit(p.readAllStandardError());
+    return said.contains(QStringLiteral("--first-run-master COMn"));
+  }, 30000);
+  ASSERT_TRUE(asked) << qPrintable(said);
+  EXPECT_TRUE(said.contains(QStringLiteral("Vyk_Nimbrel: the first-run questions wait on "))) << qPrintable(said);
+  EXPECT_TRUE(said.contains(QStringLiteral("\"Is this the MASTER installation ?\""))) << qPrintable(said);
+  EXPECT_TRUE(said.contains(settingsFile())) << "the file to move aside\n" << qPrintable(said);
+  terminate(p);
+  said += QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_TRUE(said.contains(QStringLiteral("Vyk_Nimbrel: the program closes before its first-run set-up ended")))
+      << qPrintable(said);
+  EXPECT_FALSE(said.contains(QStringLiteral("answered Cancel"))) << qPrintable(said);
+}
