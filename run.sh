@@ -8,10 +8,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$root/scripts/common.sh"
 vyk_install_missing
 vyk_generate_locale
-# Only what this script starts or uses: the program, the simulated unit, the
-# settings tool and the window grabber (the tests, benchmarks and other
-# tools are built by test.sh).
-vyk_build "$root" Vyk_Nimbrel vyk_simunit_prog vyk_settings vyk_window_grab
+# Only what this script starts or names: the program, the simulated unit,
+# the settings tool, the window grabber and the automation client (the
+# tests, benchmarks and other tools are built by test.sh).
+vyk_build "$root" Vyk_Nimbrel vyk_simunit_prog vyk_settings vyk_window_grab vyk_automation
 
 bin="$root/build/bin"
 sim_pid=""
@@ -39,7 +39,11 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
-vyk_session_bus || true  # the program still runs, without automation clients
+if vyk_session_bus; then
+  echo "For example, whether it is safe to observe (once the program runs):"
+  # (A bus address holds no quote: D-Bus escapes one as %27.)
+  echo "DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS' $(printf '%q' "$bin/vyk_automation") Vyk_Nimbrel.Nimbrel Safe"
+fi  # without a bus the program still runs, without automation clients
 
 ports="${XDG_CONFIG_HOME:-$HOME/.config}/Vyk/ports"
 if [ -x "$bin/vyk_simunit" ] && [ ! -e "$ports/COM1" ] && [ -z "${VYK_NO_SIMULATOR:-}" ]; then
@@ -74,7 +78,9 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "A picture of the window (window.png):"
   echo "DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY $bin/vyk_window_grab window.png"
 fi
-echo "The data files (Vyk_SLD.dat, vyk_json.dat, DebugData.txt) go to: $("$bin/vyk_settings" --data-folder)"
+# Where the program writes: the data files for other programs, the record
+# file, the network file and the graph pictures (one line per folder).
+"$bin/vyk_settings" --output-folders
 
 # The program runs as a child of this script, in its process group: Ctrl+C
 # in the terminal reaches it as SIGINT, and SIGINT, SIGTERM or SIGHUP sent to

@@ -1,7 +1,9 @@
 #include "base/setting_parsers.h"
 
+#include <QList>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vyk {
 namespace {
@@ -98,6 +100,139 @@ std::optional<double> readRegionalNumber(const QString& text, NumberSeparators s
   const double value = plain.toDouble(&ok);  // QString::toDouble is locale-free
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+std::optional<double> readStoredNumber(const QString& text, NumberSeparators regional) {
+  const QString t = text.trimmed();
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  QString plain;  // the number rewritten for the locale-free conversion
+  if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) {
+    if (t.at(i) == QLatin1Char('-')) plain += QLatin1Char('-');
+    ++i;
+  }
+  auto canBeDecimal = [&](QChar c) {
+    return c == QLatin1Char('.') || c == QLatin1Char(',') || (!regional.decimal.isNull() && c == regional.decimal);
+  };
+  auto canGroup = [&](QChar c) {
+    return c == QLatin1Char('.') || c == QLatin1Char(',') ||
+           (!regional.thousands.isNull() && c == regional.thousands && c != regional.decimal);
+  };
+
+  // The mantissa: digits and separators, each separator with its place.
+  QString digits;
+  QList<std::pair<qsizetype, QChar>> separators;  // (digits before it, the separator)
+  while (i < n) {
+    const QChar c = t.at(i);
+    if (isAsciiDigit(c)) {
+      digits += c;
+    } else if (canBeDecimal(c) || canGroup(c)) {
+      separators.append({digits.size(), c});
+    } else {
+      break;
+    }
+    ++i;
+  }
+  if (digits.isEmpty()) return std::nullopt;
+
+  // Which separator, if any, is the decimal point; the others group.
+  qsizetype decimalAt = -1;  // digits before the decimal point
+  qsizetype groupsEnd = digits.size();
+  if (!separators.isEmpty()) {
+    const QChar last = separators.back().second;
+    qsizetype sameAsLast = 0;
+    for (const auto& s : separators) sameAsLast += s.second == last ? 1 : 0;
+    const bool mixed = sameAsLast != separators.size();
+    if (mixed) {
+      // The last one is the decimal point, once; the ones before it group.
+      if (sameAsLast != 1 || !canBeDecimal(last)) return std::nullopt;
+      decimalAt = separators.back().first;
+      groupsEnd = decimalAt;
+      separators.removeLast();
+      const QChar group = separators.front().second;
+      for (const auto& s : separators)
+        if (s.second != group || !canGroup(group)) return std::nullopt;
+    } else if (separators.size() == 1 && canBeDecimal(last)) {
+      decimalAt = separators.back().first;
+      separators.clear();
+    } else if (!canGroup(last)) {
+      return std::nullopt;
+    }
+    // Groups: 1 to 3 digits first, then exactly 3 between separators and
+    // up to the end of the whole part.
+    qsizetype previous = -1;
+    for (const auto& s : separators) {
+      const qsizetype at = s.first;
+      if (previous < 0 ? (at < 1 || at > 3) : at - previous != 3) return std::nullopt;
+      previous = at;
+    }
+    if (previous >= 0 && groupsEnd - previous != 3) return std::nullopt;
+  }
+  if (decimalAt >= 0) {
+    plain += digits.left(decimalAt);
+    if (plain.isEmpty() || plain == QLatin1String("-")) plain += QLatin1Char('0');
+    plain += QLatin1Char('.') + digits.mid(decimalAt);
+  } else {
+    plain += digits;
+  }
+
+  if (i < n && (t.at(i) == QLatin1Char('E') || t.at(i) == QLatin1Char('e'))) {
+    plain += QLatin1Char('e');
+    ++i;
+    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) plain += t.at(i++);
+    int exponentDigits = 0;
+    while (i < n && isAsciiDigit(t.at(i))) {
+      plain += t.at(i);
+      ++exponentDigits;
+      ++i;
+    }
+    if (exponentDigits == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+
+  bool ok = false;
+  const double value = plain.toDouble(&ok);  // QString::toDouble is locale-free
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+std::optional<qint32> fitWhole(std::optional<double> number, WholeWidth width) {
+  if (!number) return std::nullopt;
+  const double rounded = roundHalfEven(*number);
+  const double low = width == WholeWidth::Bits16 ? std::numeric_limits<qint16>::min()
+                                                 : std::numeric_limits<qint32>::min();
+  const double high = width == WholeWidth::Bits16 ? std::numeric_limits<qint16>::max()
+                                                  : std::numeric_limits<qint32>::max();
+  if (!(rounded >= low && rounded <= high)) return std::nullopt;
+  return static_cast<qint32>(rounded);
+}
+
+}  // namespace
+
+std::optional<qint32> readStoredWholeNumber(const QString& text, WholeWidth width, NumberSeparators regional) {
+  return fitWhole(readStoredNumber(text, regional), width);
+}
+
+std::optional<bool> readStoredBoolean(const QString& text, NumberSeparators regional) {
+  const QString t = text.trimmed();
+  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  const std::optional<double> number = readStoredNumber(t, regional);
+  if (!number) return std::nullopt;
+  return *number != 0.0;
+}
+
+qint16 storedToInteger(const QString& text, qint16 defaultValue, NumberSeparators regional) {
+  if (trimBlanks(text).isEmpty()) return defaultValue;
+  const std::optional<qint32> value = readStoredWholeNumber(text, WholeWidth::Bits16, regional);
+  return value ? static_cast<qint16>(*value) : defaultValue;
+}
+
+qint32 storedToLong(const QString& text, qint32 defaultValue, NumberSeparators regional) {
+  if (trimBlanks(text).isEmpty()) return defaultValue;
+  return readStoredWholeNumber(text, WholeWidth::Bits32, regional).value_or(defaultValue);
 }
 
 std::optional<qint32> readWholeNumber(const QString& text, WholeWidth width, NumberSeparators separators) {

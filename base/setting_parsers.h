@@ -32,6 +32,33 @@ std::optional<double> readRegionalNumber(const QString& text, NumberSeparators s
 // number or the result does not fit the width.
 std::optional<qint32> readWholeNumber(const QString& text, WholeWidth width, NumberSeparators separators);
 
+// A number as the settings file holds it, whichever locale wrote it: blanks
+// around it, an optional sign, digits, an optional exponent (E or e, optional
+// sign, digits) and separators read so that a number written in one locale
+// keeps its value in any other. The file's numbers have no digit grouping,
+// so a lone "." or "," (or the regional decimal separator) is the decimal
+// point whatever the locale: 10.89 and 10,89 are both 10.89, 1,005 is 1.005.
+// Grouping is taken only where it cannot be read as a decimal point: the same
+// separator repeated (1.000.000), or before a different one that comes last
+// (1,234.5 or 1.234,5), each group after the first of exactly three digits;
+// the regional group separator alone (1 000 with a blank) groups too.
+// Nothing for any other text.
+std::optional<double> readStoredNumber(const QString& text, NumberSeparators regional);
+
+// The stored number rounded half to even; nothing when the text is not a
+// number or the result does not fit the width.
+std::optional<qint32> readStoredWholeNumber(const QString& text, WholeWidth width, NumberSeparators regional);
+
+// "True" or "False" in any letter case, or a stored number (0 false, any
+// other number true); nothing for any other text, blank text included.
+std::optional<bool> readStoredBoolean(const QString& text, NumberSeparators regional);
+
+// ToInteger and ToLong over the settings file's numbers: blank gives the
+// default; otherwise the stored whole-number reading, the default on any
+// failure.
+qint16 storedToInteger(const QString& text, qint16 defaultValue, NumberSeparators regional);
+qint32 storedToLong(const QString& text, qint32 defaultValue, NumberSeparators regional);
+
 // "True" or "False" in any letter case, or a regional number (0 false, any
 // other number true); nothing for any other text, blank text included.
 std::optional<bool> readStrictBoolean(const QString& text, NumberSeparators separators);

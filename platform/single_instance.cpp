@@ -9,11 +9,12 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/folders.h"
+
 namespace vyk::platform {
 
 QString singleInstanceLockPath(const QString& program) {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
+  const QString folder = runtimeFolder();
   const QString user = QString::fromLocal8Bit(qgetenv("USER"));
   return QDir(folder).filePath(QStringLiteral("%1-%2.lock").arg(program, user));
 }

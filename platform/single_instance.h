@@ -1,7 +1,8 @@
 #pragma once
 // One running instance of a program per user session: a lock file
-// "<program>-<user>.lock" in $XDG_RUNTIME_DIR (the temporary folder when that
-// is not set). Only a live process holds the lock; one that died leaves
+// "<program>-<user>.lock" in the user's runtime folder (runtimeFolder() of
+// platform/folders.h: $XDG_RUNTIME_DIR, or the programs' own when the
+// session names none). Only a live process holds the lock; one that died leaves
 // nothing that blocks the next start.
 
 #include <QString>

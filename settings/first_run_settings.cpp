@@ -1,10 +1,15 @@
 #include "settings/first_run_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QList>
 
+#include "outputs/data_file_builder.h"
+#include "platform/settings_tree.h"
 #include "settings/settings_engine.h"
 #include "settings/settings_model.h"
 #include "settings/settings_store.h"
+#include "settings/settings_sections.h"
 #include "settings/settings_tables.h"
 
 namespace vyk {
@@ -55,6 +60,87 @@ QString dataFilesFolder(SettingsStore& store, const QString& documentsFolder) {
   engine.setParameter(kDocumentsFolderParameter, documentsFolder);
   engine.loadRow(settingRow(Setting::LblPathNameCCDAP4_Caption).key);
   return model.text(Setting::LblPathNameCCDAP4_Caption);
+}
+
+QString firstRunQuestionsNotice(bool firstUse, const QString& display, const QString& xauthority,
+                                const QString& programFolder) {
+  auto tool = [&](const QString& name) {
+    const QString path = QDir(programFolder).filePath(name);
+    return !programFolder.isEmpty() && QFileInfo(path).isExecutable() ? path : name;
+  };
+  const QString where = display.isEmpty() ? QStringLiteral("on the program's window")
+                                          : QStringLiteral("on the X display %1").arg(display);
+  QString out = QStringLiteral(
+                    "Vyk_Nimbrel: the first-run questions wait %1: \"Is this the MASTER installation ?\", then the "
+                    "serial port of the sensor unit and the shared folder (\"Select COM  port\").\n")
+                    .arg(where);
+  if (!display.isEmpty()) {
+    QString env = QStringLiteral("DISPLAY=") + display;
+    if (!xauthority.isEmpty()) env += QStringLiteral(" XAUTHORITY=") + xauthority;
+    out += QStringLiteral("Vyk_Nimbrel: a picture of them: %1 %2 window.png\n").arg(env, tool(QStringLiteral("vyk_window_grab")));
+  }
+  if (!firstUse) return out;
+  // Ended now, the program leaves a settings file of a machine not set up,
+  // which the tool leaves alone: it is moved aside first.
+  const QString file =
+      QDir(platform::SettingsTree::configFolder()).filePath(QString::fromLatin1(kSettingsApplication) + QStringLiteral(".ini"));
+  out += QStringLiteral(
+             "Vyk_Nimbrel: to set up a MASTER installation without them: end the program, move its settings file %1 "
+             "aside (it holds no set-up yet), run %2 --first-run-master COMn (n the sensor unit's port), and start "
+             "it again.\n")
+             .arg(file, tool(QStringLiteral("vyk_settings")));
+  return out;
+}
+
+QStringList outputFolderLines(SettingsStore& store, const QString& documentsFolder) {
+  // Read as the program's load reads them.
+  SettingsModel model;
+  SettingsEngine engine(store, model);
+  engine.setParameter(kDocumentsFolderParameter, documentsFolder);
+  for (const Setting s : {Setting::FreeImageAvailable, Setting::NBRole_0, Setting::NBRole_1, Setting::LblPathNameCCDAP4_Caption,
+                          Setting::FileNameCCDAP4_Text, Setting::LblPathName_Caption, Setting::FileName_Text,
+                          Setting::NetPathMaster, Setting::LblNetFileName_Caption, Setting::GraphImagePath_Caption})
+    engine.loadRow(settingRow(s).key);
+  // The last role stored as selected is the role (the load's rule).
+  const bool master = !model.flag(Setting::NBRole_1);
+
+  struct Output {
+    QString what;
+    QString folder;
+    bool plural;
+  };
+  QList<Output> outputs = {
+      {QStringLiteral("the data files (%1, %2, %3)")
+           .arg(model.text(Setting::FileNameCCDAP4_Text), kJsonStatusFileName, kDebugDumpFileName),
+       model.text(Setting::LblPathNameCCDAP4_Caption), true},
+      {QStringLiteral("the record file (%1.csv)").arg(model.text(Setting::FileName_Text).trimmed()),
+       model.text(Setting::LblPathName_Caption), false},
+  };
+  if (master)
+    outputs.append({QStringLiteral("the network file (%1)").arg(model.text(Setting::LblNetFileName_Caption)),
+                    model.text(Setting::NetPathMaster), false});
+  if (model.flag(Setting::FreeImageAvailable))
+    outputs.append({QStringLiteral("the graph pictures"), model.text(Setting::GraphImagePath_Caption), true});
+
+  // One line per folder, in the order the outputs are named.
+  QStringList lines;
+  QStringList done;
+  for (const Output& first : outputs) {
+    if (done.contains(first.folder)) continue;
+    done << first.folder;
+    QStringList names;
+    bool plural = false;
+    for (const Output& o : outputs) {
+      if (o.folder != first.folder) continue;
+      names << o.what;
+      plural = plural || o.plural || names.size() > 1;
+    }
+    QString text = names.takeLast();
+    if (!names.isEmpty()) text = names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + text;
+    text[0] = text[0].toUpper();
+    lines << QStringLiteral("%1 %2 to: %3").arg(text, plural ? QStringLiteral("go") : QStringLiteral("goes"), first.folder);
+  }
+  return lines;
 }
 
 }  // namespace vyk

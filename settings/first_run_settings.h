@@ -11,6 +11,7 @@
 // the program reads from its first start without asking.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vyk {
@@ -42,5 +43,22 @@ std::optional<QString> writeFirstRunSettings(SettingsStore& store, const FirstRu
 // The folder the data files for other programs go to, as the settings file
 // of the store has it (the documents folder when it names none).
 QString dataFilesFolder(SettingsStore& store, const QString& documentsFolder);
+
+// What the terminal is told when the first-run questions ("Is this the
+// MASTER installation ?", then the first-run dialog) wait on the window:
+// which display they stand on (`display` the X display, empty for none
+// named), the command that shows a picture of them and, on first use, how to
+// set the program up without them. Lines, each ended by a line feed; the
+// tools are named by their path in `programFolder` when they are there.
+QString firstRunQuestionsNotice(bool firstUse, const QString& display, const QString& xauthority,
+                                const QString& programFolder);
+
+// Where the program writes, as the settings file of the store has it: one
+// line per folder naming what goes there, "The data files (Vyk_SLD.dat,
+// vyk_json.dat, DebugData.txt), the record file (Nimbrel.csv), the network
+// file (Vyk_NBNetData.dat) and the graph pictures go to: FOLDER" when one
+// folder takes them all. The network file is named in the MASTER role only
+// (the REMOTE role reads it), the graph pictures only with the image library.
+QStringList outputFolderLines(SettingsStore& store, const QString& documentsFolder);
 
 }  // namespace vyk

@@ -53,7 +53,7 @@ QString kindDescription(SettingKind kind) {
 double defaultNumber(const SettingDefault& d, const QString& text, NumberSeparators s) {
   if (d.isNumber()) return d.number();
   if (d.isBoolean()) return d.boolean() ? -1.0 : 0.0;
-  if (std::optional<double> v = readRegionalNumber(text, s)) return *v;
+  if (std::optional<double> v = readStoredNumber(text, s)) return *v;
   return ToDouble(text, 0.0);
 }
 
@@ -66,18 +66,18 @@ std::optional<QVariant> readAs(const SettingKey& row, const QString& text, const
                                NumberSeparators s) {
   switch (row.kind) {
     case SettingKind::Number:
-      if (std::optional<double> v = readRegionalNumber(text, s)) return QVariant(*v);
+      if (std::optional<double> v = readStoredNumber(text, s)) return QVariant(*v);
       return std::nullopt;
     case SettingKind::NumberReadWhole:
     case SettingKind::WholeNumber:
     case SettingKind::Colour:
-      if (std::optional<qint32> v = readWholeNumber(text, WholeWidth::Bits32, s)) return QVariant(int(*v));
+      if (std::optional<qint32> v = readStoredWholeNumber(text, WholeWidth::Bits32, s)) return QVariant(int(*v));
       return std::nullopt;
     case SettingKind::WholeNumber16:
-      if (std::optional<qint32> v = readWholeNumber(text, WholeWidth::Bits16, s)) return QVariant(int(*v));
+      if (std::optional<qint32> v = readStoredWholeNumber(text, WholeWidth::Bits16, s)) return QVariant(int(*v));
       return std::nullopt;
     case SettingKind::CheckState:
-      if (std::optional<qint32> v = readWholeNumber(text, WholeWidth::Bits16, s); v && *v >= 0 && *v <= 2)
+      if (std::optional<qint32> v = readStoredWholeNumber(text, WholeWidth::Bits16, s); v && *v >= 0 && *v <= 2)
         return QVariant(int(*v));
       return std::nullopt;
     case SettingKind::Option: {
@@ -90,16 +90,16 @@ std::optional<QVariant> readAs(const SettingKey& row, const QString& text, const
       return QVariant(fitDataFileColumnName(text));
     case SettingKind::TolerantLong: {
       const qint32 d = toLongClamped(defaultNumber(row.defaultValue, defaultText, s), -2147483648.0, 2147483647.0);
-      return QVariant(int(ToLong(text, d, s)));
+      return QVariant(int(storedToLong(text, d, s)));
     }
     case SettingKind::TolerantInteger: {
       const qint16 d = static_cast<qint16>(toLongClamped(defaultNumber(row.defaultValue, defaultText, s), -32768.0, 32767.0));
-      return QVariant(int(ToInteger(text, d, s)));
+      return QVariant(int(storedToInteger(text, d, s)));
     }
     case SettingKind::TolerantNumber:
       return QVariant(ToDouble(text, defaultNumber(row.defaultValue, defaultText, s)));
     case SettingKind::StrictBoolean:
-      if (std::optional<bool> v = readStrictBoolean(text, s)) return QVariant(*v);
+      if (std::optional<bool> v = readStoredBoolean(text, s)) return QVariant(*v);
       return std::nullopt;
   }
   return std::nullopt;

@@ -26,6 +26,9 @@
 // any QVariant that converts (a numeric field's double Value for a whole kind
 // is rounded half to even when written).
 //
+// Numbers are written with the regional decimal separator and read whichever
+// locale wrote them (readStoredNumber): a file written under a comma locale
+// loads under a point locale with every value kept, and the other way round.
 // A stored value that its kind cannot read (not a number, out of range, a
 // strict Boolean that is neither) never stops the load: the key takes its
 // default and a problem (section, key, text) is recorded for the window to
@@ -45,8 +48,8 @@
 namespace vyk {
 
 enum class SettingKind {
-  Number,           // written as number text; read as a regional decimal number
-  NumberReadWhole,  // written as number text; read regional, rounded half to even (32-bit)
+  Number,           // written as number text; read as a decimal number of any locale
+  NumberReadWhole,  // written as number text; read as Number, rounded half to even (32-bit)
   WholeNumber,      // written as whole-number text; read rounded (32-bit)
   WholeNumber16,    // as WholeNumber, 16-bit (list positions, tab indexes)
   CheckState,       // "0", "1" or "2"; read rounded, 16-bit, 0 to 2

@@ -1,5 +1,6 @@
 #include "station/station_cycle.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include "measure/device_commands.h"
 #include "measure/sample_stats.h"
 #include "outputs/output_format.h"
+#include "platform/local_wait.h"
+#include "settings/first_run_settings.h"
 #include "station/station.h"
 
 namespace vyk {
@@ -534,7 +537,16 @@ void StationCycle::runDeferred() {
 
 // ---- The initialisation ------------------------------------------------------
 
-void StationCycle::unload() { run_.requestUnload(); }
+void StationCycle::unload(const QString& why) {
+  // A close of the program (a signal, the end of the session) ends the boxes
+  // unanswered: the close ended it, not an answer.
+  const QString said = platform::LocalWait::ending()
+                           ? QStringLiteral("the program closes before its first-run set-up ended (it asks again at its "
+                                            "next start)")
+                           : why;
+  std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(said));
+  run_.requestUnload();
+}
 
 void StationCycle::TimerInitialization_Timer() {
   TimerInitialization.stop();
@@ -566,6 +578,11 @@ StationCycle::Reinitialisation StationCycle::Reinitialise() {
 void StationCycle::runInitialization() {
   const qint32 state = station_.deviceInitialized();
   if (state == 0 || state == 3) {
+    // The questions wait on the window, which may stand on a display nobody
+    // sees: the terminal says so, and how else to answer them.
+    std::fputs(qPrintable(firstRunQuestionsNotice(state == 0, qEnvironmentVariable("DISPLAY"),
+                                                  qEnvironmentVariable("XAUTHORITY"), QCoreApplication::applicationDirPath())),
+               stderr);
     const MasterAnswer answer = run_.AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
       station_.setDeviceInitialized(1);
@@ -574,7 +591,8 @@ void StationCycle::runInitialization() {
       if (!initializeMaster()) return;
     } else {
       deferred_ = DeferredRun::None;
-      unload();
+      unload(QStringLiteral("\"Is this the MASTER installation ?\" was answered Cancel: the program ends (it asks "
+                            "again at its next start)"));
       return;
     }
   }
@@ -599,7 +617,8 @@ bool StationCycle::initializeMaster() {
   run_.RunFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
-    unload();
+    unload(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
+                          "(it asks again at its next start)"));
     return false;
   }
   auto giveUp = [&](const QString& check) {
@@ -608,7 +627,7 @@ bool StationCycle::initializeMaster() {
     display_.ShowInitState(CycleInitDisplay::Done);
     display_.ShowMessage(notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
-    unload();
+    unload(QStringLiteral("Device is not communicating. %1 The program ends (it asks again at its next start).").arg(check));
     return false;
   };
   display_.ShowInitState(CycleInitDisplay::Locked);

@@ -286,7 +286,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void runDeferred();
   void runInitialization();
   bool initializeMaster();
-  void unload();
+  // Ends the program, saying why on standard error (the window's boxes may
+  // stand on a display nobody sees).
+  void unload(const QString& why);
 
   Station& station_;
   const CycleSettingsSource& source_;

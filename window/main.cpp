@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdio>
 
+#include "platform/folders.h"
 #include "window/form_automation.h"
 #include "window/program_state.h"
 #include "window/vyk_nimbrel_bas.h"
@@ -13,6 +15,12 @@ int main(int argc, char** argv) {
   // signal does. Before the application object, so that no word of Qt's
   // passes it by.
   VykNimbrelBas::InstallCloseOnDisplayLoss();
+  // A start outside a login session has no runtime folder: the program's own,
+  // so that Qt uses it without a warning and the lock of the one instance
+  // lies where every program of ours looks for it.
+  QString noRuntimeFolder;
+  if (!vyk::platform::provideRuntimeFolder(&noRuntimeFolder))
+    std::fprintf(stderr, "Vyk_Nimbrel: no runtime folder of its own: %s\n", qPrintable(noRuntimeFolder));
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vyk_Nimbrel"));
   QApplication::setOrganizationName(QStringLiteral("Vyk"));

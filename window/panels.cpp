@@ -863,7 +863,7 @@ SetupDevicePanel::SetupDevicePanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(box, r++, 1, 1, 3);
   };
   optionRow(UnitsTemp, {kDegreeC, QString::fromUtf8("\xC2\xBA" "F")}, "UnitsTemp", QStringLiteral("Temp. unit"), 2);
-  optionRow(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knots")},
+  optionRow(UnitsSpeed, {QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/s"), QStringLiteral("knot")},
             "UnitsSpeed", QStringLiteral("Speed unit"), 2);
   optionRow(SWAnemoModel, {QStringLiteral("Gray"), QStringLiteral("Black"), QStringLiteral("T.B.A.")}, "SWAnemoModel",
             QStringLiteral("Anemometer"), 2);

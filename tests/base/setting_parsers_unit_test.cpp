@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "base/setting_parsers.h"
 
@@ -93,6 +95,60 @@ TEST(RegionalNumber, Readings) {
   // Separators taken from real locales.
   EXPECT_EQ(NumberSeparators::of(QLocale(QLocale::German, QLocale::Germany)).decimal, QLatin1Char(','));
   EXPECT_EQ(NumberSeparators::of(QLocale::c()).decimal, QLatin1Char('.'));
+}
+
+// The settings file's numbers, whichever locale wrote them: a lone "." or
+// "," is the decimal point under every locale; grouping only where it cannot
+// be one.
+TEST(StoredNumber, ReadsWhatEveryLocaleWrites) {
+  const NumberSeparators french = {QLatin1Char(','), QChar(0x202F)};  // a narrow blank groups
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"10.89", 10.89},       {"10,89", 10.89},        {"-5,5", -5.5},          {" +2.5 ", 2.5},
+      {"1,005", 1.005},       {"1.005", 1.005},        {"30", 30.0},            {"2,5E+16", 2.5e16},
+      {"1.2345E-05", 1.2345e-05}, {",5", 0.5},         {"5.", 5.0},             {"-.25", -0.25},
+      {"1.000.000", 1e6},     {"1,000,000", 1e6},      {"1,234.5", 1234.5},     {"1.234,5", 1234.5},
+      {"12.345.678,9", 12345678.9},
+      {"1,2,3", std::nullopt},    {"1.23.4", std::nullopt},  {"1,23.4", std::nullopt}, {"1.5,2.5", std::nullopt},
+      {"1234.567,8", std::nullopt}, {"3,45,0", std::nullopt}, {"", std::nullopt},       {" ", std::nullopt},
+      {".", std::nullopt},        {"-", std::nullopt},       {"1e", std::nullopt},       {"1 2", std::nullopt},
+      {"abc", std::nullopt},      {"0x10", std::nullopt},    {"1e999", std::nullopt},    {"2.5x", std::nullopt},
+  };
+  for (const NumberSeparators& reader : {kPoint, kComma}) {
+    for (const Case& c : cases) {
+      const std::optional<double> got = readStoredNumber(QString::fromLatin1(c.text), reader);
+      EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.text << " read under '" << reader.decimal.toLatin1() << "'";
+      if (got && c.expected) {
+        EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text;
+      }
+    }
+  }
+  // The regional group separator groups where "." and "," cannot.
+  EXPECT_EQ(readStoredNumber(QString::fromUtf8("1\u202F000,5"), french), 1000.5);
+  EXPECT_FALSE(readStoredNumber(QString::fromUtf8("1\u202F000,5"), kPoint).has_value());
+  // Every number text either locale writes reads back as its value under both.
+  for (double v : {2.5, -3.0, 9.9, 19.6, 0.0001, 1.2345e-05, 2.5e16, 123456789012345.0, 1.0 / 3.0, -1.5e-300, 1.005}) {
+    for (const NumberSeparators& writer : {kPoint, kComma})
+      for (const NumberSeparators& reader : {kPoint, kComma})
+        EXPECT_EQ(readStoredNumber(numberText(v, writer), reader), std::optional<double>(std::stod(numberText(v, kPoint).toStdString())))
+            << numberText(v, writer).toStdString();
+  }
+}
+
+TEST(StoredNumber, WholeReadingsRoundAndFit) {
+  EXPECT_EQ(readStoredWholeNumber(QStringLiteral("12.5"), WholeWidth::Bits32, kComma), 12);
+  EXPECT_EQ(readStoredWholeNumber(QStringLiteral("13,5"), WholeWidth::Bits32, kPoint), 14);
+  EXPECT_EQ(readStoredWholeNumber(QStringLiteral("70000"), WholeWidth::Bits16, kPoint), std::nullopt);
+  EXPECT_EQ(storedToLong(QStringLiteral("250000.4"), 7, kComma), 250000);
+  EXPECT_EQ(storedToLong(QStringLiteral("lots"), 7, kComma), 7);
+  EXPECT_EQ(storedToInteger(QStringLiteral("50,5"), 7, kPoint), 50);
+  EXPECT_EQ(storedToInteger(QStringLiteral("   "), 7, kPoint), 7);
+  EXPECT_EQ(readStoredBoolean(QStringLiteral("0.5"), kComma), true);
+  EXPECT_EQ(readStoredBoolean(QStringLiteral("0,0"), kPoint), false);
+  EXPECT_EQ(readStoredBoolean(QStringLiteral("yes"), kPoint), std::nullopt);
 }
 
 TEST(StrictBoolean, Readings) {

@@ -240,8 +240,10 @@ TEST_F(TempFactorGraph, PictureShowsBothCurvesAndFollowsTheWidth) {
 // The right button on "Factors" opens the dialog, centred over the window,
 // only while the correction is on.
 TEST_F(TempFactorGraph, OpenerOnTheFactorsCaption) {
-  main.resize(900, 700);
-  main.move(40, 30);
+  // Wholly on the offscreen screen (800 pixels wide), so that the dialog
+  // centred over it fits there too and stays centred.
+  main.resize(760, 700);
+  main.move(20, 30);
   main.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
   const struct {

@@ -291,13 +291,18 @@ TEST_F(Initialisation, FirstUseEndsWithTheProgramUnloadedWhenNotCompleted) {
     const char* question;   // the answer to the MASTER question
     const char* dialogButton;  // "" when no dialog comes
     QStringList texts;
+    const char* why;  // what standard error says of the end, the boxes standing on a display nobody may see
   };
   const Case cases[] = {
-      {"question cancelled", 0, false, "Cancel", "", {kMasterQuestion}},
-      {"dialog cancelled", 0, false, "Yes", "ButtCancel", {kMasterQuestion}},
-      {"port cannot be opened", 4, false, "Yes", "ButtOK", {kMasterQuestion, notCommunicating("Check COM port number.")}},
+      {"question cancelled", 0, false, "Cancel", "", {kMasterQuestion},
+       "Vyk_Nimbrel: \"Is this the MASTER installation ?\" was answered Cancel: the program ends"},
+      {"dialog cancelled", 0, false, "Yes", "ButtCancel", {kMasterQuestion},
+       "Vyk_Nimbrel: the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends"},
+      {"port cannot be opened", 4, false, "Yes", "ButtOK", {kMasterQuestion, notCommunicating("Check COM port number.")},
+       "Vyk_Nimbrel: Device is not communicating. Check COM port number. The program ends"},
       {"silent unit", 0, true, "Yes", "ButtOK",
-       {kMasterQuestion, notCommunicating("Check device Power and Serial cable.")}},
+       {kMasterQuestion, notCommunicating("Check device Power and Serial cable.")},
+       "Vyk_Nimbrel: Device is not communicating. Check device Power and Serial cable. The program ends"},
   };
   ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/dev/ttyS4")));
   for (const Case& c : cases) {
@@ -320,8 +325,16 @@ TEST_F(Initialisation, FirstUseEndsWithTheProgramUnloadedWhenNotCompleted) {
       });
     }
     if (c.texts.size() > 1) d.then([](QWidget* m) { ModalDriver::answer(m, QStringLiteral("OK")); });
+    ::testing::internal::CaptureStderr();
     loadWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.done() && !form->core().cycle().initializationRunning(); }, startBudgetMs()));
+    const bool ended = QTest::qWaitFor([&] { return d.done() && !form->core().cycle().initializationRunning(); }, startBudgetMs());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    // The terminal heard that the questions wait on the window, how to set
+    // up without them, and why the program ended.
+    EXPECT_NE(said.find("Vyk_Nimbrel: the first-run questions wait on"), std::string::npos) << said;
+    EXPECT_NE(said.find("--first-run-master COMn"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
     EXPECT_FALSE(form->isVisible()) << "unloaded";
     EXPECT_EQ(d.boxTexts, c.texts);
     EXPECT_FALSE(form->core().cycle().TimerCommOn.isActive());

@@ -116,5 +116,45 @@ TEST(FirstRunSettings, TheDataFilesFolderIsTheOneTheSettingsName) {
   EXPECT_EQ(dataFilesFolder(reread, QStringLiteral("/home/me/Documents")), QStringLiteral("/srv/share"));
 }
 
+// Where the program writes, one line per folder: a first run's one shared
+// folder takes everything; a folder of its own gets a line of its own.
+TEST(FirstRunSettings, TheOutputFolderLinesNameWhatGoesWhere) {
+  const QString docs = QStringLiteral("/home/me/Documents");
+  struct Case {
+    const char* name;
+    QList<platform::SettingsTree::Entry> stored;
+    QStringList lines;
+  };
+  const QString all = QStringLiteral(
+      "The data files (Vyk_SLD.dat, vyk_json.dat, DebugData.txt), the record file (Nimbrel.csv), the network file "
+      "(Vyk_NBNetData.dat) and the graph pictures go to: ");
+  const Case cases[] = {
+      {"no settings", {}, {all + docs}},
+      {"a first run's shared folder",
+       {{"COMMFile", "NetFilePath", "/srv/share"}, {"COMMFile", "PathNameCCDAP4", "/srv/share"},
+        {"Window", "PathName", "/srv/share"}, {"Window", "GraphImagePath", "/srv/share"}},
+       {all + QStringLiteral("/srv/share")}},
+      {"the record elsewhere, names of their own",
+       {{"Window", "PathName", "/var/log/sky"}, {"Window", "FileName", "Sky"}, {"COMMFile", "FileNameCCDAP4", "sld.txt"}},
+       {QStringLiteral("The data files (sld.txt, vyk_json.dat, DebugData.txt), the network file (Vyk_NBNetData.dat) and "
+                       "the graph pictures go to: ") + docs,
+        QStringLiteral("The record file (Sky.csv) goes to: /var/log/sky")}},
+      {"REMOTE, no image library",
+       {{"COMMFile", "NBRole0", "False"}, {"COMMFile", "NBRole1", "True"}, {"FreeImage", "FreeImageUse", "False"},
+        {"COMMFile", "NetFilePath", "/srv/share"}, {"COMMFile", "PathNameCCDAP4", "/srv/share"}},
+       {QStringLiteral("The data files (Vyk_SLD.dat, vyk_json.dat, DebugData.txt) go to: /srv/share"),
+        QStringLiteral("The record file (Nimbrel.csv) goes to: ") + docs}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::SettingsTree(kApplication).removeApplication();
+    if (!c.stored.isEmpty()) {
+      ASSERT_TRUE(platform::SettingsTree(kApplication).setValues(c.stored));
+    }
+    SettingsStore store(NumberSeparators::point());
+    EXPECT_EQ(outputFolderLines(store, docs), c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace vyk

@@ -7,9 +7,15 @@
 #include <QFile>
 #include <QMap>
 
+#include <QLocale>
+#include <memory>
+
 #include "settings/settings_engine.h"
+#include "settings/settings_load.h"
+#include "settings/settings_model.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
+#include "tests/support/setting_values.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 
@@ -281,7 +287,8 @@ TEST(SettingsStore, ReadSettingGivesDefaultsAsText) {
 TEST(SettingsEngine, UnreadableValuesTakeTheDefaultAndAreReported) {
   writeFile(QStringLiteral("[Electrical]\n"
                            "Stats_Sigma=abc\n"
-                           "ZenerVoltage=2,5\n"  // a comma under a point locale
+                           "ZenerVoltage=2,5\n"  // a comma under a point locale: read all the same
+                           "RainBeta=3,45,0\n"    // grouped wrongly in every locale
                            "Initiliazed=1e99\n"
                            "LDRMax=1800\n"
                            "[Communication]\n"
@@ -302,7 +309,8 @@ TEST(SettingsEngine, UnreadableValuesTakeTheDefaultAndAreReported) {
   loadAll(engine);
 
   EXPECT_EQ(target.values.value("StatsSigma"), QVariant(1.0));
-  EXPECT_EQ(target.values.value("ZenerVoltage"), QVariant(3.0));
+  EXPECT_EQ(target.values.value("ZenerVoltage"), QVariant(2.5));
+  EXPECT_EQ(target.values.value("RainBeta"), QVariant(3450.0));
   EXPECT_EQ(target.values.value("DeviceInitialized"), QVariant(0));
   EXPECT_EQ(target.values.value("LDRMaxResistance"), QVariant(1800.0));  // the load went on
   EXPECT_EQ(target.values.value("RefreshPeriod.Value"), QVariant(10));
@@ -316,7 +324,7 @@ TEST(SettingsEngine, UnreadableValuesTakeTheDefaultAndAreReported) {
 
   QStringList reported;
   for (const SettingProblem& p : engine.problems()) reported << p.section + QLatin1Char('/') + p.key;
-  EXPECT_EQ(reported, (QStringList{"FreeImage/FreeImageUse", "Electrical/Stats_Sigma", "Electrical/ZenerVoltage",
+  EXPECT_EQ(reported, (QStringList{"FreeImage/FreeImageUse", "Electrical/Stats_Sigma", "Electrical/RainBeta",
                                    "Electrical/Initiliazed", "Communication/RefreshPeriod", "Communication/Port",
                                    "COMMFile/AlarmStat"}));
   EXPECT_TRUE(engine.problems().at(1).text.contains(QStringLiteral("\"abc\"")));
@@ -574,6 +582,98 @@ TEST(SettingsEngine, LoadParametersGiveTheirDefaults) {
   engine.load(table);
   EXPECT_EQ(target.values.value("Left"), QVariant(2842));
   EXPECT_TRUE(engine.problems().isEmpty()) << problemsText(engine).toStdString();
+}
+
+}  // namespace
+}  // namespace vyk
+
+// ---- A settings file read in any locale --------------------------------------------
+
+namespace vyk {
+namespace {
+
+bool isNumberKind(SettingKind kind) {
+  switch (kind) {
+    case SettingKind::Number:
+    case SettingKind::NumberReadWhole:
+    case SettingKind::TolerantNumber:
+    case SettingKind::WholeNumber:
+    case SettingKind::WholeNumber16:
+    case SettingKind::TolerantLong:
+    case SettingKind::TolerantInteger:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every number setting of the rows with a value of its own and a fraction,
+// so that every text carries the writer's decimal separator (a whole kind
+// reads it rounded back to its value).
+QList<platform::SettingsTree::Entry> numberEntries(NumberSeparators writer) {
+  const SettingsModel model;
+  QList<platform::SettingsTree::Entry> entries;
+  for (int n = 0; n < model.count(); ++n) {
+    const SettingKey& k = model.key(n);
+    if (!isStored(k) || !isNumberKind(k.kind) || (k.flags & SettingKey::NeverRead)) continue;
+    const double v = test::distinctSettingValue(model, n).toDouble();
+    const double fraction = k.range && v + 0.25 > k.range->second ? -0.25 : 0.25;
+    entries.append({k.section, k.key, numberText(v + fraction, writer)});
+  }
+  return entries;
+}
+
+struct LocaleLoad {
+  QList<QVariant> values;  // by the model's rows
+  QStringList problems;
+};
+
+// The settings file loaded into a model, its numbers read by a program whose
+// locale has these separators.
+LocaleLoad loadUnder(NumberSeparators reader) {
+  SettingsModel model;
+  SettingsLoad load(model, std::make_unique<SettingsStore>(reader));
+  load.setParameter(kDocumentsFolderParameter, kDocs);
+  load.run();
+  load.finish();
+  LocaleLoad out;
+  for (int n = 0; n < model.count(); ++n) out.values << model.value(n);
+  out.problems = load.problems();
+  return out;
+}
+
+TEST(SettingsInAnyLocale, AFileWrittenInOneLocaleLoadsInAnotherWithEveryNumberKept) {
+  const NumberSeparators german = NumberSeparators::of(QLocale(QLocale::German, QLocale::Germany));
+  const NumberSeparators c = NumberSeparators::of(QLocale::c());
+  const NumberSeparators english = NumberSeparators::of(QLocale(QLocale::English, QLocale::UnitedStates));
+  ASSERT_EQ(german.decimal, QLatin1Char(','));
+  struct Case {
+    const char* name;
+    NumberSeparators writer;
+    NumberSeparators reader;
+  };
+  const Case cases[] = {
+      {"dot decimals under de_DE", c, german},
+      {"comma decimals under C", german, c},
+      {"comma decimals under en_US", german, english},
+  };
+  const SettingsModel rows;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).removeApplication();
+    const QList<platform::SettingsTree::Entry> entries = numberEntries(k.writer);
+    ASSERT_TRUE(platform::SettingsTree(QStringLiteral("Vyk_Nimbrel")).setValues(entries));
+    // Read where it was written: every value comes from its text.
+    const LocaleLoad own = loadUnder(k.writer);
+    ASSERT_TRUE(own.problems.isEmpty()) << qPrintable(own.problems.join(QLatin1Char('\n')));
+    const LocaleLoad other = loadUnder(k.reader);
+    EXPECT_TRUE(other.problems.isEmpty()) << qPrintable(other.problems.join(QLatin1Char('\n')));
+    for (const platform::SettingsTree::Entry& e : entries) {
+      const int n = rows.indexOfKey(e.section, e.key);
+      ASSERT_GE(n, 0);
+      EXPECT_EQ(other.values[n], own.values[n]) << qPrintable(e.section + QLatin1Char('/') + e.key + QLatin1Char('=') + e.value);
+    }
+  }
 }
 
 }  // namespace

@@ -521,6 +521,34 @@ TEST_F(FormSettings, AValueTooLongIsReportedAndTheRestLoads) {
   EXPECT_EQ(stored(QStringLiteral("Window"), QStringLiteral("FileName")), QStringLiteral("Records"));
 }
 
+// Under a comma locale, numbers written with a point (as every other locale
+// writes them) keep their values, in the fields too; a number no locale
+// writes keeps its default and is reported on standard error, naming it, and
+// in the first status line.
+TEST_F(FormSettings, UnderACommaLocalePointNumbersLoadAndAnUnreadableOneIsReported) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  VykGetNumber::setSeparatorsOverrideForTests(NumberSeparators::comma());
+  writeFile(QStringLiteral("[Electrical]\nResistance=10.89\nStats_Sigma=1.5\nRainBeta=3,45,0\n"
+                           "[Window]\nAmbTempOffset=-1.5\nFreqSave=2.5\n"
+                           "[Limit]\nCalm=7.25\n"));
+  ::testing::internal::CaptureStderr();
+  auto form = load();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const SettingsModel& model = form->settingsModel();
+  EXPECT_EQ(model.number(Setting::AmbPullUpResistance), 10.89);
+  EXPECT_EQ(model.number(Setting::StatsSigma), 1.5);
+  EXPECT_EQ(model.number(Setting::AmbTempOffset), -1.5);
+  EXPECT_EQ(form->settingsPanel().setupDevice().AmbTempOffset->Value(), -1.5);
+  EXPECT_EQ(form->settingsPanel().limits().WindLimit[0]->Value(), 7.25);
+  EXPECT_EQ(model.whole(Setting::SaveFreq), 2) << "2.5, whole, half to even";
+  EXPECT_EQ(model.number(Setting::RainBeta), 3450.0) << "the default";
+  EXPECT_EQ(form->settingsBinding().loadProblems().size(), 1) << form->settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_NE(said.find("[Electrical] RainBeta: \"3,45,0\" is not a number"), std::string::npos) << said;
+  EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral("Some settings could not be read: defaults used"));
+  close(form);
+  QLocale::setDefault(QLocale::c());
+}
+
 // The port list holds "COM1" to "COM32": a stored port anywhere in it comes
 // back selected and is written back unchanged; one beyond it selects nothing.
 TEST_F(FormSettings, EveryPortOfTheListComesBack) {
@@ -635,7 +663,7 @@ TEST_F(FormSettings, UnitCaptionsFollowTheStoredUnits) {
       {"[Limit]\nUnitsSpeed0=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "km/h", kOrdinalF},
       {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed1=True\n", "mph", kOrdinalC},
       {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed2=True\n[Window]\nUnitsTemp0=False\nUnitsTemp=True\n", "m/s", kOrdinalF},
-      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knots", kOrdinalC},
+      {"[Limit]\nUnitsSpeed0=False\nUnitsSpeed3=True\n", "knot", kOrdinalC},
   };
   auto expectCaptions = [](VykNimbrelForm& f, const QString& speed, const QString& temp) {
     for (int i = 34; i <= 36; ++i) EXPECT_EQ(f.graphsView().setupGraph().Label7[i]->text(), speed) << "Label7(" << i << ")";

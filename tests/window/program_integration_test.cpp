@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -119,4 +120,66 @@ TEST(Program, ASettingsFileThatIsANamedPipeIsReportedAndTheProgramRunsOnDefaults
   struct stat info {};
   ASSERT_EQ(::stat(fifo.constData(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the settings file was written over";
+}
+
+// Started outside a login session (no XDG_RUNTIME_DIR), the program makes a
+// private runtime folder of its own and says nothing of it; a second start
+// finds the first one's lock there and ends at once.
+TEST(Program, WithoutARuntimeFolderItMakesItsOwnQuietlyAndStillRunsOnce) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+  const QString tmp = vyk::test::tempRoot() + QStringLiteral("/tmp");
+  ASSERT_TRUE(QDir().mkpath(tmp));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.insert(QStringLiteral("TMPDIR"), tmp);
+
+  QFile::remove(iconFile());
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(program(), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(vyk::test::waitUntil([] { return QFile::exists(iconFile()); })) << "the program did not load";
+  const QString own = tmp + QStringLiteral("/Vyk-runtime-") + QString::number(::getuid());
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &info), 0) << qPrintable(own);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(program(), {});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "a second start ends at once";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  terminate(first);
+  const QString said = QString::fromLocal8Bit(first.readAllStandardError() + second.readAllStandardError());
+  EXPECT_FALSE(said.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(said);
+}
+
+// On first use the questions wait on the window, which may stand on a
+// display nobody sees: the program says so on standard error as it asks,
+// and how to set up without them. Ended by a signal while they wait, it
+// says that the close, not an answer, ended it.
+TEST(Program, TheFirstRunQuestionsAreAnnouncedOnStandardErrorAndASignalWhileTheyWaitIsNamed) {
+  QProcess p;
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.start(program(), {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QString said;
+  // Bounded by a guard for a slow start of the program on a busy machine.
+  const bool asked = vyk::test::waitUntil([&] {
+    said += QString::fromLocal8Bit(p.readAllStandardError());
+    return said.contains(QStringLiteral("--first-run-master COMn"));
+  }, 30000);
+  ASSERT_TRUE(asked) << qPrintable(said);
+  EXPECT_TRUE(said.contains(QStringLiteral("Vyk_Nimbrel: the first-run questions wait on "))) << qPrintable(said);
+  EXPECT_TRUE(said.contains(QStringLiteral("\"Is this the MASTER installation ?\""))) << qPrintable(said);
+  EXPECT_TRUE(said.contains(settingsFile())) << "the file to move aside\n" << qPrintable(said);
+  terminate(p);
+  said += QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_TRUE(said.contains(QStringLiteral("Vyk_Nimbrel: the program closes before its first-run set-up ended")))
+      << qPrintable(said);
+  EXPECT_FALSE(said.contains(QStringLiteral("answered Cancel"))) << qPrintable(said);
 }

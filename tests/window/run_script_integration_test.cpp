@@ -135,8 +135,13 @@ class ScriptRun {
     // test's own HOME and XDG folders.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "CI",
-                             "VYK_NO_SIMULATOR", "CMAKE_BUILD_PARALLEL_LEVEL"})
+                             "VYK_NO_SIMULATOR", "CMAKE_BUILD_PARALLEL_LEVEL", "XDG_RUNTIME_DIR"})
       env.remove(QString::fromLatin1(name));
+    // No login session, so no runtime folder: the programs make their own
+    // in the temporary folder, the test's.
+    const QString tmp = tempRoot() + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    env.insert(QStringLiteral("TMPDIR"), tmp);
     unitLog = tempRoot() + QStringLiteral("/unit.log");
     env.insert(QStringLiteral("VYK_SIMUNIT_OPTIONS"), QStringLiteral("--log ") + unitLog);
     script.setProcessEnvironment(env);
@@ -184,9 +189,12 @@ TEST_P(FreshMachine, RunReadsTheSimulatedUnitAtOnceAndASignalClosesTheProgramBef
   ASSERT_TRUE(run.script.waitForStarted(30000)) << qPrintable(run.script.errorString());
   // Checking the packages and the build, then starting the bus, the unit and
   // the X server: bounded against a hang.
-  ASSERT_TRUE(run.waitForLine(QStringLiteral("The data files (Vyk_SLD.dat, vyk_json.dat, DebugData.txt) go to: "), 240000))
-      << qPrintable(run.said());
-  const QString dataFolder = run.lineAfter(QStringLiteral("The data files (Vyk_SLD.dat, vyk_json.dat, DebugData.txt) go to: "));
+  // Everything the program writes goes to the one shared folder of a first run.
+  const QString written = QStringLiteral(
+      "The data files (Vyk_SLD.dat, vyk_json.dat, DebugData.txt), the record file (Nimbrel.csv), the network file "
+      "(Vyk_NBNetData.dat) and the graph pictures go to: ");
+  ASSERT_TRUE(run.waitForLine(written, 240000)) << qPrintable(run.said());
+  const QString dataFolder = run.lineAfter(written);
   EXPECT_EQ(dataFolder, homeDir() + QStringLiteral("/Documents")) << "the shared folder of a first run";
   const QString busAddress = run.lineAfter(QStringLiteral("DBUS_SESSION_BUS_ADDRESS="));
   ASSERT_FALSE(busAddress.isEmpty()) << qPrintable(run.said());
@@ -221,6 +229,24 @@ TEST_P(FreshMachine, RunReadsTheSimulatedUnitAtOnceAndASignalClosesTheProgramBef
     ObjectRef nimbrel = createNimbrel(bus);
     ASSERT_TRUE(nimbrel);
     EXPECT_EQ(get(*nimbrel, QStringLiteral("Safe")).type(), vyk::automation::VarType::Bool) << "Safe answers";
+  }
+  // The automation client's command as the script printed it, run as a user
+  // would paste it into another shell: the client the script built answers.
+  const QRegularExpression client(QStringLiteral("^(DBUS_SESSION_BUS_ADDRESS=\\S+ \\S+/vyk_automation Vyk_Nimbrel\\.Nimbrel Safe)$"),
+                                  QRegularExpression::MultilineOption);
+  const QString command = client.match(run.said()).captured(1);
+  ASSERT_FALSE(command.isEmpty()) << qPrintable(run.said());
+  {
+    QProcess shell;
+    QProcessEnvironment clientEnv = QProcessEnvironment::systemEnvironment();
+    clientEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    shell.setProcessEnvironment(clientEnv);
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    // Bounded: one call to a program that is up.
+    ASSERT_TRUE(shell.waitForFinished(30000)) << qPrintable(command);
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(True|False)\\n$")).match(QString::fromLocal8Bit(shell.readAllStandardOutput())).hasMatch())
+        << qPrintable(command);
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("run-script"));
   // A picture of the window, by the command the script printed.
@@ -264,6 +290,8 @@ TEST_P(FreshMachine, RunReadsTheSimulatedUnitAtOnceAndASignalClosesTheProgramBef
   // Then the script ended the unit, the X server (its cookie gone with it)
   // and the bus.
   EXPECT_TRUE(run.out.contains(QStringLiteral("vyk_simunit: stopped"))) << qPrintable(run.out);
+  // With no runtime folder from a session, no word of Qt's about it.
+  EXPECT_FALSE(run.out.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(run.out);
   EXPECT_FALSE(QFileInfo::exists(vyk::platform::portsFolder() + QStringLiteral("/COM1")));
   EXPECT_FALSE(QFileInfo::exists(cookie));
   EXPECT_TRUE(waitUntil([&] {

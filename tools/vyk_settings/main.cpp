@@ -15,6 +15,7 @@ namespace {
 const char* kHelp =
     "Usage: vyk_settings --first-run-master [COMn]\n"
     "       vyk_settings --data-folder\n"
+    "       vyk_settings --output-folders\n"
     "\n"
     "--first-run-master  When Vyk_Nimbrel has no settings file yet, writes the\n"
     "    settings that its first run ends with when it is the MASTER\n"
@@ -25,6 +26,9 @@ const char* kHelp =
     "    settings file that exists is left as it is.\n"
     "--data-folder  Prints the folder the data files for other programs\n"
     "    (Vyk_SLD.dat, vyk_json.dat, DebugData.txt) go to, as the settings say.\n"
+    "--output-folders  Prints where the program writes, as the settings say:\n"
+    "    one line per folder naming what goes there (the data files for other\n"
+    "    programs, the record file, the network file, the graph pictures).\n"
     "\n"
     "Exit status: 0 when done, 1 when the settings file exists already or\n"
     "cannot be written, 2 for a usage error.\n";
@@ -48,6 +52,10 @@ int main(int argc, char** argv) {
   const QString documents = vyk::platform::documentsFolder();
   if (args.front() == QStringLiteral("--data-folder") && args.size() == 1) {
     std::printf("%s\n", qPrintable(vyk::dataFilesFolder(store, documents)));
+    return 0;
+  }
+  if (args.front() == QStringLiteral("--output-folders") && args.size() == 1) {
+    for (const QString& line : vyk::outputFolderLines(store, documents)) std::printf("%s\n", qPrintable(line));
     return 0;
   }
   if (args.front() != QStringLiteral("--first-run-master") || args.size() > 2) return usage();

@@ -10,6 +10,8 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+#include "platform/folders.h"
+
 namespace {
 
 const char* kHelp =
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     std::fputs("vyk_window_grab: DISPLAY names no X display\n", stderr);
     return 1;
   }
+  vyk::platform::provideRuntimeFolder();  // a shell outside a login session names none
   QGuiApplication app(argc, argv);
   const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
