@@ -19,6 +19,32 @@ QString trimBlanks(const QString& text) {
   return text.mid(first, last - first);
 }
 
+// The rest of a number from position i of t: an optional exponent, then
+// the end of the text; `plain` holds the mantissa already rewritten for the
+// locale-free conversion. None when anything else follows or the value is
+// not finite.
+std::optional<double> finishNumber(const QString& t, qsizetype i, QString plain) {
+  const qsizetype n = t.size();
+  if (i < n && (t.at(i) == QLatin1Char('E') || t.at(i) == QLatin1Char('e'))) {
+    plain += QLatin1Char('e');
+    ++i;
+    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) plain += t.at(i++);
+    int exponentDigits = 0;
+    while (i < n && isAsciiDigit(t.at(i))) {
+      plain += t.at(i);
+      ++exponentDigits;
+      ++i;
+    }
+    if (exponentDigits == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+
+  bool ok = false;
+  const double value = plain.toDouble(&ok);  // QString::toDouble is locale-free
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 NumberSeparators NumberSeparators::of(const QLocale& locale) {
@@ -82,24 +108,7 @@ std::optional<double> readRegionalNumber(const QString& text, NumberSeparators s
   }
   if (wholeDigits + fractionDigits == 0) return std::nullopt;
 
-  if (i < n && (t.at(i) == QLatin1Char('E') || t.at(i) == QLatin1Char('e'))) {
-    plain += QLatin1Char('e');
-    ++i;
-    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) plain += t.at(i++);
-    int exponentDigits = 0;
-    while (i < n && isAsciiDigit(t.at(i))) {
-      plain += t.at(i);
-      ++exponentDigits;
-      ++i;
-    }
-    if (exponentDigits == 0) return std::nullopt;
-  }
-  if (i != n) return std::nullopt;
-
-  bool ok = false;
-  const double value = plain.toDouble(&ok);  // QString::toDouble is locale-free
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return finishNumber(t, i, plain);
 }
 
 std::optional<double> readStoredNumber(const QString& text, NumberSeparators regional) {
@@ -176,24 +185,7 @@ std::optional<double> readStoredNumber(const QString& text, NumberSeparators reg
     plain += digits;
   }
 
-  if (i < n && (t.at(i) == QLatin1Char('E') || t.at(i) == QLatin1Char('e'))) {
-    plain += QLatin1Char('e');
-    ++i;
-    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) plain += t.at(i++);
-    int exponentDigits = 0;
-    while (i < n && isAsciiDigit(t.at(i))) {
-      plain += t.at(i);
-      ++exponentDigits;
-      ++i;
-    }
-    if (exponentDigits == 0) return std::nullopt;
-  }
-  if (i != n) return std::nullopt;
-
-  bool ok = false;
-  const double value = plain.toDouble(&ok);  // QString::toDouble is locale-free
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return finishNumber(t, i, plain);
 }
 
 namespace {
