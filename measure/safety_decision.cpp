@@ -62,7 +62,7 @@ long roundWhole(double v) {
 
 void SafetyDecision::resetForStart(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
-  Decided = false;
+  PublishedSinceStart = false;
   if (!LocalControl) Value_Unsafe = true;
   // A holder's SAFE goes on standing; nothing of the station's does.
   Backing = LocalControl && !Value_Unsafe ? SafeBacking::Hold : SafeBacking::None;
@@ -77,7 +77,7 @@ void SafetyDecision::resetForStart(const SafetyTime& now) {
 
 void SafetyDecision::resetForStop(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
-  Decided = false;
+  PublishedSinceStart = false;
   if (!Value_Unsafe) {
     LastSafetyChangeMs = now.steadyMs;
     LastSafetyChange = now.local;
@@ -179,7 +179,7 @@ RelayCommand relayDrive(bool relaySafe, bool masterRole, bool relayEnabled) {
 }
 
 bool decisionStands(const SafetyDecision& state, bool isRunning) {
-  return isRunning && state.Decided;
+  return isRunning && state.PublishedSinceStart;
 }
 
 bool clientSafeCanStand(const SafetyDecision& state, bool isRunning) {
@@ -347,7 +347,7 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     return out;
   }
   s.LastCycleGood = in.GoodCycle;
-  s.Decided = true;
+  s.PublishedSinceStart = true;
   out.evaluated = true;
 
   const bool u = judgeLevels(s, in, nowMs, out, cloudCounts);
