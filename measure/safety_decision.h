@@ -96,6 +96,14 @@ struct SafetyInputs {
   bool GoodCycle = false;
 };
 
+// What carrying out the decision remembers of the alarms between cycles.
+// Fields named as the rest of the program names them.
+struct AlarmMemory {
+  QString SoundingAlarmCode;       // the alarm whose sound the decision started; empty: none
+  QString SelectedAlarmCode;       // the latest alarm chosen; never emptied
+  bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+};
+
 // The decision's state, kept between evaluations. Fields named as the rest of
 // the program names them.
 struct SafetyDecision {
@@ -128,14 +136,14 @@ struct SafetyDecision {
   long SafeDelayWait = 0;        // seconds still to wait before SAFE; 0 when not waiting
   long CloudDelayLevel = 2;
   std::optional<double> CloudDelayStart;  // steady ms; none: the cloudy level counts at once
-  QString SoundingAlarmCode;     // the alarm whose sound the decision started; empty: none
-  QString SelectedAlarmCode;     // the latest alarm chosen; never emptied
   bool LocalControl = false;     // an automation client holds the decision
   // Who holds it: the automation object that last took it (0: a caller that
   // is no such object). The hold belongs to that object alone; another
   // object's taking it makes that one the holder.
   quint64 LocalControlHolder = 0;
-  bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+  // The alarms of the decision's carrying out (carryOutDecision); kept here
+  // so that everyone reads them where the decision is.
+  AlarmMemory alarm;
   // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
   // green for SAFE, grey for no decision (after a Start or a Stop). An
   // evaluation that publishes something else than this is a change.
@@ -173,6 +181,16 @@ void cycleEndedUndecided(SafetyDecision& state);
 void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude);
 
 enum class SoundAction { None, Start, Stop };
+
+// What deciding one cycle found (decideSafety), for carrying it out.
+struct SafetyJudgement {
+  bool published = false;  // false: a client holds the decision; the cycle was judged for the delay only
+  // The cloud delay gate's answers for the tested cloud levels 1 to 3.
+  std::array<bool, 3> cloudCounts{};
+  QStringList debugLines;                // why, in order
+  std::optional<QString> SafeDelayMsg;   // new caption, when it is written
+  std::optional<QString> statusNotice;   // first status line in red (cloud alarm delay)
+};
 
 struct SafetyOutputs {
   bool evaluated = false;          // false: a client holds the decision, only repaint
@@ -286,16 +304,32 @@ bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked);
 // and the communication alarm, so the applicable alarm sounds again.
 void soundChooserClosed(SafetyDecision& state);
 
-// EvaluateSafety: one evaluation at `now`. While a client holds the decision
-// nothing is published and no output is asked for, but the cycle is still
-// judged for the SAFE delay's count: the machine's state and the time of
-// its latest change follow the judgement (an unsafe cycle under the hold
-// restarts the delay, safe ones serve it), and the cloud delay gate follows
-// the sky; the safety values, the alarms and Value_Unsafe stay the
-// holder's. So after a hold ends, SAFE needs SafeDelayVal seconds of the
-// station's own safe evaluations without a break, the held cycles counted.
-// The relay command, the alarms and the script choice read the gate's relay
-// reading; the change that runs the script, its bus reading.
+// decideSafety: the deciding half of one evaluation at `now`: the cloud
+// delay gate, the unsafe test of the levels and the SAFE-delay state
+// machine; it sets the published decision (Value_Unsafe, Backing) and asks
+// for no output. While a client holds the decision nothing is published,
+// but the cycle is still judged for the SAFE delay's count: the machine's
+// state and the time of its latest change follow the judgement (an unsafe
+// cycle under the hold restarts the delay, safe ones serve it), and the
+// cloud delay gate follows the sky; the safety values and Value_Unsafe stay
+// the holder's. So after a hold ends, SAFE needs SafeDelayVal seconds of
+// the station's own safe evaluations without a break, the held cycles
+// counted.
+SafetyJudgement decideSafety(SafetyDecision& state, const SafetyInputs& in, const SafetyTime& now);
+
+// carryOutDecision: what the decision just made asks of the outputs. It
+// reads the decision only through the gate: the relay command, the alarms
+// and the script choice read its relay reading; the change that runs the
+// script, its bus reading against what the display showed (shownColour,
+// which it updates). The alarm memory says which alarm sounds, so the same
+// alarm is not started again at every cycle. Under a client's hold only the
+// display follows.
+SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudgement& judged,
+                               const SafetyInputs& in, AlarmMemory& alarm, long& shownColour);
+
+// EvaluateSafety: one evaluation at `now`, decided (decideSafety) and then
+// carried out (carryOutDecision) on the decision's own alarm memory and
+// display.
 //
 // When the result asks to start a
 // sound and AlarmStart reports that it cannot be played, the caller shows the
