@@ -22,8 +22,8 @@ CycleFinishSteps cycleFinishSteps(const CycleFinishInput& in) {
   return s;
 }
 
-bool failureMakesReadingsUnknown(qint32 RS232ErrorCount, qint32 UnknownRS232NoError, bool decidedSinceStart) {
-  return RS232ErrorCount >= UnknownRS232NoError || !decidedSinceStart;
+bool failureMakesReadingsUnknown(qint32 RS232ErrorCount, qint32 UnknownRS232NoError, bool judgedSinceStart) {
+  return RS232ErrorCount >= UnknownRS232NoError || !judgedSinceStart;
 }
 
 }  // namespace vyk

@@ -40,9 +40,9 @@ struct CycleFinishSteps {
 CycleFinishSteps cycleFinishSteps(const CycleFinishInput& in);
 
 // After a failed cycle: whether every reading becomes Unknown now. That is at
-// the setting's count of consecutive failures, and at once while no decision
-// has been made since Start: there is no decision yet that could stand, and
+// the setting's count of consecutive failures, and at once while no cycle
+// has been judged since Start: there is no decision yet that could stand, and
 // the outputs must not show SAFE for readings nobody has taken.
-bool failureMakesReadingsUnknown(qint32 RS232ErrorCount, qint32 UnknownRS232NoError, bool decidedSinceStart);
+bool failureMakesReadingsUnknown(qint32 RS232ErrorCount, qint32 UnknownRS232NoError, bool judgedSinceStart);
 
 }  // namespace vyk

@@ -12,7 +12,7 @@ namespace {
 // only for the tested level equal to the cloud level, so one pass serves every
 // question of one evaluation.
 std::array<bool, 3> cloudDelayGate(SafetyDecision& s, const SafetyInputs& in, double nowMs,
-                                   SafetyOutputs& out) {
+                                   SafetyJudgement& out) {
   std::array<bool, 3> counts{false, false, false};
   const long level = in.Vyk_CloudCondition;
   if (level < 1 || level > 3) return counts;
@@ -62,7 +62,7 @@ long roundWhole(double v) {
 
 void SafetyDecision::resetForStart(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
-  Decided = false;
+  PublishedSinceStart = false;
   if (!LocalControl) Value_Unsafe = true;
   // A holder's SAFE goes on standing; nothing of the station's does.
   Backing = LocalControl && !Value_Unsafe ? SafeBacking::Hold : SafeBacking::None;
@@ -77,7 +77,7 @@ void SafetyDecision::resetForStart(const SafetyTime& now) {
 
 void SafetyDecision::resetForStop(const SafetyTime& now) {
   SafetyState = SafetyPhase::JustStarted;
-  Decided = false;
+  PublishedSinceStart = false;
   if (!Value_Unsafe) {
     LastSafetyChangeMs = now.steadyMs;
     LastSafetyChange = now.local;
@@ -148,10 +148,19 @@ std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe) {
   return UnsafeDisplay{QStringLiteral("Safe"), kColourBrightGreen};
 }
 
-std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning) {
-  auto display = unsafeDisplay(isRunning, !safeGate(state, isRunning).busSafe);
-  if (display) state.ShownColour = display->colour;
+namespace {
+
+// The display of the gate's bus reading, taken as what is shown now.
+std::optional<UnsafeDisplay> showGate(const SafeGate& gate, bool isRunning, long& shownColour) {
+  auto display = unsafeDisplay(isRunning, !gate.busSafe);
+  if (display) shownColour = display->colour;
   return display;
+}
+
+}  // namespace
+
+std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning) {
+  return showGate(safeGate(state, isRunning), isRunning, state.ShownColour);
 }
 
 std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
@@ -179,7 +188,7 @@ RelayCommand relayDrive(bool relaySafe, bool masterRole, bool relayEnabled) {
 }
 
 bool decisionStands(const SafetyDecision& state, bool isRunning) {
-  return isRunning && state.Decided;
+  return isRunning && state.PublishedSinceStart;
 }
 
 bool clientSafeCanStand(const SafetyDecision& state, bool isRunning) {
@@ -200,7 +209,7 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning
   // owns it from now on, and once the hold ends nothing does.
   state.EvaluationSafe = false;
   if (flag) {
-    state.SoundingAlarmCode.clear();
+    state.alarm.SoundingAlarmCode.clear();
     // A hold taken holds what the files said: a SAFE with nothing behind it,
     // or one that stood on the bus alone (another client's SAFE without a
     // hold over an UNSAFE evaluation), is UNSAFE for the holder. A hold
@@ -246,16 +255,16 @@ ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunn
 
 bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked) {
   if (ticked) {
-    state.CommAlarmSounding = false;
+    state.alarm.CommAlarmSounding = false;
   } else {
-    state.SoundingAlarmCode.clear();
+    state.alarm.SoundingAlarmCode.clear();
   }
   return ticked;
 }
 
 void soundChooserClosed(SafetyDecision& state) {
-  state.SoundingAlarmCode.clear();
-  state.CommAlarmSounding = false;
+  state.alarm.SoundingAlarmCode.clear();
+  state.alarm.CommAlarmSounding = false;
 }
 
 namespace {
@@ -263,7 +272,7 @@ namespace {
 // The evaluation U of this cycle's levels: the safety value of each
 // magnitude, the cloud delay gate's answers for the tested levels 1 to 3
 // and the debug lines that say why. A cycle without good data is unsafe.
-bool judgeLevels(SafetyDecision& s, const SafetyInputs& in, double nowMs, SafetyOutputs& out,
+bool judgeLevels(SafetyDecision& s, const SafetyInputs& in, double nowMs, SafetyJudgement& out,
                  std::array<bool, 3>& cloudCounts) {
   // Clouds, through the delay gate.
   cloudCounts = cloudDelayGate(s, in, nowMs, out);
@@ -321,20 +330,20 @@ void markSafetyChange(SafetyDecision& s, const SafetyTime& now, double servedMs)
 
 }  // namespace
 
-SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
-  SafetyOutputs out;
+SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
+  SafetyJudgement out;
   const double nowMs = now.steadyMs;
   const double delay = in.SafeDelayVal;
   const double servedAtStartMs = std::max(0.0, delay) * 1000.0;
-  std::array<bool, 3> cloudCounts{};
-  if (s.LocalControl) {  // the client's Value_Unsafe stands; only the display follows it
+  if (s.LocalControl) {  // the client's Value_Unsafe stands
     // No decision of the station rests on this cycle, and nothing of it is
     // published. It is still judged, for the SAFE delay: after the hold
     // ends, SAFE needs the delay of unbroken safe evaluations, and the
     // cycles read under the hold count, an unsafe one breaking the run. The
     // cloud delay gate follows the sky as it does in every cycle.
     SafetyDecision judged = s;
-    SafetyOutputs unpublished;
+    SafetyJudgement unpublished;
+    std::array<bool, 3> cloudCounts{};
     const bool u = judgeLevels(judged, in, nowMs, unpublished, cloudCounts);
     s.CloudDelayLevel = judged.CloudDelayLevel;
     s.CloudDelayStart = judged.CloudDelayStart;
@@ -343,14 +352,13 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     else if (s.SafetyState != evaluated) markSafetyChange(s, now, 0);
     s.SafetyState = evaluated;
     s.LastCycleGood = false;
-    showDecision(s, in.IsRunning);
     return out;
   }
   s.LastCycleGood = in.GoodCycle;
-  s.Decided = true;
-  out.evaluated = true;
+  s.PublishedSinceStart = true;
+  out.published = true;
 
-  const bool u = judgeLevels(s, in, nowMs, out, cloudCounts);
+  const bool u = judgeLevels(s, in, nowMs, out, out.cloudCounts);
 
   // State machine.
   auto changed = [&](double servedMs) { markSafetyChange(s, now, servedMs); };
@@ -399,16 +407,29 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
 
   s.Backing = s.Value_Unsafe ? SafeBacking::None : SafeBacking::Evaluation;
   s.EvaluationSafe = !s.Value_Unsafe;
+  return out;
+}
 
+SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudgement& judged,
+                               const SafetyInputs& in, AlarmMemory& alarm, long& shownColour) {
+  SafetyOutputs out;
   // Every output takes its SAFE from the gate: the display and the change
   // its bus reading, the relay, the alarms and the script its relay reading.
-  const SafeGate gate = safeGate(s, in.IsRunning);
+  const SafeGate gate = safeGate(decision, in.IsRunning);
+  if (!judged.published) {  // a client holds the decision: only the display follows it
+    showGate(gate, in.IsRunning, shownColour);
+    return out;
+  }
+  out.evaluated = true;
+  out.debugLines = judged.debugLines;
+  out.SafeDelayMsg = judged.SafeDelayMsg;
+  out.statusNotice = judged.statusNotice;
 
   // Change against what the indicator shows.
   if (in.IsRunning) {
-    out.SafetyStateChanged = gate.busSafe ? s.ShownColour != kColourBrightGreen : s.ShownColour != kColourRed;
+    out.SafetyStateChanged = gate.busSafe ? shownColour != kColourBrightGreen : shownColour != kColourRed;
   }
-  showDecision(s, in.IsRunning);
+  showGate(gate, in.IsRunning, shownColour);
   if (!in.IsRunning) return out;
 
   const RelayCommand relay = relayDrive(gate.relaySafe, in.masterRole, in.relayEnabled);
@@ -420,7 +441,7 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     a.rainLevel = in.Vyk_RainCondition;
     a.windLevel = in.Vyk_WindCondition;
     a.dayLevel = in.Vyk_DayCondition;
-    a.cloudCounts = cloudCounts;
+    a.cloudCounts = judged.cloudCounts;
     a.isWindPresent = in.IsWindPresent;
     a.alarmCloud = in.AlarmCloud;
     a.alarmRain = in.AlarmRain;
@@ -431,31 +452,36 @@ SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     a.checkWind = in.CheckWind;
     a.checkDay = in.CheckDay;
 
-    if (alarmReleased(a, s.SoundingAlarmCode, s.SelectedAlarmCode)) s.SoundingAlarmCode.clear();
+    if (alarmReleased(a, alarm.SoundingAlarmCode, alarm.SelectedAlarmCode)) alarm.SoundingAlarmCode.clear();
 
     QString soundRef;
     if (const auto choice = chooseAlarm(a)) {
-      s.SelectedAlarmCode = choice->code;
+      alarm.SelectedAlarmCode = choice->code;
       soundRef = choice->soundRef;
     }
-    if (!soundRef.isEmpty() && s.SelectedAlarmCode != s.SoundingAlarmCode && !in.SuspendSoundAlarm &&
+    if (!soundRef.isEmpty() && alarm.SelectedAlarmCode != alarm.SoundingAlarmCode && !in.SuspendSoundAlarm &&
         !in.AlarmWindowON) {
       out.sound = SoundAction::Start;
       out.soundRef = soundRef;
-      s.SoundingAlarmCode = s.SelectedAlarmCode;
-    } else if (s.SoundingAlarmCode.isEmpty() && !in.AlarmWindowON && !s.CommAlarmSounding) {
+      alarm.SoundingAlarmCode = alarm.SelectedAlarmCode;
+    } else if (alarm.SoundingAlarmCode.isEmpty() && !in.AlarmWindowON && !alarm.CommAlarmSounding) {
       out.sound = SoundAction::Stop;
     }
   } else {
-    if (!s.CommAlarmSounding && !in.AlarmWindowON) {
+    if (!alarm.CommAlarmSounding && !in.AlarmWindowON) {
       out.sound = SoundAction::Stop;
-      s.SoundingAlarmCode.clear();
+      alarm.SoundingAlarmCode.clear();
     }
   }
 
   out.runScript = out.SafetyStateChanged;
   out.scriptUnsafe = !gate.relaySafe;
   return out;
+}
+
+SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
+  const SafetyJudgement judged = decideSafety(s, in, now);
+  return carryOutDecision(s, judged, in, s.alarm, s.ShownColour);
 }
 
 }  // namespace vyk

@@ -8,12 +8,14 @@
 //
 // SafetyDecision owns the decision's state: the published decision, the
 // safety values, the state machine, the time of the latest change, the cloud
-// delay gate and the alarm it sounds. The window keeps one and lets everyone
-// else read it; what Start, Stop, clients and the alarm controls change goes
-// through the named operations below. Once per cycle the window gathers
-// SafetyInputs from its controls, calls evaluateSafety and carries out the
-// SafetyOutputs: display, relay command, alarm sound, script, debug lines,
-// captions.
+// delay gate and the alarm it sounds. The station (station/station.h) keeps
+// one and lets everyone else read it; what Start, Stop, clients and the
+// alarm controls change goes through the named operations below. Once per
+// cycle the station gathers SafetyInputs (the boxes, delays and role from
+// the station's settings, the levels and the cycle's health from its own
+// state) and calls evaluateSafety; SafetyAlarms (station/safety_alarms.h)
+// carries out the SafetyOutputs: relay command, alarm sound, script, debug
+// lines, and the display and captions it hands to whatever view shows them.
 //
 // Time comes from the caller as one SafetyTime: every wait is measured on the
 // steady program clock (NowMilliseconds), so a change of the wall clock never
@@ -36,7 +38,13 @@ enum SafeCond : long { SafeCondUnknown = 0, SafeCondSafe = 1, SafeCondUnsafe = 2
 
 // SafetyState: what the latest evaluation found.
 enum class SafetyPhase {
-  JustStarted,  // set by Start; the next evaluation decides at once
+  // Set by a Start and a Stop: no cycle has been judged since, and the next
+  // judged cycle (held or not) starts the count of the SAFE delay as served.
+  // Not the same as PublishedSinceStart (a held cycle leaves JustStarted
+  // without publishing) nor as FormCycle::judgedSinceStart (a Stop
+  // does not drop that one; the REMOTE reader's loss of data does not drop
+  // this one).
+  JustStarted,
   Unsafe,       // the latest evaluation was unsafe (UNSAFE published)
   Safe,         // the latest evaluation was safe: SAFE published, or waiting for the delay
   // Under a client's hold the cycles are still judged, and the state follows
@@ -88,6 +96,14 @@ struct SafetyInputs {
   bool GoodCycle = false;
 };
 
+// What carrying out the decision remembers of the alarms between cycles.
+// Fields named as the rest of the program names them.
+struct AlarmMemory {
+  QString SoundingAlarmCode;       // the alarm whose sound the decision started; empty: none
+  QString SelectedAlarmCode;       // the latest alarm chosen; never emptied
+  bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+};
+
 // The decision's state, kept between evaluations. Fields named as the rest of
 // the program names them.
 struct SafetyDecision {
@@ -109,8 +125,9 @@ struct SafetyDecision {
   SafetyPhase SafetyState = SafetyPhase::JustStarted;
   // The station has published a decision of its own since the Start (a
   // cycle judged under a client's hold publishes none). Dropped by a Start
-  // and a Stop.
-  bool Decided = false;
+  // and a Stop. What a client's SAFE, and a hold given back, rest on
+  // (decisionStands); SafetyState != JustStarted also counts held cycles.
+  bool PublishedSinceStart = false;
   // The latest change between safe and unsafe evaluations: the steady time
   // the SAFE delay counts from, and the local time the outputs show (invalid
   // before the first Start).
@@ -119,21 +136,21 @@ struct SafetyDecision {
   long SafeDelayWait = 0;        // seconds still to wait before SAFE; 0 when not waiting
   long CloudDelayLevel = 2;
   std::optional<double> CloudDelayStart;  // steady ms; none: the cloudy level counts at once
-  QString SoundingAlarmCode;     // the alarm whose sound the decision started; empty: none
-  QString SelectedAlarmCode;     // the latest alarm chosen; never emptied
   bool LocalControl = false;     // an automation client holds the decision
   // Who holds it: the automation object that last took it (0: a caller that
   // is no such object). The hold belongs to that object alone; another
   // object's taking it makes that one the holder.
   quint64 LocalControlHolder = 0;
-  bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+  // The alarms of the decision's carrying out (carryOutDecision); kept here
+  // so that everyone reads them where the decision is.
+  AlarmMemory alarm;
   // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
   // green for SAFE, grey for no decision (after a Start or a Stop). An
   // evaluation that publishes something else than this is a change.
   long ShownColour = kColourGrey;
 
-  // What Start sets before the first evaluation (the window also empties the
-  // SafeDelayMsg and LblStatus captions and paints LEDUnsafe grey). The
+  // What Start sets before the first evaluation (SafetyAlarms also empties
+  // the SafeDelayMsg and LblStatus captions and shows LEDUnsafe grey). The
   // published decision is UNSAFE until that evaluation, unless a client holds
   // the decision: its own stands.
   void resetForStart(const SafetyTime& now);
@@ -164,6 +181,16 @@ void cycleEndedUndecided(SafetyDecision& state);
 void setSafetyUnknown(SafetyDecision& state, SafetyMagnitude magnitude);
 
 enum class SoundAction { None, Start, Stop };
+
+// What deciding one cycle found (decideSafety), for carrying it out.
+struct SafetyJudgement {
+  bool published = false;  // false: a client holds the decision; the cycle was judged for the delay only
+  // The cloud delay gate's answers for the tested cloud levels 1 to 3.
+  std::array<bool, 3> cloudCounts{};
+  QStringList debugLines;                // why, in order
+  std::optional<QString> SafeDelayMsg;   // new caption, when it is written
+  std::optional<QString> statusNotice;   // first status line in red (cloud alarm delay)
+};
 
 struct SafetyOutputs {
   bool evaluated = false;          // false: a client holds the decision, only repaint
@@ -215,7 +242,7 @@ RelayCommand unsafeRelayDrive(bool masterRole, bool relayEnabled);
 RelayCommand relayDrive(bool relaySafe, bool masterRole, bool relayEnabled);
 
 // Whether a decision of the station stands behind what is published: the
-// device runs and has decided at least once since its Start (Decided). A
+// device runs and has published a decision since its Start (PublishedSinceStart). A
 // Stop drops it, as a Start does, so nothing decided before it counts.
 bool decisionStands(const SafetyDecision& state, bool isRunning);
 // Whether a client's SAFE without a hold can stand now: a decision stands
@@ -223,9 +250,9 @@ bool decisionStands(const SafetyDecision& state, bool isRunning);
 bool clientSafeCanStand(const SafetyDecision& state, bool isRunning);
 
 // HasControl(flag): sets LocalControl. With flag true a client takes the
-// decision over; the window then empties SafeDelayMsg, calls AlarmStop and
-// hides Frame3 (true is returned for that), and this empties
-// SoundingAlarmCode. With flag false the window shows Frame3 again. `holder`
+// decision over; SafetyAlarms then empties SafeDelayMsg and calls AlarmStop,
+// and the view hides Frame3 (true is returned for that), and this empties
+// SoundingAlarmCode. With flag false the view shows Frame3 again. `holder`
 // is the automation object that calls (0: none); with flag true it becomes
 // the holder, with flag false (from any caller) the hold ends. A hold taken
 // holds what the files said when it was taken: a SAFE that stood on the bus
@@ -244,8 +271,9 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning
 // decision back, UNSAFE now; the next evaluation goes on from the state the
 // cycles judged under the hold left the machine in, so the SAFE delay is
 // never served by the hold's end, nor by time in which the station saw an
-// unsafe sky under the hold. True when the hold ended so (the window then shows Frame3,
-// paints UNSAFE and says so in the record file). A client's hold never
+// unsafe sky under the hold. True when the hold ended so (SafetyAlarms then
+// publishes UNSAFE at once and says so in the record file; the view shows
+// Frame3). A client's hold never
 // outlives its client.
 bool holderGone(SafetyDecision& state, quint64 holder);
 
@@ -276,16 +304,32 @@ bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked);
 // and the communication alarm, so the applicable alarm sounds again.
 void soundChooserClosed(SafetyDecision& state);
 
-// EvaluateSafety: one evaluation at `now`. While a client holds the decision
-// nothing is published and no output is asked for, but the cycle is still
-// judged for the SAFE delay's count: the machine's state and the time of
-// its latest change follow the judgement (an unsafe cycle under the hold
-// restarts the delay, safe ones serve it), and the cloud delay gate follows
-// the sky; the safety values, the alarms and Value_Unsafe stay the
-// holder's. So after a hold ends, SAFE needs SafeDelayVal seconds of the
-// station's own safe evaluations without a break, the held cycles counted.
-// The relay command, the alarms and the script choice read the gate's relay
-// reading; the change that runs the script, its bus reading.
+// decideSafety: the deciding half of one evaluation at `now`: the cloud
+// delay gate, the unsafe test of the levels and the SAFE-delay state
+// machine; it sets the published decision (Value_Unsafe, Backing) and asks
+// for no output. While a client holds the decision nothing is published,
+// but the cycle is still judged for the SAFE delay's count: the machine's
+// state and the time of its latest change follow the judgement (an unsafe
+// cycle under the hold restarts the delay, safe ones serve it), and the
+// cloud delay gate follows the sky; the safety values and Value_Unsafe stay
+// the holder's. So after a hold ends, SAFE needs SafeDelayVal seconds of
+// the station's own safe evaluations without a break, the held cycles
+// counted.
+SafetyJudgement decideSafety(SafetyDecision& state, const SafetyInputs& in, const SafetyTime& now);
+
+// carryOutDecision: what the decision just made asks of the outputs. It
+// reads the decision only through the gate: the relay command, the alarms
+// and the script choice read its relay reading; the change that runs the
+// script, its bus reading against what the display showed (shownColour,
+// which it updates). The alarm memory says which alarm sounds, so the same
+// alarm is not started again at every cycle. Under a client's hold only the
+// display follows.
+SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudgement& judged,
+                               const SafetyInputs& in, AlarmMemory& alarm, long& shownColour);
+
+// EvaluateSafety: one evaluation at `now`, decided (decideSafety) and then
+// carried out (carryOutDecision) on the decision's own alarm memory and
+// display.
 //
 // When the result asks to start a
 // sound and AlarmStart reports that it cannot be played, the caller shows the

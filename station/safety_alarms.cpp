@@ -220,17 +220,17 @@ void SafetyAlarms::TimerAlarmAjo_Timer() {
 
 void SafetyAlarms::stopSafetyAlarm() {
   alarmStop();
-  station_.safety.SoundingAlarmCode.clear();
+  station_.safety.alarm.SoundingAlarmCode.clear();
 }
 
 void SafetyAlarms::startCommAlarm() {
   alarmStart(host_.settings().AlarmComSound);
-  station_.safety.CommAlarmSounding = true;
+  station_.safety.alarm.CommAlarmSounding = true;
 }
 
 void SafetyAlarms::stopCommAlarm() {
   alarmStop();
-  station_.safety.CommAlarmSounding = false;
+  station_.safety.alarm.CommAlarmSounding = false;
 }
 
 void SafetyAlarms::suspendSoundAlarm(bool ticked) {

@@ -123,7 +123,7 @@ FailedCycle Station::failCycle(const StationSettings& settings) {
   cycle.ReadCyclePending = false;
   f.status = QStringLiteral("Serial comm. OFF (%1) - check Cable and Power").arg(cycle.RS232ErrorCount);
   const UnknownSettings& u = settings.unknown;
-  if (failureMakesReadingsUnknown(cycle.RS232ErrorCount, rounded(u.UnknownRS232NoError), cycle.decidedSinceStart)) {
+  if (failureMakesReadingsUnknown(cycle.RS232ErrorCount, rounded(u.UnknownRS232NoError), cycle.judgedSinceStart)) {
     f.readingsUnknown = true;
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores(settings.StatsUniverse);
@@ -180,7 +180,7 @@ void Station::remoteLinkFailed() {
   // The first cycle of a spell without data: the decision standing was made
   // on the data now past their grace, so no decision stands. The later
   // cycles of the spell count on as a MASTER's failed cycles do.
-  if (!cycle.remoteWithoutData) cycle.decidedSinceStart = false;
+  if (!cycle.remoteWithoutData) cycle.judgedSinceStart = false;
   cycle.remoteWithoutData = true;
   cycle.remoteReadMissed = false;
 }
@@ -226,7 +226,7 @@ void Station::stop(const SafetyTime& now) {
 qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   // A stopped device has no good data, however good the last were, and
   // neither has one that has not decided once since its Start.
-  if (run.Stopped || !cycle.decidedSinceStart) return 1000;
+  if (run.Stopped || !cycle.judgedSinceStart) return 1000;
   GoodDataInput in;
   in.RS232ErrorCount = cycle.RS232ErrorCount;
   // A failed read of the MASTER's file while the data read last are within
@@ -273,7 +273,7 @@ bool Station::cycleGood(const StationSettings& settings) const {
 }
 
 SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const SafetyTime& now) {
-  cycle.decidedSinceStart = true;
+  cycle.judgedSinceStart = true;
   SafetyInputs in = settings.decision;
   in.GoodCycle = cycleGood(settings);
   in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;

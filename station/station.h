@@ -3,8 +3,9 @@
 // it. The readings (the cycle's own and those the unit's replies write), the
 // condition levels, the cycle's valid flags, the counters, the cycle and run
 // state, the graph stores, and the safety decision and heater state. The
-// main window owns one station and renders it; the device link writes the
-// replies into unit; automation and the outputs read from here.
+// station core (station/station_core.h) owns one station and runs the read
+// cycle on it; the device link writes the replies into unit; automation, the
+// outputs and whatever view renders the station read from here.
 //
 // Qt Core only: nothing here knows a control.
 
@@ -57,7 +58,7 @@ struct CycleFinish {
   bool portFault = false;  // the cycle had no whole answers (lamp red)
 };
 
-// What the window does after a cycle that got no answer.
+// What the read cycle shows after a cycle that got no answer.
 struct FailedCycle {
   QString status;                // the first status line, in red
   bool readingsUnknown = false;  // every reading was made Unknown now
@@ -148,12 +149,13 @@ class Station {
   // never as safe.
   bool cycleGood(const StationSettings& settings) const;
   // The safety decision on this cycle's levels at the steady time now. The
-  // relay state a relay command makes is taken at once; the window shows the
-  // decision and carries out the rest (relay command, sound, script, texts).
+  // relay state a relay command makes is taken at once; SafetyAlarms
+  // (station/safety_alarms.h) carries out the rest (relay command, sound,
+  // script, texts) and hands the display to the view.
   SafetyOutputs EvaluateSafety(const StationSettings& settings, const SafetyTime& now);
   // The rain-sensor heater's duty for this cycle (MASTER only; nothing acts
-  // in the REMOTE role). The window sends the duty command and shows the
-  // message.
+  // in the REMOTE role). SafetyAlarms sends the duty command; the station
+  // core sets the heater's status line from the message.
   HeaterResult ControlRainHeater(const StationSettings& settings, double nowMs);
 
   // ---- REMOTE reader (station/remote_reader.*) ---------------------------------
@@ -196,7 +198,7 @@ class Station {
 
   // ---- Conversions and conditions (station_measure.cpp) ----------------------
   // Each step computes the readings and levels and returns (or adds to the
-  // view it is given) what the window shows of them. A level that becomes
+  // view it is given) what a view shows of them. A level that becomes
   // Unknown drops the safety value it had.
   //
   // The cycle's conversions after the supply voltage, in their order: the

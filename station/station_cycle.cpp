@@ -123,7 +123,7 @@ void StationCycle::SetLinkConditionsUnknown() {
   // A failed opening within the read cycle leaves the levels of the decision
   // that stands: the failed cycles make them Unknown, and decide on them,
   // when they reach the setting's count.
-  if (station_.run.IsRunning && station_.cycle.decidedSinceStart) return;
+  if (station_.run.IsRunning && station_.cycle.judgedSinceStart) return;
   auto& c = station_.conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
   for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
@@ -412,7 +412,7 @@ void StationCycle::startDevice() {
   cycle.CycleBusy = false;
   cycle.cycleOpenFailed = false;
   reconnectProbe_ = false;
-  cycle.decidedSinceStart = false;
+  cycle.judgedSinceStart = false;
   cycle.remoteWithoutData = false;
   cycle.remoteReadMissed = false;
   station_.startRun();

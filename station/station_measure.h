@@ -1,7 +1,8 @@
 #pragma once
 // What the read cycle's conversions and condition updates read of the
-// settings, and what they give the window to show. The station computes; the
-// window writes these views to its controls.
+// settings, and what they give a view to show. The station computes; the
+// station core hands these views to its StationView, which writes them to
+// its controls (headless, nothing does).
 
 #include <QChar>
 #include <QString>
@@ -12,8 +13,8 @@
 
 namespace vyk {
 
-// The settings of the conversions and the condition updates, as the window's
-// controls hold them.
+// The settings of the conversions and the condition updates, as the
+// station's settings (station/station_settings.h) fill them from the model.
 struct MeasureSettings {
   QString UnitTempStr = QStringLiteral("C");  // "C" or "F"
   QChar decimal{u'.'};                        // the user's regional decimal separator
@@ -41,7 +42,7 @@ struct GustView {
   QString caption;
 };
 
-// What the window shows after a conversion or a condition update. Each field
+// What a view shows after a conversion or a condition update. Each field
 // is set when the step wrote that control; nullopt leaves it as it is.
 struct MeasureView {
   // The sensors' raw readings.

@@ -76,8 +76,14 @@ struct FormCycle {
   bool windAsked = false;
   // The port could not be opened at this period's start.
   bool cycleOpenFailed = false;
-  // The safety decision has run since the last Start.
-  bool decidedSinceStart = false;
+  // The decision has judged a cycle since the last Start (under a client's
+  // hold too, where it publishes nothing), and in the REMOTE role no spell
+  // without the MASTER's data has begun since: the levels standing come
+  // from a judged cycle on data still current. A Stop leaves it as it was
+  // (its readers check Stopped). Not the same as the decision's
+  // PublishedSinceStart (held cycles, and the REMOTE spell, tell them apart)
+  // nor as its SafetyState != JustStarted (a Stop, and the REMOTE spell).
+  bool judgedSinceStart = false;
   // REMOTE: this cycle has no current data from the MASTER's file.
   bool remoteWithoutData = false;
   // REMOTE: this cycle read nothing from the MASTER's file while the data

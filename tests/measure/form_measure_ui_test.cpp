@@ -57,7 +57,7 @@ class MeasureWindow : public ::testing::Test {
     VykGetNumber::setSeparatorsOverrideForTests(vyk::NumberSeparators::point());
     f = std::make_unique<VykNimbrelForm>();
     // A running station that has decided since its Start.
-    f->core().station().cycle.decidedSinceStart = true;
+    f->core().station().cycle.judgedSinceStart = true;
     f->outputsView().setupNetwork().NBRole[0]->setChecked(true);
     f->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
     setNumbers(f->settingsPanel().limits().CloudLimit, {-15, -5, 30});

@@ -359,7 +359,7 @@ TEST(SafetyDecision, WithoutAnemometerWindIsNeitherJudgedNorAlarmed) {
   SafetyOutputs out = h.eval();
   EXPECT_EQ(h.state.Vyk_WindSafe, SafeCondUnsafe);
   EXPECT_EQ(out.sound, SoundAction::Start);
-  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("W2"));
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("W2"));
 
   h.in.IsWindPresent = false;
   h.in.CheckRain = {false, false, true};
@@ -367,7 +367,7 @@ TEST(SafetyDecision, WithoutAnemometerWindIsNeitherJudgedNorAlarmed) {
   h.in.Vyk_WindCondition = 1;
   out = h.eval(60);
   EXPECT_EQ(h.state.Vyk_WindSafe, SafeCondUnsafe);  // keeps its earlier value
-  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("W2"));  // not released
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("W2"));  // not released
   EXPECT_EQ(out.sound, SoundAction::None);
   EXPECT_FALSE(hasLine(out, QStringLiteral("Detected unsafe by wind")));
 
@@ -395,7 +395,7 @@ TEST(SafetyDecision, AlarmPriorityAndRelease) {
   SafetyOutputs out = h.eval();
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/cloud.wav|repeat"));
-  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("C2"));
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("C2"));
 
   out = h.eval(60);  // still the same alarm: no restart
   EXPECT_EQ(out.sound, SoundAction::None);
@@ -404,14 +404,14 @@ TEST(SafetyDecision, AlarmPriorityAndRelease) {
   out = h.eval(60);
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/rain.wav"));
-  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("R1"));
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R1"));
 
   // Rain stops while clouds keep it UNSAFE, and no alarm is left: silence.
   h.in.Vyk_RainCondition = 1;
   out = h.eval(60);
   EXPECT_TRUE(h.state.Value_Unsafe);
   EXPECT_EQ(out.sound, SoundAction::Stop);
-  EXPECT_TRUE(h.state.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(h.state.alarm.SoundingAlarmCode.isEmpty());
 
   // SAFE stops the sound and forgets the alarm.
   h.in.Vyk_CloudCondition = 1;
@@ -442,7 +442,7 @@ TEST(SafetyDecision, DelayedCloudAlarmFollowsTheDelayAndDoesNotRestartEachCycle)
   h.in.Vyk_CloudCondition = 1;
   h.in.Vyk_RainCondition = 3;
   SafetyOutputs out = h.eval();
-  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R2"));
 
   h.in.Vyk_CloudCondition = 2;  // cloudy from clear: delayed
   int starts = 0;
@@ -450,14 +450,14 @@ TEST(SafetyDecision, DelayedCloudAlarmFollowsTheDelayAndDoesNotRestartEachCycle)
     out = h.eval(60);
     EXPECT_TRUE(h.state.Value_Unsafe);
     if (out.sound == SoundAction::Start) ++starts;
-    EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("R2"));
+    EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R2"));
   }
   EXPECT_EQ(starts, 0);  // the rain alarm keeps sounding, nothing restarts
 
   out = h.eval(60);  // 600 s: the cloudy level counts, its alarm comes first
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/cloud.wav|repeat"));
-  EXPECT_EQ(h.state.SoundingAlarmCode, QStringLiteral("C1"));
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("C1"));
   out = h.eval(60);
   EXPECT_EQ(out.sound, SoundAction::None);
 }
@@ -507,14 +507,14 @@ TEST(SafetyDecision, UnsuspendingSoundsTheChosenAlarmAgain) {
   EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
   // A client taking control forgets the alarm; after release it sounds again.
   EXPECT_TRUE(hasControl(h.state, true, 0, h.in.IsRunning));
-  EXPECT_TRUE(h.state.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(h.state.alarm.SoundingAlarmCode.isEmpty());
   EXPECT_FALSE(hasControl(h.state, false, 0, h.in.IsRunning));
   EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
 }
 
 TEST(SafetyDecision, CommunicationAlarmIsNotStoppedByTheDecision) {
   Harness h;
-  h.state.CommAlarmSounding = true;
+  h.state.alarm.CommAlarmSounding = true;
   h.in.CheckRain = {false, false, true};
   h.in.Vyk_RainCondition = 3;
   EXPECT_EQ(h.eval().sound, SoundAction::None);
@@ -1176,4 +1176,55 @@ TEST(SafetyDecision, TheRelayAndTheScriptFollowTheGate) {
       EXPECT_EQ(out.scriptUnsafe, r.rain);
     }
   }
+}
+
+// Deciding sets the decision and nothing else: no alarm is chosen or
+// sounded, the display keeps what it showed. Carrying out then drives the
+// relay, the sound, the script and the display from what was decided.
+TEST(SafetyDecideThenCarryOut, DecidingLeavesTheAlarmsAndTheDisplayToTheCarryingOut) {
+  Harness h;
+  h.in.CheckRain = {false, true, false};
+  h.in.AlarmRain[1] = box("/s/rain.wav");
+  h.in.Vyk_RainCondition = 2;
+
+  const SafetyJudgement judged = decideSafety(h.state, h.in, h.now());
+  EXPECT_TRUE(judged.published);
+  EXPECT_TRUE(h.state.Value_Unsafe);
+  EXPECT_EQ(h.state.Vyk_RainSafe, SafeCondUnsafe);
+  EXPECT_TRUE(judged.debugLines.contains(QStringLiteral("Detected unsafe by rain")));
+  EXPECT_TRUE(h.state.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(h.state.alarm.SelectedAlarmCode.isEmpty());
+  EXPECT_EQ(h.state.ShownColour, kColourGrey);
+
+  const SafetyOutputs out = carryOutDecision(h.state, judged, h.in, h.state.alarm, h.state.ShownColour);
+  EXPECT_TRUE(out.evaluated);
+  EXPECT_EQ(out.relayCommand, QStringLiteral("H"));
+  EXPECT_EQ(out.sound, SoundAction::Start);
+  EXPECT_EQ(out.soundRef, QStringLiteral("/s/rain.wav"));
+  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R1"));
+  EXPECT_TRUE(out.runScript);
+  EXPECT_TRUE(out.scriptUnsafe);
+  EXPECT_EQ(h.state.ShownColour, kColourRed);
+  EXPECT_EQ(out.debugLines, judged.debugLines);
+}
+
+// The carrying out takes SAFE only from the gate: a decision that says SAFE
+// with nothing behind it closes the relay, runs the UNSAFE script and shows
+// UNSAFE.
+TEST(SafetyDecideThenCarryOut, CarryingOutReadsTheGateNotTheBareValue) {
+  Harness h;
+  SafetyDecision bare = h.state;
+  bare.Value_Unsafe = false;
+  bare.Backing = SafeBacking::None;
+  SafetyJudgement judged;
+  judged.published = true;
+  AlarmMemory alarm;
+  long shown = kColourGrey;
+
+  const SafetyOutputs out = carryOutDecision(bare, judged, h.in, alarm, shown);
+  EXPECT_EQ(out.relayCommand, QStringLiteral("H"));
+  EXPECT_EQ(out.Value_Switch, 2);
+  EXPECT_TRUE(out.runScript);
+  EXPECT_TRUE(out.scriptUnsafe);
+  EXPECT_EQ(shown, kColourRed);
 }

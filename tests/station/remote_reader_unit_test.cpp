@@ -223,7 +223,7 @@ TEST_F(RemoteReaderTest, AStaleFileIsNoDataAndUnsafe) {
       writeRecord(record(5));
       period();
       ASSERT_FALSE(allUnknown());
-      ASSERT_TRUE(station.cycle.decidedSinceStart);
+      ASSERT_TRUE(station.cycle.judgedSinceStart);
     }
     host.finishes.clear();
     writeRecord(record(75));
@@ -388,7 +388,7 @@ TEST_F(RemoteReaderTest, AStopWhileAReadWaitsEndsItUnread) {
 struct FailedState {
   qint32 RS232ErrorCount, CloudUnknownCount, RainUnknownCount, WindUnknownCount, DayUnknownCount;
   qint32 GraphCycleCount;
-  bool GraphPointDue, SamplesForcedUnknown, decidedSinceStart;
+  bool GraphPointDue, SamplesForcedUnknown, judgedSinceStart;
   qint32 cloud, rain, day, wind;
   bool unsafe;
   qint32 secondsSinceGoodData;
@@ -399,7 +399,7 @@ std::ostream& operator<<(std::ostream& o, const FailedState& s) {
   return o << "failures " << s.RS232ErrorCount << ", unknown counts " << s.CloudUnknownCount << '/' << s.RainUnknownCount
            << '/' << s.WindUnknownCount << '/' << s.DayUnknownCount << ", graph count " << s.GraphCycleCount
            << (s.GraphPointDue ? " due" : "") << (s.SamplesForcedUnknown ? ", forced Unknown" : "")
-           << (s.decidedSinceStart ? ", decided" : "") << ", levels " << s.cloud << s.rain << s.day << s.wind
+           << (s.judgedSinceStart ? ", decided" : "") << ", levels " << s.cloud << s.rain << s.day << s.wind
            << (s.unsafe ? ", UNSAFE" : ", SAFE") << ", good data " << s.secondsSinceGoodData << ", finish "
            << (s.finished ? "" : "none ") << s.conversions << s.EvaluateSafety << s.ControlRainHeater << s.graphs
            << s.counters << s.WriteRecordLine << s.WriteOutputFiles;
@@ -415,7 +415,7 @@ FailedState stateOf(const Station& st, const StationSettings& s, const Finished&
           c.GraphCycleCount,
           c.GraphPointDue,
           c.SamplesForcedUnknown,
-          c.decidedSinceStart,
+          c.judgedSinceStart,
           l.Vyk_CloudCondition,
           l.Vyk_RainCondition,
           l.Vyk_DayCondition,

@@ -79,7 +79,7 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   for (qint32 level : {st.conditions.Vyk_CloudCondition, st.conditions.Vyk_RainCondition, st.conditions.Vyk_DayCondition})
     EXPECT_TRUE(level >= 1 && level <= 3) << level;
   // A decision was made on them and good data are ready.
-  EXPECT_TRUE(st.cycle.decidedSinceStart);
+  EXPECT_TRUE(st.cycle.judgedSinceStart);
   EXPECT_NE(st.safety.SafetyState, SafetyPhase::JustStarted);
   EXPECT_NE(st.safety.Vyk_CloudSafe, SafeCondUnknown);
   EXPECT_EQ(core->SecondsSinceGoodData(), 3);

@@ -97,7 +97,7 @@ TEST_P(CycleEnd, CallsEachStepOnceInTheCyclesOrder) {
   const EndCase& c = GetParam();
   settings.MasterRole = c.master;
   station.run.IsRunning = c.running;
-  station.cycle.decidedSinceStart = true;
+  station.cycle.judgedSinceStart = true;
   station.cycle.RS232ErrorCount = c.failuresBefore;
   station.ensureSampleStores(settings.StatsUniverse);
   switch (c.ending) {

@@ -23,7 +23,7 @@ struct GoodCycle {
   GoodCycle() {
     st.run.IsRunning = true;
     st.run.Stopped = false;
-    st.cycle.decidedSinceStart = true;
+    st.cycle.judgedSinceStart = true;
     st.readings.Value_Cloud = -20;
     st.readings.Value_CloudRaw = -18;
     st.readings.Value_CloudTemp = 12;

@@ -95,7 +95,7 @@ struct StationCycleOnUnit : ::testing::Test {
     // The decision module marks that it has decided since Start.
     s.EvaluateSafety = [this] {
       calls << QStringLiteral("EvaluateSafety");
-      station.cycle.decidedSinceStart = true;
+      station.cycle.judgedSinceStart = true;
     };
     s.ControlRainHeater = note("ControlRainHeater");
     s.updateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
@@ -230,7 +230,7 @@ TEST_F(StationCycleOnUnit, ASilentUnitGivesTheFailedCycleAndAtTheCountEveryReadi
   start();
   runPeriod();
   ASSERT_EQ(cycles.size(), 1u);
-  ASSERT_TRUE(station.cycle.decidedSinceStart);
+  ASSERT_TRUE(station.cycle.judgedSinceStart);
   cycles.clear();
   observed.clear();
   statuses.clear();

@@ -23,7 +23,7 @@ StationSettings settings(double unknownRS232NoError = 3, double unknownNoReading
 Station runningStation() {
   Station st;
   st.run.IsRunning = true;
-  st.cycle.decidedSinceStart = true;
+  st.cycle.judgedSinceStart = true;
   st.ensureSampleStores(5);
   return st;
 }
@@ -73,7 +73,7 @@ TEST(StationCycle, CountersFollowAnsweredAndFailedCycles) {
 TEST(StationCycle, AFailedCycleMakesTheReadingsUnknownAtTheCountOrBeforeAnyDecision) {
   struct Row {
     const char* name;
-    bool decidedSinceStart;
+    bool judgedSinceStart;
     qint32 failuresBefore;
     bool unknown;
   };
@@ -88,7 +88,7 @@ TEST(StationCycle, AFailedCycleMakesTheReadingsUnknownAtTheCountOrBeforeAnyDecis
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Station st = runningStation();
-    st.cycle.decidedSinceStart = r.decidedSinceStart;
+    st.cycle.judgedSinceStart = r.judgedSinceStart;
     st.cycle.RS232ErrorCount = r.failuresBefore;
     st.cycle.GraphEveryCycles = 1;
     st.unit.Value_Wind = 4;

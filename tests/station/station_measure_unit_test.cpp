@@ -52,7 +52,7 @@ class MeasureStation : public ::testing::Test {
   void SetUp() override {
     st = Station{};
     // A running station that has decided since its Start.
-    st.cycle.decidedSinceStart = true;
+    st.cycle.judgedSinceStart = true;
     s = StationSettings{};
     s.MasterRole = true;
     MeasureSettings& m = s.measure;

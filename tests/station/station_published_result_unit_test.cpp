@@ -289,7 +289,7 @@ const std::vector<Row>& rows() {
       // Good data (3) once the station has decided since its Start, none
       // (1000) before.
       OWN_RULE(SecondsSinceGoodData, "the station's SecondsSinceGoodData", Flag,
-               [](Sources& x, const Value& v) { x.station.cycle.decidedSinceStart = std::get<bool>(v); },
+               [](Sources& x, const Value& v) { x.station.cycle.judgedSinceStart = std::get<bool>(v); },
                [](Sources& x) { return valueOf(x.station.SecondsSinceGoodData(x.settings)); }),
 
       OWN_RULE(CloudConditionText, "ColorCloud(cloud level - 1).Caption", Derived, nullptr,
