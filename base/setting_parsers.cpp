@@ -201,6 +201,17 @@ std::optional<qint32> fitWhole(std::optional<double> number, WholeWidth width) {
   return static_cast<qint32>(rounded);
 }
 
+// "True" or "False" in any case, or a number (true unless 0) read by `read`.
+std::optional<bool> readBoolean(const QString& text, NumberSeparators separators,
+                                std::optional<double> (*read)(const QString&, NumberSeparators)) {
+  const QString t = text.trimmed();
+  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  const std::optional<double> number = read(t, separators);
+  if (!number) return std::nullopt;
+  return *number != 0.0;
+}
+
 }  // namespace
 
 std::optional<qint32> readStoredWholeNumber(const QString& text, WholeWidth width, NumberSeparators regional) {
@@ -208,12 +219,7 @@ std::optional<qint32> readStoredWholeNumber(const QString& text, WholeWidth widt
 }
 
 std::optional<bool> readStoredBoolean(const QString& text, NumberSeparators regional) {
-  const QString t = text.trimmed();
-  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
-  const std::optional<double> number = readStoredNumber(t, regional);
-  if (!number) return std::nullopt;
-  return *number != 0.0;
+  return readBoolean(text, regional, readStoredNumber);
 }
 
 qint16 storedToInteger(const QString& text, qint16 defaultValue, NumberSeparators regional) {
@@ -228,24 +234,11 @@ qint32 storedToLong(const QString& text, qint32 defaultValue, NumberSeparators r
 }
 
 std::optional<qint32> readWholeNumber(const QString& text, WholeWidth width, NumberSeparators separators) {
-  const std::optional<double> number = readRegionalNumber(text, separators);
-  if (!number) return std::nullopt;
-  const double rounded = roundHalfEven(*number);
-  const double low = width == WholeWidth::Bits16 ? std::numeric_limits<qint16>::min()
-                                                 : std::numeric_limits<qint32>::min();
-  const double high = width == WholeWidth::Bits16 ? std::numeric_limits<qint16>::max()
-                                                  : std::numeric_limits<qint32>::max();
-  if (!(rounded >= low && rounded <= high)) return std::nullopt;
-  return static_cast<qint32>(rounded);
+  return fitWhole(readRegionalNumber(text, separators), width);
 }
 
 std::optional<bool> readStrictBoolean(const QString& text, NumberSeparators separators) {
-  const QString t = text.trimmed();
-  if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
-  if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
-  const std::optional<double> number = readRegionalNumber(t, separators);
-  if (!number) return std::nullopt;
-  return *number != 0.0;
+  return readBoolean(text, separators, readRegionalNumber);
 }
 
 bool ToBoolean(const QString& text, bool defaultValue) {
