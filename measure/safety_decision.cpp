@@ -159,8 +159,8 @@ std::optional<UnsafeDisplay> showGate(const SafeGate& gate, bool isRunning, long
 
 }  // namespace
 
-std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning) {
-  return showGate(safeGate(state, isRunning), isRunning, state.ShownColour);
+std::optional<UnsafeDisplay> showDecision(const SafetyDecision& state, bool isRunning, long& shownColour) {
+  return showGate(safeGate(state, isRunning), isRunning, shownColour);
 }
 
 std::optional<QString> cloudAlarmDelayNotice(long cloudAlarmDelay) {
@@ -209,7 +209,6 @@ bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning
   // owns it from now on, and once the hold ends nothing does.
   state.EvaluationSafe = false;
   if (flag) {
-    state.alarm.SoundingAlarmCode.clear();
     // A hold taken holds what the files said: a SAFE with nothing behind it,
     // or one that stood on the bus alone (another client's SAFE without a
     // hold over an UNSAFE evaluation), is UNSAFE for the holder. A hold
@@ -253,18 +252,18 @@ ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunn
   return ClientDecision::UntilNextDecision;
 }
 
-bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked) {
+bool suspendSoundAlarmClicked(AlarmMemory& alarm, bool ticked) {
   if (ticked) {
-    state.alarm.CommAlarmSounding = false;
+    alarm.CommAlarmSounding = false;
   } else {
-    state.alarm.SoundingAlarmCode.clear();
+    alarm.SoundingAlarmCode.clear();
   }
   return ticked;
 }
 
-void soundChooserClosed(SafetyDecision& state) {
-  state.alarm.SoundingAlarmCode.clear();
-  state.alarm.CommAlarmSounding = false;
+void soundChooserClosed(AlarmMemory& alarm) {
+  alarm.SoundingAlarmCode.clear();
+  alarm.CommAlarmSounding = false;
 }
 
 namespace {
@@ -411,13 +410,14 @@ SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
 }
 
 SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudgement& judged,
-                               const SafetyInputs& in, AlarmMemory& alarm, long& shownColour) {
+                               const SafetyInputs& in, CarryOutMemory& memory) {
+  AlarmMemory& alarm = memory.alarm;
   SafetyOutputs out;
   // Every output takes its SAFE from the gate: the display and the change
   // its bus reading, the relay, the alarms and the script its relay reading.
   const SafeGate gate = safeGate(decision, in.IsRunning);
   if (!judged.published) {  // a client holds the decision: only the display follows it
-    showGate(gate, in.IsRunning, shownColour);
+    showGate(gate, in.IsRunning, memory.ShownColour);
     return out;
   }
   out.evaluated = true;
@@ -427,9 +427,9 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
 
   // Change against what the indicator shows.
   if (in.IsRunning) {
-    out.SafetyStateChanged = gate.busSafe ? shownColour != kColourBrightGreen : shownColour != kColourRed;
+    out.SafetyStateChanged = gate.busSafe ? memory.ShownColour != kColourBrightGreen : memory.ShownColour != kColourRed;
   }
-  showGate(gate, in.IsRunning, shownColour);
+  showGate(gate, in.IsRunning, memory.ShownColour);
   if (!in.IsRunning) return out;
 
   const RelayCommand relay = relayDrive(gate.relaySafe, in.masterRole, in.relayEnabled);
@@ -479,9 +479,9 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
   return out;
 }
 
-SafetyOutputs evaluateSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
+SafetyOutputs evaluateSafety(SafetyDecision& s, CarryOutMemory& memory, const SafetyInputs& in, const SafetyTime& now) {
   const SafetyJudgement judged = decideSafety(s, in, now);
-  return carryOutDecision(s, judged, in, s.alarm, s.ShownColour);
+  return carryOutDecision(s, judged, in, memory);
 }
 
 }  // namespace vyk

@@ -7,15 +7,18 @@
 // alarm delay.
 //
 // SafetyDecision owns the decision's state: the published decision, the
-// safety values, the state machine, the time of the latest change, the cloud
-// delay gate and the alarm it sounds. The station (station/station.h) keeps
-// one and lets everyone else read it; what Start, Stop, clients and the
-// alarm controls change goes through the named operations below. Once per
-// cycle the station gathers SafetyInputs (the boxes, delays and role from
-// the station's settings, the levels and the cycle's health from its own
-// state) and calls evaluateSafety; SafetyAlarms (station/safety_alarms.h)
-// carries out the SafetyOutputs: relay command, alarm sound, script, debug
-// lines, and the display and captions it hands to whatever view shows them.
+// safety values, the state machine, the time of the latest change and the
+// cloud delay gate. CarryOutMemory keeps what carrying it out remembers: the
+// alarm it sounds and what the decision display shows. The station
+// (station/station.h) keeps both and lets everyone else read them; what
+// Start, Stop, clients and the alarm controls change goes through the named
+// operations below. Once per cycle the station gathers SafetyInputs (the
+// boxes, delays and role from the station's settings, the levels and the
+// cycle's health from its own state) and calls evaluateSafety, which decides
+// (decideSafety) and then carries out (carryOutDecision); SafetyAlarms
+// (station/safety_alarms.h) carries out the SafetyOutputs: relay command,
+// alarm sound, script, debug lines, and the display and captions it hands to
+// whatever view shows them.
 //
 // Time comes from the caller as one SafetyTime: every wait is measured on the
 // steady program clock (NowMilliseconds), so a change of the wall clock never
@@ -104,6 +107,17 @@ struct AlarmMemory {
   bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
 };
 
+// What carrying out the decision keeps between cycles (carryOutDecision),
+// apart from the decision itself.
+struct CarryOutMemory {
+  AlarmMemory alarm;
+  // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
+  // green for SAFE, grey for no decision (after a Start or a Stop). An
+  // evaluation that publishes something else than this is a change, which
+  // runs the script.
+  long ShownColour = kColourGrey;
+};
+
 // The decision's state, kept between evaluations. Fields named as the rest of
 // the program names them.
 struct SafetyDecision {
@@ -141,14 +155,6 @@ struct SafetyDecision {
   // is no such object). The hold belongs to that object alone; another
   // object's taking it makes that one the holder.
   quint64 LocalControlHolder = 0;
-  // The alarms of the decision's carrying out (carryOutDecision); kept here
-  // so that everyone reads them where the decision is.
-  AlarmMemory alarm;
-  // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
-  // green for SAFE, grey for no decision (after a Start or a Stop). An
-  // evaluation that publishes something else than this is a change.
-  long ShownColour = kColourGrey;
-
   // What Start sets before the first evaluation (SafetyAlarms also empties
   // the SafeDelayMsg and LblStatus captions and shows LEDUnsafe grey). The
   // published decision is UNSAFE until that evaluation, unless a client holds
@@ -214,8 +220,8 @@ struct UnsafeDisplay {
 };
 std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe);
 // The display of the published decision (the gate's bus reading), taken as
-// what is shown now (ShownColour); nothing while the device is not running.
-std::optional<UnsafeDisplay> showDecision(SafetyDecision& state, bool isRunning);
+// what is shown now (`shownColour`); nothing while the device is not running.
+std::optional<UnsafeDisplay> showDecision(const SafetyDecision& state, bool isRunning, long& shownColour);
 
 // ShowCloudAlarmDelayNotice: "Cloud Alarm Delay 600s" for a delay of 1 s or
 // more, shown red on the first status line; nothing below 1.
@@ -250,9 +256,9 @@ bool decisionStands(const SafetyDecision& state, bool isRunning);
 bool clientSafeCanStand(const SafetyDecision& state, bool isRunning);
 
 // HasControl(flag): sets LocalControl. With flag true a client takes the
-// decision over; SafetyAlarms then empties SafeDelayMsg and calls AlarmStop,
-// and the view hides Frame3 (true is returned for that), and this empties
-// SoundingAlarmCode. With flag false the view shows Frame3 again. `holder`
+// decision over; SafetyAlarms then empties SafeDelayMsg, stops the alarm and
+// forgets it (SoundingAlarmCode), and the view hides Frame3 (true is
+// returned for that). With flag false the view shows Frame3 again. `holder`
 // is the automation object that calls (0: none); with flag true it becomes
 // the holder, with flag false (from any caller) the hold ends. A hold taken
 // holds what the files said when it was taken: a SAFE that stood on the bus
@@ -298,11 +304,11 @@ ClientDecision setClientDecision(SafetyDecision& state, bool unsafe, bool isRunn
 // is emptied so that the next UNSAFE evaluation sounds the chosen alarm
 // again. ButtStopAlarm_Click only stops the sound and keeps the code, so the
 // same alarm does not sound again while it stays the chosen one.
-bool suspendSoundAlarmClicked(SafetyDecision& state, bool ticked);
+bool suspendSoundAlarmClicked(AlarmMemory& alarm, bool ticked);
 
-// The sound chooser has closed: the decision forgets the alarm it sounded
-// and the communication alarm, so the applicable alarm sounds again.
-void soundChooserClosed(SafetyDecision& state);
+// The sound chooser has closed: the alarm it sounded and the communication
+// alarm are forgotten, so the applicable alarm sounds again.
+void soundChooserClosed(AlarmMemory& alarm);
 
 // decideSafety: the deciding half of one evaluation at `now`: the cloud
 // delay gate, the unsafe test of the levels and the SAFE-delay state
@@ -320,21 +326,21 @@ SafetyJudgement decideSafety(SafetyDecision& state, const SafetyInputs& in, cons
 // carryOutDecision: what the decision just made asks of the outputs. It
 // reads the decision only through the gate: the relay command, the alarms
 // and the script choice read its relay reading; the change that runs the
-// script, its bus reading against what the display showed (shownColour,
+// script, its bus reading against what the display showed (ShownColour,
 // which it updates). The alarm memory says which alarm sounds, so the same
 // alarm is not started again at every cycle. Under a client's hold only the
 // display follows.
 SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudgement& judged,
-                               const SafetyInputs& in, AlarmMemory& alarm, long& shownColour);
+                               const SafetyInputs& in, CarryOutMemory& memory);
 
 // EvaluateSafety: one evaluation at `now`, decided (decideSafety) and then
-// carried out (carryOutDecision) on the decision's own alarm memory and
-// display.
+// carried out (carryOutDecision) with what carrying out remembers.
 //
 // When the result asks to start a
 // sound and AlarmStart reports that it cannot be played, the caller shows the
 // text on the first status line; the alarm counts as sounding, so the report
 // is not repeated at every cycle.
-SafetyOutputs evaluateSafety(SafetyDecision& state, const SafetyInputs& in, const SafetyTime& now);
+SafetyOutputs evaluateSafety(SafetyDecision& state, CarryOutMemory& memory, const SafetyInputs& in,
+                             const SafetyTime& now);
 
 }  // namespace vyk

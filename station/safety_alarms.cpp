@@ -65,11 +65,11 @@ void SafetyAlarms::announce(const SafetyEvaluation& shown) {
   emit decisionShown(shown);
 }
 
-std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::showDecision(station_.safety, station_.run.IsRunning); }
+std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::showDecision(station_.safety, station_.run.IsRunning, station_.carryOut.ShownColour); }
 
 void SafetyAlarms::resetForStart() {
   station_.safety.resetForStart(now());
-  station_.safety.ShownColour = kColourGrey;
+  station_.carryOut.ShownColour = kColourGrey;
   station_.heater.onStart();
   station_.cycle.HeatImpulseRainCondition = 0;
   announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), kColourGrey}});
@@ -79,7 +79,7 @@ void SafetyAlarms::publishStopped() {
   station_.stop(now());
   host_.debugLine(QStringLiteral("Device stopped, setting UNSAFE"));
   // No decision is shown; the lamp keeps the colour the stop gave it.
-  announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), station_.safety.ShownColour}});
+  announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), station_.carryOut.ShownColour}});
 }
 
 // ---- Clients ---------------------------------------------------------------------
@@ -89,7 +89,7 @@ SafeGate SafetyAlarms::gate() const { return safeGate(station_.safety, station_.
 template <typename Change>
 auto SafetyAlarms::clientChange(Change change) {
   const SafeGate before = gate();
-  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
+  const bool showedUnsafe = station_.carryOut.ShownColour == static_cast<long>(kColourRed);
   const auto result = change();
   const SafeGate after = gate();
   if ((before.busSafe && !after.busSafe) || (before.filesSafe && !after.filesSafe)) unsafeNow(showedUnsafe);
@@ -101,7 +101,7 @@ bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
   const bool held =
       clientChange([&] { return vyk::hasControl(station_.safety, flag, holder, station_.run.IsRunning); });
   if (held) {
-    alarmStop();
+    stopSafetyAlarm();
     // The remaining delay is the decision's, which the client now holds.
     announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = std::nullopt});
   }
@@ -129,7 +129,7 @@ void SafetyAlarms::unsafeNow(bool showedUnsafe) {
 }
 
 bool SafetyAlarms::clientHolderGone(quint64 holder) {
-  const bool showedUnsafe = station_.safety.ShownColour == static_cast<long>(kColourRed);
+  const bool showedUnsafe = station_.carryOut.ShownColour == static_cast<long>(kColourRed);
   if (!holderGone(station_.safety, holder)) return false;
   host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
                                           "the decision is given back, UNSAFE until the next decision")
@@ -220,26 +220,26 @@ void SafetyAlarms::TimerAlarmAjo_Timer() {
 
 void SafetyAlarms::stopSafetyAlarm() {
   alarmStop();
-  station_.safety.alarm.SoundingAlarmCode.clear();
+  station_.carryOut.alarm.SoundingAlarmCode.clear();
 }
 
 void SafetyAlarms::startCommAlarm() {
   alarmStart(host_.settings().AlarmComSound);
-  station_.safety.alarm.CommAlarmSounding = true;
+  station_.carryOut.alarm.CommAlarmSounding = true;
 }
 
 void SafetyAlarms::stopCommAlarm() {
   alarmStop();
-  station_.safety.alarm.CommAlarmSounding = false;
+  station_.carryOut.alarm.CommAlarmSounding = false;
 }
 
 void SafetyAlarms::suspendSoundAlarm(bool ticked) {
-  if (suspendSoundAlarmClicked(station_.safety, ticked)) alarmStop();
+  if (suspendSoundAlarmClicked(station_.carryOut.alarm, ticked)) alarmStop();
 }
 
 void SafetyAlarms::setAlarmWindowOpen(bool open) { alarmWindowOpen_ = open; }
 
-void SafetyAlarms::soundChooserClosed() { vyk::soundChooserClosed(station_.safety); }
+void SafetyAlarms::soundChooserClosed() { vyk::soundChooserClosed(station_.carryOut.alarm); }
 
 // ---- Scripts ---------------------------------------------------------------------------
 

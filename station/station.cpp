@@ -220,7 +220,7 @@ void Station::stop(const SafetyTime& now) {
   run.Stopped = true;
   run.Vyk_DataReady = false;
   safety.resetForStop(now);
-  safety.ShownColour = kColourGrey;
+  carryOut.ShownColour = kColourGrey;
 }
 
 qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
@@ -284,7 +284,7 @@ SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const Saf
   in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
   in.IsWindPresent = unit.IsWindPresent;
   in.IsRunning = run.IsRunning;
-  const SafetyOutputs out = evaluateSafety(safety, in, now);
+  const SafetyOutputs out = evaluateSafety(safety, carryOut, in, now);
   if (out.evaluated && !out.relayCommand.isEmpty()) unit.Value_Switch = static_cast<qint32>(out.Value_Switch);
   return out;
 }

@@ -85,8 +85,10 @@ class Station {
   // pressure). Each store keeps its own first and last index.
   std::array<GraphStore, 7> graphStores;
   // The decision's state (published decision, safety values, state machine,
-  // latest change, alarm memory) and the rain-sensor heater's.
+  // latest change), what carrying it out remembers (the alarm sounding, what
+  // the decision display shows) and the rain-sensor heater's state.
   SafetyDecision safety;
+  CarryOutMemory carryOut;
   HeaterControl heater;
   // The units the held values are in (the station core keeps them).
   HeldUnits units;

@@ -592,7 +592,7 @@ void StationCore::repaintStatus() { view().repaintStatus(); }
 
 void StationCore::blinkSensor(qint32 colour) { cycle_->link().BlinkLEDSensor(colour); }
 
-bool StationCore::commAlarmSounding() { return station_.safety.alarm.CommAlarmSounding; }
+bool StationCore::commAlarmSounding() { return station_.carryOut.alarm.CommAlarmSounding; }
 
 bool StationCore::decisionHeldByClient() { return station_.safety.LocalControl; }
 

@@ -172,7 +172,7 @@ struct RemoteOnBus : ::testing::Test {
     }
   }
   // The decision display of the core.
-  bool displaySaysSafe() const { return core->station().safety.ShownColour == kColourBrightGreen; }
+  bool displaySaysSafe() const { return core->station().carryOut.ShownColour == kColourBrightGreen; }
 };
 
 }  // namespace

@@ -274,14 +274,14 @@ TEST_F(FormSafety, AlarmSoundsWhileUnsafeAndStopsOnSafe) {
   EXPECT_EQ(openedSound(), wav);
   EXPECT_FALSE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   EXPECT_TRUE(f().core().alarms().TimerAlarmAjo.isActive());
-  EXPECT_EQ(f().core().station().safety.alarm.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_EQ(f().core().station().carryOut.alarm.SoundingAlarmCode, QStringLiteral("R2"));
 
   setClear();
   evaluate();
   EXPECT_FALSE(playing());
   EXPECT_TRUE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   EXPECT_FALSE(f().core().alarms().TimerAlarmAjo.isActive());
-  EXPECT_TRUE(f().core().station().safety.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(f().core().station().carryOut.alarm.SoundingAlarmCode.isEmpty());
 }
 
 TEST_F(FormSafety, StopAlarmAndSuspendKeepTheSoundOff) {
@@ -425,7 +425,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   evaluate();
   EXPECT_EQ(f().core().station().safety.Vyk_CloudSafe, 2);
   EXPECT_TRUE(playing());
-  EXPECT_EQ(f().core().station().safety.alarm.SoundingAlarmCode, QStringLiteral("C1"));
+  EXPECT_EQ(f().core().station().carryOut.alarm.SoundingAlarmCode, QStringLiteral("C1"));
 }
 
 TEST_F(FormSafety, AlarmBoxWithoutASoundCannotStayTicked) {
@@ -448,10 +448,10 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   test::armRainAlarm(f(), earlier + QStringLiteral("|repeat"));
   setRain();
   evaluate();
-  ASSERT_EQ(f().core().station().safety.alarm.SoundingAlarmCode, QStringLiteral("R2"));
+  ASSERT_EQ(f().core().station().carryOut.alarm.SoundingAlarmCode, QStringLiteral("R2"));
   f().settingsModel().setValue(QStringLiteral("AlarmCom.Tag"), earlier + QStringLiteral("|repeat"));
   f().core().alarms().startCommAlarm();
-  ASSERT_TRUE(f().core().station().safety.alarm.CommAlarmSounding);
+  ASSERT_TRUE(f().core().station().carryOut.alarm.CommAlarmSounding);
 
   int opened = 0;
   bool flagWhileOpen = false;
@@ -470,8 +470,8 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   EXPECT_FALSE(f().core().alarms().alarmWindowOpen());
   EXPECT_FALSE(playing());
   EXPECT_FALSE(box->icon().isNull());
-  EXPECT_TRUE(f().core().station().safety.alarm.SoundingAlarmCode.isEmpty());
-  EXPECT_FALSE(f().core().station().safety.alarm.CommAlarmSounding);
+  EXPECT_TRUE(f().core().station().carryOut.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_FALSE(f().core().station().carryOut.alarm.CommAlarmSounding);
   settleLink();
   evaluate();
   EXPECT_TRUE(playing());

@@ -158,7 +158,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   EXPECT_EQ(unit->scenario().relay, sim::kRelayClosed);
   EXPECT_TRUE(playing());
   EXPECT_EQ(openedSound(), wav);
-  EXPECT_EQ(form->core().station().safety.alarm.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_EQ(form->core().station().carryOut.alarm.SoundingAlarmCode, QStringLiteral("R2"));
   EXPECT_FALSE(form->cycleView().runFrame().ButtStopAlarm->isHidden());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 2; }, 5000));
 
@@ -191,7 +191,7 @@ TEST_F(SafetyCycle, RainIsUnsafeWithinOneCycleAndClearIsSafeOnlyAfterTheDelay) {
   EXPECT_EQ(form->core().station().unit.Value_Switch, 1);
   EXPECT_FALSE(playing());
   EXPECT_TRUE(form->cycleView().runFrame().ButtStopAlarm->isHidden());
-  EXPECT_TRUE(form->core().station().safety.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(form->core().station().carryOut.alarm.SoundingAlarmCode.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return markerLines(marker).size() == 3; }, 5000));
 
   period(10'000);

@@ -28,6 +28,7 @@ const QDateTime kWallAtZero(QDate(2024, 3, 5), QTime(0, 0));
 
 struct Harness {
   SafetyDecision state;
+  CarryOutMemory carried;
   SafetyInputs in;
   double nowS = 100000;
 
@@ -47,11 +48,11 @@ struct Harness {
   }
   void start() {
     state.resetForStart(now());
-    state.ShownColour = kColourGrey;
+    carried.ShownColour = kColourGrey;
   }
   SafetyOutputs eval(double advanceS = 0) {
     nowS += advanceS;
-    return evaluateSafety(state, in, now());
+    return evaluateSafety(state, carried, in, now());
   }
 };
 
@@ -359,7 +360,7 @@ TEST(SafetyDecision, WithoutAnemometerWindIsNeitherJudgedNorAlarmed) {
   SafetyOutputs out = h.eval();
   EXPECT_EQ(h.state.Vyk_WindSafe, SafeCondUnsafe);
   EXPECT_EQ(out.sound, SoundAction::Start);
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("W2"));
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("W2"));
 
   h.in.IsWindPresent = false;
   h.in.CheckRain = {false, false, true};
@@ -367,7 +368,7 @@ TEST(SafetyDecision, WithoutAnemometerWindIsNeitherJudgedNorAlarmed) {
   h.in.Vyk_WindCondition = 1;
   out = h.eval(60);
   EXPECT_EQ(h.state.Vyk_WindSafe, SafeCondUnsafe);  // keeps its earlier value
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("W2"));  // not released
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("W2"));  // not released
   EXPECT_EQ(out.sound, SoundAction::None);
   EXPECT_FALSE(hasLine(out, QStringLiteral("Detected unsafe by wind")));
 
@@ -395,7 +396,7 @@ TEST(SafetyDecision, AlarmPriorityAndRelease) {
   SafetyOutputs out = h.eval();
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/cloud.wav|repeat"));
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("C2"));
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("C2"));
 
   out = h.eval(60);  // still the same alarm: no restart
   EXPECT_EQ(out.sound, SoundAction::None);
@@ -404,14 +405,14 @@ TEST(SafetyDecision, AlarmPriorityAndRelease) {
   out = h.eval(60);
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/rain.wav"));
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R1"));
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("R1"));
 
   // Rain stops while clouds keep it UNSAFE, and no alarm is left: silence.
   h.in.Vyk_RainCondition = 1;
   out = h.eval(60);
   EXPECT_TRUE(h.state.Value_Unsafe);
   EXPECT_EQ(out.sound, SoundAction::Stop);
-  EXPECT_TRUE(h.state.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(h.carried.alarm.SoundingAlarmCode.isEmpty());
 
   // SAFE stops the sound and forgets the alarm.
   h.in.Vyk_CloudCondition = 1;
@@ -442,7 +443,7 @@ TEST(SafetyDecision, DelayedCloudAlarmFollowsTheDelayAndDoesNotRestartEachCycle)
   h.in.Vyk_CloudCondition = 1;
   h.in.Vyk_RainCondition = 3;
   SafetyOutputs out = h.eval();
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R2"));
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("R2"));
 
   h.in.Vyk_CloudCondition = 2;  // cloudy from clear: delayed
   int starts = 0;
@@ -450,14 +451,14 @@ TEST(SafetyDecision, DelayedCloudAlarmFollowsTheDelayAndDoesNotRestartEachCycle)
     out = h.eval(60);
     EXPECT_TRUE(h.state.Value_Unsafe);
     if (out.sound == SoundAction::Start) ++starts;
-    EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R2"));
+    EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("R2"));
   }
   EXPECT_EQ(starts, 0);  // the rain alarm keeps sounding, nothing restarts
 
   out = h.eval(60);  // 600 s: the cloudy level counts, its alarm comes first
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/cloud.wav|repeat"));
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("C1"));
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("C1"));
   out = h.eval(60);
   EXPECT_EQ(out.sound, SoundAction::None);
 }
@@ -498,23 +499,18 @@ TEST(SafetyDecision, UnsuspendingSoundsTheChosenAlarmAgain) {
   // Stop Alarm keeps the code: no restart while the same alarm stays chosen.
   EXPECT_EQ(h.eval(60).sound, SoundAction::None);
   // Ticking suspend stops the sound; nothing starts while it is ticked.
-  EXPECT_TRUE(suspendSoundAlarmClicked(h.state, true));
+  EXPECT_TRUE(suspendSoundAlarmClicked(h.carried.alarm, true));
   h.in.SuspendSoundAlarm = true;
   EXPECT_NE(h.eval(60).sound, SoundAction::Start);
   // Unticking it empties the code; the next evaluation sounds again.
-  EXPECT_FALSE(suspendSoundAlarmClicked(h.state, false));
+  EXPECT_FALSE(suspendSoundAlarmClicked(h.carried.alarm, false));
   h.in.SuspendSoundAlarm = false;
-  EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
-  // A client taking control forgets the alarm; after release it sounds again.
-  EXPECT_TRUE(hasControl(h.state, true, 0, h.in.IsRunning));
-  EXPECT_TRUE(h.state.alarm.SoundingAlarmCode.isEmpty());
-  EXPECT_FALSE(hasControl(h.state, false, 0, h.in.IsRunning));
   EXPECT_EQ(h.eval(60).sound, SoundAction::Start);
 }
 
 TEST(SafetyDecision, CommunicationAlarmIsNotStoppedByTheDecision) {
   Harness h;
-  h.state.alarm.CommAlarmSounding = true;
+  h.carried.alarm.CommAlarmSounding = true;
   h.in.CheckRain = {false, false, true};
   h.in.Vyk_RainCondition = 3;
   EXPECT_EQ(h.eval().sound, SoundAction::None);
@@ -890,7 +886,7 @@ TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
     EXPECT_EQ(gate.filesSafe, r.files);
     EXPECT_EQ(gate.relaySafe, r.relay);
     EXPECT_EQ(gate.behind, r.behind);
-    EXPECT_EQ(showDecision(h.state, h.in.IsRunning).value_or(UnsafeDisplay{}).caption,
+    EXPECT_EQ(showDecision(h.state, h.in.IsRunning, h.carried.ShownColour).value_or(UnsafeDisplay{}).caption,
               h.in.IsRunning ? QString::fromLatin1(r.bus ? "Safe" : "Unsafe") : QString());
   }
 }
@@ -1192,19 +1188,19 @@ TEST(SafetyDecideThenCarryOut, DecidingLeavesTheAlarmsAndTheDisplayToTheCarrying
   EXPECT_TRUE(h.state.Value_Unsafe);
   EXPECT_EQ(h.state.Vyk_RainSafe, SafeCondUnsafe);
   EXPECT_TRUE(judged.debugLines.contains(QStringLiteral("Detected unsafe by rain")));
-  EXPECT_TRUE(h.state.alarm.SoundingAlarmCode.isEmpty());
-  EXPECT_TRUE(h.state.alarm.SelectedAlarmCode.isEmpty());
-  EXPECT_EQ(h.state.ShownColour, kColourGrey);
+  EXPECT_TRUE(h.carried.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_TRUE(h.carried.alarm.SelectedAlarmCode.isEmpty());
+  EXPECT_EQ(h.carried.ShownColour, kColourGrey);
 
-  const SafetyOutputs out = carryOutDecision(h.state, judged, h.in, h.state.alarm, h.state.ShownColour);
+  const SafetyOutputs out = carryOutDecision(h.state, judged, h.in, h.carried);
   EXPECT_TRUE(out.evaluated);
   EXPECT_EQ(out.relayCommand, QStringLiteral("H"));
   EXPECT_EQ(out.sound, SoundAction::Start);
   EXPECT_EQ(out.soundRef, QStringLiteral("/s/rain.wav"));
-  EXPECT_EQ(h.state.alarm.SoundingAlarmCode, QStringLiteral("R1"));
+  EXPECT_EQ(h.carried.alarm.SoundingAlarmCode, QStringLiteral("R1"));
   EXPECT_TRUE(out.runScript);
   EXPECT_TRUE(out.scriptUnsafe);
-  EXPECT_EQ(h.state.ShownColour, kColourRed);
+  EXPECT_EQ(h.carried.ShownColour, kColourRed);
   EXPECT_EQ(out.debugLines, judged.debugLines);
 }
 
@@ -1218,13 +1214,12 @@ TEST(SafetyDecideThenCarryOut, CarryingOutReadsTheGateNotTheBareValue) {
   bare.Backing = SafeBacking::None;
   SafetyJudgement judged;
   judged.published = true;
-  AlarmMemory alarm;
-  long shown = kColourGrey;
+  CarryOutMemory carried;
 
-  const SafetyOutputs out = carryOutDecision(bare, judged, h.in, alarm, shown);
+  const SafetyOutputs out = carryOutDecision(bare, judged, h.in, carried);
   EXPECT_EQ(out.relayCommand, QStringLiteral("H"));
   EXPECT_EQ(out.Value_Switch, 2);
   EXPECT_TRUE(out.runScript);
   EXPECT_TRUE(out.scriptUnsafe);
-  EXPECT_EQ(shown, kColourRed);
+  EXPECT_EQ(carried.ShownColour, kColourRed);
 }

@@ -141,6 +141,25 @@ TEST_F(SafetyAlarmsTest, AnUnsafeDecisionDrivesTheRelayTheAlarmAndTheScript) {
   EXPECT_TRUE(status.isEmpty()) << status.join(QLatin1Char('\n')).toStdString();
 }
 
+// A client taking the decision stops the alarm and forgets it: after the
+// hold is given back, the next unsafe evaluation sounds it again.
+TEST_F(SafetyAlarmsTest, AHoldTakenForgetsTheAlarmThatSounds) {
+  setRain(3);
+  alarms->evaluate();
+  ASSERT_FALSE(st.carryOut.alarm.SoundingAlarmCode.isEmpty());
+  played();
+
+  EXPECT_TRUE(alarms->hasControl(true, QStringLiteral("dome"), 7));
+  EXPECT_TRUE(st.carryOut.alarm.SoundingAlarmCode.isEmpty());
+  EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
+
+  alarms->hasControl(false, QStringLiteral("dome"), 7);
+  nowMs += 60'000;
+  alarms->evaluate();
+  EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close"), QStringLiteral("open /sounds/rain.wav"),
+                                   QStringLiteral("play repeat")}));
+}
+
 // The relay goes out only in the MASTER role with the decision's relay driving
 // enabled; the alarm and the script do not depend on it.
 TEST_F(SafetyAlarmsTest, TheRelayCommandFollowsRoleAndRelayDriving) {
@@ -454,7 +473,7 @@ TEST_F(SafetyAlarmsTest, AStopPublishesUnsafeAndSendsNothing) {
   commands.clear();
   alarms->publishStopped();
   EXPECT_TRUE(alarms->decision().Value_Unsafe);
-  EXPECT_EQ(alarms->decision().ShownColour, static_cast<long>(kColourGrey));
+  EXPECT_EQ(st.carryOut.ShownColour, static_cast<long>(kColourGrey));
   EXPECT_TRUE(st.run.Stopped);
   EXPECT_EQ(debug.last(), QStringLiteral("Device stopped, setting UNSAFE"));
   EXPECT_TRUE(commands.isEmpty());

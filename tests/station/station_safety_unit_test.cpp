@@ -202,11 +202,11 @@ TEST_F(StationSafety, AChangeIsADecisionOtherThanTheOneShownWithoutAWindow) {
     const SafetyOutputs out = evaluate();
     EXPECT_EQ(out.SafetyStateChanged, step.changed) << "rain level " << step.rain;
     EXPECT_EQ(out.runScript, step.changed) << "rain level " << step.rain;
-    EXPECT_EQ(st.safety.ShownColour, step.rain == 3 ? long(kColourRed) : long(kColourBrightGreen));
+    EXPECT_EQ(st.carryOut.ShownColour, step.rain == 3 ? long(kColourRed) : long(kColourBrightGreen));
   }
 
   st.stop(now());
-  EXPECT_EQ(st.safety.ShownColour, long(kColourGrey));
+  EXPECT_EQ(st.carryOut.ShownColour, long(kColourGrey));
   st.run.Stopped = false;
   st.safety.resetForStart(now());
   nowMs += 60'000;
