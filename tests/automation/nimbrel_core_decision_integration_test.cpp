@@ -26,6 +26,7 @@
 #include "settings/settings_model.h"
 #include "station/station_core.h"
 #include "tests/automation/bus_test_support.h"
+#include "tests/automation/core_on_bus.h"
 #include "tests/support/headless_core.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/wait_until.h"
@@ -39,14 +40,9 @@ using vyk::test::waitUntil;
 namespace {
 
 constexpr int kReplyTimeoutSeconds = 1;
-const QString kTyped = QStringLiteral("Vyk_Nimbrel._Nimbrel");
-// The bus answers within this thread's events; a guard against a hang.
-constexpr int kCallGuardMs = 30000;
-
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const QString& kTyped = test::kNimbrelTyped;
+constexpr int kCallGuardMs = test::CoreOnBusFixture::kCallGuardMs;
+using test::readAllOf;
 
 // A vyk_automation process on the test's bus, reading its calls from
 // standard input: one object of Nimbrel, one printed line per call.
@@ -84,19 +80,8 @@ class ClientProcess {
   QByteArray out_;
 };
 
-struct CoreOnBus : ::testing::Test {
-  QTemporaryDir folder;
-  SessionBus bus;
+struct CoreOnBus : test::CoreOnBusFixture {
   std::unique_ptr<sim::SimulatedUnit> unit;
-  test::RecordingSoundDevice recorder;
-  BackgroundSoundDevice player{recorder};
-  SettingsModel settings;
-  std::unique_ptr<StationCore> core;
-  std::unique_ptr<CoreServices> services;
-  BusClassServer* server = nullptr;
-  QDBusConnection client{QStringLiteral("none")};
-  QString object;
-  std::optional<DataFilePaths> files;
 
   void SetUp() override {
     ASSERT_TRUE(folder.isValid());
@@ -107,46 +92,12 @@ struct CoreOnBus : ::testing::Test {
     settings.setValue(QStringLiteral("COMPort.ListIndex"), 0);
     settings.setValue(QStringLiteral("PORTTimeout.Value"), kReplyTimeoutSeconds);
     settings.setValue(QStringLiteral("StatsUniverse"), 2);
-    settings.setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), folder.path());
-    files = dataFilePaths(folder.path(), settings.text(QStringLiteral("FileNameCCDAP4.Text")), nullptr);
-    ASSERT_TRUE(files);
-    core = std::make_unique<StationCore>(settings, player);
-    services = std::make_unique<CoreServices>(*core);
-    QString error;
-    server = serveNimbrel(bus.connect(QStringLiteral("program")), [this]() -> NimbrelServices* { return services.get(); },
-                          &error);
-    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-    client = bus.connect(QStringLiteral("client"));
-    object = createOn(client);
-    ASSERT_FALSE(object.isEmpty());
+    serve();
   }
   void TearDown() override {
-    delete server;
-    services.reset();
-    core.reset();
+    CoreOnBusFixture::TearDown();
     unit.reset();
   }
-
-  // Calls without blocking this thread, which serves the core too.
-  QDBusMessage callOn(QDBusConnection& c, const QString& path, const QString& interface, const QString& member,
-                      const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(test::kNimbrelBus, path, interface, member);
-    m.setArguments(args);
-    QDBusPendingCall call = c.asyncCall(m);
-    EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }, kCallGuardMs)) << qPrintable(member) << " did not answer";
-    const QDBusMessage reply = call.reply();
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(member) << ": " << qPrintable(reply.errorMessage());
-    return reply;
-  }
-  QString createOn(QDBusConnection& c) {
-    const QDBusMessage made = callOn(c, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
-                                     QStringLiteral("CreateInstance"));
-    return made.arguments().value(0).value<QDBusObjectPath>().path();
-  }
-  QVariant call(const QString& member, const QVariantList& args = {}) {
-    return callOn(client, object, kTyped, member, args).arguments().value(0);
-  }
-  bool safe() { return call(QStringLiteral("Safe")).toBool(); }
 
   // Start through the members, with the periods then driven by the test:
   // the first cycle opens the port and asks the version only.
@@ -177,18 +128,18 @@ struct CoreOnBus : ::testing::Test {
   // "0 0", the JSON file's "safe" is 0 or 1, the debug dump says "Safe [0]"
   // or "Safe [1]".
   void expectReaderFilesSay(bool unsafe) {
-    const QByteArray status = readAll(files->Json);
+    const QByteArray status = readAllOf(files->Json);
     const QJsonObject json = QJsonDocument::fromJson(status).object();
     ASSERT_FALSE(json.isEmpty()) << status.constData();
     EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1) << status.constData();
     for (const QString& record :
-         {QString::fromLatin1(readAll(files->Sld)), QString::fromLatin1(readAll(files->SldExt)),
-          QString::fromLatin1(readAll(files->SldComma)), json.value(QStringLiteral("slddata")).toString()}) {
+         {QString::fromLatin1(readAllOf(files->Sld)), QString::fromLatin1(readAllOf(files->SldExt)),
+          QString::fromLatin1(readAllOf(files->SldComma)), json.value(QStringLiteral("slddata")).toString()}) {
       ASSERT_GE(record.size(), kSldRecordLength) << qPrintable(record);
       EXPECT_EQ(record.mid(kSldRecordLength - 3, 3), unsafe ? QStringLiteral("1 1") : QStringLiteral("0 0"))
           << qPrintable(record);
     }
-    const QByteArray dump = readAll(files->Debug);
+    const QByteArray dump = readAllOf(files->Debug);
     EXPECT_TRUE(dump.contains(unsafe ? "\r\nSafe [0]\r\n" : "\r\nSafe [1]\r\n")) << dump.constData();
   }
 };
@@ -312,11 +263,11 @@ TEST_F(CoreOnBus, AClientsSafeWithoutAHoldCountsOnlyWhileADecisionStandsBehindIt
   c.ask(QStringLiteral("Device_Stop"));
   ASSERT_TRUE(waitUntil([this] { return !core->cycle().stopping(); }, test::coreStopBudgetMs(kReplyTimeoutSeconds)));
   ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true));
-  const QByteArray stoppedStatus = readAll(files->Json);
+  const QByteArray stoppedStatus = readAllOf(files->Json);
   c.ask(QStringLiteral("SetUnSafe(false)"));
   EXPECT_EQ(c.ask(QStringLiteral("Safe")), QStringLiteral("False")) << "while stopped";
   EXPECT_EQ(c.ask(QStringLiteral("DataReady")), QStringLiteral("False"));
-  EXPECT_EQ(readAll(files->Json), stoppedStatus) << "a refused SAFE writes nothing";
+  EXPECT_EQ(readAllOf(files->Json), stoppedStatus) << "a refused SAFE writes nothing";
 
   // A hold taken while stopped keeps its own SAFE; given back, no decision
   // follows, so it leaves UNSAFE, in the files too.
@@ -341,7 +292,7 @@ struct CoreOnBusRecording : CoreOnBus {
     ASSERT_TRUE(core->outputs().recordingOn());
   }
   QStringList recordLines() {
-    return QString::fromLatin1(readAll(core->outputs().recordPath())).split(QLatin1Char('\n'));
+    return QString::fromLatin1(readAllOf(core->outputs().recordPath())).split(QLatin1Char('\n'));
   }
   // What the last reading line of the record says: "Safe" or "Unsafe".
   QString lastRecordDecision() {

@@ -33,6 +33,7 @@
 #include "station/remote_reader.h"
 #include "station/station_core.h"
 #include "tests/automation/bus_test_support.h"
+#include "tests/automation/core_on_bus.h"
 #include "tests/support/headless_core.h"
 #include "tests/support/master_record.h"
 #include "tests/support/recording_sound_device.h"
@@ -45,9 +46,6 @@ using vyk::test::waitUntil;
 
 namespace {
 
-const QString kTyped = QStringLiteral("Vyk_Nimbrel._Nimbrel");
-// The bus answers within this thread's events; a guard against a hang.
-constexpr int kCallGuardMs = 30000;
 // A REMOTE read: its first wait and, at worst, every retry of the open; the
 // rest is a guard against a hang, not a measure of speed.
 constexpr int kReadGuardMs =
@@ -55,23 +53,9 @@ constexpr int kReadGuardMs =
 constexpr qint64 kStartMs = 1709647509000;  // 5 March 2024, 14:05:09 UTC
 constexpr int kComTimeoutSeconds = 60;
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAllOf;
 
-struct RemoteOnBus : ::testing::Test {
-  QTemporaryDir folder;
-  SessionBus bus;
-  test::RecordingSoundDevice recorder;
-  BackgroundSoundDevice player{recorder};
-  SettingsModel settings;
-  std::unique_ptr<StationCore> core;
-  std::unique_ptr<CoreServices> services;
-  BusClassServer* server = nullptr;
-  QDBusConnection client{QStringLiteral("none")};
-  QString object;
-  std::optional<DataFilePaths> files;
+struct RemoteOnBus : test::CoreOnBusFixture {
   qint64 nowMs = kStartMs;
   double steadyMs = 1e6;
 
@@ -87,45 +71,8 @@ struct RemoteOnBus : ::testing::Test {
     ASSERT_TRUE(settings.setValue(QStringLiteral("NetPathRemote"), share()));
     ASSERT_TRUE(settings.setValue(QStringLiteral("COMTimeout.Value"), kComTimeoutSeconds));
     ASSERT_TRUE(settings.setValue(QStringLiteral("SafeDelayVal.Value"), 0));
-    settings.setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), folder.path());
-    files = dataFilePaths(folder.path(), settings.text(QStringLiteral("FileNameCCDAP4.Text")), nullptr);
-    ASSERT_TRUE(files);
-    core = std::make_unique<StationCore>(settings, player);
-    core->setClocks([this] { return steadyMs; }, [this] { return nowMs; });
-    services = std::make_unique<CoreServices>(*core);
-    QString error;
-    server = serveNimbrel(bus.connect(QStringLiteral("program")), [this]() -> NimbrelServices* { return services.get(); },
-                          &error);
-    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-    client = bus.connect(QStringLiteral("client"));
-    object = createOn(client);
-    ASSERT_FALSE(object.isEmpty());
+    serve([this](StationCore& c) { c.setClocks([this] { return steadyMs; }, [this] { return nowMs; }); });
   }
-  void TearDown() override {
-    delete server;
-    services.reset();
-    core.reset();
-  }
-
-  QDBusMessage callOn(QDBusConnection& c, const QString& path, const QString& interface, const QString& member,
-                      const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(test::kNimbrelBus, path, interface, member);
-    m.setArguments(args);
-    QDBusPendingCall call = c.asyncCall(m);
-    EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }, kCallGuardMs)) << qPrintable(member) << " did not answer";
-    const QDBusMessage reply = call.reply();
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(member) << ": " << qPrintable(reply.errorMessage());
-    return reply;
-  }
-  QString createOn(QDBusConnection& c) {
-    const QDBusMessage made = callOn(c, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
-                                     QStringLiteral("CreateInstance"));
-    return made.arguments().value(0).value<QDBusObjectPath>().path();
-  }
-  QVariant call(const QString& member, const QVariantList& args = {}) {
-    return callOn(client, object, kTyped, member, args).arguments().value(0);
-  }
-  bool safe() { return call(QStringLiteral("Safe")).toBool(); }
   int secondsSinceGoodData() { return call(QStringLiteral("SecondsSinceGoodData")).toInt(); }
   void clientSetsSafe() { call(QStringLiteral("SetUnSafe"), {false}); }
 
@@ -160,11 +107,11 @@ struct RemoteOnBus : ::testing::Test {
   // What the files for other programs say: UNSAFE or not, and the seconds
   // since good data of the single-line record.
   void expectFilesSay(bool unsafe, const char* seconds) {
-    const QByteArray status = readAll(files->Json);
+    const QByteArray status = readAllOf(files->Json);
     const QJsonObject json = QJsonDocument::fromJson(status).object();
     ASSERT_FALSE(json.isEmpty()) << status.constData();
     EXPECT_EQ(json.value(QStringLiteral("safe")).toInt(), unsafe ? 0 : 1) << status.constData();
-    for (const QString& record : {QString::fromLatin1(readAll(files->Sld)), json.value(QStringLiteral("slddata")).toString()}) {
+    for (const QString& record : {QString::fromLatin1(readAllOf(files->Sld)), json.value(QStringLiteral("slddata")).toString()}) {
       ASSERT_GE(record.size(), kSldRecordLength) << qPrintable(record);
       EXPECT_EQ(record.mid(74, 5), QLatin1String(seconds)) << qPrintable(record);
       EXPECT_EQ(record.mid(kSldRecordLength - 3, 3), unsafe ? QStringLiteral("1 1") : QStringLiteral("0 0"))
