@@ -1,6 +1,8 @@
 #include "window/cycle_view.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include "controls/vyk_get_number.h"
 #include "dialogs/vyk_temp_factor_graph.h"
 #include "outputs/output_format.h"
+#include "settings/role_layout.h"
 #include "platform/modal_dialog.h"
 #include "settings/settings_model.h"
 #include "station/station_core.h"
@@ -82,6 +85,7 @@ void CycleView::connectHandlers() {
   run.ButtStop->hide();
   QObject::connect(run.ButtSTART, &QPushButton::clicked, &window, [&core] { core.cycle().ButtSTART_Click(); });
   QObject::connect(run.ButtStop, &QPushButton::clicked, &window, [&core] { core.cycle().ButtStop_Click(); });
+  QObject::connect(run.ButtStopAlarm, &QPushButton::clicked, &window, [this] { host_.safety.ButtStopAlarm_Click(); });
   QObject::connect(p_.devicePage.ButtCOMMTest, &QPushButton::clicked, &window, [&core] { core.deviceLink().ButtCOMMTest_Click(); });
   onMouseButton(p_.devicePage.LblPECReading, true,
                 [this](int button, int shift, float x, float y) { LblPECReading_MouseUp(button, shift, x, y); });
@@ -109,7 +113,7 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
   if (index != 24 || button != 2 || !settings_.flag(Setting::CloudTempFactor)) return;
   // Created afresh at each opening from the window's factors.
   const QPointer<QWidget> self(&host_.window);
-  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(host_.settingsPanel.setupDevice()));
+  QPointer<VykTempFactorGraph> dialog = new VykTempFactorGraph(tempFactorGraphHost(host_.settingsPanel));
   const QRect mainRect = host_.window.frameGeometry();
   dialog->move(mainRect.left() + (mainRect.width() - dialog->width()) / 2,
                mainRect.top() + (mainRect.height() - dialog->height()) / 2);
@@ -382,5 +386,74 @@ void CycleView::showReloadButton() { host_.outputs.showReloadButton(); }
 void CycleView::showRecording(bool on) { host_.outputs.showRecording(on); }
 
 void CycleView::UpdateGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
+
+// ---- What the other views and the automation class show here ---------------------
+
+void CycleView::ShowDecision(const QString& caption, ColourRef colour) {
+  p_.runFrame.LblStatus->setText(caption);
+  setBackColourRef(p_.runFrame.LEDUnsafe, colour);
+}
+
+void CycleView::ShowSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
+
+void CycleView::ShowAlarmPlayer(bool stopButtonVisible, const QString& problems) {
+  p_.runFrame.ButtStopAlarm->setVisible(stopButtonVisible);
+  p_.runFrame.LblSafetyProblem->setText(problems);
+  p_.runFrame.LblSafetyProblem->setVisible(!problems.isEmpty());
+}
+
+void CycleView::WriteStatus(const QString& text, qint32 colour) { p_.statusLines.ShowStatus(text, colour); }
+
+void CycleView::WriteStatus2(const QString& text, qint32 colour) { p_.statusLines.ShowStatus2(text, colour); }
+
+void CycleView::AddStatusCode(const QString& code) {
+  QString text = p_.statusLines.StatusBar2 ? p_.statusLines.StatusBar2->text() : QString();
+  if (text.trimmed().isEmpty()) text.clear();
+  if (!text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code)) {
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
+    text += code;
+  }
+  WriteStatus2(text, qint32(kColourRed));
+}
+
+void CycleView::FlashComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period) {
+  RunFrame& frame = p_.runFrame;
+  frame.COMCalls->setText(calls);
+  const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
+  setBackColourRef(frame.LEDCOM[0], firstLit ? colour : kColourGrey);
+  setBackColourRef(frame.LEDCOM[1], firstLit ? kColourGrey : colour);
+  if (period) frame.COMPeriod->setText(*period);
+}
+
+// With no client left the run frame offers the one button that fits the
+// device: Stop while it runs, Start while it is stopped (a client may have
+// started or stopped it).
+void CycleView::ShowUsers(qint32 count, automation::UsersLook look) {
+  RunFrame& frame = p_.runFrame;
+  frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
+  switch (look) {
+    case automation::UsersLook::NoClient: {
+      frame.FrameCOM->hide();
+      const bool started = core_.cycle().runStarted();
+      frame.ButtSTART->setVisible(!started);
+      frame.ButtStop->setVisible(started);
+      break;
+    }
+    case automation::UsersLook::FirstClient:
+      frame.COMCalls->setText(QStringLiteral(" "));
+      frame.COMPeriod->setText(QStringLiteral(" "));
+      frame.ButtStop->hide();
+      frame.FrameCOM->show();
+      break;
+    case automation::UsersLook::LabelOnly:
+      break;
+  }
+}
+
+void CycleView::applyControlChanges(const QList<ControlChange>& changes) {
+  for (QWidget* panel : {static_cast<QWidget*>(&p_.runFrame), static_cast<QWidget*>(&p_.statusLines),
+                         static_cast<QWidget*>(&p_.devicePage)})
+    applyPanelChanges(*panel, changes);
+}
 
 }  // namespace vyk

@@ -7,15 +7,20 @@
 // the device link and the read cycle (Start, Stop, the port test, the
 // readings counter, the sky correction's dialog, the constants button).
 //
-// The view owns the run frame, the status lines and the "Device" page. The
-// safety view shows the decision on the run frame, and the outputs view
-// writes its codes on the status lines. What the core shows on another
-// view's page the view asks of that view (the wind controls, the record
-// options, the role pair, the reload button, the main pages).
+// The view owns the run frame, the status lines and the "Device" page. What
+// another view or the automation class shows there it asks of this view (the
+// decision, the alarm player, the output codes, the automation frame); what
+// the core shows on another view's page the view asks of that view (the
+// wind controls, the record options, the role pair, the reload button, the
+// main pages).
 
+#include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "automation/com_indicator.h"
+#include "base/colours.h"
 #include "station/station_view.h"
 
 class QLabel;
@@ -23,6 +28,7 @@ class QWidget;
 
 namespace vyk {
 
+struct ControlChange;
 class DevicePanel;
 class GraphsView;
 class OutputsView;
@@ -103,6 +109,31 @@ class CycleView : public StationView {
   void placeComPortWarning();
   // The relay state on the run frame: 1 "Opened", 2 "Closed", 0 blank.
   void ShowSwitchState(qint32 state);
+
+  // ---- What the other views and the automation class show here -------------
+  // The decision's caption and lamp.
+  void ShowDecision(const QString& caption, ColourRef colour);
+  // The remaining SAFE delay's caption.
+  void ShowSafeDelay(const QString& text);
+  // The alarm player: the Stop Alarm button, and the problems of the sound
+  // and the script (hidden when there are none).
+  void ShowAlarmPlayer(bool stopButtonVisible, const QString& problems);
+  // A status line written through the core (line 1 or 2), as every writer of
+  // the status lines does.
+  void WriteStatus(const QString& text, qint32 colour);
+  void WriteStatus2(const QString& text, qint32 colour);
+  // Adds an output code to the second status line in red, keeping the codes
+  // already shown there this cycle.
+  void AddStatusCode(const QString& code);
+  // The communication lamp blinks once in `colour` with the calls' count,
+  // and the period since the last shown one when there is one.
+  void FlashComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period);
+  // The attached clients' count, and what the change shows on the run frame
+  // (the automation frame, Start and Stop).
+  void ShowUsers(qint32 count, automation::UsersLook look);
+  // The run frame's controls a layout change names (the role's layout, the
+  // lock of the running device).
+  void applyControlChanges(const QList<ControlChange>& changes);
 
   // ---- StationView ------------------------------------------------------------------
   bool CheckStartApp() const override;

@@ -25,8 +25,8 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs, the port list's included. The
     // installation state is a setting the station follows.
-    form.outputsView().setupNetwork().LblNetPath->setText(folder);
-    const QSignalBlocker block(form.settingsPanel().setupDevice().COMPort);
+    form.outputsView().ShowNetworkFolder(folder);
+    const QSignalBlocker block = form.settingsPanel().blockPortListHandlers();
     applyFirstRunChoice(form.settingsModel(), portIndex, folder);
   };
   host.cancel = [&form] { form.settingsModel().setValue(Setting::DeviceInitialized, 0); };
@@ -47,14 +47,15 @@ VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
 }
 
 namespace {
-std::array<VykGetNumber*, 7> factorEntries(SetupDevicePanel& panel) {
+std::array<VykGetNumber*, 7> factorEntries(const SetupDevicePanel& panel) {
   return {panel.CloudTempK1, panel.CloudTempK2, panel.CloudTempK3, panel.CloudTempK4,
           panel.CloudTempK5, panel.CloudTempK6, panel.CloudTempK7};
 }
 }  // namespace
 
-VykTempFactorGraph::Host tempFactorGraphHost(SetupDevicePanel& panel) {
+VykTempFactorGraph::Host tempFactorGraphHost(SettingsPanelView& view) {
   VykTempFactorGraph::Host host;
+  const SetupDevicePanel& panel = view.setupDevice();
   host.window = panel.window();
   const std::array<VykGetNumber*, 7> entries = factorEntries(panel);
   double* values[7] = {&host.inUse.K1, &host.inUse.K2, &host.inUse.K3, &host.inUse.K4,
@@ -63,12 +64,7 @@ VykTempFactorGraph::Host tempFactorGraphHost(SetupDevicePanel& panel) {
     *values[k] = entries[k] ? entries[k]->Value() : 0.0;
     host.inUseText[k] = entries[k] ? entries[k]->Text() : QString();
   }
-  host.accept = [&panel](const CloudTempFactors& factors) {
-    const double values[7] = {factors.K1, factors.K2, factors.K3, factors.K4, factors.K5, factors.K6, factors.K7};
-    const std::array<VykGetNumber*, 7> entries = factorEntries(panel);
-    for (int k = 0; k < 7; ++k)
-      if (entries[k]) entries[k]->setValue(values[k]);
-  };
+  host.accept = [&view](const CloudTempFactors& factors) { view.showCloudTempFactorValues(factors); };
   return host;
 }
 

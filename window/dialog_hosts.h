@@ -10,7 +10,7 @@
 
 namespace vyk {
 
-class SetupDevicePanel;
+class SettingsPanelView;
 class VykNimbrelForm;
 
 // The first-run setup: the shared folder in use; "Initialize" writes the
@@ -23,8 +23,9 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form);
 // redraw of an alarm box's pictures.
 VykSoundForm::Host soundChooserHost(VykNimbrelForm& form);
 
-// The sky-correction dialog: the panel's CloudTempK1 to CloudTempK7 (an entry
-// that is missing counts as 0, shown as empty text), written back on Accept.
-VykTempFactorGraph::Host tempFactorGraphHost(SetupDevicePanel& panel);
+// The sky-correction dialog: CloudTempK1 to CloudTempK7 of the settings
+// pages' view (an entry that is missing counts as 0, shown as empty text),
+// which shows them back on Accept.
+VykTempFactorGraph::Host tempFactorGraphHost(SettingsPanelView& view);
 
 }  // namespace vyk

@@ -45,12 +45,10 @@ void FormAutomation::showNormal() {
 void FormAutomation::showMinimized() { form_.showMinimized(); }
 
 void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
-  RunFrame& frame = form_.cycleView().runFrame();
-  frame.COMCalls->setText(form_.comIndicator().countCall());
-  const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
-  setBackColourRef(frame.LEDCOM[0], firstLit ? colour : kColourGrey);
-  setBackColourRef(frame.LEDCOM[1], firstLit ? kColourGrey : colour);
-  if (showPeriod) frame.COMPeriod->setText(form_.comIndicator().takePeriod(NowMilliseconds()));
+  const QString calls = form_.comIndicator().countCall();
+  std::optional<QString> period;
+  if (showPeriod) period = form_.comIndicator().takePeriod(NowMilliseconds());
+  form_.cycleView().FlashComLamp(colour, calls, period);
 }
 
 // The first user hides Stop and shows the automation frame; the close button
@@ -58,28 +56,10 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
 // offers again the one button that fits the device: Stop while it runs,
 // Start while it is stopped (a client may have started or stopped it).
 void FormAutomation::showUsers(qint32 count, qint32 delta) {
-  RunFrame& frame = form_.cycleView().runFrame();
-  frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
-  switch (UsersLookFor(count, delta)) {
-    case UsersLook::NoClient: {
-      frame.FrameCOM->hide();
-      const bool started = form_.core().cycle().runStarted();
-      frame.ButtSTART->setVisible(!started);
-      frame.ButtStop->setVisible(started);
-      VykNimbrelBas::EnableCloseButton(&form_, true);
-      break;
-    }
-    case UsersLook::FirstClient:
-      form_.comIndicator().restart(NowMilliseconds());
-      frame.COMCalls->setText(QStringLiteral(" "));
-      frame.COMPeriod->setText(QStringLiteral(" "));
-      frame.ButtStop->hide();
-      frame.FrameCOM->show();
-      VykNimbrelBas::EnableCloseButton(&form_, false);
-      break;
-    case UsersLook::LabelOnly:
-      break;
-  }
+  const UsersLook look = UsersLookFor(count, delta);
+  if (look == UsersLook::FirstClient) form_.comIndicator().restart(NowMilliseconds());
+  form_.cycleView().ShowUsers(count, look);
+  if (look != UsersLook::LabelOnly) VykNimbrelBas::EnableCloseButton(&form_, look == UsersLook::NoClient);
   form_.shellView().UpdateMenus();
 }
 
@@ -89,7 +69,7 @@ void FormAutomation::showDecision(const std::optional<UnsafeDisplay>& display) {
 // way to the client's label (the safety module empties the remaining delay's
 // caption, and the safety view shows it).
 void FormAutomation::showClientHold(bool held, const QString& text) {
-  form_.settingsPanel().unsafe().LblLocalControl->setText(text);
+  form_.settingsPanel().showLocalControl(text);
   form_.safetyView().showUnsafeLevelFrame(!held);
 }
 

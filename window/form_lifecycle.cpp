@@ -89,14 +89,22 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
   shell_ = std::make_unique<ShellView>(
       ShellView::Parts{.window = this, .station = &core_->station(), .cycle = &core_->cycle(), .alarms = &core_->alarms(),
                        .runFrame = panels.runFrame, .statusLines = panels.statusLines, .SSTab1 = panels.SSTab1,
-                       .SSTab3 = panels.SSTab3, .setupDevice = panels.setupDevice, .setupGraph = panels.setupGraph,
+                       .SSTab3 = panels.SSTab3, .setupDevice = panels.setupDevice,
                        .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
       ShellView::Host{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
           .showMessageBox = [this](const QString& text, int style, const QString& title) {
             return ShowMessageBox(text, style, title);
           },
-          .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); }});
+          .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); },
+          .status = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); },
+          .status2 = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus2(text, colour); },
+          .restoreStartAtLogon = [this](bool ticked) { settingsPanel_->restoreStartAtLogon(ticked); },
+          .fitScrolledPages =
+              [this](bool first) {
+                settingsPanel_->fitDevicePageScroll(first);
+                graphsView_->fitGraphPageScroll(first);
+              }});
   buildCycleView(panels);
   bindSettings();
   safetyView_->connectSettings(*settings_);
@@ -137,6 +145,8 @@ void VykNimbrelForm::Form_Load() {
   LoadingSettings_ = true;
   SettingsLoad& settings = settingsBinding().beginLoad();
   settingsPanel().connectConditionRules();
+  outputsView_->connectRoleOptions();
+  graphsView_->groupImageQuality();
   auto step = [&settings](const char* what, const std::function<void()>& body) { settings.step(what, body); };
 
   // The settings load runs its steps in order; the window does its own part

@@ -10,6 +10,7 @@
 #include "window/graphs_view.h"
 #include "window/outputs_view.h"
 #include "window/program_state.h"
+#include "window/settings_panel_view.h"
 #include "window/settings_binding.h"
 #include "window/shell_view.h"
 #include "window/panels.h"
@@ -20,17 +21,23 @@ namespace vyk {
 void VykNimbrelForm::buildOutputViews(const Panels& panels) {
   OutputsView::Host outputsHost;
   outputsHost.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
-  outputsHost.showStatus2 = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus2(text, colour); };
+  outputsHost.addStatusCode = [this](const QString& code) { cycleView_->AddStatusCode(code); };
   outputsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
   outputsHost.columns = &program_.DataFileColumns;
   outputsHost.applyMasterCloudConstants = [this] { core_->remoteReader().ApplyMasterCloudConstants(); };
-  outputsView_ = std::make_unique<OutputsView>(*panels.setupNetwork, *panels.statusLines, core_->outputs(), *settings_,
-                                               *this, std::move(outputsHost));
+  outputsHost.roleSelected = [this](int index) { settingsPanel_->NBRole_Click(index); };
+  outputsHost.loadingSettings = [this] { return LoadingSettings_; };
+  outputsView_ = std::make_unique<OutputsView>(*panels.setupNetwork, core_->outputs(), *settings_, *this,
+                                               std::move(outputsHost));
   GraphsView::Host graphsHost;
   graphsHost.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
   graphsHost.showTempLimits = [this] { return shell_->ShowTempLimits(); };
+  graphsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
+    return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
+  };
+  graphsHost.window = this;
   graphsView_ = std::make_unique<GraphsView>(*panels.graphs, *panels.setupGraph, core_->station(), core_->graphs(),
                                              *settings_, std::move(graphsHost));
 }

@@ -10,6 +10,7 @@
 #include "platform/modal_dialog.h"
 #include "station/safety_alarms.h"
 #include "window/safety_view.h"
+#include "window/settings_panel_view.h"
 #include "window/cycle_view.h"
 #include "station/station_core.h"
 #include "window/panels.h"
@@ -21,7 +22,13 @@ namespace vyk {
 
 void VykNimbrelForm::buildSafetyView(const Panels& panels) {
   SafetyView::Host host;
-  host.status = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
+  host.status = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); };
+  host.showDecision = [this](const QString& caption, ColourRef colour) { cycleView_->ShowDecision(caption, colour); };
+  host.showSafeDelay = [this](const QString& text) { cycleView_->ShowSafeDelay(text); };
+  host.showAlarmPlayer = [this](bool stopButtonVisible, const QString& problems) {
+    cycleView_->ShowAlarmPlayer(stopButtonVisible, problems);
+  };
+  host.showUnsafeLevelBoxes = [this](bool visible) { settingsPanel_->showUnsafeLevelBoxes(visible); };
   host.openSoundChooser = [this](TaggedCheckBox* box) {
     // Created afresh at each opening, centred over this window, and closed
     // (which stops its sound) before it goes.
@@ -33,8 +40,7 @@ void VykNimbrelForm::buildSafetyView(const Panels& panels) {
     platform::execModal(*chooser);
     delete chooser.data();
   };
-  safetyView_ = std::make_unique<SafetyView>(*panels.runFrame, *panels.unsafe, *panels.setupAlarm, core_->alarms(),
-                                             std::move(host));
+  safetyView_ = std::make_unique<SafetyView>(*panels.setupAlarm, core_->alarms(), std::move(host));
 }
 
 }  // namespace vyk

@@ -14,6 +14,8 @@
 #include "window/cycle_view.h"
 #include "station/station_core.h"
 #include "window/graphs_view.h"
+#include "window/outputs_view.h"
+#include "window/safety_view.h"
 #include "window/panels.h"
 #include "window/shell_view.h"
 #include "window/vyk_nimbrel_form.h"
@@ -26,17 +28,25 @@ void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
     return ShowMessageBox(text, style, title);
   };
   panelHost.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
+  panelHost.applyToOtherViews = [this](const QList<ControlChange>& changes) {
+    cycleView_->applyControlChanges(changes);
+    safetyView_->applyControlChanges(changes);
+    outputsView_->applyControlChanges(changes);
+    graphsView_->applyControlChanges(changes);
+  };
+  panelHost.showNetPathForRole = [this] { outputsView_->ShowNetPathForRole(); };
+  const CaptionArray37& graphCaptions = panels.setupGraph->Label7;
   settingsPanel_ = std::make_unique<SettingsPanelView>(
       *this,
-      SettingsPanelView::Panels{*panels.limits, *panels.unsafe, *panels.setupDevice, *panels.setupGraph,
-                                *panels.setupNetwork, *panels.setupScript},
+      SettingsPanelView::Panels{*panels.limits, *panels.unsafe, *panels.setupDevice, *panels.setupScript,
+                                {graphCaptions[34], graphCaptions[35], graphCaptions[36]}},
       core_->station(), *settings_, LoadingSettings_, std::move(panelHost));
 }
 
 void VykNimbrelForm::bindSettings() {
   SettingsBinding::Host bindingHost;
-  bindingHost.showStatus = [this](const QString& text, qint32 colour) { cycleView_->statusLines().ShowStatus(text, colour); };
-  bindingHost.applyFreeImageOff = [this] { shell_->ApplyFreeImageOff(); };
+  bindingHost.showStatus = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); };
+  bindingHost.applyFreeImageOff = [this] { graphsView_->ApplyFreeImageOff(); };
   bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
   settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingHost));
   settingsPanel_->connectPanels(*settingsBinding_);

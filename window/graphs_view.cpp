@@ -4,7 +4,9 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <functional>
 
 #include "base/helpers.h"
@@ -18,6 +20,8 @@
 #include "station/station_graphs.h"
 #include "window/form_graph_picture.h"
 #include "window/panels.h"
+#include "controls/browse_for_folder.h"
+#include "settings/role_layout.h"
 
 namespace vyk {
 
@@ -123,6 +127,13 @@ void GraphsView::connectControls() {
     }
   }
   connect(graphs_.GraphTemp, &GraphPicture::mouseReleased, this, &GraphsView::GraphTemp_MouseUp);
+  connect(setupGraph_.ButtGraphImagePath, &QPushButton::clicked, this, &GraphsView::ButtGraphImagePath_Click);
+}
+
+void GraphsView::groupImageQuality() {
+  if (imageQualityGrouped_) return;
+  imageQualityGrouped_ = true;
+  optionGroup(setupGraph_.ImageQuality, this);
 }
 
 // ----------------------------------------------------------- timing
@@ -225,6 +236,49 @@ bool GraphsView::openGraphColourChooser(QLabel* label) {
 bool GraphsView::openGraphTempLimits() {
   if (tempLimitsDialog_) return tempLimitsDialog_();
   return host_.showTempLimits && host_.showTempLimits();
+}
+
+// ------------------------------------------------------------ images
+
+void GraphsView::ButtGraphImagePath_Click() {
+  const QString folder = VykNimbrelBas::BrowseForFolder(host_.window, QStringLiteral("Select a folder to store the graphs' images."),
+                                                        setupGraph_.GraphImagePath->text());
+  if (!folder.isEmpty()) host_.writeCaptionOf(setupGraph_.GraphImagePath, folder);
+}
+
+void GraphsView::ApplyFreeImageOff() {
+  SetupGraphPanel& g = setupGraph_;
+  for (QCheckBox* box : {g.GraphCloudImage, g.GraphDayImage, g.GraphRainImage, g.GraphWindImage, g.GraphTempImage,
+                         g.GraphHumidityImage, g.GraphPressureImage}) {
+    box->setCheckState(Qt::Unchecked);
+    box->hide();
+  }
+  g.GraphImagePath->hide();
+  g.ImageType->hide();
+  for (auto* q : g.ImageQuality) q->hide();
+  g.ButtGraphImagePath->hide();
+  g.Label7[6]->setText(QString());
+  g.Label7[15]->setText(QString());
+}
+
+// In window units (twips, 15 to the pixel).
+void GraphsView::fitGraphPageScroll(bool first) {
+  QScrollBar* h = setupGraph_.HScrol;
+  h->setRange(15, kGraphPanelScrollEnd);
+  h->setSingleStep(kGraphPanelScrollEnd);
+  h->setPageStep(kGraphPanelScrollEnd);
+  if (!first) return;
+  h->setValue(settings_.whole(Setting::SavedHScrollPos));
+  // From here on the bar's position is what the close writes back: a stored
+  // position out of the bar's range becomes the one the bar took.
+  settings_.setValue(Setting::SavedHScrollPos, h->value());
+  setupGraph_.scroller->follow();
+  connect(h, &QScrollBar::valueChanged, this, [this](int value) { settings_.setValue(Setting::SavedHScrollPos, value); });
+}
+
+void GraphsView::applyControlChanges(const QList<ControlChange>& changes) {
+  applyPanelChanges(graphs_, changes);
+  applyPanelChanges(setupGraph_, changes);
 }
 
 }  // namespace vyk

@@ -4,7 +4,8 @@
 // take the points, draw and write the image files; the view shows their
 // pictures (a picture is drawn when its page shows), the span they compute,
 // and carries out the panel's handlers: the on/off and image boxes, the
-// colour labels and the temperature graph's limits.
+// colour labels, the temperature graph's limits, the image folder button and
+// the image options.
 //
 // The view owns both pages.
 
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "base/colours.h"
@@ -19,9 +21,11 @@
 
 class QCheckBox;
 class QLabel;
+class QWidget;
 
 namespace vyk {
 
+struct ControlChange;
 class GraphPicture;
 class GraphsPanel;
 class SettingsModel;
@@ -38,6 +42,10 @@ class GraphsView : public QObject {
     std::function<std::function<void(ColourRef, const QString*)>(QLabel* label)> labelSettingWriter;
     // The temperature graph's limits dialog; true when it wrote them.
     std::function<bool()> showTempLimits;
+    // Writes the setting a control shows (the image folder label's caption).
+    std::function<bool(const QObject* control, const QVariant& text)> writeCaptionOf;
+    // The window, which parents the folder chooser.
+    QWidget* window = nullptr;
   };
 
   // The view is made with its pages before the settings are bound to their
@@ -88,6 +96,20 @@ class GraphsView : public QObject {
   void GraphTemp_MouseUp(Qt::MouseButton button);
   void LblMore_Click();
   void ImageType_Click();
+  void ButtGraphImagePath_Click();
+  // The image quality options made one group (once, by the load).
+  void groupImageQuality();
+  // Without the image library: the image boxes cleared and every image
+  // control hidden.
+  void ApplyFreeImageOff();
+  // The "Setup" / "Graph" page's bar fitted to the page: one click on the bar
+  // or its arrows moves straight to one end. At the first layout (`first`)
+  // it takes the stored position, and from then on the setting follows the
+  // bar.
+  void fitGraphPageScroll(bool first);
+  // The changes of a layout (the role's, the lock of the running device)
+  // that name controls of the view's pages.
+  void applyControlChanges(const QList<ControlChange>& changes);
 
   // The colour chooser of a graph colour label and the temperature-limit
   // dialog; each returns whether something was chosen.
@@ -108,6 +130,7 @@ class GraphsView : public QObject {
   QHash<int, GraphKind> generateBoxes_;  // a graph's on/off setting: its graph
   std::function<bool(QLabel*)> colourChooser_;
   std::function<bool()> tempLimitsDialog_;
+  bool imageQualityGrouped_ = false;
 };
 
 }  // namespace vyk

@@ -2,8 +2,12 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
+#include <algorithm>
+#include <optional>
 
 #include "base/helpers.h"
 #include "controls/browse_for_folder.h"
@@ -11,17 +15,37 @@
 #include "controls/vyk_get_number.h"
 #include "dialogs/vyk_file_struct_form.h"
 #include "platform/modal_dialog.h"
+#include "settings/role_layout.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "window/panels.h"
 #include "window/vyk_nimbrel_bas.h"
 
 namespace vyk {
 
-OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLines, StationOutputs& outputs,
-                         SettingsModel& settings, QWidget& window, Host host, QObject* parent)
+namespace {
+
+// The record file name: typed keys and pasted text keep only the characters
+// a name may hold.
+class RecordFileNameValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    const QString kept = recordFileNameFiltered(input);
+    if (kept != input) {
+      pos = std::min(pos, static_cast<int>(kept.size()));
+      input = kept;
+    }
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StationOutputs& outputs, SettingsModel& settings,
+                         QWidget& window, Host host, QObject* parent)
     : QObject(parent),
       setupNetwork_(setupNetwork),
-      statusLines_(statusLines),
       outputs_(outputs),
       settings_(settings),
       window_(window),
@@ -34,10 +58,7 @@ OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
 
 void OutputsView::connectControls() {
   outputs_.setColumns(host_.columns);
-  outputs_.setStatusReporter([this](const QString& code) {
-    AddStatusCode(code);
-    if (statusLines_.StatusBar) statusLines_.StatusBar->update();
-  });
+  outputs_.setStatusReporter([this](const QString& code) { AddStatusCode(code); });
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(&window_, title, label->text());
     if (!folder.isEmpty() && host_.writeCaptionOf) host_.writeCaptionOf(label, folder);
@@ -66,8 +87,15 @@ void OutputsView::connectControls() {
     chooseFolder(setupNetwork_.LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file."));
   });
 
-  // Typed and pasted names are filtered by the settings panel; a name set by
-  // the program is taken as it is (and checked when the file is opened).
+  connect(setupNetwork_.ButtNetPath, &QPushButton::clicked, this, &OutputsView::ButtNetPath_Click);
+  // The data file's name must be a plain file name. Typed and pasted record
+  // file names are filtered; a name set by the program is taken as it is (and
+  // checked when the file is opened).
+  connect(setupNetwork_.FileNameCCDAP4, &QLineEdit::editingFinished, this, [this] {
+    if (const std::optional<QString> refusal = keepPlainFileName(*setupNetwork_.FileNameCCDAP4, lastGoodDataFileName_))
+      host_.messageBox(*refusal, kStyleOk);
+  });
+  setupNetwork_.FileName->setValidator(new RecordFileNameValidator(setupNetwork_.FileName));
 
   for (QRadioButton* option : setupNetwork_.RecOption) {
     if (!option) continue;
@@ -100,15 +128,7 @@ void OutputsView::SaveFreq_Change() {
 
 // ----------------------------------------------------------- status codes
 
-void OutputsView::AddStatusCode(const QString& code) {
-  QString text = statusLines_.StatusBar2 ? statusLines_.StatusBar2->text() : QString();
-  if (text.trimmed().isEmpty()) text.clear();
-  if (!text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code)) {
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
-    text += code;
-  }
-  if (host_.showStatus2) host_.showStatus2(text, qint32(kColourRed));
-}
+void OutputsView::AddStatusCode(const QString& code) { host_.addStatusCode(code); }
 
 // --------------------------------------------------------- start and stop
 
@@ -168,7 +188,36 @@ void OutputsView::setRecordOptionsEnabled(bool enabled) {
   for (QRadioButton* option : setupNetwork_.RecOption) option->setEnabled(enabled);
 }
 
+// ------------------------------------------------------------------- role
+
+void OutputsView::connectRoleOptions() {
+  if (roleOptionsConnected_) return;
+  roleOptionsConnected_ = true;
+  optionGroup(setupNetwork_.NBRole, this);
+  optionGroup(setupNetwork_.RecOption, this);
+  // The role switch acts from the load on (the load applies the stored role
+  // once, after the relay mode).
+  for (int i = 0; i < static_cast<int>(setupNetwork_.NBRole.size()); ++i)
+    connect(setupNetwork_.NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !host_.loadingSettings()) host_.roleSelected(i);
+    });
+}
+
 void OutputsView::selectRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
+
+void OutputsView::ShowNetPathForRole() { ShowNetworkFolder(settings_.text(roleNetPathSetting(settings_))); }
+
+void OutputsView::ShowNetworkFolder(const QString& folder) { setupNetwork_.LblNetPath->setText(folder); }
+
+void OutputsView::applyControlChanges(const QList<ControlChange>& changes) { applyPanelChanges(setupNetwork_, changes); }
+
+void OutputsView::ButtNetPath_Click() {
+  const QString folder = VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the data file."),
+                                                        setupNetwork_.LblNetPath->text());
+  if (folder.isEmpty()) return;
+  settings_.setValue(roleNetPathSetting(settings_), folder);
+  ShowNetPathForRole();
+}
 
 void OutputsView::showReloadButton() {
   if (setupNetwork_.ButtReload) setupNetwork_.ButtReload->show();

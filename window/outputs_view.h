@@ -1,15 +1,17 @@
 #pragma once
 // The record file and the files for other programs, as the main window shows
-// them: the "Setup" / "Network" page's record controls and the reload button
-// of the MASTER's cloud constants, and the second status line's output
-// codes. The outputs module (station/station_outputs.h) writes the files at
-// the station's cycle; the view forwards the user's commands to it (the
-// reload to the REMOTE reader, through the window) and shows what it reports.
+// them: the "Setup" / "Network" page's role pair, network data folder, file
+// names, record controls and the reload button of the MASTER's cloud
+// constants, and the output codes. The outputs module
+// (station/station_outputs.h) writes the files at the station's cycle; the
+// view forwards the user's commands to it (the reload to the REMOTE reader,
+// through the window) and shows what it reports.
 //
-// The view owns the "Setup" / "Network" page (the settings pages' view
-// handles its role and network folder controls) and writes the output codes
-// on the status lines (the cycle view's).
+// The view owns the "Setup" / "Network" page. The output codes stand on the
+// status lines, which it asks the cycle view to write (through its Host); the
+// role's layout of the window is the settings pages' view's.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -21,9 +23,9 @@ class QWidget;
 
 namespace vyk {
 
+struct ControlChange;
 class SettingsModel;
 class SetupNetworkPanel;
-class StatusLines;
 
 class OutputsView : public QObject {
   Q_OBJECT
@@ -32,8 +34,8 @@ class OutputsView : public QObject {
   struct Host {
     // The program's message box, under the window's title; the answer.
     std::function<int(const QString& text, int style)> messageBox;
-    // Shows a text on the second status line in a colour.
-    std::function<void(const QString& text, qint32 colour)> showStatus2;
+    // Adds an output code to the second status line (the cycle view's).
+    std::function<void(const QString& code)> addStatusCode;
     // Writes the setting a control shows (a folder label's caption).
     std::function<bool(const QObject* control, const QVariant& text)> writeCaptionOf;
     // The record file's columns as the settings give them (the program's).
@@ -41,13 +43,18 @@ class OutputsView : public QObject {
     // The REMOTE reader takes the MASTER's cloud constants (the reload
     // button).
     std::function<void()> applyMasterCloudConstants;
+    // A role option was selected (the settings pages' view lays the window
+    // out for it); not called while the settings load runs, which applies
+    // the stored role once.
+    std::function<void(int index)> roleSelected;
+    std::function<bool()> loadingSettings;
   };
 
   // `window` parents the dialogs. The view is made with its page before the
   // settings are bound to the page's controls, and connects to them after
   // (connectControls), so that the binding's handlers run first.
-  OutputsView(SetupNetworkPanel& setupNetwork, StatusLines& statusLines, StationOutputs& outputs,
-              SettingsModel& settings, QWidget& window, Host host, QObject* parent = nullptr);
+  OutputsView(SetupNetworkPanel& setupNetwork, StationOutputs& outputs, SettingsModel& settings, QWidget& window,
+              Host host, QObject* parent = nullptr);
   ~OutputsView() override;
 
   // Gives the outputs module the record file's columns, takes its status
@@ -63,8 +70,21 @@ class OutputsView : public QObject {
   void showRecording(bool on);
   // The record options locked (false) while the initialisation runs.
   void setRecordOptionsEnabled(bool enabled);
+  // Groups the role pair and the record options and connects the role pair
+  // (once, by the load).
+  void connectRoleOptions();
   // The role pair shows the role the initialisation chose.
   void selectRole(bool master);
+  // LblNetPath shows the network data folder of the selected role, or the
+  // folder given.
+  void ShowNetPathForRole();
+  void ShowNetworkFolder(const QString& folder);
+  // The network folder's button: the folder chosen becomes the selected
+  // role's.
+  void ButtNetPath_Click();
+  // The changes of a layout (the role's, the lock of the running device)
+  // that name controls of the view's pages.
+  void applyControlChanges(const QList<ControlChange>& changes);
   // The reload button of the MASTER's cloud constants, shown once a REMOTE
   // read found them.
   void showReloadButton();
@@ -88,11 +108,12 @@ class OutputsView : public QObject {
   bool openRecordFileForStart(bool append);
 
   SetupNetworkPanel& setupNetwork_;
-  StatusLines& statusLines_;
   StationOutputs& outputs_;
   SettingsModel& settings_;
   QWidget& window_;
   Host host_;
+  QString lastGoodDataFileName_;
+  bool roleOptionsConnected_ = false;
 };
 
 }  // namespace vyk

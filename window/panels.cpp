@@ -2,7 +2,9 @@
 
 #include "window/panels.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -11,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -22,6 +26,8 @@
 #include "measure/classification.h"
 #include "platform/serial_port.h"
 #include "settings/number_field_specs.h"
+#include "settings/role_layout.h"
+#include "settings/settings_panel_rules.h"
 #include "window/form_graph_picture.h"
 #include "controls/folder_label.h"
 #include "controls/vyk_get_number.h"
@@ -162,6 +168,42 @@ QString widestValueText(const VykGetNumber& field) {
 
 int numberFieldTextWidth(const VykGetNumber& field) {
   return QFontMetrics(field.textField()->font()).horizontalAdvance(widestValueText(field));
+}
+
+void applyPanelChanges(QWidget& panel, const QList<ControlChange>& changes) {
+  for (const ControlChange& c : changes) {
+    QWidget* w = panel.findChild<QWidget*>(c.control);
+    if (!w) continue;  // a control of another panel, or one this window does not have (yet)
+    switch (c.kind) {
+      case ControlChange::Visible: w->setVisible(c.flag); break;
+      case ControlChange::Enabled: w->setEnabled(c.flag); break;
+      case ControlChange::Caption:
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+          label->setText(c.text);
+          // An emptied caption leaves no blank row where its controls were.
+          label->setVisible(!c.text.isEmpty());
+        }
+        break;
+      case ControlChange::Select:
+        if (auto* option = qobject_cast<QAbstractButton*>(w)) option->setChecked(true);
+        break;
+    }
+  }
+}
+
+void optionGroup(std::span<QRadioButton* const> options, QObject* owner) {
+  auto* group = new QButtonGroup(owner);
+  for (QRadioButton* option : options) group->addButton(option);
+}
+
+std::optional<QString> keepPlainFileName(QLineEdit& edit, QString& lastGood) {
+  std::optional<QString> refusal = plainFileNameRefusal(edit.text());
+  if (!refusal) {
+    lastGood = edit.text();
+    return std::nullopt;
+  }
+  edit.setText(lastGood);
+  return refusal;
 }
 
 VykGetNumber* panelNumberField(QWidget* parent, const char* name, int index) {

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
 
 #include "controls/panel_controls.h"
 
@@ -29,9 +31,22 @@ class QTabWidget;
 
 namespace vyk {
 
+struct ControlChange;
 class GraphPicture;
 
 using CaptionArray37 = std::array<QLabel*, 37>;
+
+// Applies the changes that name a control standing on `panel` (found by its
+// name); a change naming a control elsewhere is left to that control's panel.
+void applyPanelChanges(QWidget& panel, const QList<ControlChange>& changes);
+
+// Puts the options of an array in one button group owned by `owner`: an
+// option clears only the others of its array.
+void optionGroup(std::span<QRadioButton* const> options, QObject* owner);
+
+// The name check of a plain file name typed into a panel: a refused name
+// gives way to the last good one and the refusal is returned, to be shown.
+std::optional<QString> keepPlainFileName(QLineEdit& edit, QString& lastGood);
 
 // The numeric entry of a panel: limits, digits and width from the field's
 // spec, wide enough to show its widest allowed value whole.
@@ -273,7 +288,8 @@ class SetupGraphPanel : public QWidget {
   std::array<QRadioButton*, 3> ImageQuality{};
   QFrame* Frame4 = nullptr;  // holds the colour labels
   QFrame* FocRect1 = nullptr;
-  // 6 "Image folder", 15 "Image JPEG"; 34..36 on "Limits".
+  // 6 "Image folder", 15 "Image JPEG"; 34..36 stand on "Limits" and are
+  // the settings pages' view's (the speed unit after the wind thresholds).
   CaptionArray37 Label7{};
 };
 

@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 
 #include "base/colours.h"
 #include "base/helpers.h"
@@ -13,6 +12,7 @@
 #include "controls/vyk_get_number.h"
 #include "measure/alarm_logic.h"
 #include "measure/heater_control.h"
+#include "settings/role_layout.h"
 #include "settings/settings_model.h"
 #include "station/safety_alarms.h"
 #include "window/panels.h"
@@ -42,11 +42,8 @@ QPixmap bellPicture(bool struck) {
 
 }  // namespace
 
-SafetyView::SafetyView(RunFrame& runFrame, UnsafePanel& unsafe, SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms,
-                       Host host, QObject* parent)
+SafetyView::SafetyView(SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms, Host host, QObject* parent)
     : QObject(parent),
-      runFrame_(runFrame),
-      unsafe_(unsafe),
       setupAlarm_(setupAlarm),
       alarms_(alarms),
       host_(std::move(host)),
@@ -60,7 +57,6 @@ SafetyView::~SafetyView() = default;
 void SafetyView::connectControls() {
   connect(&alarms_, &SafetyAlarms::changed, this, &SafetyView::showAlarmPlayer);
   connect(&alarms_, &SafetyAlarms::decisionShown, this, &SafetyView::showEvaluation);
-  connect(runFrame_.ButtStopAlarm, &QPushButton::clicked, this, &SafetyView::ButtStopAlarm_Click);
   connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::ValueEntered, this, &SafetyView::ShowCloudAlarmDelayNotice);
 
   std::vector<TaggedCheckBox*> boxes;
@@ -88,12 +84,11 @@ void SafetyView::connectSettings(SettingsModel& settings) {
 
 void SafetyView::showDecision(const std::optional<UnsafeDisplay>& display) {
   if (!display) return;
-  runFrame_.LblStatus->setText(display->caption);
-  setBackColourRef(runFrame_.LEDUnsafe, static_cast<ColourRef>(display->colour));
+  host_.showDecision(display->caption, static_cast<ColourRef>(display->colour));
 }
 
 void SafetyView::showEvaluation(const SafetyEvaluation& shown) {
-  if (shown.SafeDelayMsg) runFrame_.SafeDelayMsg->setText(*shown.SafeDelayMsg);
+  if (shown.SafeDelayMsg) host_.showSafeDelay(*shown.SafeDelayMsg);
   showDecision(shown.display);
 }
 
@@ -103,16 +98,14 @@ void SafetyView::ShowCloudAlarmDelayNotice() {
 }
 
 void SafetyView::showUnsafeLevelFrame(bool visible) {
-  for (CheckTriple* triple : {&unsafe_.CheckCloud, &unsafe_.CheckRain, &unsafe_.CheckWind, &unsafe_.CheckDay,
-                              &unsafe_.CheckHumidity, &unsafe_.CheckPressure})
-    for (QCheckBox* box : *triple)
-      if (box) box->setVisible(visible);
+  host_.showUnsafeLevelBoxes(visible);
   for (AlarmTriple* triple : {&setupAlarm_.AlarmCloud, &setupAlarm_.AlarmRain, &setupAlarm_.AlarmWind, &setupAlarm_.AlarmDay,
                               &setupAlarm_.AlarmHumidity, &setupAlarm_.AlarmPressure})
     for (TaggedCheckBox* box : *triple)
       if (box) box->setVisible(visible);
-  unsafe_.LblLocalControl->setVisible(!visible);
 }
+
+void SafetyView::applyControlChanges(const QList<ControlChange>& changes) { applyPanelChanges(setupAlarm_, changes); }
 
 void SafetyView::showWindControls(bool wind) {
   for (TaggedCheckBox* box : setupAlarm_.AlarmWind)
@@ -122,12 +115,7 @@ void SafetyView::showWindControls(bool wind) {
 // ---- Alarms ------------------------------------------------------------------
 
 // The Stop Alarm button and the problems, as the module has them.
-void SafetyView::showAlarmPlayer() {
-  runFrame_.ButtStopAlarm->setVisible(alarms_.stopButtonVisible());
-  const QString problems = alarms_.problems();
-  runFrame_.LblSafetyProblem->setText(problems);
-  runFrame_.LblSafetyProblem->setVisible(!problems.isEmpty());
-}
+void SafetyView::showAlarmPlayer() { host_.showAlarmPlayer(alarms_.stopButtonVisible(), alarms_.problems()); }
 
 // The code is kept: the same alarm does not sound again while it stays the
 // chosen one.
@@ -149,6 +137,13 @@ void SafetyView::SetAlarmIcons(TaggedCheckBox* box, bool on) {
     box->setIcon(QIcon());
   }
   box->update();
+}
+
+void SafetyView::showSoundPictures(int magnitude) {
+  const std::array<AlarmTriple*, 6> alarmBoxes = {&setupAlarm_.AlarmCloud, &setupAlarm_.AlarmRain,     &setupAlarm_.AlarmWind,
+                                                  &setupAlarm_.AlarmDay,   &setupAlarm_.AlarmHumidity, &setupAlarm_.AlarmPressure};
+  for (TaggedCheckBox* box : *alarmBoxes[static_cast<std::size_t>(magnitude)])
+    if (!box->Tag.isEmpty()) SetAlarmIcons(box, true);
 }
 
 void SafetyView::AlarmBox_Click(TaggedCheckBox* box) {

@@ -6,26 +6,27 @@
 // button and the suspension box to the module. The module runs the cycle's
 // steps itself.
 //
-// The view owns the "Setup" / "Alarm" page. It shows the decision on the run
-// frame (the cycle view's) and hides the unsafe-level boxes of the "Unsafe"
-// page (the settings pages' view's) while a client holds the decision.
+// The view owns the "Setup" / "Alarm" page. The decision, the remaining
+// delay and the alarm player stand on the run frame, and the unsafe-level
+// boxes on the "Unsafe" page: the view asks their views to show them.
 
+#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "base/colours.h"
 #include "measure/safety_decision.h"
 #include "station/safety_alarms.h"
 
 namespace vyk {
 
-class RunFrame;
+struct ControlChange;
 class SettingsModel;
 class SetupAlarmPanel;
 class TaggedCheckBox;
-class UnsafePanel;
 
 class SafetyView : public QObject {
   Q_OBJECT
@@ -37,10 +38,18 @@ class SafetyView : public QObject {
     // Opens the sound chooser (VykSoundForm) for a box and returns when it
     // has closed.
     std::function<void(TaggedCheckBox* box)> openSoundChooser;
+    // The run frame (the cycle view's): the decision's caption and lamp, the
+    // remaining delay's caption, and the alarm player (the Stop Alarm
+    // button, the problems of the sound and the script).
+    std::function<void(const QString& caption, ColourRef colour)> showDecision;
+    std::function<void(const QString& text)> showSafeDelay;
+    std::function<void(bool stopButtonVisible, const QString& problems)> showAlarmPlayer;
+    // The unsafe-level boxes of the "Unsafe" page (the settings pages'
+    // view's) shown, or given way to a client's label.
+    std::function<void(bool visible)> showUnsafeLevelBoxes;
   };
 
-  SafetyView(RunFrame& runFrame, UnsafePanel& unsafe, SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms, Host host,
-             QObject* parent = nullptr);
+  SafetyView(SetupAlarmPanel& setupAlarm, SafetyAlarms& alarms, Host host, QObject* parent = nullptr);
   ~SafetyView() override;
 
   // The "Setup" / "Alarm" page.
@@ -62,16 +71,22 @@ class SafetyView : public QObject {
   void AlarmBox_MouseUp(TaggedCheckBox* box, Qt::MouseButton button);
   // The pictures of a box that has a sound (on) or none (off).
   void SetAlarmIcons(TaggedCheckBox* box, bool on);
+  // The alarm boxes of a magnitude (Magnitude order) that have a sound show
+  // the alarm pictures.
+  void showSoundPictures(int magnitude);
   // Puts an opener in place of the real sound chooser (tests); an empty
   // function gives the real one back.
   void setSoundChooserOpener(std::function<void(TaggedCheckBox* box)> opener) { soundChooserOpener_ = std::move(opener); }
 
-  // The decision's lamp and caption, and the unsafe-level boxes shown (true)
-  // or given way to a client's label.
+  // The decision's lamp and caption, and the unsafe-level and alarm boxes
+  // shown (true) or given way to a client's label.
   void showDecision(const std::optional<UnsafeDisplay>& display);
   void showUnsafeLevelFrame(bool visible);
   // The wind alarm boxes shown with an anemometer only.
   void showWindControls(bool wind);
+  // The changes of a layout (the role's, the lock of the running device)
+  // that name controls of the view's pages.
+  void applyControlChanges(const QList<ControlChange>& changes);
 
  private:
   // What the module announces after an evaluation, a Start or a Stop.
@@ -83,8 +98,6 @@ class SafetyView : public QObject {
   // False when this view was destroyed while the chooser was open.
   bool openSoundChooser(TaggedCheckBox* box);
 
-  RunFrame& runFrame_;
-  UnsafePanel& unsafe_;
   SetupAlarmPanel& setupAlarm_;
   SafetyAlarms& alarms_;
   Host host_;

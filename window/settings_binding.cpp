@@ -297,44 +297,20 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
   // once, for the stored selection.
   h.temperatureUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
-    {
-      const SetupDevicePanel& page = places_.settingsPanel().setupDevice();
-      const QSignalBlocker b0(page.UnitsTemp[0]), b1(page.UnitsTemp[1]);
-      selected = loadKeys();
-    }
+    places_.settingsPanel().withUnitOptionsQuiet(SettingsPanelView::UnitOptions::Temperature,
+                                                 [&] { selected = loadKeys(); });
     places_.settingsPanel().UnitsTemp_Click(selected);
   };
   h.speedUnit = [this](const std::function<int()>& loadKeys) {
     int selected = 0;
-    {
-      const SetupDevicePanel& page = places_.settingsPanel().setupDevice();
-      const QSignalBlocker b0(page.UnitsSpeed[0]), b1(page.UnitsSpeed[1]), b2(page.UnitsSpeed[2]), b3(page.UnitsSpeed[3]);
-      selected = loadKeys();
-    }
+    places_.settingsPanel().withUnitOptionsQuiet(SettingsPanelView::UnitOptions::Speed, [&] { selected = loadKeys(); });
     places_.settingsPanel().UnitsSpeed_Click(selected);
   };
-  h.fixedLimit2 = [this](int m, double value) {
-    LimitsPanel& page = places_.settingsPanel().limits();
-    const std::array<NumberTriple*, 6> limitFields = {&page.CloudLimit, &page.RainLimit,     &page.WindLimit,
-                                                      &page.DayLimit,   &page.HumidityLimit, &page.PressureLimit};
-    (*limitFields[m])[2]->setValue(value);
-  };
+  h.fixedLimit2 = [this](int m, double value) { places_.settingsPanel().showFixedLimit2(m, value); };
   // The unsafe boxes' captions show the level names.
-  h.afterLevelNames = [this](int m) {
-    UnsafePanel& page = places_.settingsPanel().unsafe();
-    const std::array<CheckTriple*, 6> unsafeBoxes = {&page.CheckCloud, &page.CheckRain,     &page.CheckWind,
-                                                     &page.CheckDay,   &page.CheckHumidity, &page.CheckPressure};
-    const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(m)];
-    for (int i = 0; i < 3; ++i) (*unsafeBoxes[m])[i]->setText(model_.text(levels.name[static_cast<std::size_t>(i)]));
-  };
+  h.afterLevelNames = [this](int m) { places_.settingsPanel().showUnsafeBoxCaptions(m); };
   // An alarm box with a sound shows the alarm pictures.
-  h.afterSounds = [this](int m) {
-    SetupAlarmPanel& page = places_.safetyView().setupAlarm();
-    const std::array<AlarmTriple*, 6> alarmBoxes = {&page.AlarmCloud, &page.AlarmRain,     &page.AlarmWind,
-                                                    &page.AlarmDay,   &page.AlarmHumidity, &page.AlarmPressure};
-    for (TaggedCheckBox* box : *alarmBoxes[m])
-      if (!box->Tag.isEmpty()) places_.safetyView().SetAlarmIcons(box, true);
-  };
+  h.afterSounds = [this](int m) { places_.safetyView().showSoundPictures(m); };
   h.imagesOff = [this] {
     if (host_.applyFreeImageOff) host_.applyFreeImageOff();
   };

@@ -1,12 +1,13 @@
 // The settings pages' own behaviour: the role switch's layout and the lock of
 // the running device, the threshold checks, the unsafe-level boxes, the level
-// colours and descriptions, the folder buttons and the unit captions. What
+// colours and descriptions, the script folder buttons and the unit captions. What
 // follows a setting (the units' conversions, the role's consequences, the
 // Unknown thresholds' couplings) is the station core's reaction to the
 // model's change. The rules are pure code (role_layout.h, threshold_rules.h,
 // settings_panel_rules.h); this file applies them to the controls.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +15,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QPointer>
-#include <QValidator>
 #include <algorithm>
 
 #include "controls/browse_for_folder.h"
@@ -40,24 +41,6 @@
 #include <QRadioButton>
 
 namespace vyk {
-namespace {
-
-// The record file name: typed keys and pasted text keep only the characters
-// a name may hold.
-class RecordFileNameValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    const QString kept = recordFileNameFiltered(input);
-    if (kept != input) {
-      pos = std::min(pos, static_cast<int>(kept.size()));
-      input = kept;
-    }
-    return Acceptable;
-  }
-};
-
-}  // namespace
 
 SettingsPanelView::SettingsPanelView(QMainWindow& window, Panels panels, Station& station, SettingsModel& model,
                                      const bool& loadingSettings, Host host)
@@ -72,10 +55,8 @@ SettingsPanelView::~SettingsPanelView() = default;
 
 void SettingsPanelView::connectPanels(SettingsBinding& binding) {
   binding_ = &binding;
-  connect(p_.setupNetwork.ButtNetPath, &QPushButton::clicked, this, &SettingsPanelView::ButtNetPath_Click);
   connect(p_.setupScript.ButtScriptPathSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathSAFE_Click);
   connect(p_.setupScript.ButtScriptPathUNSAFE, &QPushButton::clicked, this, &SettingsPanelView::ButtScriptPathUNSAFE_Click);
-  connect(p_.setupGraph.ButtGraphImagePath, &QPushButton::clicked, this, &SettingsPanelView::ButtGraphImagePath_Click);
 
   // Unsafe-level boxes: painted as the model holds them, after every change
   // (the model keeps their rule).
@@ -104,40 +85,26 @@ void SettingsPanelView::connectPanels(SettingsBinding& binding) {
   onMouseRelease(p_.limits.LblUnknowColor[0], [this](Qt::MouseButton b) { LblUnknowColor_MouseUp(0, b); }, this);
 
   // Names typed into the panel that must be plain file names.
-  const std::pair<QLineEdit*, QString*> plainNames[] = {{p_.setupNetwork.FileNameCCDAP4, &lastGoodDataFileName_},
-                                                        {p_.setupScript.ScriptFileSAFE, &lastGoodScriptSafe_},
+  const std::pair<QLineEdit*, QString*> plainNames[] = {{p_.setupScript.ScriptFileSAFE, &lastGoodScriptSafe_},
                                                         {p_.setupScript.ScriptFileUNSAFE, &lastGoodScriptUnsafe_}};
   for (const auto& [edit, lastGood] : plainNames)
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, lastGood = lastGood] { checkPlainFileName(edit, *lastGood); });
-  p_.setupNetwork.FileName->setValidator(new RecordFileNameValidator(p_.setupNetwork.FileName));
   // The design's speed unit after the wind thresholds; the settings load
   // moves it.
-  for (int k = 34; k <= 36; ++k) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[3]->text());
+  for (QLabel* unit : p_.windSpeedUnits) unit->setText(p_.setupDevice.UnitsSpeed[3]->text());
 
 }
 
 // ---- Role ------------------------------------------------------------------
 
 void SettingsPanelView::applyControlChanges(const QList<ControlChange>& changes) {
-  QWidget* root = window_.centralWidget();
-  for (const ControlChange& c : changes) {
-    QWidget* w = root->findChild<QWidget*>(c.control);
-    if (!w) continue;  // a control this window does not have (yet)
-    switch (c.kind) {
-      case ControlChange::Visible: w->setVisible(c.flag); break;
-      case ControlChange::Enabled: w->setEnabled(c.flag); break;
-      case ControlChange::Caption:
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-          label->setText(c.text);
-          // An emptied caption leaves no blank row where its controls were.
-          label->setVisible(!c.text.isEmpty());
-        }
-        break;
-      case ControlChange::Select:
-        if (auto* option = qobject_cast<QAbstractButton*>(w)) option->setChecked(true);
-        break;
-    }
-  }
+  for (QWidget* page : std::initializer_list<QWidget*>{&p_.limits, &p_.unsafe, &p_.setupDevice, &p_.setupScript})
+    applyPanelChanges(*page, changes);
+}
+
+void SettingsPanelView::applyLayout(const QList<ControlChange>& changes) {
+  applyControlChanges(changes);
+  host_.applyToOtherViews(changes);
 }
 
 // The station core has put the station in the role the model selects (and
@@ -147,19 +114,14 @@ void SettingsPanelView::NBRole_Click(int) {
   const bool master = model_.flag(Setting::NBRole_0);
   p_.setupDevice.DarkReference->setEnabled(master);
   if (model_.flag(Setting::NBRole_1) || master) {
-    if (!master) p_.setupNetwork.LblNetPath->setText(model_.text(Setting::NetPathRemote));
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
-    applyControlChanges(roleLayoutChanges(master));
+    applyLayout(roleLayoutChanges(master));
   }
-  ShowNetPathForRole();
-}
-
-void SettingsPanelView::ShowNetPathForRole() {
-  p_.setupNetwork.LblNetPath->setText(model_.text(roleNetPathSetting(model_)));
+  host_.showNetPathForRole();
 }
 
 void SettingsPanelView::SetSettingsEnabled(bool enable) {
-  applyControlChanges(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
+  applyLayout(settingsEnabledChanges(enable, model_.flag(Setting::NBRole_0)));
 }
 
 void SettingsPanelView::showCloudTempFactors(bool show) {
@@ -177,6 +139,73 @@ void SettingsPanelView::showLineSettings(const QString& settings) { p_.setupDevi
 
 void SettingsPanelView::tickStartAtLogon() { p_.setupDevice.CheckStartApp->setCheckState(Qt::Checked); }
 
+void SettingsPanelView::restoreStartAtLogon(bool ticked) {
+  QCheckBox* box = p_.setupDevice.CheckStartApp;
+  const QSignalBlocker quiet(box);
+  box->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void SettingsPanelView::showCloudTempFactorValues(const CloudTempFactors& factors) {
+  SetupDevicePanel& page = p_.setupDevice;
+  VykGetNumber* const entries[] = {page.CloudTempK1, page.CloudTempK2, page.CloudTempK3, page.CloudTempK4,
+                                   page.CloudTempK5, page.CloudTempK6, page.CloudTempK7};
+  const double values[] = {factors.K1, factors.K2, factors.K3, factors.K4, factors.K5, factors.K6, factors.K7};
+  for (int k = 0; k < 7; ++k)
+    if (entries[k]) entries[k]->setValue(values[k]);
+}
+
+QSignalBlocker SettingsPanelView::blockPortListHandlers() { return QSignalBlocker(p_.setupDevice.COMPort); }
+
+void SettingsPanelView::showUnsafeLevelBoxes(bool visible) {
+  for (CheckTriple* triple : {&p_.unsafe.CheckCloud, &p_.unsafe.CheckRain, &p_.unsafe.CheckWind, &p_.unsafe.CheckDay,
+                              &p_.unsafe.CheckHumidity, &p_.unsafe.CheckPressure})
+    for (QCheckBox* box : *triple)
+      if (box) box->setVisible(visible);
+  p_.unsafe.LblLocalControl->setVisible(!visible);
+}
+
+void SettingsPanelView::withUnitOptionsQuiet(UnitOptions options, const std::function<void()>& body) {
+  SetupDevicePanel& page = p_.setupDevice;
+  const std::span<QRadioButton* const> buttons =
+      options == UnitOptions::Temperature ? std::span<QRadioButton* const>(page.UnitsTemp) : std::span<QRadioButton* const>(page.UnitsSpeed);
+  std::vector<QSignalBlocker> quiet;
+  quiet.reserve(buttons.size());
+  for (QRadioButton* b : buttons) quiet.emplace_back(b);
+  body();
+}
+
+void SettingsPanelView::showFixedLimit2(int magnitude, double value) {
+  LimitsPanel& page = p_.limits;
+  const std::array<NumberTriple*, 6> limitFields = {&page.CloudLimit, &page.RainLimit,     &page.WindLimit,
+                                                    &page.DayLimit,   &page.HumidityLimit, &page.PressureLimit};
+  (*limitFields[static_cast<std::size_t>(magnitude)])[2]->setValue(value);
+}
+
+void SettingsPanelView::showUnsafeBoxCaptions(int magnitude) {
+  const LevelSettings& levels = kLevelSettings[static_cast<std::size_t>(magnitude)];
+  for (int level = 0; level < 3; ++level)
+    unsafeBoxOf(magnitude, level)->setText(model_.text(levels.name[static_cast<std::size_t>(level)]));
+}
+
+// In window units (twips, 15 to the pixel).
+void SettingsPanelView::fitDevicePageScroll(bool first) {
+  SetupDevicePanel& page = p_.setupDevice;
+  QScrollBar* v = page.VScrol;
+  const int innerHeight = page.scroller->PicFrame->contentsRect().height() * 15;
+  v->setRange(15, std::max(15, page.scroller->Picture3->height() * 15 - innerHeight));
+  v->setSingleStep(15);
+  v->setPageStep(300);
+  if (!first) return;
+  v->setValue(model_.whole(Setting::SavedVScrollPos));
+  // From here on the bar's position is what the close writes back: a stored
+  // position out of the bar's range becomes the one the bar took.
+  model_.setValue(Setting::SavedVScrollPos, v->value());
+  page.scroller->follow();
+  connect(v, &QScrollBar::valueChanged, this, [this](int value) { model_.setValue(Setting::SavedVScrollPos, value); });
+}
+
+void SettingsPanelView::showLocalControl(const QString& text) { p_.unsafe.LblLocalControl->setText(text); }
+
 void SettingsPanelView::showWindControls(bool wind) {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
@@ -187,7 +216,7 @@ void SettingsPanelView::showWindControls(bool wind) {
     setShown(limits.WindLimit[i], wind);
     setShown(p_.unsafe.CheckWind[i], wind);
     setShown(limits.Label2[14 + i], wind);
-    setShown(p_.setupGraph.Label7[34 + i], wind);
+    setShown(p_.windSpeedUnits[static_cast<std::size_t>(i)], wind);
     setShown(limits.Shape7[9 + i], wind);
     setShown(limits.Label16[i], !wind);
   }
@@ -199,14 +228,6 @@ void SettingsPanelView::showWindControls(bool wind) {
 }
 
 // ---- Folder buttons ----------------------------------------------------------
-
-void SettingsPanelView::ButtNetPath_Click() {
-  const QString folder =
-      VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the data file."), p_.setupNetwork.LblNetPath->text());
-  if (folder.isEmpty()) return;
-  model_.setValue(roleNetPathSetting(model_), folder);
-  ShowNetPathForRole();
-}
 
 void SettingsPanelView::ButtScriptPathSAFE_Click() {
   const QString folder =
@@ -220,20 +241,9 @@ void SettingsPanelView::ButtScriptPathUNSAFE_Click() {
   if (!folder.isEmpty()) binding_->writeSettingOf(p_.setupScript.ScriptPathUNSAFE, SettingKind::Text, folder);
 }
 
-void SettingsPanelView::ButtGraphImagePath_Click() {
-  const QString folder = VykNimbrelBas::BrowseForFolder(&window_, QStringLiteral("Select a folder to store the graphs' images."),
-                                                        p_.setupGraph.GraphImagePath->text());
-  if (!folder.isEmpty()) binding_->writeSettingOf(p_.setupGraph.GraphImagePath, SettingKind::Text, folder);
-}
-
 void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
-  const std::optional<QString> refusal = plainFileNameRefusal(edit->text());
-  if (!refusal) {
-    lastGood = edit->text();
-    return;
-  }
-  edit->setText(lastGood);
-  host_.showMessageBox(*refusal, kStyleOk, QString());
+  if (const std::optional<QString> refusal = keepPlainFileName(*edit, lastGood))
+    host_.showMessageBox(*refusal, kStyleOk, QString());
 }
 
 // ---- Thresholds ----------------------------------------------------------------
@@ -335,21 +345,14 @@ void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button
 void SettingsPanelView::connectConditionRules() {
   if (conditionRulesConnected_) return;
   conditionRulesConnected_ = true;
-  // Every option array is one group, whatever panel holds it: automatic
-  // exclusivity spans all the option buttons below one parent, so an image
-  // quality chosen in the settings panel would clear the role or the relay
-  // mode beside it.
-  auto group = [this](auto& options) {
-    auto* g = new QButtonGroup(this);
-    for (QAbstractButton* b : options) g->addButton(b);
-  };
-  group(p_.setupDevice.UnitsTemp);
-  group(p_.setupDevice.UnitsSpeed);
-  group(p_.setupDevice.SWAnemoModel);
-  group(p_.setupNetwork.NBRole);
-  group(p_.unsafe.SWRole);
-  group(p_.setupGraph.ImageQuality);
-  group(p_.setupNetwork.RecOption);
+  // Every option array is one group (each view groups those of its pages,
+  // optionGroup): automatic exclusivity spans all the option buttons below
+  // one parent, so an image quality chosen in the settings panel would clear
+  // the role or the relay mode beside it.
+  optionGroup(p_.setupDevice.UnitsTemp, this);
+  optionGroup(p_.setupDevice.UnitsSpeed, this);
+  optionGroup(p_.setupDevice.SWAnemoModel, this);
+  optionGroup(p_.unsafe.SWRole, this);
   for (int i = 0; i < static_cast<int>(p_.setupDevice.UnitsTemp.size()); ++i)
     connect(p_.setupDevice.UnitsTemp[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsTemp_Click(i);
@@ -357,12 +360,6 @@ void SettingsPanelView::connectConditionRules() {
   for (int i = 0; i < static_cast<int>(p_.setupDevice.UnitsSpeed.size()); ++i)
     connect(p_.setupDevice.UnitsSpeed[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) UnitsSpeed_Click(i);
-    });
-  // The role switch acts from the load on (the load applies the stored role
-  // once, after the relay mode).
-  for (int i = 0; i < static_cast<int>(p_.setupNetwork.NBRole.size()); ++i)
-    connect(p_.setupNetwork.NBRole[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on && !loadingSettings_) NBRole_Click(i);
     });
   connectThresholdRules();
 }
@@ -381,7 +378,7 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
   for (std::size_t i = 0; i < kUnitsSpeed.size(); ++i) {
     if (model_.flag(kUnitsSpeed[i])) {
       for (int k = 34; k <= 36; ++k)
-        if (p_.setupGraph.Label7[k]) p_.setupGraph.Label7[k]->setText(p_.setupDevice.UnitsSpeed[i]->text());
+        if (QLabel* unit = p_.windSpeedUnits[static_cast<std::size_t>(k - 34)]) unit->setText(p_.setupDevice.UnitsSpeed[i]->text());
       break;
     }
   }

@@ -1,21 +1,24 @@
 #pragma once
-// The handlers of the settings pages ("Limits", "Unsafe" and the "Setup"
-// pages): the role switch's layout and the lock of the running device, the
-// unit captions, CloudLimit(2) shown from the model, the threshold checks, the
-// unsafe-level boxes, the level colours and descriptions, the folder buttons
-// and the plain file names. The rules are
-// pure code (role_layout.h, threshold_rules.h, settings_panel_rules.h); the
-// view applies them to the panels and writes the settings through the model.
+// The handlers of the settings pages ("Limits", "Unsafe", "Setup" / "Device"
+// and "Setup" / "Script"): the role switch's layout and the lock of the
+// running device, the unit captions, CloudLimit(2) shown from the model, the
+// threshold checks, the unsafe-level boxes, the level colours and
+// descriptions, the script folder buttons and the script file names. The
+// rules are pure code (role_layout.h, threshold_rules.h,
+// settings_panel_rules.h); the view applies them to its pages and writes the
+// settings through the model.
 //
 // The view owns the "Limits" and "Unsafe" pages and the "Setup" / "Device"
-// and "Setup" / "Script" pages. It also handles the image folder button and
-// the image quality options of the "Setup" / "Graph" page (the graphs
-// view's), and the role, the network folder and the file names of the
-// "Setup" / "Network" page (the outputs view's).
+// and "Setup" / "Script" pages. What the role's layout and the lock change on
+// the other views' pages, and the network folder of the role, it asks of the
+// window's other views through its Host.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSignalBlocker>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -35,29 +38,36 @@ class LimitsPanel;
 class SettingsBinding;
 class SettingsModel;
 class SetupDevicePanel;
-class SetupGraphPanel;
-class SetupNetworkPanel;
 class SetupScriptPanel;
+struct CloudTempFactors;
 class Station;
 class UnsafePanel;
 
 class SettingsPanelView : public QObject {
  public:
-  // The pages the view works on: its own four and the two it shares.
+  // The pages the view owns, and the speed unit captions after the wind
+  // thresholds on "Limits" (Label7 34..36 of the "Setup" / "Graph" page's
+  // caption array, standing on "Limits").
   struct Panels {
     LimitsPanel& limits;
     UnsafePanel& unsafe;
     SetupDevicePanel& setupDevice;
-    SetupGraphPanel& setupGraph;
-    SetupNetworkPanel& setupNetwork;
     SetupScriptPanel& setupScript;
+    std::array<QLabel*, 3> windSpeedUnits;
   };
-  // What the view needs of the window and of the other views.
+  // What the view needs of the window and of the other views. Every
+  // function must be set.
   struct Host {
     // A message box (kStyle... buttons); the button chosen.
     std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
     // Draws a graph again (after a level colour changed while running).
     std::function<void(GraphKind kind)> updateGraph;
+    // The other views apply the changes of a layout that name controls on
+    // their pages (the role's layout, the lock of the running device).
+    std::function<void(const QList<ControlChange>& changes)> applyToOtherViews;
+    // The "Setup" / "Network" page (the outputs view's) shows the network
+    // data folder of the selected role.
+    std::function<void()> showNetPathForRole;
   };
 
   // `window` is the parent of the dialogs and carries the role's title;
@@ -84,10 +94,8 @@ class SettingsPanelView : public QObject {
   void connectConditionRules();
 
   // The role pair: adapts the window to the MASTER or the REMOTE role the
-  // station core has put the station in.
+  // station core has put the station in (the role pair's view calls it).
   void NBRole_Click(int index);
-  // LblNetPath shows the network data folder of the selected role.
-  void ShowNetPathForRole();
   // The sky correction's factors and their captions shown (true) or hidden,
   // and the caption of their heading.
   void showCloudTempFactors(bool show);
@@ -95,6 +103,33 @@ class SettingsPanelView : public QObject {
   void showLineSettings(const QString& settings);
   // Ticks the start-at-log-on box (the run-at-log-on entry exists).
   void tickStartAtLogon();
+  // Puts the start-at-log-on box back (ticked or clear) with none of its
+  // handlers running.
+  void restoreStartAtLogon(bool ticked);
+  // The sky correction's factor entries show the factors given.
+  void showCloudTempFactorValues(const CloudTempFactors& factors);
+  // The port list's handlers kept from running while the blocker lives.
+  [[nodiscard]] QSignalBlocker blockPortListHandlers();
+  // The unsafe-level boxes shown (true), or given way to the label of a
+  // client holding the decision; the label's text.
+  void showUnsafeLevelBoxes(bool visible);
+  void showLocalControl(const QString& text);
+  // Runs `body` with the handlers of the temperature or the speed unit
+  // options kept from running.
+  enum class UnitOptions { Temperature, Speed };
+  void withUnitOptionsQuiet(UnitOptions options, const std::function<void()>& body);
+  // The third threshold field of a magnitude (Magnitude order) shows a
+  // value the load fixed.
+  void showFixedLimit2(int magnitude, double value);
+  // The unsafe-level boxes of a magnitude show the level names the model
+  // holds.
+  void showUnsafeBoxCaptions(int magnitude);
+  // The "Setup" / "Device" page's bar fitted to the page (window units); at
+  // the first layout (`first`) it takes the stored position, and from then
+  // on the setting follows the bar.
+  void fitDevicePageScroll(bool first);
+  // The changes of a layout that name controls of the view's pages.
+  void applyControlChanges(const QList<ControlChange>& changes);
 
   // Locks (false) the settings that must not change while the device runs,
   // unlocks (true) them after a stop.
@@ -118,11 +153,9 @@ class SettingsPanelView : public QObject {
   void LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& boxes, int index, Qt::MouseButton button);
   void LblUnknowColor_MouseUp(int index, Qt::MouseButton button);
 
-  // The folder buttons of the pages.
-  void ButtNetPath_Click();
+  // The script folder buttons.
   void ButtScriptPathSAFE_Click();
   void ButtScriptPathUNSAFE_Click();
-  void ButtGraphImagePath_Click();
 
   // Runs a modal dialog of the pages (colour chooser, constant editor).
   void runPanelDialog(QDialog& dialog);
@@ -131,7 +164,8 @@ class SettingsPanelView : public QObject {
 
  private:
   void connectThresholdRules();
-  void applyControlChanges(const QList<ControlChange>& changes);
+  // The changes applied to the view's pages and to the other views' pages.
+  void applyLayout(const QList<ControlChange>& changes);
   // The threshold check run when the focus leaves element index of an array.
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
   // CloudLimit(2)'s field shows the model's value.
@@ -150,7 +184,7 @@ class SettingsPanelView : public QObject {
   Host host_;
   std::function<void(QDialog&)> dialogRunner_;
 
-  QString lastGoodDataFileName_, lastGoodScriptSafe_, lastGoodScriptUnsafe_;
+  QString lastGoodScriptSafe_, lastGoodScriptUnsafe_;
   QHash<int, int> unsafeBoxMagnitudes_;  // an unsafe-level box's setting: its magnitude
   bool conditionRulesConnected_ = false;
 };

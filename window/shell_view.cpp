@@ -86,8 +86,7 @@ void ShellView::CheckStartApp_Click() {
       box->checkState() == Qt::Checked, VykRegisterKeys::RunAtLogonName(),
       VykRegisterKeys::RunAtLogonCommand(platform::programFolder(), QCoreApplication::applicationFilePath()));
   if (outcome.failure.isEmpty()) return;
-  const QSignalBlocker quiet(box);  // putting the box back starts no other attempt
-  box->setCheckState(outcome.ticked ? Qt::Checked : Qt::Unchecked);
+  host_.restoreStartAtLogon(outcome.ticked);  // putting the box back starts no other attempt
   host_.showMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
 }
 
@@ -251,13 +250,13 @@ void ShellView::Form_KeyDown(int keyCode, int shift) {
   HelpFromMenu = 0;
   HelpContextID = number;
   if (HelpFile.isEmpty()) {
-    parts_.statusLines->ShowStatus(QStringLiteral("No help file in the program folder"), kColourRed);
+    host_.status(QStringLiteral("No help file in the program folder"), kColourRed);
     return;
   }
   // Said where a missing help file is said: a help file that no viewer
   // opens would otherwise leave the window as it was.
   if (openHelp_ && !openHelp_(HelpFile, number))
-    parts_.statusLines->ShowStatus(QStringLiteral("No viewer opens the help file ") + QFileInfo(HelpFile).fileName(), kColourRed);
+    host_.status(QStringLiteral("No viewer opens the help file ") + QFileInfo(HelpFile).fileName(), kColourRed);
 }
 
 // A shortcut acts when its key goes down, with the shift keys held then. On
@@ -322,8 +321,8 @@ bool ShellView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ShellView::SSTab1_Click(int) {
-  parts_.statusLines->ShowStatus(QStringLiteral(" "), kColourDarkBlue);
-  parts_.statusLines->ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  host_.status(QStringLiteral(" "), kColourDarkBlue);
+  host_.status2(QStringLiteral(" "), kColourDarkBlue);
 }
 
 void ShellView::StatusBar2_MouseUp(int button, int, float, float) {
@@ -357,31 +356,8 @@ void ShellView::Form_Resize() {
         if (window_.isMinimized() && tray_) window_.hide();
       });
   } else {
-    // The two scrolled panels, in window units (twips, 15 to the pixel).
-    QScrollBar* v = parts_.setupDevice->VScrol;
-    const int innerHeight = parts_.setupDevice->scroller->PicFrame->contentsRect().height() * 15;
-    v->setRange(15, std::max(15, parts_.setupDevice->scroller->Picture3->height() * 15 - innerHeight));
-    v->setSingleStep(15);
-    v->setPageStep(300);
-    // One click on the bar or its arrows moves straight to one end.
-    QScrollBar* h = parts_.setupGraph->HScrol;
-    h->setRange(15, kGraphPanelScrollEnd);
-    h->setSingleStep(kGraphPanelScrollEnd);
-    h->setPageStep(kGraphPanelScrollEnd);
-    if (!firstLayoutDone_) {
-      v->setValue(settings().whole(Setting::SavedVScrollPos));
-      h->setValue(settings().whole(Setting::SavedHScrollPos));
-      // From here on the bars' positions are what the close writes back: a
-      // stored position out of a bar's range becomes the one the bar took.
-      settings().setValue(Setting::SavedVScrollPos, v->value());
-      settings().setValue(Setting::SavedHScrollPos, h->value());
-      parts_.setupDevice->scroller->follow();
-      parts_.setupGraph->scroller->follow();
-      connect(v, &QScrollBar::valueChanged, this,
-              [this](int value) { settings().setValue(Setting::SavedVScrollPos, value); });
-      connect(h, &QScrollBar::valueChanged, this,
-              [this](int value) { settings().setValue(Setting::SavedHScrollPos, value); });
-    }
+    // The two scrolled pages fit their bars to the window.
+    host_.fitScrolledPages(!firstLayoutDone_);
     if (!window_.isVisible()) window_.show();
   }
   trayIcon.TrayDefaultIcon = false;
@@ -462,21 +438,6 @@ void ShellView::buildMenus() {
   menus.mPopMinimize = action(menus.mPop, "&Minimize", "mPopMinimize", &ShellView::mPopMinimize_Click);
   separator(menus.mPop, "mSep2");
   menus.mPopExit = action(menus.mPop, "&Exit", "mPopExit", &ShellView::mPopExit_Click);
-}
-
-void ShellView::ApplyFreeImageOff() {
-  SetupGraphPanel* g = parts_.setupGraph;
-  for (QCheckBox* box : {g->GraphCloudImage, g->GraphDayImage, g->GraphRainImage, g->GraphWindImage, g->GraphTempImage,
-                         g->GraphHumidityImage, g->GraphPressureImage}) {
-    box->setCheckState(Qt::Unchecked);
-    box->hide();
-  }
-  g->GraphImagePath->hide();
-  g->ImageType->hide();
-  for (auto* q : g->ImageQuality) q->hide();
-  g->ButtGraphImagePath->hide();
-  g->Label7[6]->setText(QString());
-  g->Label7[15]->setText(QString());
 }
 
 }  // namespace vyk

@@ -5,7 +5,9 @@
 // the legend of the status codes, the temperature graph's limits).
 //
 // The view owns the two page tab sets of the window, whose selected pages the
-// menus, the keys and help follow.
+// menus, the keys and help follow. What it shows on the other views' panels
+// (the status lines, the start-at-log-on box put back, the scrolled pages'
+// bars) it asks of those views through its Host.
 
 #include <QObject>
 #include <QString>
@@ -31,7 +33,11 @@ class TrayHost;
 class ShellView : public QObject {
   Q_OBJECT
  public:
-  // The window and the panels the shell works on. All outlive the view.
+  // The window and what the shell works on: its tab sets; the run frame's
+  // bars, which the tray icon follows, the status lines, whose second line
+  // it takes the clicks of, and the start-at-log-on box, whose changes it
+  // handles (each view's own, which the shell reads only). All outlive the
+  // view.
   struct Parts {
     QMainWindow* window = nullptr;
     Station* station = nullptr;
@@ -42,7 +48,6 @@ class ShellView : public QObject {
     QTabWidget* SSTab1 = nullptr;
     QTabWidget* SSTab3 = nullptr;
     SetupDevicePanel* setupDevice = nullptr;
-    SetupGraphPanel* setupGraph = nullptr;
     IconFiles* iconFiles = nullptr;
     // The program's name and version (ProgramState::AppTitle).
     const QString* appTitle = nullptr;
@@ -54,6 +59,16 @@ class ShellView : public QObject {
     std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
     // Switches the sky correction and shows or hides its factors (Ctrl+F).
     std::function<void()> toggleCloudTempFactors;
+    // The status lines (the cycle view's), line 1 and line 2, in a colour.
+    std::function<void(const QString& text, qint32 colour)> status;
+    std::function<void(const QString& text, qint32 colour)> status2;
+    // The start-at-log-on box (the settings pages' view's) put back, ticked
+    // or clear, with none of its handlers running.
+    std::function<void(bool ticked)> restoreStartAtLogon;
+    // The scrolled pages ("Setup" / "Device", "Setup" / "Graph") fit their
+    // bars to the window; at the first layout (`first`) the bars take the
+    // stored positions.
+    std::function<void(bool first)> fitScrolledPages;
   };
 
   // Builds the menus and connects the shell's controls.
@@ -128,9 +143,6 @@ class ShellView : public QObject {
   // the dialog wrote them.
   bool ShowTempLimits();
   void ShowLegend();
-
-  // Without the graph image library the image options are hidden and off.
-  void ApplyFreeImageOff();
 
  protected:
   // Keys typed anywhere in the window, mouse releases on the second status

@@ -72,7 +72,7 @@ struct TempFactorGraph : ::testing::Test {
 
 TEST_F(TempFactorGraph, OpensWithTheMainWindowsFactorsAndItsTexts) {
   setMain({20, -10, 5, 250, 300, 3, 7});
-  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Sky Temperature Correction vs Ambient Temperature "));
   EXPECT_EQ(d.ButtOK->text(), QStringLiteral("Accept"));
   EXPECT_EQ(d.ButtCancel->text(), QStringLiteral("Cancel"));
@@ -92,7 +92,7 @@ TEST_F(TempFactorGraph, OpensWithTheMainWindowsFactorsAndItsTexts) {
 }
 
 TEST_F(TempFactorGraph, HoldsK4AndK5ToTheirLimitsAsTheUserTypes) {
-  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
   const struct {
     int k;
     const char* typed;
@@ -145,7 +145,7 @@ TEST_F(TempFactorGraph, EndingsAndTheMainWindowsFactors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     setMain(opening);
-    VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+    VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
     showDrawn(d);
     c.act(d);
     EXPECT_FALSE(d.isVisible());
@@ -156,7 +156,7 @@ TEST_F(TempFactorGraph, EndingsAndTheMainWindowsFactors) {
 // Accept writes each factor through the main window's entry, so the entry's
 // change handlers run as for any other write.
 TEST_F(TempFactorGraph, AcceptWritesThroughTheEntries) {
-  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
   showDrawn(d);
   d.ButtDefault->click();
   std::array<int, 7> changes{};
@@ -173,7 +173,7 @@ TEST_F(TempFactorGraph, AcceptWritesThroughTheEntries) {
 // A next change that draws clears the error.
 TEST_F(TempFactorGraph, FormulaErrorShowsTheTextAndBlocksAccept) {
   const Factors opening = mainValues();
-  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
   showDrawn(d);
   type(d.CloudTempK[2], QStringLiteral("99"));
   type(d.CloudTempK[3], QStringLiteral("-999"));
@@ -206,7 +206,7 @@ TEST_F(TempFactorGraph, FormulaErrorShowsTheTextAndBlocksAccept) {
 // accepting sound ones.
 TEST_F(TempFactorGraph, UndrawableFactorsInUseCanBeReplaced) {
   setMain({33, 0, 4, 999, 999, 0, 0});
-  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
   showDrawn(d);
   EXPECT_FALSE(d.FormulaError());  // the entries hold 100 and 150
   d.ButtOK->click();
@@ -217,7 +217,7 @@ TEST_F(TempFactorGraph, UndrawableFactorsInUseCanBeReplaced) {
 // they coincide; wider with the dialog, never taller.
 TEST_F(TempFactorGraph, PictureShowsBothCurvesAndFollowsTheWidth) {
   setMain(kDefaults);
-  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel().setupDevice()));
+  VykTempFactorGraph d(tempFactorGraphHost(main.settingsPanel()));
   showDrawn(d);
   const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
   EXPECT_GT(countColour(d.Graph->canvas(), blue), 100);

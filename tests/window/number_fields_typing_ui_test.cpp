@@ -360,7 +360,7 @@ TEST_F(NumberFields, EveryFieldOfTheDialogsActsOnceWhenLeft) {
     typeDialog(dialog, kElectConstWindow);
   }
   {
-    VykTempFactorGraph dialog(tempFactorGraphHost(form->settingsPanel().setupDevice()));
+    VykTempFactorGraph dialog(tempFactorGraphHost(form->settingsPanel()));
     typeDialog(dialog, kTempFactorGraphWindow);
   }
 }

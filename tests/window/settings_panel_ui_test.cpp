@@ -154,6 +154,35 @@ TEST_F(SettingsPanel, EveryControlOfTheRoleTablesIsInTheWindow) {
   }
 }
 
+// Each view applies the role's layout and the lock to its own pages: a
+// control the tables name stands on the pages of exactly one view, so no
+// change is left out and none is made twice.
+TEST_F(SettingsPanel, EveryControlOfTheRoleTablesStandsOnThePagesOfOneView) {
+  VykNimbrelForm& f = load();
+  const std::pair<const char*, std::vector<QWidget*>> views[] = {
+      {"cycle", {&f.cycleView().runFrame(), &f.cycleView().statusLines(), &f.cycleView().devicePage()}},
+      {"settings pages",
+       {&f.settingsPanel().limits(), &f.settingsPanel().unsafe(), &f.settingsPanel().setupDevice(),
+        &f.settingsPanel().setupScript()}},
+      {"safety", {&f.safetyView().setupAlarm()}},
+      {"outputs", {&f.outputsView().setupNetwork()}},
+      {"graphs", {&f.graphsView().graphs(), &f.graphsView().setupGraph()}}};
+  QList<ControlChange> all = roleLayoutChanges(true) + roleLayoutChanges(false);
+  for (bool enable : {true, false})
+    for (bool master : {true, false}) all += settingsEnabledChanges(enable, master);
+  for (const ControlChange& c : all) {
+    qsizetype found = 0;
+    QStringList where;
+    for (const auto& [view, pages] : views)
+      for (const QWidget* page : pages)
+        if (const qsizetype n = page->findChildren<QWidget*>(c.control).size()) {
+          found += n;
+          where << QString::fromLatin1(view);
+        }
+    EXPECT_EQ(found, 1) << c.control.toStdString() << " on: " << where.join(QStringLiteral(", ")).toStdString();
+  }
+}
+
 TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   VykNimbrelForm& f = load(QStringLiteral("[COMMFile]\nNetFilePath=/srv/master\nNetFilePathRemote=/srv/remote\n"));
   // The load shows the network folder of the role, and the role's caption.
