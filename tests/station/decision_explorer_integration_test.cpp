@@ -756,7 +756,7 @@ class Player {
 
   // ---- The events ------------------------------------------------------------------
   void apply(const Event& e) {
-    writtenBefore_ = port_->written().size();
+    relayCheckedTo_ = port_->written().size();
     filesWritten_ = false;
     switch (e.kind) {
       case Event::Start: start(); break;
@@ -1113,6 +1113,9 @@ class Player {
         break;
       }
       const QString command = port_->commandInFlight();
+      // The relay's "G" is judged as it is sent: a failure later in the same
+      // event (its own answer lost) must not be read into it.
+      if (command == QLatin1String("G")) checkRelay();
       const bool reading = readingCommand(command);
       if (command == QLatin1String("V")) windAskedInPeriod_ = true;
       Delivery how = Delivery::Whole;
@@ -1233,6 +1236,15 @@ class Player {
     return p;
   }
 
+  // Every "G" written since the last look has an evaluation behind it.
+  void checkRelay() {
+    const qsizetype written = port_->written().size();
+    for (qsizetype i = relayCheckedTo_; i < written; ++i)
+      if (port_->written().at(i) == QLatin1String("G") && !model_.allowedByEvaluation())
+        fail(QStringLiteral("relay G ") + model_.unbacked(false), model_.describe());
+    relayCheckedTo_ = written;
+  }
+
   void check() {
     const Published now = read();
     const Model& m = model_;
@@ -1250,10 +1262,7 @@ class Player {
     if (anyFileSafe && !(m.running && (byHold || byEvaluation)))
       fail(QStringLiteral("files SAFE ") + m.unbacked(false), why + QStringLiteral(" files: ") + safeList(now));
 
-    const qsizetype written = port_->written().size();
-    for (qsizetype i = writtenBefore_; i < written; ++i)
-      if (port_->written().at(i) == QLatin1String("G") && !byEvaluation)
-        fail(QStringLiteral("relay G ") + m.unbacked(false), why);
+    checkRelay();
 
     const bool recordChanged = now.recordLine != last_.recordLine && !now.recordLine.isEmpty();
     if (recordChanged && *now.recordSafe && !(m.running && (byHold || byEvaluation)))
@@ -1316,8 +1325,10 @@ class Player {
     auto rewritten = [&](const QString& name) {
       return p.contents.count(name) && (!last_.contents.count(name) || last_.contents.at(name) != p.contents.at(name));
     };
-    // A cycle that did not ask the wind (the anemometer not known yet) has none to publish.
-    const bool windAsked = windAsked_;
+    // A cycle that did not ask the wind (the anemometer not known yet) has none
+    // to publish; above the ceiling a speed is no reading (the station keeps
+    // it as one number in every unit, as it keeps its markers).
+    const bool windAsked = windAsked_ && w.wind <= Limits::windCeiling;
     // Nor has one without a humidity reading of the unit's, taken with its
     // sensor's temperature, a humidity and a dew point of the unit's.
     const bool humidity = model_.humidityTaken;
@@ -1394,7 +1405,7 @@ class Player {
   int speedUnit_ = 0;
   // The event under way.
   int eventIndex_ = 0;
-  qsizetype writtenBefore_ = 0;
+  qsizetype relayCheckedTo_ = 0;  // the commands written before it are checked
   bool filesWritten_ = false;
   int ended_ = 0;
   bool timedOut_ = false;
@@ -1599,8 +1610,10 @@ TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameSt
   // not count it; first found through MForm.HasControl). And those that
   // find a good cycle counted over a reported magnitude without a level
   // (its box ticked): 225, a pressure out of range; 257, a speed above the
-  // ceiling.
-  seeds.insert(seeds.end(), {225, 257, 521});
+  // ceiling. 3643, the first cycle after a Start published SAFE over a rain
+  // level still Unknown: the rain below its Unknown threshold, its count not
+  // reached, kept the level (" UNKNOWN generates UNSAFE" unticked).
+  seeds.insert(seeds.end(), {225, 257, 521, 3643});
   explore(seeds, false);
 }
 
@@ -1612,8 +1625,10 @@ TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   // file left SecondsSinceGoodData at 3; 46, after such a read a client's
   // SAFE without a hold was taken, and one taken before it outlived the
   // next cycle; 85, SAFE at once after a hold given back through
-  // MForm.HasControl although a rain cycle had been read under the hold.
-  seeds.insert(seeds.end(), {46, 85});
+  // MForm.HasControl although a rain cycle had been read under the hold;
+  // 1924, SAFE over a rain level kept Unknown by a rain below its Unknown
+  // threshold (as 3643 in the MASTER role).
+  seeds.insert(seeds.end(), {46, 85, 1924});
   explore(seeds, true);
 }
 
