@@ -262,6 +262,13 @@ bool Station::cycleGood(const StationSettings& settings) const {
   const bool portFault = settings.MasterRole ? unit.PortFault : remoteCycleUnread();
   if (portFault || cycle.SamplesForcedUnknown || unit.RepliesRejected) return false;
   if (SecondsSinceGoodData(settings) != 3) return false;
+  // An Unknown cloud, rain or light level makes no good cycle, whatever
+  // left it Unknown: its count, or a reading in no band (below the rain's
+  // Unknown threshold) that keeps a level not known since the Start.
+  const FormConditions& c = conditions;
+  if (c.Vyk_CloudCondition == kLevelUnknown || c.Vyk_RainCondition == kLevelUnknown ||
+      c.Vyk_DayCondition == kLevelUnknown)
+    return false;
   const SafetyInputs& d = settings.decision;
   auto judged = [](const LevelBoxes& boxes) { return boxes[0] || boxes[1] || boxes[2]; };
   auto levelMissing = [&](bool reported, const LevelBoxes& boxes, qint32 level) {

@@ -146,9 +146,9 @@ class Station {
   // Whether the cycle ending now is good enough to publish a SAFE on: the
   // device runs, the cycle read the unit whole (REMOTE: current MASTER data),
   // nothing was forced Unknown or rejected, the data are good (the health
-  // figure says 3), and every magnitude the unit reports whose unsafe boxes
-  // judge it has a level: one that could not be set yet counts as Unknown,
-  // never as safe.
+  // figure says 3), the cloud, rain and light levels are known, and every
+  // other magnitude the unit reports whose unsafe boxes judge it has a
+  // level: one that could not be set yet counts as Unknown, never as safe.
   bool cycleGood(const StationSettings& settings) const;
   // The safety decision on this cycle's levels at the steady time now. The
   // relay state a relay command makes is taken at once; SafetyAlarms

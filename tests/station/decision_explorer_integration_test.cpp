@@ -5,8 +5,10 @@
 // holds taken and given back through an object's Vyk_LocalControl or the
 // window object's HasControl, holds ended by Release() on the holder's
 // object or its connection leaving, hand-overs between clients, rain under a
-// hold, settings changed during the run, the wall clock jumping, time
-// passing) and plays each on a fresh station core without a window: a
+// hold, settings and thresholds changed during the run, readings no band
+// takes, humidity and pressure sensors that fail, a port that will not
+// open, a Start during a Stop, the wall clock jumping, time passing) and
+// plays each on a fresh station core without a window: a
 // scripted port answers for the unit (MASTER), or the test writes the
 // MASTER's network data file (REMOTE: fresh, stamped ahead, frozen, removed
 // and restored, cut short, a folder in its place, the MASTER in other
@@ -107,7 +109,7 @@ const char* const kMasterNames[] = {"the MASTER writes its file every period",
 
 struct Event {
   enum Kind { Start, Stop, Cycle, ChangeWeather, Wait, SwitchUnit, SetUnSafe, TakeHold, GiveBack, HolderGone, MasterFile,
-              ChangeSetting, ClockJump };
+              ChangeSetting, ClockJump, Thresholds, Port };
   Kind kind = Cycle;
   int client = 1;          // SetUnSafe, TakeHold, GiveBack, HolderGone: client 1, 2 or 3
   Via via = Via::LocalControl;  // TakeHold, GiveBack
@@ -118,7 +120,11 @@ struct Event {
   // (magnitude -2), CloudAlarmDelay (magnitude -3), or the unsafe box `box`
   // of `magnitude` toggled.
   int magnitude = -1, box = 0;
-  int value = 0;  // ChangeSetting: the new SafeDelayVal or CloudAlarmDelay; ClockJump: seconds
+  // ChangeSetting: the new SafeDelayVal or CloudAlarmDelay; ClockJump:
+  // seconds; Thresholds: which pair of `magnitude` (Cloud, Rain, Day or
+  // Wind) is set; Port: 1 the port will not open from now on, 0 it opens.
+  int value = 0;
+  bool restart = false;  // Stop: a Start comes while the stop's short wait runs
   bool unsafe = false;     // SetUnSafe
   int seconds = 0;         // Wait
   Weather weather;         // ChangeWeather
@@ -145,13 +151,33 @@ struct Sequence {
 
 QString weatherText(const Weather& w) {
   return QStringLiteral("sky %1 C, rain %2 Hz, light %3 kOhm, wind %4 km/h, humidity %5 %, pressure %6 hPa")
-      .arg(w.sky).arg(w.rain).arg(w.ldr).arg(w.wind).arg(w.humidity).arg(w.pressure);
+             .arg(w.sky).arg(w.rain).arg(w.ldr).arg(w.wind).arg(w.humidity).arg(w.pressure) +
+         (w.humiditySensor ? QString() : QStringLiteral(", no humidity sensor")) +
+         (w.humidityTemperature ? QString() : QStringLiteral(", the humidity sensor's temperature unreadable")) +
+         (w.pressureSensor ? QString() : QStringLiteral(", no pressure sensor"));
+}
+
+const std::array<LimitPair, 3>& limitPairs(int magnitude) {
+  switch (magnitude) {
+    case Cloud: return kCloudLimitPairs;
+    case Rain: return kRainLimitPairs;
+    case Day: return kLightLimitPairs;
+    default: return kWindLimitPairs;
+  }
 }
 
 QString eventText(const Event& e) {
   switch (e.kind) {
     case Event::Start: return QStringLiteral("Start");
-    case Event::Stop: return QStringLiteral("Stop");
+    case Event::Stop: return e.restart ? QStringLiteral("Stop, and Start_Device while the stop's short wait runs")
+                                       : QStringLiteral("Stop");
+    case Event::Thresholds: {
+      const LimitPair& p = limitPairs(e.magnitude)[std::size_t(e.value)];
+      return QStringLiteral("%1 thresholds set to %2 and %3 (C, Hz, kOhm, km/h)")
+          .arg(QLatin1String(kMagnitudeNames[e.magnitude])).arg(p[0]).arg(p[1]);
+    }
+    case Event::Port:
+      return e.value ? QStringLiteral("the port will not open from now on") : QStringLiteral("the port opens again");
     case Event::Cycle: {
       QString t = QStringLiteral("cycle with %1").arg(QLatin1String(kFaultNames[int(e.fault)]));
       if (e.fault != Fault::None) t += QStringLiteral(" at reply %1").arg(e.faultAt);
@@ -196,11 +222,15 @@ QString setupText(const Sequence& q) {
       if (s.boxes[m][i]) ticked += QString::number(i + 1);
     if (!ticked.isEmpty()) boxes += QStringLiteral(" %1 %2").arg(QLatin1String(kMagnitudeNames[m]), ticked);
   }
+  QString thresholds;
+  for (const auto& [name, p] : {std::pair{"cloud", s.cloudLimit}, std::pair{"rain", s.rainLimit},
+                                std::pair{"light", s.lightLimit}, std::pair{"wind", s.windLimit}})
+    thresholds += QStringLiteral(" %1 %2/%3").arg(QLatin1String(name)).arg(p[0]).arg(p[1]);
   return QStringLiteral("SafeDelayVal %1, UnknownRS232NoError %2, UnknownNoReading %3, UnKnownUnsafe %4, "
-                        "unsafe levels:%5, ambient %6 C, period %7 s, units %8 %9")
+                        "unsafe levels:%5, ambient %6 C, period %7 s, units %8 %9, thresholds:%10")
       .arg(s.safeDelay).arg(s.rs232Unknown).arg(s.noReading).arg(s.unknownUnsafe ? 1 : 0)
       .arg(boxes.isEmpty() ? QStringLiteral(" none") : boxes).arg(s.ambient).arg(s.period)
-      .arg(s.fahrenheit ? "F" : "C").arg(QLatin1String(kSpeedUnits[s.speedUnit])) +
+      .arg(s.fahrenheit ? "F" : "C").arg(QLatin1String(kSpeedUnits[s.speedUnit])).arg(thresholds) +
          (q.remote ? QStringLiteral(", REMOTE with COMTimeout %1, the MASTER in %2 %3")
                          .arg(q.comTimeout).arg(q.masterFahrenheit ? "F" : "C").arg(QLatin1String(kSpeedUnits[q.masterSpeedUnit]))
                    : QStringLiteral(", MASTER"));
@@ -260,8 +290,46 @@ Weather randomWeather(Engine& r, const Weather& from) {
   return w;
 }
 
+// An event of the kinds the engine of their own adds (see generate): a
+// threshold pair set, a reading no band takes or a sensor fault (and back),
+// a Start during a Stop, a port that will not open (and opens again).
+Event addedEvent(Engine& x, bool remote, Weather& weather, bool& refusing) {
+  Event e;
+  const int k = between(x, 0, 99);
+  if (k < 35) {
+    e.kind = Event::Thresholds;
+    e.magnitude = pick(x, {int(Cloud), int(Rain), int(Day), int(Wind)});
+    e.value = between(x, 0, 2);
+  } else if (k < 75) {
+    e.kind = Event::ChangeWeather;
+    switch (between(x, 0, remote ? 4 : 7)) {
+      case 0: weather.rain = kImplausibleRain; break;
+      case 1: weather.wind = kImplausibleWind; break;
+      case 2: weather.humidity = kInvalidHumidity; break;
+      case 3: weather.pressure = pick(x, kInvalidPressures); break;
+      case 4: weather = Weather{}; break;  // all well again
+      case 5: weather.humiditySensor = !weather.humiditySensor; break;
+      case 6: weather.humidityTemperature = !weather.humidityTemperature; break;
+      default: weather.pressureSensor = !weather.pressureSensor; break;
+    }
+    e.weather = weather;
+  } else if (k < 88 || remote) {
+    e.kind = Event::Stop;
+    e.restart = true;
+  } else {
+    e.kind = Event::Port;
+    refusing = !refusing;
+    e.value = refusing ? 1 : 0;
+  }
+  return e;
+}
+
 Sequence generate(quint32 seed, bool remote) {
   Engine r = engineOf(remote ? seed ^ 0x80000000u : seed);
+  // The engine of the kinds added last (addedEvent, the thresholds a run
+  // starts with): the main engine's draws, and so the sequence's other
+  // events, stay what they were before these came.
+  Engine x = engineOf((remote ? seed ^ 0x80000000u : seed) ^ 0x6a09e667u);
   Sequence s;
   s.seed = seed;
   s.remote = remote;
@@ -286,7 +354,16 @@ Sequence generate(quint32 seed, bool remote) {
     s.masterSpeedUnit = between(r, 0, 3);
   }
 
+  if (chance(x, 0.4)) {
+    u.cloudLimit = pick(x, {kCloudLimitPairs[0], kCloudLimitPairs[1], kCloudLimitPairs[2]});
+    u.rainLimit = pick(x, {kRainLimitPairs[0], kRainLimitPairs[1], kRainLimitPairs[2]});
+    u.lightLimit = pick(x, {kLightLimitPairs[0], kLightLimitPairs[1], kLightLimitPairs[2]});
+    u.windLimit = pick(x, {kWindLimitPairs[0], kWindLimitPairs[1], kWindLimitPairs[2]});
+  }
+
   const int length = between(r, 8, 40);
+  int added = 0;  // events addedEvent made: the length counts the others
+  bool refusing = false;
   int lastHolder = 1;
   Weather weather = randomWeather(r, Weather{});
   auto add = [&](Event::Kind kind, int client) -> Event& {
@@ -319,7 +396,11 @@ Sequence generate(quint32 seed, bool remote) {
   add(Event::ChangeWeather, 1);
   if (remote) add(Event::MasterFile, 1).master = Master::Writing;
   if (chance(r, 0.9)) add(Event::Start, 1);
-  while (int(s.events.size()) < length) {
+  while (int(s.events.size()) - added < length) {
+    if (chance(x, 0.12)) {
+      s.events.push_back(addedEvent(x, remote, weather, refusing));
+      ++added;
+    }
     Event e;
     e.via = chance(r, 0.3) ? Via::Form : Via::LocalControl;
     e.gone = Gone(between(r, 0, 1));
@@ -591,9 +672,11 @@ class Player {
     form_ = automation::makeFormDispatcher([this] { return services_.get(); });
     QObject::connect(&core_->cycle(), &StationCycle::cycleFinished, [this](qint64) { cycleEnded(); });
     // The thresholds in the units of the model's defaults, then the units of
-    // the sequence: the switch converts them.
-    set(Setting::CloudLimit_0, Limits::cloud[0]);
-    set(Setting::CloudLimit_1, Limits::cloud[1]);
+    // the sequence: the switch converts them. The rain's Unknown threshold
+    // goes through the core, which mirrors it into RainLimit(2).
+    set(Setting::UnknowRainLT, Limits::rainUnknown);
+    set(Setting::WindLimit_2, Limits::windCeiling);
+    for (int m : {Cloud, Rain, Day, Wind}) writeThresholds(m);
     if (s.fahrenheit) switchTemperature();
     if (s.speedUnit != 0) switchSpeedTo(s.speedUnit);
     files_ = dataFilePaths(dir, settings_.text(Setting::FileNameCCDAP4_Text), nullptr);
@@ -630,6 +713,36 @@ class Player {
     }
   }
 
+  // A threshold pair set between cycles: the model's copy of the set-up
+  // follows, and the next conversion classifies by it.
+  void changeThresholds(const Event& e) {
+    const LimitPair& pair = limitPairs(e.magnitude)[std::size_t(e.value)];
+    switch (e.magnitude) {
+      case Cloud: setup_.cloudLimit = pair; break;
+      case Rain: setup_.rainLimit = pair; break;
+      case Day: setup_.lightLimit = pair; break;
+      default: setup_.windLimit = pair; break;
+    }
+    writeThresholds(e.magnitude);
+  }
+
+  // The model's thresholds of a magnitude into the settings, in the units in force.
+  void writeThresholds(int magnitude) {
+    struct Target {
+      Setting first, second;
+      LimitPair value;
+    };
+    const Target t = magnitude == Cloud  ? Target{Setting::CloudLimit_0, Setting::CloudLimit_1, setup_.cloudLimit}
+                     : magnitude == Rain ? Target{Setting::RainLimit_0, Setting::RainLimit_1, setup_.rainLimit}
+                     : magnitude == Day  ? Target{Setting::DayLimit_0, Setting::DayLimit_1, setup_.lightLimit}
+                                         : Target{Setting::WindLimit_0, Setting::WindLimit_1, setup_.windLimit};
+    auto inForce = [&](double v) {
+      return magnitude == Cloud ? toUnit(v, fahrenheit_) : magnitude == Wind ? kmhTo(v, speedUnit_) : v;
+    };
+    settings_.setValue(t.first, inForce(t.value[0]));
+    settings_.setValue(t.second, inForce(t.value[1]));
+  }
+
   void tearDown() {
     for (auto& [n, c] : clients_)
       if (c.object) c.object->Release();
@@ -643,11 +756,13 @@ class Player {
 
   // ---- The events ------------------------------------------------------------------
   void apply(const Event& e) {
-    writtenBefore_ = port_->written().size();
+    relayCheckedTo_ = port_->written().size();
     filesWritten_ = false;
     switch (e.kind) {
       case Event::Start: start(); break;
-      case Event::Stop: stop(); break;
+      case Event::Stop: stop(e.restart); break;
+      case Event::Thresholds: changeThresholds(e); break;
+      case Event::Port: port_->refuseOpening(e.value != 0); break;
       case Event::Cycle: cycle(e); break;
       case Event::ChangeWeather: weather_ = e.weather; break;
       case Event::Wait: clockMs_ += qint64(e.seconds) * 1000; break;
@@ -671,14 +786,28 @@ class Player {
     // The player runs the periods itself.
     core_->cycle().TimerCommOn.stop();
     core_->cycle().TimerGraph.stop();
-    if (!wasRunning) model_.start();
+    if (!wasRunning) started();
   }
 
-  void stop() {
+  void started() {
+    model_.start();
+    windSeen_ = 0;  // a Start empties the wind's averaging window
+  }
+
+  // A Stop; with `restart` a Start comes while the stop's short wait runs,
+  // and runs once the stop has ended.
+  void stop(bool restart) {
     if (!model_.running) return;
     core_->cycle().Stop_Device();
     model_.stop();
+    if (restart) core_->cycle().Start_Device();
     finishStop();
+    if (!restart) return;
+    core_->cycle().TimerCommOn.stop();
+    core_->cycle().TimerGraph.stop();
+    if (core_->station().run.Stopped)
+      fail(QStringLiteral("a Start during a Stop is lost"), QStringLiteral("the device is still stopped once the stop has ended"));
+    else started();
   }
 
   // The unit answers what is still asked; then the deferred stop runs.
@@ -904,7 +1033,7 @@ class Player {
           case MasterStampModel::Old: stale = true; break;
           case MasterStampModel::Unsure: stale = core_->remoteReader().IsMasterDataStale(); break;
         }
-        model_.readingCycleEnded(fileWeather_, false, clockMs_, stale);
+        model_.readingCycleEnded(fileWeather_, false, clockMs_, stale, true);
         windAsked_ = true;
         lastGoodReadMs_ = clockMs_;
         lastGoodAheadS_ = fileAheadS_;
@@ -947,6 +1076,9 @@ class Player {
     port_->unit().scenario().windKmh = weather_.wind;
     port_->unit().scenario().humidity = weather_.humidity;
     port_->unit().scenario().pressure = weather_.pressure;
+    port_->unit().scenario().humiditySensor = weather_.humiditySensor ? sim::HumiditySensor::Newer : sim::HumiditySensor::None;
+    port_->unit().scenario().humiditySensorTemp = weather_.humidityTemperature ? seq_.setup.ambient : 120;
+    port_->unit().scenario().hasPressure = weather_.pressureSensor;
     ended_ = 0;
     // A period may only bring the link back or ask the version: the event
     // runs periods until one ends a cycle that counts.
@@ -971,6 +1103,7 @@ class Player {
     timedOut_ = false;
     nonNumeric_ = false;
     windAskedInPeriod_ = false;
+    model_.followReplies();
     int reply = 0;
     for (int guard = 0; guard < 300 && model_.running; ++guard) {
       if (!port_->answerHeld()) {
@@ -980,6 +1113,9 @@ class Player {
         break;
       }
       const QString command = port_->commandInFlight();
+      // The relay's "G" is judged as it is sent: a failure later in the same
+      // event (its own answer lost) must not be read into it.
+      if (command == QLatin1String("G")) checkRelay();
       const bool reading = readingCommand(command);
       if (command == QLatin1String("V")) windAskedInPeriod_ = true;
       Delivery how = Delivery::Whole;
@@ -1011,6 +1147,9 @@ class Player {
         if (e.unitSwitch == UnitSwitch::Speed) switchSpeedTo((speedUnit_ + 1) % 4);
         if (e.callInside) setUnSafe(e.client, e.unsafe);
       }
+      // The oracle hears of the reply first: the cycle may end as it is taken.
+      if (how == Delivery::Whole || how == Delivery::Garbage) replyTaken(command);
+      else if (how == Delivery::NonNumeric && command == QLatin1String("v")) windPresent_ = false;
       const qsizetype before = port_->written().size();
       port_->deliver(how, random_);
       if (reading) ++reply;
@@ -1020,6 +1159,13 @@ class Player {
         break;
       }
     }
+  }
+
+  // What the station takes of a reply that came whole, for the oracle.
+  void replyTaken(const QString& command) {
+    if (command == QLatin1String("v")) windPresent_ = true;  // the unit has its anemometer
+    else if (command == QLatin1String("V")) windSeen_ = weather_.wind;
+    else if (command.size() == 1) model_.replyTaken(command.at(0).toLatin1(), weather_);
   }
 
   void fireTimeout() {
@@ -1033,11 +1179,13 @@ class Player {
     ++ended_;
     if (!model_.running || seq_.remote) return;
     filesWritten_ = true;
-    if (timedOut_) {
-      model_.failedCycleEnded(clockMs_);
+    // A cycle fails by a reply time-out, or at once when the port will not open.
+    if (timedOut_ || !port_->isOpen()) {
+      // Readings made Unknown take the ceiling's error speed.
+      if (model_.failedCycleEnded(clockMs_, weather_)) windSeen_ = Limits::windCeiling + 9;
       return;
     }
-    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_);
+    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_, false, false, windSeen_, windPresent_);
     windAsked_ = windAskedInPeriod_;
   }
 
@@ -1088,6 +1236,15 @@ class Player {
     return p;
   }
 
+  // Every "G" written since the last look has an evaluation behind it.
+  void checkRelay() {
+    const qsizetype written = port_->written().size();
+    for (qsizetype i = relayCheckedTo_; i < written; ++i)
+      if (port_->written().at(i) == QLatin1String("G") && !model_.allowedByEvaluation())
+        fail(QStringLiteral("relay G ") + model_.unbacked(false), model_.describe());
+    relayCheckedTo_ = written;
+  }
+
   void check() {
     const Published now = read();
     const Model& m = model_;
@@ -1105,10 +1262,7 @@ class Player {
     if (anyFileSafe && !(m.running && (byHold || byEvaluation)))
       fail(QStringLiteral("files SAFE ") + m.unbacked(false), why + QStringLiteral(" files: ") + safeList(now));
 
-    const qsizetype written = port_->written().size();
-    for (qsizetype i = writtenBefore_; i < written; ++i)
-      if (port_->written().at(i) == QLatin1String("G") && !byEvaluation)
-        fail(QStringLiteral("relay G ") + m.unbacked(false), why);
+    checkRelay();
 
     const bool recordChanged = now.recordLine != last_.recordLine && !now.recordLine.isEmpty();
     if (recordChanged && *now.recordSafe && !(m.running && (byHold || byEvaluation)))
@@ -1171,13 +1325,20 @@ class Player {
     auto rewritten = [&](const QString& name) {
       return p.contents.count(name) && (!last_.contents.count(name) || last_.contents.at(name) != p.contents.at(name));
     };
-    // A cycle that did not ask the wind (the anemometer not known yet) has none to publish.
-    const bool windAsked = windAsked_;
+    // A cycle that did not ask the wind (the anemometer not known yet) has none
+    // to publish; above the ceiling a speed is no reading (the station keeps
+    // it as one number in every unit, as it keeps its markers).
+    const bool windAsked = windAsked_ && w.wind <= Limits::windCeiling;
+    // Nor has one without a humidity reading of the unit's, taken with its
+    // sensor's temperature, a humidity and a dew point of the unit's.
+    const bool humidity = model_.humidityTaken;
     if (rewritten(QStringLiteral("vyk_json.dat"))) {
       const QJsonObject json = QJsonDocument::fromJson(p.contents.at(QStringLiteral("vyk_json.dat"))).object();
       near(QStringLiteral("vyk_json.dat temp"), json.value(QStringLiteral("temp")).toDouble(std::nan("")), s.ambient, 0.15);
-      near(QStringLiteral("vyk_json.dat hum"), json.value(QStringLiteral("hum")).toDouble(std::nan("")), w.humidity, 0.6);
-      near(QStringLiteral("vyk_json.dat dewp"), json.value(QStringLiteral("dewp")).toDouble(std::nan("")), dewC, 0.3);
+      if (humidity) {
+        near(QStringLiteral("vyk_json.dat hum"), json.value(QStringLiteral("hum")).toDouble(std::nan("")), w.humidity, 0.6);
+        near(QStringLiteral("vyk_json.dat dewp"), json.value(QStringLiteral("dewp")).toDouble(std::nan("")), dewC, 0.3);
+      }
       if (windAsked) near(QStringLiteral("vyk_json.dat wind"), json.value(QStringLiteral("wind")).toDouble(std::nan("")), w.wind, 0.2);
     }
     if (rewritten(QStringLiteral("Vyk_SLD.dat"))) {
@@ -1189,8 +1350,10 @@ class Player {
         fail(QStringLiteral("Vyk_SLD.dat units are not those in force"), sld);
       const double degree = fahrenheit_ ? 1.8 : 1;
       near(QStringLiteral("Vyk_SLD.dat ambient"), sldNumber(sld, kSldAmbient), toUnit(s.ambient, fahrenheit_), 0.15 * degree + 0.05);
-      near(QStringLiteral("Vyk_SLD.dat humidity"), sldNumber(sld, kSldHumidity), w.humidity, 1.1);
-      near(QStringLiteral("Vyk_SLD.dat dew point"), sldNumber(sld, kSldDewPoint), toUnit(dewC, fahrenheit_), 0.3 * degree + 0.05);
+      if (humidity) {
+        near(QStringLiteral("Vyk_SLD.dat humidity"), sldNumber(sld, kSldHumidity), w.humidity, 1.1);
+        near(QStringLiteral("Vyk_SLD.dat dew point"), sldNumber(sld, kSldDewPoint), toUnit(dewC, fahrenheit_), 0.3 * degree + 0.05);
+      }
       if (windAsked)
         near(QStringLiteral("Vyk_SLD.dat wind"), sldNumber(sld, kSldWind), kmhTo(w.wind, speedUnit_), kmhTo(0.2, speedUnit_) + 0.05);
     }
@@ -1242,13 +1405,15 @@ class Player {
   int speedUnit_ = 0;
   // The event under way.
   int eventIndex_ = 0;
-  qsizetype writtenBefore_ = 0;
+  qsizetype relayCheckedTo_ = 0;  // the commands written before it are checked
   bool filesWritten_ = false;
   int ended_ = 0;
   bool timedOut_ = false;
   bool nonNumeric_ = false;
   bool windAskedInPeriod_ = false;
   bool windAsked_ = false;  // the cycle the files' readings come from asked the wind
+  double windSeen_ = 0;       // the speed the station took last, km/h
+  bool windPresent_ = false;  // the unit reported its anemometer last
   bool unbackedNow_ = false;  // a check of this event has failed
   std::vector<Failure> failures_;
 };
@@ -1440,23 +1605,30 @@ TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameSt
   if (exploreFromEnvironment(false)) return;
   std::vector<quint32> seeds = seedsFrom(1, 40);
   // Found: 4, a hold taken over another client's SAFE without a hold
-  // carried that SAFE into the files; 280, after a hold given back through
-  // MForm.HasControl SAFE came at once although a rain cycle had been read
-  // under the hold (the delay did not count it).
-  seeds.insert(seeds.end(), {280});
+  // carried that SAFE into the files; 521, after a hold ended SAFE came at
+  // once although a rain cycle had been read under the hold (the delay did
+  // not count it; first found through MForm.HasControl). And those that
+  // find a good cycle counted over a reported magnitude without a level
+  // (its box ticked): 225, a pressure out of range; 257, a speed above the
+  // ceiling. 3643, the first cycle after a Start published SAFE over a rain
+  // level still Unknown: the rain below its Unknown threshold, its count not
+  // reached, kept the level (" UNKNOWN generates UNSAFE" unticked).
+  seeds.insert(seeds.end(), {225, 257, 521, 3643});
   explore(seeds, false);
 }
 
 TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   if (exploreFromEnvironment(true)) return;
   std::vector<quint32> seeds = seedsFrom(1, 40);
-  // Found: 14 and 24, a hold taken over another client's SAFE without a
+  // Found: 14 and 32, a hold taken over another client's SAFE without a
   // hold carried that SAFE into the files; 40, a read that found no MASTER
   // file left SecondsSinceGoodData at 3; 46, after such a read a client's
   // SAFE without a hold was taken, and one taken before it outlived the
   // next cycle; 85, SAFE at once after a hold given back through
-  // MForm.HasControl although a rain cycle had been read under the hold.
-  seeds.insert(seeds.end(), {46, 85});
+  // MForm.HasControl although a rain cycle had been read under the hold;
+  // 1924, SAFE over a rain level kept Unknown by a rain below its Unknown
+  // threshold (as 3643 in the MASTER role).
+  seeds.insert(seeds.end(), {46, 85, 1924});
   explore(seeds, true);
 }
 

@@ -87,6 +87,20 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
          g.st.conditions.Vyk_DayCondition = 0;
        },
        false},
+      // A level Unknown, its reading not (yet) Unknown by its count: a rain
+      // below its Unknown threshold keeps the Unknown level it had since
+      // the Start; a failed opening leaves every level Unknown.
+      {"a rain level Unknown, its reading in no band below the count",
+       [](GoodCycle& g) {
+         g.s.unknown.UnknowRainLT = 800;
+         g.s.unknown.UnknownNoReading = 3;
+         g.st.readings.Value_Rain = 300;
+         g.st.cycle.RainUnknownCount = 1;
+         g.st.conditions.Vyk_RainCondition = 0;
+       },
+       false},
+      {"a cloud level Unknown", [](GoodCycle& g) { g.st.conditions.Vyk_CloudCondition = 0; }, false},
+      {"a light level Unknown", [](GoodCycle& g) { g.st.conditions.Vyk_DayCondition = 0; }, false},
       {"an impossible sky", [](GoodCycle& g) { g.st.readings.Value_Cloud = -150; }, false},
       {"an impossible raw sky", [](GoodCycle& g) { g.st.readings.Value_CloudRaw = nan; }, false},
       {"an impossible sensor body", [](GoodCycle& g) { g.st.readings.Value_CloudTemp = nan; }, false},

@@ -2,7 +2,8 @@
 // The oracle of the decision's tests: a model of the SAFE/UNSAFE decision
 // and of what stands behind a SAFE, written from the rules the program
 // follows and never from its code: the levels of the readings with their
-// counts of implausible readings, the decision's state machine with its
+// counts of implausible readings and the thresholds in force, the humidity
+// and pressure sensors' states, the decision's state machine with its
 // delay, a client's hold, a client's SAFE without a hold, the failed cycles
 // and the evaluation each cycle makes. The tests tell it what happened
 // (a cycle good or failed with the unit's values, a Start, a client's call)
@@ -10,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -17,21 +19,37 @@
 
 namespace vyk::test::oracle {
 
-// The thresholds every sequence sets, in degrees Celsius, km/h, Hz, kilohms,
-// percent and hPa. The readings a sequence chooses lie well inside the
-// bands they make, so that the counts' quantisation and the conversion of a
-// threshold into another unit and back never move a reading across one.
+// The thresholds every sequence starts with, in degrees Celsius, km/h, Hz,
+// kilohms, percent and hPa. The readings a sequence chooses lie well inside
+// the bands they make (and those of the threshold pairs below), so that the
+// counts' quantisation and the conversion of a threshold into another unit
+// and back never move a reading across one.
 struct Limits {
   static constexpr double cloud[2] = {-5, 0};   // clear up to, cloudy up to
   static constexpr double cloudUnknown = 30;    // implausible at or above
   static constexpr double rain[2] = {3200, 2800};
+  static constexpr double rainUnknown = 800;    // implausible below (UnknowRainLT)
   static constexpr double light[2] = {2100, 6};  // a resistance: dark is high
   static constexpr double lightUnknown = 5000;
   static constexpr double wind[2] = {5, 10};
+  // WindLimit(2): above it a speed is implausible. It is the same number in
+  // every speed unit; every calm, windy or very windy reading lies below it
+  // in each unit, every implausible one above.
+  static constexpr double windCeiling = 100;
   static constexpr double humidity[2] = {50, 80};
   static constexpr double pressure[2] = {980, 1030};
+  static constexpr double pressureValid[2] = {800, 1200};  // a pressure from, and below
   static constexpr double impossibleSky = -100;  // below it no sky is real
 };
+
+using LimitPair = std::array<double, 2>;
+// The threshold pairs a run may switch to (the first of each is the one it
+// starts with): each keeps every reading below well inside one band, and
+// each moves some reading into another band than the pair before.
+inline constexpr std::array<LimitPair, 3> kCloudLimitPairs = {{{-5, 0}, {-30, -10}, {0, 20}}};
+inline constexpr std::array<LimitPair, 3> kRainLimitPairs = {{{3200, 2800}, {3600, 3200}, {2000, 1000}}};
+inline constexpr std::array<LimitPair, 3> kLightLimitPairs = {{{2100, 6}, {1000, 100}, {4000, 1}}};
+inline constexpr std::array<LimitPair, 3> kWindLimitPairs = {{{5, 10}, {1, 4}, {10, 30}}};
 
 enum Magnitude { Cloud, Rain, Wind, Day, Humidity, Pressure, kMagnitudes };
 inline const char* const kMagnitudeNames[kMagnitudes] = {"cloud", "rain", "wind", "light", "humidity", "pressure"};
@@ -39,6 +57,10 @@ inline const char* const kMagnitudeNames[kMagnitudes] = {"cloud", "rain", "wind"
 // What the unit measures; chosen from the bands below.
 struct Weather {
   double sky = -25, rain = 3400, ldr = 3000, wind = 2, humidity = 30, pressure = 1005;
+  // The unit's sensors (the MASTER role): the humidity sensor fitted, its
+  // temperature readable (else the unit reports 120 degrees, which no such
+  // sensor reads), the pressure sensor fitted (else the unit reads all ones).
+  bool humiditySensor = true, humidityTemperature = true, pressureSensor = true;
 };
 
 // Candidate values of each reading: each lies in one band.
@@ -48,6 +70,13 @@ const double kLdrs[] = {3000, 200, 2, 20000};       // dark, light, very light, 
 const double kWinds[] = {2, 7.5, 20};
 const double kHumidities[] = {30, 65, 90};
 const double kPressures[] = {960, 1005, 1060};
+// Readings no band takes: a rain frequency below the rain's Unknown
+// threshold, a speed above the ceiling, a relative humidity above 100 %, a
+// pressure out of the valid range (above it, and below it).
+const double kImplausibleRain = 300;
+const double kImplausibleWind = 500;
+const double kInvalidHumidity = 105;
+const double kInvalidPressures[] = {1250, 700};
 
 // What a sequence sets before its events.
 struct DecisionSetup {
@@ -61,6 +90,9 @@ struct DecisionSetup {
   int period = 10;
   bool fahrenheit = false;
   int speedUnit = 0;  // K, M, m, k
+  // The thresholds in force, in degrees Celsius, Hz, kilohms and km/h.
+  LimitPair cloudLimit = kCloudLimitPairs[0], rainLimit = kRainLimitPairs[0];
+  LimitPair lightLimit = kLightLimitPairs[0], windLimit = kWindLimitPairs[0];
 };
 
 inline const char* const kSpeedUnits[] = {"K", "M", "m", "k"};
@@ -68,8 +100,9 @@ inline const char* const kSpeedUnits[] = {"K", "M", "m", "k"};
 // Whole numbers of a threshold band: 1 up to the first limit, 2 up to the
 // second, 3 above (clouds, wind, humidity, pressure), or 1 from the first
 // limit on, 2 from the second, 3 below (rain, light).
-inline int bandUpTo(double v, const double (&limits)[2]) { return v <= limits[0] ? 1 : v <= limits[1] ? 2 : 3; }
-inline int bandFrom(double v, const double (&limits)[2]) { return v >= limits[0] ? 1 : v >= limits[1] ? 2 : 3; }
+inline int bandUpTo(double v, const LimitPair& limits) { return v <= limits[0] ? 1 : v <= limits[1] ? 2 : 3; }
+inline int bandFrom(double v, const LimitPair& limits) { return v >= limits[0] ? 1 : v >= limits[1] ? 2 : 3; }
+inline LimitPair pairOf(const double (&limits)[2]) { return {limits[0], limits[1]}; }
 
 inline double dewPointC(double humidity, double ambientC) {
   const double g = std::log(humidity / 100) + 17.67 * ambientC / (ambientC + 243.5);
@@ -150,6 +183,12 @@ struct Model {
     cloudCount = rainCount = dayCount = 0;  // the wind's count is kept
     failures = 0;
     goodReadings.reset();
+    // Humidity and pressure are judged afresh: Unknown, their sensors not
+    // known, and no ambient temperature yet.
+    level[Humidity] = level[Pressure] = 0;
+    humidityState = pressureState = -1;
+    humidityTempRead = ambientValid = false;
+    humidityAwaits = pressureAwaits = false;
     dropEvaluation(QStringLiteral("a Start"));
   }
   void stop() {
@@ -171,7 +210,9 @@ struct Model {
   bool unsafeNow() const {
     bool u = false;
     for (int m = 0; m < kMagnitudes; ++m)
-      if (level[m] >= 1 && setup.boxes[m][level[m] - 1] && !(m == Cloud && level[m] == 2 && setup.cloudAlarmDelay > 0)) u = true;
+      if (level[m] >= 1 && setup.boxes[m][level[m] - 1] && !(m == Cloud && level[m] == 2 && setup.cloudAlarmDelay > 0) &&
+          !(m == Wind && !windPresent))  // the wind is judged only with an anemometer
+        u = true;
     if (setup.unknownUnsafe && (level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0)) u = true;
     return u;
   }
@@ -216,35 +257,175 @@ struct Model {
     machineUnsafe = unsafe || (setup.safeDelay > 0 && setup.safeDelay > elapsedS);
   }
 
-  // The classification of a reading cycle's values.
-  void classify(const Weather& w) {
+  // The classification of a reading cycle's values, with the thresholds in
+  // force at the cycle. `wind` is the speed the station last took from the
+  // unit (a reply that was no number leaves the one before), `windPresent`
+  // whether the unit last reported its anemometer.
+  void classify(const Weather& w, double wind, bool windPresent) {
     // Clouds: an impossible sky is Unknown at once; an implausible one
     // only after UnknownNoReading of them in a row.
     const bool impossible = w.sky < Limits::impossibleSky;
-    const bool cloudImplausible = w.sky >= Limits::cloudUnknown;
-    cloudCount = cloudImplausible ? cloudCount + 1 : 0;
     if (impossible) {
-      level[Cloud] = 0;
-    } else if (cloudImplausible && cloudCount >= setup.noReading) {
+      cloudCount = std::max(cloudCount, setup.noReading - 1);  // counted up to the setting at once
+      ++cloudCount;
       level[Cloud] = 0;
       --cloudCount;
     } else {
-      level[Cloud] = bandUpTo(w.sky, Limits::cloud);
+      level[Cloud] = counted(w.sky >= Limits::cloudUnknown, cloudCount, bandUpTo(w.sky, setup.cloudLimit), level[Cloud]);
     }
-    rainCount = 0;  // every rain of the bands is plausible
-    level[Rain] = bandFrom(w.rain, Limits::rain);
-    const bool dayImplausible = w.ldr >= Limits::lightUnknown;
-    dayCount = dayImplausible ? dayCount + 1 : 0;
-    if (dayImplausible && dayCount >= setup.noReading) {
-      level[Day] = 0;
-      --dayCount;
+    // Rain and light fall with the level. Below the rain's Unknown
+    // threshold no band holds: until the count is reached the level stays.
+    const bool rainImplausible = w.rain < Limits::rainUnknown;
+    level[Rain] = counted(rainImplausible, rainCount, rainImplausible ? -1 : bandFrom(w.rain, setup.rainLimit), level[Rain]);
+    level[Day] = counted(w.ldr >= Limits::lightUnknown, dayCount, bandFrom(w.ldr, setup.lightLimit), level[Day]);
+    // Without an anemometer the wind is calm and its count stays. Above
+    // the ceiling no band holds: until the count is reached the level stays.
+    if (!windPresent) {
+      level[Wind] = 1;
     } else {
-      level[Day] = bandFrom(w.ldr, Limits::light);
+      const bool windImplausible = wind > Limits::windCeiling;
+      level[Wind] = counted(windImplausible, windCount, windImplausible ? -1 : bandUpTo(wind, setup.windLimit), level[Wind]);
     }
-    windCount = 0;
-    level[Wind] = bandUpTo(w.wind, Limits::wind);
-    level[Humidity] = bandUpTo(w.humidity, Limits::humidity);
-    level[Pressure] = bandUpTo(w.pressure, Limits::pressure);
+    this->windPresent = windPresent;
+  }
+
+  // A reading's level by its count of implausible readings in a row: Unknown
+  // once the count reaches UnknownNoReading (which then counts one less, so
+  // that the next implausible reading is Unknown at once), else the band
+  // (-1: none holds, the level stays).
+  int counted(bool implausible, int& count, int band, int levelBefore) const {
+    count = implausible ? count + 1 : 0;
+    if (implausible && count >= setup.noReading) {
+      --count;
+      return 0;
+    }
+    return band >= 1 ? band : levelBefore;
+  }
+
+  // ---- Humidity and pressure -------------------------------------------------------
+  // The sensors' states as the station keeps them (-1 not known since the
+  // Start, 0 none, 1 reporting), their error counts, and what each reading
+  // waits for. A magnitude the unit reports (state 1) whose level is Unknown
+  // leaves no good cycle when a box of it is ticked; an invalid reading or a
+  // sensor that stopped answering keeps the level it had (the sensor's error
+  // count decides when it counts as gone).
+  int humidityState = -1, pressureState = -1;
+  int rhErrors = 0, atmErrors = 0;
+  bool humidityTempRead = false;   // a humidity-sensor temperature read since the Start
+  bool ambientValid = false;       // the ambient temperature the cycle starts with
+  bool humidityAwaits = false, pressureAwaits = false;
+  bool humidityTaken = false;      // the cycle classified a humidity reading with its temperature
+  double humidityValue = 50, pressureValue = 1000;  // the readings the station holds
+  bool repliesFollowed = false;    // the caller reported the cycle's replies one by one
+  bool windPresent = true;
+
+  static int humidityBand(double rh) { return rh <= 100 ? bandUpTo(rh, pairOf(Limits::humidity)) : 0; }
+  static int pressureBand(double p) {
+    return p >= Limits::pressureValid[0] && p < Limits::pressureValid[1] ? bandUpTo(p, pairOf(Limits::pressure)) : 0;
+  }
+
+  // The caller reports the replies of the cycle that begins one by one
+  // (replyTaken); without it a reading cycle counts each of them whole.
+  void followReplies() {
+    repliesFollowed = true;
+    humidityTaken = false;
+  }
+
+  // A reply of the unit taken whole, in the MASTER role: "h" humidity, "t"
+  // the humidity sensor's temperature, "p" pressure. The reply to "h"
+  // comes before the cycle's ambient temperature: with the last cycle's it
+  // is classified at once, and once more at the cycle's end when it waited
+  // for the sensor's temperature and the cycle brought one.
+  void replyTaken(char command, const Weather& w) {
+    switch (command) {
+      case 'h':
+        if (!w.humiditySensor) {
+          humidityState = 0;
+          humidityValue = 50;
+        } else if (w.humidity <= 0 || w.humidity > 100) {
+          humidityValue = w.humidity;
+          if (rhErrors >= 11) {
+            humidityState = 0;
+            humidityValue = 50;
+          }
+        } else {
+          humidityValue = w.humidity;
+          humidityState = 1;
+          if (ambientValid) level[Humidity] = humidityBand(w.humidity);
+          humidityAwaits = !(ambientValid && humidityTempRead);
+          humidityTaken = ambientValid && humidityTempRead && w.humidityTemperature;
+        }
+        break;
+      case 't':
+        if (!w.humiditySensor) {
+          humidityState = 0;
+        } else if (!w.humidityTemperature) {
+          humidityTempRead = false;
+          if (++rhErrors > 10) humidityState = 0;
+        } else {
+          humidityState = 1;
+          rhErrors = 0;
+          humidityTempRead = true;
+        }
+        break;
+      case 'p':
+        if (!w.pressureSensor) {
+          if (++atmErrors > 10) pressureState = 0;
+        } else {
+          pressureValue = w.pressure;
+          pressureState = 1;
+          atmErrors = 0;
+          if (ambientValid) level[Pressure] = pressureBand(w.pressure);
+          pressureAwaits = !ambientValid;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  // The end of a cycle's replies. Its conversions (`converted`: a reading
+  // cycle, or a failure that made the readings Unknown) classify what waited
+  // for the ambient temperature when they have one (a reading cycle always
+  // has, from the sensor's body; a cycle made Unknown none), and nothing
+  // waits past them. Without its conversions a failed cycle leaves what
+  // waits to the next cycle's.
+  void sensorsEnded(const Weather& w, bool reading, bool converted) {
+    if (!repliesFollowed && reading) {
+      humidityTaken = false;
+      for (char c : {'h', 't', 'p'}) replyTaken(c, w);
+    }
+    repliesFollowed = false;
+    if (!converted) return;
+    if (reading) {
+      if (humidityAwaits && humidityTempRead && humidityState == 1) {
+        level[Humidity] = humidityBand(humidityValue);
+        humidityTaken = humidityValue == w.humidity && w.humidityTemperature;
+      }
+      if (pressureAwaits && pressureState == 1) level[Pressure] = pressureBand(pressureValue);
+    }
+    humidityAwaits = pressureAwaits = false;
+  }
+
+  // The REMOTE role: the MASTER's record says the humidity and the pressure;
+  // a sensor counts as reporting from the first record after the Start with
+  // a reading above 0. Stale data (no ambient temperature) change no level.
+  void recordTaken(const Weather& w, bool stale) {
+    humidityValue = w.humidity;
+    pressureValue = w.pressure;
+    if (humidityState == -1) humidityState = w.humidity <= 0 ? 0 : 1;
+    if (pressureState == -1) pressureState = w.pressure <= 0 ? 0 : 1;
+    humidityTaken = !stale && humidityState == 1 && w.humidity <= 100;
+    if (stale) return;
+    if (humidityState == 1) level[Humidity] = humidityBand(w.humidity);
+    if (pressureState == 1) level[Pressure] = pressureBand(w.pressure);
+  }
+
+  // Whether a magnitude the unit reports and a ticked box judges has no level.
+  bool levelMissing() const {
+    auto missing = [&](bool reported, Magnitude m) {
+      return reported && (setup.boxes[m][0] || setup.boxes[m][1] || setup.boxes[m][2]) && level[m] == 0;
+    };
+    return missing(windPresent, Wind) || missing(humidityState == 1, Humidity) || missing(pressureState == 1, Pressure);
   }
 
   // ---- What happened -------------------------------------------------------------
@@ -290,17 +471,28 @@ struct Model {
   // failures in a row make the readings Unknown. (A program may also decide
   // on Unknown readings when a failure comes before any decision since the
   // Start; that decision is never a good cycle's, so the model need not
-  // follow it: it only makes the program's UNSAFE come sooner.)
-  void failedCycleEnded(qint64 nowMs) {
+  // follow it: it only makes the program's UNSAFE come sooner. The readings
+  // it makes Unknown are followed.) True when the failure made the readings
+  // Unknown.
+  bool failedCycleEnded(qint64 nowMs, const Weather& w = {}) {
     clientSafe = clientSafeRefused = false;
     ++failures;
     lastCycleGood = false;
     goodReadings.reset();
-    if (failures >= setup.rs232Unknown) {
+    // A failure that makes the readings Unknown (so does the first one
+    // before any judgement since the Start) leaves no ambient temperature,
+    // and what waited for one is dropped.
+    const bool forced = failures >= setup.rs232Unknown || state == 0;
+    if (forced) {
+      ambientValid = false;
       forceUnknown();
+    }
+    sensorsEnded(w, false, forced);
+    if (failures >= setup.rs232Unknown) {
       // The classification of the error values: each is implausible.
       evaluate(unsafeNow(), false, QStringLiteral("a failed cycle's readings made Unknown"), nowMs);
     }
+    return forced;
   }
 
   // A cycle's end with every answer: the readings are the unit's `w`.
@@ -308,19 +500,33 @@ struct Model {
   // fail-safe reading counts such a cycle unsafe. In the REMOTE role
   // `masterStale` says the MASTER's data were stale: the clouds, rain,
   // light and wind are then Unknown at once.
-  void readingCycleEnded(const Weather& w, bool nonNumeric, qint64 nowMs, bool masterStale = false) {
+  //
+  // `wind` and `windPresent` say what the station took of the wind (see
+  // classify); by default the unit's, its anemometer reported. In the
+  // REMOTE role (`remote`) humidity and pressure come from the record.
+  void readingCycleEnded(const Weather& w, bool nonNumeric, qint64 nowMs, bool masterStale = false, bool remote = false,
+                         std::optional<double> wind = std::nullopt, bool windPresent = true) {
     clientSafe = clientSafeRefused = false;
     failures = 0;
-    classify(w);
+    classify(w, wind.value_or(w.wind), windPresent);
+    if (remote) {
+      recordTaken(w, masterStale);
+    } else {
+      sensorsEnded(w, true, true);
+      ambientValid = true;  // the sensor's body gives it, whatever the humidity sensor says
+    }
     if (masterStale) forceUnknown();
     firstReading = !readSinceProgramStart;
     readSinceProgramStart = true;
     const bool unsafe = nonNumeric || unsafeNow();
-    const bool good = !nonNumeric && !masterStale && level[Cloud] != 0 && level[Rain] != 0 && level[Day] != 0;
+    const bool good = !nonNumeric && !masterStale && level[Cloud] != 0 && level[Rain] != 0 && level[Day] != 0 &&
+                      !levelMissing();
     const QString notGood = nonNumeric                       ? QStringLiteral("answers with values that are no number")
                             : masterStale                   ? QStringLiteral("the MASTER's data stale")
                             : w.sky < Limits::impossibleSky ? QStringLiteral("an impossible sky")
-                                                            : QStringLiteral("readings Unknown by their count");
+                            : level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0
+                                ? QStringLiteral("readings Unknown by their count")
+                                : QStringLiteral("no level for a magnitude the unit reports and a ticked box judges");
     evaluate(unsafe, good, good ? QString() : notGood, nowMs);
     lastCycleGood = good;
     if (good) goodReadings = w;

@@ -33,9 +33,13 @@ class ScriptedPort : public platform::SerialPort {
   explicit ScriptedPort(sim::Scenario scenario = {}) : unit_(std::move(scenario)) {}
 
   sim::ProtocolUnit& unit() { return unit_; }
+  // From now on the port will not open (as a device that went away), or
+  // opens again.
+  void refuseOpening(bool refuse) { refuseOpening_ = refuse; }
 
   // ---- What the link sees ---------------------------------------------------------
   bool open(int, const QString&) override {
+    if (refuseOpening_) return false;
     open_ = true;
     inFlight_.clear();
     received_.clear();
@@ -117,6 +121,7 @@ class ScriptedPort : public platform::SerialPort {
 
   sim::ProtocolUnit unit_;
   bool open_ = false;
+  bool refuseOpening_ = false;
   QByteArray inFlight_;
   QString inFlightCommand_;
   QByteArray received_;
