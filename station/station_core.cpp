@@ -496,9 +496,13 @@ void StationCore::Record_Stop() {
   screen_.view().ShowRecording(false);
 }
 
-void StationCore::Record_DebugInfo(const QString& text) { outputs_->writeRecordDebugInfo(text, screen_.operatorPort().RegionalSeparators()); }
+void StationCore::Record_DebugInfo(const QString& text) {
+  outputs_->writeRecordDebugInfo(text, screen_.operatorPort().RegionalSeparators());
+}
 
-void StationCore::Record_ClientDecisionInfo(const QString& text) { outputs_->writeRecordNote(text, screen_.operatorPort().RegionalSeparators()); }
+void StationCore::Record_ClientDecisionInfo(const QString& text) {
+  outputs_->writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
+}
 
 // ---- The read cycle's hosts ----------------------------------------------------
 

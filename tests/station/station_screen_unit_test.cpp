@@ -15,6 +15,7 @@
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QLatin1String(" | ")).toStdString(); }
 
 using namespace vyk;
@@ -85,6 +86,8 @@ const ScreenCase kCases[] = {
        return QStringList{QStringLiteral("Cloudy/") + QString::number(level2), QStringLiteral("blank")};
      }},
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenKeeps : public ::testing::TestWithParam<ScreenCase> {};
 
