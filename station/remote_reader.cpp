@@ -11,6 +11,7 @@
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "station/station.h"
+#include "station/station_screen.h"
 
 namespace vyk {
 
@@ -22,8 +23,8 @@ qint32 unknownCountOf(const StationSettings& s) {
 
 }  // namespace
 
-RemoteReader::RemoteReader(Station& station, RemoteReaderHost& host, QObject* parent)
-    : QObject(parent), station_(station), host_(host) {
+RemoteReader::RemoteReader(Station& station, RemoteReaderHost& host, StationScreen& screen, QObject* parent)
+    : QObject(parent), station_(station), host_(host), screen_(screen) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &RemoteReader::tick);
 }
@@ -39,9 +40,9 @@ QString RemoteReader::netDataFilePath() {
 }
 
 void RemoteReader::ReadMasterNetData() {
-  host_.showStatus(QStringLiteral("Remote mode - Reading data"), kColourDarkBlue);
-  host_.blinkSensor(kColourGrey);
-  host_.blinkSensor(kColourBlue);
+  screen_.ShowStatus(QStringLiteral("Remote mode - Reading data"), kColourDarkBlue);
+  host_.BlinkLEDSensor(kColourGrey);
+  host_.BlinkLEDSensor(kColourBlue);
   station_.beginCycle();
   step_ = Step::Waiting;
   retries_ = 0;
@@ -75,7 +76,7 @@ void RemoteReader::tick() {
   }
   if (read.outcome != NetFileRead::Ok || !read.record) {
     // Logged when it changes, not at every period.
-    if (read.error != lastReadError_) host_.log(read.error);
+    if (read.error != lastReadError_) host_.Log(read.error);
     lastReadError_ = read.error;
     readFailed();
     return;
@@ -91,7 +92,7 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   station_.setMasterStamp(stamp);
   const bool fresh = CheckReadingAge();
   applyCommAlarm(fresh);
-  host_.showReloadButton();
+  screen_.view().ShowReloadButton();
   if (!fresh) {
     // Old data are not current data: a cycle without data.
     cycleWithoutData();
@@ -116,11 +117,11 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   station_.ComputeDewPoint(s);
   station_.UpdateHumidityCondition(s, view);
   station_.UpdatePressureCondition(s, view);
-  host_.renderMeasure(view);
+  screen_.RenderMeasure(view);
   // The MASTER's heater message is this station's for the outputs.
   station_.showHeaterStatus(record.LblHeating, record.LblHeatingColour);
-  host_.showRemoteRecord(record, taken);
-  host_.finishReadCycle();
+  screen_.view().ShowRemoteRecord(record, taken);
+  host_.FinishReadCycle();
   end(true);
 }
 
@@ -133,16 +134,16 @@ void RemoteReader::readFailed() {
     // good cycle, and a client's SAFE without a hold ends with it.
     station_.setMasterDataError(true);
     station_.remoteReadMissed();
-    host_.finishReadCycle();
+    host_.FinishReadCycle();
   } else {
     // The last good data are older than COMTimeout: this cycle has none, and
     // the latest reading is taken as a day old.
     station_.setMasterStamp({dayNumberOf(host_.now().addDays(-1)), 0});
     cycleWithoutData();
   }
-  host_.showStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
-  host_.showStatus2(QStringLiteral("r31"), kColourRed);
-  host_.repaintStatus();
+  screen_.ShowStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
+  screen_.ShowStatus2(QStringLiteral("r31"), kColourRed);
+  screen_.view().RepaintStatus();
   station_.setMasterDataError(true);
   end(false);
 }
@@ -158,14 +159,14 @@ void RemoteReader::cycleWithoutData() {
   if (failed.readingsUnknown) view.BarTemperature0 = QStringLiteral(" ");
   station_.UpdateHumidityCondition(s, view);
   station_.UpdatePressureCondition(s, view);
-  host_.renderMeasure(view);
-  host_.finishReadCycle();
+  screen_.RenderMeasure(view);
+  host_.FinishReadCycle();
 }
 
 void RemoteReader::end(bool current) {
   step_ = Step::Idle;
   station_.cycle.CycleBusy = false;
-  if (!current) host_.blinkSensor(kColourOrange);
+  if (!current) host_.BlinkLEDSensor(kColourOrange);
 }
 
 void RemoteReader::applyCommAlarm(bool fresh) {
@@ -177,8 +178,8 @@ void RemoteReader::applyCommAlarm(bool fresh) {
   in.CommAlarmSounding = host_.commAlarmSounding();
   in.LocalControl = host_.decisionHeldByClient();
   switch (commAlarmAction(in)) {
-    case CommAlarmAction::Start: host_.startCommAlarm(); break;
-    case CommAlarmAction::Stop: host_.stopCommAlarm(); break;
+    case CommAlarmAction::Start: host_.StartCommAlarm(); break;
+    case CommAlarmAction::Stop: host_.StopCommAlarm(); break;
     case CommAlarmAction::None: break;
   }
 }
@@ -188,16 +189,16 @@ bool RemoteReader::CheckReadingAge() {
   const ReadingAge age = checkReadingAge(stamp, nowDay(), host_.settingsModel().number(Setting::COMTimeout));
   station_.setMasterStamp(stamp);
   if (!age.fresh) {
-    host_.showStatus2(QStringLiteral("w42"), kColourRed);
-    host_.showStatus(readingAgeText(age.seconds), kColourRed);
+    screen_.ShowStatus2(QStringLiteral("w42"), kColourRed);
+    screen_.ShowStatus(readingAgeText(age.seconds), kColourRed);
     station_.setMasterDataError(true);
     // Once per spell, for whoever watches the program's log.
-    if (!oldDataReported_) host_.log(QStringLiteral("w42: MASTER data: ") + readingAgeText(age.seconds));
+    if (!oldDataReported_) host_.Log(QStringLiteral("w42: MASTER data: ") + readingAgeText(age.seconds));
     oldDataReported_ = true;
     return false;
   }
   station_.setMasterDataError(false);
-  if (oldDataReported_) host_.log(QStringLiteral("MASTER data current again"));
+  if (oldDataReported_) host_.Log(QStringLiteral("MASTER data current again"));
   oldDataReported_ = false;
   return true;
 }

@@ -19,8 +19,10 @@
 // cycle.
 //
 // Qt Core only. What the reader needs of its surroundings (the settings, the
-// clock, the cycle's finish, the status lines, the lamps and the alarm)
-// comes through RemoteReaderHost.
+// clock, the cycle's finish, the lamp and the alarm) comes through
+// RemoteReaderHost; what it shows (the status lines, the readings taken, the
+// record's heater line and relay state, the constants button) goes through
+// the core's StationScreen.
 
 #include <QDateTime>
 #include <QObject>
@@ -36,9 +38,13 @@ namespace vyk {
 
 class SettingsModel;
 class Station;
+class StationScreen;
 struct StationSettings;
 
-// What the reader asks of the program around it.
+// What the reader asks of the program around it besides the display: the
+// settings, the clock, the cycle's end, the lamp's blink, the communication
+// alarm and the log. What it reads is asked by plain accessors; what it has
+// done, by the system's procedure names.
 class RemoteReaderHost {
  public:
   virtual ~RemoteReaderHost() = default;
@@ -47,27 +53,18 @@ class RemoteReaderHost {
   virtual SettingsModel& settingsModel() = 0;
   // The wall clock that dates the data.
   virtual QDateTime now() = 0;
-  // Runs the end of the cycle (FinishReadCycle) for the readings taken.
-  virtual void finishReadCycle() = 0;
-  // The first and second status lines, and the repaint of the first.
-  virtual void showStatus(const QString& text, qint32 colour) = 0;
-  virtual void showStatus2(const QString& text, qint32 colour) = 0;
-  virtual void repaintStatus() {}
-  virtual void blinkSensor(qint32 colour) = 0;
-  // The communication alarm: whether it sounds, whether an automation client
-  // holds the decision, and starting or stopping it.
+  // Whether the communication alarm sounds, and whether an automation
+  // client holds the decision.
   virtual bool commAlarmSounding() = 0;
   virtual bool decisionHeldByClient() = 0;
-  virtual void startCommAlarm() = 0;
-  virtual void stopCommAlarm() = 0;
-  // What the window shows of a read: the readings taken from a record (or
-  // lost with it), the record's heater text and relay state, and the
-  // constants button. Each may do nothing.
-  virtual void renderMeasure(const MeasureView&) {}
-  virtual void showRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
-  virtual void showReloadButton() {}
+  // Runs the end of the cycle for the readings taken.
+  virtual void FinishReadCycle() = 0;
+  // The unit's lamp blinks in `colour`.
+  virtual void BlinkLEDSensor(qint32 colour) = 0;
+  virtual void StartCommAlarm() = 0;
+  virtual void StopCommAlarm() = 0;
   // A line for whoever watches the program's log.
-  virtual void log(const QString& text) = 0;
+  virtual void Log(const QString& text) = 0;
 };
 
 class RemoteReader : public QObject {
@@ -78,7 +75,8 @@ class RemoteReader : public QObject {
   static constexpr int kRetryWaitMs = 200;
   static constexpr int kOpenRetries = 15;
 
-  RemoteReader(Station& station, RemoteReaderHost& host, QObject* parent = nullptr);
+  // The host and the screen must outlive the reader.
+  RemoteReader(Station& station, RemoteReaderHost& host, StationScreen& screen, QObject* parent = nullptr);
   ~RemoteReader() override;
 
   // Begins one read of the MASTER's file: shows "Remote mode - Reading data"
@@ -124,6 +122,7 @@ class RemoteReader : public QObject {
 
   Station& station_;
   RemoteReaderHost& host_;
+  StationScreen& screen_;
   QTimer timer_;
   Step step_ = Step::Idle;
   int retries_ = 0;

@@ -28,12 +28,6 @@ bool isOneOf(Setting setting, const std::array<Setting, N>& options) {
   return std::ranges::find(options, setting) != options.end();
 }
 
-// What a core without a window shows and asks: nothing.
-StationView& headlessView() {
-  static StationView none;
-  return none;
-}
-
 }  // namespace
 
 StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent,
@@ -41,7 +35,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
     : QObject(parent), settings_(settings) {
   outputs_ = std::make_unique<StationOutputs>(station_, settings_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_);
-  cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this}, nullptr, port);
+  cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this, screen_}, nullptr, port);
   // The cycle's one clock reading is the outputs' clock.
   cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
   station_.setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
@@ -52,11 +46,11 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
   host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
   host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
-  host.status = [this](const QString& text, qint32 colour) { ShowStatus(text, colour); };
+  host.status = [this](const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); };
   host.writeReaderFiles = [this] { WriteReaderFilesNow(); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
-  remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this));
+  remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), screen_);
 
   // The installation state: the settings hand the stored one to the station
   // (at construction and at every load); the station's changes go back to
@@ -72,13 +66,12 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
 }
 
 StationCore::~StationCore() {
-  view_ = nullptr;
+  screen_.setView(nullptr);
+  screen_.setOperator(nullptr);
   remoteReader_.reset();
   alarms_.reset();
   cycle_.reset();
 }
-
-StationView& StationCore::view() const { return view_ ? *view_ : headlessView(); }
 
 SafetyTime StationCore::safetyNow() const {
   return {steadyClock_ ? steadyClock_() : NowMilliseconds(), outputs_->now()};
@@ -135,7 +128,7 @@ CycleSettings StationCore::cycleSettings() const {
   c.HeatOffValue = m.number(Setting::HeatOffValue);
   c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(Setting::CalcWindAvg)));
   // Whether the program starts the device at logon is the system's, not a stored setting.
-  c.CheckStartApp = view().CheckStartApp();
+  c.CheckStartApp = screen_.operatorPort().CheckStartApp();
   // Checked or greyed.
   c.CheckStartRecording = m.whole(Setting::CheckStartRecording) != 0;
   return c;
@@ -145,7 +138,7 @@ OutputRuntimeInputs StationCore::outputRuntimeInputs() const {
   OutputRuntimeInputs out;
   out.UnitTempStr = stationSettings().measure.UnitTempStr;
   out.UnitSpeedStr = speedUnit();
-  out.Separators = view().separators();
+  out.Separators = screen_.operatorPort().RegionalSeparators();
   out.COMPortText = portName();
   return out;
 }
@@ -170,7 +163,7 @@ void StationCore::settingChanged(int index) {
   const double seconds = std::clamp(std::nearbyint(asked), 10.0, 60.0);
   if (asked != seconds && settings_.setValue(Setting::RefreshPeriod, seconds)) return;
   cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
-  view().periodChanged();
+  screen_.view().ShowPeriodChanged();
 }
 
 void StationCore::saveFrequencyChanged() {
@@ -247,39 +240,16 @@ bool StationCore::ToggleCloudTempFactors() {
   return on;
 }
 
-// ---- Status lines ------------------------------------------------------------------
-
-void StationCore::ShowStatus(const QString& text, qint32 colour) {
-  station_.showStatus(text);
-  view().ShowStatus(text, colour);
-}
-
-void StationCore::ShowStatus2(const QString& text, qint32 colour) {
-  station_.showStatus2(text);
-  view().ShowStatus2(text, colour);
-}
-
 // ---- Conversions and conditions --------------------------------------------------
 
 void StationCore::runStep(void (Station::*step)(const StationSettings&, MeasureView&)) {
   MeasureView v;
   (station_.*step)(stationSettings(), v);
-  render(v);
+  screen_.RenderMeasure(v);
 }
 
-void StationCore::render(const MeasureView& v) {
-  const qint32 unknown = unknownLevelColour(settings_);
-  const std::pair<const std::optional<BarView>*, SafetyMagnitude> bars[] = {{&v.BarCloud, SafetyMagnitude::Cloud},
-                                                                            {&v.BarDay, SafetyMagnitude::Day},
-                                                                            {&v.BarRain, SafetyMagnitude::Rain},
-                                                                            {&v.BarWindSpeed, SafetyMagnitude::Wind}};
-  for (const auto& [bar, magnitude] : bars)
-    if (*bar) station_.showBar(magnitude, **bar, levelLook(settings_, magnitude).colours, unknown);
-  view().renderMeasure(v);
-}
-
-void StationCore::convertReadings() { render(station_.convertReadings(stationSettings())); }
-void StationCore::UpdateSupplyVoltage() { render(station_.UpdateSupplyVoltage(stationSettings())); }
+void StationCore::ConvertReadings() { screen_.RenderMeasure(station_.convertReadings(stationSettings())); }
+void StationCore::UpdateSupplyVoltage() { screen_.RenderMeasure(station_.UpdateSupplyVoltage(stationSettings())); }
 void StationCore::UpdateAmbientNtc() { runStep(&Station::UpdateAmbientNtc); }
 void StationCore::UpdateSkyTemp() { runStep(&Station::UpdateSkyTemp); }
 void StationCore::UpdateSensorTemp() { runStep(&Station::UpdateSensorTemp); }
@@ -355,8 +325,7 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
 void StationCore::ClearReadingsDisplay() {
   station_.resetErrorCounters();
   station_.setMasterDataError(false);
-  station_.blankBars();
-  view().ClearReadingsDisplay();
+  screen_.ClearReadingsDisplay();
 }
 
 // ---- The program's end ------------------------------------------------------------
@@ -424,8 +393,8 @@ bool StationCore::CheckStartFolders(QString& codes) {
   const SettingsModel& m = settings_;
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    ShowStatus(caption + folder, kColourGreen);
-    view().repaintStatus();
+    screen_.ShowStatus(caption + folder, kColourGreen);
+    screen_.view().RepaintStatus();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
     codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
@@ -443,7 +412,7 @@ bool StationCore::CheckStartFolders(QString& codes) {
 
 // ---- The cycle's steps ------------------------------------------------------------
 
-void StationCore::applyReplyEffect(const ReplyEffect& effect) {
+void StationCore::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::CorrectHumidityToAmbient: CorrectHumidityToAmbient(); break;
     case ReplyEffect::ComputeDewPoint: ComputeDewPoint(); break;
@@ -451,13 +420,8 @@ void StationCore::applyReplyEffect(const ReplyEffect& effect) {
     case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
     case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
     case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
-    default: view().showReplyEffect(effect); break;
+    default: screen_.view().ShowReplyEffect(effect); break;
   }
-}
-
-void StationCore::showHeatingMessage(const QString& text, qint32 colour) {
-  station_.showHeaterStatus(heatingLineText(text), colour);
-  view().ShowHeatingMessage(text, colour);
 }
 
 // ---- Safety and alarms ---------------------------------------------------------
@@ -466,7 +430,7 @@ void StationCore::EvaluateSafety() { alarms_->evaluate(); }
 
 void StationCore::ControlRainHeater() {
   const HeaterResult r = alarms_->controlRainHeater();
-  if (r.acted) showHeatingMessage(r.message, static_cast<qint32>(r.colour));
+  if (r.acted) screen_.ShowHeatingMessage(r.message, static_cast<qint32>(r.colour));
 }
 
 void StationCore::ResetSafetyForStart() { alarms_->resetForStart(); }
@@ -491,11 +455,11 @@ void StationCore::StopCommAlarm() { alarms_->stopCommAlarm(); }
 
 void StationCore::SetSafetyUnknown(SafetyMagnitude magnitude) { alarms_->setSafetyUnknown(magnitude); }
 
-void StationCore::updateGraph(GraphKind kind) {
+void StationCore::UpdateGraph(GraphKind kind) {
   // The core draws what is due and writes the image files; a window only
   // shows the pictures.
   graphs_->UpdateGraph(kind);
-  view().UpdateGraph(kind);
+  screen_.view().UpdateGraph(kind);
 }
 
 // ---- Outputs ------------------------------------------------------------------------
@@ -524,17 +488,21 @@ void StationCore::Record_Start(bool append) {
     outputs_->recordingOff();
     outputs_->closeRecordFile();
   }
-  view().showRecording(outputs_->recordingOn());
+  screen_.view().ShowRecording(outputs_->recordingOn());
 }
 
 void StationCore::Record_Stop() {
   outputs_->stopRecording();
-  view().showRecording(false);
+  screen_.view().ShowRecording(false);
 }
 
-void StationCore::Record_DebugInfo(const QString& text) { outputs_->writeRecordDebugInfo(text, view().separators()); }
+void StationCore::Record_DebugInfo(const QString& text) {
+  outputs_->writeRecordDebugInfo(text, screen_.operatorPort().RegionalSeparators());
+}
 
-void StationCore::Record_ClientDecisionInfo(const QString& text) { outputs_->writeRecordNote(text, view().separators()); }
+void StationCore::Record_ClientDecisionInfo(const QString& text) {
+  outputs_->writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
+}
 
 // ---- The read cycle's hosts ----------------------------------------------------
 
@@ -542,73 +510,38 @@ bool StationCore::RecordOptionOn() const { return outputs_->recordingOn(); }
 
 void StationCore::CycleEndedUndecided() { alarms_->cycleEndedUndecided(); }
 
-void StationCore::publishResult(qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
-void StationCore::endResult() { outputs_->endCycle(); }
+void StationCore::PublishResult(qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
+void StationCore::EndResult() { outputs_->endCycle(); }
 
 void StationCore::ReadMasterNetData() { remoteReader_->ReadMasterNetData(); }
-bool StationCore::cancelMasterRead() {
+bool StationCore::CancelMasterRead() {
   const bool pending = remoteReader_->pending();
   remoteReader_->cancel();
   return pending;
 }
-MasterAnswer StationCore::AskMasterInstallation(bool firstUse) { return view().AskMasterInstallation(firstUse); }
-void StationCore::SelectRole(bool master) {
+void StationCore::SetRole(bool master) {
   settings_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
   settings_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
-  view().SelectRole(master);
 }
-void StationCore::RunFirstRunDialog(platform::SerialPort& port) { view().RunFirstRunDialog(port); }
-QString StationCore::takeUpdateReport() {
+QString StationCore::TakeUpdateReport() {
   const QString report = settings_.text(Setting::LastUpdateMessage);
   settings_.setValue(Setting::LastUpdateMessage, QString());
   return report;
 }
-void StationCore::requestUnload() { view().Unload(); }
-
-void StationCore::ShowHeatingMessage(const QString& text, qint32 colour) { showHeatingMessage(text, colour); }
-void StationCore::ShowLEDSensor(qint32 colour0, qint32 colour1) { view().ShowLEDSensor(colour0, colour1); }
-void StationCore::ShowBufferLength(int length) { view().ShowBufferLength(length); }
-void StationCore::SOSTraza(const QString& text) { view().SOSTraza(text); }
-void StationCore::MessageBeep(int kind) { view().MessageBeep(kind); }
-void StationCore::ShowCounters(CycleCounterLabels which) { view().ShowCounters(which); }
-void StationCore::ShowCycleDuration(double seconds) { view().ShowCycleDuration(seconds); }
-void StationCore::ShowRunState(CycleRunDisplay state) { view().ShowRunState(state); }
-void StationCore::HideStopButton() { view().HideStopButton(); }
-void StationCore::UpdateMenus() { view().UpdateMenus(); }
-void StationCore::ShowInitState(CycleInitDisplay state) { view().ShowInitState(state); }
-void StationCore::ShowMessage(const QString& text, const QString& title) { view().ShowMessage(text, title); }
 
 // ---- What the REMOTE reader asks ------------------------------------------------------
 
 QDateTime StationCore::now() { return outputs_->now(); }
 
-void StationCore::finishReadCycle() { cycle_->FinishReadCycle(); }
-
-void StationCore::showStatus(const QString& text, qint32 colour) { ShowStatus(text, colour); }
-
-void StationCore::showStatus2(const QString& text, qint32 colour) { ShowStatus2(text, colour); }
-
-void StationCore::repaintStatus() { view().repaintStatus(); }
-
-void StationCore::blinkSensor(qint32 colour) { cycle_->link().BlinkLEDSensor(colour); }
-
 bool StationCore::commAlarmSounding() { return station_.carryOut.alarm.CommAlarmSounding; }
 
 bool StationCore::decisionHeldByClient() { return station_.safety.LocalControl; }
 
-void StationCore::startCommAlarm() { StartCommAlarm(); }
+void StationCore::FinishReadCycle() { cycle_->FinishReadCycle(); }
 
-void StationCore::stopCommAlarm() { StopCommAlarm(); }
+void StationCore::BlinkLEDSensor(qint32 colour) { cycle_->link().BlinkLEDSensor(colour); }
 
-void StationCore::renderMeasure(const MeasureView& v) { render(v); }
-
-void StationCore::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
-  view().showRemoteRecord(record, taken);
-}
-
-void StationCore::showReloadButton() { view().showReloadButton(); }
-
-void StationCore::log(const QString& text) {
+void StationCore::Log(const QString& text) {
   std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData());
 }
 

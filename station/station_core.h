@@ -4,8 +4,11 @@
 // timers, Start, Stop, the initialisation), safety and alarms, the outputs
 // and the REMOTE reader, and is the read cycle's host itself: the settings of
 // the link and the cycle, the conversions and condition updates, the
-// counters, the decision, the heater and the files. What a window shows or
-// asks goes through a StationView; with none the core runs headless.
+// counters, the decision, the heater and the files. What the core and its
+// modules show and ask of a window goes through its StationScreen, which
+// keeps what the station keeps of it (the status lines, the heater's line,
+// the reading bars) and hands the rest to the window's StationView and
+// StationOperator; with none the core runs headless.
 //
 // The settings model is the caller's and must outlive the core. Qt Core only.
 
@@ -29,8 +32,8 @@
 #include "station/station_cycle.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
-#include "station/station_view.h"
 
 namespace vyk {
 
@@ -40,8 +43,8 @@ class StationCore : public QObject,
                     private RemoteReaderHost,
                     private CycleSettingsSource,
                     private CycleEndSteps,
-                    private CycleRunSteps,
-                    private CycleDisplay {
+                    private CycleOutputs,
+                    private CycleRunSteps {
   Q_OBJECT
  public:
   // `player` plays the alarms; it must outlive the core. The device link
@@ -51,9 +54,11 @@ class StationCore : public QObject,
               platform::SerialPort* port = nullptr);
   ~StationCore() override;
 
-  // The window that renders the core and answers its questions; none: the
-  // core runs headless. The view must outlive the core or be taken back.
-  void setView(StationView* view) { view_ = view; }
+  // What the core shows and asks, kept where the station keeps it; the
+  // window that renders the core and answers its questions attaches its view
+  // and its operator here (none: the core runs headless). Every writer of
+  // the status lines, the window's own included, writes here.
+  StationScreen& screen() { return screen_; }
 
   // ---- The modules -------------------------------------------------------------
   Station& station() { return station_; }
@@ -91,15 +96,8 @@ class StationCore : public QObject,
   // Switches the sky correction on or off in the model; returns its new state.
   bool ToggleCloudTempFactors();
 
-  // ---- Status lines -------------------------------------------------------------
-  // A status line's new text and colour: the station keeps the text (what
-  // Vyk_SafeDelayMsg quotes), the view shows both. Every writer of the status
-  // lines, the window's own included, writes here.
-  void ShowStatus(const QString& text, qint32 colour) override;
-  void ShowStatus2(const QString& text, qint32 colour) override;
-
   // ---- Conversions and conditions (the view renders what each shows) --------
-  void convertReadings() override;
+  void ConvertReadings() override;
   void UpdateSupplyVoltage() override;
   void UpdateAmbientNtc();
   void UpdateSkyTemp();
@@ -130,7 +128,7 @@ class StationCore : public QObject,
   // ---- Safety and alarms ---------------------------------------------------------
   // The cycle's steps of the safety-and-alarms module; what the decision's
   // display shows, the module announces (SafetyAlarms::decisionShown), the
-  // heater's line goes to the view.
+  // heater's line goes to the screen.
   void EvaluateSafety() override;
   void CycleEndedUndecided() override;
   void ControlRainHeater() override;
@@ -144,7 +142,7 @@ class StationCore : public QObject,
   // it carries the readings, which have not changed, and no decision.
   void WriteReaderFilesNow();
   void StopSafetyAlarm() override;
-  void StartCommAlarm();
+  void StartCommAlarm() override;
   void StopCommAlarm() override;
   void SetSafetyUnknown(SafetyMagnitude magnitude) override;
 
@@ -178,7 +176,7 @@ class StationCore : public QObject,
   void addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks);
   // The readings display reset (the load, every Start): the error counters
   // start again from 0, the REMOTE's data error is cleared and the reading
-  // bars are blank; the view blanks what it shows of them.
+  // bars are blank (StationScreen::ClearReadingsDisplay).
   void ClearReadingsDisplay() override;
 
   // ---- The program's end ------------------------------------------------------------
@@ -216,63 +214,34 @@ class StationCore : public QObject,
   static bool FileExistsIn(const QString& folder, const QString& fileName);
 
  private:
-  // RemoteReaderHost
+  // RemoteReaderHost (its comm alarm commands are public above)
   QDateTime now() override;
-  void finishReadCycle() override;
-  void showStatus(const QString& text, qint32 colour) override;
-  void showStatus2(const QString& text, qint32 colour) override;
-  void repaintStatus() override;
-  void blinkSensor(qint32 colour) override;
   bool commAlarmSounding() override;
   bool decisionHeldByClient() override;
-  void startCommAlarm() override;
-  void stopCommAlarm() override;
-  void renderMeasure(const MeasureView& view) override;
-  void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
-  void showReloadButton() override;
-  void log(const QString& text) override;
+  void FinishReadCycle() override;
+  void BlinkLEDSensor(qint32 colour) override;
+  void Log(const QString& text) override;
 
   // The read cycle's hosts (the rest of each is public above).
-  // CycleSettingsSource
-  bool RecordOptionOn() const override;
   // CycleEndSteps
-  void updateGraph(GraphKind kind) override;
-  void publishResult(qint64 stampMs) override;
-  void endResult() override;
+  void UpdateGraph(GraphKind kind) override;
+  // CycleOutputs
+  bool RecordOptionOn() const override;
+  void PublishResult(qint64 stampMs) override;
+  void EndResult() override;
   // CycleRunSteps
   void ReadMasterNetData() override;
-  bool cancelMasterRead() override;
-  void applyReplyEffect(const ReplyEffect& effect) override;
-  MasterAnswer AskMasterInstallation(bool firstUse) override;
-  // The role the answer chose is the settings' (the station follows it); a
-  // window then shows its "Device" page for a MASTER.
-  void SelectRole(bool master) override;
-  void RunFirstRunDialog(platform::SerialPort& port) override;
-  QString takeUpdateReport() override;
-  void requestUnload() override;
-  // CycleDisplay
-  void ShowHeatingMessage(const QString& text, qint32 colour) override;
-  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
-  void ShowBufferLength(int length) override;
-  void SOSTraza(const QString& text) override;
-  void MessageBeep(int kind) override;
-  void ShowCounters(CycleCounterLabels which) override;
-  void ShowCycleDuration(double seconds) override;
-  void ShowRunState(CycleRunDisplay state) override;
-  void HideStopButton() override;
-  void UpdateMenus() override;
-  void ShowInitState(CycleInitDisplay state) override;
-  void ShowMessage(const QString& text, const QString& title) override;
+  bool CancelMasterRead() override;
+  void ApplyReplyEffect(const ReplyEffect& effect) override;
+  // The role the answer chose into the settings (the station follows it).
+  void SetRole(bool master) override;
+  QString TakeUpdateReport() override;
 
-  StationView& view() const;
   // The port list's entry the settings select, for a core without a window.
   QString portName() const;
   // The speed unit the model selects ("K", "M", "m" or "k").
   QString speedUnit() const;
   void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
-  // What a conversion or a condition update shows: the station keeps the
-  // reading bars, the view renders the whole.
-  void render(const MeasureView& view);
   // The reactions to a change of the settings, whoever changed them (a
   // control, an automation client, the REMOTE's reload of the MASTER's
   // constants); while the model is being loaded they only take note.
@@ -290,13 +259,12 @@ class StationCore : public QObject,
   void applyRole(bool master);
   // An Unknown threshold changed: its coupling (threshold_rules.h).
   void unknownThresholdChanged(UnknownRule rule);
-  void showHeatingMessage(const QString& text, qint32 colour);
   // The result the cycle published, or, outside a cycle's end, one taken now.
   OutputSnapshot cycleResult() const;
 
   SettingsModel& settings_;
-  StationView* view_ = nullptr;
   Station station_;
+  StationScreen screen_{station_, settings_};
   mutable std::unique_ptr<StationSettingsSource> settingsSource_;
   std::unique_ptr<StationOutputs> outputs_;
   std::unique_ptr<StationGraphs> graphs_;

@@ -33,8 +33,9 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       station_(station),
       source_(hosts.settings),
       end_(hosts.end),
+      outputs_(hosts.outputs),
       run_(hosts.run),
-      display_(hosts.display) {
+      screen_(hosts.screen) {
   for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
     t->setParent(this);
     t->setTimerType(Qt::PreciseTimer);
@@ -105,19 +106,19 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   return s;
 }
 
-bool StationCycle::RecordOptionOn() const { return source_.RecordOptionOn(); }
+bool StationCycle::RecordOptionOn() const { return outputs_.RecordOptionOn(); }
 
-void StationCycle::ShowStatus(const QString& text, qint32 colour) { display_.ShowStatus(text, colour); }
+void StationCycle::ShowStatus(const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); }
 
-void StationCycle::ShowLEDSensor(qint32 colour0, qint32 colour1) { display_.ShowLEDSensor(colour0, colour1); }
+void StationCycle::ShowLEDSensor(qint32 colour0, qint32 colour1) { screen_.view().ShowLEDSensor(colour0, colour1); }
 
-void StationCycle::ShowBufferLength(int length) { display_.ShowBufferLength(length); }
+void StationCycle::ShowBufferLength(int length) { screen_.view().ShowBufferLength(length); }
 
-void StationCycle::SOSTraza(const QString& text) { display_.SOSTraza(text); }
+void StationCycle::SOSTraza(const QString& text) { screen_.view().SOSTraza(text); }
 
-void StationCycle::Record_DebugInfo(const QString& text) { display_.Record_DebugInfo(text); }
+void StationCycle::Record_DebugInfo(const QString& text) { outputs_.Record_DebugInfo(text); }
 
-void StationCycle::MessageBeep(int kind) { display_.MessageBeep(kind); }
+void StationCycle::MessageBeep(int kind) { screen_.view().MessageBeep(kind); }
 
 void StationCycle::SetLinkConditionsUnknown() {
   // A failed opening within the read cycle leaves the levels of the decision
@@ -164,9 +165,9 @@ void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
         station_.cycle.windAsked = true;
         link_->QueueCommand(DeviceCommand::Wind);
       }
-      run_.applyReplyEffect(effect);
+      run_.ApplyReplyEffect(effect);
       break;
-    default: run_.applyReplyEffect(effect); break;
+    default: run_.ApplyReplyEffect(effect); break;
   }
 }
 
@@ -187,13 +188,13 @@ void StationCycle::TimerGraph_Timer() {
   if (!station_.run.IsRunning) {
     if (link.OpenPort()) {
       station_.run.IsRunning = true;
-      display_.UpdateMenus();
+      screen_.view().UpdateMenus();
     } else if (master) {
       // The device is started but its port cannot be opened: it runs with a
       // failed link, each period counts a failure and tries again.
       station_.run.IsRunning = true;
       cycle.cycleOpenFailed = true;
-      display_.UpdateMenus();
+      screen_.view().UpdateMenus();
     }
   } else if (master && !link.port().isOpen() && !station_.unit.PortFault && !cycle.CycleBusy) {
     // Closed by Start after the identification, or gone since the last
@@ -211,7 +212,7 @@ void StationCycle::TimerGraph_Timer() {
   reconnectProbe_ = false;
   QString status;
   const bool missing = run_.CheckScriptFiles(status);
-  display_.ShowStatus2(missing ? status : QString(), kColourRed);
+  screen_.ShowStatus2(missing ? status : QString(), kColourRed);
   cycle.CycleBusy = true;
   station_.advanceGraphPoint();
   if (!master) {
@@ -289,7 +290,7 @@ void StationCycle::FinishReadCycle() {
   }
   if (steps.conversions) {
     notifyFinishStep("conversions");
-    end_.convertReadings();
+    end_.ConvertReadings();
   }
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");
@@ -303,34 +304,34 @@ void StationCycle::FinishReadCycle() {
   }
   if (steps.graphs) {
     notifyFinishStep("graphs");
-    for (const GraphKind kind : kGraphKinds) end_.updateGraph(kind);
+    for (const GraphKind kind : kGraphKinds) end_.UpdateGraph(kind);
   }
   if (steps.counters) {
     notifyFinishStep("counters");
     station_.countReading();
-    display_.ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
+    screen_.view().ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
     station_.readings.Value_Cycle = (steadyNow() - station_.cycle.CycleStartMs) / 1000.0;
-    display_.ShowCycleDuration(station_.readings.Value_Cycle);
+    screen_.view().ShowCycleDuration(station_.readings.Value_Cycle);
   }
-  if (steps.errorCountLabel) display_.ShowCounters(CycleCounterLabels{.rs232Errors = true});
+  if (steps.errorCountLabel) screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
   // One result, at the cycle's one clock reading, for every file it writes.
   const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
-  if (writes) end_.publishResult(finishStampMs_);
+  if (writes) outputs_.PublishResult(finishStampMs_);
   if (steps.WriteRecordLine) {
     notifyFinishStep("WriteRecordLine");
-    end_.WriteRecordLine();
+    outputs_.WriteRecordLine();
   }
   if (steps.WriteNetDataFile) {
     notifyFinishStep("WriteNetDataFile");
-    end_.WriteNetDataFile();
+    outputs_.WriteNetDataFile();
   }
   if (steps.WriteOutputFiles) {
     notifyFinishStep("WriteOutputFiles");
-    end_.WriteOutputFiles();
+    outputs_.WriteOutputFiles();
   }
-  if (writes) end_.endResult();
+  if (writes) outputs_.EndResult();
   station_.cycle.ReadCyclePending = false;
   link_->BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
   emit cycleFinished(finishStampMs_);
@@ -358,7 +359,7 @@ void StationCycle::TimerRS232Timeout_Timer() {
 void StationCycle::failCycle(bool reopenPort) {
   DeviceLink& link = *link_;
   station_.linkFailed();
-  display_.ShowCounters(CycleCounterLabels{.rs232Errors = true});
+  screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
   link.ResetCommandQueue();
   TimerRS232Timeout.stop();
   link.BlinkLEDSensor(kColourGrey);
@@ -401,10 +402,10 @@ void StationCycle::startDevice() {
   run_.ResetSafetyForStart();
   u.Value_Wind = 0;
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
-  display_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  screen_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
   run_.ClearReadingsDisplay();
-  display_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
+  screen_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
   cycle.RainUnknownCount = 0;
@@ -419,15 +420,15 @@ void StationCycle::startDevice() {
   station_.run.Stopped = false;
 
   // The single-line data file of the last run goes.
-  run_.DeleteSldDataFile();
+  outputs_.DeleteSldDataFile();
 
   QString codes;
   bool problem = run_.CheckStartFolders(codes);
   if (run_.CheckScriptFiles(codes)) problem = true;
-  if (problem) display_.ShowStatus2(codes, kColourRed);
+  if (problem) screen_.ShowStatus2(codes, kColourRed);
 
   runStarted_ = true;
-  display_.ShowRunState(CycleRunDisplay::Running);
+  screen_.view().ShowRunState(CycleRunDisplay::Running);
   link.BlinkLEDSensor(kColourGrey);
   TimerCommOn_Timer();
   TimerCommOn.start(cycle.CyclePeriodMs);
@@ -448,7 +449,7 @@ void StationCycle::ButtStop_Click() {
   stopping_ = true;
   cycleLinkSettings_.reset();
   ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
-  display_.ShowRunState(CycleRunDisplay::Stopping);
+  screen_.view().ShowRunState(CycleRunDisplay::Stopping);
   const CycleSettings s = settings();
   if (s.MasterRole) {
     // While a command waits for its answer the heater command goes next and
@@ -492,12 +493,12 @@ void StationCycle::TimerStop_Timer() {
     station_.cycle.CycleBusy = false;
   }
   // A read of the MASTER's file still waiting ends unread.
-  if (run_.cancelMasterRead()) station_.cycle.CycleBusy = false;
+  if (run_.CancelMasterRead()) station_.cycle.CycleBusy = false;
   runStarted_ = false;
-  display_.ShowRunState(CycleRunDisplay::Stopped);
+  screen_.view().ShowRunState(CycleRunDisplay::Stopped);
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
-  display_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
-  display_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
+  screen_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
+  screen_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   stopping_ = false;
   runDeferred();
 }
@@ -508,14 +509,14 @@ void StationCycle::Start_Device() {
   // A start that waits for a stop or the initialisation hides the button
   // when it runs.
   if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
-  display_.HideStopButton();
+  screen_.view().HideStopButton();
 }
 
 void StationCycle::Stop_Device() {
   // A Start whose first period has not opened the port yet is stopped too.
   if (!station_.run.IsRunning && !runStarted_) return;
   ButtStop_Click();
-  display_.HideStopButton();
+  screen_.view().HideStopButton();
 }
 
 void StationCycle::runDeferred() {
@@ -525,14 +526,14 @@ void StationCycle::runDeferred() {
     case DeferredRun::Start:
     case DeferredRun::StartDevice:
       if (!TimerCommOn.isActive()) ButtSTART_Click();
-      if (what == DeferredRun::StartDevice) display_.HideStopButton();
+      if (what == DeferredRun::StartDevice) screen_.view().HideStopButton();
       break;
     case DeferredRun::Stop:
       if (station_.run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
       break;
     case DeferredRun::None: break;
   }
-  if (station_.run.COMNoUsers != 0) display_.HideStopButton();
+  if (station_.run.COMNoUsers != 0) screen_.view().HideStopButton();
 }
 
 // ---- The initialisation ------------------------------------------------------
@@ -545,7 +546,7 @@ void StationCycle::unload(const QString& why) {
                                             "next start)")
                            : why;
   std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(said));
-  run_.requestUnload();
+  screen_.operatorPort().Unload();
 }
 
 void StationCycle::TimerInitialization_Timer() {
@@ -583,10 +584,10 @@ void StationCycle::runInitialization() {
     std::fputs(qPrintable(firstRunQuestionsNotice(state == 0, qEnvironmentVariable("DISPLAY"),
                                                   qEnvironmentVariable("XAUTHORITY"), QCoreApplication::applicationDirPath())),
                stderr);
-    const MasterAnswer answer = run_.AskMasterInstallation(state == 0);
+    const MasterAnswer answer = screen_.operatorPort().AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
       station_.setDeviceInitialized(1);
-      run_.SelectRole(false);
+      selectRole(false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
     } else {
@@ -597,24 +598,29 @@ void StationCycle::runInitialization() {
     }
   }
   // The update report is shown once: taking it empties it.
-  const QString updateReport = run_.takeUpdateReport();
-  if (!updateReport.trimmed().isEmpty()) display_.ShowMessage(updateReport, QStringLiteral("Last Update Status"));
+  const QString updateReport = run_.TakeUpdateReport();
+  if (!updateReport.trimmed().isEmpty()) screen_.operatorPort().ShowMessage(updateReport, QStringLiteral("Last Update Status"));
   const CycleSettings s = settings();
   if (s.CheckStartApp || s.CheckStartRecording) {
     // Started here: a Start asked for meanwhile is done with it.
     const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
     if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
     startDevice();
-    if (byStartDevice) display_.HideStopButton();
+    if (byStartDevice) screen_.view().HideStopButton();
   }
-  if (settings().CheckStartRecording) run_.Record_Start(true);
+  if (settings().CheckStartRecording) outputs_.Record_Start(true);
+}
+
+void StationCycle::selectRole(bool master) {
+  run_.SetRole(master);
+  screen_.operatorPort().SelectRole(master);
 }
 
 bool StationCycle::initializeMaster() {
   DeviceLink& link = *link_;
   FormRun& run = station_.run;
-  run_.SelectRole(true);
-  run_.RunFirstRunDialog(link.port());
+  selectRole(true);
+  screen_.operatorPort().RunFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
     unload(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
@@ -624,15 +630,15 @@ bool StationCycle::initializeMaster() {
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
     station_.setDeviceInitialized(0);
-    display_.ShowInitState(CycleInitDisplay::Done);
-    display_.ShowMessage(notCommunicating(check), QString());
+    screen_.view().ShowInitState(CycleInitDisplay::Done);
+    screen_.operatorPort().ShowMessage(notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
     unload(QStringLiteral("Device is not communicating. %1 The program ends (it asks again at its next start).").arg(check));
     return false;
   };
-  display_.ShowInitState(CycleInitDisplay::Locked);
+  screen_.view().ShowInitState(CycleInitDisplay::Locked);
   if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
-  display_.ShowInitState(CycleInitDisplay::Checking);
+  screen_.view().ShowInitState(CycleInitDisplay::Checking);
   if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
   if (station_.unit.FirmwareMajor < 3) {
     link.ClosePort();
@@ -641,7 +647,7 @@ bool StationCycle::initializeMaster() {
     run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }
-  display_.ShowInitState(CycleInitDisplay::Done);
+  screen_.view().ShowInitState(CycleInitDisplay::Done);
   return true;
 }
 

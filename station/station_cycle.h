@@ -6,10 +6,12 @@
 // initialisation with their guards against re-entry.
 //
 // The steps that other modules own (conversions, decision, heater, graphs,
-// record and data files, the REMOTE read) and everything a window shows of
-// the cycle are reached through the cycle's hosts, one interface per concern
-// (the settings, the cycle's end, Start/Stop and the initialisation, the
-// display), which the station core (station/station_core.h) implements.
+// the REMOTE read) are reached through the cycle's hosts, one interface per
+// concern (the settings, the cycle's end, the outputs, Start/Stop and the
+// initialisation), which the station core (station/station_core.h)
+// implements; what the cycle shows and asks of a window goes through the
+// StationScreen it is given (the core's, station/station_screen.h) to the
+// one display interface (StationView) and the operator (StationOperator).
 //
 // Qt Core only; one thread (the timers, the serial receive event and the
 // user's commands arrive one at a time).
@@ -24,6 +26,7 @@
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
+#include "station/station_screen.h"
 
 namespace vyk {
 
@@ -41,63 +44,51 @@ struct CycleSettings {
   bool CheckStartRecording = false;  // start the device and recording after it
 };
 
-// Which counters the window shows afresh.
-struct CycleCounterLabels {
-  bool readings = false;     // LblPECReading
-  bool pecTotal = false;     // LblPECTot4
-  bool rs232Errors = false;  // LblRS232Errors
-};
-
-// What the run frame shows of Start and Stop.
-enum class CycleRunDisplay {
-  Running,   // settings locked, Start hidden, Stop and the run frames shown
-  Stopping,  // Stop disabled
-  Stopped,   // the program's tray icon, Start shown, run frames hidden, settings unlocked, menus
-};
-
-// What the initialisation shows while it checks the unit.
-enum class CycleInitDisplay {
-  Locked,    // Start, the settings tabs and the record options disabled
-  Checking,  // the port-check notice shown
-  Done,      // all enabled again, the notice hidden
-};
-
-// The answer to "Is this the MASTER installation ?".
-enum class MasterAnswer { Yes, No, Cancel };
-
 // What the cycle reads of the settings, asked afresh at each use.
 class CycleSettingsSource {
  public:
   virtual ~CycleSettingsSource() = default;
   virtual LinkSettings linkSettings() const = 0;
-  // Option RecOption(0): the data is being recorded.
-  virtual bool RecordOptionOn() const = 0;
   virtual CycleSettings cycleSettings() const = 0;
   virtual const StationSettings& stationSettings() const = 0;
 };
 
-// The end of a cycle (FinishReadCycle): the steps of the other modules, in
-// the order the cycle calls them; which of them run, the cycle decides from
-// how it went.
+// The end of a cycle (FinishReadCycle): the steps of the station's other
+// modules, in the order the cycle calls them; which of them run, the cycle
+// decides from how it went. The files follow them (CycleOutputs).
 class CycleEndSteps {
  public:
   virtual ~CycleEndSteps() = default;
   virtual void UpdateSupplyVoltage() = 0;
-  virtual void convertReadings() = 0;
+  virtual void ConvertReadings() = 0;
   virtual void EvaluateSafety() = 0;
   // The cycle ends without a decision (a failed cycle below the count).
   virtual void CycleEndedUndecided() = 0;
   virtual void ControlRainHeater() = 0;
   // One graph takes its point; the cycle goes through them in the order of
   // GraphKind.
-  virtual void updateGraph(GraphKind kind) = 0;
+  virtual void UpdateGraph(GraphKind kind) = 0;
+};
+
+// The outputs as the cycle uses them: the record file (its option, its
+// debug lines, its start) and the files of every cycle's end, in the order
+// the cycle writes them.
+class CycleOutputs {
+ public:
+  virtual ~CycleOutputs() = default;
+  // Option RecOption(0): the data is being recorded.
+  virtual bool RecordOptionOn() const = 0;
+  virtual void Record_DebugInfo(const QString& text) = 0;
+  virtual void Record_Start(bool append) = 0;
+  // The single-line data file and the other files of the last run go.
+  virtual void DeleteSldDataFile() = 0;
   // Before the cycle's first file is written: the outputs take the cycle's
   // one result at the cycle's clock reading; after the last, they let it go.
-  virtual void publishResult(qint64 stampMs) = 0;
+  virtual void PublishResult(qint64 stampMs) = 0;
   virtual void WriteRecordLine() = 0;
   virtual void WriteNetDataFile() = 0;
   virtual void WriteOutputFiles() = 0;
-  virtual void endResult() = 0;
+  virtual void EndResult() = 0;
 };
 
 // Start, Stop, the initialisation, the REMOTE read and what the unit's
@@ -110,7 +101,7 @@ class CycleRunSteps {
   // CycleBusy cleared) when its waits are over.
   virtual void ReadMasterNetData() = 0;
   // A REMOTE read still under way ends unread (the stop); true when one was.
-  virtual bool cancelMasterRead() = 0;
+  virtual bool CancelMasterRead() = 0;
   // Appends "f51 " / "f52 " for a missing script file; true when one is.
   virtual bool CheckScriptFiles(QString& status) const = 0;
 
@@ -119,62 +110,36 @@ class CycleRunSteps {
   virtual void PublishStopped() = 0;
   virtual void StopCommAlarm() = 0;
   virtual void StopSafetyAlarm() = 0;
-  // The single-line data file and the other files of the last run go.
-  virtual void DeleteSldDataFile() = 0;
+  // The readings display reset: the error counters, the REMOTE's data error
+  // and what is shown of the readings.
   virtual void ClearReadingsDisplay() = 0;
   // The image and record folders checked (made when missing): appends their
   // codes; true when one was missing.
   virtual bool CheckStartFolders(QString& codes) = 0;
-  virtual void Record_Start(bool append) = 0;
 
   // ---- What the link and the replies ask
   virtual void SetSafetyUnknown(SafetyMagnitude magnitude) = 0;
   // Labels, wind controls, relay state and the humidity and pressure steps
   // of a reply (not the lamp, the trace or DeviceInitialized).
-  virtual void applyReplyEffect(const ReplyEffect& effect) = 0;
+  virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
 
-  // ---- The initialisation's questions (modal: other events run)
-  // "Is this the MASTER installation ?" (Cancel offered on first use only).
-  virtual MasterAnswer AskMasterInstallation(bool firstUse) = 0;
-  // Selects the role as a user does (the role switch runs).
-  virtual void SelectRole(bool master) = 0;
-  // The first-run dialog on the unit's port.
-  virtual void RunFirstRunDialog(platform::SerialPort& port) = 0;
+  // ---- The initialisation (its questions are the operator's)
+  // The role into the settings, as a user's choice writes it (the role
+  // switch runs).
+  virtual void SetRole(bool master) = 0;
   // The stored update report, emptied as it is taken (it is shown once).
-  virtual QString takeUpdateReport() = 0;
-  // The program unloads (the window closes).
-  virtual void requestUnload() = 0;
-};
-
-// What the cycle asks a view to show.
-class CycleDisplay {
- public:
-  virtual ~CycleDisplay() = default;
-  virtual void ShowStatus(const QString& text, qint32 colour) = 0;
-  virtual void ShowStatus2(const QString& text, qint32 colour) = 0;
-  virtual void ShowHeatingMessage(const QString& text, qint32 colour) = 0;
-  virtual void ShowLEDSensor(qint32 colour0, qint32 colour1) = 0;
-  virtual void ShowBufferLength(int length) = 0;
-  virtual void SOSTraza(const QString& text) = 0;
-  virtual void Record_DebugInfo(const QString& text) = 0;
-  virtual void MessageBeep(int kind) = 0;
-  virtual void ShowCounters(CycleCounterLabels which) = 0;
-  // Value_Cycle in seconds (LblReadCycle).
-  virtual void ShowCycleDuration(double seconds) = 0;
-  virtual void ShowRunState(CycleRunDisplay state) = 0;
-  virtual void HideStopButton() = 0;
-  virtual void UpdateMenus() = 0;
-  virtual void ShowInitState(CycleInitDisplay state) = 0;
-  // The program's message box with an OK button.
-  virtual void ShowMessage(const QString& text, const QString& title) = 0;
+  virtual QString TakeUpdateReport() = 0;
 };
 
 // The cycle's hosts, one per concern; each must outlive the cycle.
 struct CycleHosts {
   CycleSettingsSource& settings;
   CycleEndSteps& end;
+  CycleOutputs& outputs;
   CycleRunSteps& run;
-  CycleDisplay& display;
+  // What the cycle shows (the status and heater lines kept in the station)
+  // and asks (the initialisation's questions, the message box, the close).
+  StationScreen& screen;
 };
 
 class StationCycle : public QObject, private DeviceLinkHost {
@@ -285,6 +250,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void startDevice();
   void runDeferred();
   void runInitialization();
+  // Selects the role as a user does: the settings take it (the role switch
+  // runs), then the operator is told.
+  void selectRole(bool master);
   bool initializeMaster();
   // Ends the program, saying why on standard error (the window's boxes may
   // stand on a display nobody sees).
@@ -293,8 +261,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   Station& station_;
   const CycleSettingsSource& source_;
   CycleEndSteps& end_;
+  CycleOutputs& outputs_;
   CycleRunSteps& run_;
-  CycleDisplay& display_;
+  StationScreen& screen_;
   std::unique_ptr<DeviceLink> link_;
   std::function<void(const QString&)> finishStepObserver_;
   std::function<qint64()> wallClock_;

@@ -1,8 +1,9 @@
 #pragma once
 // What the read cycle's conversions and condition updates read of the
 // settings, and what they give a view to show. The station computes; the
-// station core hands these views to its StationView, which writes them to
-// its controls (headless, nothing does).
+// station core's screen keeps the reading bars of these views and hands them
+// to its StationView, which writes them to its controls (headless, nothing
+// does).
 
 #include <QChar>
 #include <QString>

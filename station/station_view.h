@@ -1,62 +1,77 @@
 #pragma once
-// What the station core shows and asks of a window. Every function has a
-// default that does nothing (or answers as a program without a window
-// would), so a StationCore without a view runs headless. The core runs every
-// step of the cycle itself; a view only renders what it is given.
+// What the station shows on a window: every display call of the read cycle,
+// the REMOTE reader, the safety-and-alarms module and the station core, in
+// one interface. Every function has a default that does nothing, so a core
+// without a window runs headless. The core runs every step of the cycle
+// itself; a view only renders what it is given.
+//
+// The station keeps some of what it shows (the status lines, the heater's
+// line, the reading bars): those calls reach a view through the core's
+// StationScreen (station/station_screen.h), which keeps them first. What the
+// station asks of whoever runs it is the StationOperator's
+// (station/station_operator.h).
 
-#include <QLocale>
 #include <QString>
 
-#include "measure/device_link.h"
-#include "measure/safety_decision.h"
+#include "measure/reply_decode.h"
 #include "outputs/graph_scale.h"
 #include "outputs/net_data_file.h"
 #include "outputs/net_data_file_remote.h"
-#include "outputs/output_snapshot.h"
-#include "station/station_cycle.h"
 #include "station/station_measure.h"
 
 namespace vyk {
 
-namespace platform {
-class SerialPort;
-}
+// Which counters the window shows afresh.
+struct CycleCounterLabels {
+  bool readings = false;     // LblPECReading
+  bool pecTotal = false;     // LblPECTot4
+  bool rs232Errors = false;  // LblRS232Errors
+};
+
+// What the run frame shows of Start and Stop.
+enum class CycleRunDisplay {
+  Running,   // settings locked, Start hidden, Stop and the run frames shown
+  Stopping,  // Stop disabled
+  Stopped,   // the program's tray icon, Start shown, run frames hidden, settings unlocked, menus
+};
+
+// What the initialisation shows while it checks the unit.
+enum class CycleInitDisplay {
+  Locked,    // Start, the settings tabs and the record options disabled
+  Checking,  // the port-check notice shown
+  Done,      // all enabled again, the notice hidden
+};
 
 class StationView {
  public:
   virtual ~StationView() = default;
 
-  // ---- What the cycle asks of the system ----------------------------------------
-  // The program starts at logon, so the initialisation starts the device
-  // (the system's entry, which the window's box shows; no stored setting).
-  virtual bool CheckStartApp() const { return false; }
-  // The user's regional separators the record file's lines are written with:
-  // the window's locale, or the system's without a window.
-  virtual LocaleSeparators separators() const { return separatorsOf(QLocale()); }
-
   // ---- Readings, lamps, counters ------------------------------------------------
-  // What a conversion or a condition update shows.
-  virtual void renderMeasure(const MeasureView& /*view*/) {}
+  // What a conversion, a condition update or a REMOTE read shows.
+  virtual void RenderMeasure(const MeasureView& /*view*/) {}
   // A reply's labels, wind controls and relay state.
-  virtual void showReplyEffect(const ReplyEffect& /*effect*/) {}
+  virtual void ShowReplyEffect(const ReplyEffect& /*effect*/) {}
   virtual void ShowLEDSensor(qint32 /*colour0*/, qint32 /*colour1*/) {}
   virtual void ShowBufferLength(int /*length*/) {}
   virtual void ShowCounters(CycleCounterLabels /*which*/) {}
-  // Value_Cycle in seconds.
+  // Value_Cycle in seconds (LblReadCycle).
   virtual void ShowCycleDuration(double /*seconds*/) {}
   virtual void SOSTraza(const QString& /*text*/) {}
   virtual void MessageBeep(int /*kind*/) {}
   // The reading period changed (the graphs' time span follows it).
-  virtual void periodChanged() {}
+  virtual void ShowPeriodChanged() {}
   // A graph's update has run (the core has drawn what was due): the window
   // shows the graph's picture again.
   virtual void UpdateGraph(GraphKind /*kind*/) {}
+  // The readings display reset: every reading bar, raw reading and counter
+  // blank.
+  virtual void ClearReadingsDisplay() {}
 
   // ---- Status lines ------------------------------------------------------------------
   virtual void ShowStatus(const QString& /*text*/, qint32 /*colour*/) {}
   virtual void ShowStatus2(const QString& /*text*/, qint32 /*colour*/) {}
-  virtual void repaintStatus() {}
-  // The heater's line; the core has already kept the text in the station.
+  virtual void RepaintStatus() {}
+  // The heater's line.
   virtual void ShowHeatingMessage(const QString& /*text*/, qint32 /*colour*/) {}
 
   // ---- Start, Stop and the initialisation ----------------------------------------
@@ -64,24 +79,18 @@ class StationView {
   virtual void ShowInitState(CycleInitDisplay /*state*/) {}
   virtual void HideStopButton() {}
   virtual void UpdateMenus() {}
-  virtual void ClearReadingsDisplay() {}
-  // "Is this the MASTER installation ?"; without a window nobody answers.
-  virtual MasterAnswer AskMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
-  // The role the answer chose, already in the settings: a window shows it
-  // (and its "Device" page for a MASTER).
-  virtual void SelectRole(bool /*master*/) {}
-  virtual void RunFirstRunDialog(platform::SerialPort& /*port*/) {}
-  virtual void ShowMessage(const QString& /*text*/, const QString& /*title*/) {}
-  virtual void Unload() {}
 
   // ---- REMOTE ---------------------------------------------------------------------------
-  virtual void showRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
-  virtual void showReloadButton() {}
+  // What a good read of the MASTER's file shows besides the readings: the
+  // record's heater text and relay state, the wind controls.
+  virtual void ShowRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
+  // The button that takes the MASTER's constants.
+  virtual void ShowReloadButton() {}
 
   // ---- Outputs ---------------------------------------------------------------------------
   // The record controls after recording was switched on (true) or off by the
   // program.
-  virtual void showRecording(bool /*on*/) {}
+  virtual void ShowRecording(bool /*on*/) {}
 };
 
 }  // namespace vyk

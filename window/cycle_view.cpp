@@ -63,18 +63,22 @@ CycleView::CycleView(Panels panels, StationCore& core, SettingsModel& settings, 
 void CycleView::connectControls() {
   StationCore& core = core_;
   connectHandlers();
-  core.setView(this);
-  // Every writer of the status lines writes through the core, which keeps
-  // the texts (the automation members quote them) and has them shown here.
-  p_.statusLines.setWriter([&core](int line, const QString& text, qint32 colour) {
-    if (line == 1) core.ShowStatus(text, colour);
-    else core.ShowStatus2(text, colour);
+  StationScreen& screen = core.screen();
+  screen.setView(this);
+  screen.setOperator(this);
+  // Every writer of the status lines writes through the core's screen, which
+  // keeps the texts (the automation members quote them) and has them shown
+  // here.
+  p_.statusLines.setWriter([&screen](int line, const QString& text, qint32 colour) {
+    if (line == 1) screen.ShowStatus(text, colour);
+    else screen.ShowStatus2(text, colour);
   });
 }
 
 CycleView::~CycleView() {
   p_.statusLines.setWriter({});
-  core_.setView(nullptr);
+  core_.screen().setView(nullptr);
+  core_.screen().setOperator(nullptr);
 }
 
 void CycleView::connectHandlers() {
@@ -125,7 +129,7 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
 
 bool CycleView::CheckStartApp() const { return host_.settingsPanel.setupDevice().CheckStartApp->isChecked(); }
 
-LocaleSeparators CycleView::separators() const { return separatorsOf(host_.window.locale()); }
+LocaleSeparators CycleView::RegionalSeparators() const { return separatorsOf(host_.window.locale()); }
 
 void CycleView::renderRawReadings(const MeasureView& v) {
   DevicePanel& d = p_.devicePage;
@@ -176,7 +180,7 @@ void CycleView::renderReadingBars(const MeasureView& v) {
   }
 }
 
-void CycleView::renderMeasure(const MeasureView& v) {
+void CycleView::RenderMeasure(const MeasureView& v) {
   renderRawReadings(v);
   renderReadingBars(v);
 }
@@ -210,7 +214,7 @@ QLabel* CycleView::replyLabel(ReplyLabel label) const {
   return nullptr;
 }
 
-void CycleView::showReplyEffect(const ReplyEffect& effect) {
+void CycleView::ShowReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::SetLabel:
       // Qt draws a changed label with the rest of the window; an unchanged
@@ -286,13 +290,13 @@ void CycleView::SOSTraza(const QString&) {}
 
 void CycleView::MessageBeep(int) { QApplication::beep(); }
 
-void CycleView::periodChanged() { host_.graphs.UpdateGraphSpan(); }
+void CycleView::ShowPeriodChanged() { host_.graphs.UpdateGraphSpan(); }
 
 void CycleView::ShowStatus(const QString& text, qint32 colour) { p_.statusLines.paintStatus(text, colour); }
 
 void CycleView::ShowStatus2(const QString& text, qint32 colour) { p_.statusLines.paintStatus2(text, colour); }
 
-void CycleView::repaintStatus() {
+void CycleView::RepaintStatus() {
   if (p_.statusLines.StatusBar) p_.statusLines.StatusBar->repaint();
 }
 
@@ -373,17 +377,17 @@ void CycleView::Unload() { host_.window.close(); }
 
 // ---- REMOTE ------------------------------------------------------------------------------
 
-void CycleView::showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
+void CycleView::ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
   ShowWindControls();
   ShowSwitchState(taken.Value_Switch);
   setLabelText(p_.statusLines.LblHeating, record.LblHeating, record.LblHeatingColour);
 }
 
-void CycleView::showReloadButton() { host_.outputs.showReloadButton(); }
+void CycleView::ShowReloadButton() { host_.outputs.showReloadButton(); }
 
 // ---- What the other modules leave to show ------------------------------------------------
 
-void CycleView::showRecording(bool on) { host_.outputs.showRecording(on); }
+void CycleView::ShowRecording(bool on) { host_.outputs.showRecording(on); }
 
 void CycleView::UpdateGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
 

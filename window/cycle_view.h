@@ -21,6 +21,7 @@
 
 #include "automation/com_indicator.h"
 #include "base/colours.h"
+#include "station/station_operator.h"
 #include "station/station_view.h"
 
 class QLabel;
@@ -40,7 +41,7 @@ class ShellView;
 class StationCore;
 class StatusLines;
 
-class CycleView : public StationView {
+class CycleView : public StationView, public StationOperator {
  public:
   // The panels the view owns.
   struct Panels {
@@ -136,35 +137,37 @@ class CycleView : public StationView {
   void applyControlChanges(const QList<ControlChange>& changes);
 
   // ---- StationView ------------------------------------------------------------------
-  bool CheckStartApp() const override;
-  LocaleSeparators separators() const override;
-  void renderMeasure(const MeasureView& view) override;
-  void showReplyEffect(const ReplyEffect& effect) override;
+  void RenderMeasure(const MeasureView& view) override;
+  void ShowReplyEffect(const ReplyEffect& effect) override;
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
   void ShowBufferLength(int length) override;
   void ShowCounters(CycleCounterLabels which) override;
   void ShowCycleDuration(double seconds) override;
   void SOSTraza(const QString& text) override;
   void MessageBeep(int kind) override;
-  void periodChanged() override;
+  void ShowPeriodChanged() override;
+  void UpdateGraph(GraphKind kind) override;
+  void ClearReadingsDisplay() override;
   void ShowStatus(const QString& text, qint32 colour) override;
   void ShowStatus2(const QString& text, qint32 colour) override;
-  void repaintStatus() override;
+  void RepaintStatus() override;
   void ShowHeatingMessage(const QString& text, qint32 colour) override;
   void ShowRunState(CycleRunDisplay state) override;
   void ShowInitState(CycleInitDisplay state) override;
   void HideStopButton() override;
   void UpdateMenus() override;
-  void ClearReadingsDisplay() override;
+  void ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
+  void ShowReloadButton() override;
+  void ShowRecording(bool on) override;
+
+  // ---- StationOperator ------------------------------------------------------------
+  bool CheckStartApp() const override;
+  LocaleSeparators RegionalSeparators() const override;
   MasterAnswer AskMasterInstallation(bool firstUse) override;
   void SelectRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
   void Unload() override;
-  void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
-  void showReloadButton() override;
-  void showRecording(bool on) override;
-  void UpdateGraph(GraphKind kind) override;
 
  private:
   void connectHandlers();

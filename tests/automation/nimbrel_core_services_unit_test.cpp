@@ -22,7 +22,7 @@ namespace {
 // What the core's view is told of the record controls.
 struct RecordControls : StationView {
   QList<bool> shown;
-  void showRecording(bool on) override { shown << on; }
+  void ShowRecording(bool on) override { shown << on; }
 };
 
 struct CoreMembers : ::testing::Test {
@@ -38,7 +38,7 @@ struct CoreMembers : ::testing::Test {
     ASSERT_TRUE(folder.isValid());
     settings.setValue(QStringLiteral("LblPathName.Caption"), folder.path());
     core = std::make_unique<StationCore>(settings, player);
-    core->setView(&controls);
+    core->screen().setView(&controls);
     services = std::make_unique<CoreServices>(*core);
   }
   void TearDown() override {

@@ -54,15 +54,13 @@ struct NoRemoteHost : RemoteReaderHost {
   const StationSettings& stationSettings() override { return services.stationSettings(); }
   SettingsModel& settingsModel() override { return services.settingsModel(); }
   QDateTime now() override { return QDateTime::currentDateTime(); }
-  void finishReadCycle() override {}
-  void showStatus(const QString&, qint32) override {}
-  void showStatus2(const QString&, qint32) override {}
-  void blinkSensor(qint32) override {}
   bool commAlarmSounding() override { return false; }
   bool decisionHeldByClient() override { return false; }
-  void startCommAlarm() override {}
-  void stopCommAlarm() override {}
-  void log(const QString&) override {}
+  void FinishReadCycle() override {}
+  void BlinkLEDSensor(qint32) override {}
+  void StartCommAlarm() override {}
+  void StopCommAlarm() override {}
+  void Log(const QString&) override {}
   NimbrelServices& services;
 };
 
@@ -109,20 +107,20 @@ struct Program : NimbrelServices {
     };
     s.stationSettings = [this]() -> const StationSettings& { return stationSettings(); };
     s.UpdateSupplyVoltage = [this] { station_.UpdateSupplyVoltage(stationSettings()); };
-    s.convertReadings = [this] { station_.convertReadings(stationSettings()); };
+    s.ConvertReadings = [this] { station_.convertReadings(stationSettings()); };
     s.EvaluateSafety = [this] { alarms_->evaluate(); };
     s.ControlRainHeater = [this] { alarms_->controlRainHeater(); };
-    s.publishResult = [this](qint64 stampMs) {
+    s.PublishResult = [this](qint64 stampMs) {
       outputs->publish(outputs->resultAt(QDateTime::fromMSecsSinceEpoch(stampMs), stationSettings(), OutputRuntimeInputs{}));
     };
-    s.endResult = [this] { outputs->endCycle(); };
+    s.EndResult = [this] { outputs->endCycle(); };
     s.ResetSafetyForStart = [this] { alarms_->resetForStart(); };
     s.PublishStopped = [this] { alarms_->publishStopped(); };
     s.StopSafetyAlarm = [this] { alarms_->stopSafetyAlarm(); };
     s.SetSafetyUnknown = [this](SafetyMagnitude m) { alarms_->setSafetyUnknown(m); };
-    cycle_ = std::make_unique<StationCycle>(station_, cycleHost.hosts());
+    cycle_ = std::make_unique<StationCycle>(station_, cycleHost.hosts(station_));
     remoteHost = std::make_unique<NoRemoteHost>(*this);
-    remote = std::make_unique<RemoteReader>(station_, *remoteHost);
+    remote = std::make_unique<RemoteReader>(station_, *remoteHost, cycleHost.screen(station_));
   }
   ~Program() override { cycle_->disarmTimers(); }
 

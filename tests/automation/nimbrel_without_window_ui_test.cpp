@@ -179,8 +179,8 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
 TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
   form->cycleView().statusLines().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
   form->cycleView().statusLines().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
-  core->ShowStatus(QStringLiteral(" Port busy "), kColourRed);
-  core->ShowStatus2(QStringLiteral(" e21 "), kColourRed);
+  core->screen().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
+  core->screen().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   write("Vyk_SafeDelayValue", {I(30)});
   for (StationCore* c : cores()) {
     c->alarms().setSteadyClock([] { return 5000.0; });
@@ -208,7 +208,7 @@ TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
   EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), QString());
 
   form->cycleView().statusLines().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
-  core->ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
+  core->screen().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   std::tie(w, h) = read("Vyk_SafeDelayMsg");
   EXPECT_EQ(w.bstr(), QString());
   EXPECT_EQ(h, w);

@@ -104,7 +104,7 @@ class MeasureWindow : public ::testing::Test {
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {
     f->core().UpdateSupplyVoltage();
-    f->core().convertReadings();
+    f->core().ConvertReadings();
   }
 
   void cycle(const Cycle& c) {

@@ -63,7 +63,7 @@ struct OutputsCycle : test::HeadlessCoreTest {
     // A single-line file left from an earlier run.
     vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
     loadCore(beforeLoad);
-    core->setView(&status);
+    core->screen().setView(&status);
     core->outputs().setStatusReporter([this](const QString& code) { status.add(code); });
     core->graphs().setStatusReporter([this](const QString& code) { status.add(code); });
     core->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });

@@ -22,6 +22,7 @@
 #include "settings/settings_model.h"
 #include "station/remote_reader.h"
 #include "station/station.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 #include "tests/support/master_record.h"
 #include "tests/support/test_env.h"
@@ -53,7 +54,7 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
   return f;
 }
 
-struct Host : RemoteReaderHost {
+struct Host : RemoteReaderHost, StationView {
   Station& station;
   SettingsModel model;
   std::unique_ptr<StationSettingsSource> source;
@@ -65,7 +66,13 @@ struct Host : RemoteReaderHost {
   bool alarmSounding = false;
   int alarmStarts = 0, reloadShown = 0;
 
-  explicit Host(Station& st) : station(st) { source = std::make_unique<StationSettingsSource>(model); }
+  // What the reader shows comes to this host as the screen's view.
+  StationScreen screen{station, model};
+
+  explicit Host(Station& st) : station(st) {
+    source = std::make_unique<StationSettingsSource>(model);
+    screen.setView(this);
+  }
 
   const StationSettings& stationSettings() override {
     StationRuntimeInputs runtime;
@@ -73,25 +80,25 @@ struct Host : RemoteReaderHost {
   }
   SettingsModel& settingsModel() override { return model; }
   QDateTime now() override { return clock; }
-  void finishReadCycle() override { finishes.push_back(finishCycle(station, stationSettings(), steadyMs)); }
-  void showStatus(const QString& text, qint32) override { status1 = text; }
-  void showStatus2(const QString& text, qint32) override { status2 = text; }
-  void blinkSensor(qint32 colour) override { lamps << colour; }
+  void FinishReadCycle() override { finishes.push_back(finishCycle(station, stationSettings(), steadyMs)); }
+  void ShowStatus(const QString& text, qint32) override { status1 = text; }
+  void ShowStatus2(const QString& text, qint32) override { status2 = text; }
+  void BlinkLEDSensor(qint32 colour) override { lamps << colour; }
   bool commAlarmSounding() override { return alarmSounding; }
   bool decisionHeldByClient() override { return false; }
-  void startCommAlarm() override {
+  void StartCommAlarm() override {
     alarmSounding = true;
     ++alarmStarts;
   }
-  void stopCommAlarm() override { alarmSounding = false; }
-  void showReloadButton() override { ++reloadShown; }
-  void log(const QString&) override {}
+  void StopCommAlarm() override { alarmSounding = false; }
+  void ShowReloadButton() override { ++reloadShown; }
+  void Log(const QString&) override {}
 };
 
 struct RemoteReaderTest : ::testing::Test {
   Station station;
   Host host{station};
-  RemoteReader reader{station, host};
+  RemoteReader reader{station, host, host.screen};
   QString folder;
 
   void SetUp() override {

@@ -66,7 +66,7 @@ TEST_F(CoreCommands, TheRelayByHandIsQueuedOnlyWhenTheDecisionDoesNotDriveIt) {
 
 // What the initialisation asks and shows, as a window would answer it; the
 // answer may ask for another re-initialisation while this one waits.
-struct AnsweringView : StationView {
+struct AnsweringView : StationView, StationOperator {
   std::function<void()> whileAsked;
   QStringList questions, status;
   MasterAnswer AskMasterInstallation(bool firstUse) override {
@@ -79,7 +79,8 @@ struct AnsweringView : StationView {
 
 TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   AnsweringView view;
-  core->setView(&view);
+  core->screen().setView(&view);
+  core->screen().setOperator(&view);
 
   // Running: refused, nothing asked, the state kept.
   core->station().run.IsRunning = true;
@@ -104,7 +105,8 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   EXPECT_TRUE(view.status.contains(QStringLiteral("Initialisation already under way"))) << view.status.join(u'|').toStdString();
   EXPECT_EQ(core->station().deviceInitialized(), 1) << "the answer's state, untouched by the refused request";
   EXPECT_FALSE(core->cycle().initializationRunning());
-  core->setView(nullptr);
+  core->screen().setView(nullptr);
+  core->screen().setOperator(nullptr);
 }
 
 // The switch writes the model, and the cycle's conversions take it from there.

@@ -62,11 +62,11 @@ class CycleEnd : public ::testing::TestWithParam<EndCase> {
     s.stationSettings = [this]() -> const StationSettings& { return settings; };
     const auto note = [this](const char* name) { return [this, name] { calls << QString::fromLatin1(name); }; };
     s.UpdateSupplyVoltage = note("UpdateSupplyVoltage");
-    s.convertReadings = note("convertReadings");
+    s.ConvertReadings = note("convertReadings");
     s.EvaluateSafety = note("EvaluateSafety");
     s.CycleEndedUndecided = note("CycleEndedUndecided");
     s.ControlRainHeater = note("ControlRainHeater");
-    s.updateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
+    s.UpdateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
     s.ShowCounters = [this](CycleCounterLabels which) {
       QStringList shown;
       if (which.readings) shown << QStringLiteral("readings");
@@ -75,12 +75,12 @@ class CycleEnd : public ::testing::TestWithParam<EndCase> {
       calls << QStringLiteral("ShowCounters(%1)").arg(shown.join(QLatin1String(", ")));
     };
     s.ShowCycleDuration = [this](double) { calls << QStringLiteral("ShowCycleDuration"); };
-    s.publishResult = [this](qint64) { calls << QStringLiteral("publishResult"); };
+    s.PublishResult = [this](qint64) { calls << QStringLiteral("publishResult"); };
     s.WriteRecordLine = note("WriteRecordLine");
     s.WriteNetDataFile = note("WriteNetDataFile");
     s.WriteOutputFiles = note("WriteOutputFiles");
-    s.endResult = note("endResult");
-    cycle = std::make_unique<StationCycle>(station, host.hosts());
+    s.EndResult = note("endResult");
+    cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this] { ++finished; });
   }
   void TearDown() override { cycle->disarmTimers(); }

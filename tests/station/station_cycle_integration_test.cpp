@@ -91,14 +91,14 @@ struct StationCycleOnUnit : ::testing::Test {
     s.stationSettings = [this]() -> const StationSettings& { return settings; };
     auto note = [this](const char* name) { return [this, name] { calls << QString::fromLatin1(name); }; };
     s.UpdateSupplyVoltage = note("UpdateSupplyVoltage");
-    s.convertReadings = note("convertReadings");
+    s.ConvertReadings = note("convertReadings");
     // The decision module marks that it has decided since Start.
     s.EvaluateSafety = [this] {
       calls << QStringLiteral("EvaluateSafety");
       station.cycle.judgedSinceStart = true;
     };
     s.ControlRainHeater = note("ControlRainHeater");
-    s.updateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
+    s.UpdateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
     s.WriteRecordLine = note("WriteRecordLine");
     s.WriteNetDataFile = note("WriteNetDataFile");
     s.WriteOutputFiles = note("WriteOutputFiles");
@@ -117,9 +117,9 @@ struct StationCycleOnUnit : ::testing::Test {
     };
     s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
-    s.takeUpdateReport = [this] { return std::exchange(updateReport, QString()); };
-    s.requestUnload = [this] { ++unloads; };
-    cycle = std::make_unique<StationCycle>(station, host.hosts());
+    s.TakeUpdateReport = [this] { return std::exchange(updateReport, QString()); };
+    s.Unload = [this] { ++unloads; };
+    cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     cycle->setWallClock([] { return kStampMs; });
     cycle->setFinishStepObserver([this](const QString& step) { observed << step; });
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp) {

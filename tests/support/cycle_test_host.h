@@ -1,65 +1,89 @@
 #pragma once
-// A host of the read cycle for tests: every step the cycle calls is a
-// function a test may give (steps.WriteRecordLine = ...); a step left empty
-// does nothing and a setting left empty reads its default, so a test gives
-// only what it watches. The host must outlive the cycle made on it.
+// A host of the read cycle for tests: every step the cycle calls, and every
+// display and question it puts to the window, is a function a test may give
+// (steps.WriteRecordLine = ...); a step left empty does nothing and a setting
+// left empty reads its default, so a test gives only what it watches. The
+// host must outlive the cycle made on it.
 
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "settings/settings_model.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
+#include "station/station_screen.h"
 
 namespace vyk::test {
 
-// The steps, by the names the cycle's hosts give them.
+// The steps, by the names the cycle's hosts, the view and the operator give
+// them.
 struct CycleStepFunctions {
   std::function<LinkSettings()> linkSettings;
-  std::function<bool()> RecordOptionOn;
   std::function<CycleSettings()> cycleSettings;
   std::function<const StationSettings&()> stationSettings;
 
-  std::function<void()> UpdateSupplyVoltage, convertReadings, EvaluateSafety, CycleEndedUndecided, ControlRainHeater;
-  std::function<void(GraphKind)> updateGraph;
-  std::function<void(qint64 stampMs)> publishResult;
-  std::function<void()> WriteRecordLine, WriteNetDataFile, WriteOutputFiles, endResult;
+  std::function<void()> UpdateSupplyVoltage, ConvertReadings, EvaluateSafety, CycleEndedUndecided, ControlRainHeater;
+  std::function<void(GraphKind)> UpdateGraph;
+
+  std::function<bool()> RecordOptionOn;
+  std::function<void(const QString&)> Record_DebugInfo;
+  std::function<void(bool append)> Record_Start;
+  std::function<void(qint64 stampMs)> PublishResult;
+  std::function<void()> DeleteSldDataFile, WriteRecordLine, WriteNetDataFile, WriteOutputFiles, EndResult;
 
   std::function<void()> ReadMasterNetData;
-  std::function<bool()> cancelMasterRead;
+  std::function<bool()> CancelMasterRead;
   std::function<bool(QString& status)> CheckScriptFiles;
-  std::function<void()> ResetSafetyForStart, PublishStopped, StopCommAlarm, StopSafetyAlarm, DeleteSldDataFile,
-      ClearReadingsDisplay;
+  std::function<void()> ResetSafetyForStart, PublishStopped, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
   std::function<bool(QString& codes)> CheckStartFolders;
-  std::function<void(bool append)> Record_Start;
   std::function<void(SafetyMagnitude)> SetSafetyUnknown;
-  std::function<void(const ReplyEffect&)> applyReplyEffect;
-  std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
-  std::function<void(bool master)> SelectRole;
-  std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
-  std::function<QString()> takeUpdateReport;
-  std::function<void()> requestUnload;
+  std::function<void(const ReplyEffect&)> ApplyReplyEffect;
+  std::function<void(bool master)> SetRole;
+  std::function<QString()> TakeUpdateReport;
 
   std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
   std::function<void(qint32 colour0, qint32 colour1)> ShowLEDSensor;
   std::function<void(int length)> ShowBufferLength;
-  std::function<void(const QString&)> SOSTraza, Record_DebugInfo;
+  std::function<void(const QString&)> SOSTraza;
   std::function<void(int kind)> MessageBeep;
   std::function<void(CycleCounterLabels)> ShowCounters;
   std::function<void(double seconds)> ShowCycleDuration;
   std::function<void(CycleRunDisplay)> ShowRunState;
   std::function<void()> HideStopButton, UpdateMenus;
   std::function<void(CycleInitDisplay)> ShowInitState;
+
+  std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
+  std::function<void(bool master)> SelectRole;
+  std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
   std::function<void(const QString& text, const QString& title)> ShowMessage;
+  std::function<void()> Unload;
 };
 
-class CycleTestHost final : public CycleSettingsSource, public CycleEndSteps, public CycleRunSteps, public CycleDisplay {
+class CycleTestHost final : public CycleSettingsSource,
+                            public CycleEndSteps,
+                            public CycleOutputs,
+                            public CycleRunSteps,
+                            public StationView,
+                            public StationOperator {
  public:
   CycleStepFunctions steps;
 
-  CycleHosts hosts() { return {*this, *this, *this, *this}; }
+  // The hosts of a cycle on `station`: what it shows and asks comes here
+  // through the screen on that station.
+  CycleHosts hosts(Station& station) { return {*this, *this, *this, *this, screen(station)}; }
+  // The screen on `station` (made at the first call) with this host as its
+  // view and operator.
+  StationScreen& screen(Station& station) {
+    if (!screen_) {
+      screen_.emplace(station, barLooks_);
+      screen_->setView(this);
+      screen_->setOperator(this);
+    }
+    return *screen_;
+  }
 
   LinkSettings linkSettings() const override { return steps.linkSettings ? steps.linkSettings() : LinkSettings{}; }
-  bool RecordOptionOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
   CycleSettings cycleSettings() const override { return steps.cycleSettings ? steps.cycleSettings() : CycleSettings{}; }
   const StationSettings& stationSettings() const override {
     static const StationSettings none;
@@ -67,37 +91,35 @@ class CycleTestHost final : public CycleSettingsSource, public CycleEndSteps, pu
   }
 
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
-  void convertReadings() override { call(steps.convertReadings); }
+  void ConvertReadings() override { call(steps.ConvertReadings); }
   void EvaluateSafety() override { call(steps.EvaluateSafety); }
   void CycleEndedUndecided() override { call(steps.CycleEndedUndecided); }
   void ControlRainHeater() override { call(steps.ControlRainHeater); }
-  void updateGraph(GraphKind kind) override { call(steps.updateGraph, kind); }
-  void publishResult(qint64 stampMs) override { call(steps.publishResult, stampMs); }
+  void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
+
+  bool RecordOptionOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
+  void Record_DebugInfo(const QString& text) override { call(steps.Record_DebugInfo, text); }
+  void Record_Start(bool append) override { call(steps.Record_Start, append); }
+  void DeleteSldDataFile() override { call(steps.DeleteSldDataFile); }
+  void PublishResult(qint64 stampMs) override { call(steps.PublishResult, stampMs); }
   void WriteRecordLine() override { call(steps.WriteRecordLine); }
   void WriteNetDataFile() override { call(steps.WriteNetDataFile); }
   void WriteOutputFiles() override { call(steps.WriteOutputFiles); }
-  void endResult() override { call(steps.endResult); }
+  void EndResult() override { call(steps.EndResult); }
 
   void ReadMasterNetData() override { call(steps.ReadMasterNetData); }
-  bool cancelMasterRead() override { return steps.cancelMasterRead && steps.cancelMasterRead(); }
+  bool CancelMasterRead() override { return steps.CancelMasterRead && steps.CancelMasterRead(); }
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
   void ResetSafetyForStart() override { call(steps.ResetSafetyForStart); }
   void PublishStopped() override { call(steps.PublishStopped); }
   void StopCommAlarm() override { call(steps.StopCommAlarm); }
   void StopSafetyAlarm() override { call(steps.StopSafetyAlarm); }
-  void DeleteSldDataFile() override { call(steps.DeleteSldDataFile); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
   bool CheckStartFolders(QString& codes) override { return steps.CheckStartFolders && steps.CheckStartFolders(codes); }
-  void Record_Start(bool append) override { call(steps.Record_Start, append); }
   void SetSafetyUnknown(SafetyMagnitude m) override { call(steps.SetSafetyUnknown, m); }
-  void applyReplyEffect(const ReplyEffect& effect) override { call(steps.applyReplyEffect, effect); }
-  MasterAnswer AskMasterInstallation(bool firstUse) override {
-    return steps.AskMasterInstallation ? steps.AskMasterInstallation(firstUse) : MasterAnswer::Cancel;
-  }
-  void SelectRole(bool master) override { call(steps.SelectRole, master); }
-  void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
-  QString takeUpdateReport() override { return steps.takeUpdateReport ? steps.takeUpdateReport() : QString(); }
-  void requestUnload() override { call(steps.requestUnload); }
+  void ApplyReplyEffect(const ReplyEffect& effect) override { call(steps.ApplyReplyEffect, effect); }
+  void SetRole(bool master) override { call(steps.SetRole, master); }
+  QString TakeUpdateReport() override { return steps.TakeUpdateReport ? steps.TakeUpdateReport() : QString(); }
 
   void ShowStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
   void ShowStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
@@ -105,7 +127,6 @@ class CycleTestHost final : public CycleSettingsSource, public CycleEndSteps, pu
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override { call(steps.ShowLEDSensor, colour0, colour1); }
   void ShowBufferLength(int length) override { call(steps.ShowBufferLength, length); }
   void SOSTraza(const QString& text) override { call(steps.SOSTraza, text); }
-  void Record_DebugInfo(const QString& text) override { call(steps.Record_DebugInfo, text); }
   void MessageBeep(int kind) override { call(steps.MessageBeep, kind); }
   void ShowCounters(CycleCounterLabels which) override { call(steps.ShowCounters, which); }
   void ShowCycleDuration(double seconds) override { call(steps.ShowCycleDuration, seconds); }
@@ -113,13 +134,23 @@ class CycleTestHost final : public CycleSettingsSource, public CycleEndSteps, pu
   void HideStopButton() override { call(steps.HideStopButton); }
   void UpdateMenus() override { call(steps.UpdateMenus); }
   void ShowInitState(CycleInitDisplay state) override { call(steps.ShowInitState, state); }
+
+  MasterAnswer AskMasterInstallation(bool firstUse) override {
+    return steps.AskMasterInstallation ? steps.AskMasterInstallation(firstUse) : MasterAnswer::Cancel;
+  }
+  void SelectRole(bool master) override { call(steps.SelectRole, master); }
+  void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
   void ShowMessage(const QString& text, const QString& title) override { call(steps.ShowMessage, text, title); }
+  void Unload() override { call(steps.Unload); }
 
  private:
   template <typename F, typename... A>
   static void call(const F& f, A&&... args) {
     if (f) f(std::forward<A>(args)...);
   }
+
+  SettingsModel barLooks_;  // the level colours the screen keeps the bars in
+  std::optional<StationScreen> screen_;
 };
 
 }  // namespace vyk::test
