@@ -99,9 +99,13 @@ void handleHumidity(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx) {
     call(fx, ReplyEffect::UpdateHumidityCondition);
   };
   if (block.subCode() == 'h') {
-    if (*r == 65535) return;
+    if (*r == 65535) {
+      s.HumidityImplausible = true;
+      return;
+    }
     s.Value_HumidityRel = *r * 125 / 65536 - 6;
     if (s.Value_HumidityRel <= 0 || s.Value_HumidityRel > 100) {
+      s.HumidityImplausible = true;
       if (s.RHErrors >= 11) {
         s.HumiditySensorState = 0;
         s.Value_HumidityRel = 50;
@@ -133,6 +137,7 @@ void handleHumidityTemp(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx
     const bool bad = s.Value_HumSensTemp >= 100 || s.Value_HumSensTemp <= -40 || *r == 65535;
     s.HumSensTempRead = !bad;
     if (bad) {
+      s.HumidityImplausible = true;
       s.RHErrors = static_cast<qint16>(std::min<int>(s.RHErrors + 1, std::numeric_limits<qint16>::max()));
       trace(fx, QStringLiteral("RHErrors = ") + QString::number(s.RHErrors));
       if (s.RHErrors > 10) {
@@ -168,6 +173,7 @@ void handlePressure(const ReplyBlock& block, ReplyState& s, ReplyEffects& fx) {
   const auto r = parseReplyNumber(block.value());
   if (!r) return reject(fx, block);
   if (*r == 65535 || *r == 0) {
+    s.PressureImplausible = true;
     s.AtmErrors = static_cast<qint16>(std::min<int>(s.AtmErrors + 1, std::numeric_limits<qint16>::max()));
     trace(fx, QStringLiteral("Atmerrors = ") + QString::number(s.AtmErrors));
     if (s.AtmErrors > 10) {

@@ -118,6 +118,12 @@ struct ReplyState {
   // A reply of the cycle under way was rejected, or a sample of it was no
   // number: the cycle did not read the unit whole.
   bool RepliesRejected = false;
+  // The cycle under way had a humidity answer (or one of its sensor's
+  // temperature) or a pressure answer that no sensor can give: an error
+  // marker or a value out of its physical range. The level shown is an
+  // older one until the sensor counts as gone.
+  bool HumidityImplausible = false;
+  bool PressureImplausible = false;
   bool SensorReplySeen = false;
   bool LightIsFrequency = false;
   bool RHTempValid = false;

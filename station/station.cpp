@@ -274,6 +274,10 @@ bool Station::cycleGood(const StationSettings& settings) const {
   auto levelMissing = [&](bool reported, const LevelBoxes& boxes, qint32 level) {
     return reported && judged(boxes) && level == kLevelUnknown;
   };
+  // A judged humidity or pressure whose answer this cycle was impossible
+  // stands on an older level: no good cycle.
+  if ((judged(d.CheckHumidity) && unit.HumidityImplausible) || (judged(d.CheckPressure) && unit.PressureImplausible))
+    return false;
   return !levelMissing(unit.IsWindPresent, d.CheckWind, conditions.Vyk_WindCondition) &&
          !levelMissing(unit.HumiditySensorState == 1, d.CheckHumidity, conditions.Vyk_HumidityCondition) &&
          !levelMissing(unit.PressureSensorState == 1, d.CheckPressure, conditions.Vyk_PressureCondition);

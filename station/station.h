@@ -170,10 +170,12 @@ class Station {
   void takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount);
   // A cycle begins (MASTER: before its commands; REMOTE: before the read of
   // the MASTER's file): its readings are not forced to Unknown (yet), no
-  // answer of it has been rejected and none waits for its ambient.
+  // answer of it has been rejected or was impossible, and none waits for
+  // its ambient.
   void beginCycle() {
     cycle.SamplesForcedUnknown = false;
     unit.RepliesRejected = false;
+    unit.HumidityImplausible = unit.PressureImplausible = false;
     // Only this cycle's readings wait for its ambient temperature.
     cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
   }

@@ -261,6 +261,35 @@ TEST(ReplyDecode, PressureErrorsSwitchTheSensorOff) {
   EXPECT_EQ(d.state.PressureSensorState, 1);
 }
 
+// An answer no humidity or pressure sensor can give is marked for the
+// cycle: the level shown stays an older one until the sensor counts as gone.
+TEST(ReplyDecode, AnImpossibleHumidityOrPressureAnswerIsMarked) {
+  struct Row {
+    char code, sub;
+    const char* value;
+    bool humidity, pressure;
+  } rows[] = {
+      {'h', 'h', "65535", true, false},  // the error marker
+      {'h', 'h', "0", true, false},      // -6 %
+      {'h', 'h', "62915", true, false},  // 114 %
+      {'t', 'h', "65535", true, false},  // the sensor's temperature
+      {'t', 'h', "0", true, false},      // -46.85 degrees
+      {'p', ' ', "0", false, true},
+      {'p', ' ', "65535", false, true},
+      {'h', 'h', "32768", false, false},  // 56.5 %
+      {'t', 'h', "26000", false, false},
+      {'h', ' ', "40", false, false},
+      {'p', ' ', "16000", false, false},  // 1000 hPa
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.code << r.sub << " " << r.value);
+    Decoder d;
+    d.feed(r.code, r.sub, r.value);
+    EXPECT_EQ(d.state.HumidityImplausible, r.humidity);
+    EXPECT_EQ(d.state.PressureImplausible, r.pressure);
+  }
+}
+
 TEST(ReplyDecode, NonNumericValuesChangeNoReading) {
   Decoder d;
   d.context.CalcWindAvg = 1;

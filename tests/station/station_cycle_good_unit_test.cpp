@@ -107,6 +107,8 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
       {"no wind level, its box ticked", [](GoodCycle& g) { g.st.conditions.Vyk_WindCondition = 0; }, false},
       {"no humidity level, its box ticked", [](GoodCycle& g) { g.st.conditions.Vyk_HumidityCondition = 0; }, false},
       {"no pressure level, its box ticked", [](GoodCycle& g) { g.st.conditions.Vyk_PressureCondition = 0; }, false},
+      {"an impossible humidity answer, its box ticked", [](GoodCycle& g) { g.st.unit.HumidityImplausible = true; }, false},
+      {"an impossible pressure answer, its box ticked", [](GoodCycle& g) { g.st.unit.PressureImplausible = true; }, false},
       // Good all the same.
       {"a REMOTE with MASTER data (no port of its own)",
        [](GoodCycle& g) {
@@ -136,6 +138,12 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
        [](GoodCycle& g) {
          g.st.unit.HumiditySensorState = 0;
          g.st.conditions.Vyk_HumidityCondition = 0;
+       },
+       true},
+      {"an impossible humidity answer, no box ticked",
+       [](GoodCycle& g) {
+         g.s.decision.CheckHumidity = {false, false, false};
+         g.st.unit.HumidityImplausible = true;
        },
        true},
       {"no pressure level, no box ticked",
