@@ -10,6 +10,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 #include "automation/bus_value.h"
 #include "platform/settings_tree.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait_until.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -203,6 +206,26 @@ inline void installNimbrelActivation() {
   QString error;
   ASSERT_TRUE(automation::writeBusServiceFile(kNimbrelBus, QFileInfo(nimbrelProgram()).canonicalFilePath(), &error))
       << qPrintable(error);
+}
+
+// A call to the program on the bus that leaves this thread free to serve
+// the program's side when it runs in the test's process; `guardMs` guards
+// against a hang. The reply, for the test to check.
+inline QDBusMessage callWithoutBlocking(QDBusConnection& c, const QString& path, const QString& interface,
+                                        const QString& member, const QVariantList& args, int guardMs) {
+  QDBusMessage m = QDBusMessage::createMethodCall(kNimbrelBus, path, interface, member);
+  m.setArguments(args);
+  QDBusPendingCall call = c.asyncCall(m);
+  EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }, guardMs)) << qPrintable(member) << " did not answer";
+  return call.reply();
+}
+// The path of a new object of the class Nimbrel made through the class
+// object, without blocking this thread; empty when none was made.
+inline QString createNimbrelWithoutBlocking(QDBusConnection& c, int guardMs) {
+  const QDBusMessage made = callWithoutBlocking(c, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
+                                                QStringLiteral("CreateInstance"), {}, guardMs);
+  EXPECT_EQ(made.type(), QDBusMessage::ReplyMessage) << qPrintable(made.errorMessage());
+  return made.arguments().value(0).value<QDBusObjectPath>().path();
 }
 
 inline ObjectRef createNimbrel(const QDBusConnection& c) {

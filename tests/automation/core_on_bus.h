@@ -78,19 +78,11 @@ struct CoreOnBusFixture : ::testing::Test {
 
   QDBusMessage callOn(QDBusConnection& c, const QString& path, const QString& interface, const QString& member,
                       const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(kNimbrelBus, path, interface, member);
-    m.setArguments(args);
-    QDBusPendingCall call = c.asyncCall(m);
-    EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }, kCallGuardMs)) << qPrintable(member) << " did not answer";
-    const QDBusMessage reply = call.reply();
+    const QDBusMessage reply = callWithoutBlocking(c, path, interface, member, args, kCallGuardMs);
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(member) << ": " << qPrintable(reply.errorMessage());
     return reply;
   }
-  QString createOn(QDBusConnection& c) {
-    const QDBusMessage made = callOn(c, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
-                                     QStringLiteral("CreateInstance"));
-    return made.arguments().value(0).value<QDBusObjectPath>().path();
-  }
+  QString createOn(QDBusConnection& c) { return createNimbrelWithoutBlocking(c, kCallGuardMs); }
   // A member of the client's object; its answer.
   QVariant call(const QString& member, const QVariantList& args = {}) {
     return callOn(client, object, kNimbrelTyped, member, args).arguments().value(0);

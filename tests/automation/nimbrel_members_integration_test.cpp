@@ -169,18 +169,9 @@ class NimbrelWithoutWindow : public ::testing::Test {
   // Calls without blocking this thread, which serves the program too.
   QDBusMessage callOn(QDBusConnection& c, const QString& path, const QString& interface, const QString& member,
                       const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(test::kNimbrelBus, path, interface, member);
-    m.setArguments(args);
-    QDBusPendingCall call = c.asyncCall(m);
-    EXPECT_TRUE(waitUntil([&] { return call.isFinished(); }, kCallGuardMs)) << qPrintable(member) << " did not answer";
-    return call.reply();
+    return test::callWithoutBlocking(c, path, interface, member, args, kCallGuardMs);
   }
-  QString createOn(QDBusConnection& c) {
-    const QDBusMessage made = callOn(c, QStringLiteral("/Nimbrel"), QStringLiteral("Vyk_Nimbrel.ClassFactory"),
-                                     QStringLiteral("CreateInstance"));
-    EXPECT_EQ(made.type(), QDBusMessage::ReplyMessage) << qPrintable(made.errorMessage());
-    return made.arguments().value(0).value<QDBusObjectPath>().path();
-  }
+  QString createOn(QDBusConnection& c) { return test::createNimbrelWithoutBlocking(c, kCallGuardMs); }
   // A method of the object; its answer.
   QVariant call(const QString& member, const QVariantList& args = {}) {
     const QDBusMessage r = callOn(client, object, kTyped, member, args);
