@@ -10,6 +10,7 @@
 #include "outputs/output_format.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
+#include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_screen.h"
 
@@ -23,8 +24,9 @@ qint32 unknownCountOf(const StationSettings& s) {
 
 }  // namespace
 
-RemoteReader::RemoteReader(Station& station, RemoteReaderHost& host, StationScreen& screen, QObject* parent)
-    : QObject(parent), station_(station), host_(host), screen_(screen) {
+RemoteReader::RemoteReader(Station& station, RemoteReaderHost& host, SafetySteps& safety, StationScreen& screen,
+                           QObject* parent)
+    : QObject(parent), station_(station), host_(host), safety_(safety), screen_(screen) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &RemoteReader::tick);
 }
@@ -178,8 +180,8 @@ void RemoteReader::applyCommAlarm(bool fresh) {
   in.CommAlarmSounding = host_.commAlarmSounding();
   in.LocalControl = host_.decisionHeldByClient();
   switch (commAlarmAction(in)) {
-    case CommAlarmAction::Start: host_.StartCommAlarm(); break;
-    case CommAlarmAction::Stop: host_.StopCommAlarm(); break;
+    case CommAlarmAction::Start: safety_.startCommAlarm(); break;
+    case CommAlarmAction::Stop: safety_.stopCommAlarm(); break;
     case CommAlarmAction::None: break;
   }
 }

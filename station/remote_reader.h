@@ -37,13 +37,15 @@
 namespace vyk {
 
 class SettingsModel;
+class SafetySteps;
 class Station;
 class StationScreen;
 struct StationSettings;
 
-// What the reader asks of the program around it besides the display: the
-// settings, the clock, the cycle's end, the lamp's blink, the communication
-// alarm and the log. What it reads is asked by plain accessors; what it has
+// What the reader asks of the program around it besides the display and
+// the communication alarm's sound: the settings, the clock, the cycle's end,
+// the lamp's blink, whether the communication alarm sounds and a client
+// holds the decision, and the log. What it reads is asked by plain accessors; what it has
 // done, by the system's procedure names.
 class RemoteReaderHost {
  public:
@@ -61,8 +63,6 @@ class RemoteReaderHost {
   virtual void FinishReadCycle() = 0;
   // The unit's lamp blinks in `colour`.
   virtual void BlinkLEDSensor(qint32 colour) = 0;
-  virtual void StartCommAlarm() = 0;
-  virtual void StopCommAlarm() = 0;
   // A line for whoever watches the program's log.
   virtual void Log(const QString& text) = 0;
 };
@@ -76,7 +76,9 @@ class RemoteReader : public QObject {
   static constexpr int kOpenRetries = 15;
 
   // The host and the screen must outlive the reader.
-  RemoteReader(Station& station, RemoteReaderHost& host, StationScreen& screen, QObject* parent = nullptr);
+  // `safety` sounds and stops the communication alarm.
+  RemoteReader(Station& station, RemoteReaderHost& host, SafetySteps& safety, StationScreen& screen,
+               QObject* parent = nullptr);
   ~RemoteReader() override;
 
   // Begins one read of the MASTER's file: shows "Remote mode - Reading data"
@@ -122,6 +124,7 @@ class RemoteReader : public QObject {
 
   Station& station_;
   RemoteReaderHost& host_;
+  SafetySteps& safety_;
   StationScreen& screen_;
   QTimer timer_;
   Step step_ = Step::Idle;

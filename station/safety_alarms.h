@@ -61,7 +61,22 @@ struct SafetyEvaluation {
   std::optional<UnsafeDisplay> display;  // LblStatus and LEDUnsafe; none while not running
 };
 
-class SafetyAlarms : public QObject {
+// The module's steps that the read cycle and the REMOTE reader call: the
+// decision at the end of a cycle (or none), the resets of a Start and a Stop,
+// the communication alarm, and a level turned Unknown outside an evaluation.
+class SafetySteps {
+ public:
+  virtual ~SafetySteps() = default;
+  virtual SafetyEvaluation evaluate() = 0;
+  virtual void cycleEndedUndecided() = 0;
+  virtual void resetForStart() = 0;
+  virtual void stopSafetyAlarm() = 0;
+  virtual void startCommAlarm() = 0;
+  virtual void stopCommAlarm() = 0;
+  virtual void setSafetyUnknown(SafetyMagnitude magnitude) = 0;
+};
+
+class SafetyAlarms : public QObject, public SafetySteps {
   Q_OBJECT
  public:
   // `player` is the alarms' sound device (the program's shared player); it
@@ -73,13 +88,13 @@ class SafetyAlarms : public QObject {
   // The decision on this cycle's levels, carried out: debug lines, the cloud
   // alarm delay notice, the relay command, the alarm sound and, on a change,
   // the script. While a client holds the decision only the display is given.
-  SafetyEvaluation evaluate();
+  SafetyEvaluation evaluate() override;
   // The display of the published decision, taken as shown now (DispUnsafeStat);
   // none while the device is not running.
   std::optional<UnsafeDisplay> showDecision();
   // What Start resets of the decision and the heater before the first cycle;
   // the display is grey (no decision).
-  void resetForStart();
+  void resetForStart() override;
   // A Stop: UNSAFE with no good data until the next Start's first decision,
   // the display grey; the record file says so. The relay keeps what the last
   // decision set, no alarm sounds and no script runs for it.
@@ -109,7 +124,7 @@ class SafetyAlarms : public QObject {
   // A read cycle ended without a decision (a failed cycle below the failure
   // count): it was no good cycle, and a client's SAFE without a hold gives
   // way to the standing evaluation before the cycle writes its files.
-  void cycleEndedUndecided();
+  void cycleEndedUndecided() override;
   // What each output may say now (vyk::safeGate): every output that can say
   // SAFE reads it here.
   SafeGate gate() const;
@@ -121,7 +136,7 @@ class SafetyAlarms : public QObject {
   // switch's state then follows the unit's answer. True when queued.
   bool queueRelayCommand(bool safe);
   // A level that turned Unknown outside an evaluation drops its safety value.
-  void setSafetyUnknown(SafetyMagnitude magnitude);
+  void setSafetyUnknown(SafetyMagnitude magnitude) override;
 
   // ---- Heater ----------------------------------------------------------------
   // The rain-sensor heater's duty for this cycle, its command sent (MASTER
@@ -137,11 +152,11 @@ class SafetyAlarms : public QObject {
   void TimerAlarmAjo_Timer();
   // The end of a stop: the sound stops and the decision forgets the alarm it
   // sounded, so that the applicable alarm sounds again later.
-  void stopSafetyAlarm();
+  void stopSafetyAlarm() override;
   // The REMOTE reader's communication alarm (AlarmCom's sound), and the flag
   // that keeps the decision from stopping it.
-  void startCommAlarm();
-  void stopCommAlarm();
+  void startCommAlarm() override;
+  void stopCommAlarm() override;
   // " suspend sound alarms" ticked or unticked.
   void suspendSoundAlarm(bool ticked);
   // The sound chooser's window opens (true) or closes (false). While it is

@@ -35,9 +35,6 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
     : QObject(parent), settings_(settings) {
   outputs_ = std::make_unique<StationOutputs>(station_, settings_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_);
-  cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this, screen_}, nullptr, port);
-  // The cycle's one clock reading is the outputs' clock.
-  cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
   station_.setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
   SafetyAlarmsHost host;
@@ -50,7 +47,11 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   host.writeReaderFiles = [this] { WriteReaderFilesNow(); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
-  remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), screen_);
+  cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this, *alarms_, screen_}, nullptr, port);
+  // The cycle's one clock reading is the outputs' clock.
+  cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
+
+  remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
   // The installation state: the settings hand the stored one to the station
   // (at construction and at every load); the station's changes go back to
@@ -69,8 +70,8 @@ StationCore::~StationCore() {
   screen_.setView(nullptr);
   screen_.setOperator(nullptr);
   remoteReader_.reset();
-  alarms_.reset();
   cycle_.reset();
+  alarms_.reset();
 }
 
 SafetyTime StationCore::safetyNow() const {
@@ -426,14 +427,10 @@ void StationCore::ApplyReplyEffect(const ReplyEffect& effect) {
 
 // ---- Safety and alarms ---------------------------------------------------------
 
-void StationCore::EvaluateSafety() { alarms_->evaluate(); }
-
 void StationCore::ControlRainHeater() {
   const HeaterResult r = alarms_->controlRainHeater();
   if (r.acted) screen_.ShowHeatingMessage(r.message, static_cast<qint32>(r.colour));
 }
-
-void StationCore::ResetSafetyForStart() { alarms_->resetForStart(); }
 
 void StationCore::PublishStopped() {
   // Programs that poll the data files must not keep reading the last SAFE
@@ -446,14 +443,6 @@ void StationCore::WriteReaderFilesNow() {
   // Never a cycle's published result: the decision has changed since.
   outputs_->writeDataFiles(resultAt(outputs_->now()));
 }
-
-void StationCore::StopSafetyAlarm() { alarms_->stopSafetyAlarm(); }
-
-void StationCore::StartCommAlarm() { alarms_->startCommAlarm(); }
-
-void StationCore::StopCommAlarm() { alarms_->stopCommAlarm(); }
-
-void StationCore::SetSafetyUnknown(SafetyMagnitude magnitude) { alarms_->setSafetyUnknown(magnitude); }
 
 void StationCore::UpdateGraph(GraphKind kind) {
   // The core draws what is due and writes the image files; a window only
@@ -508,7 +497,6 @@ void StationCore::Record_ClientDecisionInfo(const QString& text) {
 
 bool StationCore::RecordOptionOn() const { return outputs_->recordingOn(); }
 
-void StationCore::CycleEndedUndecided() { alarms_->cycleEndedUndecided(); }
 
 void StationCore::PublishResult(qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
 void StationCore::EndResult() { outputs_->endCycle(); }

@@ -126,13 +126,11 @@ class StationCore : public QObject,
   qint32 SecondsSinceGoodData() const;
 
   // ---- Safety and alarms ---------------------------------------------------------
-  // The cycle's steps of the safety-and-alarms module; what the decision's
-  // display shows, the module announces (SafetyAlarms::decisionShown), the
-  // heater's line goes to the screen.
-  void EvaluateSafety() override;
-  void CycleEndedUndecided() override;
+  // The cycle and the REMOTE reader call the safety-and-alarms module's own
+  // steps (SafetySteps, alarms()); what the decision's display shows, the
+  // module announces (SafetyAlarms::decisionShown). The heater's duty, its
+  // line shown on the screen.
   void ControlRainHeater() override;
-  void ResetSafetyForStart() override;
   // A Stop (or the close): UNSAFE with no good data, and the files for other
   // programs written once more saying so.
   void PublishStopped() override;
@@ -141,10 +139,6 @@ class StationCore : public QObject,
   // written again from one result taken now. The network data file is not:
   // it carries the readings, which have not changed, and no decision.
   void WriteReaderFilesNow();
-  void StopSafetyAlarm() override;
-  void StartCommAlarm() override;
-  void StopCommAlarm() override;
-  void SetSafetyUnknown(SafetyMagnitude magnitude) override;
 
   // ---- Outputs ---------------------------------------------------------------------
   // The cycle's writes, each from the result the cycle published or, outside

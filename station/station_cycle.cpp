@@ -35,6 +35,7 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       end_(hosts.end),
       outputs_(hosts.outputs),
       run_(hosts.run),
+      safety_(hosts.safety),
       screen_(hosts.screen) {
   for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
     t->setParent(this);
@@ -129,7 +130,7 @@ void StationCycle::SetLinkConditionsUnknown() {
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = 0;
   for (SafetyMagnitude m : {SafetyMagnitude::Cloud, SafetyMagnitude::Rain, SafetyMagnitude::Wind, SafetyMagnitude::Day,
                             SafetyMagnitude::Humidity, SafetyMagnitude::Pressure})
-    run_.SetSafetyUnknown(m);
+    safety_.setSafetyUnknown(m);
 }
 
 void StationCycle::ArmReplyTimeout(int milliseconds) {
@@ -294,9 +295,9 @@ void StationCycle::FinishReadCycle() {
   }
   if (steps.EvaluateSafety) {
     notifyFinishStep("EvaluateSafety");
-    end_.EvaluateSafety();
+    safety_.evaluate();
   } else if (station_.run.IsRunning) {
-    end_.CycleEndedUndecided();
+    safety_.cycleEndedUndecided();
   }
   if (steps.ControlRainHeater) {
     notifyFinishStep("ControlRainHeater");
@@ -399,7 +400,7 @@ void StationCycle::startDevice() {
   u.LightIsFrequency = false;
   link.ClosePort();
   u.allocateWindAverageBuffer(std::clamp(static_cast<int>(settings().CalcWindAvg), 1, 30));
-  run_.ResetSafetyForStart();
+  safety_.resetForStart();
   u.Value_Wind = 0;
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   screen_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
@@ -459,7 +460,7 @@ void StationCycle::ButtStop_Click() {
     stopDeadlineMs_ = steadyNow() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
-  run_.StopCommAlarm();
+  safety_.stopCommAlarm();
   run_.PublishStopped();
   TimerStop.start(10);
 }
@@ -481,7 +482,7 @@ void StationCycle::TimerStop_Timer() {
   // meanwhile): the heater command goes out on its own.
   if (!link.FinishStopCommand())
     std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
-  run_.StopSafetyAlarm();
+  safety_.stopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has
   // left the line.
   link.ClosePort();

@@ -9,7 +9,8 @@
 // the REMOTE read) are reached through the cycle's hosts, one interface per
 // concern (the settings, the cycle's end, the outputs, Start/Stop and the
 // initialisation), which the station core (station/station_core.h)
-// implements; what the cycle shows and asks of a window goes through the
+// implements, and the safety-and-alarms module's steps (SafetySteps, which
+// the module implements itself); what the cycle shows and asks of a window goes through the
 // StationScreen it is given (the core's, station/station_screen.h) to the
 // one display interface (StationView) and the operator (StationOperator).
 //
@@ -26,6 +27,7 @@
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
+#include "station/safety_alarms.h"
 #include "station/station_screen.h"
 
 namespace vyk {
@@ -61,9 +63,8 @@ class CycleEndSteps {
   virtual ~CycleEndSteps() = default;
   virtual void UpdateSupplyVoltage() = 0;
   virtual void ConvertReadings() = 0;
-  virtual void EvaluateSafety() = 0;
-  // The cycle ends without a decision (a failed cycle below the count).
-  virtual void CycleEndedUndecided() = 0;
+  // Between these two the decision (SafetySteps::evaluate), or none
+  // (SafetySteps::cycleEndedUndecided: a failed cycle below the count).
   virtual void ControlRainHeater() = 0;
   // One graph takes its point; the cycle goes through them in the order of
   // GraphKind.
@@ -106,10 +107,7 @@ class CycleRunSteps {
   virtual bool CheckScriptFiles(QString& status) const = 0;
 
   // ---- Start and Stop
-  virtual void ResetSafetyForStart() = 0;
   virtual void PublishStopped() = 0;
-  virtual void StopCommAlarm() = 0;
-  virtual void StopSafetyAlarm() = 0;
   // The readings display reset: the error counters, the REMOTE's data error
   // and what is shown of the readings.
   virtual void ClearReadingsDisplay() = 0;
@@ -118,7 +116,6 @@ class CycleRunSteps {
   virtual bool CheckStartFolders(QString& codes) = 0;
 
   // ---- What the link and the replies ask
-  virtual void SetSafetyUnknown(SafetyMagnitude magnitude) = 0;
   // Labels, wind controls, relay state and the humidity and pressure steps
   // of a reply (not the lamp, the trace or DeviceInitialized).
   virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
@@ -137,6 +134,8 @@ struct CycleHosts {
   CycleEndSteps& end;
   CycleOutputs& outputs;
   CycleRunSteps& run;
+  // The safety-and-alarms module's steps.
+  SafetySteps& safety;
   // What the cycle shows (the status and heater lines kept in the station)
   // and asks (the initialisation's questions, the message box, the close).
   StationScreen& screen;
@@ -263,6 +262,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
   CycleEndSteps& end_;
   CycleOutputs& outputs_;
   CycleRunSteps& run_;
+  SafetySteps& safety_;
   StationScreen& screen_;
   std::unique_ptr<DeviceLink> link_;
   std::function<void(const QString&)> finishStepObserver_;

@@ -149,14 +149,14 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
     form->core().alarms().setSteadyClock([] { return 5000.0; });
     form->settingsModel().setValue(QStringLiteral("SafeDelayVal.Value"), 30);
     form->core().station().run.IsRunning = true;
-    form->core().ResetSafetyForStart();
+    form->core().alarms().resetForStart();
     if (!delayed) return;
     form->core().station().conditions.Vyk_CloudCondition = 1;
     form->core().station().conditions.Vyk_DayCondition = 1;
     form->core().station().conditions.Vyk_RainCondition = 3;  // rain: UNSAFE
-    form->core().EvaluateSafety();
+    form->core().alarms().evaluate();
     form->core().station().conditions.Vyk_RainCondition = 1;  // dry: SAFE after the delay
-    form->core().EvaluateSafety();
+    form->core().alarms().evaluate();
   };
   struct Case {
     bool delayed;

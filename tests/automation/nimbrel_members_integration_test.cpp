@@ -58,8 +58,6 @@ struct NoRemoteHost : RemoteReaderHost {
   bool decisionHeldByClient() override { return false; }
   void FinishReadCycle() override {}
   void BlinkLEDSensor(qint32) override {}
-  void StartCommAlarm() override {}
-  void StopCommAlarm() override {}
   void Log(const QString&) override {}
   NimbrelServices& services;
 };
@@ -120,7 +118,7 @@ struct Program : NimbrelServices {
     s.SetSafetyUnknown = [this](SafetyMagnitude m) { alarms_->setSafetyUnknown(m); };
     cycle_ = std::make_unique<StationCycle>(station_, cycleHost.hosts(station_));
     remoteHost = std::make_unique<NoRemoteHost>(*this);
-    remote = std::make_unique<RemoteReader>(station_, *remoteHost, cycleHost.screen(station_));
+    remote = std::make_unique<RemoteReader>(station_, *remoteHost, *alarms_, cycleHost.screen(station_));
   }
   ~Program() override { cycle_->disarmTimers(); }
 

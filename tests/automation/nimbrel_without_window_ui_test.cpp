@@ -186,13 +186,13 @@ TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
     c->alarms().setSteadyClock([] { return 5000.0; });
     Station& st = c->station();
     st.run.IsRunning = true;
-    c->ResetSafetyForStart();
+    c->alarms().resetForStart();
     st.conditions.Vyk_CloudCondition = 1;
     st.conditions.Vyk_DayCondition = 1;
     st.conditions.Vyk_RainCondition = 3;  // rain: UNSAFE
-    c->EvaluateSafety();
+    c->alarms().evaluate();
     st.conditions.Vyk_RainCondition = 1;  // dry: SAFE after the delay
-    c->EvaluateSafety();
+    c->alarms().evaluate();
   }
   const QString delayed = QStringLiteral("SAFE condition delayed by 30 s");
   auto [w, h] = read("Vyk_SafeDelayMsg");

@@ -246,7 +246,7 @@ TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   f->core().station().valid.AmbientValid = true;
   f->core().UpdatePressureCondition();
   ASSERT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
-  f->core().EvaluateSafety();
+  f->core().alarms().evaluate();
   ASSERT_EQ(f->core().station().safety.Vyk_PressureSafe, 1);
   f->core().station().unit.PressureSensorState = 0;
   f->core().UpdatePressureCondition();

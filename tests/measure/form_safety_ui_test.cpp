@@ -66,7 +66,7 @@ class FormSafety : public ::testing::Test {
     f().safetyView().setupAlarm().CloudAlarmDelay->setValue(0);
     ASSERT_TRUE(f().core().deviceLink().OpenPort()) << qPrintable(f().core().deviceLink().port().errorString());
     f().core().station().run.IsRunning = true;
-    f().core().ResetSafetyForStart();
+    f().core().alarms().resetForStart();
     setClear();
   }
 
@@ -94,7 +94,7 @@ class FormSafety : public ::testing::Test {
 
   // Evaluates and waits until the link has sent everything it queued.
   void evaluate() {
-    f().core().EvaluateSafety();
+    f().core().alarms().evaluate();
     settleLink();
   }
   void settleLink() {
@@ -377,7 +377,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
 
   test::armRainAlarm(f(), bad);
   setRain();
-  f().core().EvaluateSafety();
+  f().core().alarms().evaluate();
   settleSound();  // the player finds out off the window thread, then tells the window
   const QString report = QStringLiteral("Alarm sound cannot be played: not a sound.wav");
   EXPECT_EQ(f().cycleView().statusLines().StatusBar->text(), report);
@@ -390,7 +390,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
 
   // Not repeated at every cycle.
   f().cycleView().statusLines().StatusBar->clear();
-  f().core().EvaluateSafety();
+  f().core().alarms().evaluate();
   settleSound();
   EXPECT_TRUE(f().cycleView().statusLines().StatusBar->text().isEmpty());
   settleLink();
@@ -414,7 +414,7 @@ TEST_F(FormSafety, DelayedCloudAlarmDoesNotSoundUntilTheDelayHasPassed) {
   f().core().station().conditions.Vyk_CloudCondition = 2;
   for (int i = 0; i < 3; ++i) {
     nowMs_ += 60'000;
-    f().core().EvaluateSafety();
+    f().core().alarms().evaluate();
     EXPECT_EQ(f().cycleView().statusLines().StatusBar->text(), QStringLiteral("Cloud Alarm Delay 600s"));
     settleLink();
     EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
@@ -462,7 +462,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
     f().settingsBinding().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
     f().safetyView().SetAlarmIcons(b, true);
     b->setChecked(true);
-    f().core().EvaluateSafety();  // a cycle while the chooser is open starts no sound
+    f().core().alarms().evaluate();  // a cycle while the chooser is open starts no sound
   });
   QTest::mouseClick(box, Qt::RightButton);
   EXPECT_EQ(opened, 1);

@@ -52,7 +52,7 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 5, 9, 250));
 void decide(VykNimbrelForm& f) {
   const bool debug = f.outputsView().setupNetwork().chkDebug->isChecked();
   f.outputsView().setupNetwork().chkDebug->setChecked(false);
-  f.core().EvaluateSafety();
+  f.core().alarms().evaluate();
   f.outputsView().setupNetwork().chkDebug->setChecked(debug);
 }
 
@@ -98,7 +98,7 @@ void fillClear(VykNimbrelForm& f) {
   // cycle behind it.
   f.core().station().run.IsRunning = true;
   f.core().station().cycle.RS232ErrorCount = 0;
-  f.core().ResetSafetyForStart();
+  f.core().alarms().resetForStart();
   decide(f);
   f.core().station().run.XFERFileErr = true;
   const char* cloud[] = {"Clear", "Cloudy", "Overcast"};

@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_model.h"
 #include "station/remote_reader.h"
+#include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
@@ -54,7 +55,7 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
   return f;
 }
 
-struct Host : RemoteReaderHost, StationView {
+struct Host : RemoteReaderHost, SafetySteps, StationView {
   Station& station;
   SettingsModel model;
   std::unique_ptr<StationSettingsSource> source;
@@ -86,11 +87,18 @@ struct Host : RemoteReaderHost, StationView {
   void BlinkLEDSensor(qint32 colour) override { lamps << colour; }
   bool commAlarmSounding() override { return alarmSounding; }
   bool decisionHeldByClient() override { return false; }
-  void StartCommAlarm() override {
+  // Of the safety module's steps the reader calls only the communication
+  // alarm's.
+  void startCommAlarm() override {
     alarmSounding = true;
     ++alarmStarts;
   }
-  void StopCommAlarm() override { alarmSounding = false; }
+  void stopCommAlarm() override { alarmSounding = false; }
+  SafetyEvaluation evaluate() override { return {}; }
+  void cycleEndedUndecided() override {}
+  void resetForStart() override {}
+  void stopSafetyAlarm() override {}
+  void setSafetyUnknown(SafetyMagnitude) override {}
   void ShowReloadButton() override { ++reloadShown; }
   void Log(const QString&) override {}
 };
@@ -98,7 +106,7 @@ struct Host : RemoteReaderHost, StationView {
 struct RemoteReaderTest : ::testing::Test {
   Station station;
   Host host{station};
-  RemoteReader reader{station, host, host.screen};
+  RemoteReader reader{station, host, host, host.screen};
   QString folder;
 
   void SetUp() override {

@@ -17,7 +17,7 @@
 namespace vyk::test {
 
 // The steps, by the names the cycle's hosts, the view and the operator give
-// them.
+// them (the safety module's steps by the system's procedure names).
 struct CycleStepFunctions {
   std::function<LinkSettings()> linkSettings;
   std::function<CycleSettings()> cycleSettings;
@@ -35,7 +35,7 @@ struct CycleStepFunctions {
   std::function<void()> ReadMasterNetData;
   std::function<bool()> CancelMasterRead;
   std::function<bool(QString& status)> CheckScriptFiles;
-  std::function<void()> ResetSafetyForStart, PublishStopped, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
+  std::function<void()> ResetSafetyForStart, PublishStopped, StartCommAlarm, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
   std::function<bool(QString& codes)> CheckStartFolders;
   std::function<void(SafetyMagnitude)> SetSafetyUnknown;
   std::function<void(const ReplyEffect&)> ApplyReplyEffect;
@@ -64,6 +64,7 @@ class CycleTestHost final : public CycleSettingsSource,
                             public CycleEndSteps,
                             public CycleOutputs,
                             public CycleRunSteps,
+                            public SafetySteps,
                             public StationView,
                             public StationOperator {
  public:
@@ -71,7 +72,7 @@ class CycleTestHost final : public CycleSettingsSource,
 
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
-  CycleHosts hosts(Station& station) { return {*this, *this, *this, *this, screen(station)}; }
+  CycleHosts hosts(Station& station) { return {*this, *this, *this, *this, *this, screen(station)}; }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
   StationScreen& screen(Station& station) {
@@ -92,8 +93,6 @@ class CycleTestHost final : public CycleSettingsSource,
 
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
   void ConvertReadings() override { call(steps.ConvertReadings); }
-  void EvaluateSafety() override { call(steps.EvaluateSafety); }
-  void CycleEndedUndecided() override { call(steps.CycleEndedUndecided); }
   void ControlRainHeater() override { call(steps.ControlRainHeater); }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
 
@@ -110,16 +109,23 @@ class CycleTestHost final : public CycleSettingsSource,
   void ReadMasterNetData() override { call(steps.ReadMasterNetData); }
   bool CancelMasterRead() override { return steps.CancelMasterRead && steps.CancelMasterRead(); }
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
-  void ResetSafetyForStart() override { call(steps.ResetSafetyForStart); }
   void PublishStopped() override { call(steps.PublishStopped); }
-  void StopCommAlarm() override { call(steps.StopCommAlarm); }
-  void StopSafetyAlarm() override { call(steps.StopSafetyAlarm); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
   bool CheckStartFolders(QString& codes) override { return steps.CheckStartFolders && steps.CheckStartFolders(codes); }
-  void SetSafetyUnknown(SafetyMagnitude m) override { call(steps.SetSafetyUnknown, m); }
   void ApplyReplyEffect(const ReplyEffect& effect) override { call(steps.ApplyReplyEffect, effect); }
   void SetRole(bool master) override { call(steps.SetRole, master); }
   QString TakeUpdateReport() override { return steps.TakeUpdateReport ? steps.TakeUpdateReport() : QString(); }
+
+  SafetyEvaluation evaluate() override {
+    call(steps.EvaluateSafety);
+    return {};
+  }
+  void cycleEndedUndecided() override { call(steps.CycleEndedUndecided); }
+  void resetForStart() override { call(steps.ResetSafetyForStart); }
+  void stopSafetyAlarm() override { call(steps.StopSafetyAlarm); }
+  void startCommAlarm() override { call(steps.StartCommAlarm); }
+  void stopCommAlarm() override { call(steps.StopCommAlarm); }
+  void setSafetyUnknown(SafetyMagnitude m) override { call(steps.SetSafetyUnknown, m); }
 
   void ShowStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
   void ShowStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
