@@ -205,7 +205,6 @@ class SafetyAlarms : public QObject, public SafetySteps {
  private:
   void alarmSoundFailed(quint64 ticket, const QString& why);
   void reportSoundProblem(const QString& problem);
-  void setProblem(QString& slot, const QString& problem);
   void driveRelay(const QString& command, long valueSwitch);
   // The decision has just become UNSAFE outside an evaluation: shown, the
   // files for other programs written again and, while running, the relay
