@@ -20,6 +20,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
 #include "station/station_core.h"
+#include "controls/vyk_get_number.h"
 #include "window/alarm_sound_device.h"
 #include "window/cycle_view.h"
 #include "window/form_automation.h"
@@ -239,6 +240,16 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   if (closePending_) {
     closePending_ = false;
     platform::LocalWait::release();
+  }
+  // The user's close is a way out of the field that holds the focus: a
+  // field the user may not leave (a threshold out of its order) keeps the
+  // window open. The system's order closes it whatever the field holds.
+  if (!systemClose_) {
+    auto* field = focusWidget() ? qobject_cast<VykGetNumber*>(focusWidget()->parentWidget()) : nullptr;
+    if (field && field->textField() == focusWidget() && !field->Leave()) {
+      event->ignore();
+      return;
+    }
   }
   if (Form_QueryUnload()) {
     unloaded_ = true;
