@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -95,6 +96,14 @@ int characterCode(const QKeyEvent* e) {
   return text.at(0).unicode();
 }
 
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp: the keys with
+// which a tab set turns its page.
+bool turnsPage(const QKeyEvent* e) {
+  if (!(e->modifiers() & Qt::ControlModifier)) return false;
+  const int key = e->key();
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
 QColor colourFromReference(quint32 colour) {
   return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
@@ -119,6 +128,12 @@ class VykGetNumberText : public QLineEdit {
 
     const int k = characterCode(e);
     if (k == 0) {  // no character: arrows, Delete, Home, End, …
+      // The keys that turn a tab set's page reach the tab set through the
+      // field: they are a way out of it.
+      if (turnsPage(e) && !owner_->Leave()) {
+        e->accept();
+        return;
+      }
       QLineEdit::keyPressEvent(e);
       return;
     }
@@ -126,9 +141,13 @@ class VykGetNumberText : public QLineEdit {
     if (result == k) {
       QLineEdit::keyPressEvent(e);
     } else if (result == 0) {
-      // Enter takes what was typed as the value. Enter and Escape go on to
-      // the window (default and cancel buttons).
-      if (k == 13) owner_->EnterTyped();
+      // Enter: the user is done with the field. Enter and Escape go on to
+      // the window (default and cancel buttons), unless the container holds
+      // the field.
+      if (k == 13 && !owner_->Leave()) {
+        e->accept();
+        return;
+      }
       if (k == 13 || k == 27) e->ignore();
       else e->accept();
     } else {  // the container typed another character
@@ -170,6 +189,7 @@ class VykGetNumberText : public QLineEdit {
 
   void focusInEvent(QFocusEvent* e) override {
     QLineEdit::focusInEvent(e);
+    owner_->watchWaysOut(true);
     owner_->Txt_GotFocus();
   }
 
@@ -181,10 +201,16 @@ class VykGetNumberText : public QLineEdit {
     // are saved).
     const Qt::FocusReason reason = e->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
-    if (g_restoringFocus) return;
-    // The value typed is whole: it acts before the container checks it.
-    owner_->EnterTyped();
-    if (!owner_->Txt_Validate()) {
+    // The control that had the focus for a moment while a held field takes
+    // it back.
+    if (g_restoringFocus) {
+      owner_->watchWaysOut(false);
+      return;
+    }
+    // The ways out the user takes are held before the focus moves (see
+    // VykGetNumber::eventFilter); this one moved it already (the program
+    // moved it): it comes back when the container holds the field.
+    if (!owner_->Leave()) {
       g_restoringFocus = true;
       QTimer::singleShot(0, this, [self = QPointer<VykGetNumberText>(this)] {
         if (self) self->setFocus(Qt::OtherFocusReason);
@@ -192,7 +218,14 @@ class VykGetNumberText : public QLineEdit {
       });
       return;
     }
+    owner_->watchWaysOut(false);
     owner_->Txt_LostFocus();
+  }
+
+  // Tab and Shift+Tab: the focus moves on only when the container lets it.
+  bool focusNextPrevChild(bool next) override {
+    if (!owner_->Leave()) return true;
+    return QLineEdit::focusNextPrevChild(next);
   }
 
  private:
@@ -225,12 +258,7 @@ VykGetNumber::VykGetNumber(const vyk::NumberSeparators& separators, QWidget* par
   connect(Txt, &QLineEdit::textChanged, this, [this] { Txt_Change(); });
   connect(Txt, &QLineEdit::textEdited, this, [this] {
     typed_ = true;
-    // A click anywhere else in the window ends the typing, also on a place
-    // that takes no focus (a label, a tab, the panel's background).
-    if (!watchingClicks_) {
-      qApp->installEventFilter(this);
-      watchingClicks_ = true;
-    }
+    watchWaysOut(true);
   });
   setAlignment(alignment_);
   applyFrame();
@@ -240,6 +268,7 @@ VykGetNumber::~VykGetNumber() {
   // The container may be going away too: no event reaches it from here on,
   // not even the focus leaving the field as it is deleted.
   blockSignals(true);
+  watchWaysOut(false);
   delete Txt;
   Txt = nullptr;
 }
@@ -333,19 +362,95 @@ void VykGetNumber::setValue(double value) {
   emit ValueEntered();
 }
 
+void VykGetNumber::watchWaysOut(bool on) {
+  if (on == watchingWaysOut_) return;
+  watchingWaysOut_ = on;
+  swallowRelease_ = false;
+  passedAtWindow_ = false;
+  if (on) qApp->installEventFilter(this);
+  else qApp->removeEventFilter(this);
+}
+
+// While the field holds its window's focus, every way out of it that does not
+// move the focus with the keys first passes here before it acts: a mouse
+// button pressed anywhere else in the window (another control, a tab, the
+// menu bar, a label that opens a dialog, the page's background) and a
+// shortcut (a menu's key, a button's). Each is the user being done with the
+// field: the container checks it (Validate) and what was typed is entered.
+// A container that holds the field stops the way out before it acts: a press
+// held back reaches nothing, nor does its release, and a shortcut held back
+// does not fire. A press is taken where it reaches the window, before the
+// window gives the focus to the control clicked and hands the press to it;
+// one handed to a control directly (past the window) is taken there.
 bool VykGetNumber::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-    auto* target = static_cast<QWidget*>(watched);
-    if (target != this && !isAncestorOf(target) && target->window() == window()) EnterTyped();
+  const QEvent::Type type = event->type();
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+      QWidget* top = window();
+      const bool atWindow = watched == top->windowHandle();
+      QWidget* target = nullptr;
+      if (atWindow) {
+        // The control under the pointer.
+        target = top->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (!target) target = top;
+      } else if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == top) {
+        target = static_cast<QWidget*>(watched);
+      }
+      if (!target || target == this || isAncestorOf(target)) break;
+      if (type == QEvent::MouseButtonRelease) {
+        if (!swallowRelease_) break;
+        swallowRelease_ = false;
+        event->accept();
+        return true;
+      }
+      if (atWindow) {
+        // A press of its own: what an earlier one left to do is over.
+        swallowRelease_ = false;
+        passedAtWindow_ = false;
+      } else if (std::exchange(passedAtWindow_, false)) {
+        break;  // checked where it reached the window
+      } else if (g_restoringFocus) {
+        // Refused already: the focus this press gave the control it hit
+        // is on its way back.
+        swallowRelease_ = true;
+        event->accept();
+        return true;
+      }
+      if (!Leave()) {
+        swallowRelease_ = true;
+        event->accept();
+        return true;
+      }
+      passedAtWindow_ = atWindow;
+      break;
+    }
+    case QEvent::Shortcut:
+      if (Txt && Txt->hasFocus() && !Leave()) {
+        event->accept();
+        return true;
+      }
+      break;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }
 
+bool VykGetNumber::Leave() {
+  // Asked again while the container's answer is still being given (its
+  // message box is open): the field stays.
+  if (leaving_) return false;
+  leaving_ = true;
+  const bool mayGo = Txt_Validate();
+  leaving_ = false;
+  if (!mayGo) return false;
+  EnterTyped();
+  return true;
+}
+
 void VykGetNumber::EnterTyped() {
-  if (watchingClicks_) {
-    qApp->removeEventFilter(this);
-    watchingClicks_ = false;
-  }
   // A field the user typed into shows the value it holds in its own form,
   // as a written value shows: "09" as 9, "2." as 2, "1.50" as 1.5, a lone
   // "-" as 0. An empty field holds 0 and shows it. A text written by the

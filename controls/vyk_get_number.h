@@ -9,19 +9,24 @@
 //
 // Events of the field reach the container as signals named after them.
 // Change is raised at least twice per change: before and after the cut (and
-// once more when the cut changes the text). Validate is raised when the focus
-// is about to move to another control; a handler that sets cancel keeps the
-// focus in the field. Once the focus has left, a text the user typed shows
-// the field's value in its own form (what writing Value would show), an
-// empty text shows 0 (the value it holds), and any text the display format,
-// when one is set.
+// once more when the cut changes the text). Validate is raised when the user
+// is done with the field (see Leave): when the focus is about to move to
+// another control, a click lands elsewhere in its window (a control, a tab,
+// the menu bar, a label), a shortcut is pressed, or Enter. The handler
+// checks the value the field shows (Value); setting cancel keeps the focus
+// in the field and stops the way out before it acts: the click reaches
+// nothing, the page does not turn, the menu does not open, the shortcut
+// does not fire, and what was typed is not entered. Once the focus has left,
+// a text the user typed shows the field's value in its own form (what
+// writing Value would show), an empty text shows 0 (the value it holds),
+// and any text the display format, when one is set.
 //
 // ValueEntered says that the field holds a whole value: at once for a value
 // written through Value or Text, and for a value being typed only when the
-// user is done with it: when the focus leaves the field (before Validate),
-// a click lands elsewhere in its window, or Enter is pressed. Typing "500" passes through "5" and "50", which are
-// no values of their own; what acts on the field's value (clamps, couplings,
-// the settings, stored data) listens to ValueEntered, never to Change.
+// user is done with it and Validate let it go. Typing "500" passes through
+// "5" and "50", which are no values of their own; what acts on the field's
+// value (clamps, couplings, the settings, stored data) listens to
+// ValueEntered, never to Change.
 
 #include <QFont>
 #include <QLineEdit>
@@ -104,10 +109,15 @@ class VykGetNumber : public QWidget {
 
   // The user has typed into the field since its value was last entered.
   bool Typing() const { return typed_; }
-  // Takes what the user typed as the field's value, now: the text shows the
-  // value in its own form (empty as 0) and ValueEntered is raised. Nothing
-  // happens when nothing was typed and the text is not empty.
+  // Takes what the user typed as the field's value, now, unchecked: the
+  // text shows the value in its own form (empty as 0) and ValueEntered is
+  // raised. Nothing happens when nothing was typed and the text is not empty.
   void EnterTyped();
+  // The user is done with the field (the ways above, or the window's close):
+  // Validate runs on the value it shows; when the container lets the field
+  // go, what was typed is entered (EnterTyped) and the answer is true. False
+  // when the container holds it: nothing is entered and the focus stays.
+  bool Leave();
 
   // The text field inside, for layout and tests.
   QLineEdit* textField() const;
@@ -132,6 +142,10 @@ class VykGetNumber : public QWidget {
  private:
   friend class VykGetNumberText;
 
+  // Watches the ways out of the field that reach other controls first
+  // (eventFilter), while the field holds its window's focus.
+  void watchWaysOut(bool on);
+
   void Txt_Change();
   // The key filter and KeyPress; returns the final character code (0 refused).
   int Txt_KeyPress(int keyAscii);
@@ -153,7 +167,10 @@ class VykGetNumber : public QWidget {
   quint32 foreColor_ = kSystemWindowText;
   bool inChange_ = false;  // the change handler's own rewrite re-enters it
   bool typed_ = false;     // the user changed the text since its value was last entered
-  bool watchingClicks_ = false;  // a click elsewhere in the window enters what is typed
+  bool watchingWaysOut_ = false;   // see watchWaysOut()
+  bool leaving_ = false;           // Validate is running for Leave()
+  bool swallowRelease_ = false;    // a press was held back: its release too
+  bool passedAtWindow_ = false;    // a press let through at the window, on its way to a control
 };
 
 namespace vyk {

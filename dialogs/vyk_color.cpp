@@ -122,7 +122,12 @@ void VykColor::Def_Mode(int mode) {
   mode_ = mode;
   DescText->setVisible(mode == 0);
   if (!label_ || !frame_) return;
-  const QRect r = label_->geometry();
+  // The mark may stand in a container that holds the label's (a page whose
+  // group boxes hold the labels): the label's place is taken in the mark's
+  // container, not in its own.
+  QRect r = label_->geometry();
+  if (QWidget* markParent = frame_->parentWidget(); markParent && markParent != label_->parentWidget())
+    r.moveTopLeft(markParent->mapFromGlobal(label_->mapToGlobal(QPoint(0, 0))));
   frame_->setGeometry(r.adjusted(2, 2, -2, -2));
   frame_->setStyleSheet(QStringLiteral("border: 2px solid %1; background: transparent;")
                             .arg(styleColour(complementColour(backColourRef(label_)))));

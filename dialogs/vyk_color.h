@@ -8,7 +8,8 @@
 //   then Def_Mode; show it modally. OK writes the colour (and in mode 0 the
 //   trimmed description) into the label and the box; Cancel changes
 //   nothing. The frame passed to Def_Label marks the label while the chooser
-//   is open.
+//   is open: it lies in the label's container or in one that holds it, and
+//   is drawn just inside the label's edges.
 // - Without a label: setUp(mode, colour, description), show it modally, then
 //   read accepted(), resultColour() and resultDescription().
 // - On a label whose colour and description are kept elsewhere: as the

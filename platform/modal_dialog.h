@@ -17,7 +17,8 @@ namespace vyk::platform {
 // first kept wholly on the screen (keepWhollyOnScreen).
 int execModal(QDialog& dialog);
 
-// A window its opener placed (moved before showing) stays where it was put
+// A window its opener placed (moved before showing: a dialog, or the main
+// window at the position its settings hold) stays where it was put
 // when its frame fits there on the screen; otherwise it is moved, as little
 // as it takes, onto the available area of the screen under its centre (or
 // its parent's screen, or the first one) so that the whole frame, title bar

@@ -83,27 +83,3 @@ void applyAlarmSoundRule(SettingsModel& model, int magnitude) {
 }
 
 }  // namespace vyk
-
-namespace vyk {
-
-namespace {
-constexpr int kGripWidth = 100;
-constexpr int kGripHeight = 30;
-}  // namespace
-
-QPoint keepOnScreen(QPoint topLeft, QSize size, const QList<QRect>& screens) {
-  if (screens.isEmpty()) return topLeft;
-  QRect area = screens.first();
-  for (const QRect& s : screens)
-    if (s.contains(topLeft)) {
-      area = s;
-      break;
-    }
-  // The top-left corner, with room for a grip of the title bar, stays
-  // inside the area.
-  const int x = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - std::min(size.width(), kGripWidth)));
-  const int y = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - std::min(size.height(), kGripHeight)));
-  return {x, y};
-}
-
-}  // namespace vyk

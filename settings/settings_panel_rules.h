@@ -63,18 +63,3 @@ void applyAlarmSoundRule(SettingsModel& model, Setting sound, Setting state);
 void applyAlarmSoundRule(SettingsModel& model, int magnitude);
 
 }  // namespace vyk
-
-#include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-
-namespace vyk {
-
-// The top-left position of a window of that size kept within reach on one of
-// the screens' available areas: on the screen that holds the stored position
-// (or the first one), moved just enough that its top-left corner and 100 x 30
-// pixels of the window lie inside it. No screen: the position as it is.
-QPoint keepOnScreen(QPoint topLeft, QSize size, const QList<QRect>& screens);
-
-}  // namespace vyk

@@ -148,7 +148,7 @@ ArraySettings settingsOf(ThresholdArray array) {
 }  // namespace
 
 std::optional<QString> thresholdRuleMessage(const SettingsModel& model, ThresholdArray array, int index,
-                                            const NumberSeparators& separators) {
+                                            const NumberSeparators& separators, std::optional<double> shown) {
   const ArraySettings settings = settingsOf(array);
   ThresholdValues values{};
   LevelDescriptions descriptions;
@@ -156,6 +156,7 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
     values[i] = model.number(settings.limits[i]);
     descriptions[i] = model.text(settings.names[i]);
   }
+  if (shown && index >= 0 && index < 3) values[static_cast<std::size_t>(index)] = *shown;
   return thresholdRuleMessage(array, index, values, descriptions, model.number(Setting::UnknownDayGT), separators);
 }
 

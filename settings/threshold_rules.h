@@ -78,9 +78,12 @@ class SettingsModel;
 enum class UnknownRule;
 
 // The check of ThresholdArray index as above, on the thresholds, the level
-// names and the light's Unknown threshold the model holds.
+// names and the light's Unknown threshold the model holds; with `shown`, on
+// that value in place of the model's for element index (what its field
+// shows while the user leaves it, before it is entered).
 std::optional<QString> thresholdRuleMessage(const SettingsModel& model, ThresholdArray array, int index,
-                                            const NumberSeparators& separators);
+                                            const NumberSeparators& separators,
+                                            std::optional<double> shown = std::nullopt);
 
 // The coupling of a magnitude's Unknown threshold, applied to the model:
 // UnknowCloudGT kept above CloudLimit(1) and mirrored into CloudLimit(2),

@@ -17,8 +17,10 @@
 #include "platform/folders.h"
 #include "platform/free_image.h"
 #include "platform/local_wait.h"
+#include "platform/modal_dialog.h"
 #include "platform/serial_port.h"
 #include "station/station_core.h"
+#include "controls/vyk_get_number.h"
 #include "window/alarm_sound_device.h"
 #include "window/cycle_view.h"
 #include "window/form_automation.h"
@@ -36,7 +38,6 @@
 #include "settings/settings_engine.h"
 #include "settings/settings_load.h"
 #include "settings/settings_model.h"
-#include "settings/settings_panel_rules.h"
 #include "settings/settings_store.h"
 #include "settings/settings_tables.h"
 #include "controls/vyk_error.h"
@@ -173,11 +174,10 @@ void VykNimbrelForm::Form_Load() {
     settings.setParameter(kCentredLeftParameter, (screenSize.width() - size.width()) * 15 / 2.0);
     settings.setParameter(kCentredTopParameter, (screenSize.height() - size.height()) * 15 / 2.0);
     settings.load(LoadStep::Position);
-    // Kept on a screen that exists: a position stored on another screen
-    // layout never opens the window out of reach.
-    QList<QRect> screens;
-    for (const QScreen* sc : QGuiApplication::screens()) screens << sc->availableGeometry();
-    move(keepOnScreen(pos(), size, screens));
+    // The window, fixed in size, opens wholly on the screen it opens on, as
+    // a dialog does: a position stored on a larger screen or another screen
+    // layout never leaves part of it (its buttons, its pages) out of reach.
+    platform::keepWhollyOnScreen(*this);
   };
   hooks.afterUpdateMessage = [this] { CloudTempSet(settings_->flag(Setting::CloudTempFactor)); };
   hooks.afterPort = [this] { settingsPanel_->showLineSettings(device_.RS232Settings); };
@@ -240,6 +240,16 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   if (closePending_) {
     closePending_ = false;
     platform::LocalWait::release();
+  }
+  // The user's close is a way out of the field that holds the focus: a
+  // field the user may not leave (a threshold out of its order) keeps the
+  // window open. The system's order closes it whatever the field holds.
+  if (!systemClose_) {
+    auto* field = focusWidget() ? qobject_cast<VykGetNumber*>(focusWidget()->parentWidget()) : nullptr;
+    if (field && field->textField() == focusWidget() && !field->Leave()) {
+      event->ignore();
+      return;
+    }
   }
   if (Form_QueryUnload()) {
     unloaded_ = true;

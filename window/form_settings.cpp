@@ -48,6 +48,7 @@ void VykNimbrelForm::bindSettings() {
   bindingHost.showStatus = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); };
   bindingHost.applyFreeImageOff = [this] { graphsView_->ApplyFreeImageOff(); };
   bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
+  bindingHost.holdsTyped = [this](const VykGetNumber& field) { return settingsPanel_->thresholdRefusal(field).has_value(); };
   settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingHost));
   settingsPanel_->connectPanels(*settingsBinding_);
 }

@@ -244,7 +244,7 @@ void SettingsBinding::controlChanged(Setting setting) {
 
 void SettingsBinding::enterTypedValues() {
   for (VykGetNumber* field : std::as_const(numberFields_))
-    if (field->Typing()) field->EnterTyped();
+    if (field->Typing() && !(host_.holdsTyped && host_.holdsTyped(*field))) field->EnterTyped();
 }
 
 std::optional<Setting> SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {
@@ -319,9 +319,10 @@ SettingsLoad::Hooks SettingsBinding::loadHooks() {
 
 void SettingsBinding::saveSettings(Position position) {
   if (!load_) return;
-  // A value still being typed (the window closed from its menu or by its
-  // frame, the focus never left the field) is the user's: it is entered,
-  // with its rules, and saved.
+  // A value still being typed (the program closed by the system, the focus
+  // never left the field) is the user's: it is entered, with its rules, and
+  // saved; but not a threshold out of its order, which the user could not
+  // have left the field with: the value before it is saved.
   enterTypedValues();
   // The window's position as it closes: a window moved while hidden has
   // had no move event yet.

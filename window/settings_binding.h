@@ -45,6 +45,10 @@ class SettingsBinding {
     std::function<void()> applyFreeImageOff;
     // The documents folder the load took (a parameter of the save).
     std::function<QString()> documentsFolder;
+    // True for a field whose value being typed the window would not let
+    // the user leave it with (a threshold out of its order): the save does
+    // not enter it. Unset: every typed value is entered.
+    std::function<bool(const VykGetNumber& field)> holdsTyped;
   };
 
   // Binds every row to its control among `places` (whose controls exist)
@@ -98,7 +102,8 @@ class SettingsBinding {
  private:
   void settingChanged(int index);
   void controlChanged(Setting setting);
-  // Enters what is being typed in any numeric field.
+  // Enters what is being typed in any numeric field, but for a value the
+  // window holds back (Host::holdsTyped).
   void enterTypedValues();
 
   SettingPlaces& places_;

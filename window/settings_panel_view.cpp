@@ -268,11 +268,25 @@ void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool&
     case ThresholdArray::Day: fields = &p_.limits.DayLimit; break;
     case ThresholdArray::Wind: fields = &p_.limits.WindLimit; break;
   }
-  // The model holds what the fields and the level labels show.
-  const auto message = thresholdRuleMessage(model_, array, index, (*fields)[index]->Separators());
+  const std::optional<QString> message = thresholdRefusal(*(*fields)[index]);
   if (!message) return;
   host_.showMessageBox(*message, kStyleOk, QString());
   cancel = true;
+}
+
+std::optional<QString> SettingsPanelView::thresholdRefusal(const VykGetNumber& field) const {
+  const std::pair<ThresholdArray, const NumberTriple*> arrays[] = {{ThresholdArray::Cloud, &p_.limits.CloudLimit},
+                                                                   {ThresholdArray::Rain, &p_.limits.RainLimit},
+                                                                   {ThresholdArray::Day, &p_.limits.DayLimit},
+                                                                   {ThresholdArray::Wind, &p_.limits.WindLimit}};
+  for (const auto& [array, fields] : arrays)
+    for (int i = 0; i < 3; ++i)
+      if ((*fields)[static_cast<std::size_t>(i)] == &field)
+        // The model holds the other thresholds and the level names the
+        // fields and labels show; the field left, the value it shows, which
+        // is entered only when the order holds.
+        return thresholdRuleMessage(model_, array, i, field.Separators(), field.Value());
+  return std::nullopt;
 }
 
 // ---- Unsafe-level boxes -------------------------------------------------------

@@ -157,6 +157,11 @@ class SettingsPanelView : public QObject {
   void ButtScriptPathSAFE_Click();
   void ButtScriptPathUNSAFE_Click();
 
+  // The message that keeps the user in a threshold field, for the value the
+  // field shows now (nothing when its order holds, or for any other field).
+  // Asks nothing and shows nothing.
+  std::optional<QString> thresholdRefusal(const VykGetNumber& field) const;
+
   // Runs a modal dialog of the pages (colour chooser, constant editor).
   void runPanelDialog(QDialog& dialog);
   // Puts a runner in place of the modal run (tests); it gets the dialog shown.

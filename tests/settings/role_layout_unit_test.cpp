@@ -150,26 +150,5 @@ TEST(SettingsPanelRules, UnsafeLevelImplication) {
   for (const Case& c : cases) EXPECT_EQ(unsafeBoxesImplied(c.in), c.out) << c.in[0] << c.in[1] << c.in[2];
 }
 
-
-TEST(SettingsPanelRules, WindowKeptOnAScreen) {
-  const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-  struct Case {
-    QPoint stored;
-    QPoint shown;
-  };
-  const Case cases[] = {
-      {{100, 50}, {100, 50}},       // on the first screen
-      {{2000, 100}, {2000, 100}},   // on the second
-      {{1800, 1000}, {1800, 1000}},  // partly off, its corner within reach
-      {{5000, 3000}, {1820, 1050}},  // nowhere: the first screen, its corner within reach
-      {{-400, -30}, {0, 0}},
-      {{1900, 1070}, {1820, 1050}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(keepOnScreen(c.stored, QSize(800, 600), screens), c.shown) << c.stored.x() << "," << c.stored.y();
-  EXPECT_EQ(keepOnScreen(QPoint(10, 10), QSize(3000, 2000), screens), QPoint(10, 10));  // larger than the screen
-  EXPECT_EQ(keepOnScreen(QPoint(-5, 7), QSize(10, 10), {}), QPoint(-5, 7));
-}
-
 }  // namespace
 }  // namespace vyk

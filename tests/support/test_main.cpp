@@ -1,5 +1,7 @@
-// The test programs' main(): windows on the offscreen platform, sounds on the
-// dummy audio driver, and a fresh temporary HOME and XDG folders per test.
+// The test programs' main(): windows on the offscreen platform (on the X
+// server DISPLAY names, in the child of a case that runs on one: see
+// on_x_display.h), sounds on the dummy audio driver, and a fresh temporary
+// HOME and XDG folders per test.
 // Built three times: with VYK_TEST_WIDGETS for the window tests (a
 // QApplication), with VYK_TEST_GUI for core tests that draw pictures (a
 // QGuiApplication: text needs its fonts; still no widgets), without either
@@ -29,7 +31,7 @@ class FreshEnvironment : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("QT_QPA_PLATFORM", std::getenv("VYK_TEST_ON_X_DISPLAY") ? "xcb" : "offscreen", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ::setenv("LC_NUMERIC", "C", 0);
   ::testing::InitGoogleTest(&argc, argv);

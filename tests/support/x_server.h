@@ -5,6 +5,7 @@
 // The destructor ends it, whatever the test did.
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QTest>
 #include <csignal>
@@ -15,14 +16,15 @@ namespace vyk::test {
 class XServer {
  public:
   // Waits up to startMs for the server to accept connections; ok() says
-  // whether it does.
-  explicit XServer(int startMs = 30000) {
+  // whether it does. Its one screen is `screen` large.
+  explicit XServer(int startMs = 30000, QSize screen = QSize(1280, 1024)) {
     server_.setProgram(QStringLiteral("Xvfb"));
     // -displayfd 1: the display number on standard output once the server
     // listens. No TCP, and no reset when its last client leaves.
     server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+                          QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     if (!server_.waitForStarted(startMs)) {

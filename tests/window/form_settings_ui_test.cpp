@@ -257,7 +257,7 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   // Change every setting of the sections.
   auto form = load();
   VykNimbrelForm& f = *form;
-  f.move(40, 60);
+  f.move(10, 60);  // on the test's 800 x 600 screen whole: the load keeps it
   f.shellView().SSTab1().setCurrentIndex(2);
   f.graphsView().graphs().SSTab2->setCurrentIndex(1);
   f.shellView().SSTab3().setCurrentIndex(3);
@@ -361,7 +361,7 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
     if (unchangeable.contains(it.key())) continue;
     EXPECT_NE(changed.value(it.key()), it.value()) << it.key().toStdString() << " was not changed";
   }
-  EXPECT_EQ(changed.value(QStringLiteral("Window/Left")), QStringLiteral("600"));  // twips
+  EXPECT_EQ(changed.value(QStringLiteral("Window/Left")), QStringLiteral("150"));  // twips
   EXPECT_EQ(changed.value(QStringLiteral("Window/Top")), QStringLiteral("900"));
   EXPECT_EQ(changed.value(QStringLiteral("Limit/Rain")), QStringLiteral("100"));  // RainLimit(2)
   EXPECT_EQ(changed.value(QStringLiteral("AlarmHumidity/RHNormal")), QStringLiteral("/sounds/level 4-1.wav|repeat"));
@@ -372,7 +372,7 @@ TEST_F(FormSettings, EveryKeyRoundTripsThroughTheFile) {
   form = load();
   VykNimbrelForm& g = *form;
   EXPECT_TRUE(g.settingsBinding().loadProblems().isEmpty()) << g.settingsBinding().loadProblems().join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(g.pos(), QPoint(40, 60));
+  EXPECT_EQ(g.pos(), QPoint(10, 60));
   EXPECT_EQ(g.shellView().SSTab1().currentIndex(), 2);
   EXPECT_EQ(g.graphsView().graphs().SSTab2->currentIndex(), 1);
   EXPECT_EQ(g.shellView().SSTab3().currentIndex(), 3);
@@ -574,13 +574,15 @@ TEST_F(FormSettings, EveryPortOfTheListComesBack) {
 TEST_F(FormSettings, PositionIsKeptWhenClosedMinimisedOrMaximised) {
   enum State { Normal, Minimised, Maximised };
   const std::pair<State, std::pair<const char*, const char*>> cases[] = {
-      {Minimised, {"1500", "3000"}}, {Maximised, {"1500", "3000"}}, {Normal, {"4500", "3750"}}};
+      {Minimised, {"150", "3000"}}, {Maximised, {"150", "3000"}}, {Normal, {"4500", "3750"}}};
   for (const auto& [state, expected] : cases) {
     SCOPED_TRACE(int(state));
     test::setUpTestEnvironment();
-    writeFile(QStringLiteral("[Window]\nLeft=1500\nTop=3000\n"));
+    // A position at which the window stands whole on the test's 800 x 600
+    // screen: the load keeps it.
+    writeFile(QStringLiteral("[Window]\nLeft=150\nTop=3000\n"));
     auto form = load();
-    EXPECT_EQ(form->pos(), QPoint(100, 200));
+    EXPECT_EQ(form->pos(), QPoint(10, 200));
     form->move(300, 250);
     if (state == Minimised) form->showMinimized();
     if (state == Maximised) form->showMaximized();

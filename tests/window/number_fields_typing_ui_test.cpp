@@ -3,7 +3,9 @@
 // control, Enter). While the user types, no setting, no other field and no
 // graph store changes, and the field shows what is typed; once left, the
 // field, every other field, the settings and the graph stores are what
-// writing the whole value by code gives (the rules' answer for it).
+// writing the whole value by code gives (the rules' answer for it). A
+// threshold typed out of its order is not taken: its message shows, the
+// focus stays in the field, and nothing else changes.
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,7 @@ class FieldTyping {
       expectOnlyTheTextChanged(qPrintable(QStringLiteral("key '%1'").arg(c)));
     }
 
+    const qsizetype messages = messages_.size();
     switch (leave) {
       case Leave::Tab: QTest::keyClick(text, Qt::Key_Tab); break;
       case Leave::Enter: QTest::keyClick(text, Qt::Key_Return); break;
@@ -183,18 +186,23 @@ class FieldTyping {
         break;
       }
     }
-    const qsizetype messages = messages_.size();
     if (leave != Leave::Enter) {
       (void)QTest::qWaitFor([text] { return !text->hasFocus(); }, 1000);  // a refusal keeps it
     }
+    // A refused value acts on nothing: the field keeps what was typed.
+    const bool refused = messages_.size() > messages;
+    Seen kept = before;
+    kept.texts[index(field)] = shown;
+    const Seen& want = refused ? kept : reference;
     const Seen left = seen();
-    EXPECT_EQ(left, reference) << "once left:" << differences(reference, left, fields_, model());
+    EXPECT_EQ(left, want) << (refused ? "refused:" : "once left:") << differences(want, left, fields_, model());
     if (leave == Leave::Enter) {
       // Then on to the next control: the value stands, the check of the
-      // field runs.
+      // field runs (once more, for a refused one).
       QTest::keyClick(text, Qt::Key_Tab);
       (void)QTest::qWaitFor([text] { return !text->hasFocus(); }, 1000);  // a refusal keeps it
-      EXPECT_EQ(seen(), reference) << "Tab after Enter:" << differences(reference, seen(), fields_, model());
+      EXPECT_EQ(messages_.size(), refused ? messages + 2 : messages) << "the check on Tab after Enter";
+      EXPECT_EQ(seen(), want) << "Tab after Enter:" << differences(want, seen(), fields_, model());
     }
     if (messages_.size() > messages) {
       // The value is refused: it stays, and the focus with it, until the
