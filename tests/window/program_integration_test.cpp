@@ -84,6 +84,38 @@ TEST(Program, SecondStartEndsAtOnceAndSigtermSaves) {
   EXPECT_EQ(readAll(settingsFile()), saved);
 }
 
+// A second start ends at once, as before, but says so, and where the one
+// that runs is (the terminal of the second may not be the first one's).
+TEST(Program, ASecondStartSaysThatTheProgramRunsAlreadyAndWhere) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":77"));
+  const QString bus = QStringLiteral("unix:path=") + vyk::test::tempRoot() + QStringLiteral("/no-bus");
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+  QFile::remove(iconFile());
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(program(), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(vyk::test::waitUntil([] { return QFile::exists(iconFile()); })) << "the program did not load";
+
+  QProcess second;
+  QProcessEnvironment elsewhere = QProcessEnvironment::systemEnvironment();
+  elsewhere.insert(QStringLiteral("DISPLAY"), QStringLiteral(":78"));
+  second.setProcessEnvironment(elsewhere);
+  second.start(program(), {});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "a second start ends at once";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()),
+            QStringLiteral("Vyk_Nimbrel runs already for this user (process %1; its window on DISPLAY=:77; automation "
+                           "clients reach it with DBUS_SESSION_BUS_ADDRESS=%2): this start ends\n")
+                .arg(first.processId())
+                .arg(bus));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  terminate(first);
+}
+
 TEST(Program, HangUpAndInterruptSaveLikeSigterm) {
   for (int signo : {SIGHUP, SIGINT}) {
     SCOPED_TRACE(::strsignal(signo));
