@@ -1,13 +1,14 @@
 // The real program as a new user meets it from a terminal, its window on an
 // X server of the test's own that nobody watches: what standard error says
 // while the first-run boxes wait there (a unit that does not answer, the
-// questions answered and nothing read until Start), and the status it ends
-// with.
+// questions answered and nothing read until Start), the status it ends
+// with, and the picture of its window in the format asked for.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -154,6 +155,52 @@ TEST_F(ProgramOnXServer, AFirstRunAnsweredAtTheWindowSaysThatNothingIsReadUntilS
     ::kill(static_cast<pid_t>(nimbrel.processId()), SIGTERM);
     ASSERT_TRUE(nimbrel.waitForFinished(kGuardMs));
     EXPECT_EQ(nimbrel.exitCode(), 0);
+  }
+}
+
+// The picture of the window is written in the format its file name asks for;
+// a name that asks for none the tool writes is refused, with nothing
+// written.
+TEST_F(ProgramOnXServer, TheWindowsPictureIsWrittenInTheFormatItsNameAsksFor) {
+  StoredLinkSettings::store("Electrical", "Initiliazed", QStringLiteral("1"));  // no first-run question
+  ASSERT_NO_FATAL_FAILURE(start());
+  auto grab = [&](const QString& name) {
+    QProcess tool;
+    QProcessEnvironment env = terminal();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    tool.setProcessEnvironment(env);
+    tool.setWorkingDirectory(tempRoot());
+    tool.start(grabber(), {name});
+    EXPECT_TRUE(tool.waitForFinished(kGuardMs));
+    return std::pair{tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardError())};
+  };
+  // Once the window is up.
+  ASSERT_TRUE(waitUntil([&] { return grab(QStringLiteral("first.png")).first == 0; }, kGuardMs)) << qPrintable(said);
+  struct Case {
+    const char* name;
+    QByteArray format;  // as a reader finds it in the file's bytes
+  };
+  const Case written[] = {{"grab.jpg", "jpeg"}, {"grab.JPEG", "jpeg"}, {"grab.png", "png"}, {"grab.bmp", "bmp"}};
+  for (const Case& c : written) {
+    SCOPED_TRACE(c.name);
+    const auto [status, errors] = grab(QString::fromLatin1(c.name));
+    EXPECT_EQ(status, 0) << qPrintable(errors);
+    QFile file(tempRoot() + QLatin1Char('/') + QString::fromLatin1(c.name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // By the bytes alone, whatever the name says.
+    QImageReader reader(&file, QByteArray());
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), c.format);
+    EXPECT_GT(reader.size().width(), 700) << "the main window";
+  }
+  for (const char* refused : {"grab.gif", "grab", "grab.jpg.txt"}) {
+    SCOPED_TRACE(refused);
+    const auto [status, errors] = grab(QString::fromLatin1(refused));
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("vyk_window_grab: %1: the name asks for no picture format this tool writes; end it in .png, .jpg or .bmp")
+                                    .arg(QString::fromLatin1(refused))))
+        << qPrintable(errors);
+    EXPECT_FALSE(QFileInfo::exists(tempRoot() + QLatin1Char('/') + QString::fromLatin1(refused)));
   }
 }
 
