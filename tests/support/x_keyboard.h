@@ -45,9 +45,13 @@ class XKeyboard {
       error_ = QStringLiteral("a function of the X libraries is missing");
       return;
     }
-    // A window that went away between the look and the focus is an X error,
-    // which by default ends the test's process: it is left to the next look.
-    onError([](Display*, void*) { return 0; });
+    // A window not shown yet, or gone, refuses the focus with an X error,
+    // which by default ends the test's process: it is counted, and the
+    // focus is tried again at the next look.
+    onError([](Display*, void*) {
+      ++errors();
+      return 0;
+    });
     display_ = open_(display.toLocal8Bit().constData());
     if (!display_) error_ = QStringLiteral("the display %1 does not open").arg(display);
   }
@@ -62,15 +66,18 @@ class XKeyboard {
   bool ok() const { return display_ != nullptr; }
   QString error() const { return error_; }
 
-  // Gives the focus to the top-level window of that title, as a window
-  // manager would on a click; false when there is none (yet).
-  bool focusWindow(const QString& title) {
+  // Gives the focus to the top-level window whose title begins with
+  // `title` (the top one of them), as a window manager would on a click;
+  // false until `count` such windows are there and the top one is shown (a
+  // box with its window's title is the second of that title).
+  bool focusWindow(const QString& title, int count = 1) {
     if (!display_) return false;
-    const unsigned long window = windowTitled(root_(display_), title.toUtf8());
+    const unsigned long window = windowTitled(root_(display_), title.toUtf8(), count);
     if (!window) return false;
+    const int before = errors();
     focus_(display_, window, kRevertToParent, kCurrentTime);
     sync_(display_, 0);
-    return true;
+    return errors() == before;
   }
 
   // Presses and lets go of the key of an X key name ("Return", "Tab",
@@ -106,23 +113,32 @@ class XKeyboard {
   static constexpr int kRevertToParent = 2;
   static constexpr unsigned long kCurrentTime = 0;
 
-  // The newest child of the root with that title (children come in stacking
-  // order, the top one last).
-  unsigned long windowTitled(unsigned long root, const QByteArray& title) {
+  static int& errors() {
+    static int count = 0;
+    return count;
+  }
+
+  // The top child of the root whose title begins with `title` (children come
+  // in stacking order, the top one last), when there are `count` of them.
+  unsigned long windowTitled(unsigned long root, const QByteArray& title, int count) {
     unsigned long rootReturn = 0, parent = 0;
     unsigned long* children = nullptr;
-    unsigned int count = 0;
-    if (!tree_(display_, root, &rootReturn, &parent, &children, &count)) return 0;
+    unsigned int childCount = 0;
+    if (!tree_(display_, root, &rootReturn, &parent, &children, &childCount)) return 0;
     unsigned long found = 0;
-    for (unsigned int i = 0; i < count; ++i) {
+    int matches = 0;
+    for (unsigned int i = 0; i < childCount; ++i) {
       char* name = nullptr;
       if (name_(display_, children[i], &name) && name) {
-        if (title == name) found = children[i];
+        if (QByteArray(name).startsWith(title)) {
+          found = children[i];
+          ++matches;
+        }
         free_(name);
       }
     }
     if (children) free_(children);
-    return found;
+    return matches >= count ? found : 0;
   }
 
   void* x11_ = nullptr;

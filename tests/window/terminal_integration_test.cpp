@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
-#include <QThread>
 #include <csignal>
 #include <memory>
 
@@ -82,13 +81,12 @@ struct ProgramOnXServer : ::testing::Test {
     said += QString::fromLocal8Bit(nimbrel.readAllStandardError());
     return said.contains(text);
   }
-  // Gives the focus to the window of that title once it is up, then types
-  // the keys into it.
-  void answer(const QString& title, std::initializer_list<const char*> keys) {
-    ASSERT_TRUE(waitUntil([&] { return keyboard->focusWindow(title); }, kGuardMs)) << "no window \"" << qPrintable(title) << "\"\n"
+  // Gives the focus to the window whose title begins so once it is shown
+  // (the top one, once there are `count` of that title), then types the keys
+  // into it (the program hears of the focus first).
+  void answer(const QString& title, std::initializer_list<const char*> keys, int count = 1) {
+    ASSERT_TRUE(waitUntil([&] { return keyboard->focusWindow(title, count); }, kGuardMs)) << "no window \"" << qPrintable(title) << "\"\n"
                                                                                    << qPrintable(said);
-    // The program takes the focus before the keys.
-    QThread::msleep(300);
     for (const char* key : keys) ASSERT_TRUE(keyboard->type(key)) << key;
   }
 };
@@ -112,7 +110,9 @@ TEST_F(ProgramOnXServer, AFirstRunWithoutAUnitSaysSoAsItsBoxAppearsAndEndsWithTh
   EXPECT_EQ(nimbrel.state(), QProcess::Running) << "the box waits";
   EXPECT_TRUE(said.contains(QStringLiteral("Vyk_Nimbrel: a picture of it: DISPLAY=%1 %2 window.png\n").arg(x->display(), grabber())))
       << qPrintable(said);
-  ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral("Vyk_Nimbrel"), {"Return"}));  // OK
+  // The box has the title of the window, which names the role chosen: the
+  // second of that title, on top.
+  ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral("Vyk_Nimbrel MASTER ("), {"Return"}, 2));  // OK
   ASSERT_TRUE(nimbrel.waitForFinished(kGuardMs)) << qPrintable(said);
   said += QString::fromLocal8Bit(nimbrel.readAllStandardError());
   EXPECT_EQ(nimbrel.exitStatus(), QProcess::NormalExit);
