@@ -14,6 +14,13 @@ vyk_generate_locale
 vyk_build "$root" Vyk_Nimbrel vyk_simunit_prog vyk_settings vyk_window_grab vyk_automation
 
 bin="$root/build/bin"
+# A program that runs already for this user ends another start at once: said
+# (with where it runs), and nothing is started, so that no bus address or
+# display is printed that no program would use.
+if [ -x "$bin/vyk_settings" ] && running="$("$bin/vyk_settings" --program-runs)"; then
+  echo "$running: ./run.sh starts nothing more." >&2
+  exit 0
+fi
 sim_pid=""
 VYK_XVFB_PID=""
 VYK_XVFB_AUTH=""

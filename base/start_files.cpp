@@ -38,6 +38,23 @@ void InstallDownloadedUpdater(const QString& folder) {
 
 bool TakeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
 
+QString RunsAlreadyText() {
+  const std::optional<vyk::platform::RunningInstance> running =
+      vyk::platform::runningInstance(QStringLiteral("Vyk_Nimbrel"));
+  QStringList where;
+  if (running) {
+    where << QStringLiteral("process %1").arg(running->pid);
+    if (!running->display.isEmpty()) where << QStringLiteral("its window on DISPLAY=%1").arg(running->display);
+    else if (!running->waylandDisplay.isEmpty())
+      where << QStringLiteral("its window on WAYLAND_DISPLAY=%1").arg(running->waylandDisplay);
+    if (!running->sessionBus.isEmpty())
+      where << QStringLiteral("automation clients reach it with DBUS_SESSION_BUS_ADDRESS=%1").arg(running->sessionBus);
+  }
+  QString text = QStringLiteral("Vyk_Nimbrel runs already for this user");
+  if (!where.isEmpty()) text += QStringLiteral(" (") + where.join(QStringLiteral("; ")) + QLatin1Char(')');
+  return text;
+}
+
 QString FreeImageMissingText(const QString& programFolder) {
   return QStringLiteral("FreeImage.dll file must be present in directory") + QLatin1Char('\n') + QLatin1Char('\r') +
          programFolder;

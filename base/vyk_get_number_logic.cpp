@@ -9,6 +9,9 @@ namespace vyk {
 
 namespace {
 
+// From here on the platform's default form writes a number with an exponent.
+constexpr double kExponentSized = 1e15;
+
 int mostSignificant(const NumberLimits& limits) { return std::max(0, limits.digitsMostSignificant); }
 int decimals(const NumberLimits& limits) { return std::max(0, limits.digitsDecimal); }
 
@@ -16,15 +19,6 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // 1-based position of the first c in text, 0 when there is none.
 int position(const QString& text, QChar c) { return static_cast<int>(text.indexOf(c)) + 1; }
-
-// Digits before the decimal separator of a default-form text, sign left out;
-// a lone "0" counts as none.
-int integerDigits(const QString& text, QChar decimal) {
-  QString whole = text.startsWith(u'-') ? text.mid(1) : text;
-  const qsizetype sep = whole.indexOf(decimal);
-  if (sep >= 0) whole.truncate(sep);
-  return whole == QStringLiteral("0") ? 0 : static_cast<int>(whole.size());
-}
 
 // Thousands grouping of a run of digits.
 QString grouped(const QString& digits, QChar thousands) {
@@ -246,20 +240,20 @@ QString ValueToText(double value, const NumberLimits& limits, const QString& dis
   if (std::isnan(value)) value = 0.0;
   if (value == 0.0) value = 0.0;  // no "-0"
   const bool useFormat = !displayFormat.trimmed().isEmpty();
-
-  const int dms = mostSignificant(limits);
-  const int dd = decimals(limits);
-  const bool tooLarge =
-      std::isinf(value) || integerDigits(NumberToText(value, separators), separators.decimal) > dms;
-  if (tooLarge) {
-    QString nines = value < 0 ? QStringLiteral("-") : QString();
-    nines += dms > 0 ? QString(dms, u'9') : QStringLiteral("0");
-    if (dd > 0) nines += separators.decimal + QString(dd, u'9');
-    if (!useFormat) return nines;
-    value = ParseNumber(nines, separators);
-  }
+  // An infinite value has no digits to keep, and one of 15 whole digits or
+  // more none that mean anything (beyond the 15 a double keeps, the default
+  // form writes an exponent): the largest value that fits, with its sign.
+  if (std::isinf(value) || std::fabs(value) >= kExponentSized) value = std::copysign(LargestHeld(limits), value);
   return useFormat ? FormatNumber(value, displayFormat, separators)
                    : NumberToText(value, separators);
+}
+
+double LargestHeld(const NumberLimits& limits) {
+  const int dms = mostSignificant(limits);
+  const int dd = decimals(limits);
+  QString nines = dms > 0 ? QString(dms, u'9') : QStringLiteral("0");
+  if (dd > 0) nines += QLatin1Char('.') + QString(dd, u'9');
+  return nines.toDouble();
 }
 
 }  // namespace vyk

@@ -58,15 +58,22 @@ QString NumberToText(double value, const NumberSeparators& separators);
 QString FormatNumber(double value, const QString& pattern, const NumberSeparators& separators);
 
 // The text that writing value to the field's Value produces, before the
-// change handler cuts it:
-// - a value with more integer digits than the field allows becomes the largest
-//   value that fits, with its sign (all nines: 120 into two digits and no
-//   decimals gives 99, -120 gives -99);
+// change handler cuts it (CutNumberText):
+// - the value written out whole, so that the cut keeps its leading digits:
+//   120 into two whole digits is "120", which the cut makes 12; the cut never
+//   rounds and never puts the largest value that fits in its place;
 // - a negative value keeps its sign even where negatives are not allowed:
 //   only typing is refused a minus;
-// - a value that is not a number becomes 0;
+// - a value that is not a number becomes 0; an infinite one, which has no
+//   digits to keep, and one of 15 whole digits or more (1e20: the digits
+//   beyond the 15 a double keeps mean nothing), the largest value that fits
+//   (LargestHeld), with its sign;
 // - then NumberToText, or FormatNumber when displayFormat is not blank.
 QString ValueToText(double value, const NumberLimits& limits, const QString& displayFormat,
                     const NumberSeparators& separators);
+
+// The largest value a field of these limits holds: all nines (99.99 for two
+// digits before the separator and two after).
+double LargestHeld(const NumberLimits& limits);
 
 }  // namespace vyk

@@ -6,6 +6,8 @@
 // nothing that blocks the next start.
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 
 namespace vyk::platform {
 
@@ -19,5 +21,16 @@ bool takeSingleInstanceLock(const QString& program);
 // True when a live process holds the program's lock. Only looks: the lock is
 // not taken, so a start of that program at the same moment is not disturbed.
 bool singleInstanceRuns(const QString& program);
+
+// The live process that holds a program's lock, and where it runs as far as
+// its environment tells (empty when it names none, or cannot be read): its X
+// display (or Wayland display) and its session bus.
+struct RunningInstance {
+  qint64 pid = 0;
+  QString display;
+  QString waylandDisplay;
+  QString sessionBus;
+};
+std::optional<RunningInstance> runningInstance(const QString& program);
 
 }  // namespace vyk::platform

@@ -4,7 +4,7 @@
 VYK_PACKAGES="build-essential cmake ninja-build pkg-config git \
   qt6-base-dev qt6-serialport-dev libqt6dbus6 libfreeimage-dev libsdl2-mixer-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  dbus-daemon libglib2.0-bin xvfb xauth libxcb1-dev fonts-dejavu-core locales"
+  dbus-daemon libglib2.0-bin xvfb xauth libxcb1-dev libxtst6 fonts-dejavu-core locales"
 
 # A locale whose decimal separator is a comma, for the tests of regional
 # number formats.

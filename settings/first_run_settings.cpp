@@ -62,23 +62,37 @@ QString dataFilesFolder(SettingsStore& store, const QString& documentsFolder) {
   return model.text(Setting::LblPathNameCCDAP4_Caption);
 }
 
+namespace {
+
+// A tool of the program's folder by its path there, else by its name.
+QString toolPath(const QString& programFolder, const QString& name) {
+  const QString path = QDir(programFolder).filePath(name);
+  return !programFolder.isEmpty() && QFileInfo(path).isExecutable() ? path : name;
+}
+
+// Where the window stands, for the terminal.
+QString windowPlace(const QString& display) {
+  return display.isEmpty() ? QStringLiteral("on the program's window") : QStringLiteral("on the X display %1").arg(display);
+}
+
+}  // namespace
+
+QString windowPictureNotice(const QString& what, const QString& display, const QString& xauthority,
+                            const QString& programFolder) {
+  if (display.isEmpty()) return {};
+  QString env = QStringLiteral("DISPLAY=") + display;
+  if (!xauthority.isEmpty()) env += QStringLiteral(" XAUTHORITY=") + xauthority;
+  return QStringLiteral("Vyk_Nimbrel: a picture of %1: %2 %3 window.png\n")
+      .arg(what, env, toolPath(programFolder, QStringLiteral("vyk_window_grab")));
+}
+
 QString firstRunQuestionsNotice(bool firstUse, const QString& display, const QString& xauthority,
                                 const QString& programFolder) {
-  auto tool = [&](const QString& name) {
-    const QString path = QDir(programFolder).filePath(name);
-    return !programFolder.isEmpty() && QFileInfo(path).isExecutable() ? path : name;
-  };
-  const QString where = display.isEmpty() ? QStringLiteral("on the program's window")
-                                          : QStringLiteral("on the X display %1").arg(display);
   QString out = QStringLiteral(
                     "Vyk_Nimbrel: the first-run questions wait %1: \"Is this the MASTER installation ?\", then the "
                     "serial port of the sensor unit and the shared folder (\"Select COM  port\").\n")
-                    .arg(where);
-  if (!display.isEmpty()) {
-    QString env = QStringLiteral("DISPLAY=") + display;
-    if (!xauthority.isEmpty()) env += QStringLiteral(" XAUTHORITY=") + xauthority;
-    out += QStringLiteral("Vyk_Nimbrel: a picture of them: %1 %2 window.png\n").arg(env, tool(QStringLiteral("vyk_window_grab")));
-  }
+                    .arg(windowPlace(display));
+  out += windowPictureNotice(QStringLiteral("them"), display, xauthority, programFolder);
   if (!firstUse) return out;
   // Ended now, the program leaves a settings file of a machine not set up,
   // which the tool leaves alone: it is moved aside first.
@@ -88,8 +102,29 @@ QString firstRunQuestionsNotice(bool firstUse, const QString& display, const QSt
              "Vyk_Nimbrel: to set up a MASTER installation without them: end the program, move its settings file %1 "
              "aside (it holds no set-up yet), run %2 --first-run-master COMn (n the sensor unit's port), and start "
              "it again.\n")
-             .arg(file, tool(QStringLiteral("vyk_settings")));
+             .arg(file, toolPath(programFolder, QStringLiteral("vyk_settings")));
   return out;
+}
+
+QString notCommunicatingNotice(const QString& check, const QString& display, const QString& xauthority,
+                               const QString& programFolder) {
+  return QStringLiteral(
+             "Vyk_Nimbrel: Device is not communicating. %1 The program ends with status %2, its first-run set-up "
+             "failed (it asks again at its next start), once its message \"Program will unload now.\" is answered "
+             "OK %3.\n")
+             .arg(check)
+             .arg(kFirstRunFailedExitStatus)
+             .arg(windowPlace(display)) +
+         windowPictureNotice(QStringLiteral("it"), display, xauthority, programFolder);
+}
+
+QString waitingForStartNotice(bool master, const QString& display) {
+  return QStringLiteral(
+             "Vyk_Nimbrel: the first-run set-up is done (%1): nothing is read until Start is pressed %2 (or an "
+             "automation client calls Device_Start).\n")
+      .arg(master ? QStringLiteral("a MASTER installation, its sensor unit answered")
+                  : QStringLiteral("a REMOTE installation"),
+           windowPlace(display));
 }
 
 QStringList outputFolderLines(SettingsStore& store, const QString& documentsFolder) {

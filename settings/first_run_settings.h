@@ -53,6 +53,28 @@ QString dataFilesFolder(SettingsStore& store, const QString& documentsFolder);
 QString firstRunQuestionsNotice(bool firstUse, const QString& display, const QString& xauthority,
                                 const QString& programFolder);
 
+// The line that gives the command saving a picture of the window of the X
+// display `display` (what it shows: "them", "it"), and nothing without a
+// display. Used by the notices of the first run.
+QString windowPictureNotice(const QString& what, const QString& display, const QString& xauthority,
+                            const QString& programFolder);
+
+// The exit status of a program whose first run ended because the sensor unit
+// did not answer (or its port did not open): the set-up failed.
+inline constexpr int kFirstRunFailedExitStatus = 4;
+
+// What the terminal is told as the first run's "Device is not communicating"
+// message appears on the window (`check` its second line, "Check COM port
+// number." or "Check device Power and Serial cable."): that the program ends
+// with kFirstRunFailedExitStatus once the message is answered, where it
+// stands and the command that shows a picture of it.
+QString notCommunicatingNotice(const QString& check, const QString& display, const QString& xauthority,
+                               const QString& programFolder);
+
+// What the terminal is told when the first-run questions have been answered
+// and nothing starts the device: that nothing is read until Start.
+QString waitingForStartNotice(bool master, const QString& display);
+
 // Where the program writes, as the settings file of the store has it: one
 // line per folder naming what goes there, "The data files (Vyk_SLD.dat,
 // vyk_json.dat, DebugData.txt), the record file (Nimbrel.csv), the network

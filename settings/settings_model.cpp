@@ -58,14 +58,15 @@ double SettingsModel::heldAsShown(int index, double value) const {
   return ParseNumber(CutNumberText(ValueToText(value, limits, QString(), point), limits, point), point);
 }
 
+void SettingsModel::cutToDigits(int index) {
+  if (!settings_[index].digits) return;
+  const double v = settings_[index].value.toDouble();
+  const double held = heldAsShown(index, v);
+  // (A value that is not a number is held as 0.)
+  if (held != v || std::isnan(v)) setValue(index, held);
+}
+
 void SettingsModel::applyRules(int index) {
-  // CloudLimit(2) has no bound field that would cut it: it is held as its
-  // field shows it.
-  if (index == settingIndex(Setting::CloudLimit_2)) {
-    const double v = settings_[index].value.toDouble();
-    const double held = heldAsShown(index, v);
-    if (held != v) setValue(index, held);
-  }
   if (const auto clamp = clamps_.constFind(index); clamp != clamps_.constEnd()) {
     const double v = settings_[index].value.toDouble();
     const double kept = clampSetting(*clamp, v);
@@ -137,6 +138,7 @@ bool SettingsModel::setValue(int index, const QVariant& value) {
   if (s.value == *v && s.value.typeId() == v->typeId()) return true;
   s.value = *v;
   emit changed(index);
+  cutToDigits(index);
   return true;
 }
 
@@ -188,6 +190,7 @@ bool SettingsModel::setSettingValue(const QString& target, const QVariant& value
   // shows it may have been changed since by a handler of the load.
   s.value = *v;
   emit changed(i);
+  cutToDigits(i);
   return true;
 }
 

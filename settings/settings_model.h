@@ -14,10 +14,14 @@
 // (graph_box_rules.h). A value outside is corrected at once, and every
 // receiver connected after the model's construction sees the kept value.
 //
-// CloudLimit(2), the top cloud threshold, is a row that no key stores (it
-// follows the cloud Unknown threshold, and a client may set it apart): the
-// model holds it as its field holds it, so that the field and every reader
-// read one value.
+// A setting shown in a numeric entry field is held as that field holds it,
+// whoever writes it (a load, the field, an automation client, code, with or
+// without a window): once every receiver has seen the value as written (so
+// that a clamp acts on it first: a reading period of 120 s is 60 s), its
+// text is cut to the field's digits, never rounded (CutNumberText): 25 in a
+// field of one whole digit is 2, -1234 in one of three is -123, 2.567 with
+// two decimals 2.56. A cut value is announced once more, so the rules see
+// it too.
 //
 // Values by kind: Number and TolerantNumber a double; the whole kinds an int;
 // Option and StrictBoolean a bool; Text and FixedText25 a QString. A value
@@ -106,9 +110,9 @@ class SettingsModel : public QObject, public SettingsTarget {
   void setParameter(const QString& name, const SettingDefault& value);
 
   // The value the numeric entry field of the setting holds when `value` is
-  // written into it: a value too large for its whole digits becomes the
-  // largest it holds, decimals beyond its digits are cut. The value itself
-  // for a setting that no such field shows.
+  // written into it: whole digits beyond its digits and decimals beyond its
+  // decimals are cut (120 in two whole digits is 12). The value itself for a
+  // setting that no such field shows.
   double heldAsShown(int index, double value) const;
   double heldAsShown(Setting setting, double value) const { return heldAsShown(settingIndex(setting), value); }
 
@@ -167,6 +171,9 @@ class SettingsModel : public QObject, public SettingsTarget {
   QVariant valueByName(const QString& target) const;
   QVariant defaultOf(const SettingKey& key) const;
   void applyRules(int index);
+  // A value the setting's numeric entry field cannot show whole is cut to
+  // what it shows.
+  void cutToDigits(int index);
   std::optional<QVariant> converted(const SettingKey& key, const QVariant& value) const;
 
   QList<Entry> settings_;

@@ -160,21 +160,30 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
   return thresholdRuleMessage(array, index, values, descriptions, model.number(Setting::UnknownDayGT), separators);
 }
 
-// A value written where a field shows it: held as the field holds it (a
-// corrected Unknown threshold of CloudLimit(1) + 1 with a decimal is a whole
-// number in its field).
+// A value the program computes for a field (a coupling's correction, a unit
+// switch): held as the field holds it, its decimals cut (a corrected Unknown
+// threshold of CloudLimit(1) + 1 with a decimal is a whole number in its
+// field); one too large for the field is held as the largest the field holds
+// (CloudLimit(1) + 1 of 100.9 is 99 in two digits), never cut to its leading
+// digits as a number someone wrote is (10). The model cuts those itself.
 namespace {
-void writeHeld(SettingsModel& model, Setting setting, double value) { model.setValue(setting, model.heldAsShown(setting, value)); }
+void writeFitted(SettingsModel& model, Setting setting, double value) {
+  if (const std::optional<SettingDigits> digits = model.digits(settingIndex(setting))) {
+    const double largest = LargestHeld(NumberLimits{digits->beforePoint, digits->afterPoint, digits->allowNegative});
+    value = std::clamp(value, -largest, largest);
+  }
+  model.setValue(setting, model.heldAsShown(setting, value));
+}
 }  // namespace
 
 double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
-  // The Unknown threshold itself is held as its field holds it.
-  for (const Setting unknown : {Setting::UnknowCloudGT, Setting::UnknowRainLT, Setting::UnknownDayGT})
-    if (unknownRuleOf(unknown) == rule) writeHeld(model, unknown, model.number(unknown));
+  // The rule sees the Unknown threshold as it was written: a number too long
+  // for its field is cut after the rule has acted on it, and the rule then
+  // acts again on what the cut left.
   switch (rule) {
     case UnknownRule::Cloud: {
       const UnknownCoupling c = cloudUnknownCoupling(model.number(Setting::CloudLimit_1), model.number(Setting::UnknowCloudGT));
-      if (c.correctedUnknown) writeHeld(model, Setting::UnknowCloudGT, *c.correctedUnknown);
+      if (c.correctedUnknown) writeFitted(model, Setting::UnknowCloudGT, *c.correctedUnknown);
       // The value held, as far as the setting could take it, and its copy in
       // CloudLimit(2).
       const double held = model.number(Setting::UnknowCloudGT);
@@ -183,14 +192,14 @@ double applyUnknownRule(SettingsModel& model, UnknownRule rule) {
     }
     case UnknownRule::Rain: {
       const UnknownCoupling c = rainUnknownCoupling(model.number(Setting::RainLimit_1), model.number(Setting::UnknowRainLT));
-      if (c.correctedUnknown) writeHeld(model, Setting::UnknowRainLT, *c.correctedUnknown);
+      if (c.correctedUnknown) writeFitted(model, Setting::UnknowRainLT, *c.correctedUnknown);
       const double held = model.number(Setting::UnknowRainLT);
       model.setValue(Setting::RainLimit_2, held);
       return held;
     }
     case UnknownRule::Day: {
       const UnknownCoupling c = dayUnknownCoupling(model.number(Setting::DayLimit_0), model.number(Setting::UnknownDayGT));
-      if (c.correctedUnknown) writeHeld(model, Setting::UnknownDayGT, *c.correctedUnknown);
+      if (c.correctedUnknown) writeFitted(model, Setting::UnknownDayGT, *c.correctedUnknown);
       return model.number(Setting::UnknownDayGT);
     }
     case UnknownRule::None: break;
@@ -232,7 +241,8 @@ void writeConverted(SettingsModel& model, Setting setting, double value) {
     const double scale = std::pow(10.0, digits->afterPoint);
     value = std::round(value * scale) / scale;
   }
-  writeHeld(model, setting, value);
+  // 140 ºF in two digits is 99.
+  writeFitted(model, setting, value);
 }
 
 // Converts the settings from `from` to `to`; `rules` runs before what the

@@ -539,15 +539,16 @@ void StationCycle::runDeferred() {
 
 // ---- The initialisation ------------------------------------------------------
 
-void StationCycle::unload(const QString& why) {
+void StationCycle::unload(const QString& why, int exitStatus) {
   // A close of the program (a signal, the end of the session) ends the boxes
-  // unanswered: the close ended it, not an answer.
-  const QString said = platform::LocalWait::ending()
+  // unanswered: the close ended it, not an answer. A set-up that failed
+  // failed whatever ends its last message.
+  const QString said = platform::LocalWait::ending() && exitStatus == 0
                            ? QStringLiteral("the program closes before its first-run set-up ended (it asks again at its "
                                             "next start)")
                            : why;
   std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(said));
-  screen_.operatorPort().Unload();
+  screen_.operatorPort().Unload(exitStatus);
 }
 
 void StationCycle::TimerInitialization_Timer() {
@@ -579,18 +580,22 @@ StationCycle::Reinitialisation StationCycle::Reinitialise() {
 
 void StationCycle::runInitialization() {
   const qint32 state = station_.deviceInitialized();
-  if (state == 0 || state == 3) {
+  const bool asked = state == 0 || state == 3;
+  bool master = false;
+  if (asked) {
     // The questions wait on the window, which may stand on a display nobody
     // sees: the terminal says so, and how else to answer them.
     std::fputs(qPrintable(firstRunQuestionsNotice(state == 0, qEnvironmentVariable("DISPLAY"),
                                                   qEnvironmentVariable("XAUTHORITY"), QCoreApplication::applicationDirPath())),
                stderr);
+    std::fflush(stderr);
     const MasterAnswer answer = screen_.operatorPort().AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
       station_.setDeviceInitialized(1);
       selectRole(false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
+      master = true;
     } else {
       deferred_ = DeferredRun::None;
       unload(QStringLiteral("\"Is this the MASTER installation ?\" was answered Cancel: the program ends (it asks "
@@ -610,6 +615,13 @@ void StationCycle::runInitialization() {
     if (byStartDevice) screen_.view().HideStopButton();
   }
   if (settings().CheckStartRecording) outputs_.Record_Start(true);
+  // Answered on a window nobody may watch, and no start option starts the
+  // device: nothing more happens by itself, and the terminal says what it
+  // waits for.
+  if (asked && !runStarted_ && deferred_ == DeferredRun::None) {
+    std::fputs(qPrintable(waitingForStartNotice(master, qEnvironmentVariable("DISPLAY"))), stderr);
+    std::fflush(stderr);
+  }
 }
 
 void StationCycle::selectRole(bool master) {
@@ -632,9 +644,19 @@ bool StationCycle::initializeMaster() {
     link.ClosePort();
     station_.setDeviceInitialized(0);
     screen_.view().ShowInitState(CycleInitDisplay::Done);
+    // The message waits on the window, which may stand on a display nobody
+    // sees: the terminal hears of it as it appears, not once it is answered.
+    std::fputs(qPrintable(notCommunicatingNotice(check, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("XAUTHORITY"),
+                                                 QCoreApplication::applicationDirPath())),
+               stderr);
+    std::fflush(stderr);
     screen_.operatorPort().ShowMessage(notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
-    unload(QStringLiteral("Device is not communicating. %1 The program ends (it asks again at its next start).").arg(check));
+    unload(QStringLiteral("Device is not communicating. %1 The first-run set-up failed: the program ends with status %2 "
+                          "(it asks again at its next start).")
+               .arg(check)
+               .arg(kFirstRunFailedExitStatus),
+           kFirstRunFailedExitStatus);
     return false;
   };
   screen_.view().ShowInitState(CycleInitDisplay::Locked);

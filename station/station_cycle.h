@@ -255,7 +255,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   bool initializeMaster();
   // Ends the program, saying why on standard error (the window's boxes may
   // stand on a display nobody sees).
-  void unload(const QString& why);
+  // Says why on standard error and unloads the program, which ends with
+  // exitStatus.
+  void unload(const QString& why, int exitStatus = 0);
 
   Station& station_;
   const CycleSettingsSource& source_;

@@ -224,14 +224,22 @@ void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
     result = platform::writeImageFile(
         file, {picture.constBits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())}, format,
         ImageSaveFlags(), &error);
-  if (result == platform::ImageWriteResult::Written) return;
-  // The code on the second status line; the cause, once per change, on
-  // standard error.
+  // The cause on standard error once per graph, again when it changes, and
+  // the end of it: a folder that cannot be made would otherwise say so for
+  // every graph at every point, all night.
+  QString& said = imageProblems_[index(kind)];
+  const QString name = file.isEmpty() ? graphImageBaseName(kind) : file;
+  if (result == platform::ImageWriteResult::Written) {
+    if (!said.isEmpty()) qWarning("graph image written again: %s", qPrintable(name));
+    said.clear();
+    return;
+  }
+  // The code on the second status line, at every failure.
   if (report_)
     report_(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
-  const QString problem = (file.isEmpty() ? graphImageBaseName(kind) : file) + QStringLiteral(": ") + error;
-  if (problem != lastImageProblem_) {
-    lastImageProblem_ = problem;
+  const QString problem = name + QStringLiteral(": ") + error;
+  if (problem != said) {
+    said = problem;
     qWarning("graph image not written: %s", qPrintable(problem));
   }
 }

@@ -65,7 +65,9 @@ class StationGraphs : public QObject {
   QString graphImageFile(GraphKind kind) const;
   int ImageSaveFlags() const;
   // Where the status codes of a failed image go ("i23", and "i24" when the
-  // image library is not loaded); the cause goes to standard error.
+  // image library is not loaded), at every failed write. The cause goes to
+  // standard error once per graph, and again only when it changes or ends
+  // (an image written again).
   void setStatusReporter(std::function<void(const QString& code)> report) { report_ = std::move(report); }
   // Whether the image library is in use; unset: the model's setting.
   void setImageLibraryInUse(std::function<bool()> inUse) { imageLibraryInUse_ = std::move(inUse); }
@@ -115,7 +117,9 @@ class StationGraphs : public QObject {
   bool graphFreqChanging_ = false;
   bool graphPointsChanging_ = false;
   double spanSeconds_ = 0;
-  QString lastImageProblem_;
+  // Per graph, the failure of its image last said on standard error; empty
+  // while its images are written.
+  std::array<QString, 7> imageProblems_;
 };
 
 }  // namespace vyk

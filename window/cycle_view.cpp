@@ -373,7 +373,10 @@ void CycleView::RunFirstRunDialog(platform::SerialPort& port) { host_.runFirstRu
 
 void CycleView::ShowMessage(const QString& text, const QString& title) { host_.showMessageBox(text, kStyleOk, title); }
 
-void CycleView::Unload() { host_.window.close(); }
+void CycleView::Unload(int exitStatus) {
+  host_.setExitStatus(exitStatus);
+  host_.window.close();
+}
 
 // ---- REMOTE ------------------------------------------------------------------------------
 

@@ -70,6 +70,8 @@ class CycleView : public StationView, public StationOperator {
     std::function<void(platform::SerialPort& port)> runFirstRunDialog;
     // The graph image library is in use.
     std::function<bool()> imageLibraryInUse;
+    // The status the program ends with once its window has closed.
+    std::function<void(int status)> setExitStatus;
   };
 
   // The view is made with its panels, after the window's other views and
@@ -167,7 +169,7 @@ class CycleView : public StationView, public StationOperator {
   void SelectRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
-  void Unload() override;
+  void Unload(int exitStatus) override;
 
  private:
   void connectHandlers();

@@ -132,7 +132,8 @@ void VykNimbrelForm::buildCycleView(const Panels& panels) {
                 VykInitialForm dialog(initialFormHost(*this), port);
                 dialog.exec();
               },
-          .imageLibraryInUse = [this] { return program_.FreeImageAvailable; }});
+          .imageLibraryInUse = [this] { return program_.FreeImageAvailable; },
+          .setExitStatus = [this](int status) { program_.exitStatus = status; }});
 }
 
 VykNimbrelForm::~VykNimbrelForm() {

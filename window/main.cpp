@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
   // start this program for a client.
   vyk::automation::startNimbrelServer(QCoreApplication::applicationFilePath());
   app.exec();
-  return 0;
+  return program.exitStatus;
 }

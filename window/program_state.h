@@ -23,6 +23,10 @@ struct ProgramState {
   // The automation objects' answers: safe for scripting, safe for
   // initialising. The start routine makes both true.
   automation::SafetyFlags objectSafety{false, false};
+  // The status the program ends with once its window has closed: 0, or
+  // kFirstRunFailedExitStatus (settings/first_run_settings.h) when its first
+  // run found no sensor unit.
+  int exitStatus = 0;
 };
 
 }  // namespace vyk

@@ -77,7 +77,12 @@ void EnableCloseButton(QWidget* window, bool enable) {
 bool Main(vyk::ProgramState& program) {
   program.objectSafety = {true, true};
   program.AppTitle = vyk::appTitle();
-  if (!TakeSingleInstanceLock()) return false;
+  if (!TakeSingleInstanceLock()) {
+    // Said, since the terminal that started this one may not be the one of
+    // the instance that runs.
+    std::fprintf(stderr, "%s: this start ends\n", qPrintable(RunsAlreadyText()));
+    return false;
+  }
   InstallDownloadedUpdater(vyk::platform::programFolder());
 
   g_form = new vyk::VykNimbrelForm(program);

@@ -1,7 +1,8 @@
 // The setting members against the simulated sensor unit, driven by a client
 // on a session bus of the test's own: thresholds and an unsafe level written
 // by the client make the next cycles UNSAFE in every output; a graph and its
-// image switched on by the client give an image file.
+// image switched on by the client give an image file; a number too long for
+// its field keeps its leading digits.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "outputs/data_file_builder.h"
 #include "platform/serial_port.h"
 #include "tests/automation/bus_program_fixture.h"
+#include "tests/automation/over_long_numbers.h"
 #include "tools/simunit/lib/simulated_unit.h"
 
 using namespace vyk::automation;
@@ -59,4 +61,18 @@ TEST_F(SettingsOnUnit, ACloudGraphAndItsImageSwitchedOnByAClientWriteTheImage) {
   }, 60000)) << "no cloud graph image in " << qPrintable(images);
   const VariantArray copy = get(*nimbrel, QStringLiteral("Vyk_GraphArrayCloud")).array();
   EXPECT_GT(copy.highColumn(), 0);  // the store the image was drawn from
+}
+
+// Through every member that reaches a numeric field: the program cuts a
+// client's number to the field's digits (25 into one digit reads back 2),
+// never to the largest that fits (9).
+TEST_F(SettingsOnUnit, ANumberTooLongForItsFieldKeepsItsLeadingDigits) {
+  EXPECT_TRUE(membersWithoutARow().isEmpty()) << "members without a row: "
+                                              << qPrintable(membersWithoutARow().join(QLatin1Char(' ')));
+  for (const OverLongNumber& row : overLongNumbers()) {
+    SCOPED_TRACE(std::string(row.member) + " = " + row.written.debugText().toStdString());
+    put(*nimbrel, QString::fromLatin1(row.member), row.written);
+    const Variant read = get(*nimbrel, QString::fromLatin1(row.member));
+    EXPECT_EQ(read, row.readBack) << qPrintable(read.debugText());
+  }
 }

@@ -16,23 +16,23 @@ TEST_F(NimbrelSettings, DeviceSettingMembersWriteThroughTheirFields) {
       {"ReadCycle", I(120), "ReadCycle", I(60)},
       {"ReadCycle", I(30), "GetGraphCycle", I(30), 0, {Variant()}},
       {"FileSaveFrequency", I(0), "FileSaveFrequency", I(1)},
-      {"FileSaveFrequency", I(5000), "FileSaveFrequency", I(999)},
-      // A number too long for a field without a clamp becomes the largest
-      // number that fits (the field's rule), sign included.
+      {"FileSaveFrequency", I(5000), "FileSaveFrequency", I(500)},
+      // A number too long for a field without a clamp keeps its leading
+      // digits (the field's rule), sign included.
       {"NoConsecutiveUnknownReads", I(9), "NoConsecutiveUnknownReads", I(9)},
-      {"NoConsecutiveUnknownReads", I(25), "NoConsecutiveUnknownReads", I(9)},
-      {"NoConsecutiveRS232Errors", I(150), "NoConsecutiveRS232Errors", I(99)},
-      {"TempFactorK3", I(150), "TempFactorK3", I(99)},
-      {"TempFactorK1", I(1234), "TempFactorK1", I(999)},
+      {"NoConsecutiveUnknownReads", I(25), "NoConsecutiveUnknownReads", I(2)},
+      {"NoConsecutiveRS232Errors", I(150), "NoConsecutiveRS232Errors", I(15)},
+      {"TempFactorK3", I(150), "TempFactorK3", I(15)},
+      {"TempFactorK1", I(1234), "TempFactorK1", I(123)},
       {"TempFactorK1", I(-5), "TempFactorK1", I(-5)},
       {"TempFactorK7", I(42), "TempFactorK7", I(42)},
-      {"HeaterTempLow", I(-1234), "HeaterTempLow", I(-999)},
+      {"HeaterTempLow", I(-1234), "HeaterTempLow", I(-123)},
       {"HeaterTempHigh", I(25), "HeaterTempHigh", I(25)},
       {"HeaterDeltaLow", I(9), "HeaterDeltaLow", I(9)},
       {"HeaterDeltaHigh", I(4), "HeaterDeltaHigh", I(4)},
-      {"HeaterImpTemp", I(150), "HeaterImpTemp", I(99)},
+      {"HeaterImpTemp", I(150), "HeaterImpTemp", I(15)},
       {"HeaterImpDuration", I(60), "HeaterImpDuration", I(60)},
-      {"HeaterImpCycle", I(6000), "HeaterImpCycle", I(999)},
+      {"HeaterImpCycle", I(6000), "HeaterImpCycle", I(600)},
       // The alarm-suspend box: 0, 1 or 2, nothing else.
       {"AlarmSuspendSound", I(2), "AlarmSuspendSound", I(2)},
       {"AlarmSuspendSound", I(3), "AlarmSuspendSound", I(2), kInvalidValue},

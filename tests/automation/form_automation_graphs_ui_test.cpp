@@ -22,7 +22,7 @@ TEST_F(NimbrelSettings, GraphMembersWriteThroughTheirControls) {
       {"GraphPoints", I(20000), "GraphNoOfPoints", I(2000)},
       {"GraphPoints", I(300), "GraphNoOfPoints", I(300)},
       {"GraphFrequency", I(0), "GraphFrequency", I(1)},
-      {"GraphFrequency", I(250), "GetGraphFreq", I(99)},  // the largest interval that fits
+      {"GraphFrequency", I(250), "GetGraphFreq", I(25)},  // its two leading digits
       {"GraphFrequency", I(12), "GraphFrequency", I(12)},
       // Box states 0, 1, 2; anything else fails after the flash and keeps the state.
       {"GraphGenerateCloud", I(2), "GraphGenerateCloud", I(2)},

@@ -95,8 +95,8 @@ TEST_F(NimbrelSettings, NonFiniteNumbersAreRefusedByEveryNumericWrite) {
   EXPECT_GE(writes, 12) << "the twelve thresholds at least";
 }
 
-// Finite numbers keep their way in: the smallest double is taken as the
-// field's lowest value, as before.
+// Finite numbers keep their way in: the smallest double, whose digits beyond
+// the fifteenth mean nothing, is taken as the field's lowest value.
 TEST_F(NimbrelSettings, HugeFiniteThresholdsAreStillTakenAsTheFieldsLimit) {
   form->settingsPanel().setupDevice().UnitsTemp[0]->setChecked(true);
   const WriteRead cases[] = {

@@ -20,6 +20,7 @@
 #include "measure/background_sound_device.h"
 #include "settings/settings_model.h"
 #include "station/station_core.h"
+#include "tests/automation/over_long_numbers.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/recording_sound_device.h"
 #include "window/cycle_view.h"
@@ -89,7 +90,8 @@ struct WindowAndCore : ::testing::Test {
 
 // CloudLimit(2) is the model's: the field shows it, and the member reads it
 // with or without a window, through the coupled writes of the pair and a
-// unit switch. A value a field cannot hold is held as the largest it holds.
+// unit switch. A number written too long for its field keeps its leading
+// digits; a converted one too large is held as the largest the field holds.
 TEST_F(WindowAndCore, TheTopCloudThresholdIsOneValueWithOrWithoutAWindow) {
   struct Step {
     const char* write;
@@ -105,10 +107,13 @@ TEST_F(WindowAndCore, TheTopCloudThresholdIsOneValueWithOrWithoutAWindow) {
       // The Unknown threshold is a whole number (20.7 rounds to 21), and it is
       // copied last.
       {"ThreshTempVCloudy", R(20.7), 21, 21},
-      {"ThreshTempVCloudy", R(150), 99, 99},
-      {"CloudUnknowConditionValue", I(120), 120, 99},
-      // CloudLimit(2)'s 120 ºC is 248 ºF, but the Unknown threshold's 99 ºC
-      // (210 ºF) is held as 99 by its two digits and copied there.
+      // 150 fits CloudLimit(2)'s three digits, the Unknown threshold's two
+      // keep 15, and that is copied last.
+      {"ThreshTempVCloudy", R(150), 15, 15},
+      {"CloudUnknowConditionValue", I(120), 120, 12},
+      {"CloudUnknowConditionValue", I(60), 60, 60},
+      // 60 ºC is 140 ºF: the Unknown threshold's two digits hold it as 99
+      // (never 14), and that is copied there.
       {"Vyk_TemperatureUnits", S("F"), 99, 99},
   };
   for (const Step& s : steps) {
@@ -121,6 +126,21 @@ TEST_F(WindowAndCore, TheTopCloudThresholdIsOneValueWithOrWithoutAWindow) {
     const auto [unknownWindow, unknownCore] = read("CloudUnknowConditionValue");
     EXPECT_EQ(unknownWindow, I(s.unknown));
     EXPECT_EQ(unknownCore, unknownWindow);
+  }
+}
+
+// A client's number too long for its field keeps its leading digits, through
+// every member that reaches a numeric field, and the station without a
+// window holds what the window's field holds.
+TEST_F(WindowAndCore, ANumberTooLongForItsFieldKeepsItsLeadingDigitsWithOrWithoutAWindow) {
+  EXPECT_TRUE(test::membersWithoutARow().isEmpty()) << "members without a row: "
+                                                    << qPrintable(test::membersWithoutARow().join(QLatin1Char(' ')));
+  for (const test::OverLongNumber& row : test::overLongNumbers()) {
+    SCOPED_TRACE(std::string(row.member) + " = " + row.written.debugText().toStdString());
+    write(row.member, {row.written});
+    const auto [withWindow, withoutWindow] = read(row.member);
+    EXPECT_EQ(withWindow, row.readBack) << "with a window: " << qPrintable(withWindow.debugText());
+    EXPECT_EQ(withoutWindow, row.readBack) << "without a window: " << qPrintable(withoutWindow.debugText());
   }
 }
 

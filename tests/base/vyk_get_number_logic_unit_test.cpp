@@ -287,17 +287,29 @@ TEST_P(GetNumberRules, ValueWrittenThenCut) {
       {2.5, limits(3, 2), "2.5", 2.5},
       {0, limits(3, 2), "0", 0},
       {999.999, limits(3, 2), "999.99", 999.99},
-      // More integer digits than the field holds: the largest value that fits.
-      {120, limits(2, 0), "99", 99},
-      {120, limits(2, 2), "99.99", 99.99},
-      {-120, limits(2, 0, true), "-99", -99},
+      // More whole digits than the field holds: cut to its leading digits,
+      // never rounded, never the largest value that fits.
+      {120, limits(2, 0), "12", 12},
+      {120, limits(2, 2), "12", 12},
+      {-120, limits(2, 0, true), "-12", -12},
+      {25, limits(1, 0), "2", 2},
+      {250, limits(2, 0), "25", 25},
+      {150, limits(2, 0, true), "15", 15},
+      {-1234, limits(3, 0, true), "-123", -123},
+      {5000, limits(3, 0), "500", 500},
+      {199.96, limits(2, 1), "19.9", 19.9},  // the decimals that follow are kept, cut too
+      {99.99999999999999, limits(2, 2), "10", 10},  // written as 100 (15 digits), then cut
+      // A negative number with a decimal part keeps its whole part.
+      {-123.45, limits(2, 1, true), "-123.4", -123.4},
+      // No digits to keep: the largest value that fits, with its sign.
       {1e20, limits(3, 2), "999.99", 999.99},
+      {-1e308, limits(2, 1, true), "-99.9", -99.9},
       {inf, limits(3, 2), "999.99", 999.99},
-      {99.99999999999999, limits(2, 2), "99.99", 99.99},  // rounds up to 100 at 15 digits
+      {999999999999999, limits(3, 0), "999", 999},  // 15 digits: still cut
       // Only typing is refused a minus: a written negative keeps its sign.
       {-5, limits(3, 2), "-5", -5},
       {-5, limits(3, 2, true), "-5", -5},
-      {-120, limits(2, 0), "-99", -99},
+      {-120, limits(2, 0), "-12", -12},
       // Exponent-sized values are written out in fixed point before the cut.
       {0.00001, limits(3, 5), "0.00001", 0.00001},
       {0.00001, limits(3, 2), "0.00", 0},
@@ -348,7 +360,8 @@ TEST(GetNumberFormat, SimplePatterns) {
 TEST(GetNumberValueToText, UsesTheDisplayFormatWhenSet) {
   EXPECT_EQ(vyk::ValueToText(2.5, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("2.50"));
   EXPECT_EQ(vyk::ValueToText(2.5, limits(3, 2), QStringLiteral("   "), kDot), QStringLiteral("2.5"));
-  EXPECT_EQ(vyk::ValueToText(1200, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("999.99"));
+  // Whole, before the cut.
+  EXPECT_EQ(vyk::ValueToText(1200, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("1200.00"));
 }
 
 // --- regional separators ---------------------------------------------------------------

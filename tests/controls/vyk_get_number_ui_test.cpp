@@ -139,7 +139,7 @@ TEST_F(GetNumberWindow, ValueRunsTheSameChangeHandler) {
   field->setDigitsMostSignificant(2);
   field->setDigitsDecimal(0);
   field->setValue(120);
-  EXPECT_EQ(field->Text(), QStringLiteral("99"));
+  EXPECT_EQ(field->Text(), QStringLiteral("12"));  // cut, as typed
   EXPECT_GE(changes, 2);
   changes = 0;
   field->setDigitsDecimal(2);

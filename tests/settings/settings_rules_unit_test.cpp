@@ -183,7 +183,7 @@ TEST(SettingsRulesOnTheModel, TheTopCloudThresholdIsHeldByTheModelAsItsFieldHold
   EXPECT_EQ(model.number(top), 30) << "the Unknown threshold's default";
   const struct {
     double written, held;
-  } direct[] = {{12.9, 12}, {-20.5, -20}, {1234, 999}, {-1234, -999}};
+  } direct[] = {{12.9, 12}, {-20.5, -20}, {1234, 123}, {-1234, -123}};
   for (const auto& c : direct) {
     ASSERT_TRUE(model.setValue(top, c.written));
     EXPECT_EQ(model.number(top), c.held) << c.written;
@@ -191,7 +191,7 @@ TEST(SettingsRulesOnTheModel, TheTopCloudThresholdIsHeldByTheModelAsItsFieldHold
   const struct {
     double cloudy, unknown;
     double unknownHeld;
-  } coupled[] = {{0, 30, 30}, {0, 20.5, 20}, {0, 150, 99}, {12, 12, 13}, {-5.5, -10, -4}};
+  } coupled[] = {{0, 30, 30}, {0, 20.5, 20}, {0, 150, 15}, {12, 12, 13}, {-5.5, -10, -4}};
   for (const auto& c : coupled) {
     SCOPED_TRACE(c.unknown);
     model.setValue(kCloudy, c.cloudy);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 #include <memory>
 
 #include "platform/free_image.h"
@@ -192,6 +194,68 @@ TEST(StationGraphsWithoutLibrary, NoPictureDrawnForAFileThatCannotBeWritten) {
   if (wasLoaded) {
     ASSERT_TRUE(platform::FreeImageLibrary::initialise());
   }
+}
+
+// What the images' failures say on standard error: once per graph, again
+// when its cause changes, and once more when the graph's image is written
+// again; never at every point (a folder that cannot be made said so seven
+// times a point, all night).
+std::vector<QString> g_imageLines;
+void keepImageLines(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (text.startsWith(QLatin1String("graph image "))) g_imageLines.push_back(text);
+}
+
+TEST(StationGraphImages, AFailureIsSaidOncePerGraphAndAgainWhenItChangesOrEnds) {
+  ASSERT_TRUE(platform::FreeImageLibrary::initialise()) << qPrintable(platform::FreeImageLibrary::error());
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // A file where the image folder's parent should be: no folder can be made.
+  const QString file = folder.filePath(QStringLiteral("a-file"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  GraphSide side;
+  side.settings.setValue(QStringLiteral("FreeImageAvailable"), true);
+  side.settings.setValue(QStringLiteral("ImageType.Value"), 1);
+  for (GraphKind kind : kGraphKinds) side.settings.setValue(boxTarget(kind, "Image"), 1);
+  QStringList codes;
+  side.graphs->setStatusReporter([&codes](const QString& code) { codes << code; });
+  g_imageLines.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(keepImageLines);
+
+  // Lines of the kind said, one per graph, each naming its own file.
+  auto expectOnePerGraph = [&](const char* said, const QString& imageFolder) {
+    ASSERT_EQ(g_imageLines.size(), kGraphKinds.size()) << said;
+    for (GraphKind kind : kGraphKinds) {
+      const QString name = QDir(imageFolder).filePath(graphImageBaseName(kind) + QStringLiteral(".png"));
+      EXPECT_EQ(std::count_if(g_imageLines.begin(), g_imageLines.end(),
+                              [&](const QString& l) { return l.startsWith(QLatin1String(said) + name); }),
+                1)
+          << said << qPrintable(name);
+    }
+    g_imageLines.clear();
+  };
+  int n = 0;
+  const QString missing = file + QStringLiteral("/images");
+  side.settings.setValue(QStringLiteral("GraphImagePath.Caption"), missing);
+  for (int point = 0; point < 4; ++point) side.cycle(++n);
+  expectOnePerGraph("graph image not written: ", missing);
+  EXPECT_EQ(codes.size(), 4 * kGraphKinds.size()) << "the status line's code at every failure";
+  // Another folder that cannot be made: said again, once.
+  const QString other = file + QStringLiteral("/other");
+  side.settings.setValue(QStringLiteral("GraphImagePath.Caption"), other);
+  for (int point = 0; point < 3; ++point) side.cycle(++n);
+  expectOnePerGraph("graph image not written: ", other);
+  // Written again: said once, then nothing.
+  side.settings.setValue(QStringLiteral("GraphImagePath.Caption"), folder.path());
+  for (int point = 0; point < 3; ++point) side.cycle(++n);
+  expectOnePerGraph("graph image written again: ", folder.path());
+  // And failing again after that: said again.
+  side.settings.setValue(QStringLiteral("GraphImagePath.Caption"), missing);
+  for (int point = 0; point < 2; ++point) side.cycle(++n);
+  expectOnePerGraph("graph image not written: ", missing);
+  qInstallMessageHandler(previous);
 }
 
 }  // namespace

@@ -467,16 +467,25 @@ struct TableRun {
   std::vector<Value> taken;
 };
 
+// The source is a setting that a numeric entry field shows.
+bool shownInAField(const SettingsModel& model, const char* source) {
+  const int index = model.indexOf(QString::fromLatin1(source));
+  return index >= 0 && model.digits(index).has_value();
+}
+
 TableRun runTable(int run) {
   Sources x;
-  int numbers = 0, flags = 0, samples = 0;
+  int numbers = 0, fieldNumbers = 0, flags = 0, samples = 0;
   for (const Row& row : rows()) {
     Value v;
     switch (row.kind) {
       case Kind::Number:
         // Never a whole number, so that a copy through a whole number loses
-        // something; sources that hold whole numbers keep 5, 7, 9 ...
-        v = 5.25 + 2 * numbers++;
+        // something; sources that hold whole numbers keep 5, 7, 9 ... A
+        // setting shown in a numeric field (the model holds it as the field
+        // does, cut to its digits) gets one below 100 that every field holds
+        // whole but for its decimals: 2.5, 4.5, 6.5 ... (whole: even).
+        v = shownInAField(x.model, row.source) ? 2.5 + 2 * fieldNumbers++ : 5.25 + 2 * numbers++;
         break;
       case Kind::Text:
         v = QString::fromLatin1(row.field);

@@ -147,7 +147,7 @@ class CycleTestHost final : public CycleSettingsSource,
   void SelectRole(bool master) override { call(steps.SelectRole, master); }
   void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
   void ShowMessage(const QString& text, const QString& title) override { call(steps.ShowMessage, text, title); }
-  void Unload() override { call(steps.Unload); }
+  void Unload(int) override { call(steps.Unload); }
 
  private:
   template <typename F, typename... A>

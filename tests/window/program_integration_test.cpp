@@ -14,10 +14,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "outputs/data_file_builder.h"
+#include "outputs/graph_scale.h"
+#include "platform/serial_port.h"
 #include "platform/settings_tree.h"
+#include "tests/support/line_budget.h"
+#include "tests/support/program_settings.h"
 #include "tests/support/test_env.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
+#include "tools/simunit/lib/simulated_unit.h"
 
 namespace {
 
@@ -76,6 +82,38 @@ TEST(Program, SecondStartEndsAtOnceAndSigtermSaves) {
   startLoaded(again);
   terminate(again);
   EXPECT_EQ(readAll(settingsFile()), saved);
+}
+
+// A second start ends at once, as before, but says so, and where the one
+// that runs is (the terminal of the second may not be the first one's).
+TEST(Program, ASecondStartSaysThatTheProgramRunsAlreadyAndWhere) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":77"));
+  const QString bus = QStringLiteral("unix:path=") + vyk::test::tempRoot() + QStringLiteral("/no-bus");
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+  QFile::remove(iconFile());
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(program(), {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  ASSERT_TRUE(vyk::test::waitUntil([] { return QFile::exists(iconFile()); })) << "the program did not load";
+
+  QProcess second;
+  QProcessEnvironment elsewhere = QProcessEnvironment::systemEnvironment();
+  elsewhere.insert(QStringLiteral("DISPLAY"), QStringLiteral(":78"));
+  second.setProcessEnvironment(elsewhere);
+  second.start(program(), {});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "a second start ends at once";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()),
+            QStringLiteral("Vyk_Nimbrel runs already for this user (process %1; its window on DISPLAY=:77; automation "
+                           "clients reach it with DBUS_SESSION_BUS_ADDRESS=%2): this start ends\n")
+                .arg(first.processId())
+                .arg(bus));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  terminate(first);
 }
 
 TEST(Program, HangUpAndInterruptSaveLikeSigterm) {
@@ -182,4 +220,57 @@ TEST(Program, TheFirstRunQuestionsAreAnnouncedOnStandardErrorAndASignalWhileThey
   EXPECT_TRUE(said.contains(QStringLiteral("Vyk_Nimbrel: the program closes before its first-run set-up ended")))
       << qPrintable(said);
   EXPECT_FALSE(said.contains(QStringLiteral("answered Cancel"))) << qPrintable(said);
+}
+
+// An image folder that cannot be made, while the program reads the unit
+// with a graph point every reading: its standard error names each graph's
+// failure once, not once a graph at every point.
+TEST(Program, AGraphImageThatCannotBeWrittenIsSaidOncePerGraph) {
+  QDir().mkpath(vyk::platform::portsFolder());
+  vyk::sim::SimulatedUnit unit((vyk::platform::portsFolder() + QStringLiteral("/COM1")).toStdString());
+  ASSERT_TRUE(unit.start()) << unit.error();
+  const QString dataFolder = vyk::test::tempRoot() + QStringLiteral("/data");
+  QDir().mkpath(dataFolder);
+  constexpr int kPeriodSeconds = 10;
+  ASSERT_TRUE(vyk::test::storeLinkAndDataFolder(dataFolder, kPeriodSeconds));
+  // A file where the image folder's parent should be.
+  const QString blocked = vyk::test::tempRoot() + QStringLiteral("/a-file");
+  {
+    QFile f(blocked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString images = blocked + QStringLiteral("/images");
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValues({{QStringLiteral("Window"), QStringLiteral("GraphImagePath"), images},
+                              {QStringLiteral("Window"), QStringLiteral("GraphFreq"), QStringLiteral("1")},
+                              {QStringLiteral("Window"), QStringLiteral("AutoStartRecording"), QStringLiteral("1")}}));
+  const std::optional<vyk::DataFilePaths> files = vyk::dataFilePaths(dataFolder, QStringLiteral("Vyk_SLD.dat"), nullptr);
+  ASSERT_TRUE(files);
+
+  QProcess p;
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.start(program(), {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  // Two readings, so two points of every graph: the first at the start, the
+  // next a period later.
+  int readings = 0;
+  QByteArray last;
+  const int budget = 2 * kPeriodSeconds * 1000 + vyk::test::lineBudgetMs(vyk::test::exchangeCharacters(200));
+  EXPECT_TRUE(vyk::test::waitUntil([&] {
+    const QByteArray now = readAll(files->Json);
+    if (!now.isEmpty() && now != last) {
+      last = now;
+      ++readings;
+    }
+    return readings >= 2 || p.state() == QProcess::NotRunning;
+  }, budget)) << "no second reading";
+  terminate(p);
+  const QStringList said = QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n'));
+  const QStringList failures = said.filter(QStringLiteral("graph image not written: "));
+  EXPECT_FALSE(failures.isEmpty()) << qPrintable(said.join(QLatin1Char('\n')));
+  for (vyk::GraphKind kind : vyk::kGraphKinds) {
+    const QString file = QDir(images).filePath(vyk::graphImageBaseName(kind) + QStringLiteral(".png"));
+    EXPECT_LE(failures.filter(file).size(), 1) << qPrintable(file) << "\n" << qPrintable(failures.join(QLatin1Char('\n')));
+  }
+  EXPECT_LE(failures.size(), static_cast<qsizetype>(vyk::kGraphKinds.size())) << qPrintable(failures.join(QLatin1Char('\n')));
 }

@@ -119,6 +119,21 @@ struct Ending {
 };
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
+// A fresh headless machine: no display, no session bus, no settings; the
+// test's own HOME and XDG folders.
+QProcessEnvironment freshMachine() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "CI",
+                           "VYK_NO_SIMULATOR", "CMAKE_BUILD_PARALLEL_LEVEL", "XDG_RUNTIME_DIR"})
+    env.remove(QString::fromLatin1(name));
+  // No login session, so no runtime folder: the programs make their own
+  // in the temporary folder, the test's.
+  const QString tmp = tempRoot() + QStringLiteral("/tmp");
+  QDir().mkpath(tmp);
+  env.insert(QStringLiteral("TMPDIR"), tmp);
+  return env;
+}
+
 // The script's words: its standard output and error, with the program's.
 class ScriptRun {
  public:
@@ -131,17 +146,7 @@ class ScriptRun {
       EXPECT_TRUE(QFile::copy(sourceRoot() + QLatin1Char('/') + name, clone + QLatin1Char('/') + name)) << file;
     }
     EXPECT_TRUE(QFile::link(QFileInfo(binDir()).absolutePath(), clone + QStringLiteral("/build")));
-    // A fresh headless machine: no display, no session bus, no settings; the
-    // test's own HOME and XDG folders.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "CI",
-                             "VYK_NO_SIMULATOR", "CMAKE_BUILD_PARALLEL_LEVEL", "XDG_RUNTIME_DIR"})
-      env.remove(QString::fromLatin1(name));
-    // No login session, so no runtime folder: the programs make their own
-    // in the temporary folder, the test's.
-    const QString tmp = tempRoot() + QStringLiteral("/tmp");
-    QDir().mkpath(tmp);
-    env.insert(QStringLiteral("TMPDIR"), tmp);
+    QProcessEnvironment env = freshMachine();
     unitLog = tempRoot() + QStringLiteral("/unit.log");
     env.insert(QStringLiteral("VYK_SIMUNIT_OPTIONS"), QStringLiteral("--log ") + unitLog);
     script.setProcessEnvironment(env);
@@ -308,5 +313,47 @@ INSTANTIATE_TEST_SUITE_P(Endings, FreshMachine,
                                            Ending{"SigtermToItsProcessGroup", SIGTERM, true},
                                            Ending{"CtrlCInItsTerminal", SIGINT, true}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// A second ./run.sh while the program runs for this user: the program's
+// start would end at once, so the script says where the one that runs is
+// and starts nothing (no bus, no X server, no unit) whose address or display
+// no program would use.
+TEST(RunScript, WhileTheProgramRunsItStartsNothingAndSaysWhereTheProgramRuns) {
+  vyk::platform::SettingsTree tree(QStringLiteral("Vyk_Nimbrel"));
+  ASSERT_TRUE(tree.setValue(QStringLiteral("Electrical"), QStringLiteral("Initiliazed"), QStringLiteral("1")));
+  // The first one, started from another terminal of the same machine.
+  QProcess first;
+  QProcessEnvironment env = freshMachine();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":77"));
+  first.setProcessEnvironment(env);
+  first.start(nimbrelProgram(), {});
+  ASSERT_TRUE(first.waitForStarted(30000));
+  // Bounded by a guard for a slow start on a busy machine.
+  ASSERT_TRUE(waitUntil([&] {
+    QProcess ask;
+    ask.setProcessEnvironment(freshMachine());
+    ask.start(binDir() + QStringLiteral("/vyk_settings"), {QStringLiteral("--program-runs")});
+    return ask.waitForFinished(30000) && ask.exitCode() == 0;
+  }, 60000)) << "the first program does not run";
+
+  ScriptRun run;
+  ASSERT_TRUE(run.script.waitForStarted(30000)) << qPrintable(run.script.errorString());
+  // Checking the packages and the build: bounded against a hang.
+  ASSERT_TRUE(run.script.waitForFinished(240000)) << qPrintable(run.said());
+  run.said();
+  EXPECT_EQ(run.script.exitCode(), 0) << qPrintable(run.out);
+  EXPECT_TRUE(run.out.contains(QStringLiteral("Vyk_Nimbrel runs already for this user (process %1; its window on DISPLAY=:77): "
+                                              "./run.sh starts nothing more.\n")
+                                   .arg(first.processId())))
+      << qPrintable(run.out);
+  for (const char* unused : {"DBUS_SESSION_BUS_ADDRESS=", "XAUTHORITY=", "Simulated sensor unit", "No display"})
+    EXPECT_FALSE(run.out.contains(QString::fromLatin1(unused))) << unused << "\n" << qPrintable(run.out);
+  EXPECT_FALSE(QFileInfo::exists(vyk::platform::portsFolder() + QStringLiteral("/COM1"))) << "a unit was started";
+  EXPECT_EQ(first.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  ASSERT_TRUE(first.waitForFinished(30000));
+  EXPECT_EQ(first.exitCode(), 0);
+}
 
 }  // namespace

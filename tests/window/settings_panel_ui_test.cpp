@@ -416,9 +416,9 @@ TEST_F(SettingsPanel, NegativeValuesWrittenByCodeKeepTheirSign) {
   f.settingsPanel().unsafe().SafeDelayVal->setValue(-5);
   EXPECT_DOUBLE_EQ(f.settingsPanel().unsafe().SafeDelayVal->Value(), -5);
   EXPECT_EQ(f.settingsPanel().unsafe().SafeDelayVal->Text(), QStringLiteral("-5"));
-  // Too many digits: the largest that fits, with its sign.
+  // Too many digits: cut to its leading digits, with its sign.
   f.settingsPanel().unsafe().SafeDelayVal->setValue(-123456);
-  EXPECT_DOUBLE_EQ(f.settingsPanel().unsafe().SafeDelayVal->Value(), -9999);
+  EXPECT_DOUBLE_EQ(f.settingsPanel().unsafe().SafeDelayVal->Value(), -1234);
   // The counts and time-outs still hold their floor.
   f.settingsPanel().limits().UnknownNoReading->setValue(-3);
   EXPECT_DOUBLE_EQ(f.settingsPanel().limits().UnknownNoReading->Value(), 1);

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "base/start_files.h"
 #include "platform/folders.h"
+#include "platform/single_instance.h"
 #include "settings/first_run_settings.h"
 #include "settings/settings_store.h"
 
@@ -16,6 +18,7 @@ const char* kHelp =
     "Usage: vyk_settings --first-run-master [COMn]\n"
     "       vyk_settings --data-folder\n"
     "       vyk_settings --output-folders\n"
+    "       vyk_settings --program-runs\n"
     "\n"
     "--first-run-master  When Vyk_Nimbrel has no settings file yet, writes the\n"
     "    settings that its first run ends with when it is the MASTER\n"
@@ -29,9 +32,14 @@ const char* kHelp =
     "--output-folders  Prints where the program writes, as the settings say:\n"
     "    one line per folder naming what goes there (the data files for other\n"
     "    programs, the record file, the network file, the graph pictures).\n"
+    "--program-runs  When Vyk_Nimbrel runs for this user (so that another\n"
+    "    start of it ends at once), prints so, with its process and where it\n"
+    "    runs (its display, its session bus), and exits 0; exits 1 when it\n"
+    "    does not run.\n"
     "\n"
     "Exit status: 0 when done, 1 when the settings file exists already or\n"
-    "cannot be written, 2 for a usage error.\n";
+    "cannot be written (or, with --program-runs, the program does not run),\n"
+    "2 for a usage error.\n";
 
 int usage() {
   std::fputs(kHelp, stderr);
@@ -48,6 +56,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.isEmpty()) return usage();
+  if (args.front() == QStringLiteral("--program-runs") && args.size() == 1) {
+    if (!vyk::platform::singleInstanceRuns(QStringLiteral("Vyk_Nimbrel"))) return 1;
+    std::printf("%s\n", qPrintable(VykNimbrelBas::RunsAlreadyText()));
+    return 0;
+  }
   vyk::SettingsStore store;
   const QString documents = vyk::platform::documentsFolder();
   if (args.front() == QStringLiteral("--data-folder") && args.size() == 1) {

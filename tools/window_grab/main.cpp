@@ -1,9 +1,12 @@
 // vyk_window_grab: saves a picture of Vyk_Nimbrel's main window, as the X
-// display shows it (dialogs over it included), as a PNG file. For a machine
+// display shows it (dialogs over it included), in the picture format its
+// file name ends in (PNG for FILE.png, JPEG for FILE.jpg). For a machine
 // without a screen, where the program draws on an X server of its own
 // (Xvfb): DISPLAY and XAUTHORITY name that server.
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
@@ -19,10 +22,12 @@ const char* kHelp =
     "\n"
     "Saves what the X display shows of the main window of Vyk_Nimbrel (the\n"
     "window whose title begins with \"Vyk_Nimbrel\"), boxes and dialogs over it\n"
-    "included, as the picture FILE.png.\n"
+    "included, as the picture FILE, in the format its name ends in: .png (PNG),\n"
+    ".jpg or .jpeg (JPEG), .bmp (BMP).\n"
     "\n"
     "Exit status: 0 when saved, 1 when there is no such window or the file\n"
-    "cannot be written, 2 for a usage error.\n";
+    "cannot be written, 2 for a usage error (a file name that ends in none of\n"
+    "those formats included).\n";
 
 struct FreeReply {
   void operator()(void* p) const { std::free(p); }
@@ -59,6 +64,17 @@ xcb_window_t programWindow(xcb_connection_t* c, xcb_window_t root) {
   return found;
 }
 
+// The picture format a file name asks for, by its ending; empty for a name
+// that asks for none this tool writes.
+QByteArray formatOf(const QString& file) {
+  const QString ending = QFileInfo(file).suffix().toLower();
+  QByteArray format;
+  if (ending == QLatin1String("png")) format = "png";
+  else if (ending == QLatin1String("jpg") || ending == QLatin1String("jpeg")) format = "jpeg";
+  else if (ending == QLatin1String("bmp")) format = "bmp";
+  return format;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,12 +88,27 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stderr);
     return 2;
   }
+  // Asked before the display, so that a wrong name costs nothing.
+  const QString file = QString::fromLocal8Bit(argv[1]);
+  const QByteArray format = formatOf(file);
+  if (format.isEmpty()) {
+    std::fprintf(stderr,
+                 "vyk_window_grab: %s: the name asks for no picture format this tool writes; end it in .png, .jpg "
+                 "or .bmp\n",
+                 argv[1]);
+    return 2;
+  }
   if (qEnvironmentVariableIsEmpty("DISPLAY")) {
     std::fputs("vyk_window_grab: DISPLAY names no X display\n", stderr);
     return 1;
   }
   vyk::platform::provideRuntimeFolder();  // a shell outside a login session names none
   QGuiApplication app(argc, argv);
+  if (!QImageWriter::supportedImageFormats().contains(format)) {
+    std::fprintf(stderr, "vyk_window_grab: %s: no writer of %s pictures on this machine (a plugin of Qt's is missing)\n",
+                 argv[1], format.toUpper().constData());
+    return 1;
+  }
   const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -90,8 +121,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vyk_window_grab: no window of Vyk_Nimbrel is shown on %s\n", qgetenv("DISPLAY").constData());
     return 1;
   }
-  const QString file = QString::fromLocal8Bit(argv[1]);
-  if (!screen->grabWindow(window).save(file, "PNG")) {
+  if (!screen->grabWindow(window).save(file, format.constData())) {
     std::fprintf(stderr, "vyk_window_grab: cannot write %s\n", argv[1]);
     return 1;
   }
