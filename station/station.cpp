@@ -248,6 +248,8 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   in.Value_Day = readings.Value_Day;
   in.CloudImpossible = skyImpossible(settings);
   in.unknown = settings.unknown;
+  in.RainLimit = settings.measure.RainLimit;
+  in.DayLimit = settings.measure.DayLimit;
   const auto figure = static_cast<qint32>(vyk::SecondsSinceGoodData(in));
   if (figure != 3 || !cycle.remoteReadMissed) return figure;
   // The data read last stand, but the latest read found none: how long ago
