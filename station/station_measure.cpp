@@ -256,7 +256,11 @@ void Station::UpdateHumidityCondition(const StationSettings& s, MeasureView& v) 
   in.HumidityLimit = s.measure.HumidityLimit;
   in.decimal = s.measure.decimal;
   const LevelResult r = vyk::UpdateHumidityCondition(in, s.measure.ColorHumidity);
-  if (r.level) setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
+  if (r.level) {
+    // A level is set only from the sensor's reading of this cycle.
+    setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
+    unit.HumidityEvidence = {.seen = true, .read = true};
+  }
   v.BarRH = r.bar;
   if (!in.AmbientValid) return;
   ComputeDewPoint(s);
@@ -326,7 +330,10 @@ void Station::UpdatePressureCondition(const StationSettings& s, MeasureView& v) 
   in.Value_RelPressure = unit.Value_RelPressure;
   in.PressureLimit = s.measure.PressureLimit;
   const LevelResult r = vyk::UpdatePressureCondition(in, s.measure.ColorPressure);
-  if (r.level) setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
+  if (r.level) {
+    setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
+    unit.PressureEvidence = {.seen = true, .read = true};
+  }
   v.BarAtmPres = r.bar;
 }
 
