@@ -147,6 +147,11 @@ struct SafetyDecision {
   // before the first Start).
   double LastSafetyChangeMs = 0;
   QDateTime LastSafetyChange;
+  // The steady time of the latest unsafe evaluation (a cycle without good
+  // data, and a cycle judged under a hold, included); none before the first
+  // in this run of the program. A Start does not serve the SAFE delay: it
+  // counts from here.
+  std::optional<double> LastUnsafeEvaluationMs;
   long SafeDelayWait = 0;        // seconds still to wait before SAFE; 0 when not waiting
   long CloudDelayLevel = 2;
   std::optional<double> CloudDelayStart;  // steady ms; none: the cloudy level counts at once
@@ -158,7 +163,10 @@ struct SafetyDecision {
   // What Start sets before the first evaluation (SafetyAlarms also empties
   // the SafeDelayMsg and LblStatus captions and shows LEDUnsafe grey). The
   // published decision is UNSAFE until that evaluation, unless a client holds
-  // the decision: its own stands.
+  // the decision: its own stands. That evaluation decides at once, but the
+  // SAFE delay still counts from the latest unsafe evaluation before the
+  // Start (LastUnsafeEvaluationMs): only with none in this run of the
+  // program, or one at least the delay ago, does it say SAFE at once.
   void resetForStart(const SafetyTime& now);
   // What a Stop sets: UNSAFE at once, even under a client's hold (a stopped
   // device judges nothing), and the next decision is a first one, as after a
