@@ -169,6 +169,15 @@ void Station::UpdateWindReadings(const StationSettings& s, MeasureView& v) {
     return;
   }
   const NoWindView w = windNotPresent();
+  if (!s.MasterRole && remoteCycleUnread()) {
+    // A REMOTE without the MASTER's data has not seen whether an anemometer
+    // is there, let alone a calm: the wind keeps the marker of no reading
+    // and its level is Unknown, not the calm of a station without one.
+    unit.Value_Gust = unit.Value_Wind;
+    setLevel(conditions.Vyk_WindCondition, SafetyMagnitude::Wind, kLevelUnknown);
+    v.BarWindSpeed = w.speedBar;
+    return;
+  }
   unit.Value_Wind = w.Value_Wind;
   unit.Value_Gust = w.Value_Gust;
   auto& window = unit.WindAverageBuffer;

@@ -490,3 +490,16 @@ TEST_F(RemoteOnBus, AMastersHumidityAndPressureThatTurnInvalidBackNothing) {
   ASSERT_NO_FATAL_FAILURE(period(kNormal));
   ASSERT_NO_FATAL_FAILURE(expectSafe("the delay served", false));
 }
+
+// A REMOTE that finds no MASTER file at all has seen no wind: the
+// single-line record gives its wind as the marker of no reading and its
+// level Unknown, never a calm of 0.0.
+TEST_F(RemoteOnBus, WithoutTheMastersFileTheWindIsNoCalm) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const QString sld = QString::fromLatin1(readAllOf(files->Sld));
+  ASSERT_GE(sld.size(), kSldRecordLength) << qPrintable(sld);
+  EXPECT_EQ(sld.mid(48, 7).trimmed(), QStringLiteral("9999.0")) << qPrintable(sld);
+  EXPECT_EQ(sld.mid(95, 2).trimmed(), QStringLiteral("0")) << qPrintable(sld);
+  EXPECT_EQ(core->station().conditions.Vyk_WindCondition, kLevelUnknown);
+  ASSERT_NO_FATAL_FAILURE(expectNoSafe("no data"));
+}
