@@ -452,6 +452,7 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
   out.statusNotice = judged.statusNotice;
 
   // Change against what the indicator shows.
+  const bool shownNone = memory.ShownColour == kColourGrey;
   if (in.IsRunning) {
     out.SafetyStateChanged = gate.busSafe ? memory.ShownColour != kColourBrightGreen : memory.ShownColour != kColourRed;
   }
@@ -460,7 +461,10 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
 
   const RelayCommand relay = relayDrive(gate.relaySafe, in.masterRole, in.relayEnabled);
   out.relayCommand = relay.command;
-  if (!relay.command.isEmpty()) out.Value_Switch = relay.Value_Switch;
+  if (!relay.command.isEmpty()) {
+    out.Value_Switch = relay.Value_Switch;
+    memory.RelayToldSafe = gate.relaySafe;
+  }
   if (!gate.relaySafe) {
     AlarmChoiceInputs a;
     a.cloudLevel = in.Vyk_CloudCondition;
@@ -500,8 +504,13 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
     }
   }
 
-  out.runScript = out.SafetyStateChanged;
+  // The scripts follow what they were told, not the display: a SAFE that
+  // stood on the bus alone told them nothing, so the UNSAFE after it is no
+  // change for them. The first decision after a Start or a Stop (nothing
+  // shown) tells them again.
+  out.runScript = shownNone || memory.ScriptToldSafe != gate.relaySafe;
   out.scriptUnsafe = !gate.relaySafe;
+  if (out.runScript) memory.ScriptToldSafe = gate.relaySafe;
   return out;
 }
 

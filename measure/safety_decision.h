@@ -111,6 +111,13 @@ struct AlarmMemory {
 // apart from the decision itself.
 struct CarryOutMemory {
   AlarmMemory alarm;
+  // What the relay and the scripts were last told, true = SAFE ("G", the SAFE
+  // script); none before the first time. They act on a change of it: the
+  // scripts once per change (and once after every Start, which forgets what
+  // they were told), the relay outside an evaluation only when it was not
+  // told UNSAFE already (an evaluation sends its command every cycle).
+  std::optional<bool> RelayToldSafe;
+  std::optional<bool> ScriptToldSafe;
   // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
   // green for SAFE, grey for no decision (after a Start or a Stop). An
   // evaluation that publishes something else than this is a change, which
@@ -208,8 +215,8 @@ struct SafetyJudgement {
 
 struct SafetyOutputs {
   bool evaluated = false;          // false: a client holds the decision, only repaint
-  bool SafetyStateChanged = false; // the indicator showed something else: run the script
-  bool runScript = false;          // RunSafetyScript(scriptUnsafe)
+  bool SafetyStateChanged = false; // the indicator showed something else
+  bool runScript = false;          // RunSafetyScript(scriptUnsafe): the scripts were last told otherwise
   bool scriptUnsafe = true;        // the UNSAFE script (true) or the SAFE one: the gate's relay reading
   QString relayCommand;            // "H", "G" or empty; queue it when set
   long Value_Switch = 0;           // with a relay command: the relay state it makes, 2 or 1
