@@ -68,6 +68,7 @@ void SafetyDecision::resetForStart(const SafetyTime& now) {
   Backing = LocalControl && !Value_Unsafe ? SafeBacking::Hold : SafeBacking::None;
   EvaluationSafe = false;
   LastCycleGood = false;
+  LastCycleHeld = false;
   LastSafetyChangeMs = now.steadyMs;
   LastSafetyChange = now.local;
   SafeDelayWait = 0;
@@ -86,6 +87,7 @@ void SafetyDecision::resetForStop(const SafetyTime& now) {
   Backing = SafeBacking::None;
   EvaluationSafe = false;
   LastCycleGood = false;
+  LastCycleHeld = false;
   SafeDelayWait = 0;
 }
 
@@ -133,6 +135,7 @@ SafeGate safeGate(const SafetyDecision& d, bool isRunning) {
 
 void cycleEndedUndecided(SafetyDecision& d) {
   d.LastCycleGood = false;
+  d.LastCycleHeld = false;
   if (d.Backing != SafeBacking::Client) return;
   d.Value_Unsafe = !d.EvaluationSafe;
   d.Backing = d.EvaluationSafe ? SafeBacking::Evaluation : SafeBacking::None;
@@ -361,9 +364,11 @@ SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     s.SafetyState = evaluated;
     if (u) s.LastUnsafeEvaluationMs = nowMs;
     s.LastCycleGood = false;
+    s.LastCycleHeld = true;
     return out;
   }
   s.LastCycleGood = in.GoodCycle;
+  s.LastCycleHeld = false;
   s.PublishedSinceStart = true;
   out.published = true;
 

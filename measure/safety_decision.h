@@ -141,6 +141,9 @@ struct SafetyDecision {
   // The latest read cycle was good (SafetyInputs::GoodCycle); a cycle that
   // ended without a decision was not.
   bool LastCycleGood = false;
+  // The latest read cycle was judged under a client's hold (so it is no good
+  // cycle for a client's SAFE, whatever the unit answered).
+  bool LastCycleHeld = false;
   long Vyk_CloudSafe = SafeCondUnknown, Vyk_RainSafe = SafeCondUnknown, Vyk_WindSafe = SafeCondUnknown;
   long Vyk_DaySafe = SafeCondUnknown, Vyk_HumiditySafe = SafeCondUnknown, Vyk_PressureSafe = SafeCondUnknown;
   SafetyPhase SafetyState = SafetyPhase::JustStarted;

@@ -379,3 +379,24 @@ TEST_F(CoreOnBusRecording, ARefusedSafeSaysInTheRecordWhichDecisionStands) {
     EXPECT_TRUE(record.contains(QLatin1String(line))) << line << "\n" << qPrintable(record);
   EXPECT_TRUE(c.errors().isEmpty());
 }
+
+// A SAFE refused after a cycle read under a hold names that reason, not a
+// unit without good data: the unit answered that cycle whole.
+TEST_F(CoreOnBusRecording, ASafeRefusedAfterACycleUnderAHoldSaysSoInTheRecord) {
+  ClientProcess c(bus);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_TRUE(safe()) << "a clear, dry sky";
+  ASSERT_EQ(c.ask(QStringLiteral("Vyk_LocalControl(true,\"dome\")")), QString()) << qPrintable(c.errors());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_EQ(c.ask(QStringLiteral("Vyk_LocalControl(false,\"dome\")")), QString());
+  ASSERT_EQ(c.ask(QStringLiteral("SetUnSafe(false)")), QString());
+  EXPECT_FALSE(safe());
+
+  const QString record = recordLines().join(QLatin1Char('\n'));
+  EXPECT_TRUE(record.contains(QStringLiteral("Automation client set SAFE: not taken, the last read cycle was read while a "
+                                             "client held the decision; UNSAFE stands")))
+      << qPrintable(record);
+  EXPECT_FALSE(record.contains(QStringLiteral("no good data from the unit"))) << qPrintable(record);
+  EXPECT_TRUE(c.errors().isEmpty());
+}
