@@ -117,9 +117,9 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   station_.ComputeDewPoint(s);
   station_.UpdateHumidityCondition(s, view);
   station_.UpdatePressureCondition(s, view);
-  screen_.RenderMeasure(view);
+  screen_.showMeasure(view);
   // The MASTER's heater message is this station's for the outputs.
-  station_.showHeaterStatus(record.LblHeating, record.LblHeatingColour);
+  screen_.showHeaterLine(record.LblHeating, record.LblHeatingColour);
   screen_.view().ShowRemoteRecord(record, taken);
   host_.FinishReadCycle();
   end(true);
@@ -143,7 +143,7 @@ void RemoteReader::readFailed() {
   }
   screen_.ShowStatus(QStringLiteral("Error accessing MASTER data file"), kColourRed);
   screen_.ShowStatus2(QStringLiteral("r31"), kColourRed);
-  screen_.view().RepaintStatus();
+  screen_.repaintStatus();
   station_.setMasterDataError(true);
   end(false);
 }
@@ -159,7 +159,7 @@ void RemoteReader::cycleWithoutData() {
   if (failed.readingsUnknown) view.BarTemperature0 = QStringLiteral(" ");
   station_.UpdateHumidityCondition(s, view);
   station_.UpdatePressureCondition(s, view);
-  screen_.RenderMeasure(view);
+  screen_.showMeasure(view);
   host_.FinishReadCycle();
 }
 

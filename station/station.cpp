@@ -22,8 +22,6 @@ void Station::setDeviceInitialized(qint32 state) {
   if (deviceInitializedKeeper_) deviceInitializedKeeper_(state);
 }
 
-void Station::showStatus(const QString& text) { shown_.StatusBar = statusLineText(text); }
-
 namespace {
 // The kept bar of a magnitude with a bar of its own in the run frame.
 template <typename Shown>

@@ -245,9 +245,9 @@ class Station {
 
   // ---- What a window shows of the station --------------------------------------
   const ShownTexts& shown() const { return shown_; }
-  // A status line's new text (the first is cut to the 60 characters it shows).
-  void showStatus(const QString& text);
-  void showStatus2(const QString& text) { shown_.StatusBar2 = text; }
+  // A status line's new text as the screen shows it.
+  void keepStatus(const QString& text) { shown_.StatusBar = text; }
+  void keepStatus2(const QString& text) { shown_.StatusBar2 = text; }
   // A reading bar of cloud, rain, light or wind after `view` is painted on
   // it, with the level colours and the Unknown colour of that moment.
   void showBar(SafetyMagnitude magnitude, const BarView& view, const std::array<qint32, 3>& levelColours,

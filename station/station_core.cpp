@@ -33,8 +33,8 @@ bool isOneOf(Setting setting, const std::array<Setting, N>& options) {
 StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent,
                          platform::SerialPort* port)
     : QObject(parent), settings_(settings) {
-  outputs_ = std::make_unique<StationOutputs>(station_, settings_);
-  graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_);
+  outputs_ = std::make_unique<StationOutputs>(station_, settings_, screen_);
+  graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_, screen_);
   station_.setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
   SafetyAlarmsHost host;
@@ -68,6 +68,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
 
 StationCore::~StationCore() {
   screen_.setView(nullptr);
+  screen_.setPainter(nullptr);
   screen_.setOperator(nullptr);
   remoteReader_.reset();
   cycle_.reset();
@@ -246,11 +247,11 @@ bool StationCore::ToggleCloudTempFactors() {
 void StationCore::runStep(void (Station::*step)(const StationSettings&, MeasureView&)) {
   MeasureView v;
   (station_.*step)(stationSettings(), v);
-  screen_.RenderMeasure(v);
+  screen_.showMeasure(v);
 }
 
-void StationCore::ConvertReadings() { screen_.RenderMeasure(station_.convertReadings(stationSettings())); }
-void StationCore::UpdateSupplyVoltage() { screen_.RenderMeasure(station_.UpdateSupplyVoltage(stationSettings())); }
+void StationCore::ConvertReadings() { screen_.showMeasure(station_.convertReadings(stationSettings())); }
+void StationCore::UpdateSupplyVoltage() { screen_.showMeasure(station_.UpdateSupplyVoltage(stationSettings())); }
 void StationCore::UpdateAmbientNtc() { runStep(&Station::UpdateAmbientNtc); }
 void StationCore::UpdateSkyTemp() { runStep(&Station::UpdateSkyTemp); }
 void StationCore::UpdateSensorTemp() { runStep(&Station::UpdateSensorTemp); }
@@ -326,7 +327,7 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
 void StationCore::ClearReadingsDisplay() {
   station_.resetErrorCounters();
   station_.setMasterDataError(false);
-  screen_.ClearReadingsDisplay();
+  screen_.clearReadingBars();
 }
 
 // ---- The program's end ------------------------------------------------------------
@@ -395,7 +396,7 @@ bool StationCore::CheckStartFolders(QString& codes) {
   bool problem = false;
   auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
     screen_.ShowStatus(caption + folder, kColourGreen);
-    screen_.view().RepaintStatus();
+    screen_.repaintStatus();
     if (FolderExists(folder)) return;
     CreateFolderPath(folder);
     codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);

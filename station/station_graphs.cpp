@@ -12,6 +12,7 @@
 #include "settings/settings_panel_rules.h"
 #include "station/station.h"
 #include "station/station_outputs.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 
 namespace vyk {
@@ -67,8 +68,9 @@ bool canDraw() { return qobject_cast<QGuiApplication*>(QCoreApplication::instanc
 
 }  // namespace
 
-StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent)
-    : QObject(parent), station_(station), settings_(settings), outputs_(outputs) {
+StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, StationScreen& screen,
+                             QObject* parent)
+    : QObject(parent), station_(station), settings_(settings), outputs_(outputs), screen_(screen) {
   for (GraphStore& store : station_.graphStores) store.clear();
   connect(&settings_, &SettingsModel::changed, this, &StationGraphs::settingChanged);
   UpdateGraphSpan();
@@ -235,8 +237,8 @@ void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
     return;
   }
   // The code on the second status line, at every failure.
-  if (report_)
-    report_(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
+  screen_.addStatusCode(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24")
+                                                                              : QStringLiteral("i23"));
   const QString problem = name + QStringLiteral(": ") + error;
   if (problem != said) {
     said = problem;

@@ -34,12 +34,15 @@ namespace vyk {
 class SettingsModel;
 class Station;
 class StationOutputs;
+class StationScreen;
 
 class StationGraphs : public QObject {
   Q_OBJECT
  public:
-  // The three must outlive the graphs.
-  StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent = nullptr);
+  // Each must outlive the graphs; the screen shows the status codes of the
+  // image files.
+  StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, StationScreen& screen,
+                QObject* parent = nullptr);
   ~StationGraphs() override;
 
   // ---- The updates -----------------------------------------------------------------
@@ -64,11 +67,10 @@ class StationGraphs : public QObject {
   // without an image folder), and the save flags.
   QString graphImageFile(GraphKind kind) const;
   int ImageSaveFlags() const;
-  // Where the status codes of a failed image go ("i23", and "i24" when the
-  // image library is not loaded), at every failed write. The cause goes to
-  // standard error once per graph, and again only when it changes or ends
-  // (an image written again).
-  void setStatusReporter(std::function<void(const QString& code)> report) { report_ = std::move(report); }
+  // A failed image shows its status code on the second status line at every
+  // failed write ("i23", and "i24" when the image library is not loaded). The
+  // cause goes to standard error once per graph, and again only when it
+  // changes or ends (an image written again).
   // Whether the image library is in use; unset: the model's setting.
   void setImageLibraryInUse(std::function<bool()> inUse) { imageLibraryInUse_ = std::move(inUse); }
 
@@ -108,7 +110,7 @@ class StationGraphs : public QObject {
   Station& station_;
   SettingsModel& settings_;
   StationOutputs& outputs_;
-  std::function<void(const QString&)> report_;
+  StationScreen& screen_;
   std::function<bool()> imageLibraryInUse_;
 
   std::array<std::optional<HandedOver>, 7> pending_;

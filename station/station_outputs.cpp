@@ -28,6 +28,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 
 namespace vyk {
@@ -93,8 +94,8 @@ struct StationOutputs::RecordFileHolder {
   }
 };
 
-StationOutputs::StationOutputs(const Station& station, const SettingsModel& model)
-    : station_(station), model_(model), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
+StationOutputs::StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen)
+    : station_(station), model_(model), screen_(screen), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
 
 StationOutputs::~StationOutputs() = default;
 
@@ -107,12 +108,11 @@ QDateTime StationOutputs::now() const {
   return QDateTime::currentDateTime();
 }
 
-void StationOutputs::setStatusReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
 void StationOutputs::setLogger(std::function<void(const QString&)> log) { log_ = std::move(log); }
 void StationOutputs::setColumns(const DataFileColumnTable* columns) { columns_ = columns; }
 
 void StationOutputs::report(const QString& code) const {
-  if (report_) report_(code);
+  screen_.addStatusCode(code);
 }
 
 void StationOutputs::log(const QString& line) const {

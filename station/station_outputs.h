@@ -10,8 +10,8 @@
 //
 // This object also keeps the record file's runtime: recording on or off, the
 // open file, the save-every count, and the problems last reported. Problems
-// reach the window as status codes through an injected function, and the log
-// (standard error) as texts. Qt Core only: the window renders and forwards.
+// go on the second status line as codes, through the station's screen, and
+// to the log (standard error) as texts. Qt Core only.
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +28,7 @@ namespace vyk {
 
 class SettingsModel;
 class Station;
+class StationScreen;
 struct StationSettings;
 
 // What a cycle's result takes that neither the station nor the settings
@@ -43,7 +44,8 @@ struct OutputRuntimeInputs {
 
 class StationOutputs {
  public:
-  StationOutputs(const Station& station, const SettingsModel& model);
+  // Each must outlive the outputs; the screen shows the status codes.
+  StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen);
   ~StationOutputs();
   StationOutputs(const StationOutputs&) = delete;
   StationOutputs& operator=(const StationOutputs&) = delete;
@@ -54,10 +56,6 @@ class StationOutputs {
   void setClock(std::function<qint64()> clock);
   // One reading of that clock, local time.
   QDateTime now() const;
-  // Where status codes go as they happen: "d11" record folder missing, "d12"
-  // it cannot be made, "d13" record file not written, "c51" data files not
-  // written, "w41" network data file not written. Nothing is shown here.
-  void setStatusReporter(std::function<void(const QString& code)> report);
   // The log's lines (each problem once until it changes, and its end);
   // standard error unless replaced.
   void setLogger(std::function<void(const QString& line)> log);
@@ -134,6 +132,9 @@ class StationOutputs {
   bool appendToRecordFile(const QString& text, bool isHeader = false);
   void reportRecordProblem(const QString& code, const QString& error);
   void reportRecordWritten();
+  // A status code as it happens: "d11" record folder missing, "d12" it
+  // cannot be made, "d13" record file not written, "c51" data files not
+  // written, "w41" network data file not written.
   void report(const QString& code) const;
   void log(const QString& line) const;
   OutputRole role() const;
@@ -142,7 +143,7 @@ class StationOutputs {
   const Station& station_;
   const SettingsModel& model_;
   std::function<qint64()> clock_;
-  std::function<void(const QString&)> report_;
+  StationScreen& screen_;
   std::function<void(const QString&)> log_;
   const DataFileColumnTable* columns_ = nullptr;
   DataFileColumnTable defaultColumns_;

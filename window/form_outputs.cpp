@@ -21,7 +21,6 @@ namespace vyk {
 void VykNimbrelForm::buildOutputViews(const Panels& panels) {
   OutputsView::Host outputsHost;
   outputsHost.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
-  outputsHost.addStatusCode = [this](const QString& code) { cycleView_->AddStatusCode(code); };
   outputsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
@@ -44,7 +43,6 @@ void VykNimbrelForm::buildOutputViews(const Panels& panels) {
 
 void VykNimbrelForm::connectOutputViews() {
   outputsView_->connectControls();
-  core_->graphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
   core_->graphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
   graphsView_->connectControls();
 }

@@ -22,7 +22,7 @@ namespace vyk {
 
 void VykNimbrelForm::buildSafetyView(const Panels& panels) {
   SafetyView::Host host;
-  host.status = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); };
+  host.status = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
   host.showDecision = [this](const QString& caption, ColourRef colour) { cycleView_->ShowDecision(caption, colour); };
   host.showSafeDelay = [this](const QString& text) { cycleView_->ShowSafeDelay(text); };
   host.showAlarmPlayer = [this](bool stopButtonVisible, const QString& problems) {

@@ -171,8 +171,8 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
   };
   for (const Case& c : cases) {
     delay(c.delayed);
-    form->cycleView().statusLines().ShowStatus(QString::fromLatin1(c.line1), kColourRed);
-    form->cycleView().statusLines().ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
+    form->core().screen().ShowStatus(QString::fromLatin1(c.line1), kColourRed);
+    form->core().screen().ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
     EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.delayed << "|" << c.line1 << "|" << c.line2;
   }
   form->core().station().run.IsRunning = false;

@@ -67,6 +67,7 @@ struct Program : NimbrelServices {
   Station station_;
   SettingsModel model;
   StationSettingsSource source{model};
+  StationScreen screen{station_, model};
   test::RecordingSoundDevice sound;
   BackgroundSoundDevice player{sound};
   std::unique_ptr<SafetyAlarms> alarms_;
@@ -88,7 +89,7 @@ struct Program : NimbrelServices {
     host.status = [](const QString&, qint32) {};
     host.writeReaderFiles = [this] { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; };
     alarms_ = std::make_unique<SafetyAlarms>(station_, player, host);
-    outputs = std::make_unique<StationOutputs>(station_, model);
+    outputs = std::make_unique<StationOutputs>(station_, model, screen);
     outputs->setLogger([](const QString&) {});
 
     test::CycleStepFunctions& s = cycleHost.steps;

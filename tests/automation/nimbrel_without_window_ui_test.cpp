@@ -197,8 +197,8 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
 // The SAFE delay's caption is the safety module's, the status lines the
 // station's, whoever wrote them (the window's own writers included).
 TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
-  form->cycleView().statusLines().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
-  form->cycleView().statusLines().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
+  form->core().screen().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
+  form->core().screen().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   core->screen().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
   core->screen().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   write("Vyk_SafeDelayValue", {I(30)});
@@ -227,7 +227,7 @@ TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
   EXPECT_EQ(h, w);
   EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), QString());
 
-  form->cycleView().statusLines().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
+  form->core().screen().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   core->screen().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   std::tie(w, h) = read("Vyk_SafeDelayMsg");
   EXPECT_EQ(w.bstr(), QString());

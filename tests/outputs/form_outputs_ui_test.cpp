@@ -181,7 +181,7 @@ class FormOutputs : public testing::Test {
   // A read cycle's end as far as these files go; the cycle start clears the
   // second status line first.
   void cycleEnd() {
-    form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
+    form->core().screen().ShowStatus2(QString(), 0x800000);
     form->core().WriteRecordLine();
     form->core().WriteOutputFiles();
   }
@@ -455,7 +455,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   const qint64 size = QFileInfo(recordPath()).size();
   {
     FileSizeLimit limit(rlim_t(size) + 10);
-    form->cycleView().statusLines().ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
+    form->core().screen().ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
     form->core().WriteRecordLine();
     EXPECT_EQ(status2(), QStringLiteral("f51 d13"));
   }
@@ -471,7 +471,7 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   // The record path taken by a folder: the file cannot be opened again.
   ASSERT_TRUE(QFile::remove(recordPath()));
   ASSERT_TRUE(QDir().mkpath(recordPath()));
-  form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
+  form->core().screen().ShowStatus2(QString(), 0x800000);
   form->core().WriteRecordLine();
   form->core().WriteRecordLine();
   EXPECT_EQ(status2(), QStringLiteral("d13"));
@@ -487,7 +487,7 @@ TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   EXPECT_EQ(status2(), QStringLiteral("d12"));
 
   // A missing folder that can be made is made, and said so.
-  form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
+  form->core().screen().ShowStatus2(QString(), 0x800000);
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/new/records"));
   form->core().Record_Start(true);
   EXPECT_TRUE(form->core().outputs().recordingOn());

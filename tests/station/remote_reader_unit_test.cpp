@@ -55,7 +55,7 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
   return f;
 }
 
-struct Host : RemoteReaderHost, SafetySteps, StationView {
+struct Host : RemoteReaderHost, SafetySteps, StationView, StationPainter {
   Station& station;
   SettingsModel model;
   std::unique_ptr<StationSettingsSource> source;
@@ -73,6 +73,7 @@ struct Host : RemoteReaderHost, SafetySteps, StationView {
   explicit Host(Station& st) : station(st) {
     source = std::make_unique<StationSettingsSource>(model);
     screen.setView(this);
+    screen.setPainter(this);
   }
 
   const StationSettings& stationSettings() override {
@@ -82,8 +83,8 @@ struct Host : RemoteReaderHost, SafetySteps, StationView {
   SettingsModel& settingsModel() override { return model; }
   QDateTime now() override { return clock; }
   void FinishReadCycle() override { finishes.push_back(finishCycle(station, stationSettings(), steadyMs)); }
-  void ShowStatus(const QString& text, qint32) override { status1 = text; }
-  void ShowStatus2(const QString& text, qint32) override { status2 = text; }
+  void paintStatus(const QString& text, qint32) override { status1 = text; }
+  void paintStatus2(const QString& text, qint32) override { status2 = text; }
   void BlinkLEDSensor(qint32 colour) override { lamps << colour; }
   bool commAlarmSounding() override { return alarmSounding; }
   bool decisionHeldByClient() override { return false; }

@@ -24,6 +24,7 @@
 #include "station/station_outputs.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/small_file_system.h"
+#include "tests/support/shown_codes.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -38,11 +39,12 @@ const QString kNetName = QStringLiteral("Vyk_NBNetData.dat");
 struct MasterOutputs {
   Station station;
   SettingsModel model;
-  StationOutputs outputs{station, model};
-  QStringList codes, log;
+  test::ShownCodes shown{station, model};
+  StationOutputs outputs{station, model, shown.screen};
+  QStringList& codes = shown.codes;
+  QStringList log;
 
   explicit MasterOutputs(const QString& folder, bool lastReadingOnly = false) {
-    outputs.setStatusReporter([this](const QString& code) { codes << code; });
     outputs.setLogger([this](const QString& line) { log << line; });
     model.setValue(QStringLiteral("NBRole(0).Value"), true);
     model.setValue(QStringLiteral("NBRole(1).Value"), false);
@@ -133,7 +135,7 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
 
     // Space again: the next cycle replaces the file, and the log says so.
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
-    master.codes.clear();
+    master.shown.clear();
     const OutputSnapshot later = wetOvercast(90);
     EXPECT_TRUE(master.outputs.writeNetDataFile(netResult(later, disk.path())));
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));
@@ -201,7 +203,7 @@ TEST(FullDisk, ARecordStartedOnAFullDiskGetsItsHeaderFirst) {
     EXPECT_EQ(readBytes(path).toStdString(), old.toStdString()) << "nothing, not even a part of a line";
 
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
-    master.codes.clear();
+    master.shown.clear();
     master.outputs.writeRecordLine(second);
     master.outputs.writeRecordLine(third);
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));

@@ -20,6 +20,7 @@
 #include "station/station.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
+#include "tests/support/shown_codes.h"
 #include "tests/support/test_env.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -37,13 +38,14 @@ QByteArray readAll(const QString& path) {
 struct StationOutputsTest : ::testing::Test {
   Station station;
   SettingsModel model;
-  StationOutputs outputs{station, model};
+  test::ShownCodes shown{station, model};
+  StationOutputs outputs{station, model, shown.screen};
   QString dir;
   // The wall clock: every reading is 1.5 s after the one before, so two
   // readings never give the same second.
   qint64 clockMs = QDateTime(QDate(2025, 11, 3), QTime(23, 59, 58)).toMSecsSinceEpoch();
   int clockReadings = 0;
-  QStringList codes;
+  QStringList& codes = shown.codes;
 
   void SetUp() override {
     dir = test::tempRoot() + QStringLiteral("/out");
@@ -54,7 +56,6 @@ struct StationOutputsTest : ::testing::Test {
       clockMs += 1500;
       return ms;
     });
-    outputs.setStatusReporter([this](const QString& code) { codes << code; });
     outputs.setLogger([](const QString&) {});
     model.setValue(QStringLiteral("NBRole(0).Value"), true);
     model.setValue(QStringLiteral("NBRole(1).Value"), false);
@@ -192,7 +193,7 @@ TEST_F(StationOutputsTest, RecordEveryAndAMissingFolder) {
   outputs.restartRecordCount();
   ASSERT_TRUE(outputs.startRecording(false));
   EXPECT_TRUE(codes.contains(QStringLiteral("d11"))) << "the missing folder was made, and said so";
-  codes.clear();
+  shown.clear();
   ASSERT_TRUE(QDir(records).removeRecursively());
   writeCycle();
   EXPECT_TRUE(codes.contains(QStringLiteral("d11")));

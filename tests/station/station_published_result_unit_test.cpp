@@ -28,6 +28,7 @@
 #include "settings/settings_model.h"
 #include "station/station.h"
 #include "station/station_outputs.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 
 using namespace vyk;
@@ -509,7 +510,8 @@ TableRun runTable(int run) {
     }
     if (row.give) row.give(x, v);
   }
-  StationOutputs outputs(x.station, x.model);
+  StationScreen screen(x.station, x.model);
+  StationOutputs outputs(x.station, x.model, screen);
   const OutputSnapshot result = outputs.resultAt(x.now, x.settings, x.runtime);
   TableRun r;
   for (const Row& row : rows()) {

@@ -66,6 +66,7 @@ class CycleTestHost final : public CycleSettingsSource,
                             public CycleRunSteps,
                             public SafetySteps,
                             public StationView,
+                            public StationPainter,
                             public StationOperator {
  public:
   CycleStepFunctions steps;
@@ -79,6 +80,7 @@ class CycleTestHost final : public CycleSettingsSource,
     if (!screen_) {
       screen_.emplace(station, barLooks_);
       screen_->setView(this);
+      screen_->setPainter(this);
       screen_->setOperator(this);
     }
     return *screen_;
@@ -127,9 +129,10 @@ class CycleTestHost final : public CycleSettingsSource,
   void stopCommAlarm() override { call(steps.StopCommAlarm); }
   void setSafetyUnknown(SafetyMagnitude m) override { call(steps.SetSafetyUnknown, m); }
 
-  void ShowStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
-  void ShowStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
-  void ShowHeatingMessage(const QString& text, qint32 colour) override { call(steps.ShowHeatingMessage, text, colour); }
+  // What the screen paints of the lines it keeps.
+  void paintStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
+  void paintStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
+  void paintHeaterLine(const QString& text, qint32 colour) override { call(steps.ShowHeatingMessage, text, colour); }
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override { call(steps.ShowLEDSensor, colour0, colour1); }
   void ShowBufferLength(int length) override { call(steps.ShowBufferLength, length); }
   void SOSTraza(const QString& text) override { call(steps.SOSTraza, text); }

@@ -164,8 +164,8 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
 
 TEST(WindowShell, ATabChangeClearsBothStatusLines) {
   auto form = vyk::test::loadedWindow();
-  form->cycleView().statusLines().ShowStatus(QStringLiteral("first"), kColourRed);
-  form->cycleView().statusLines().ShowStatus2(QStringLiteral("d13 "), kColourRed);
+  form->core().screen().ShowStatus(QStringLiteral("first"), kColourRed);
+  form->core().screen().ShowStatus2(QStringLiteral("d13 "), kColourRed);
   form->shellView().SSTab1().setCurrentIndex((form->shellView().SSTab1().currentIndex() + 1) % form->shellView().SSTab1().count());
   EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral(" "));
   EXPECT_EQ(form->cycleView().statusLines().StatusBar2->text(), QStringLiteral(" "));
@@ -239,7 +239,7 @@ TEST(WindowShell, F1WithAHelpFileThatNoViewerOpensSaysSo) {
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
   auto form = vyk::test::loadedWindow();
-  form->cycleView().statusLines().ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  form->core().screen().ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   QTest::keyPress(form.get(), Qt::Key_F1);
   EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
   EXPECT_EQ(form->cycleView().statusLines().StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
