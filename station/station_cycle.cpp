@@ -275,10 +275,6 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   if (plan.readsSamples) cycle.ReadCyclePending = true;
 }
 
-void StationCycle::notifyFinishStep(const char* step) {
-  if (finishStepObserver_) finishStepObserver_(QString::fromLatin1(step));
-}
-
 void StationCycle::FinishReadCycle() {
   // The run of commands has ended: the next one reads the settings afresh.
   cycleLinkSettings_.reset();
@@ -287,30 +283,16 @@ void StationCycle::FinishReadCycle() {
   finishStampMs_ = wallNow();
   const CycleFinish finish = station_.finishCycle(stationSettings());
   const CycleFinishSteps& steps = finish.steps;
-  if (steps.UpdateSupplyVoltage) {
-    notifyFinishStep("UpdateSupplyVoltage");
-    end_.UpdateSupplyVoltage();
-  }
-  if (steps.conversions) {
-    notifyFinishStep("conversions");
-    end_.ConvertReadings();
-  }
-  if (steps.EvaluateSafety) {
-    notifyFinishStep("EvaluateSafety");
+  if (steps.UpdateSupplyVoltage) end_.UpdateSupplyVoltage();
+  if (steps.conversions) end_.ConvertReadings();
+  if (steps.EvaluateSafety)
     safety_.evaluate();
-  } else if (station_.run.IsRunning) {
+  else if (station_.run.IsRunning)
     safety_.cycleEndedUndecided();
-  }
-  if (steps.ControlRainHeater) {
-    notifyFinishStep("ControlRainHeater");
-    end_.ControlRainHeater();
-  }
-  if (steps.graphs) {
-    notifyFinishStep("graphs");
+  if (steps.ControlRainHeater) end_.ControlRainHeater();
+  if (steps.graphs)
     for (const GraphKind kind : kGraphKinds) end_.UpdateGraph(kind);
-  }
   if (steps.counters) {
-    notifyFinishStep("counters");
     station_.countReading();
     screen_.view().ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
   }
@@ -322,22 +304,13 @@ void StationCycle::FinishReadCycle() {
   // One result, at the cycle's one clock reading, for every file it writes.
   const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
   if (writes) outputs_.PublishResult(finishStampMs_);
-  if (steps.WriteRecordLine) {
-    notifyFinishStep("WriteRecordLine");
-    outputs_.WriteRecordLine();
-  }
-  if (steps.WriteNetDataFile) {
-    notifyFinishStep("WriteNetDataFile");
-    outputs_.WriteNetDataFile();
-  }
-  if (steps.WriteOutputFiles) {
-    notifyFinishStep("WriteOutputFiles");
-    outputs_.WriteOutputFiles();
-  }
+  if (steps.WriteRecordLine) outputs_.WriteRecordLine();
+  if (steps.WriteNetDataFile) outputs_.WriteNetDataFile();
+  if (steps.WriteOutputFiles) outputs_.WriteOutputFiles();
   if (writes) outputs_.EndResult();
   station_.cycle.ReadCyclePending = false;
   link_->BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
-  emit cycleFinished(finishStampMs_);
+  emit cycleFinished(finishStampMs_, steps);
 }
 
 void StationCycle::TimerRS232Timeout_Timer() {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "measure/cycle_finish.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
@@ -149,11 +150,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   StationCycle(Station& station, CycleHosts hosts, QObject* parent = nullptr, platform::SerialPort* port = nullptr);
   ~StationCycle() override;
 
-  // Called with the name of each step FinishReadCycle runs, in order.
-  void setFinishStepObserver(std::function<void(const QString& step)> observer) {
-    finishStepObserver_ = std::move(observer);
-  }
-
   // The wall clock of the cycle's stamp, milliseconds since the epoch; the
   // system clock unless given.
   void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
@@ -191,7 +187,8 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void TimerGraph_Timer();
   void TimerRS232Timeout_Timer();
   // The end of a cycle, once per cycle, in its order: the clock is read
-  // once (finishStampMs), the steps run, then cycleFinished is emitted.
+  // once (finishStampMs), the steps that the way the cycle went calls for
+  // run, then cycleFinished says which.
   void FinishReadCycle();
 
   // ---- Start, Stop and the initialisation -------------------------------------------
@@ -214,8 +211,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
 
  signals:
   // A cycle has ended (its steps have run, the outputs included); stampMs is
-  // the wall clock in milliseconds since the epoch, read once at its end.
-  void cycleFinished(qint64 stampMs);
+  // the wall clock in milliseconds since the epoch, read once at its end, and
+  // `ran` the steps it ran.
+  void cycleFinished(qint64 stampMs, const CycleFinishSteps& ran);
 
  private:
   enum class DeferredRun { None, Start, StartDevice, Stop };
@@ -241,7 +239,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   const StationSettings& stationSettings() const;
   LinkSettings readLinkSettings() const;
   void startReadCycle(const CycleSettings& settingsNow);
-  void notifyFinishStep(const char* step);
   // A cycle that got no answer: counts the failure, recovers the link when
   // asked to, forces the readings Unknown after enough failures and ends
   // the cycle through FinishReadCycle.
@@ -267,7 +264,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   SafetySteps& safety_;
   StationScreen& screen_;
   std::unique_ptr<DeviceLink> link_;
-  std::function<void(const QString&)> finishStepObserver_;
   std::function<qint64()> wallClock_;
   std::function<double()> steadyClock_;
   double steadyNow() const;

@@ -20,6 +20,7 @@
 #include "outputs/output_format.h"
 #include "platform/atomic_file.h"
 #include "tests/measure/link_window_fixture.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/master_record.h"
 #include "tests/support/test_env.h"
 
@@ -68,7 +69,8 @@ struct RemoteCycle : LinkWindowTest {
     ASSERT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));
     ASSERT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().initializationRunning(); }, 3000));
-    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&form->core().cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     // Start runs the first cycle at once.
     form->core().cycle().ButtSTART_Click();
     holdPeriodTimer();

@@ -23,6 +23,7 @@
 #include "platform/atomic_file_fault.h"
 
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/headless_core.h"
 #include "tests/support/test_env.h"
 
@@ -52,7 +53,8 @@ struct OutputsCycle : test::HeadlessCoreTest {
     // A single-line file left from an earlier run.
     vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
     loadCore(beforeLoad);
-    core->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&core->cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     core->cycle().TimerInitialization_Timer();
     ASSERT_TRUE(core->cycle().TimerCommOn.isActive()) << "not started";
     holdPeriodTimer();

@@ -13,6 +13,7 @@
 #include "platform/serial_port.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/cycle_test_host.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/unit_heard.h"
@@ -121,8 +122,8 @@ struct StationCycleOnUnit : ::testing::Test {
     s.Unload = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     cycle->setWallClock([] { return kStampMs; });
-    cycle->setFinishStepObserver([this](const QString& step) { observed << step; });
-    QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp) {
+    QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp, const CycleFinishSteps& ran) {
+      observed << test::stepNames(ran);
       stamps.push_back(stamp);
       cycles.push_back(calls);
       calls.clear();
@@ -166,10 +167,7 @@ struct StationCycleOnUnit : ::testing::Test {
   }
 };
 
-const QStringList kWholeCycle = {"UpdateSupplyVoltage", "convertReadings", "EvaluateSafety", "ControlRainHeater",
-                                  "UpdateCloudGraph", "UpdateRainGraph", "UpdateWindGraph", "UpdateDayGraph",
-                                  "UpdateTempGraph", "UpdateHumidityGraph", "UpdatePressureGraph",
-                                  "WriteRecordLine", "WriteNetDataFile", "WriteOutputFiles"};
+const QStringList kWholeCycle = test::answeredCycleEndSteps();
 
 TEST_F(StationCycleOnUnit, AWholeCycleEndsInTheStepsOrderAndPublishesItsStamp) {
   start();

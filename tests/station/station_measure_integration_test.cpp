@@ -59,8 +59,9 @@ struct MeasureOnUnit : test::HeadlessCoreTest {
     ASSERT_NO_FATAL_FAILURE(storeStartsRecording());
     if (storeMore) storeMore();
     loadCore();
-    core->cycle().setFinishStepObserver([this](const QString& step) {
-      if (step != QLatin1String("EvaluateSafety")) return;
+    // The levels the decision judged: no step after it changes them.
+    QObject::connect(&core->cycle(), &StationCycle::cycleFinished, [this](qint64, const CycleFinishSteps& ran) {
+      if (!ran.EvaluateSafety) return;
       const FormConditions& c = core->station().conditions;
       decisions.push_back({c.Vyk_HumidityCondition, c.Vyk_PressureCondition});
     });
