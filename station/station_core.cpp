@@ -113,7 +113,6 @@ LinkSettings StationCore::linkSettings() const {
   // A time-out of 0 would end every command before the unit could answer.
   s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(Setting::PORTTimeout))));
   s.IsRunning = station_.run.IsRunning;
-  s.Recording = outputs_->recordingOn();
   s.SWAnemoModel = m.flag(Setting::SWAnemoModel_1)   ? 1
                    : m.flag(Setting::SWAnemoModel_2) ? 2
                                                      : 0;
