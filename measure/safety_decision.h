@@ -105,6 +105,7 @@ struct AlarmMemory {
   QString SoundingAlarmCode;       // the alarm whose sound the decision started; empty: none
   QString SelectedAlarmCode;       // the latest alarm chosen; never emptied
   bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+  bool AlarmWindowON = false;      // the sound chooser is open: no sound starts or stops
 };
 
 // What carrying out the decision keeps between cycles (carryOutDecision),

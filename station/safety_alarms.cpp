@@ -245,7 +245,9 @@ void SafetyAlarms::suspendSoundAlarm(bool ticked) {
   if (suspendSoundAlarmClicked(station_.carryOut.alarm, ticked)) alarmStop();
 }
 
-void SafetyAlarms::setAlarmWindowOpen(bool open) { alarmWindowOpen_ = open; }
+void SafetyAlarms::setAlarmWindowOpen(bool open) { station_.carryOut.alarm.AlarmWindowON = open; }
+
+bool SafetyAlarms::alarmWindowOpen() const { return station_.carryOut.alarm.AlarmWindowON; }
 
 void SafetyAlarms::soundChooserClosed() { vyk::soundChooserClosed(station_.carryOut.alarm); }
 

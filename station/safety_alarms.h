@@ -177,7 +177,7 @@ class SafetyAlarms : public QObject, public SafetySteps {
 
   // ---- Read-only state -------------------------------------------------------------
   const SafetyDecision& decision() const;
-  bool alarmWindowOpen() const { return alarmWindowOpen_; }
+  bool alarmWindowOpen() const;
   // The watcher runs (every 1000 ms) and the Stop Alarm button shows.
   bool watcherArmed() const { return sounder_.timerArmed(); }
   bool stopButtonVisible() const { return sounder_.stopButtonVisible(); }
@@ -227,7 +227,6 @@ class SafetyAlarms : public QObject, public SafetySteps {
   std::function<double()> steadyClock_;
   AlarmSounder sounder_;
   quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
-  bool alarmWindowOpen_ = false;
   QString controlText_;
   QString safeDelayCaption_;
   QString soundProblem_, scriptProblem_;

@@ -47,7 +47,8 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   host.writeReaderFiles = [this] { WriteReaderFilesNow(); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
-  cycle_ = std::make_unique<StationCycle>(station_, CycleHosts{*this, *this, *this, *this, *alarms_, screen_}, nullptr, port);
+  cycle_ = std::make_unique<StationCycle>(
+      station_, CycleHosts{settingsSource_, settings_, *this, *this, *this, *alarms_, screen_}, nullptr, port);
   // The cycle's one clock reading is the outputs' clock.
   cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
@@ -92,48 +93,6 @@ QString StationCore::portName() const {
 }
 
 QString StationCore::speedUnit() const { return speedUnitCode(settings_); }
-
-const StationSettings& StationCore::stationSettings() const {
-  StationRuntimeInputs runtime;
-  runtime.UnitTempStr = temperatureUnitCode(settings_);
-  runtime.decimal = NumberSeparators::of(QLocale()).decimal;
-  runtime.AlarmWindowON = alarms_ && alarms_->alarmWindowOpen();
-  if (!settingsSource_) settingsSource_ = std::make_unique<StationSettingsSource>(settings_);
-  return settingsSource_->settings(runtime);
-}
-
-LinkSettings StationCore::linkSettings() const {
-  const SettingsModel& m = settings_;
-  LinkSettings s;
-  s.MasterRole = m.flag(Setting::NBRole_0);
-  // The port's name is the list's entry: the list holds the ports found now.
-  s.COMPort = portName();
-  const QString line = m.text(Setting::RS232Settings);
-  s.RS232Settings = line.isEmpty() ? QStringLiteral("9600,n,8,1") : line;
-  // A time-out of 0 would end every command before the unit could answer.
-  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(Setting::PORTTimeout))));
-  s.IsRunning = station_.run.IsRunning;
-  s.SWAnemoModel = m.flag(Setting::SWAnemoModel_1)   ? 1
-                   : m.flag(Setting::SWAnemoModel_2) ? 2
-                                                     : 0;
-  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(Setting::CalcWindAvg))));
-  s.UnitSpeedStr = speedUnit();
-  return s;
-}
-
-CycleSettings StationCore::cycleSettings() const {
-  const SettingsModel& m = settings_;
-  CycleSettings c;
-  c.MasterRole = m.flag(Setting::NBRole_0);
-  c.StatsUniverse = m.whole(Setting::StatsUniverse);
-  c.HeatOffValue = m.number(Setting::HeatOffValue);
-  c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(Setting::CalcWindAvg)));
-  // Whether the program starts the device at logon is the system's, not a stored setting.
-  c.CheckStartApp = screen_.operatorPort().CheckStartApp();
-  // Checked or greyed.
-  c.CheckStartRecording = m.whole(Setting::CheckStartRecording) != 0;
-  return c;
-}
 
 OutputRuntimeInputs StationCore::outputRuntimeInputs() const {
   OutputRuntimeInputs out;
@@ -506,15 +465,6 @@ bool StationCore::CancelMasterRead() {
   const bool pending = remoteReader_->pending();
   remoteReader_->cancel();
   return pending;
-}
-void StationCore::SetRole(bool master) {
-  settings_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
-  settings_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
-}
-QString StationCore::TakeUpdateReport() {
-  const QString report = settings_.text(Setting::LastUpdateMessage);
-  settings_.setValue(Setting::LastUpdateMessage, QString());
-  return report;
 }
 
 // ---- What the REMOTE reader asks ------------------------------------------------------

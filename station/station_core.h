@@ -41,7 +41,6 @@ class SettingsModel;
 
 class StationCore : public QObject,
                     private RemoteReaderHost,
-                    private CycleSettingsSource,
                     private CycleEndSteps,
                     private CycleOutputs,
                     private CycleRunSteps {
@@ -84,10 +83,8 @@ class StationCore : public QObject,
 
   // ---- Settings ----------------------------------------------------------------
   // The read cycle's settings, from the model.
-  const StationSettings& stationSettings() const override;
-  const StationSettings& stationSettings() override { return std::as_const(*this).stationSettings(); }
-  LinkSettings linkSettings() const override;
-  CycleSettings cycleSettings() const override;
+  const StationSettings& stationSettings() const { return settingsSource_.stationSettings(); }
+  const StationSettings& stationSettings() override { return settingsSource_.stationSettings(); }
   OutputRuntimeInputs outputRuntimeInputs() const;
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
@@ -227,9 +224,6 @@ class StationCore : public QObject,
   void ReadMasterNetData() override;
   bool CancelMasterRead() override;
   void ApplyReplyEffect(const ReplyEffect& effect) override;
-  // The role the answer chose into the settings (the station follows it).
-  void SetRole(bool master) override;
-  QString TakeUpdateReport() override;
 
   // The port list's entry the settings select, for a core without a window.
   QString portName() const;
@@ -259,7 +253,7 @@ class StationCore : public QObject,
   SettingsModel& settings_;
   Station station_;
   StationScreen screen_{station_, settings_};
-  mutable std::unique_ptr<StationSettingsSource> settingsSource_;
+  StationSettingsSource settingsSource_{settings_, station_, screen_};
   std::unique_ptr<StationOutputs> outputs_;
   std::unique_ptr<StationGraphs> graphs_;
   std::unique_ptr<StationCycle> cycle_;

@@ -13,6 +13,7 @@
 #include "outputs/output_format.h"
 #include "platform/local_wait.h"
 #include "settings/first_run_settings.h"
+#include "settings/settings_model.h"
 #include "station/station.h"
 
 namespace vyk {
@@ -32,6 +33,7 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
     : QObject(parent),
       station_(station),
       source_(hosts.settings),
+      model_(hosts.model),
       end_(hosts.end),
       outputs_(hosts.outputs),
       run_(hosts.run),
@@ -579,7 +581,8 @@ void StationCycle::runInitialization() {
     }
   }
   // The update report is shown once: taking it empties it.
-  const QString updateReport = run_.TakeUpdateReport();
+  const QString updateReport = model_.text(Setting::LastUpdateMessage);
+  model_.setValue(Setting::LastUpdateMessage, QString());
   if (!updateReport.trimmed().isEmpty()) screen_.operatorPort().ShowMessage(updateReport, QStringLiteral("Last Update Status"));
   const CycleSettings s = settings();
   if (s.CheckStartApp || s.CheckStartRecording) {
@@ -600,7 +603,8 @@ void StationCycle::runInitialization() {
 }
 
 void StationCycle::selectRole(bool master) {
-  run_.SetRole(master);
+  model_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+  model_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
   screen_.operatorPort().SelectRole(master);
 }
 

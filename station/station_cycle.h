@@ -30,31 +30,12 @@
 #include "outputs/graph_scale.h"
 #include "station/safety_alarms.h"
 #include "station/station_screen.h"
+#include "station/station_settings.h"
 
 namespace vyk {
 
+class SettingsModel;
 class Station;
-struct StationSettings;
-
-// What the cycle reads of the settings besides the station's settings, asked
-// afresh at each use.
-struct CycleSettings {
-  bool MasterRole = true;          // option NBRole(0); otherwise REMOTE
-  qint32 StatsUniverse = 1;        // samples per cycle, within 1..23
-  double HeatOffValue = 0;         // heater power at a stop, percent
-  qint32 CalcWindAvg = 1;          // readings in the wind average, 1..30
-  bool CheckStartApp = false;      // start the device after the initialisation
-  bool CheckStartRecording = false;  // start the device and recording after it
-};
-
-// What the cycle reads of the settings, asked afresh at each use.
-class CycleSettingsSource {
- public:
-  virtual ~CycleSettingsSource() = default;
-  virtual LinkSettings linkSettings() const = 0;
-  virtual CycleSettings cycleSettings() const = 0;
-  virtual const StationSettings& stationSettings() const = 0;
-};
 
 // The end of a cycle (FinishReadCycle): the steps of the station's other
 // modules, in the order the cycle calls them; which of them run, the cycle
@@ -121,17 +102,14 @@ class CycleRunSteps {
   // of a reply (not the lamp, the trace or DeviceInitialized).
   virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
 
-  // ---- The initialisation (its questions are the operator's)
-  // The role into the settings, as a user's choice writes it (the role
-  // switch runs).
-  virtual void SetRole(bool master) = 0;
-  // The stored update report, emptied as it is taken (it is shown once).
-  virtual QString TakeUpdateReport() = 0;
 };
 
 // The cycle's hosts, one per concern; each must outlive the cycle.
 struct CycleHosts {
-  CycleSettingsSource& settings;
+  // The settings as the cycle reads them, and the model it writes the role
+  // the initialisation chose into and takes the update report from.
+  const CycleSettingsSource& settings;
+  SettingsModel& model;
   CycleEndSteps& end;
   CycleOutputs& outputs;
   CycleRunSteps& run;
@@ -258,6 +236,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
 
   Station& station_;
   const CycleSettingsSource& source_;
+  SettingsModel& model_;
   CycleEndSteps& end_;
   CycleOutputs& outputs_;
   CycleRunSteps& run_;

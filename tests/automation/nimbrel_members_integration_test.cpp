@@ -66,7 +66,7 @@ struct NoRemoteHost : RemoteReaderHost {
 struct Program : NimbrelServices {
   Station station_;
   SettingsModel model;
-  StationSettingsSource source{model};
+  StationSettingsCache source{model};
   StationScreen screen{station_, model};
   test::RecordingSoundDevice sound;
   BackgroundSoundDevice player{sound};

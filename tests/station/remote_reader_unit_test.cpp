@@ -58,7 +58,7 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
 struct Host : RemoteReaderHost, SafetySteps, StationView, StationPainter {
   Station& station;
   SettingsModel model;
-  std::unique_ptr<StationSettingsSource> source;
+  std::unique_ptr<StationSettingsCache> source;
   QDateTime clock = kNow;
   double steadyMs = 1e6;
   QString status1, status2;
@@ -71,7 +71,7 @@ struct Host : RemoteReaderHost, SafetySteps, StationView, StationPainter {
   StationScreen screen{station, model};
 
   explicit Host(Station& st) : station(st) {
-    source = std::make_unique<StationSettingsSource>(model);
+    source = std::make_unique<StationSettingsCache>(model);
     screen.setView(this);
     screen.setPainter(this);
   }

@@ -55,7 +55,6 @@ struct StationCycleOnUnit : ::testing::Test {
   QList<bool> rolesSelected;
   QList<CycleInitDisplay> initStates;
   QStringList messages;
-  QString updateReport;  // the stored update report
   int unloads = 0;
   // The link's settings: the reply time-out they give, and how often they
   // have been read.
@@ -118,7 +117,6 @@ struct StationCycleOnUnit : ::testing::Test {
     };
     s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
-    s.TakeUpdateReport = [this] { return std::exchange(updateReport, QString()); };
     s.Unload = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     cycle->setWallClock([] { return kStampMs; });
@@ -330,11 +328,12 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
 
 TEST_F(StationCycleOnUnit, TheRecordingStartOptionStartsTheDeviceAndRecordingAfterTheUpdateReport) {
   station.setDeviceInitialized(2);
-  updateReport = QStringLiteral("Updated to 1.2");
+  // The stored update report.
+  host.model.setValue(Setting::LastUpdateMessage, QStringLiteral("Updated to 1.2"));
   startRecording = true;
   cycle->TimerInitialization_Timer();
   EXPECT_EQ(messages, QStringList{"Updated to 1.2"});
-  EXPECT_TRUE(updateReport.isEmpty()) << "shown once";
+  EXPECT_TRUE(host.model.text(Setting::LastUpdateMessage).isEmpty()) << "shown once";
   EXPECT_TRUE(cycle->TimerCommOn.isActive());
   EXPECT_EQ(calls, (QStringList{"ResetSafetyForStart", "Record_Start(append)"}));
   cycle->disarmTimers();

@@ -39,8 +39,6 @@ struct CycleStepFunctions {
   std::function<bool(QString& codes)> CheckStartFolders;
   std::function<void(SafetyMagnitude)> SetSafetyUnknown;
   std::function<void(const ReplyEffect&)> ApplyReplyEffect;
-  std::function<void(bool master)> SetRole;
-  std::function<QString()> TakeUpdateReport;
 
   std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
   std::function<void(qint32 colour0, qint32 colour1)> ShowLEDSensor;
@@ -70,15 +68,18 @@ class CycleTestHost final : public CycleSettingsSource,
                             public StationOperator {
  public:
   CycleStepFunctions steps;
+  // The settings model the cycle writes the role into and takes the update
+  // report from, and the level colours the screen keeps the bars in.
+  SettingsModel model;
 
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
-  CycleHosts hosts(Station& station) { return {*this, *this, *this, *this, *this, screen(station)}; }
+  CycleHosts hosts(Station& station) { return {*this, model, *this, *this, *this, *this, screen(station)}; }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
   StationScreen& screen(Station& station) {
     if (!screen_) {
-      screen_.emplace(station, barLooks_);
+      screen_.emplace(station, model);
       screen_->setView(this);
       screen_->setPainter(this);
       screen_->setOperator(this);
@@ -115,8 +116,6 @@ class CycleTestHost final : public CycleSettingsSource,
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
   bool CheckStartFolders(QString& codes) override { return steps.CheckStartFolders && steps.CheckStartFolders(codes); }
   void ApplyReplyEffect(const ReplyEffect& effect) override { call(steps.ApplyReplyEffect, effect); }
-  void SetRole(bool master) override { call(steps.SetRole, master); }
-  QString TakeUpdateReport() override { return steps.TakeUpdateReport ? steps.TakeUpdateReport() : QString(); }
 
   SafetyEvaluation evaluate() override {
     call(steps.EvaluateSafety);
@@ -158,7 +157,6 @@ class CycleTestHost final : public CycleSettingsSource,
     if (f) f(std::forward<A>(args)...);
   }
 
-  SettingsModel barLooks_;  // the level colours the screen keeps the bars in
   std::optional<StationScreen> screen_;
 };
 
