@@ -113,7 +113,9 @@ bool masterRole(const SettingsModel& m) { return m.flag(Setting::NBRole_0); }
 
 // ---- Records and the device -----------------------------------------------------
 
-qint32 secondsSinceGoodData(NimbrelServices& s) { return s.station().SecondsSinceGoodData(s.stationSettings()); }
+qint32 secondsSinceGoodData(NimbrelServices& s) {
+  return s.station().SecondsSinceGoodData(s.stationSettings(), s.stationOutputs().now().toMSecsSinceEpoch());
+}
 
 void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, quint64 holder) {
   // Sibling switch: the only member that reaches nothing of the program.

@@ -225,7 +225,7 @@ void Station::stop(const SafetyTime& now) {
   carryOut.ShownColour = kColourGrey;
 }
 
-qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
+qint32 Station::SecondsSinceGoodData(const StationSettings& settings, qint64 nowMs) const {
   // A stopped device has no good data, however good the last were, and
   // neither has one that has not decided once since its Start.
   if (run.Stopped || !cycle.judgedSinceStart) return 1000;
@@ -256,16 +256,15 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   if (figure != 3 || !cycle.remoteReadMissed) return figure;
   // The data read last stand, but the latest read found none: how long ago
   // they were read, whichever way the wall clock was set since.
-  const qint64 nowMs = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
   const double seconds = std::abs(static_cast<double>(nowMs - cycle.remoteDataReadMs)) / 1000.0;
   return static_cast<qint32>(std::clamp(std::round(seconds), 4.0, 1000.0));
 }
 
-bool Station::cycleGood(const StationSettings& settings) const {
+bool Station::cycleGood(const StationSettings& settings, qint64 nowMs) const {
   if (!run.IsRunning || run.Stopped) return false;
   const bool portFault = settings.MasterRole ? unit.PortFault : remoteCycleUnread();
   if (portFault || cycle.SamplesForcedUnknown || unit.RepliesRejected) return false;
-  if (SecondsSinceGoodData(settings) != 3) return false;
+  if (SecondsSinceGoodData(settings, nowMs) != 3) return false;
   // An Unknown cloud, rain or light level makes no good cycle, whatever
   // left it Unknown: its count, or a reading in no band (below the rain's
   // Unknown threshold) that keeps a level not known since the Start.
@@ -300,7 +299,7 @@ bool Station::cycleGood(const StationSettings& settings) const {
 SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const SafetyTime& now) {
   cycle.judgedSinceStart = true;
   SafetyInputs in = settings.decision;
-  in.GoodCycle = cycleGood(settings);
+  in.GoodCycle = cycleGood(settings, now.local.toMSecsSinceEpoch());
   in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
   in.Vyk_RainCondition = conditions.Vyk_RainCondition;
   in.Vyk_WindCondition = conditions.Vyk_WindCondition;

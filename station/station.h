@@ -121,12 +121,9 @@ class Station {
   // or a cloud, rain or light reading is Unknown by its count; 3 otherwise.
   // A REMOTE whose latest read found no data while the data it read last are
   // still within COMTimeout answers the whole seconds since it read them, by
-  // the wall clock: never below 4 (3 says the data are current) and never
-  // above 1000.
-  qint32 SecondsSinceGoodData(const StationSettings& settings) const;
-  // The wall clock, in milliseconds since the epoch, that the health figure
-  // reads; the system's unless given.
-  void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
+  // the wall clock at `nowMs` (milliseconds since the epoch): never below 4
+  // (3 says the data are current) and never above 1000.
+  qint32 SecondsSinceGoodData(const StationSettings& settings, qint64 nowMs) const;
   // The sky is one no infrared thermometer reads: the sky (measured or
   // corrected) or the sensor's body not a number or below kInfraredFloorC.
   // Both roles judge the readings they hold by it.
@@ -154,7 +151,7 @@ class Station {
   // ticked box must have been read in this very cycle: one that stopped
   // answering, was switched off by its errors, or (REMOTE) has no valid
   // value in this record backs nothing.
-  bool cycleGood(const StationSettings& settings) const;
+  bool cycleGood(const StationSettings& settings, qint64 nowMs) const;
   // The safety decision on this cycle's levels at the steady time now. The
   // relay state a relay command makes is taken at once; SafetyAlarms
   // (station/safety_alarms.h) carries out the rest (relay command, sound,
@@ -332,7 +329,6 @@ class Station {
 
   qint32 deviceInitialized_ = 0;
   std::function<void(qint32)> deviceInitializedKeeper_;
-  std::function<qint64()> wallClock_;
 };
 
 }  // namespace vyk

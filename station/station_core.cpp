@@ -33,12 +33,11 @@ bool isOneOf(Setting setting, const std::array<Setting, N>& options) {
 StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent,
                          platform::SerialPort* port)
     : QObject(parent), settings_(settings) {
-  outputs_ = std::make_unique<StationOutputs>(station_, settings_, screen_);
+  outputs_ = std::make_unique<StationOutputs>(station_, settings_, screen_, clock_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_, screen_);
-  station_.setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
 
   SafetyAlarmsHost host;
-  host.now = [this] { return safetyNow(); };
+  host.now = [this] { return clock_.now(); };
   host.settings = [this]() -> const StationSettings& { return stationSettings(); };
   host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
   host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
@@ -48,9 +47,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
   cycle_ = std::make_unique<StationCycle>(
-      station_, CycleHosts{settingsSource_, settings_, *this, *this, *this, *alarms_, screen_}, nullptr, port);
-  // The cycle's one clock reading is the outputs' clock.
-  cycle_->setWallClock([this] { return outputs_->now().toMSecsSinceEpoch(); });
+      station_, CycleHosts{settingsSource_, settings_, *this, *this, *this, *alarms_, screen_, clock_}, nullptr, port);
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
@@ -76,14 +73,9 @@ StationCore::~StationCore() {
   alarms_.reset();
 }
 
-SafetyTime StationCore::safetyNow() const {
-  return {steadyClock_ ? steadyClock_() : NowMilliseconds(), outputs_->now()};
-}
-
 void StationCore::setClocks(std::function<double()> steadyMs, std::function<qint64()> wallMs) {
-  steadyClock_ = steadyMs;
-  cycle_->setSteadyClock(std::move(steadyMs));
-  outputs_->setClock(std::move(wallMs));
+  clock_.setSteady(std::move(steadyMs));
+  clock_.setWall(std::move(wallMs));
 }
 
 // ---- Settings ------------------------------------------------------------------
@@ -241,7 +233,9 @@ QString StationCore::WindConditionText() const {
   return vyk::WindConditionText(station_.conditions.Vyk_WindCondition, levelLook(settings_, SafetyMagnitude::Wind).names);
 }
 
-qint32 StationCore::SecondsSinceGoodData() const { return station_.SecondsSinceGoodData(stationSettings()); }
+qint32 StationCore::SecondsSinceGoodData() const {
+  return station_.SecondsSinceGoodData(stationSettings(), clock_.wallMs());
+}
 
 // ---- The program's start ---------------------------------------------------------
 
@@ -469,7 +463,7 @@ bool StationCore::CancelMasterRead() {
 
 // ---- What the REMOTE reader asks ------------------------------------------------------
 
-QDateTime StationCore::now() { return outputs_->now(); }
+QDateTime StationCore::now() { return clock_.wallNow(); }
 
 bool StationCore::commAlarmSounding() { return station_.carryOut.alarm.CommAlarmSounding; }
 

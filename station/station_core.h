@@ -29,6 +29,7 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_cycle.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
@@ -74,11 +75,11 @@ class StationCore : public QObject,
   SettingsModel& settingsModel() const { return settings_; }
   SettingsModel& settingsModel() override { return settings_; }
 
-  // One reading of the steady clock and of the outputs' wall clock.
-  SafetyTime safetyNow() const;
-  // The clocks of the whole core (the cycle, the decision, the heater and
-  // the outputs): a steady millisecond clock and the wall clock in
-  // milliseconds since the epoch. An empty function keeps the system's.
+  // The clocks of the whole core (the cycle, the decision, the heater, the
+  // outputs and the REMOTE reader).
+  StationClock& clock() { return clock_; }
+  // Both at once: a steady millisecond clock and the wall clock in
+  // milliseconds since the epoch. An empty function gives the system's.
   void setClocks(std::function<double()> steadyMs, std::function<qint64()> wallMs);
 
   // ---- Settings ----------------------------------------------------------------
@@ -252,6 +253,7 @@ class StationCore : public QObject,
 
   SettingsModel& settings_;
   Station station_;
+  StationClock clock_;
   StationScreen screen_{station_, settings_};
   StationSettingsSource settingsSource_{settings_, station_, screen_};
   std::unique_ptr<StationOutputs> outputs_;
@@ -260,7 +262,6 @@ class StationCore : public QObject,
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
-  std::function<double()> steadyClock_;  // none: the system's steady clock
   bool roleMaster_ = true;  // the role the station was put in last
   bool unknownRuleRunning_ = false;
 };

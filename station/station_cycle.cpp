@@ -38,7 +38,8 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       outputs_(hosts.outputs),
       run_(hosts.run),
       safety_(hosts.safety),
-      screen_(hosts.screen) {
+      screen_(hosts.screen),
+      clock_(hosts.clock) {
   for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
     t->setParent(this);
     t->setTimerType(Qt::PreciseTimer);
@@ -66,10 +67,6 @@ void StationCycle::disarmTimers() {
     t->stop();
   }
 }
-
-double StationCycle::steadyNow() const { return steadyClock_ ? steadyClock_() : NowMilliseconds(); }
-
-qint64 StationCycle::wallNow() const { return wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch(); }
 
 void StationCycle::setCyclePeriodSeconds(qint32 seconds) {
   station_.cycle.CyclePeriodMs = std::clamp(seconds, 10, 60) * 1000;
@@ -230,7 +227,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
   FormCycle& cycle = station_.cycle;
-  cycle.CycleStartMs = steadyNow();
+  cycle.CycleStartMs = clock_.steadyMs();
   station_.beginCycle();
   if (cycle.cycleOpenFailed) {
     cycle.cycleOpenFailed = false;
@@ -252,7 +249,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   // that arrived since the last failure (noise, half or late answers) only
   // let this cycle try again.
   station_.run.Vyk_DataReady = false;
-  station_.run.LastReading = dayNumberOf(QDateTime::fromMSecsSinceEpoch(wallNow()));
+  station_.run.LastReading = dayNumberOf(clock_.wallNow());
   const qint32 statsUniverse = settingsNow.StatsUniverse;
   station_.ensureSampleStores(statsUniverse);
   u.samples.ResetReplySamples();
@@ -282,7 +279,7 @@ void StationCycle::FinishReadCycle() {
   cycleLinkSettings_.reset();
   if (!station_.cycle.ReadCyclePending) return;
   // One clock reading for the whole cycle's end.
-  finishStampMs_ = wallNow();
+  finishStampMs_ = clock_.wallMs();
   const CycleFinish finish = station_.finishCycle(stationSettings());
   const CycleFinishSteps& steps = finish.steps;
   if (steps.UpdateSupplyVoltage) end_.UpdateSupplyVoltage();
@@ -299,7 +296,7 @@ void StationCycle::FinishReadCycle() {
     screen_.view().ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
-    station_.readings.Value_Cycle = (steadyNow() - station_.cycle.CycleStartMs) / 1000.0;
+    station_.readings.Value_Cycle = (clock_.steadyMs() - station_.cycle.CycleStartMs) / 1000.0;
     screen_.view().ShowCycleDuration(station_.readings.Value_Cycle);
   }
   if (steps.errorCountLabel) screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
@@ -434,7 +431,7 @@ void StationCycle::ButtStop_Click() {
     // the rest of the cycle is not sent; the deferred stop writes it itself
     // when the queue has not sent it by then.
     link_->QueueStopCommand(heaterCommandForPercent(s.HeatOffValue));
-    stopDeadlineMs_ = steadyNow() + CurrentLinkSettings().PORTTimeout * 1000.0;
+    stopDeadlineMs_ = clock_.steadyMs() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
   safety_.stopCommAlarm();
@@ -449,7 +446,7 @@ void StationCycle::TimerStop_Timer() {
   TimerCommOn.stop();
   TimerStop.stop();
   DeviceLink& link = *link_;
-  if (link.StopCommandWaiting() && link.port().isOpen() && steadyNow() < stopDeadlineMs_) {
+  if (link.StopCommandWaiting() && link.port().isOpen() && clock_.steadyMs() < stopDeadlineMs_) {
     // The command in flight is still being answered; the heater command
     // follows it.
     TimerStop.start(10);

@@ -29,6 +29,7 @@
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
 #include "station/safety_alarms.h"
+#include "station/station_clock.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -118,6 +119,7 @@ struct CycleHosts {
   // What the cycle shows (the status and heater lines kept in the station)
   // and asks (the initialisation's questions, the message box, the close).
   StationScreen& screen;
+  const StationClock& clock;
 };
 
 class StationCycle : public QObject, private DeviceLinkHost {
@@ -128,12 +130,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   StationCycle(Station& station, CycleHosts hosts, QObject* parent = nullptr, platform::SerialPort* port = nullptr);
   ~StationCycle() override;
 
-  // The wall clock of the cycle's stamp, milliseconds since the epoch; the
-  // system clock unless given.
-  void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
-  // The steady millisecond clock of the cycle's duration and of the stop's
-  // wait; the system's unless given.
-  void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
   // The stamp of the cycle being finished, or of the last one finished.
   qint64 finishStampMs() const { return finishStampMs_; }
 
@@ -242,11 +238,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
   CycleRunSteps& run_;
   SafetySteps& safety_;
   StationScreen& screen_;
+  // The cycle's stamp (wall clock), its duration and the stop's wait (steady).
+  const StationClock& clock_;
   std::unique_ptr<DeviceLink> link_;
-  std::function<qint64()> wallClock_;
-  std::function<double()> steadyClock_;
-  double steadyNow() const;
-  qint64 wallNow() const;
   qint64 finishStampMs_ = 0;
   bool initializing_ = false;
   bool stopping_ = false;

@@ -28,6 +28,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -94,19 +95,15 @@ struct StationOutputs::RecordFileHolder {
   }
 };
 
-StationOutputs::StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen)
-    : station_(station), model_(model), screen_(screen), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
+StationOutputs::StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen,
+                               const StationClock& clock)
+    : station_(station), model_(model), screen_(screen), clock_(clock), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
 
 StationOutputs::~StationOutputs() = default;
 
 // ---------------------------------------------------------------- services
 
-void StationOutputs::setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
-
-QDateTime StationOutputs::now() const {
-  if (clock_) return QDateTime::fromMSecsSinceEpoch(clock_());
-  return QDateTime::currentDateTime();
-}
+QDateTime StationOutputs::now() const { return clock_.wallNow(); }
 
 void StationOutputs::setLogger(std::function<void(const QString&)> log) { log_ = std::move(log); }
 void StationOutputs::setColumns(const DataFileColumnTable* columns) { columns_ = columns; }
@@ -182,7 +179,8 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.Vyk_PressureSafe = static_cast<qint32>(d.Vyk_PressureSafe);
   // The files say SAFE only with something behind it (the gate).
   s.Value_Unsafe = !safeGate(d, st.run.IsRunning).filesSafe;
-  s.SecondsSinceGoodData = st.SecondsSinceGoodData(settings);
+  // At the result's one clock reading, as every other time it carries.
+  s.SecondsSinceGoodData = st.SecondsSinceGoodData(settings, now.toMSecsSinceEpoch());
 
   // The level names as the settings hold them, not as a label shows them.
   const LevelLook cloud = levelLook(m, SafetyMagnitude::Cloud);

@@ -28,6 +28,7 @@ namespace vyk {
 
 class SettingsModel;
 class Station;
+class StationClock;
 class StationScreen;
 struct StationSettings;
 
@@ -44,17 +45,15 @@ struct OutputRuntimeInputs {
 
 class StationOutputs {
  public:
-  // Each must outlive the outputs; the screen shows the status codes.
-  StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen);
+  // Each must outlive the outputs; the screen shows the status codes, and
+  // every output reads the wall clock of `clock`.
+  StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen, const StationClock& clock);
   ~StationOutputs();
   StationOutputs(const StationOutputs&) = delete;
   StationOutputs& operator=(const StationOutputs&) = delete;
 
-  // ---- Clock, reports, column table -----------------------------------------
-  // The wall clock every output reads, in milliseconds since the epoch; empty
-  // means the system clock.
-  void setClock(std::function<qint64()> clock);
-  // One reading of that clock, local time.
+  // ---- Clock, log, column table -----------------------------------------------
+  // One reading of the wall clock, local time.
   QDateTime now() const;
   // The log's lines (each problem once until it changes, and its end);
   // standard error unless replaced.
@@ -142,8 +141,8 @@ class StationOutputs {
 
   const Station& station_;
   const SettingsModel& model_;
-  std::function<qint64()> clock_;
   StationScreen& screen_;
+  const StationClock& clock_;
   std::function<void(const QString&)> log_;
   const DataFileColumnTable* columns_ = nullptr;
   DataFileColumnTable defaultColumns_;

@@ -24,6 +24,7 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_cycle.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
@@ -68,6 +69,7 @@ struct Program : NimbrelServices {
   SettingsModel model;
   StationSettingsCache source{model};
   StationScreen screen{station_, model};
+  StationClock clock;
   test::RecordingSoundDevice sound;
   BackgroundSoundDevice player{sound};
   std::unique_ptr<SafetyAlarms> alarms_;
@@ -89,7 +91,7 @@ struct Program : NimbrelServices {
     host.status = [](const QString&, qint32) {};
     host.writeReaderFiles = [this] { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; };
     alarms_ = std::make_unique<SafetyAlarms>(station_, player, host);
-    outputs = std::make_unique<StationOutputs>(station_, model, screen);
+    outputs = std::make_unique<StationOutputs>(station_, model, screen, clock);
     outputs->setLogger([](const QString&) {});
 
     test::CycleStepFunctions& s = cycleHost.steps;

@@ -99,7 +99,7 @@ class FileStructRecord : public testing::Test {
     form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
     form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)).toMSecsSinceEpoch();
-    form->core().outputs().setClock([ms] { return ms; });
+    form->core().clock().setWall([ms] { return ms; });
   }
   void TearDown() override {
     form.reset();

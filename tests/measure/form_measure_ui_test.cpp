@@ -156,7 +156,7 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
               0x00A000 + c.level - 1);
     EXPECT_EQ(f->core().CloudConditionText(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->cycleView().devicePage().LblSkyIRTemp->text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 3);
+    EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings(), f->core().clock().wallMs()), 3);
   }
 }
 
@@ -285,7 +285,7 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
     for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
   EXPECT_EQ(backColourOf(f->cycleView().runFrame().BarWindGust), kUnknown);
-  EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 1000);
+  EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings(), f->core().clock().wallMs()), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
   EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, 0);

@@ -155,7 +155,7 @@ class FormOutputs : public testing::Test {
     // selects it.
     form->settingsPanel().setupDevice().UnitsSpeed[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
-    form->core().outputs().setClock([ms] { return ms; });
+    form->core().clock().setWall([ms] { return ms; });
     fillClear(*form);
   }
   void TearDown() override {

@@ -315,7 +315,7 @@ TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](StationCore& c) {
     c.alarms().setSteadyClock([&] { return steadyMs; });
-    c.outputs().setClock([&] { return wallMs; });
+    c.clock().setWall([&] { return wallMs; });
   };
   startRunning();
   settings.setValue(QStringLiteral("SafeDelayVal.Value"), 0);
@@ -582,7 +582,7 @@ TEST_F(OutputsCycle, ARecordFileThatCannotBeOpenedShowsD13UntilItCan) {
 TEST_F(OutputsCycle, EveryFileOfACycleCarriesOneTime) {
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](StationCore& c) {
-    c.outputs().setClock([&] {
+    c.clock().setWall([&] {
       const qint64 ms = wallMs;
       wallMs += 1500;
       return ms;

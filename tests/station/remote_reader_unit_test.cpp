@@ -123,7 +123,6 @@ struct RemoteReaderTest : ::testing::Test {
     ASSERT_EQ(m.whole(QStringLiteral("UnknownRS232NoError.Value")), 3);
     ASSERT_TRUE(m.setValue(QStringLiteral("UnitsSpeed(0).Value"), false));
     ASSERT_TRUE(m.setValue(QStringLiteral("UnitsSpeed(2).Value"), true));  // m/s
-    station.setWallClock([this] { return host.clock.toMSecsSinceEpoch(); });
     start(station);
   }
 
@@ -186,7 +185,9 @@ struct RemoteReaderTest : ::testing::Test {
            c.Vyk_DayCondition == kLevelUnknown &&
            (c.Vyk_WindCondition == kLevelUnknown || !station.unit.IsWindPresent);
   }
-  qint32 secondsSinceGoodData() { return station.SecondsSinceGoodData(host.stationSettings()); }
+  qint32 secondsSinceGoodData() {
+    return station.SecondsSinceGoodData(host.stationSettings(), host.clock.toMSecsSinceEpoch());
+  }
 };
 
 TEST_F(RemoteReaderTest, ACurrentFileIsTakenIntoTheStationInTheLocalUnits) {
@@ -437,7 +438,7 @@ FailedState stateOf(const Station& st, const StationSettings& s, const Finished&
           l.Vyk_DayCondition,
           l.Vyk_WindCondition,
           st.safety.Value_Unsafe,
-          st.SecondsSinceGoodData(s),
+          st.SecondsSinceGoodData(s, kNow.toMSecsSinceEpoch()),
           f.ran,
           f.steps.conversions,
           f.steps.EvaluateSafety,

@@ -119,7 +119,7 @@ struct StationCycleOnUnit : ::testing::Test {
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
     s.Unload = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
-    cycle->setWallClock([] { return kStampMs; });
+    host.clock.setWall([] { return kStampMs; });
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp, const CycleFinishSteps& ran) {
       observed << test::stepNames(ran);
       stamps.push_back(stamp);

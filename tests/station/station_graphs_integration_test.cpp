@@ -19,6 +19,7 @@
 #include "platform/free_image.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
 #include "tests/support/headless_core.h"
@@ -109,6 +110,7 @@ struct GraphSide {
   SettingsModel settings;
   qint64 clockMs = QDateTime(QDate(2026, 3, 14), QTime(21, 30)).toMSecsSinceEpoch();
   test::ShownCodes shown{station, settings};
+  StationClock clock;
   std::unique_ptr<StationOutputs> outputs;
   std::unique_ptr<StationGraphs> graphs;
 
@@ -118,8 +120,8 @@ struct GraphSide {
       settings.setValue(boxTarget(kind, "Generate"), 1);
       settings.setValue(boxTarget(kind, "Image"), 0);
     }
-    outputs = std::make_unique<StationOutputs>(station, settings, shown.screen);
-    outputs->setClock([this] { return clockMs; });
+    clock.setWall([this] { return clockMs; });
+    outputs = std::make_unique<StationOutputs>(station, settings, shown.screen, clock);
     graphs = std::make_unique<StationGraphs>(station, settings, *outputs, shown.screen);
   }
 

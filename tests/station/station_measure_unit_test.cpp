@@ -24,6 +24,9 @@ using namespace vyk;
 namespace {
 
 const QString kDegC = QString(QChar(0x00BA)) + QStringLiteral("C");
+// The wall clock the health figure is read at (a MASTER's figure does not
+// depend on it).
+constexpr qint64 kWallMs = 1762207200000;  // 2025-11-03 22:00 UTC
 
 // A bar as the views leave it: each view writes over what the one before
 // showed, as the window paints them. It starts as the cleared display, blank
@@ -256,12 +259,12 @@ TEST_F(MeasureStation, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   expectBar(shown.cloud, shown.cloud.text[0], QStringLiteral("Unknown"), BarColour::Unknown);
   EXPECT_EQ(st.safety.Vyk_CloudSafe, 0);
   EXPECT_EQ(ConditionText(st.conditions.Vyk_CloudCondition, s.measure.ColorCloud), QStringLiteral("Unknown"));
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
   // It answers again: classified at once.
   cycle(Cycle{});
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
   EXPECT_EQ(st.cycle.CloudUnknownCount, 0);
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 3);
 }
 
 TEST_F(MeasureStation, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
@@ -690,12 +693,12 @@ TEST_F(MeasureStation, ImpossibleSkyIsUnknownAtOnceInBothRoles) {
       if (c.impossible) {
         EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
         EXPECT_EQ(shown.cloud.text[2], QStringLiteral("Unknown"));
-        EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+        EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
         EXPECT_EQ(st.safety.Vyk_CloudSafe, SafeCondUnknown);
         EXPECT_TRUE(st.safety.Value_Unsafe);
       } else {
         EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
-        EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+        EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 3);
         EXPECT_FALSE(st.safety.Value_Unsafe);
       }
     }
@@ -712,11 +715,11 @@ TEST_F(MeasureStation, ImpossibleSkyInFahrenheit) {
   cycle(c);
   EXPECT_NEAR(st.readings.Value_Cloud, -508, 1e-9);
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
   c.skyC = -60;  // -76 °F: a real sky
   cycle(c);
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 3);
 }
 
 // A sensor body below the infrared floor is no ambient temperature: without

@@ -21,6 +21,7 @@
 #include "outputs/record_builder.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_outputs.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/small_file_system.h"
@@ -40,7 +41,8 @@ struct MasterOutputs {
   Station station;
   SettingsModel model;
   test::ShownCodes shown{station, model};
-  StationOutputs outputs{station, model, shown.screen};
+  StationClock clock;
+  StationOutputs outputs{station, model, shown.screen, clock};
   QStringList& codes = shown.codes;
   QStringList log;
 

@@ -18,6 +18,7 @@
 #include "outputs/output_format.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
 #include "tests/support/shown_codes.h"
@@ -39,7 +40,8 @@ struct StationOutputsTest : ::testing::Test {
   Station station;
   SettingsModel model;
   test::ShownCodes shown{station, model};
-  StationOutputs outputs{station, model, shown.screen};
+  StationClock clock;
+  StationOutputs outputs{station, model, shown.screen, clock};
   QString dir;
   // The wall clock: every reading is 1.5 s after the one before, so two
   // readings never give the same second.
@@ -50,7 +52,7 @@ struct StationOutputsTest : ::testing::Test {
   void SetUp() override {
     dir = test::tempRoot() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(dir));
-    outputs.setClock([this] {
+    clock.setWall([this] {
       ++clockReadings;
       const qint64 ms = clockMs;
       clockMs += 1500;

@@ -27,6 +27,7 @@
 #include "outputs/output_snapshot.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_outputs.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
@@ -291,7 +292,7 @@ const std::vector<Row>& rows() {
       // (1000) before.
       OWN_RULE(SecondsSinceGoodData, "the station's SecondsSinceGoodData", Flag,
                [](Sources& x, const Value& v) { x.station.cycle.judgedSinceStart = std::get<bool>(v); },
-               [](Sources& x) { return valueOf(x.station.SecondsSinceGoodData(x.settings)); }),
+               [](Sources& x) { return valueOf(x.station.SecondsSinceGoodData(x.settings, x.now.toMSecsSinceEpoch())); }),
 
       OWN_RULE(CloudConditionText, "ColorCloud(cloud level - 1).Caption", Derived, nullptr,
                [](Sources& x) { return levelCaption(x.model, "ColorCloud", x.station.conditions.Vyk_CloudCondition); }),
@@ -511,7 +512,8 @@ TableRun runTable(int run) {
     if (row.give) row.give(x, v);
   }
   StationScreen screen(x.station, x.model);
-  StationOutputs outputs(x.station, x.model, screen);
+  const StationClock clock;
+  StationOutputs outputs(x.station, x.model, screen, clock);
   const OutputSnapshot result = outputs.resultAt(x.now, x.settings, x.runtime);
   TableRun r;
   for (const Row& row : rows()) {

@@ -71,10 +71,12 @@ class CycleTestHost final : public CycleSettingsSource,
   // The settings model the cycle writes the role into and takes the update
   // report from, and the level colours the screen keeps the bars in.
   SettingsModel model;
+  // The cycle's clocks (the system's until a test sets them).
+  StationClock clock;
 
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
-  CycleHosts hosts(Station& station) { return {*this, model, *this, *this, *this, *this, screen(station)}; }
+  CycleHosts hosts(Station& station) { return {*this, model, *this, *this, *this, *this, screen(station), clock}; }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
   StationScreen& screen(Station& station) {
