@@ -229,7 +229,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
 
   bindRead(d, services, "Vyk_XFERFileErr", K::Method, [](NimbrelServices& s) { return boolean(s.station().run.XFERFileErr); });
   bindCore(d, services, "RecordStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.recordStart(a[0].boolValue() != 0);
+    s.stationOutputs().Record_Start(a[0].boolValue() != 0);
     return kNothing;
   });
   bindCore(d, services, "RecordSetMode", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -237,7 +237,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindCore(d, services, "RecordStop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    s.recordStop();
+    s.stationOutputs().Record_Stop();
     return kNothing;
   });
   bindCore(d, services, "SetUnSafe", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -757,11 +757,11 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
     return kNothing;
   });
   bindCore(*d, services, "Record_Start", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.recordStart(a[0].boolValue() != 0);
+    s.stationOutputs().Record_Start(a[0].boolValue() != 0);
     return kNothing;
   });
   bindCore(*d, services, "Record_Stop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    s.recordStop();
+    s.stationOutputs().Record_Stop();
     return kNothing;
   });
   bindCore(*d, services, "AlarmStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {

@@ -33,21 +33,21 @@ bool isOneOf(Setting setting, const std::array<Setting, N>& options) {
 StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player, QObject* parent,
                          platform::SerialPort* port)
     : QObject(parent), settings_(settings) {
-  outputs_ = std::make_unique<StationOutputs>(station_, settings_, screen_, clock_);
+  outputs_ = std::make_unique<StationOutputs>(station_, settings_, settingsSource_, screen_, clock_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_, screen_);
 
   SafetyAlarmsHost host;
   host.now = [this] { return clock_.now(); };
   host.settings = [this]() -> const StationSettings& { return stationSettings(); };
   host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
-  host.debugLine = [this](const QString& text) { Record_DebugInfo(text); };
-  host.clientDecisionLine = [this](const QString& text) { Record_ClientDecisionInfo(text); };
+  host.debugLine = [this](const QString& text) { outputs_->Record_DebugInfo(text); };
+  host.clientDecisionLine = [this](const QString& text) { outputs_->Record_ClientDecisionInfo(text); };
   host.status = [this](const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); };
-  host.writeReaderFiles = [this] { WriteReaderFilesNow(); };
+  host.writeReaderFiles = [this] { outputs_->writeReaderFilesNow(); };
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
   cycle_ = std::make_unique<StationCycle>(
-      station_, CycleHosts{settingsSource_, settings_, *this, *this, *this, *alarms_, screen_, clock_}, nullptr, port);
+      station_, CycleHosts{settingsSource_, settings_, *this, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
@@ -79,21 +79,6 @@ void StationCore::setClocks(std::function<double()> steadyMs, std::function<qint
 }
 
 // ---- Settings ------------------------------------------------------------------
-
-QString StationCore::portName() const {
-  return platform::portListEntry(settings_.whole(Setting::COMPort_ListIndex));
-}
-
-QString StationCore::speedUnit() const { return speedUnitCode(settings_); }
-
-OutputRuntimeInputs StationCore::outputRuntimeInputs() const {
-  OutputRuntimeInputs out;
-  out.UnitTempStr = stationSettings().measure.UnitTempStr;
-  out.UnitSpeedStr = speedUnit();
-  out.Separators = screen_.operatorPort().RegionalSeparators();
-  out.COMPortText = portName();
-  return out;
-}
 
 void StationCore::setStatsUniverse(qint32 samples) {
   const qint32 n = clampStatsUniverse(samples);
@@ -317,7 +302,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
   run(hooks.saveSettings);
   iconFiles_.remove();
   cycle_->link().ClosePort();
-  Record_Stop();
+  outputs_->Record_Stop();
   run(hooks.released);
   return steps;
 }
@@ -360,7 +345,7 @@ bool StationCore::CheckStartFolders(QString& codes) {
     images = images || m.whole(image) != 0;
   if (images)
     checkFolder(QStringLiteral("Checking Image File Path : "), m.text(Setting::GraphImagePath_Caption), "i21 ", "i22 ");
-  checkFolder(QStringLiteral("Checking Data File Path : "), m.text(Setting::LblPathName_Caption), "d11", "d12");
+  if (outputs_->checkRecordFolder(codes)) problem = true;
   return problem;
 }
 
@@ -389,12 +374,7 @@ void StationCore::PublishStopped() {
   // Programs that poll the data files must not keep reading the last SAFE
   // record: they are written once more, saying stopped.
   alarms_->publishStopped();
-  WriteReaderFilesNow();
-}
-
-void StationCore::WriteReaderFilesNow() {
-  // Never a cycle's published result: the decision has changed since.
-  outputs_->writeDataFiles(resultAt(outputs_->now()));
+  outputs_->writeReaderFilesNow();
 }
 
 void StationCore::UpdateGraph(GraphKind kind) {
@@ -404,55 +384,7 @@ void StationCore::UpdateGraph(GraphKind kind) {
   screen_.view().UpdateGraph(kind);
 }
 
-// ---- Outputs ------------------------------------------------------------------------
-
-OutputSnapshot StationCore::resultAt(const QDateTime& now) const {
-  return outputs_->resultAt(now, stationSettings(), outputRuntimeInputs());
-}
-
-OutputSnapshot StationCore::cycleResult() const {
-  if (const OutputSnapshot* published = outputs_->published()) return *published;
-  return resultAt(outputs_->now());
-}
-
-void StationCore::WriteRecordLine() {
-  if (outputs_->recordingOn()) outputs_->writeRecordLine(cycleResult());
-}
-
-void StationCore::WriteNetDataFile() { outputs_->writeNetDataFile(cycleResult()); }
-
-void StationCore::WriteOutputFiles() { outputs_->writeDataFiles(cycleResult()); }
-
-void StationCore::DeleteSldDataFile() { outputs_->deleteDataFilesOfLastRun(); }
-
-void StationCore::Record_Start(bool append) {
-  if (!outputs_->recordingOn() && (!outputs_->recordNameSet() || !outputs_->startRecording(append))) {
-    outputs_->recordingOff();
-    outputs_->closeRecordFile();
-  }
-  screen_.view().ShowRecording(outputs_->recordingOn());
-}
-
-void StationCore::Record_Stop() {
-  outputs_->stopRecording();
-  screen_.view().ShowRecording(false);
-}
-
-void StationCore::Record_DebugInfo(const QString& text) {
-  outputs_->writeRecordDebugInfo(text, screen_.operatorPort().RegionalSeparators());
-}
-
-void StationCore::Record_ClientDecisionInfo(const QString& text) {
-  outputs_->writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
-}
-
 // ---- The read cycle's hosts ----------------------------------------------------
-
-bool StationCore::RecordOptionOn() const { return outputs_->recordingOn(); }
-
-
-void StationCore::PublishResult(qint64 stampMs) { outputs_->publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
-void StationCore::EndResult() { outputs_->endCycle(); }
 
 void StationCore::ReadMasterNetData() { remoteReader_->ReadMasterNetData(); }
 bool StationCore::CancelMasterRead() {

@@ -43,7 +43,6 @@ class SettingsModel;
 class StationCore : public QObject,
                     private RemoteReaderHost,
                     private CycleEndSteps,
-                    private CycleOutputs,
                     private CycleRunSteps {
   Q_OBJECT
  public:
@@ -86,7 +85,6 @@ class StationCore : public QObject,
   // The read cycle's settings, from the model.
   const StationSettings& stationSettings() const { return settingsSource_.stationSettings(); }
   const StationSettings& stationSettings() override { return settingsSource_.stationSettings(); }
-  OutputRuntimeInputs outputRuntimeInputs() const;
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
@@ -132,31 +130,6 @@ class StationCore : public QObject,
   // A Stop (or the close): UNSAFE with no good data, and the files for other
   // programs written once more saying so.
   void PublishStopped() override;
-  // The decision changed outside a cycle's end (a Stop, a client's hold
-  // ended): the single-line files, the JSON status file and the debug dump
-  // written again from one result taken now. The network data file is not:
-  // it carries the readings, which have not changed, and no decision.
-  void WriteReaderFilesNow();
-
-  // ---- Outputs ---------------------------------------------------------------------
-  // The cycle's writes, each from the result the cycle published or, outside
-  // a cycle's end, one taken now.
-  void WriteRecordLine() override;
-  void WriteNetDataFile() override;
-  void WriteOutputFiles() override;
-  // The data files of the last run go (the device start does this).
-  void DeleteSldDataFile() override;
-  // Recording on (appended to the file or anew) or off, as a start, the
-  // program or an automation client switches it; the view shows the record
-  // controls as they end up.
-  void Record_Start(bool append) override;
-  void Record_Stop();
-  // A debug line of the record file (while Debug is ticked), and a client's
-  // decision, written whatever Debug says; both only while recording.
-  void Record_DebugInfo(const QString& text) override;
-  void Record_ClientDecisionInfo(const QString& text);
-  // The cycle's result with `now` as its one clock reading.
-  OutputSnapshot resultAt(const QDateTime& now) const;
 
   // ---- The program's start ---------------------------------------------------------
   // The station's own steps of the settings load, each put in its place in
@@ -217,19 +190,11 @@ class StationCore : public QObject,
   // The read cycle's hosts (the rest of each is public above).
   // CycleEndSteps
   void UpdateGraph(GraphKind kind) override;
-  // CycleOutputs
-  bool RecordOptionOn() const override;
-  void PublishResult(qint64 stampMs) override;
-  void EndResult() override;
   // CycleRunSteps
   void ReadMasterNetData() override;
   bool CancelMasterRead() override;
   void ApplyReplyEffect(const ReplyEffect& effect) override;
 
-  // The port list's entry the settings select, for a core without a window.
-  QString portName() const;
-  // The speed unit the model selects ("K", "M", "m" or "k").
-  QString speedUnit() const;
   void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
   // The reactions to a change of the settings, whoever changed them (a
   // control, an automation client, the REMOTE's reload of the MASTER's
@@ -248,8 +213,6 @@ class StationCore : public QObject,
   void applyRole(bool master);
   // An Unknown threshold changed: its coupling (threshold_rules.h).
   void unknownThresholdChanged(UnknownRule rule);
-  // The result the cycle published, or, outside a cycle's end, one taken now.
-  OutputSnapshot cycleResult() const;
 
   SettingsModel& settings_;
   Station station_;

@@ -106,7 +106,7 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   return s;
 }
 
-bool StationCycle::RecordOptionOn() const { return outputs_.RecordOptionOn(); }
+bool StationCycle::RecordOptionOn() const { return outputs_.recordingOn(); }
 
 void StationCycle::ShowStatus(const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); }
 
@@ -302,11 +302,11 @@ void StationCycle::FinishReadCycle() {
   if (steps.errorCountLabel) screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
   // One result, at the cycle's one clock reading, for every file it writes.
   const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
-  if (writes) outputs_.PublishResult(finishStampMs_);
+  if (writes) outputs_.publishCycleResult(finishStampMs_);
   if (steps.WriteRecordLine) outputs_.WriteRecordLine();
   if (steps.WriteNetDataFile) outputs_.WriteNetDataFile();
   if (steps.WriteOutputFiles) outputs_.WriteOutputFiles();
-  if (writes) outputs_.EndResult();
+  if (writes) outputs_.endCycle();
   station_.cycle.ReadCyclePending = false;
   link_->BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
   emit cycleFinished(finishStampMs_, steps);
@@ -395,7 +395,7 @@ void StationCycle::startDevice() {
   station_.run.Stopped = false;
 
   // The single-line data file of the last run goes.
-  outputs_.DeleteSldDataFile();
+  outputs_.deleteDataFilesOfLastRun();
 
   QString codes;
   bool problem = run_.CheckStartFolders(codes);

@@ -30,6 +30,7 @@
 #include "outputs/graph_scale.h"
 #include "station/safety_alarms.h"
 #include "station/station_clock.h"
+#include "station/station_outputs.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -52,27 +53,6 @@ class CycleEndSteps {
   // One graph takes its point; the cycle goes through them in the order of
   // GraphKind.
   virtual void UpdateGraph(GraphKind kind) = 0;
-};
-
-// The outputs as the cycle uses them: the record file (its option, its
-// debug lines, its start) and the files of every cycle's end, in the order
-// the cycle writes them.
-class CycleOutputs {
- public:
-  virtual ~CycleOutputs() = default;
-  // Option RecOption(0): the data is being recorded.
-  virtual bool RecordOptionOn() const = 0;
-  virtual void Record_DebugInfo(const QString& text) = 0;
-  virtual void Record_Start(bool append) = 0;
-  // The single-line data file and the other files of the last run go.
-  virtual void DeleteSldDataFile() = 0;
-  // Before the cycle's first file is written: the outputs take the cycle's
-  // one result at the cycle's clock reading; after the last, they let it go.
-  virtual void PublishResult(qint64 stampMs) = 0;
-  virtual void WriteRecordLine() = 0;
-  virtual void WriteNetDataFile() = 0;
-  virtual void WriteOutputFiles() = 0;
-  virtual void EndResult() = 0;
 };
 
 // Start, Stop, the initialisation, the REMOTE read and what the unit's

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "base/colours.h"
 #include "base/helpers.h"
 #include "measure/classification.h"
 #include "outputs/data_file_builder.h"
@@ -26,7 +27,9 @@
 #include "outputs/record_builder.h"
 #include "outputs/record_file.h"
 #include "platform/atomic_file.h"
+#include "platform/port_list.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "station/station.h"
 #include "station/station_clock.h"
 #include "station/station_screen.h"
@@ -95,9 +98,9 @@ struct StationOutputs::RecordFileHolder {
   }
 };
 
-StationOutputs::StationOutputs(const Station& station, const SettingsModel& model, StationScreen& screen,
-                               const StationClock& clock)
-    : station_(station), model_(model), screen_(screen), clock_(clock), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
+StationOutputs::StationOutputs(const Station& station, const SettingsModel& model, const CycleSettingsSource& settings,
+                               StationScreen& screen, const StationClock& clock)
+    : station_(station), model_(model), settings_(settings), screen_(screen), clock_(clock), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
 
 StationOutputs::~StationOutputs() = default;
 
@@ -256,6 +259,26 @@ const OutputSnapshot& StationOutputs::publish(OutputSnapshot result) {
   return *published_;
 }
 
+OutputRuntimeInputs StationOutputs::runtimeInputs() const {
+  OutputRuntimeInputs out;
+  out.UnitTempStr = settings_.stationSettings().measure.UnitTempStr;
+  out.UnitSpeedStr = speedUnitCode(model_);
+  out.Separators = screen_.operatorPort().RegionalSeparators();
+  out.COMPortText = platform::portListEntry(model_.whole(Setting::COMPort_ListIndex));
+  return out;
+}
+
+OutputSnapshot StationOutputs::resultAt(const QDateTime& now) const {
+  return resultAt(now, settings_.stationSettings(), runtimeInputs());
+}
+
+void StationOutputs::publishCycleResult(qint64 stampMs) { publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
+
+OutputSnapshot StationOutputs::cycleResult() const {
+  if (const OutputSnapshot* result = published()) return *result;
+  return resultAt(now());
+}
+
 // ------------------------------------------------------------ record file
 
 qint32 StationOutputs::setRecordEvery(double saveFreq) {
@@ -324,6 +347,29 @@ void StationOutputs::stopRecording() {
   closeRecordFile();
 }
 
+void StationOutputs::Record_Start(bool append) {
+  if (!recordingOn_ && (!recordNameSet() || !startRecording(append))) {
+    recordingOff();
+    closeRecordFile();
+  }
+  screen_.view().ShowRecording(recordingOn_);
+}
+
+void StationOutputs::Record_Stop() {
+  stopRecording();
+  screen_.view().ShowRecording(false);
+}
+
+bool StationOutputs::checkRecordFolder(QString& codes) {
+  const QString folder = model_.text(kRecordFolder);
+  screen_.ShowStatus(QStringLiteral("Checking Data File Path : ") + folder, kColourGreen);
+  screen_.repaintStatus();
+  if (FolderExists(folder)) return false;
+  CreateFolderPath(folder);
+  codes += QLatin1String(FolderExists(folder) ? "d11" : "d12");
+  return true;
+}
+
 bool StationOutputs::appendToRecordFile(const QString& text, bool isHeader) {
   RecordFileHolder& h = *record_;
   if (!QFileInfo(h.folder).isDir()) {
@@ -362,9 +408,13 @@ void StationOutputs::writeRecordHeader() {
   if (appendToRecordFile(buildRecordHeader(columns(), role()), true)) reportRecordWritten();
 }
 
-void StationOutputs::writeRecordDebugInfo(const QString& text, const LocaleSeparators& separators) {
+void StationOutputs::Record_DebugInfo(const QString& text) {
   if (!recordingOn_ || model_.whole(Setting::chkDebug) == 0) return;
-  writeRecordNote(text, separators);
+  writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
+}
+
+void StationOutputs::Record_ClientDecisionInfo(const QString& text) {
+  writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
 }
 
 void StationOutputs::writeRecordNote(const QString& text, const LocaleSeparators& separators) {
@@ -372,7 +422,11 @@ void StationOutputs::writeRecordNote(const QString& text, const LocaleSeparators
   if (appendToRecordFile(buildRecordDebugLine(now(), separators, text))) reportRecordWritten();
 }
 
-void StationOutputs::writeRecordLine(const OutputSnapshot& result) {
+void StationOutputs::WriteRecordLine() {
+  if (recordingOn_) WriteRecordLine(cycleResult());
+}
+
+void StationOutputs::WriteRecordLine(const OutputSnapshot& result) {
   if (!recordingOn_) return;
   if (!recordLineDue(recordSkipCount_, recordEvery_)) return;
   const QString line = buildRecordLine(columns(), result);
@@ -405,7 +459,12 @@ void StationOutputs::writeRecordLine(const OutputSnapshot& result) {
 
 // ------------------------------------------------------------ data files
 
-DataFilesResult StationOutputs::writeDataFiles(const OutputSnapshot& result) {
+void StationOutputs::WriteOutputFiles() { WriteOutputFiles(cycleResult()); }
+
+// Never a cycle's published result: the decision has changed since.
+void StationOutputs::writeReaderFilesNow() { WriteOutputFiles(resultAt(now())); }
+
+DataFilesResult StationOutputs::WriteOutputFiles(const OutputSnapshot& result) {
   const DataFilesResult written = vyk::writeDataFiles(result);
   if (written.failed()) {
     report(written.StatusCode);
@@ -456,7 +515,9 @@ QString StationOutputs::netDataFilePath() const {
 // needs no new space, or the old file is removed: a REMOTE never goes on
 // reading the last decision's data as current. "w41" tells that the file
 // was not replaced; the log says what became of it.
-bool StationOutputs::writeNetDataFile(const OutputSnapshot& result) {
+void StationOutputs::WriteNetDataFile() { WriteNetDataFile(cycleResult()); }
+
+bool StationOutputs::WriteNetDataFile(const OutputSnapshot& result) {
   const QString& name = result.LblNetFileName;
   QString error;
   bool written = false;

@@ -55,6 +55,6 @@ QDateTime OutputClockNow(const VykNimbrelForm& form) { return form.core().output
 
 OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
 
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().resultAt(now); }
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().outputs().resultAt(now); }
 
 }  // namespace vyk

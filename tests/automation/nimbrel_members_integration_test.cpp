@@ -69,6 +69,7 @@ struct Program : NimbrelServices {
   SettingsModel model;
   StationSettingsCache source{model};
   StationScreen screen{station_, model};
+  StationSettingsSource outputSettings{model, station_, screen};
   StationClock clock;
   test::RecordingSoundDevice sound;
   BackgroundSoundDevice player{sound};
@@ -91,7 +92,7 @@ struct Program : NimbrelServices {
     host.status = [](const QString&, qint32) {};
     host.writeReaderFiles = [this] { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; };
     alarms_ = std::make_unique<SafetyAlarms>(station_, player, host);
-    outputs = std::make_unique<StationOutputs>(station_, model, screen, clock);
+    outputs = std::make_unique<StationOutputs>(station_, model, outputSettings, screen, clock);
     outputs->setLogger([](const QString&) {});
 
     test::CycleStepFunctions& s = cycleHost.steps;
@@ -132,9 +133,6 @@ struct Program : NimbrelServices {
   StationOutputs& stationOutputs() override { return *outputs; }
   StationCycle& cycle() override { return *cycle_; }
   RemoteReader& remoteReader() override { return *remote; }
-  // This program records nothing; the members here never ask it to.
-  void recordStart(bool) override { ADD_FAILURE() << "RecordStart is not part of this program"; }
-  void recordStop() override { ADD_FAILURE() << "RecordStop is not part of this program"; }
   WindowAdaptor* window() override { return nullptr; }
 };
 

@@ -124,10 +124,10 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
   form->outputsView().setupNetwork().ButtFileStructure->click();
   ASSERT_TRUE(seen);
 
-  form->core().Record_Start(false);
+  form->core().outputs().Record_Start(false);
   ASSERT_TRUE(form->core().outputs().recordingOn());
-  form->core().WriteRecordLine();
-  form->core().Record_Stop();
+  form->core().outputs().WriteRecordLine();
+  form->core().outputs().Record_Stop();
   const QStringList lines =
       QString::fromLatin1(test::readBytes(recordDir + QStringLiteral("/night.csv"))).split(QStringLiteral("\r\n"));
   ASSERT_GE(lines.size(), 2) << qPrintable(lines.join(QLatin1Char('\n')));

@@ -267,7 +267,7 @@ TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOr
   for (int cycle = 1; cycle <= 2; ++cycle) {
     ASSERT_TRUE(readingEnded(cycle));
   }
-  core->Record_Start(false);
+  core->outputs().Record_Start(false);
   ASSERT_TRUE(core->outputs().recordingOn());
   ASSERT_FALSE(st.safety.Value_Unsafe) << "no SAFE to end";
   ASSERT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 1"));

@@ -21,6 +21,7 @@
 #include "station/station.h"
 #include "station/station_clock.h"
 #include "station/station_graphs.h"
+#include "station/station_settings.h"
 #include "station/station_outputs.h"
 #include "tests/support/headless_core.h"
 #include "tests/support/shown_codes.h"
@@ -111,6 +112,7 @@ struct GraphSide {
   qint64 clockMs = QDateTime(QDate(2026, 3, 14), QTime(21, 30)).toMSecsSinceEpoch();
   test::ShownCodes shown{station, settings};
   StationClock clock;
+  StationSettingsSource source{settings, station, shown.screen};
   std::unique_ptr<StationOutputs> outputs;
   std::unique_ptr<StationGraphs> graphs;
 
@@ -121,7 +123,7 @@ struct GraphSide {
       settings.setValue(boxTarget(kind, "Image"), 0);
     }
     clock.setWall([this] { return clockMs; });
-    outputs = std::make_unique<StationOutputs>(station, settings, shown.screen, clock);
+    outputs = std::make_unique<StationOutputs>(station, settings, source, shown.screen, clock);
     graphs = std::make_unique<StationGraphs>(station, settings, *outputs, shown.screen);
   }
 

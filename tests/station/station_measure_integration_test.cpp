@@ -268,7 +268,7 @@ TEST_F(MeasureOnUnit, ASwitchBetweenCyclesLeavesNoReadingInTheOldUnit) {
     EXPECT_NEAR(now.dewPoint, expected.dewPoint, 1e-6) << "the bus";
     EXPECT_NEAR(now.ambient, expected.ambient, 1e-6) << "the bus";
     EXPECT_NEAR(st.unit.Value_Wind, c.wind, 1e-9) << "the bus";
-    core->WriteReaderFilesNow();
+    core->outputs().writeReaderFilesNow();
     expectFiles(expected);
     const QStringList sld = sldFields();
     ASSERT_GE(sld.size(), 8);

@@ -23,6 +23,7 @@
 #include "station/station.h"
 #include "station/station_clock.h"
 #include "station/station_outputs.h"
+#include "station/station_settings.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/small_file_system.h"
 #include "tests/support/shown_codes.h"
@@ -42,7 +43,8 @@ struct MasterOutputs {
   SettingsModel model;
   test::ShownCodes shown{station, model};
   StationClock clock;
-  StationOutputs outputs{station, model, shown.screen, clock};
+  StationSettingsSource source{model, station, shown.screen};
+  StationOutputs outputs{station, model, source, shown.screen, clock};
   QStringList& codes = shown.codes;
   QStringList log;
 
@@ -114,7 +116,7 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
     ASSERT_TRUE(disk.fill());
 
     const OutputSnapshot wet = wetOvercast();
-    EXPECT_FALSE(master.outputs.writeNetDataFile(netResult(wet, disk.path())));
+    EXPECT_FALSE(master.outputs.WriteNetDataFile(netResult(wet, disk.path())));
     EXPECT_TRUE(master.codes.contains(QStringLiteral("w41"))) << qPrintable(master.codes.join(QLatin1Char(' ')));
     ASSERT_EQ(master.log.size(), 1) << qPrintable(master.log.join(QLatin1Char('\n')));
     EXPECT_TRUE(master.log[0].contains(path)) << qPrintable(master.log[0]);
@@ -139,7 +141,7 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
     master.shown.clear();
     const OutputSnapshot later = wetOvercast(90);
-    EXPECT_TRUE(master.outputs.writeNetDataFile(netResult(later, disk.path())));
+    EXPECT_TRUE(master.outputs.WriteNetDataFile(netResult(later, disk.path())));
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));
     ASSERT_EQ(master.log.size(), 2);
     EXPECT_TRUE(master.log[1].contains(QStringLiteral("written again"))) << qPrintable(master.log[1]);
@@ -199,15 +201,15 @@ TEST(FullDisk, ARecordStartedOnAFullDiskGetsItsHeaderFirst) {
     if (!c.lastReadingOnly) {
       EXPECT_TRUE(master.codes.contains(QStringLiteral("d13"))) << "the header was not written";
     }
-    master.outputs.writeRecordLine(first);  // the disk is still full
+    master.outputs.WriteRecordLine(first);  // the disk is still full
     EXPECT_TRUE(master.codes.contains(QStringLiteral("d13")));
     EXPECT_EQ(master.outputs.recordSkipCount(), 0) << "the unwritten reading does not count";
     EXPECT_EQ(readBytes(path).toStdString(), old.toStdString()) << "nothing, not even a part of a line";
 
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
     master.shown.clear();
-    master.outputs.writeRecordLine(second);
-    master.outputs.writeRecordLine(third);
+    master.outputs.WriteRecordLine(second);
+    master.outputs.WriteRecordLine(third);
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));
     const QByteArray line2 = buildRecordLine(columns, second).toUtf8(), line3 = buildRecordLine(columns, third).toUtf8();
     const QByteArray expected = c.lastReadingOnly ? header + line3 : old + header + line2 + line3;

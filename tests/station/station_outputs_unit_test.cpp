@@ -41,7 +41,8 @@ struct StationOutputsTest : ::testing::Test {
   SettingsModel model;
   test::ShownCodes shown{station, model};
   StationClock clock;
-  StationOutputs outputs{station, model, shown.screen, clock};
+  StationSettingsSource source{model, station, shown.screen};
+  StationOutputs outputs{station, model, source, shown.screen, clock};
   QString dir;
   // The wall clock: every reading is 1.5 s after the one before, so two
   // readings never give the same second.
@@ -83,9 +84,9 @@ struct StationOutputsTest : ::testing::Test {
   OutputSnapshot writeCycle() {
     const StationSettings settings = stationSettingsFromModel(model, StationRuntimeInputs{});
     const OutputSnapshot result = outputs.takeResult(settings, OutputRuntimeInputs{});
-    outputs.writeRecordLine(result);
-    EXPECT_TRUE(outputs.writeNetDataFile(result));
-    EXPECT_TRUE(outputs.writeDataFiles(result).Written);
+    outputs.WriteRecordLine(result);
+    EXPECT_TRUE(outputs.WriteNetDataFile(result));
+    EXPECT_TRUE(outputs.WriteOutputFiles(result).Written);
     return result;
   }
 

@@ -513,7 +513,8 @@ TableRun runTable(int run) {
   }
   StationScreen screen(x.station, x.model);
   const StationClock clock;
-  StationOutputs outputs(x.station, x.model, screen, clock);
+  const StationSettingsSource source(x.model, x.station, screen);
+  StationOutputs outputs(x.station, x.model, source, screen, clock);
   const OutputSnapshot result = outputs.resultAt(x.now, x.settings, x.runtime);
   TableRun r;
   for (const Row& row : rows()) {

@@ -29,6 +29,7 @@ struct CycleStepFunctions {
   std::function<bool()> RecordOptionOn;
   std::function<void(const QString&)> Record_DebugInfo;
   std::function<void(bool append)> Record_Start;
+  std::function<bool(QString& codes)> CheckRecordFolder;
   std::function<void(qint64 stampMs)> PublishResult;
   std::function<void()> DeleteSldDataFile, WriteRecordLine, WriteNetDataFile, WriteOutputFiles, EndResult;
 
@@ -101,15 +102,16 @@ class CycleTestHost final : public CycleSettingsSource,
   void ControlRainHeater() override { call(steps.ControlRainHeater); }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
 
-  bool RecordOptionOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
+  bool recordingOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
   void Record_DebugInfo(const QString& text) override { call(steps.Record_DebugInfo, text); }
   void Record_Start(bool append) override { call(steps.Record_Start, append); }
-  void DeleteSldDataFile() override { call(steps.DeleteSldDataFile); }
-  void PublishResult(qint64 stampMs) override { call(steps.PublishResult, stampMs); }
+  void deleteDataFilesOfLastRun() override { call(steps.DeleteSldDataFile); }
+  bool checkRecordFolder(QString& codes) override { return steps.CheckRecordFolder && steps.CheckRecordFolder(codes); }
+  void publishCycleResult(qint64 stampMs) override { call(steps.PublishResult, stampMs); }
   void WriteRecordLine() override { call(steps.WriteRecordLine); }
   void WriteNetDataFile() override { call(steps.WriteNetDataFile); }
   void WriteOutputFiles() override { call(steps.WriteOutputFiles); }
-  void EndResult() override { call(steps.EndResult); }
+  void endCycle() override { call(steps.EndResult); }
 
   void ReadMasterNetData() override { call(steps.ReadMasterNetData); }
   bool CancelMasterRead() override { return steps.CancelMasterRead && steps.CancelMasterRead(); }
