@@ -47,7 +47,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
   cycle_ = std::make_unique<StationCycle>(
-      station_, CycleHosts{settingsSource_, settings_, *this, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
+      station_, CycleHosts{settingsSource_, settings_, *this, *graphs_, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
@@ -328,27 +328,6 @@ bool StationCore::CheckScriptFiles(QString& status) const {
   return missing;
 }
 
-bool StationCore::CheckStartFolders(QString& codes) {
-  const SettingsModel& m = settings_;
-  bool problem = false;
-  auto checkFolder = [&](const QString& caption, const QString& folder, const char* made, const char* notMade) {
-    screen_.ShowStatus(caption + folder, kColourGreen);
-    screen_.repaintStatus();
-    if (FolderExists(folder)) return;
-    CreateFolderPath(folder);
-    codes += QString::fromLatin1(FolderExists(folder) ? made : notMade);
-    problem = true;
-  };
-  bool images = false;
-  for (const Setting image : {Setting::GraphCloudImage, Setting::GraphRainImage, Setting::GraphWindImage, Setting::GraphDayImage,
-                              Setting::GraphTempImage})
-    images = images || m.whole(image) != 0;
-  if (images)
-    checkFolder(QStringLiteral("Checking Image File Path : "), m.text(Setting::GraphImagePath_Caption), "i21 ", "i22 ");
-  if (outputs_->checkRecordFolder(codes)) problem = true;
-  return problem;
-}
-
 // ---- The cycle's steps ------------------------------------------------------------
 
 void StationCore::ApplyReplyEffect(const ReplyEffect& effect) {
@@ -377,12 +356,6 @@ void StationCore::PublishStopped() {
   outputs_->writeReaderFilesNow();
 }
 
-void StationCore::UpdateGraph(GraphKind kind) {
-  // The core draws what is due and writes the image files; a window only
-  // shows the pictures.
-  graphs_->UpdateGraph(kind);
-  screen_.view().UpdateGraph(kind);
-}
 
 // ---- The read cycle's hosts ----------------------------------------------------
 

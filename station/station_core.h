@@ -172,10 +172,6 @@ class StationCore : public QObject,
   // Appends "f51 " / "f52 " for a configured script file that is missing;
   // true when one is.
   bool CheckScriptFiles(QString& status) const override;
-  // The image and record folders checked at Start, each shown on the status
-  // line and made when missing: appends "i21 " / "i22 " (image folder made /
-  // not made) and "d11" / "d12" (record folder); true when one was missing.
-  bool CheckStartFolders(QString& codes) override;
   static bool FileExistsIn(const QString& folder, const QString& fileName);
 
  private:
@@ -188,8 +184,6 @@ class StationCore : public QObject,
   void Log(const QString& text) override;
 
   // The read cycle's hosts (the rest of each is public above).
-  // CycleEndSteps
-  void UpdateGraph(GraphKind kind) override;
   // CycleRunSteps
   void ReadMasterNetData() override;
   bool CancelMasterRead() override;

@@ -35,6 +35,7 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       source_(hosts.settings),
       model_(hosts.model),
       end_(hosts.end),
+      graphs_(hosts.graphs),
       outputs_(hosts.outputs),
       run_(hosts.run),
       safety_(hosts.safety),
@@ -290,7 +291,7 @@ void StationCycle::FinishReadCycle() {
     safety_.cycleEndedUndecided();
   if (steps.ControlRainHeater) end_.ControlRainHeater();
   if (steps.graphs)
-    for (const GraphKind kind : kGraphKinds) end_.UpdateGraph(kind);
+    for (const GraphKind kind : kGraphKinds) graphs_.UpdateGraph(kind);
   if (steps.counters) {
     station_.countReading();
     screen_.view().ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
@@ -397,8 +398,11 @@ void StationCycle::startDevice() {
   // The single-line data file of the last run goes.
   outputs_.deleteDataFilesOfLastRun();
 
+  // The image folder, then the record folder, each checked and made when
+  // missing; then the scripts.
   QString codes;
-  bool problem = run_.CheckStartFolders(codes);
+  bool problem = graphs_.checkImageFolder(codes);
+  if (outputs_.checkRecordFolder(codes)) problem = true;
   if (run_.CheckScriptFiles(codes)) problem = true;
   if (problem) screen_.ShowStatus2(codes, kColourRed);
 

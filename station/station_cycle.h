@@ -30,6 +30,7 @@
 #include "outputs/graph_scale.h"
 #include "station/safety_alarms.h"
 #include "station/station_clock.h"
+#include "station/station_graphs.h"
 #include "station/station_outputs.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
@@ -50,9 +51,6 @@ class CycleEndSteps {
   // Between these two the decision (SafetySteps::evaluate), or none
   // (SafetySteps::cycleEndedUndecided: a failed cycle below the count).
   virtual void ControlRainHeater() = 0;
-  // One graph takes its point; the cycle goes through them in the order of
-  // GraphKind.
-  virtual void UpdateGraph(GraphKind kind) = 0;
 };
 
 // Start, Stop, the initialisation, the REMOTE read and what the unit's
@@ -74,9 +72,6 @@ class CycleRunSteps {
   // The readings display reset: the error counters, the REMOTE's data error
   // and what is shown of the readings.
   virtual void ClearReadingsDisplay() = 0;
-  // The image and record folders checked (made when missing): appends their
-  // codes; true when one was missing.
-  virtual bool CheckStartFolders(QString& codes) = 0;
 
   // ---- What the link and the replies ask
   // Labels, wind controls, relay state and the humidity and pressure steps
@@ -92,6 +87,7 @@ struct CycleHosts {
   const CycleSettingsSource& settings;
   SettingsModel& model;
   CycleEndSteps& end;
+  CycleGraphSteps& graphs;
   CycleOutputs& outputs;
   CycleRunSteps& run;
   // The safety-and-alarms module's steps.
@@ -214,6 +210,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
   const CycleSettingsSource& source_;
   SettingsModel& model_;
   CycleEndSteps& end_;
+  CycleGraphSteps& graphs_;
   CycleOutputs& outputs_;
   CycleRunSteps& run_;
   SafetySteps& safety_;

@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include "base/colours.h"
+#include "base/helpers.h"
 #include "platform/free_image.h"
 #include "platform/free_image_writer.h"
 #include "settings/setting_handles.h"
@@ -187,22 +188,41 @@ QImage StationGraphs::picture(GraphKind kind) {
   return pictures_[index(kind)];
 }
 
-bool StationGraphs::UpdateGraph(GraphKind kind) {
+void StationGraphs::UpdateGraph(GraphKind kind) {
+  takePoint(kind);
+  screen_.view().showGraph(kind);
+}
+
+void StationGraphs::takePoint(GraphKind kind) {
   const SettingsModel& m = settings_;
   if (!station_.feedGraph(kind, m.whole(graphSettings(kind).generate) == 1, graphPointsFrom(m.number(Setting::GraphNoPoints))))
-    return false;
+    return;
   if (canDraw()) pending_[index(kind)] = handOver(kind, station_.graphStore(kind));
-  if (m.whole(graphSettings(kind).image) != 1 || !imageLibraryInUse()) return true;
+  if (m.whole(graphSettings(kind).image) != 1 || !imageLibraryInUse()) return;
   // The file needs its picture now; a library that did not load writes no
   // file, and the picture waits until it is looked at.
   writeImage(kind, platform::FreeImageLibrary::isInitialised() ? picture(kind) : QImage());
+}
+
+bool StationGraphs::checkImageFolder(QString& codes) {
+  bool images = false;
+  for (const Setting image : {Setting::GraphCloudImage, Setting::GraphRainImage, Setting::GraphWindImage,
+                              Setting::GraphDayImage, Setting::GraphTempImage})
+    images = images || settings_.whole(image) != 0;
+  if (!images) return false;
+  const QString folder = settings_.text(Setting::GraphImagePath_Caption);
+  screen_.ShowStatus(QStringLiteral("Checking Image File Path : ") + folder, kColourGreen);
+  screen_.repaintStatus();
+  if (FolderExists(folder)) return false;
+  CreateFolderPath(folder);
+  codes += QLatin1String(FolderExists(folder) ? "i21 " : "i22 ");
   return true;
 }
 
 // ---------------------------------------------------------- the images
 
 bool StationGraphs::imageLibraryInUse() const {
-  return imageLibraryInUse_ ? imageLibraryInUse_() : settings_.flag(Setting::FreeImageAvailable);
+  return screen_.operatorPort().imageLibraryInUse().value_or(settings_.flag(Setting::FreeImageAvailable));
 }
 
 QString StationGraphs::graphImageFile(GraphKind kind) const {

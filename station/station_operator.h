@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 #include "outputs/output_snapshot.h"
 
@@ -30,6 +31,9 @@ class StationOperator {
   // The user's regional separators the record file's lines are written with:
   // the window's locale, or the system's without a window.
   virtual LocaleSeparators RegionalSeparators() const { return separatorsOf(QLocale()); }
+  // Whether the graph image library is in use, as the program's start found
+  // it; none: as the settings say (FreeImageAvailable).
+  virtual std::optional<bool> imageLibraryInUse() const { return std::nullopt; }
 
   // ---- The initialisation's questions (modal: other events run) ---------------
   // "Is this the MASTER installation ?" (Cancel offered on first use only);

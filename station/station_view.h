@@ -59,9 +59,9 @@ class StationView {
   virtual void MessageBeep(int /*kind*/) {}
   // The reading period changed (the graphs' time span follows it).
   virtual void ShowPeriodChanged() {}
-  // A graph's update has run (the core has drawn what was due): the window
-  // shows the graph's picture again.
-  virtual void UpdateGraph(GraphKind /*kind*/) {}
+  // A graph's update has run (the graphs have drawn what was due): the
+  // window shows the graph's picture again.
+  virtual void showGraph(GraphKind /*kind*/) {}
 
   // ---- Start, Stop and the initialisation ----------------------------------------
   virtual void ShowRunState(CycleRunDisplay /*state*/) {}

@@ -128,6 +128,8 @@ bool CycleView::CheckStartApp() const { return host_.settingsPanel.setupDevice()
 
 LocaleSeparators CycleView::RegionalSeparators() const { return separatorsOf(host_.window.locale()); }
 
+std::optional<bool> CycleView::imageLibraryInUse() const { return host_.imageLibraryInUse(); }
+
 void CycleView::renderRawReadings(const MeasureView& v) {
   DevicePanel& d = p_.devicePage;
   if (v.LblSkySensorTemp) d.LblSkySensorTemp->setText(*v.LblSkySensorTemp);
@@ -387,7 +389,7 @@ void CycleView::ShowReloadButton() { host_.outputs.showReloadButton(); }
 
 void CycleView::ShowRecording(bool on) { host_.outputs.showRecording(on); }
 
-void CycleView::UpdateGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
+void CycleView::showGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
 
 // ---- What the other views and the automation class show here ---------------------
 

@@ -143,7 +143,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void SOSTraza(const QString& text) override;
   void MessageBeep(int kind) override;
   void ShowPeriodChanged() override;
-  void UpdateGraph(GraphKind kind) override;
+  void showGraph(GraphKind kind) override;
   void ShowRunState(CycleRunDisplay state) override;
   void ShowInitState(CycleInitDisplay state) override;
   void HideStopButton() override;
@@ -163,6 +163,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   // ---- StationOperator ------------------------------------------------------------
   bool CheckStartApp() const override;
   LocaleSeparators RegionalSeparators() const override;
+  std::optional<bool> imageLibraryInUse() const override;
   MasterAnswer AskMasterInstallation(bool firstUse) override;
   void SelectRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;

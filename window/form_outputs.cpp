@@ -43,7 +43,6 @@ void VykNimbrelForm::buildOutputViews(const Panels& panels) {
 
 void VykNimbrelForm::connectOutputViews() {
   outputsView_->connectControls();
-  core_->graphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
   graphsView_->connectControls();
 }
 

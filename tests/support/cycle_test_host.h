@@ -37,7 +37,7 @@ struct CycleStepFunctions {
   std::function<bool()> CancelMasterRead;
   std::function<bool(QString& status)> CheckScriptFiles;
   std::function<void()> ResetSafetyForStart, PublishStopped, StartCommAlarm, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
-  std::function<bool(QString& codes)> CheckStartFolders;
+  std::function<bool(QString& codes)> CheckImageFolder;
   std::function<void(SafetyMagnitude)> SetSafetyUnknown;
   std::function<void(const ReplyEffect&)> ApplyReplyEffect;
 
@@ -61,6 +61,7 @@ struct CycleStepFunctions {
 
 class CycleTestHost final : public CycleSettingsSource,
                             public CycleEndSteps,
+                            public CycleGraphSteps,
                             public CycleOutputs,
                             public CycleRunSteps,
                             public SafetySteps,
@@ -77,7 +78,9 @@ class CycleTestHost final : public CycleSettingsSource,
 
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
-  CycleHosts hosts(Station& station) { return {*this, model, *this, *this, *this, *this, screen(station), clock}; }
+  CycleHosts hosts(Station& station) {
+    return {*this, model, *this, *this, *this, *this, *this, screen(station), clock};
+  }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
   StationScreen& screen(Station& station) {
@@ -101,6 +104,7 @@ class CycleTestHost final : public CycleSettingsSource,
   void ConvertReadings() override { call(steps.ConvertReadings); }
   void ControlRainHeater() override { call(steps.ControlRainHeater); }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
+  bool checkImageFolder(QString& codes) override { return steps.CheckImageFolder && steps.CheckImageFolder(codes); }
 
   bool recordingOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
   void Record_DebugInfo(const QString& text) override { call(steps.Record_DebugInfo, text); }
@@ -118,7 +122,6 @@ class CycleTestHost final : public CycleSettingsSource,
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
   void PublishStopped() override { call(steps.PublishStopped); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
-  bool CheckStartFolders(QString& codes) override { return steps.CheckStartFolders && steps.CheckStartFolders(codes); }
   void ApplyReplyEffect(const ReplyEffect& effect) override { call(steps.ApplyReplyEffect, effect); }
 
   SafetyEvaluation evaluate() override {
