@@ -47,7 +47,7 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
 
   cycle_ = std::make_unique<StationCycle>(
-      station_, CycleHosts{settingsSource_, settings_, *this, *graphs_, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
+      station_, CycleHosts{settingsSource_, settings_, readings_, *this, *graphs_, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
@@ -177,51 +177,6 @@ bool StationCore::ToggleCloudTempFactors() {
   return on;
 }
 
-// ---- Conversions and conditions --------------------------------------------------
-
-void StationCore::runStep(void (Station::*step)(const StationSettings&, MeasureView&)) {
-  MeasureView v;
-  (station_.*step)(stationSettings(), v);
-  screen_.showMeasure(v);
-}
-
-void StationCore::ConvertReadings() { screen_.showMeasure(station_.convertReadings(stationSettings())); }
-void StationCore::UpdateSupplyVoltage() { screen_.showMeasure(station_.UpdateSupplyVoltage(stationSettings())); }
-void StationCore::UpdateAmbientNtc() { runStep(&Station::UpdateAmbientNtc); }
-void StationCore::UpdateSkyTemp() { runStep(&Station::UpdateSkyTemp); }
-void StationCore::UpdateSensorTemp() { runStep(&Station::UpdateSensorTemp); }
-void StationCore::UpdateRainTemp() { runStep(&Station::UpdateRainTemp); }
-void StationCore::UpdateLight() { runStep(&Station::UpdateLight); }
-void StationCore::UpdateRainFrequency() { runStep(&Station::UpdateRainFrequency); }
-void StationCore::UpdateWindReadings() { runStep(&Station::UpdateWindReadings); }
-void StationCore::UpdateCloudCondition() { runStep(&Station::UpdateCloudCondition); }
-void StationCore::UpdateRainCondition() { runStep(&Station::UpdateRainCondition); }
-void StationCore::UpdateDayCondition() { runStep(&Station::UpdateDayCondition); }
-void StationCore::UpdateWindCondition() { runStep(&Station::UpdateWindCondition); }
-void StationCore::CorrectHumidityToAmbient() { station_.CorrectHumidityToAmbient(stationSettings()); }
-void StationCore::ComputeDewPoint() { station_.ComputeDewPoint(stationSettings()); }
-void StationCore::UpdateHumidityCondition() { runStep(&Station::UpdateHumidityCondition); }
-void StationCore::UpdateAmbientTemperature() { runStep(&Station::UpdateAmbientTemperature); }
-void StationCore::ComputeSeaLevelPressure() { station_.ComputeSeaLevelPressure(stationSettings()); }
-void StationCore::UpdatePressureCondition() { runStep(&Station::UpdatePressureCondition); }
-
-QString StationCore::CloudConditionText() const {
-  return vyk::CloudConditionText(station_.conditions.Vyk_CloudCondition, levelLook(settings_, SafetyMagnitude::Cloud).names);
-}
-QString StationCore::RainConditionText() const {
-  return vyk::RainConditionText(station_.conditions.Vyk_RainCondition, levelLook(settings_, SafetyMagnitude::Rain).names);
-}
-QString StationCore::DayConditionText() const {
-  return vyk::DayConditionText(station_.conditions.Vyk_DayCondition, levelLook(settings_, SafetyMagnitude::Day).names);
-}
-QString StationCore::WindConditionText() const {
-  return vyk::WindConditionText(station_.conditions.Vyk_WindCondition, levelLook(settings_, SafetyMagnitude::Wind).names);
-}
-
-qint32 StationCore::SecondsSinceGoodData() const {
-  return station_.SecondsSinceGoodData(stationSettings(), clock_.wallMs());
-}
-
 // ---- The program's start ---------------------------------------------------------
 
 namespace {
@@ -252,19 +207,13 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
     });
   });
   before(hooks.afterOffsets, [this, &load] {
-    load.step("ClearReadingsDisplay", [this] { ClearReadingsDisplay(); });
+    load.step("ClearReadingsDisplay", [this] { readings_.ClearReadingsDisplay(); });
     station_.resetConditions();
   });
   // The stored role, once the relay mode is read: the station runs in it
   // (a REMOTE role hands the relay to the keyboard and the clients).
   before(hooks.afterRole, [this] { applyRole(selectedRoleIsMaster(settings_).value_or(true)); });
   before(hooks.afterSqm, [this] { station_.setLightIsFrequency(false); });
-}
-
-void StationCore::ClearReadingsDisplay() {
-  station_.resetErrorCounters();
-  station_.setMasterDataError(false);
-  screen_.clearReadingBars();
 }
 
 // ---- The program's end ------------------------------------------------------------
@@ -326,20 +275,6 @@ bool StationCore::CheckScriptFiles(QString& status) const {
     missing = true;
   }
   return missing;
-}
-
-// ---- The cycle's steps ------------------------------------------------------------
-
-void StationCore::ApplyReplyEffect(const ReplyEffect& effect) {
-  switch (effect.kind) {
-    case ReplyEffect::CorrectHumidityToAmbient: CorrectHumidityToAmbient(); break;
-    case ReplyEffect::ComputeDewPoint: ComputeDewPoint(); break;
-    case ReplyEffect::UpdateHumidityCondition: UpdateHumidityCondition(); break;
-    case ReplyEffect::UpdatePressureCondition: UpdatePressureCondition(); break;
-    case ReplyEffect::UpdateAmbientTemperature: UpdateAmbientTemperature(); break;
-    case ReplyEffect::ComputeSeaLevelPressure: ComputeSeaLevelPressure(); break;
-    default: screen_.view().ShowReplyEffect(effect); break;
-  }
 }
 
 // ---- Safety and alarms ---------------------------------------------------------

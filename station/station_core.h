@@ -33,6 +33,7 @@
 #include "station/station_cycle.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
+#include "station/station_readings.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -68,6 +69,7 @@ class StationCore : public QObject,
   const SafetyAlarms& alarms() const { return *alarms_; }
   StationOutputs& outputs() const { return *outputs_; }
   StationGraphs& graphs() const { return *graphs_; }
+  StationReadings& readings() { return readings_; }
   RemoteReader& remoteReader() { return *remoteReader_; }
   // The program's icon file and its companion, deleted at the close.
   IconFiles& iconFiles() { return iconFiles_; }
@@ -92,35 +94,6 @@ class StationCore : public QObject,
   // Switches the sky correction on or off in the model; returns its new state.
   bool ToggleCloudTempFactors();
 
-  // ---- Conversions and conditions (the view renders what each shows) --------
-  void ConvertReadings() override;
-  void UpdateSupplyVoltage() override;
-  void UpdateAmbientNtc();
-  void UpdateSkyTemp();
-  void UpdateSensorTemp();
-  void UpdateRainTemp();
-  void UpdateLight();
-  void UpdateRainFrequency();
-  void UpdateWindReadings();
-  void UpdateCloudCondition();
-  void UpdateRainCondition();
-  void UpdateDayCondition();
-  void UpdateWindCondition();
-  // What humidity, humidity-sensor temperature and pressure replies ask for.
-  void CorrectHumidityToAmbient();
-  void ComputeDewPoint();
-  void UpdateHumidityCondition();
-  void UpdateAmbientTemperature();
-  void ComputeSeaLevelPressure();
-  void UpdatePressureCondition();
-  // The record file's condition texts: the level's name or "Unknown".
-  QString CloudConditionText() const;
-  QString RainConditionText() const;
-  QString DayConditionText() const;
-  QString WindConditionText() const;
-  // 1000 without good data, 3 otherwise (Station::SecondsSinceGoodData).
-  qint32 SecondsSinceGoodData() const;
-
   // ---- Safety and alarms ---------------------------------------------------------
   // The cycle and the REMOTE reader call the safety-and-alarms module's own
   // steps (SafetySteps, alarms()); what the decision's display shows, the
@@ -139,10 +112,6 @@ class StationCore : public QObject,
   // readings display reset, the conditions Unknown, and the light not taken
   // for a frequency until the unit says so.
   void addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks);
-  // The readings display reset (the load, every Start): the error counters
-  // start again from 0, the REMOTE's data error is cleared and the reading
-  // bars are blank (StationScreen::ClearReadingsDisplay).
-  void ClearReadingsDisplay() override;
 
   // ---- The program's end ------------------------------------------------------------
   // What the caller adds to the close, each in its place; an empty one is
@@ -187,9 +156,7 @@ class StationCore : public QObject,
   // CycleRunSteps
   void ReadMasterNetData() override;
   bool CancelMasterRead() override;
-  void ApplyReplyEffect(const ReplyEffect& effect) override;
 
-  void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
   // The reactions to a change of the settings, whoever changed them (a
   // control, an automation client, the REMOTE's reload of the MASTER's
   // constants); while the model is being loaded they only take note.
@@ -213,6 +180,7 @@ class StationCore : public QObject,
   StationClock clock_;
   StationScreen screen_{station_, settings_};
   StationSettingsSource settingsSource_{settings_, station_, screen_};
+  StationReadings readings_{station_, settingsSource_, screen_};
   std::unique_ptr<StationOutputs> outputs_;
   std::unique_ptr<StationGraphs> graphs_;
   std::unique_ptr<StationCycle> cycle_;

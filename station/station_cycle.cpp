@@ -34,6 +34,7 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       station_(station),
       source_(hosts.settings),
       model_(hosts.model),
+      readings_(hosts.readings),
       end_(hosts.end),
       graphs_(hosts.graphs),
       outputs_(hosts.outputs),
@@ -166,9 +167,13 @@ void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
         station_.cycle.windAsked = true;
         link_->QueueCommand(DeviceCommand::Wind);
       }
-      run_.ApplyReplyEffect(effect);
+      screen_.view().ShowReplyEffect(effect);
       break;
-    default: run_.ApplyReplyEffect(effect); break;
+    default:
+      // The humidity and pressure steps are the readings'; labels and the
+      // relay state are shown.
+      if (!readings_.applyReplyStep(effect)) screen_.view().ShowReplyEffect(effect);
+      break;
   }
 }
 
@@ -283,8 +288,8 @@ void StationCycle::FinishReadCycle() {
   finishStampMs_ = clock_.wallMs();
   const CycleFinish finish = station_.finishCycle(stationSettings());
   const CycleFinishSteps& steps = finish.steps;
-  if (steps.UpdateSupplyVoltage) end_.UpdateSupplyVoltage();
-  if (steps.conversions) end_.ConvertReadings();
+  if (steps.UpdateSupplyVoltage) readings_.UpdateSupplyVoltage();
+  if (steps.conversions) readings_.runConversions();
   if (steps.EvaluateSafety)
     safety_.evaluate();
   else if (station_.run.IsRunning)
@@ -380,7 +385,7 @@ void StationCycle::startDevice() {
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   screen_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
-  run_.ClearReadingsDisplay();
+  readings_.ClearReadingsDisplay();
   screen_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;

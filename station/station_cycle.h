@@ -32,6 +32,7 @@
 #include "station/station_clock.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
+#include "station/station_readings.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -40,16 +41,12 @@ namespace vyk {
 class SettingsModel;
 class Station;
 
-// The end of a cycle (FinishReadCycle): the steps of the station's other
-// modules, in the order the cycle calls them; which of them run, the cycle
-// decides from how it went. The files follow them (CycleOutputs).
+// The end of a cycle (FinishReadCycle): the station's steps that no module of
+// its own carries out yet.
 class CycleEndSteps {
  public:
   virtual ~CycleEndSteps() = default;
-  virtual void UpdateSupplyVoltage() = 0;
-  virtual void ConvertReadings() = 0;
-  // Between these two the decision (SafetySteps::evaluate), or none
-  // (SafetySteps::cycleEndedUndecided: a failed cycle below the count).
+  // After the decision (SafetySteps::evaluate), or none.
   virtual void ControlRainHeater() = 0;
 };
 
@@ -69,14 +66,7 @@ class CycleRunSteps {
 
   // ---- Start and Stop
   virtual void PublishStopped() = 0;
-  // The readings display reset: the error counters, the REMOTE's data error
-  // and what is shown of the readings.
-  virtual void ClearReadingsDisplay() = 0;
 
-  // ---- What the link and the replies ask
-  // Labels, wind controls, relay state and the humidity and pressure steps
-  // of a reply (not the lamp, the trace or DeviceInitialized).
-  virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
 
 };
 
@@ -86,6 +76,7 @@ struct CycleHosts {
   // the initialisation chose into and takes the update report from.
   const CycleSettingsSource& settings;
   SettingsModel& model;
+  CycleReadingSteps& readings;
   CycleEndSteps& end;
   CycleGraphSteps& graphs;
   CycleOutputs& outputs;
@@ -209,6 +200,7 @@ class StationCycle : public QObject, private DeviceLinkHost {
   Station& station_;
   const CycleSettingsSource& source_;
   SettingsModel& model_;
+  CycleReadingSteps& readings_;
   CycleEndSteps& end_;
   CycleGraphSteps& graphs_;
   CycleOutputs& outputs_;

@@ -155,10 +155,10 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
     st.unit.IsWindPresent = true;
     st.unit.Value_Wind = 7.6;
     st.unit.WindText = QStringLiteral("7.6");  // as the wind reply left it
-    c->UpdateCloudCondition();
-    c->UpdateRainCondition();
-    c->UpdateDayCondition();
-    c->UpdateWindCondition();
+    c->readings().show(&Station::UpdateCloudCondition);
+    c->readings().show(&Station::UpdateRainCondition);
+    c->readings().show(&Station::UpdateDayCondition);
+    c->readings().show(&Station::UpdateWindCondition);
   }
   // A level's colour changed after the classification shows from the next.
   write("ColorClear", {I(0x00FF00)});
@@ -187,7 +187,7 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
   // Below the lowest cloud threshold: clear, in its new colour.
   for (StationCore* c : cores()) {
     c->station().readings.Value_Cloud = -30;
-    c->UpdateCloudCondition();
+    c->readings().show(&Station::UpdateCloudCondition);
   }
   compareAll();
   EXPECT_EQ(shown("color", "cloud"), QStringLiteral("#00FF00"));

@@ -28,9 +28,10 @@ struct MeasureCycle : LinkWindowTest {
     runPeriod();  // the first full cycle; the anemometer is learnt here
   }
   QString levels() const {
-    return QStringList{form->core().CloudConditionText(), form->core().RainConditionText(), form->core().DayConditionText(),
-                       form->core().WindConditionText()}
-        .join(QLatin1Char(' '));
+    // The record file's condition texts.
+    const OutputSnapshot r = form->core().outputs().resultAt(form->core().clock().wallNow());
+    return QStringList{r.CloudConditionText, r.RainConditionText, r.DayConditionText, r.WindConditionText}.join(
+        QLatin1Char(' '));
   }
 };
 

@@ -82,7 +82,7 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_TRUE(st.cycle.judgedSinceStart);
   EXPECT_NE(st.safety.SafetyState, SafetyPhase::JustStarted);
   EXPECT_NE(st.safety.Vyk_CloudSafe, SafeCondUnknown);
-  EXPECT_EQ(core->SecondsSinceGoodData(), 3);
+  EXPECT_EQ(core->station().SecondsSinceGoodData(core->stationSettings(), core->clock().wallMs()), 3);
   // The graphs that are generated took the cycles' points, at the readings'
   // time; the others none.
   const GraphStore& cloud = st.graphStore(GraphKind::Cloud);
@@ -115,7 +115,7 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_FALSE(core->cycle().TimerCommOn.isActive());
   EXPECT_FALSE(core->deviceLink().port().isOpen());
   EXPECT_TRUE(st.safety.Value_Unsafe);
-  EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(core->station().SecondsSinceGoodData(core->stationSettings(), core->clock().wallMs()), 1000);
   EXPECT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 0"));
 }
 
@@ -307,7 +307,7 @@ TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOr
   // The heater-off command is the one command the close sends.
   EXPECT_TRUE(unit->waitForCommand(heaterCommandForPercent(50).toStdString(), std::chrono::milliseconds(
                                        vyk::test::lineBudgetMs(vyk::test::exchangeCharacters(1))), commandsBefore));
-  EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(core->station().SecondsSinceGoodData(core->stationSettings(), core->clock().wallMs()), 1000);
   EXPECT_FALSE(readAll(dataFile("Vyk_SLD.dat")).isEmpty());
   for (QTimer* t : {&core->cycle().TimerCommOn, &core->cycle().TimerGraph, &core->cycle().TimerRS232Timeout,
                     &core->cycle().TimerStop, &core->cycle().TimerInitialization, &core->alarms().TimerAlarmAjo})

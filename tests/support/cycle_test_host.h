@@ -60,6 +60,7 @@ struct CycleStepFunctions {
 };
 
 class CycleTestHost final : public CycleSettingsSource,
+                            public CycleReadingSteps,
                             public CycleEndSteps,
                             public CycleGraphSteps,
                             public CycleOutputs,
@@ -79,7 +80,7 @@ class CycleTestHost final : public CycleSettingsSource,
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
   CycleHosts hosts(Station& station) {
-    return {*this, model, *this, *this, *this, *this, *this, screen(station), clock};
+    return {*this, model, *this, *this, *this, *this, *this, *this, screen(station), clock};
   }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
@@ -101,7 +102,11 @@ class CycleTestHost final : public CycleSettingsSource,
   }
 
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
-  void ConvertReadings() override { call(steps.ConvertReadings); }
+  void runConversions() override { call(steps.ConvertReadings); }
+  bool applyReplyStep(const ReplyEffect& effect) override {
+    call(steps.ApplyReplyEffect, effect);
+    return true;
+  }
   void ControlRainHeater() override { call(steps.ControlRainHeater); }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
   bool checkImageFolder(QString& codes) override { return steps.CheckImageFolder && steps.CheckImageFolder(codes); }
@@ -122,7 +127,6 @@ class CycleTestHost final : public CycleSettingsSource,
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
   void PublishStopped() override { call(steps.PublishStopped); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
-  void ApplyReplyEffect(const ReplyEffect& effect) override { call(steps.ApplyReplyEffect, effect); }
 
   SafetyEvaluation evaluate() override {
     call(steps.EvaluateSafety);

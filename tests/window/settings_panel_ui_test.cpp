@@ -109,7 +109,7 @@ TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
   // The record file's condition text of the next cycle, and the threshold
   // messages, quote the new description.
   f.core().station().conditions.Vyk_CloudCondition = 2;
-  EXPECT_EQ(f.core().CloudConditionText(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.core().outputs().resultAt(f.core().clock().wallNow()).CloudConditionText, QStringLiteral("Hazy"));
 
   // The Unknown label takes a colour only.
   const QString unknownCaption = f.settingsPanel().limits().LblUnknowColor[0]->text();

@@ -422,7 +422,7 @@ TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) 
     setBackColourRef(l, kColourGreen);
   }
   form->core().station().run.XFERFileErr = true;
-  form->core().ClearReadingsDisplay();
+  form->core().readings().ClearReadingsDisplay();
   for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
   for (QLabel* l : form->cycleView().runFrame().BarCloud) {
     EXPECT_TRUE(l->text().trimmed().isEmpty());
@@ -472,13 +472,13 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
   const QString title = icon->tip;
   form->core().station().readings.Value_Cloud = -30;  // a clear sky
-  form->core().UpdateCloudCondition();
+  form->core().readings().show(&Station::UpdateCloudCondition);
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
   EXPECT_EQ(form->shellView().trayIcon.TrayIconColour, backColourRef(form->cycleView().runFrame().BarCloud[2]));
   form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);
-  form->core().UpdatePressureCondition();  // not minimised: the program's icon stays
+  form->core().readings().show(&Station::UpdatePressureCondition);  // not minimised: the program's icon stays
   EXPECT_EQ(icon->tip, title);
 }
 
