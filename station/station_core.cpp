@@ -36,18 +36,11 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
   outputs_ = std::make_unique<StationOutputs>(station_, settings_, settingsSource_, screen_, clock_);
   graphs_ = std::make_unique<StationGraphs>(station_, settings_, *outputs_, screen_);
 
-  SafetyAlarmsHost host;
-  host.now = [this] { return clock_.now(); };
-  host.settings = [this]() -> const StationSettings& { return stationSettings(); };
-  host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
-  host.debugLine = [this](const QString& text) { outputs_->Record_DebugInfo(text); };
-  host.clientDecisionLine = [this](const QString& text) { outputs_->Record_ClientDecisionInfo(text); };
-  host.status = [this](const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); };
-  host.writeReaderFiles = [this] { outputs_->writeReaderFilesNow(); };
-  alarms_ = std::make_unique<SafetyAlarms>(station_, player, std::move(host));
+  alarms_ = std::make_unique<SafetyAlarms>(station_, player, clock_, settingsSource_, static_cast<UnitCommands&>(*this),
+                                           *outputs_, screen_);
 
   cycle_ = std::make_unique<StationCycle>(
-      station_, CycleHosts{settingsSource_, settings_, readings_, *this, *graphs_, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
+      station_, CycleHosts{settingsSource_, settings_, readings_, *graphs_, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
 
   remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
@@ -243,7 +236,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
   // question after a close that came first.
   if (steps.publishStopped) {
     station_.markNotRunning();
-    PublishStopped();
+    alarms_->publishStopped();
   }
   run(hooks.stopTimers);
   cycle_->disarmTimers();
@@ -256,41 +249,9 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
   return steps;
 }
 
-// ---- The cycle's checks ----------------------------------------------------------
+// ---- The unit's commands ----------------------------------------------------------
 
-bool StationCore::FileExistsIn(const QString& folder, const QString& fileName) {
-  return !platform::ScriptRunner::findInFolder(folder, fileName).isEmpty();
-}
-
-bool StationCore::CheckScriptFiles(QString& status) const {
-  bool missing = false;
-  const QString unsafeName = settings_.text(Setting::ScriptFileUNSAFE_Text).trimmed();
-  if (!unsafeName.isEmpty() && !FileExistsIn(settings_.text(Setting::ScriptPathUNSAFE_Caption), unsafeName)) {
-    status += QStringLiteral("f51 ");
-    missing = true;
-  }
-  const QString safeName = settings_.text(Setting::ScriptFileSAFE_Text).trimmed();
-  if (!safeName.isEmpty() && !FileExistsIn(settings_.text(Setting::ScriptPathSAFE_Caption), safeName)) {
-    status += QStringLiteral("f52 ");
-    missing = true;
-  }
-  return missing;
-}
-
-// ---- Safety and alarms ---------------------------------------------------------
-
-void StationCore::ControlRainHeater() {
-  const HeaterResult r = alarms_->controlRainHeater();
-  if (r.acted) screen_.ShowHeatingMessage(r.message, static_cast<qint32>(r.colour));
-}
-
-void StationCore::PublishStopped() {
-  // Programs that poll the data files must not keep reading the last SAFE
-  // record: they are written once more, saying stopped.
-  alarms_->publishStopped();
-  outputs_->writeReaderFilesNow();
-}
-
+void StationCore::queueCommand(const QString& command) { cycle_->link().QueueCommand(command); }
 
 // ---- The read cycle's hosts ----------------------------------------------------
 

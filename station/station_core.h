@@ -43,7 +43,7 @@ class SettingsModel;
 
 class StationCore : public QObject,
                     private RemoteReaderHost,
-                    private CycleEndSteps,
+                    private UnitCommands,
                     private CycleRunSteps {
   Q_OBJECT
  public:
@@ -94,16 +94,6 @@ class StationCore : public QObject,
   // Switches the sky correction on or off in the model; returns its new state.
   bool ToggleCloudTempFactors();
 
-  // ---- Safety and alarms ---------------------------------------------------------
-  // The cycle and the REMOTE reader call the safety-and-alarms module's own
-  // steps (SafetySteps, alarms()); what the decision's display shows, the
-  // module announces (SafetyAlarms::decisionShown). The heater's duty, its
-  // line shown on the screen.
-  void ControlRainHeater() override;
-  // A Stop (or the close): UNSAFE with no good data, and the files for other
-  // programs written once more saying so.
-  void PublishStopped() override;
-
   // ---- The program's start ---------------------------------------------------------
   // The station's own steps of the settings load, each put in its place in
   // `hooks` before what the caller does there: the MASTER role, the start
@@ -137,13 +127,13 @@ class StationCore : public QObject,
   // close. Returns the steps it took (refuse: the caller says why).
   CloseSteps Unload(bool systemOrder, const CloseHooks& hooks = {});
 
-  // ---- The cycle's checks -------------------------------------------------------
-  // Appends "f51 " / "f52 " for a configured script file that is missing;
-  // true when one is.
-  bool CheckScriptFiles(QString& status) const override;
-  static bool FileExistsIn(const QString& folder, const QString& fileName);
-
  private:
+  // UnitCommands: the safety-and-alarms module's commands go to the device
+  // link's queue. The link is the read cycle's, which is built after the
+  // module (it calls the module's steps): the core, there before both, hands
+  // them on. The one construction seam between two modules.
+  void queueCommand(const QString& command) override;
+
   // RemoteReaderHost (its comm alarm commands are public above)
   QDateTime now() override;
   bool commAlarmSounding() override;

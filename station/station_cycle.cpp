@@ -35,7 +35,6 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       source_(hosts.settings),
       model_(hosts.model),
       readings_(hosts.readings),
-      end_(hosts.end),
       graphs_(hosts.graphs),
       outputs_(hosts.outputs),
       run_(hosts.run),
@@ -217,7 +216,7 @@ void StationCycle::TimerGraph_Timer() {
   cycleLinkSettings_.reset();
   reconnectProbe_ = false;
   QString status;
-  const bool missing = run_.CheckScriptFiles(status);
+  const bool missing = safety_.CheckScriptFiles(status);
   screen_.ShowStatus2(missing ? status : QString(), kColourRed);
   cycle.CycleBusy = true;
   station_.advanceGraphPoint();
@@ -294,7 +293,7 @@ void StationCycle::FinishReadCycle() {
     safety_.evaluate();
   else if (station_.run.IsRunning)
     safety_.cycleEndedUndecided();
-  if (steps.ControlRainHeater) end_.ControlRainHeater();
+  if (steps.ControlRainHeater) safety_.ControlRainHeater();
   if (steps.graphs)
     for (const GraphKind kind : kGraphKinds) graphs_.UpdateGraph(kind);
   if (steps.counters) {
@@ -408,7 +407,7 @@ void StationCycle::startDevice() {
   QString codes;
   bool problem = graphs_.checkImageFolder(codes);
   if (outputs_.checkRecordFolder(codes)) problem = true;
-  if (run_.CheckScriptFiles(codes)) problem = true;
+  if (safety_.CheckScriptFiles(codes)) problem = true;
   if (problem) screen_.ShowStatus2(codes, kColourRed);
 
   runStarted_ = true;
@@ -444,7 +443,7 @@ void StationCycle::ButtStop_Click() {
   }
   station_.run.IsRunning = false;
   safety_.stopCommAlarm();
-  run_.PublishStopped();
+  safety_.publishStopped();
   TimerStop.start(10);
 }
 

@@ -41,15 +41,6 @@ namespace vyk {
 class SettingsModel;
 class Station;
 
-// The end of a cycle (FinishReadCycle): the station's steps that no module of
-// its own carries out yet.
-class CycleEndSteps {
- public:
-  virtual ~CycleEndSteps() = default;
-  // After the decision (SafetySteps::evaluate), or none.
-  virtual void ControlRainHeater() = 0;
-};
-
 // Start, Stop, the initialisation, the REMOTE read and what the unit's
 // replies ask of the station's other modules.
 class CycleRunSteps {
@@ -61,11 +52,7 @@ class CycleRunSteps {
   virtual void ReadMasterNetData() = 0;
   // A REMOTE read still under way ends unread (the stop); true when one was.
   virtual bool CancelMasterRead() = 0;
-  // Appends "f51 " / "f52 " for a missing script file; true when one is.
-  virtual bool CheckScriptFiles(QString& status) const = 0;
 
-  // ---- Start and Stop
-  virtual void PublishStopped() = 0;
 
 
 };
@@ -77,7 +64,6 @@ struct CycleHosts {
   const CycleSettingsSource& settings;
   SettingsModel& model;
   CycleReadingSteps& readings;
-  CycleEndSteps& end;
   CycleGraphSteps& graphs;
   CycleOutputs& outputs;
   CycleRunSteps& run;
@@ -201,7 +187,6 @@ class StationCycle : public QObject, private DeviceLinkHost {
   const CycleSettingsSource& source_;
   SettingsModel& model_;
   CycleReadingSteps& readings_;
-  CycleEndSteps& end_;
   CycleGraphSteps& graphs_;
   CycleOutputs& outputs_;
   CycleRunSteps& run_;

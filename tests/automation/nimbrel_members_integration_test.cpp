@@ -64,7 +64,7 @@ struct NoRemoteHost : RemoteReaderHost {
 };
 
 // The core modules put together as the program does, with no window.
-struct Program : NimbrelServices {
+struct Program : NimbrelServices, UnitCommands, DecisionFiles {
   Station station_;
   SettingsModel model;
   StationSettingsCache source{model};
@@ -83,15 +83,9 @@ struct Program : NimbrelServices {
   QList<bool> readerFilesSaidUnsafe;
 
   Program() {
-    SafetyAlarmsHost host;
-    host.now = [] { return SafetyTime{double(QDateTime::currentMSecsSinceEpoch()), QDateTime::currentDateTime()}; };
-    host.settings = [this]() -> const StationSettings& { return stationSettings(); };
-    host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
-    host.debugLine = [](const QString&) {};
-    host.clientDecisionLine = [](const QString&) {};
-    host.status = [](const QString&, qint32) {};
-    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; };
-    alarms_ = std::make_unique<SafetyAlarms>(station_, player, host);
+    // The module reads the program's settings (the cycle host's) and sends
+    // to the cycle's link; its record lines go nowhere.
+    alarms_ = std::make_unique<SafetyAlarms>(station_, player, clock, cycleHost, *this, *this, screen);
     outputs = std::make_unique<StationOutputs>(station_, model, outputSettings, screen, clock);
     outputs->setLogger([](const QString&) {});
 
@@ -111,7 +105,7 @@ struct Program : NimbrelServices {
     s.UpdateSupplyVoltage = [this] { station_.UpdateSupplyVoltage(stationSettings()); };
     s.ConvertReadings = [this] { station_.convertReadings(stationSettings()); };
     s.EvaluateSafety = [this] { alarms_->evaluate(); };
-    s.ControlRainHeater = [this] { alarms_->controlRainHeater(); };
+    s.ControlRainHeater = [this] { alarms_->ControlRainHeater(); };
     s.PublishResult = [this](qint64 stampMs) {
       outputs->publish(outputs->resultAt(QDateTime::fromMSecsSinceEpoch(stampMs), stationSettings(), OutputRuntimeInputs{}));
     };
@@ -134,6 +128,11 @@ struct Program : NimbrelServices {
   StationCycle& cycle() override { return *cycle_; }
   RemoteReader& remoteReader() override { return *remote; }
   WindowAdaptor* window() override { return nullptr; }
+
+  void queueCommand(const QString& command) override { cycle_->link().QueueCommand(command); }
+  void Record_DebugInfo(const QString&) override {}
+  void Record_ClientDecisionInfo(const QString&) override {}
+  void writeReaderFilesNow() override { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; }
 };
 
 class NimbrelWithoutWindow : public ::testing::Test {

@@ -261,7 +261,7 @@ TEST_F(ReadCycle, ScriptFilesMissingAreReported) {
     form->settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.unsafeName);
     form->settingsPanel().setupScript().ScriptFileSAFE->setText(c.safeName);
     QString status = QStringLiteral("x");
-    EXPECT_EQ(form->core().CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
+    EXPECT_EQ(form->core().alarms().CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
     EXPECT_EQ(status, QStringLiteral("x") + c.codes);
   }
 }

@@ -97,6 +97,9 @@ struct Host : RemoteReaderHost, SafetySteps, StationView, StationPainter {
   void stopCommAlarm() override { alarmSounding = false; }
   SafetyEvaluation evaluate() override { return {}; }
   void cycleEndedUndecided() override {}
+  void ControlRainHeater() override {}
+  bool CheckScriptFiles(QString&) const override { return false; }
+  void publishStopped() override {}
   void resetForStart() override {}
   void stopSafetyAlarm() override {}
   void setSafetyUnknown(SafetyMagnitude) override {}

@@ -61,7 +61,6 @@ struct CycleStepFunctions {
 
 class CycleTestHost final : public CycleSettingsSource,
                             public CycleReadingSteps,
-                            public CycleEndSteps,
                             public CycleGraphSteps,
                             public CycleOutputs,
                             public CycleRunSteps,
@@ -80,7 +79,7 @@ class CycleTestHost final : public CycleSettingsSource,
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
   CycleHosts hosts(Station& station) {
-    return {*this, model, *this, *this, *this, *this, *this, *this, screen(station), clock};
+    return {*this, model, *this, *this, *this, *this, *this, screen(station), clock};
   }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
@@ -107,7 +106,6 @@ class CycleTestHost final : public CycleSettingsSource,
     call(steps.ApplyReplyEffect, effect);
     return true;
   }
-  void ControlRainHeater() override { call(steps.ControlRainHeater); }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
   bool checkImageFolder(QString& codes) override { return steps.CheckImageFolder && steps.CheckImageFolder(codes); }
 
@@ -125,7 +123,6 @@ class CycleTestHost final : public CycleSettingsSource,
   void ReadMasterNetData() override { call(steps.ReadMasterNetData); }
   bool CancelMasterRead() override { return steps.CancelMasterRead && steps.CancelMasterRead(); }
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
-  void PublishStopped() override { call(steps.PublishStopped); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
 
   SafetyEvaluation evaluate() override {
@@ -133,6 +130,8 @@ class CycleTestHost final : public CycleSettingsSource,
     return {};
   }
   void cycleEndedUndecided() override { call(steps.CycleEndedUndecided); }
+  void ControlRainHeater() override { call(steps.ControlRainHeater); }
+  void publishStopped() override { call(steps.PublishStopped); }
   void resetForStart() override { call(steps.ResetSafetyForStart); }
   void stopSafetyAlarm() override { call(steps.StopSafetyAlarm); }
   void startCommAlarm() override { call(steps.StartCommAlarm); }
