@@ -40,9 +40,8 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
                                            *outputs_, screen_);
 
   cycle_ = std::make_unique<StationCycle>(
-      station_, CycleHosts{settingsSource_, settings_, readings_, *graphs_, *outputs_, *this, *alarms_, screen_, clock_}, nullptr, port);
+      station_, CycleHosts{settingsSource_, settings_, readings_, *graphs_, *outputs_, *alarms_, screen_, clock_}, nullptr, port);
 
-  remoteReader_ = std::make_unique<RemoteReader>(station_, static_cast<RemoteReaderHost&>(*this), *alarms_, screen_);
 
   // The installation state: the settings hand the stored one to the station
   // (at construction and at every load); the station's changes go back to
@@ -61,7 +60,6 @@ StationCore::~StationCore() {
   screen_.setView(nullptr);
   screen_.setPainter(nullptr);
   screen_.setOperator(nullptr);
-  remoteReader_.reset();
   cycle_.reset();
   alarms_.reset();
 }
@@ -252,30 +250,5 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
 // ---- The unit's commands ----------------------------------------------------------
 
 void StationCore::queueCommand(const QString& command) { cycle_->link().QueueCommand(command); }
-
-// ---- The read cycle's hosts ----------------------------------------------------
-
-void StationCore::ReadMasterNetData() { remoteReader_->ReadMasterNetData(); }
-bool StationCore::CancelMasterRead() {
-  const bool pending = remoteReader_->pending();
-  remoteReader_->cancel();
-  return pending;
-}
-
-// ---- What the REMOTE reader asks ------------------------------------------------------
-
-QDateTime StationCore::now() { return clock_.wallNow(); }
-
-bool StationCore::commAlarmSounding() { return station_.carryOut.alarm.CommAlarmSounding; }
-
-bool StationCore::decisionHeldByClient() { return station_.safety.LocalControl; }
-
-void StationCore::FinishReadCycle() { cycle_->FinishReadCycle(); }
-
-void StationCore::BlinkLEDSensor(qint32 colour) { cycle_->link().BlinkLEDSensor(colour); }
-
-void StationCore::Log(const QString& text) {
-  std::fprintf(stderr, "Vyk_Nimbrel: %s\n", text.toLocal8Bit().constData());
-}
 
 }  // namespace vyk

@@ -41,10 +41,7 @@ namespace vyk {
 
 class SettingsModel;
 
-class StationCore : public QObject,
-                    private RemoteReaderHost,
-                    private UnitCommands,
-                    private CycleRunSteps {
+class StationCore : public QObject, private UnitCommands {
   Q_OBJECT
  public:
   // `player` plays the alarms; it must outlive the core. The device link
@@ -70,11 +67,10 @@ class StationCore : public QObject,
   StationOutputs& outputs() const { return *outputs_; }
   StationGraphs& graphs() const { return *graphs_; }
   StationReadings& readings() { return readings_; }
-  RemoteReader& remoteReader() { return *remoteReader_; }
+  RemoteReader& remoteReader() { return cycle_->remoteReader(); }
   // The program's icon file and its companion, deleted at the close.
   IconFiles& iconFiles() { return iconFiles_; }
   SettingsModel& settingsModel() const { return settings_; }
-  SettingsModel& settingsModel() override { return settings_; }
 
   // The clocks of the whole core (the cycle, the decision, the heater, the
   // outputs and the REMOTE reader).
@@ -86,7 +82,6 @@ class StationCore : public QObject,
   // ---- Settings ----------------------------------------------------------------
   // The read cycle's settings, from the model.
   const StationSettings& stationSettings() const { return settingsSource_.stationSettings(); }
-  const StationSettings& stationSettings() override { return settingsSource_.stationSettings(); }
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
@@ -134,19 +129,6 @@ class StationCore : public QObject,
   // them on. The one construction seam between two modules.
   void queueCommand(const QString& command) override;
 
-  // RemoteReaderHost (its comm alarm commands are public above)
-  QDateTime now() override;
-  bool commAlarmSounding() override;
-  bool decisionHeldByClient() override;
-  void FinishReadCycle() override;
-  void BlinkLEDSensor(qint32 colour) override;
-  void Log(const QString& text) override;
-
-  // The read cycle's hosts (the rest of each is public above).
-  // CycleRunSteps
-  void ReadMasterNetData() override;
-  bool CancelMasterRead() override;
-
   // The reactions to a change of the settings, whoever changed them (a
   // control, an automation client, the REMOTE's reload of the MASTER's
   // constants); while the model is being loaded they only take note.
@@ -175,7 +157,6 @@ class StationCore : public QObject,
   std::unique_ptr<StationGraphs> graphs_;
   std::unique_ptr<StationCycle> cycle_;
   std::unique_ptr<SafetyAlarms> alarms_;
-  std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
   bool roleMaster_ = true;  // the role the station was put in last
   bool unknownRuleRunning_ = false;

@@ -37,7 +37,6 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
       readings_(hosts.readings),
       graphs_(hosts.graphs),
       outputs_(hosts.outputs),
-      run_(hosts.run),
       safety_(hosts.safety),
       screen_(hosts.screen),
       clock_(hosts.clock) {
@@ -50,6 +49,8 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
   TimerInitialization.setSingleShot(true);
   TimerRS232Timeout.setSingleShot(true);
   link_ = std::make_unique<DeviceLink>(static_cast<DeviceLinkHost&>(*this), station_.unit, port);
+  remoteReader_ = std::make_unique<RemoteReader>(station_, model_, source_, clock_, safety_, screen_,
+                                                 static_cast<RemoteCycleHost&>(*this));
   connect(&TimerInitialization, &QTimer::timeout, this, &StationCycle::TimerInitialization_Timer);
   connect(&TimerCommOn, &QTimer::timeout, this, &StationCycle::TimerCommOn_Timer);
   connect(&TimerGraph, &QTimer::timeout, this, &StationCycle::TimerGraph_Timer);
@@ -59,6 +60,7 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
 
 StationCycle::~StationCycle() {
   disarmTimers();
+  remoteReader_.reset();
   link_.reset();
 }
 
@@ -148,6 +150,8 @@ void StationCycle::ClearCycleBusy() {
   station_.cycle.CycleBusy = false;
 }
 
+void StationCycle::BlinkLEDSensor(qint32 colour) { link_->BlinkLEDSensor(colour); }
+
 void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
 
 void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
@@ -222,7 +226,7 @@ void StationCycle::TimerGraph_Timer() {
   station_.advanceGraphPoint();
   if (!master) {
     // Ends the cycle itself, once its waits are over.
-    run_.ReadMasterNetData();
+    remoteReader_->ReadMasterNetData();
   } else {
     startReadCycle(settingsNow);
   }
@@ -475,8 +479,9 @@ void StationCycle::TimerStop_Timer() {
     station_.cycle.ReadCyclePending = false;
     station_.cycle.CycleBusy = false;
   }
-  // A read of the MASTER's file still waiting ends unread.
-  if (run_.CancelMasterRead()) station_.cycle.CycleBusy = false;
+  // A read of the MASTER's file still waiting ends unread (and the cycle is
+  // no longer busy with it).
+  remoteReader_->cancel();
   runStarted_ = false;
   screen_.view().ShowRunState(CycleRunDisplay::Stopped);
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);

@@ -28,6 +28,7 @@
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
+#include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station_clock.h"
 #include "station/station_graphs.h"
@@ -41,32 +42,18 @@ namespace vyk {
 class SettingsModel;
 class Station;
 
-// Start, Stop, the initialisation, the REMOTE read and what the unit's
-// replies ask of the station's other modules.
-class CycleRunSteps {
- public:
-  virtual ~CycleRunSteps() = default;
-  // ---- The cycle's start
-  // REMOTE: reads the MASTER's file; ends the cycle itself (FinishReadCycle,
-  // CycleBusy cleared) when its waits are over.
-  virtual void ReadMasterNetData() = 0;
-  // A REMOTE read still under way ends unread (the stop); true when one was.
-  virtual bool CancelMasterRead() = 0;
-
-
-
-};
-
-// The cycle's hosts, one per concern; each must outlive the cycle.
+// What the cycle is given: the station's modules, each through its interface
+// of the concern, which the module implements itself; each must outlive the
+// cycle.
 struct CycleHosts {
   // The settings as the cycle reads them, and the model it writes the role
-  // the initialisation chose into and takes the update report from.
+  // the initialisation chose into and takes the update report from (the
+  // REMOTE reader reads its folders there too).
   const CycleSettingsSource& settings;
   SettingsModel& model;
   CycleReadingSteps& readings;
   CycleGraphSteps& graphs;
   CycleOutputs& outputs;
-  CycleRunSteps& run;
   // The safety-and-alarms module's steps.
   SafetySteps& safety;
   // What the cycle shows (the status and heater lines kept in the station)
@@ -75,7 +62,7 @@ struct CycleHosts {
   const StationClock& clock;
 };
 
-class StationCycle : public QObject, private DeviceLinkHost {
+class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycleHost {
   Q_OBJECT
  public:
   // The device link talks through `port` when one is given (it must outlive
@@ -88,6 +75,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
 
   DeviceLink& link() { return *link_; }
   const DeviceLink& link() const { return *link_; }
+  // The REMOTE role's reader of the MASTER's file, which starts each REMOTE
+  // cycle and ends it.
+  RemoteReader& remoteReader() { return *remoteReader_; }
 
   // ---- The timers (their ticks below) -----------------------------------------
   QTimer TimerCommOn;          // the reading period
@@ -161,6 +151,8 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void ClearHumidityDerivedValid() override;
   void ApplyReplyEffect(const ReplyEffect& effect) override;
   // (FinishReadCycle is public above.)
+  // RemoteCycleHost (and FinishReadCycle)
+  void BlinkLEDSensor(qint32 colour) override;
 
   CycleSettings settings() const;
   const StationSettings& stationSettings() const;
@@ -189,12 +181,12 @@ class StationCycle : public QObject, private DeviceLinkHost {
   CycleReadingSteps& readings_;
   CycleGraphSteps& graphs_;
   CycleOutputs& outputs_;
-  CycleRunSteps& run_;
   SafetySteps& safety_;
   StationScreen& screen_;
   // The cycle's stamp (wall clock), its duration and the stop's wait (steady).
   const StationClock& clock_;
   std::unique_ptr<DeviceLink> link_;
+  std::unique_ptr<RemoteReader> remoteReader_;
   qint64 finishStampMs_ = 0;
   bool initializing_ = false;
   bool stopping_ = false;

@@ -49,20 +49,6 @@ namespace {
 constexpr int kReplyTimeoutMs = 1000;
 const QString kTyped = QStringLiteral("Vyk_Nimbrel._Nimbrel");
 
-// The REMOTE reader's needs, for a MASTER that never reads.
-struct NoRemoteHost : RemoteReaderHost {
-  explicit NoRemoteHost(NimbrelServices& s) : services(s) {}
-  const StationSettings& stationSettings() override { return services.stationSettings(); }
-  SettingsModel& settingsModel() override { return services.settingsModel(); }
-  QDateTime now() override { return QDateTime::currentDateTime(); }
-  bool commAlarmSounding() override { return false; }
-  bool decisionHeldByClient() override { return false; }
-  void FinishReadCycle() override {}
-  void BlinkLEDSensor(qint32) override {}
-  void Log(const QString&) override {}
-  NimbrelServices& services;
-};
-
 // The core modules put together as the program does, with no window.
 struct Program : NimbrelServices, UnitCommands, DecisionFiles {
   Station station_;
@@ -77,8 +63,6 @@ struct Program : NimbrelServices, UnitCommands, DecisionFiles {
   std::unique_ptr<StationOutputs> outputs;
   test::CycleTestHost cycleHost;
   std::unique_ptr<StationCycle> cycle_;
-  std::unique_ptr<NoRemoteHost> remoteHost;
-  std::unique_ptr<RemoteReader> remote;
   // The decision each time the files for other programs were written outside a cycle.
   QList<bool> readerFilesSaidUnsafe;
 
@@ -115,8 +99,6 @@ struct Program : NimbrelServices, UnitCommands, DecisionFiles {
     s.StopSafetyAlarm = [this] { alarms_->stopSafetyAlarm(); };
     s.SetSafetyUnknown = [this](SafetyMagnitude m) { alarms_->setSafetyUnknown(m); };
     cycle_ = std::make_unique<StationCycle>(station_, cycleHost.hosts(station_));
-    remoteHost = std::make_unique<NoRemoteHost>(*this);
-    remote = std::make_unique<RemoteReader>(station_, *remoteHost, *alarms_, cycleHost.screen(station_));
   }
   ~Program() override { cycle_->disarmTimers(); }
 
@@ -126,7 +108,7 @@ struct Program : NimbrelServices, UnitCommands, DecisionFiles {
   SafetyAlarms& alarms() override { return *alarms_; }
   StationOutputs& stationOutputs() override { return *outputs; }
   StationCycle& cycle() override { return *cycle_; }
-  RemoteReader& remoteReader() override { return *remote; }
+  RemoteReader& remoteReader() override { return cycle_->remoteReader(); }
   WindowAdaptor* window() override { return nullptr; }
 
   void queueCommand(const QString& command) override { cycle_->link().QueueCommand(command); }

@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_model.h"
 #include "station/remote_reader.h"
+#include "station/station_clock.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_screen.h"
@@ -55,39 +56,43 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
   return f;
 }
 
-struct Host : RemoteReaderHost, SafetySteps, StationView, StationPainter {
+// The read cycle around the reader: its end, the lamp, the settings, the
+// safety module's steps and what the screen shows.
+struct Host : RemoteCycleHost, CycleSettingsSource, SafetySteps, StationView, StationPainter {
   Station& station;
   SettingsModel model;
   std::unique_ptr<StationSettingsCache> source;
+  // The wall clock the reader dates the data by.
   QDateTime clock = kNow;
+  StationClock stationClock;
   double steadyMs = 1e6;
   QString status1, status2;
   QList<qint32> lamps;
   std::vector<Finished> finishes;
-  bool alarmSounding = false;
+  // The station's flag, which the safety module keeps.
+  bool& alarmSounding;
   int alarmStarts = 0, reloadShown = 0;
 
   // What the reader shows comes to this host as the screen's view.
   StationScreen screen{station, model};
 
-  explicit Host(Station& st) : station(st) {
+  explicit Host(Station& st) : station(st), alarmSounding(st.carryOut.alarm.CommAlarmSounding) {
     source = std::make_unique<StationSettingsCache>(model);
+    stationClock.setWall([this] { return clock.toMSecsSinceEpoch(); });
     screen.setView(this);
     screen.setPainter(this);
   }
 
-  const StationSettings& stationSettings() override {
+  LinkSettings linkSettings() const override { return {}; }
+  CycleSettings cycleSettings() const override { return {}; }
+  const StationSettings& stationSettings() const override {
     StationRuntimeInputs runtime;
     return source->settings(runtime);
   }
-  SettingsModel& settingsModel() override { return model; }
-  QDateTime now() override { return clock; }
   void FinishReadCycle() override { finishes.push_back(finishCycle(station, stationSettings(), steadyMs)); }
   void paintStatus(const QString& text, qint32) override { status1 = text; }
   void paintStatus2(const QString& text, qint32) override { status2 = text; }
   void BlinkLEDSensor(qint32 colour) override { lamps << colour; }
-  bool commAlarmSounding() override { return alarmSounding; }
-  bool decisionHeldByClient() override { return false; }
   // Of the safety module's steps the reader calls only the communication
   // alarm's.
   void startCommAlarm() override {
@@ -104,13 +109,12 @@ struct Host : RemoteReaderHost, SafetySteps, StationView, StationPainter {
   void stopSafetyAlarm() override {}
   void setSafetyUnknown(SafetyMagnitude) override {}
   void ShowReloadButton() override { ++reloadShown; }
-  void Log(const QString&) override {}
 };
 
 struct RemoteReaderTest : ::testing::Test {
   Station station;
   Host host{station};
-  RemoteReader reader{station, host, host, host.screen};
+  RemoteReader reader{station, host.model, host, host.stationClock, host, host.screen, host};
   QString folder;
 
   void SetUp() override {

@@ -33,8 +33,6 @@ struct CycleStepFunctions {
   std::function<void(qint64 stampMs)> PublishResult;
   std::function<void()> DeleteSldDataFile, WriteRecordLine, WriteNetDataFile, WriteOutputFiles, EndResult;
 
-  std::function<void()> ReadMasterNetData;
-  std::function<bool()> CancelMasterRead;
   std::function<bool(QString& status)> CheckScriptFiles;
   std::function<void()> ResetSafetyForStart, PublishStopped, StartCommAlarm, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
   std::function<bool(QString& codes)> CheckImageFolder;
@@ -63,7 +61,6 @@ class CycleTestHost final : public CycleSettingsSource,
                             public CycleReadingSteps,
                             public CycleGraphSteps,
                             public CycleOutputs,
-                            public CycleRunSteps,
                             public SafetySteps,
                             public StationView,
                             public StationPainter,
@@ -79,7 +76,7 @@ class CycleTestHost final : public CycleSettingsSource,
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
   CycleHosts hosts(Station& station) {
-    return {*this, model, *this, *this, *this, *this, *this, screen(station), clock};
+    return {*this, model, *this, *this, *this, *this, screen(station), clock};
   }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
@@ -120,8 +117,6 @@ class CycleTestHost final : public CycleSettingsSource,
   void WriteOutputFiles() override { call(steps.WriteOutputFiles); }
   void endCycle() override { call(steps.EndResult); }
 
-  void ReadMasterNetData() override { call(steps.ReadMasterNetData); }
-  bool CancelMasterRead() override { return steps.CancelMasterRead && steps.CancelMasterRead(); }
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
 
