@@ -591,8 +591,7 @@ void StationCycle::runInitialization() {
     }
   }
   // The update report is shown once: taking it empties it.
-  const QString updateReport = model_.text(Setting::LastUpdateMessage);
-  model_.setValue(Setting::LastUpdateMessage, QString());
+  const QString updateReport = source_.takeUpdateReport();
   if (!updateReport.trimmed().isEmpty()) screen_.operatorPort().ShowMessage(updateReport, QStringLiteral("Last Update Status"));
   const CycleSettings s = settings();
   if (s.CheckStartApp || s.CheckStartRecording) {
@@ -613,8 +612,7 @@ void StationCycle::runInitialization() {
 }
 
 void StationCycle::selectRole(bool master) {
-  model_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
-  model_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+  source_.chooseRole(master);
   screen_.operatorPort().SelectRole(master);
 }
 

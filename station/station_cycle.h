@@ -46,10 +46,11 @@ class Station;
 // of the concern, which the module implements itself; each must outlive the
 // cycle.
 struct CycleHosts {
-  // The settings as the cycle reads them, and the model it writes the role
-  // the initialisation chose into and takes the update report from (the
-  // REMOTE reader reads its folders there too).
-  const CycleSettingsSource& settings;
+  // The settings as the cycle reads them; they also store the role the
+  // initialisation chose and give up the update report.
+  CycleSettingsSource& settings;
+  // The model the REMOTE reader reads its folders from and writes the
+  // MASTER's constants to.
   SettingsModel& model;
   CycleReadingSteps& readings;
   CycleGraphSteps& graphs;
@@ -176,7 +177,7 @@ class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycle
   void unload(const QString& why, int exitStatus = 0);
 
   Station& station_;
-  const CycleSettingsSource& source_;
+  CycleSettingsSource& source_;
   SettingsModel& model_;
   CycleReadingSteps& readings_;
   CycleGraphSteps& graphs_;

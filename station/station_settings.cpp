@@ -171,7 +171,7 @@ qint32 unknownLevelColour(const SettingsModel& m) { return m.whole(Setting::LblU
 
 // ---- The station's settings from the model ----------------------------------
 
-StationSettingsSource::StationSettingsSource(const SettingsModel& model, const Station& station,
+StationSettingsSource::StationSettingsSource(SettingsModel& model, const Station& station,
                                              const StationScreen& screen)
     : model_(model), station_(station), screen_(screen), cache_(model) {}
 
@@ -181,6 +181,17 @@ const StationSettings& StationSettingsSource::stationSettings() const {
   runtime.decimal = NumberSeparators::of(QLocale()).decimal;
   runtime.AlarmWindowON = station_.carryOut.alarm.AlarmWindowON;
   return cache_.settings(runtime);
+}
+
+void StationSettingsSource::chooseRole(bool master) {
+  model_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+  model_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+}
+
+QString StationSettingsSource::takeUpdateReport() {
+  const QString report = model_.text(Setting::LastUpdateMessage);
+  model_.setValue(Setting::LastUpdateMessage, QString());
+  return report;
 }
 
 LinkSettings StationSettingsSource::linkSettings() const {

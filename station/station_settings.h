@@ -38,6 +38,10 @@ class CycleSettingsSource {
   virtual LinkSettings linkSettings() const = 0;
   virtual CycleSettings cycleSettings() const = 0;
   virtual const StationSettings& stationSettings() const = 0;
+  // The role the initialisation chose, stored as option NBRole.
+  virtual void chooseRole(bool master) = 0;
+  // The stored update report, shown once: taking it empties it.
+  virtual QString takeUpdateReport() = 0;
 };
 
 // What the read cycle reads that is no stored setting: the display unit now,
@@ -94,14 +98,16 @@ class StationSettingsCache {
 class StationSettingsSource final : public CycleSettingsSource {
  public:
   // Each must outlive the source.
-  StationSettingsSource(const SettingsModel& model, const Station& station, const StationScreen& screen);
+  StationSettingsSource(SettingsModel& model, const Station& station, const StationScreen& screen);
 
   LinkSettings linkSettings() const override;
   CycleSettings cycleSettings() const override;
   const StationSettings& stationSettings() const override;
+  void chooseRole(bool master) override;
+  QString takeUpdateReport() override;
 
  private:
-  const SettingsModel& model_;
+  SettingsModel& model_;
   const Station& station_;
   const StationScreen& screen_;
   mutable StationSettingsCache cache_;

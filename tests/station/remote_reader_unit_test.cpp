@@ -85,6 +85,8 @@ struct Host : RemoteCycleHost, CycleSettingsSource, SafetySteps, StationView, St
 
   LinkSettings linkSettings() const override { return {}; }
   CycleSettings cycleSettings() const override { return {}; }
+  void chooseRole(bool) override {}
+  QString takeUpdateReport() override { return {}; }
   const StationSettings& stationSettings() const override {
     StationRuntimeInputs runtime;
     return source->settings(runtime);

@@ -93,6 +93,8 @@ class SafetyAlarmsTest : public ::testing::Test,
   // CycleSettingsSource: the station's settings are the test's.
   LinkSettings linkSettings() const override { return {}; }
   CycleSettings cycleSettings() const override { return {}; }
+  void chooseRole(bool) override {}
+  QString takeUpdateReport() override { return {}; }
   const StationSettings& stationSettings() const override { return s; }
   void queueCommand(const QString& c) override { commands << c; }
   void Record_DebugInfo(const QString& t) override { debug << t; }

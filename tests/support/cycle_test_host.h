@@ -67,8 +67,8 @@ class CycleTestHost final : public CycleSettingsSource,
                             public StationOperator {
  public:
   CycleStepFunctions steps;
-  // The settings model the cycle writes the role into and takes the update
-  // report from, and the level colours the screen keeps the bars in.
+  // The settings model that stores the role and the update report, and the
+  // level colours the screen keeps the bars in.
   SettingsModel model;
   // The cycle's clocks (the system's until a test sets them).
   StationClock clock;
@@ -95,6 +95,16 @@ class CycleTestHost final : public CycleSettingsSource,
   const StationSettings& stationSettings() const override {
     static const StationSettings none;
     return steps.stationSettings ? steps.stationSettings() : none;
+  }
+  // The role and the update report live in `model`, as the program's do.
+  void chooseRole(bool master) override {
+    model.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+    model.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+  }
+  QString takeUpdateReport() override {
+    const QString report = model.text(Setting::LastUpdateMessage);
+    model.setValue(Setting::LastUpdateMessage, QString());
+    return report;
   }
 
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
