@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "base/colours.h"
 #include "base/helpers.h"
@@ -17,6 +16,7 @@
 #include "settings/settings_panel_rules.h"
 #include "settings/threshold_rules.h"
 #include "station/safety_alarms.h"
+#include "station/station_log.h"
 
 namespace vyk {
 
@@ -134,7 +134,7 @@ void StationCore::roleChanged() {
   if (!*master || station_.deviceInitialized() == 3) return;
   if (cycle_->initializationRunning()) {
     // The initialisation under way answers for this one: never nested.
-    std::fprintf(stderr, "Vyk_Nimbrel: role switch during the initialisation; no second one started\n");
+    logLine(QStringLiteral("role switch during the initialisation; no second one started"));
     return;
   }
   station_.setDeviceInitialized(3);
@@ -216,8 +216,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
   const FormRun& r = station_.run;
   const CloseSteps steps = QueryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
   if (steps.clientsOverruled)
-    std::fprintf(stderr, "Vyk_Nimbrel: closing on the system's order with %d automation client(s) attached\n",
-                 int(r.COMNoUsers));
+    logLine(QStringLiteral("closing on the system's order with %1 automation client(s) attached").arg(r.COMNoUsers));
   // 1. A running device stops at once, unless clients keep the program open.
   if (steps.stopDevice) {
     alarms_->TimerAlarmAjo.setInterval(0);

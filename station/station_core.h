@@ -1,14 +1,15 @@
 #pragma once
 // The station core: the station and the modules that run it, in one object
-// without a window. It owns the station's state, the read cycle (device link,
-// timers, Start, Stop, the initialisation), safety and alarms, the outputs
-// and the REMOTE reader, and is the read cycle's host itself: the settings of
-// the link and the cycle, the conversions and condition updates, the
-// counters, the decision, the heater and the files. What the core and its
-// modules show and ask of a window goes through its StationScreen, which
-// keeps what the station keeps of it (the status lines, the heater's line,
-// the reading bars) and hands the rest to the window's StationView and
-// StationOperator; with none the core runs headless.
+// without a window. It builds the station's state, its clock, its screen, its
+// settings, the readings, the outputs, the graphs, the safety-and-alarms
+// module and the read cycle (which owns the device link and the REMOTE
+// reader) and hands each module what it calls; it implements none of their
+// steps. It keeps the reactions to a change of the settings, the station's
+// steps of the settings load, and the close. What the core and its modules
+// show and ask of a window goes through its StationScreen, which keeps what
+// the station keeps of it (the status lines, the heater's line, the reading
+// bars) and hands the rest to the window's view, painter and operator; with
+// none the core runs headless.
 //
 // The settings model is the caller's and must outlive the core. Qt Core only.
 

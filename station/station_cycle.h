@@ -1,18 +1,19 @@
 #pragma once
-// The station's read cycle: it hosts the device link, owns the period, cycle
-// start, reply time-out, stop and initialisation timers, starts each cycle
-// (MASTER: the unit's commands; REMOTE: the MASTER's file), ends it in its
-// order, recovers from a silent unit, and runs Start, Stop and the
-// initialisation with their guards against re-entry.
+// The station's read cycle: it owns the device link and the REMOTE reader
+// and is the host of both, owns the period, cycle start, reply time-out,
+// stop and initialisation timers, starts each cycle (MASTER: the unit's
+// commands; REMOTE: the MASTER's file), ends it in its order, recovers from a
+// silent unit, and runs Start, Stop and the initialisation with their guards
+// against re-entry.
 //
-// The steps that other modules own (conversions, decision, heater, graphs,
-// the REMOTE read) are reached through the cycle's hosts, one interface per
-// concern (the settings, the cycle's end, the outputs, Start/Stop and the
-// initialisation), which the station core (station/station_core.h)
-// implements, and the safety-and-alarms module's steps (SafetySteps, which
-// the module implements itself); what the cycle shows and asks of a window goes through the
-// StationScreen it is given (the core's, station/station_screen.h) to the
-// one display interface (StationView) and the operator (StationOperator).
+// The steps that other modules own are reached through each module's
+// interface of the concern, which the module implements itself: the
+// settings (CycleSettingsSource, station_settings.h), the readings
+// (CycleReadingSteps, station_readings.h), the graphs (CycleGraphSteps,
+// station_graphs.h), the outputs (CycleOutputs, station_outputs.h) and the
+// safety-and-alarms module (SafetySteps, safety_alarms.h). What the cycle
+// shows and asks of a window goes through the station's screen
+// (station_screen.h).
 //
 // Qt Core only; one thread (the timers, the serial receive event and the
 // user's commands arrive one at a time).

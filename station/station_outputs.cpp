@@ -32,6 +32,7 @@
 #include "settings/settings_panel_rules.h"
 #include "station/station.h"
 #include "station/station_clock.h"
+#include "station/station_log.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -108,18 +109,10 @@ StationOutputs::~StationOutputs() = default;
 
 QDateTime StationOutputs::now() const { return clock_.wallNow(); }
 
-void StationOutputs::setLogger(std::function<void(const QString&)> log) { log_ = std::move(log); }
 void StationOutputs::setColumns(const DataFileColumnTable* columns) { columns_ = columns; }
 
 void StationOutputs::report(const QString& code) const {
   screen_.addStatusCode(code);
-}
-
-void StationOutputs::log(const QString& line) const {
-  if (log_)
-    log_(line);
-  else
-    std::fprintf(stderr, "Vyk_Nimbrel: %s\n", line.toLocal8Bit().constData());
 }
 
 OutputRole StationOutputs::role() const {
@@ -297,7 +290,7 @@ QString StationOutputs::recordPath() const {
 void StationOutputs::reportRecordProblem(const QString& code, const QString& error) {
   report(code.isEmpty() ? QStringLiteral("d13") : code);
   if (error != record_->problem) {
-    log(error);
+    logLine(error);
     record_->problem = error;
   }
 }
@@ -305,7 +298,7 @@ void StationOutputs::reportRecordProblem(const QString& code, const QString& err
 void StationOutputs::reportRecordWritten() {
   RecordFileHolder& h = *record_;
   if (h.problem.isEmpty()) return;
-  log(QStringLiteral("The record file %1 is written again").arg(h.path()));
+  logLine(QStringLiteral("The record file %1 is written again").arg(h.path()));
   h.problem.clear();
 }
 
@@ -469,11 +462,11 @@ DataFilesResult StationOutputs::WriteOutputFiles(const OutputSnapshot& result) {
   if (written.failed()) {
     report(written.StatusCode);
     if (written.Error != dataFilesProblem_) {
-      for (const QString& line : written.Error.split(QLatin1Char('\n'))) log(line);
+      for (const QString& line : written.Error.split(QLatin1Char('\n'))) logLine(line);
       dataFilesProblem_ = written.Error;
     }
   } else if (written.Written && !dataFilesProblem_.isEmpty()) {
-    log(QStringLiteral("The data files in %1 are written again").arg(result.PathNameCCDAP4));
+    logLine(QStringLiteral("The data files in %1 are written again").arg(result.PathNameCCDAP4));
     dataFilesProblem_.clear();
   }
   return written;
@@ -488,14 +481,14 @@ void StationOutputs::deleteDataFilesOfLastRun() {
   QString problem;
   const auto paths = dataFilePaths(model_.text(Setting::LblPathNameCCDAP4_Caption), name, &problem);
   if (!paths) {
-    log(QStringLiteral("The data files of the last run are not deleted: ") + problem);
+    logLine(QStringLiteral("The data files of the last run are not deleted: ") + problem);
     return;
   }
   for (const QString& path : {paths->Sld, paths->SldExt, paths->SldComma, paths->Json, paths->Debug}) {
     const QFileInfo info(path);
     // Only files: a folder or a device under one of the names is not ours.
     if (!info.exists() || !info.isFile()) continue;
-    if (!QFile::remove(path)) log(QStringLiteral("The data file %1 of the last run cannot be deleted").arg(path));
+    if (!QFile::remove(path)) logLine(QStringLiteral("The data file %1 of the last run cannot be deleted").arg(path));
   }
 }
 
@@ -533,12 +526,12 @@ bool StationOutputs::WriteNetDataFile(const OutputSnapshot& result) {
   }
   if (!written) {
     if (error != netDataProblem_) {
-      log(error);
+      logLine(error);
       netDataProblem_ = error;
     }
     report(QStringLiteral("w41"));
   } else if (!netDataProblem_.isEmpty()) {
-    log(QStringLiteral("The network data file %1 is written again").arg(JoinPath(result.LblNetPath, name)));
+    logLine(QStringLiteral("The network data file %1 is written again").arg(JoinPath(result.LblNetPath, name)));
     netDataProblem_.clear();
   }
   return written;

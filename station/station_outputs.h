@@ -99,12 +99,9 @@ class StationOutputs final : public CycleOutputs, public DecisionFiles {
   StationOutputs(const StationOutputs&) = delete;
   StationOutputs& operator=(const StationOutputs&) = delete;
 
-  // ---- Clock, log, column table -----------------------------------------------
+  // ---- Clock, column table -----------------------------------------------------
   // One reading of the wall clock, local time.
   QDateTime now() const;
-  // The log's lines (each problem once until it changes, and its end);
-  // standard error unless replaced.
-  void setLogger(std::function<void(const QString& line)> log);
   // The record column table the record file is written with (entries 1..24);
   // the default table until set. The table must outlive this object.
   void setColumns(const DataFileColumnTable* columns);
@@ -205,7 +202,6 @@ class StationOutputs final : public CycleOutputs, public DecisionFiles {
   OutputRuntimeInputs runtimeInputs() const;
   // The result the cycle published, or, outside a cycle's end, one taken now.
   OutputSnapshot cycleResult() const;
-  void log(const QString& line) const;
   OutputRole role() const;
   const DataFileColumnTable& columns() const;
 
@@ -214,7 +210,6 @@ class StationOutputs final : public CycleOutputs, public DecisionFiles {
   const CycleSettingsSource& settings_;
   StationScreen& screen_;
   const StationClock& clock_;
-  std::function<void(const QString&)> log_;
   const DataFileColumnTable* columns_ = nullptr;
   DataFileColumnTable defaultColumns_;
 

@@ -71,7 +71,6 @@ struct Program : NimbrelServices, UnitCommands, DecisionFiles {
     // to the cycle's link; its record lines go nowhere.
     alarms_ = std::make_unique<SafetyAlarms>(station_, player, clock, cycleHost, *this, *this, screen);
     outputs = std::make_unique<StationOutputs>(station_, model, outputSettings, screen, clock);
-    outputs->setLogger([](const QString&) {});
 
     test::CycleStepFunctions& s = cycleHost.steps;
     s.linkSettings = [] {

@@ -37,7 +37,8 @@ namespace {
 const QString kNetName = QStringLiteral("Vyk_NBNetData.dat");
 
 // The outputs of a MASTER whose folders (records and network file) are
-// `folder`; status codes and log lines are kept.
+// `folder`; status codes are kept, and the log lines of a write run through
+// logging().
 struct MasterOutputs {
   Station station;
   SettingsModel model;
@@ -49,7 +50,6 @@ struct MasterOutputs {
   QStringList log;
 
   explicit MasterOutputs(const QString& folder, bool lastReadingOnly = false) {
-    outputs.setLogger([this](const QString& line) { log << line; });
     model.setValue(QStringLiteral("NBRole(0).Value"), true);
     model.setValue(QStringLiteral("NBRole(1).Value"), false);
     model.setValue(QStringLiteral("LblPathName.Caption"), folder);
@@ -57,6 +57,18 @@ struct MasterOutputs {
     model.setValue(QStringLiteral("LastReadOnly.Value"), lastReadingOnly ? 1 : 0);
     model.setValue(QStringLiteral("NetPathMaster"), folder);
     model.setValue(QStringLiteral("LblNetFileName.Caption"), kNetName);
+  }
+
+  // Runs `write` and keeps the lines it logged on standard error.
+  template <typename Write>
+  bool logging(Write write) {
+    testing::internal::CaptureStderr();
+    const bool ok = write();
+    const QString err = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    const QString prefix = QStringLiteral("Vyk_Nimbrel: ");
+    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      if (line.startsWith(prefix)) log << line.mid(prefix.size());
+    return ok;
   }
 };
 
@@ -116,7 +128,7 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
     ASSERT_TRUE(disk.fill());
 
     const OutputSnapshot wet = wetOvercast();
-    EXPECT_FALSE(master.outputs.WriteNetDataFile(netResult(wet, disk.path())));
+    EXPECT_FALSE(master.logging([&] { return master.outputs.WriteNetDataFile(netResult(wet, disk.path())); }));
     EXPECT_TRUE(master.codes.contains(QStringLiteral("w41"))) << qPrintable(master.codes.join(QLatin1Char(' ')));
     ASSERT_EQ(master.log.size(), 1) << qPrintable(master.log.join(QLatin1Char('\n')));
     EXPECT_TRUE(master.log[0].contains(path)) << qPrintable(master.log[0]);
@@ -141,7 +153,7 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
     master.shown.clear();
     const OutputSnapshot later = wetOvercast(90);
-    EXPECT_TRUE(master.outputs.WriteNetDataFile(netResult(later, disk.path())));
+    EXPECT_TRUE(master.logging([&] { return master.outputs.WriteNetDataFile(netResult(later, disk.path())); }));
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));
     ASSERT_EQ(master.log.size(), 2);
     EXPECT_TRUE(master.log[1].contains(QStringLiteral("written again"))) << qPrintable(master.log[1]);

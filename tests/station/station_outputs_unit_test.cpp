@@ -59,7 +59,6 @@ struct StationOutputsTest : ::testing::Test {
       clockMs += 1500;
       return ms;
     });
-    outputs.setLogger([](const QString&) {});
     model.setValue(QStringLiteral("NBRole(0).Value"), true);
     model.setValue(QStringLiteral("NBRole(1).Value"), false);
     model.setValue(QStringLiteral("LblPathName.Caption"), dir);
