@@ -175,9 +175,9 @@ void DeviceLink::VykComm_OnComm() {
   // The port gathers what the link still needs (awaitNextBlock) before it
   // announces; an event that still completes no block only buffers and
   // shows the status line. The buffer length is shown once, with what the
-  // event leaves; the window settings are read only when a block is to be
-  // applied, and once per event: the next command, sent from this event,
-  // takes its time-out from the same reading.
+  // event leaves; the link's settings (the host's CurrentLinkSettings) are
+  // read only when a block is to be applied, and once per event: the next
+  // command, sent from this event, takes its time-out from the same reading.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
