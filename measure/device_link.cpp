@@ -255,6 +255,8 @@ void DeviceLink::applyEffects(const ReplyEffects& effects) {
         host_.SOSTraza(QStringLiteral("Rx rejected: ") + e.text);
         host_.Record_DebugInfo(QStringLiteral("Rx rejected: ") + e.text);
         break;
+      // The heater is driven from the cycle's end, not from its reply.
+      case ReplyEffect::RainHeaterHook: break;
       default: host_.ApplyReplyEffect(e); break;
     }
   }

@@ -79,8 +79,8 @@ class DeviceLinkHost {
   virtual void ClearHumidityDerivedValid() = 0;
   // What a reply block asks of the host: labels, ShowWindControls,
   // ShowSwitchState, the humidity and pressure derivations and conditions,
-  // RainHeaterHook, DeviceInitialized. The link handles the lamp and the
-  // trace itself.
+  // DeviceInitialized. The link handles the lamp, the trace and a rejected
+  // block itself, and the heater duty's hook asks nothing.
   virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
 };
 

@@ -189,7 +189,7 @@ struct ReplyEffect {
     ComputeSeaLevelPressure,
     UpdatePressureCondition,
     BlinkLEDSensor,            // number: colour
-    RainHeaterHook,
+    RainHeaterHook,            // the duty read while running; the heater acts at the cycle's end
     SetDeviceInitialized,      // number: 1
     Trace,                     // text for the trace hook
     Rejected,                  // text: why the block changed nothing
