@@ -107,6 +107,17 @@ void DeviceLink::SendNextCommand() {
   auto& q = queue_;
   q.QueueSentIndex += 1;
   if (q.QueueSentIndex > q.QueueLastIndex || q.QueueSentIndex > kQueueSlots) {
+    // The run is over, and the queue is reset before the host ends its
+    // cycle. That end queues commands of its own: the relay's "G" or "H"
+    // when the decision drives the relay (the station's safety module,
+    // through its sendCommand, calls QueueCommand), then the heater's duty.
+    // The first of them starts a new run and is written by a nested
+    // SendNextCommand while this call is still on the stack: the relay
+    // switches in the cycle that decided, and the heater's command waits
+    // behind it. Back here nothing of the queue is touched: CycleBusy is
+    // cleared with that command in flight, its answer carries the new run
+    // on, and the end of that run calls FinishReadCycle again with no
+    // reading cycle left to end.
     ResetCommandQueue();
     flushInput();
     host_.FinishReadCycle();
