@@ -300,6 +300,7 @@ struct Model {
     bool certain = false, maybe = false;
     QStringList why;
   };
+  Verdict lastVerdict;  // the last evaluation's without a hold
   Verdict unsafeNow() const {
     Verdict v;
     for (int m = 0; m < kMagnitudes; ++m) {
@@ -775,6 +776,7 @@ struct Model {
                                                             : bad.join(QStringLiteral("; "));
     notGoodEvidence = evidenceOf.join(QStringLiteral("; "));
     const Verdict v = unsafeNow();
+    if (!held) lastVerdict = v;
     const bool maybeBad = good && !doubt.isEmpty();
     QStringList doubts = doubt;
     if (v.maybe && !v.certain) doubts << v.why;
@@ -822,7 +824,7 @@ struct Model {
     if (!evaluated) return QStringLiteral("before any evaluation since the Start");
     if (evalDropped) return QStringLiteral("after ") + dropReason + QStringLiteral(" with no evaluation since");
     if (!lastEvalGood) return QStringLiteral("from an evaluation of no good cycle: ") + notGoodReason;
-    const Verdict v = unsafeNow();
+    const Verdict& v = lastVerdict;
     if (v.certain && firstReading)
       return QStringLiteral("while the first reading cycle since the program started is unsafe (%1)").arg(v.why.join(QStringLiteral(", ")));
     if (v.certain) return QStringLiteral("while the last evaluation's readings are unsafe (%1)").arg(v.why.join(QStringLiteral(", ")));
