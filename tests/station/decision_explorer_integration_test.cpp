@@ -182,7 +182,8 @@ QString weatherText(const Weather& w) {
               ? QString()
               : QStringLiteral(", the pressure answers %1 (REMOTE: the MASTER's pressure -1.0)")
                     .arg(QLatin1String(kPressureAnswerNames[int(w.pressureAnswer)]))) +
-         (w.anemometer ? QString() : QStringLiteral(", no anemometer"));
+         (w.anemometer ? QString() : QStringLiteral(", no anemometer")) +
+         (w.windAnswers ? QString() : QStringLiteral(", the anemometer gives no speed"));
 }
 
 const std::array<LimitPair, 3>& limitPairs(int magnitude) {
@@ -426,12 +427,13 @@ int roundEvents(Engine& y, bool remote, Weather& weather, SettingsSoFar& setting
     w.humidityAnswer = HumidityAnswer::Reading;
     w.humidityTemperature = SensorTemperature::Reading;
     w.pressureAnswer = PressureAnswer::Reading;
-    w.anemometer = true;
+    w.anemometer = w.windAnswers = true;
     newWeather(w);
     judge(m);
     cycles(1, 3);
     if (m == Wind) {
-      w.anemometer = false;
+      if (remote || chance(y, 0.5)) w.anemometer = false;
+      else w.windAnswers = false;
     } else if (remote) {
       if (m == Humidity) w.humiditySensor = false;
       else w.pressureAnswer = PressureAnswer::AllOnes;
@@ -1276,6 +1278,8 @@ class Player {
     } else if (command == QLatin1String("p")) {
       if (w.pressureAnswer == PressureAnswer::Zero) return block('p', ' ', "0");
       if (w.pressureAnswer == PressureAnswer::NoBlock) return end;
+    } else if (command == QLatin1String("V") && !w.windAnswers) {
+      return end;
     }
     return answer;
   }
@@ -1494,7 +1498,7 @@ class Player {
     cycle.TimerGraph_Timer();
     timedOut_ = false;
     nonNumeric_ = false;
-    windAskedInPeriod_ = false;
+    windAskedInPeriod_ = windAnsweredInPeriod_ = false;
     model_.followReplies();
     int reply = 0;
     for (int guard = 0; guard < 300 && model_.running; ++guard) {
@@ -1558,7 +1562,10 @@ class Player {
   // What the station takes of a reply that came whole, for the oracle.
   void replyTaken(const QString& command) {
     if (command == QLatin1String("v")) windPresent_ = weather_.anemometer;  // the unit reports its anemometer, or none
-    else if (command == QLatin1String("V")) windSeen_ = weather_.wind;
+    else if (command == QLatin1String("V") && weather_.windAnswers) {
+      windSeen_ = weather_.wind;
+      windAnsweredInPeriod_ = true;
+    }
     else if (command.size() == 1) model_.replyTaken(command.at(0).toLatin1(), weather_);
   }
 
@@ -1581,8 +1588,9 @@ class Player {
       failuresReachedCount_ = model_.failures >= setup_.rs232Unknown;
       return;
     }
-    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_, false, false, windSeen_, windPresent_);
-    windAsked_ = windAskedInPeriod_;
+    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_, false, false, windSeen_, windPresent_,
+                             windAskedInPeriod_ && !windAnsweredInPeriod_ && !nonNumeric_);
+    windAsked_ = windAskedInPeriod_ && windAnsweredInPeriod_;
   }
 
   // ---- The checks after every event ------------------------------------------------------
@@ -1894,6 +1902,7 @@ class Player {
   bool timedOut_ = false;
   bool nonNumeric_ = false;
   bool windAskedInPeriod_ = false;
+  bool windAnsweredInPeriod_ = false;  // the speed came this period
   bool windAsked_ = false;  // the cycle the files' readings come from asked the wind
   double windSeen_ = 0;       // the speed the station took last, km/h
   bool windPresent_ = false;  // the unit reported its anemometer last

@@ -91,6 +91,10 @@ struct Weather {
   SensorTemperature humidityTemperature = SensorTemperature::Reading;
   PressureAnswer pressureAnswer = PressureAnswer::Reading;
   bool anemometer = true;
+  // The anemometer answers its speed (MASTER): without, the unit's answer
+  // to the speed's command holds no block, as an anemometer that stopped
+  // answering.
+  bool windAnswers = true;
 
   bool humidityInRecord() const {
     return humiditySensor && humidityAnswer == HumidityAnswer::Reading &&
@@ -713,8 +717,9 @@ struct Model {
   // `wind` and `windPresent` say what the station took of the wind (see
   // classify); by default the unit's, its anemometer reported. In the
   // REMOTE role (`remote`) humidity and pressure come from the record.
+  // `windSilent`: the cycle asked the anemometer's speed and got no answer.
   void readingCycleEnded(const Weather& w, bool nonNumeric, qint64 nowMs, bool masterStale = false, bool remote = false,
-                         std::optional<double> wind = std::nullopt, bool windPresent = true) {
+                         std::optional<double> wind = std::nullopt, bool windPresent = true, bool windSilent = false) {
     ++cycleNo;
     clientSafe = clientSafeRefused = false;
     failures = 0;
@@ -760,6 +765,8 @@ struct Model {
     }
     if (judgedByBox(Wind) && windSeen && !windPresent)
       bad << QStringLiteral("the anemometer, reported since the Start, is no longer reported");
+    else if (judgedByBox(Wind) && windSilent)
+      bad << QStringLiteral("the anemometer, reported since the Start, gave no speed this cycle");
     else if (judgedByBox(Wind) && windPresent && level[Wind] == 0)
       bad << QStringLiteral("no wind level while a wind box is ticked");
     // A rain level kept by readings in no band that was set before the
