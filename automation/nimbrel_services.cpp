@@ -22,6 +22,9 @@ void recordClientDecision(NimbrelServices& s, const QString& text) {
 QString noDecisionReason(NimbrelServices& s) {
   if (!s.station().run.IsRunning) return QStringLiteral("the device is stopped");
   if (!decisionStands(s.alarms().decision(), true)) return QStringLiteral("no decision has been made since the device started");
+  // Cycles read under a hold decide nothing of the station's, however well
+  // the unit answered.
+  if (s.alarms().decision().LastCycleHeld) return QStringLiteral("the last read cycle was read while a client held the decision");
   return QStringLiteral("the last read cycle got no good data from the unit");
 }
 

@@ -29,10 +29,33 @@ std::int32_t unknownCountReachedBy(double unknownNoReading) {
   return static_cast<std::int32_t>(std::ceil(unknownNoReading)) - 1;
 }
 
-// A reading that is not a number is as implausible as one out of range.
+// A reading that is not a number is as implausible as one out of range. A
+// rain plate reads above 8000 Hz only when it no longer sees anything (a
+// plate that is stuck or cut off): that reading is implausible too, counted
+// as the Unknown test intends, so a stuck plate turns Unknown at the count
+// instead of reading Dry for ever.
 bool cloudImplausible(double v, const UnknownSettings& u) { return !std::isfinite(v) || v >= u.UnknowCloudGT; }
-bool rainImplausible(double v, const UnknownSettings& u) { return !std::isfinite(v) || v < u.UnknowRainLT; }
+bool rainImplausible(double v, const UnknownSettings& u) {
+  return !std::isfinite(v) || v < u.UnknowRainLT || v > kRainPlateCeiling;
+}
 bool dayImplausible(double v, const UnknownSettings& u) { return !std::isfinite(v) || v >= u.UnknownDayGT; }
+
+long rainBand(double v, const std::array<double, 3>& limit) {
+  return v >= limit[0] ? 1 : v >= limit[1] ? 2 : v >= limit[2] ? 3 : 0;
+}
+long dayBand(double v, const std::array<double, 3>& limit) {
+  return v >= limit[0] ? 1 : v >= limit[1] ? 2 : v >= limit[2] ? 3 : 0;
+}
+
+// Whether a level stands Unknown after this reading was counted: an
+// implausible reading at the count (unless its Disable box is ticked), or a
+// reading in no band at the count. A reading in no band sets no level; it
+// keeps the old one only within the same tolerance an implausible reading
+// has, whatever the Disable box says (the box speaks for the implausible
+// range alone).
+bool unknownAtCount(std::int32_t count, double unknownNoReading, bool implausible, bool noBand, bool disabled) {
+  return counterReached(count, unknownNoReading) && ((implausible && !disabled) || noBand);
+}
 
 BarColour colourOfLevel(long level) {
   switch (level) {
@@ -45,8 +68,7 @@ BarColour colourOfLevel(long level) {
 
 // The frame that cloud, rain and light share.
 struct Frame {
-  bool implausible = false;  // the counting test
-  bool unknownTest = false;  // the Unknown test
+  bool implausible = false;  // the counting test, which is also the Unknown test
   bool disabled = false;     // the magnitude's Disable box is ticked
   long band = 0;             // 1..3, or 0 when no band holds
   QString readingText;
@@ -56,13 +78,15 @@ ConditionResult runFrame(const Frame& f, ConditionState state, double unknownNoR
                          const LevelCaptions& captions) {
   ConditionResult r;
   r.state = state;
-  r.state.unknownCount = f.implausible ? countUp(state.unknownCount) : 0;
+  // A plausible reading in no band backs no level either: it counts too.
+  const bool noBand = !f.implausible && (f.band < 1 || f.band > 3);
+  r.state.unknownCount = f.implausible || noBand ? countUp(state.unknownCount) : 0;
 
   if (f.implausible && f.disabled) {
     r.state.level = 1;
     r.bar.caption[2] = kDisableText;
     r.bar.colour = BarColour::Grey;
-  } else if (counterReached(r.state.unknownCount, unknownNoReading) && f.unknownTest && !f.disabled) {
+  } else if (unknownAtCount(r.state.unknownCount, unknownNoReading, f.implausible, noBand, f.disabled)) {
     r.state.level = kLevelUnknown;
     r.bar.caption[2] = kUnknownText;
     r.bar.colour = BarColour::Unknown;
@@ -116,7 +140,6 @@ ConditionResult UpdateCloudCondition(double Value_Cloud, bool impossible, Condit
                                      const QString& unitTempText, QChar decimal) {
   Frame f;
   f.implausible = impossible || cloudImplausible(Value_Cloud, unknown);
-  f.unknownTest = f.implausible;
   f.band = Value_Cloud <= CloudLimit[0] ? 1 : Value_Cloud <= CloudLimit[1] ? 2 : 3;
   f.readingText = formatReading(Value_Cloud, 1, 1, decimal) + QLatin1Char(' ') + unitTempText;
   // Counted up to the setting at once, as after a dead link, so that it
@@ -131,9 +154,8 @@ ConditionResult UpdateRainCondition(double Value_Rain, ConditionState state,
                                     QChar decimal) {
   Frame f;
   f.implausible = rainImplausible(Value_Rain, unknown);
-  f.unknownTest = f.implausible || Value_Rain > 8000;
   f.disabled = unknown.DisableUnknownRain;
-  f.band = Value_Rain >= RainLimit[0] ? 1 : Value_Rain >= RainLimit[1] ? 2 : Value_Rain >= RainLimit[2] ? 3 : 0;
+  f.band = rainBand(Value_Rain, RainLimit);
   f.readingText = formatReading(Value_Rain, 0, 1, decimal);
   return runFrame(f, state, unknown.UnknownNoReading, ColorRain);
 }
@@ -144,9 +166,8 @@ ConditionResult UpdateDayCondition(double Value_Day, bool LightIsFrequency, Cond
                                    QChar decimal) {
   Frame f;
   f.implausible = dayImplausible(Value_Day, unknown);
-  f.unknownTest = f.implausible;
   f.disabled = unknown.DisableUnknownDay;
-  f.band = Value_Day >= DayLimit[0] ? 1 : Value_Day >= DayLimit[1] ? 2 : Value_Day >= DayLimit[2] ? 3 : 0;
+  f.band = dayBand(Value_Day, DayLimit);
   f.readingText = formatReading(Value_Day, LightIsFrequency ? 2 : 0, 1, decimal) + QStringLiteral("\n\r(K)");
   return runFrame(f, state, unknown.UnknownNoReading, ColorDay);
 }
@@ -318,14 +339,18 @@ AmbientTemperatureResult UpdateAmbientTemperature(const AmbientTemperatureInput&
 
 long SecondsSinceGoodData(const GoodDataInput& in) {
   const UnknownSettings& u = in.unknown;
+  // The Unknown tests of the classification, on the counts as they were
+  // reported.
+  auto unknown = [&](std::int32_t count, bool implausible, long band, bool disabled) {
+    return unknownAtCount(count, u.UnknownNoReading, implausible, !implausible && band == 0, disabled);
+  };
   const bool bad =
       static_cast<double>(in.RS232ErrorCount) >= u.UnknownRS232NoError || in.XFERFileErr ||
-      in.CloudImpossible ||
-      (counterReached(in.CloudUnknownCount, u.UnknownNoReading) && cloudImplausible(in.Value_Cloud, u)) ||
-      (!u.DisableUnknownRain && counterReached(in.RainUnknownCount, u.UnknownNoReading) &&
-       rainImplausible(in.Value_Rain, u)) ||
-      (!u.DisableUnknownDay && counterReached(in.DayUnknownCount, u.UnknownNoReading) &&
-       dayImplausible(in.Value_Day, u));
+      in.CloudImpossible || unknown(in.CloudUnknownCount, cloudImplausible(in.Value_Cloud, u), 1, false) ||
+      unknown(in.RainUnknownCount, rainImplausible(in.Value_Rain, u), rainBand(in.Value_Rain, in.RainLimit),
+              u.DisableUnknownRain) ||
+      unknown(in.DayUnknownCount, dayImplausible(in.Value_Day, u), dayBand(in.Value_Day, in.DayLimit),
+              u.DisableUnknownDay);
   return bad ? 1000 : 3;
 }
 

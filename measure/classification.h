@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "base/colours.h"
@@ -96,8 +97,15 @@ ConditionResult UpdateCloudCondition(double Value_Cloud, bool impossible, Condit
                                      const UnknownSettings& unknown, const LevelCaptions& ColorCloud,
                                      const QString& unitTempText, QChar decimal = QLatin1Char('.'));
 
-// Rain: RainLimit falls with the level; readings below UnknowRainLT are
-// implausible. A reading in no band keeps level, caption and colour.
+// A rain plate reads above this only when it no longer sees anything: such a
+// reading is implausible.
+inline constexpr double kRainPlateCeiling = 8000;
+
+// Rain: RainLimit falls with the level; readings below UnknowRainLT or above
+// kRainPlateCeiling are implausible. A reading in no band keeps level,
+// caption and colour while it counts: at UnknownNoReading such readings in a
+// row the level is Unknown (light likewise), since no reading backs the
+// level it keeps.
 ConditionResult UpdateRainCondition(double Value_Rain, ConditionState state,
                                     const std::array<double, 3>& RainLimit,
                                     const UnknownSettings& unknown, const LevelCaptions& ColorRain, QChar decimal = QLatin1Char('.'));
@@ -224,9 +232,16 @@ struct GoodDataInput {
   // The sky is one no thermometer reads (see UpdateCloudCondition).
   bool CloudImpossible = false;
   UnknownSettings unknown;
+  // The rain and light bands; a reading in none counts as the classification
+  // counts it. Unset, every reading is in a band.
+  static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+  std::array<double, 3> RainLimit{-kNoLimit, -kNoLimit, -kNoLimit};
+  std::array<double, 3> DayLimit{-kNoLimit, -kNoLimit, -kNoLimit};
 };
 // 1000 when the link failed, the sky is impossible, or a cloud, rain or light
-// reading is Unknown by its counter; 3 otherwise.
+// reading is Unknown by its counter (as the classification reports it: an
+// implausible reading, a rain above kRainPlateCeiling among them, or one in
+// no band, at the count); 3 otherwise.
 long SecondsSinceGoodData(const GoodDataInput& in);
 
 }  // namespace vyk

@@ -35,11 +35,11 @@ CyclePlan planCycleCommands(const CyclePlanInput& in) {
   }
   plan.readsSamples = true;
   if (firmwareHasAnemometerQuery(in.version)) plan.commands << DeviceCommand::Anemometer;
-  if (firmwareHasHumidity(in.version) && in.HumiditySensorState != 0)
+  if (firmwareHasHumidity(in.version) && (in.HumiditySensorState != 0 || in.HumiditySeen))
     plan.commands << DeviceCommand::Humidity << DeviceCommand::HumidityTemp;
   else
     plan.HumiditySensorState = 0;
-  if (firmwareHasPressure(in.version) && in.PressureSensorState != 0)
+  if (firmwareHasPressure(in.version) && (in.PressureSensorState != 0 || in.PressureSeen))
     plan.commands << DeviceCommand::Pressure;
   else
     plan.PressureSensorState = 0;

@@ -59,6 +59,10 @@ struct CyclePlanInput {
   FirmwareVersion version;
   int HumiditySensorState = -1;  // -1 expected, 1 valid, 0 absent
   int PressureSensorState = -1;
+  // The sensor gave a good reading since the Start: it is asked on after its
+  // errors switched it off, so that it can back a SAFE again once it answers.
+  bool HumiditySeen = false;
+  bool PressureSeen = false;
   int StatsUniverse = 5;
   bool IsWindPresent = false;
   bool IsRunning = true;

@@ -84,6 +84,7 @@ void handleWind(double v, ReplyState& s, const ReplyContext& ctx, ReplyEffects& 
     s.Value_Gust = gust;
   }
   s.WindText = trimmedReplyText(value);
+  s.WindEvidence.read = true;
   label(fx, ReplyLabel::LblWind, s.WindText);
 }
 
@@ -421,6 +422,7 @@ bool handleReplyBlock(const ReplyBlock& block, ReplyState& s, const ReplyContext
     case 'v':
       if (leadingReplyNumber(value) == 1) {
         s.IsWindPresent = true;
+        s.WindEvidence.seen = true;
       } else {
         s.IsWindPresent = false;
         s.WindText.clear();

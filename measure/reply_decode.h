@@ -92,6 +92,20 @@ std::optional<double> sampleErrorValue(char code, double skyQualityErrorValue);
 // Restores the built-in values, as every serial-number reply does.
 void SetDefaultElectConstants(ElectricalConstants& c);
 
+// What stands behind the level of a sensor that a ticked box may judge
+// beyond cloud, rain and light (humidity, pressure, wind). A sensor seen
+// since the Start backs a SAFE only in a cycle whose own reading it gave; one
+// never seen is not judged.
+struct SensorEvidence {
+  // Since the Start: a good reading set the level (humidity, pressure), or
+  // the unit reported the anemometer (wind). A Start clears it.
+  bool seen = false;
+  // The cycle under way: its own reading set the level (humidity,
+  // pressure), or the anemometer answered with a speed (wind). Each cycle's
+  // start clears it.
+  bool read = false;
+};
+
 // Everything the reply blocks write.
 struct ReplyState {
   double Value_HumidityRel = 0;
@@ -124,6 +138,10 @@ struct ReplyState {
   // older one until the sensor counts as gone.
   bool HumidityImplausible = false;
   bool PressureImplausible = false;
+  // The readings of the optional sensors behind their levels: the wind's is
+  // written here (the anemometer's query and speed), the humidity's and the
+  // pressure's where their levels are set.
+  SensorEvidence HumidityEvidence, PressureEvidence, WindEvidence;
   bool SensorReplySeen = false;
   bool LightIsFrequency = false;
   bool RHTempValid = false;

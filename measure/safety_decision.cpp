@@ -68,6 +68,7 @@ void SafetyDecision::resetForStart(const SafetyTime& now) {
   Backing = LocalControl && !Value_Unsafe ? SafeBacking::Hold : SafeBacking::None;
   EvaluationSafe = false;
   LastCycleGood = false;
+  LastCycleHeld = false;
   LastSafetyChangeMs = now.steadyMs;
   LastSafetyChange = now.local;
   SafeDelayWait = 0;
@@ -86,6 +87,7 @@ void SafetyDecision::resetForStop(const SafetyTime& now) {
   Backing = SafeBacking::None;
   EvaluationSafe = false;
   LastCycleGood = false;
+  LastCycleHeld = false;
   SafeDelayWait = 0;
 }
 
@@ -133,6 +135,7 @@ SafeGate safeGate(const SafetyDecision& d, bool isRunning) {
 
 void cycleEndedUndecided(SafetyDecision& d) {
   d.LastCycleGood = false;
+  d.LastCycleHeld = false;
   if (d.Backing != SafeBacking::Client) return;
   d.Value_Unsafe = !d.EvaluationSafe;
   d.Backing = d.EvaluationSafe ? SafeBacking::Evaluation : SafeBacking::None;
@@ -327,13 +330,22 @@ void markSafetyChange(SafetyDecision& s, const SafetyTime& now, double servedMs)
   s.LastSafetyChange = now.local.addMSecs(-static_cast<qint64>(std::llround(servedMs)));
 }
 
+// The part of the SAFE delay served at the first evaluation after a Start:
+// the time since the latest unsafe evaluation before it, up to the whole
+// delay; the whole delay when this run of the program has seen none.
+double servedAtStartMs(const SafetyDecision& s, double delaySeconds, double nowMs) {
+  const double delayMs = std::max(0.0, delaySeconds) * 1000.0;
+  if (!s.LastUnsafeEvaluationMs) return delayMs;
+  return std::clamp(nowMs - *s.LastUnsafeEvaluationMs, 0.0, delayMs);
+}
+
 }  // namespace
 
 SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const SafetyTime& now) {
   SafetyJudgement out;
   const double nowMs = now.steadyMs;
   const double delay = in.SafeDelayVal;
-  const double servedAtStartMs = std::max(0.0, delay) * 1000.0;
+  const double servedAtStart = servedAtStartMs(s, delay, nowMs);
   if (s.LocalControl) {  // the client's Value_Unsafe stands
     // No decision of the station rests on this cycle, and nothing of it is
     // published. It is still judged, for the SAFE delay: after the hold
@@ -347,13 +359,16 @@ SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     s.CloudDelayLevel = judged.CloudDelayLevel;
     s.CloudDelayStart = judged.CloudDelayStart;
     const SafetyPhase evaluated = u ? SafetyPhase::Unsafe : SafetyPhase::Safe;
-    if (s.SafetyState == SafetyPhase::JustStarted) markSafetyChange(s, now, servedAtStartMs);
+    if (s.SafetyState == SafetyPhase::JustStarted) markSafetyChange(s, now, servedAtStart);
     else if (s.SafetyState != evaluated) markSafetyChange(s, now, 0);
     s.SafetyState = evaluated;
+    if (u) s.LastUnsafeEvaluationMs = nowMs;
     s.LastCycleGood = false;
+    s.LastCycleHeld = true;
     return out;
   }
   s.LastCycleGood = in.GoodCycle;
+  s.LastCycleHeld = false;
   s.PublishedSinceStart = true;
   out.published = true;
 
@@ -362,13 +377,28 @@ SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
   // State machine.
   auto changed = [&](double servedMs) { markSafetyChange(s, now, servedMs); };
   const SafetyPhase evaluated = u ? SafetyPhase::Unsafe : SafetyPhase::Safe;
-  if (s.SafetyState == SafetyPhase::JustStarted) {
-    // The delay counts as already served after Start.
-    changed(servedAtStartMs);
+  if (s.SafetyState == SafetyPhase::JustStarted &&
+      (u || !(delay > 0) || servedAtStart >= delay * 1000.0)) {
+    // The first evaluation after a Start decides at once: UNSAFE, or SAFE
+    // with the delay served (nothing unsafe in this run of the program, or
+    // not since the delay).
+    changed(servedAtStart);
     s.SafetyState = evaluated;
     s.Value_Unsafe = u;
     out.debugLines << (u ? QStringLiteral("Just started, setting UNSAFE")
                          : QStringLiteral("Just started, setting SAFE"));
+  } else if (s.SafetyState == SafetyPhase::JustStarted) {
+    // A safe first evaluation after a Start within the delay of an unsafe
+    // one before it: the Start does not serve the delay, which goes on from
+    // that unsafe evaluation.
+    changed(servedAtStart);
+    const double elapsed = std::floor(servedAtStart / 1000.0);
+    s.SafeDelayWait = roundWhole(delay - elapsed);
+    const QString msg = QStringLiteral("SAFE condition delayed by %1 s").arg(s.SafeDelayWait);
+    out.SafeDelayMsg = msg;
+    out.debugLines << msg;
+    s.SafetyState = SafetyPhase::Safe;
+    s.Value_Unsafe = true;
   } else {
     if (s.SafetyState != evaluated) {
       changed(0);
@@ -404,6 +434,7 @@ SafetyJudgement decideSafety(SafetyDecision& s, const SafetyInputs& in, const Sa
     }
   }
 
+  if (u) s.LastUnsafeEvaluationMs = nowMs;
   s.Backing = s.Value_Unsafe ? SafeBacking::None : SafeBacking::Evaluation;
   s.EvaluationSafe = !s.Value_Unsafe;
   return out;
@@ -426,6 +457,7 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
   out.statusNotice = judged.statusNotice;
 
   // Change against what the indicator shows.
+  const bool shownNone = memory.ShownColour == kColourGrey;
   if (in.IsRunning) {
     out.SafetyStateChanged = gate.busSafe ? memory.ShownColour != kColourBrightGreen : memory.ShownColour != kColourRed;
   }
@@ -434,7 +466,10 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
 
   const RelayCommand relay = relayDrive(gate.relaySafe, in.masterRole, in.relayEnabled);
   out.relayCommand = relay.command;
-  if (!relay.command.isEmpty()) out.Value_Switch = relay.Value_Switch;
+  if (!relay.command.isEmpty()) {
+    out.Value_Switch = relay.Value_Switch;
+    memory.RelayToldSafe = gate.relaySafe;
+  }
   if (!gate.relaySafe) {
     AlarmChoiceInputs a;
     a.cloudLevel = in.Vyk_CloudCondition;
@@ -474,8 +509,13 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
     }
   }
 
-  out.runScript = out.SafetyStateChanged;
+  // The scripts follow what they were told, not the display: a SAFE that
+  // stood on the bus alone told them nothing, so the UNSAFE after it is no
+  // change for them. The first decision after a Start or a Stop (nothing
+  // shown) tells them again.
+  out.runScript = shownNone || memory.ScriptToldSafe != gate.relaySafe;
   out.scriptUnsafe = !gate.relaySafe;
+  if (out.runScript) memory.ScriptToldSafe = gate.relaySafe;
   return out;
 }
 

@@ -111,6 +111,13 @@ struct AlarmMemory {
 // apart from the decision itself.
 struct CarryOutMemory {
   AlarmMemory alarm;
+  // What the relay and the scripts were last told, true = SAFE ("G", the SAFE
+  // script); none before the first time. They act on a change of it: the
+  // scripts once per change (and once after every Start, which forgets what
+  // they were told), the relay outside an evaluation only when it was not
+  // told UNSAFE already (an evaluation sends its command every cycle).
+  std::optional<bool> RelayToldSafe;
+  std::optional<bool> ScriptToldSafe;
   // What the decision display (LEDUnsafe) shows now: red for UNSAFE, bright
   // green for SAFE, grey for no decision (after a Start or a Stop). An
   // evaluation that publishes something else than this is a change, which
@@ -134,6 +141,9 @@ struct SafetyDecision {
   // The latest read cycle was good (SafetyInputs::GoodCycle); a cycle that
   // ended without a decision was not.
   bool LastCycleGood = false;
+  // The latest read cycle was judged under a client's hold (so it is no good
+  // cycle for a client's SAFE, whatever the unit answered).
+  bool LastCycleHeld = false;
   long Vyk_CloudSafe = SafeCondUnknown, Vyk_RainSafe = SafeCondUnknown, Vyk_WindSafe = SafeCondUnknown;
   long Vyk_DaySafe = SafeCondUnknown, Vyk_HumiditySafe = SafeCondUnknown, Vyk_PressureSafe = SafeCondUnknown;
   SafetyPhase SafetyState = SafetyPhase::JustStarted;
@@ -147,6 +157,11 @@ struct SafetyDecision {
   // before the first Start).
   double LastSafetyChangeMs = 0;
   QDateTime LastSafetyChange;
+  // The steady time of the latest unsafe evaluation (a cycle without good
+  // data, and a cycle judged under a hold, included); none before the first
+  // in this run of the program. A Start does not serve the SAFE delay: it
+  // counts from here.
+  std::optional<double> LastUnsafeEvaluationMs;
   long SafeDelayWait = 0;        // seconds still to wait before SAFE; 0 when not waiting
   long CloudDelayLevel = 2;
   std::optional<double> CloudDelayStart;  // steady ms; none: the cloudy level counts at once
@@ -158,7 +173,10 @@ struct SafetyDecision {
   // What Start sets before the first evaluation (SafetyAlarms also empties
   // the SafeDelayMsg and LblStatus captions and shows LEDUnsafe grey). The
   // published decision is UNSAFE until that evaluation, unless a client holds
-  // the decision: its own stands.
+  // the decision: its own stands. That evaluation decides at once, but the
+  // SAFE delay still counts from the latest unsafe evaluation before the
+  // Start (LastUnsafeEvaluationMs): only with none in this run of the
+  // program, or one at least the delay ago, does it say SAFE at once.
   void resetForStart(const SafetyTime& now);
   // What a Stop sets: UNSAFE at once, even under a client's hold (a stopped
   // device judges nothing), and the next decision is a first one, as after a
@@ -200,8 +218,8 @@ struct SafetyJudgement {
 
 struct SafetyOutputs {
   bool evaluated = false;          // false: a client holds the decision, only repaint
-  bool SafetyStateChanged = false; // the indicator showed something else: run the script
-  bool runScript = false;          // RunSafetyScript(scriptUnsafe)
+  bool SafetyStateChanged = false; // the indicator showed something else
+  bool runScript = false;          // RunSafetyScript(scriptUnsafe): the scripts were last told otherwise
   bool scriptUnsafe = true;        // the UNSAFE script (true) or the SAFE one: the gate's relay reading
   QString relayCommand;            // "H", "G" or empty; queue it when set
   long Value_Switch = 0;           // with a relay command: the relay state it makes, 2 or 1

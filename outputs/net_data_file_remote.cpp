@@ -89,12 +89,13 @@ RemoteReadings mapMasterRecord(const NetDataRecord& rec, bool stale, const Remot
   r.Value_Switch = rec.Value_Switch == 1.0 ? 1 : 2;
   r.Value_Cycle = rec.Value_Cycle;
   r.Value_DewPointT = rec.Value_DewPointT;
+  // Each record says whether the MASTER's humidity and pressure sensors are
+  // valid now (-1.0 when not): a sensor that turns valid later is judged from
+  // then on, and one that turns invalid backs nothing.
   r.Value_HumidityRel = rec.Value_HumidityRel;
-  r.HumiditySensorState = local.HumiditySensorState;
-  if (r.HumiditySensorState == -1) r.HumiditySensorState = r.Value_HumidityRel <= 0 ? 0 : 1;
+  r.HumiditySensorState = r.Value_HumidityRel <= 0 ? 0 : 1;
   r.Value_RelPressure = rec.Value_RelPressure;
-  r.PressureSensorState = local.PressureSensorState;
-  if (r.PressureSensorState == -1) r.PressureSensorState = r.Value_RelPressure <= 0 ? 0 : 1;
+  r.PressureSensorState = r.Value_RelPressure <= 0 ? 0 : 1;
 
   r.windUnknown = rec.Value_Wind == kMasterUnknownWind || stale;
   r.Value_Wind = r.windUnknown ? kRemoteUnknownWind : speed(rec.Value_Wind);

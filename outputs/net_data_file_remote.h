@@ -62,8 +62,6 @@ struct RemoteLocal {
   QString UnitTempStr = QStringLiteral("C");
   QString UnitSpeedStr = QStringLiteral("K");
   double UnknownSqvLimit = 50;
-  qint16 HumiditySensorState = -1;
-  qint16 PressureSensorState = -1;
 };
 
 // The values a REMOTE takes from one record, in the local units.
@@ -75,6 +73,8 @@ struct RemoteReadings {
   double Value_Wind = 0, Value_WindDir = 0, Value_Gust = 0;
   bool IsWindPresent = false;
   bool LightIsFrequency = false;
+  // The MASTER's humidity and pressure sensors as this record gives them: 1
+  // with a value above 0, 0 otherwise (-1.0 is the MASTER's "not valid").
   qint16 HumiditySensorState = -1;
   qint16 PressureSensorState = -1;
   // The magnitudes whose unknown counter is to be set to the unknown count.

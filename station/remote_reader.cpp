@@ -108,8 +108,6 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   // The display speed unit as the unit options give it: the first selected.
   local.UnitSpeedStr = speedUnitCode(m);
   local.UnknownSqvLimit = m.number(Setting::UnknownSqvLimit);
-  local.HumiditySensorState = station_.unit.HumiditySensorState;
-  local.PressureSensorState = station_.unit.PressureSensorState;
   const RemoteReadings taken = mapMasterRecord(record, IsMasterDataStale(), local);
   station_.takeRemoteReadings(taken, unknownCountOf(s));
   station_.remoteDataRead(host_.now().toMSecsSinceEpoch());

@@ -89,10 +89,9 @@ SafeGate SafetyAlarms::gate() const { return safeGate(station_.safety, station_.
 template <typename Change>
 auto SafetyAlarms::clientChange(Change change) {
   const SafeGate before = gate();
-  const bool showedUnsafe = station_.carryOut.ShownColour == static_cast<long>(kColourRed);
   const auto result = change();
   const SafeGate after = gate();
-  if ((before.busSafe && !after.busSafe) || (before.filesSafe && !after.filesSafe)) unsafeNow(showedUnsafe);
+  if ((before.busSafe && !after.busSafe) || (before.filesSafe && !after.filesSafe)) unsafeNow();
   return result;
 }
 
@@ -111,31 +110,39 @@ bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
 void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
   if (command.isEmpty()) return;
   station_.unit.Value_Switch = static_cast<qint32>(valueSwitch);
+  station_.carryOut.RelayToldSafe = valueSwitch == 1;
   host_.sendCommand(command);
 }
 
-void SafetyAlarms::unsafeNow(bool showedUnsafe) {
+void SafetyAlarms::unsafeNow() {
   showDecision();
   host_.writeReaderFiles();
   if (!station_.run.IsRunning) return;
-  // What an UNSAFE evaluation does at once: the relay as the gate's relay
-  // reading drives it (closed: a SAFE went away) and, when the display
-  // showed something else, the UNSAFE script.
+  // What an UNSAFE evaluation does, at once, where it is a change for them:
+  // the relay closes and the UNSAFE script runs unless they were told UNSAFE
+  // already (a SAFE that stood on the bus alone, or a hold's SAFE, never
+  // reached them).
+  // (A SAFE went away from the bus or the files, so the gate's relay
+  // reading, which needs both, is UNSAFE.)
   const SafetyInputs& in = host_.settings().decision;
-  const bool relaySafe = gate().relaySafe;
-  const RelayCommand relay = relayDrive(relaySafe, in.masterRole, in.relayEnabled);
-  driveRelay(relay.command, relay.Value_Switch);
-  if (!showedUnsafe && !relaySafe) runSafetyScript(true);
+  CarryOutMemory& told = station_.carryOut;
+  if (told.RelayToldSafe != false) {
+    const RelayCommand relay = relayDrive(false, in.masterRole, in.relayEnabled);
+    driveRelay(relay.command, relay.Value_Switch);
+  }
+  if (told.ScriptToldSafe != false) {
+    told.ScriptToldSafe = false;
+    runSafetyScript(true);
+  }
 }
 
 bool SafetyAlarms::clientHolderGone(quint64 holder) {
-  const bool showedUnsafe = station_.carryOut.ShownColour == static_cast<long>(kColourRed);
   if (!holderGone(station_.safety, holder)) return false;
   host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
                                           "the decision is given back, UNSAFE until the next decision")
                                .arg(controlText_));
   announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = std::nullopt});
-  unsafeNow(showedUnsafe);
+  unsafeNow();
   return true;
 }
 
@@ -163,6 +170,7 @@ bool SafetyAlarms::queueRelayCommand(bool safe) {
   const SafetyInputs& in = host_.settings().decision;
   // While the decision drives the relay a command by hand would fight it.
   if (!station_.run.IsRunning || !in.masterRole || in.relayEnabled) return false;
+  station_.carryOut.RelayToldSafe = safe;
   host_.sendCommand(safe ? QStringLiteral("G") : QStringLiteral("H"));
   return true;
 }

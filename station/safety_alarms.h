@@ -214,9 +214,9 @@ class SafetyAlarms : public QObject, public SafetySteps {
   void driveRelay(const QString& command, long valueSwitch);
   // The decision has just become UNSAFE outside an evaluation: shown, the
   // files for other programs written again and, while running, the relay
-  // and the UNSAFE script as an UNSAFE evaluation drives them (the script
-  // when the display showed something else before: `showedUnsafe`).
-  void unsafeNow(bool showedUnsafe);
+  // and the UNSAFE script as an UNSAFE evaluation drives them, each only
+  // when it was not told UNSAFE already (CarryOutMemory).
+  void unsafeNow();
   // A client's change of the decision: when it took a SAFE away from the
   // bus or the files, every output says UNSAFE at once (unsafeNow).
   template <typename Change>

@@ -166,6 +166,9 @@ void Station::takeRemoteReadings(const RemoteReadings& r, qint32 unknownCount) {
   valid.AmbientStandIn = r.ambientUnknown;
   unit.Value_Wind = r.Value_Wind;
   if (r.windUnknown) cycle.WindUnknownCount = unknownCount;
+  // The MASTER's anemometer, reported in this record, with a speed in it.
+  if (r.IsWindPresent) unit.WindEvidence.seen = true;
+  unit.WindEvidence.read = r.IsWindPresent && !r.windUnknown;
   readings.Value_WindDir = r.Value_WindDir;
   unit.Value_Gust = r.Value_Gust;
   // Whole data: the link is sound, as after a cycle with whole answers.
@@ -210,6 +213,7 @@ void Station::takeRemoteErrorReadings() {
 }
 
 void Station::startRun() {
+  unit.HumidityEvidence = unit.PressureEvidence = unit.WindEvidence = SensorEvidence{};
   setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, kLevelUnknown);
   setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, kLevelUnknown);
   valid.AmbientValid = false;
@@ -248,6 +252,8 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   in.Value_Day = readings.Value_Day;
   in.CloudImpossible = skyImpossible(settings);
   in.unknown = settings.unknown;
+  in.RainLimit = settings.measure.RainLimit;
+  in.DayLimit = settings.measure.DayLimit;
   const auto figure = static_cast<qint32>(vyk::SecondsSinceGoodData(in));
   if (figure != 3 || !cycle.remoteReadMissed) return figure;
   // The data read last stand, but the latest read found none: how long ago
@@ -277,6 +283,16 @@ bool Station::cycleGood(const StationSettings& settings) const {
   // A judged humidity or pressure whose answer this cycle was impossible
   // stands on an older level: no good cycle.
   if ((judged(d.CheckHumidity) && unit.HumidityImplausible) || (judged(d.CheckPressure) && unit.PressureImplausible))
+    return false;
+  // A judged sensor seen since the Start that this cycle did not read (it
+  // stopped answering, its errors switched it off, the anemometer is no
+  // longer reported, the MASTER's record has no valid value) stands on an
+  // older level: no good cycle until it answers again.
+  auto unread = [&](const LevelBoxes& boxes, const SensorEvidence& evidence, bool present) {
+    return judged(boxes) && evidence.seen && !(present && evidence.read);
+  };
+  if (unread(d.CheckHumidity, unit.HumidityEvidence, true) || unread(d.CheckPressure, unit.PressureEvidence, true) ||
+      unread(d.CheckWind, unit.WindEvidence, unit.IsWindPresent))
     return false;
   return !levelMissing(unit.IsWindPresent, d.CheckWind, conditions.Vyk_WindCondition) &&
          !levelMissing(unit.HumiditySensorState == 1, d.CheckHumidity, conditions.Vyk_HumidityCondition) &&

@@ -134,9 +134,10 @@ class Station {
 
   // ---- Start and Stop -----------------------------------------------------------
   // A Start: nothing an earlier run measured judges this one. The humidity
-  // and pressure levels are Unknown until this run's readings set them, and
-  // an earlier run's ambient temperature is no valid ambient for this run's
-  // first replies (they wait for the first cycle's own).
+  // and pressure levels are Unknown until this run's readings set them, an
+  // earlier run's ambient temperature is no valid ambient for this run's
+  // first replies (they wait for the first cycle's own), and no optional
+  // sensor counts as seen until this run reads it.
   void startRun();
   // A Stop: from now until the next Start the decision is UNSAFE, no data is
   // ready and the health figure says 1000; the last readings are kept.
@@ -149,6 +150,10 @@ class Station {
   // figure says 3), the cloud, rain and light levels are known, and every
   // other magnitude the unit reports whose unsafe boxes judge it has a
   // level: one that could not be set yet counts as Unknown, never as safe.
+  // A humidity, pressure or wind sensor seen since the Start and judged by a
+  // ticked box must have been read in this very cycle: one that stopped
+  // answering, was switched off by its errors, or (REMOTE) has no valid
+  // value in this record backs nothing.
   bool cycleGood(const StationSettings& settings) const;
   // The safety decision on this cycle's levels at the steady time now. The
   // relay state a relay command makes is taken at once; SafetyAlarms
@@ -176,6 +181,8 @@ class Station {
     cycle.SamplesForcedUnknown = false;
     unit.RepliesRejected = false;
     unit.HumidityImplausible = unit.PressureImplausible = false;
+    // Nothing of this cycle has read the optional sensors yet.
+    unit.HumidityEvidence.read = unit.PressureEvidence.read = unit.WindEvidence.read = false;
     // Only this cycle's readings wait for its ambient temperature.
     cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
   }

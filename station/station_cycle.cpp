@@ -259,6 +259,8 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   in.version = u.firmware();
   in.HumiditySensorState = u.HumiditySensorState;
   in.PressureSensorState = u.PressureSensorState;
+  in.HumiditySeen = u.HumidityEvidence.seen;
+  in.PressureSeen = u.PressureEvidence.seen;
   in.StatsUniverse = statsUniverse;
   in.IsWindPresent = u.IsWindPresent;
   in.IsRunning = station_.run.IsRunning;

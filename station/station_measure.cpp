@@ -169,6 +169,15 @@ void Station::UpdateWindReadings(const StationSettings& s, MeasureView& v) {
     return;
   }
   const NoWindView w = windNotPresent();
+  if (!s.MasterRole && remoteCycleUnread()) {
+    // A REMOTE without the MASTER's data has not seen whether an anemometer
+    // is there, let alone a calm: the wind keeps the marker of no reading
+    // and its level is Unknown, not the calm of a station without one.
+    unit.Value_Gust = unit.Value_Wind;
+    setLevel(conditions.Vyk_WindCondition, SafetyMagnitude::Wind, kLevelUnknown);
+    v.BarWindSpeed = w.speedBar;
+    return;
+  }
   unit.Value_Wind = w.Value_Wind;
   unit.Value_Gust = w.Value_Gust;
   auto& window = unit.WindAverageBuffer;
@@ -256,7 +265,11 @@ void Station::UpdateHumidityCondition(const StationSettings& s, MeasureView& v) 
   in.HumidityLimit = s.measure.HumidityLimit;
   in.decimal = s.measure.decimal;
   const LevelResult r = vyk::UpdateHumidityCondition(in, s.measure.ColorHumidity);
-  if (r.level) setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
+  if (r.level) {
+    // A level is set only from the sensor's reading of this cycle.
+    setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, *r.level);
+    unit.HumidityEvidence = {.seen = true, .read = true};
+  }
   v.BarRH = r.bar;
   if (!in.AmbientValid) return;
   ComputeDewPoint(s);
@@ -326,7 +339,10 @@ void Station::UpdatePressureCondition(const StationSettings& s, MeasureView& v) 
   in.Value_RelPressure = unit.Value_RelPressure;
   in.PressureLimit = s.measure.PressureLimit;
   const LevelResult r = vyk::UpdatePressureCondition(in, s.measure.ColorPressure);
-  if (r.level) setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
+  if (r.level) {
+    setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
+    unit.PressureEvidence = {.seen = true, .read = true};
+  }
   v.BarAtmPres = r.bar;
 }
 

@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -327,6 +330,7 @@ TEST_F(CoreOnBusRecording, AHoldTakenOverAnotherClientsBusOnlySafeHoldsWhatTheFi
   const QString held = createOn(holder);
   const QString form =
       callOn(holder, held, kTyped, QStringLiteral("MForm")).arguments().value(0).value<QDBusObjectPath>().path();
+  const std::size_t commandsBefore = unit->commands().size();
   callOn(holder, form, QString::fromLatin1(kFormInterface), QStringLiteral("HasControl"), {true, QStringLiteral("dome")});
   ASSERT_TRUE(core->alarms().decision().LocalControl);
   EXPECT_FALSE(safe()) << "the hold holds what the files said";
@@ -337,6 +341,11 @@ TEST_F(CoreOnBusRecording, AHoldTakenOverAnotherClientsBusOnlySafeHoldsWhatTheFi
   EXPECT_FALSE(safe());
   ASSERT_NO_FATAL_FAILURE(expectReaderFilesSay(true)) << "a cycle under the hold, during rain";
   EXPECT_EQ(lastRecordDecision(), QStringLiteral("Unsafe")) << qPrintable(recordLines().join(QLatin1Char('\n')));
+  // The relay was told UNSAFE by the rain and never anything else: the hold
+  // sends it no further "H" (one queued then would have gone before the
+  // cycle's commands, and a cycle under a hold drives no relay).
+  const std::vector<std::string> commands = unit->commands();
+  EXPECT_EQ(std::count(commands.begin() + static_cast<std::ptrdiff_t>(commandsBefore), commands.end(), std::string("H")), 0);
   EXPECT_TRUE(c.errors().isEmpty());
 }
 
@@ -368,5 +377,26 @@ TEST_F(CoreOnBusRecording, ARefusedSafeSaysInTheRecordWhichDecisionStands) {
                            "Automation client set SAFE: not taken, the last read cycle got no good data from the "
                            "unit; SAFE stands"})
     EXPECT_TRUE(record.contains(QLatin1String(line))) << line << "\n" << qPrintable(record);
+  EXPECT_TRUE(c.errors().isEmpty());
+}
+
+// A SAFE refused after a cycle read under a hold names that reason, not a
+// unit without good data: the unit answered that cycle whole.
+TEST_F(CoreOnBusRecording, ASafeRefusedAfterACycleUnderAHoldSaysSoInTheRecord) {
+  ClientProcess c(bus);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_TRUE(safe()) << "a clear, dry sky";
+  ASSERT_EQ(c.ask(QStringLiteral("Vyk_LocalControl(true,\"dome\")")), QString()) << qPrintable(c.errors());
+  ASSERT_NO_FATAL_FAILURE(runPeriod());
+  ASSERT_EQ(c.ask(QStringLiteral("Vyk_LocalControl(false,\"dome\")")), QString());
+  ASSERT_EQ(c.ask(QStringLiteral("SetUnSafe(false)")), QString());
+  EXPECT_FALSE(safe());
+
+  const QString record = recordLines().join(QLatin1Char('\n'));
+  EXPECT_TRUE(record.contains(QStringLiteral("Automation client set SAFE: not taken, the last read cycle was read while a "
+                                             "client held the decision; UNSAFE stands")))
+      << qPrintable(record);
+  EXPECT_FALSE(record.contains(QStringLiteral("no good data from the unit"))) << qPrintable(record);
   EXPECT_TRUE(c.errors().isEmpty());
 }

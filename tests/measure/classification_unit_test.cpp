@@ -114,7 +114,12 @@ TEST(UpdateRainCondition, Table) {
       {"at RainLimit(1)", 2800, u, {1, 0}, {2, 0, kRain[1], BarColour::Level2}},
       {"below RainLimit(1)", 2799, u, {1, 0}, {3, 0, kRain[2], BarColour::Level3}},
       {"equal to UnknowRainLT is plausible", 0, u, {1, 2}, {3, 0, kRain[2], BarColour::Level3}},
-      {"9000 is classified by the bands", 9000, lt100, {3, 2}, {1, 0, kRain[0], BarColour::Level1}},
+      // A plate above 8000 Hz no longer sees rain: it counts as implausible,
+      // classified by the bands until the count, then Unknown.
+      {"9000 counts: classified while counting", 9000, lt100, {3, 0}, {1, 1, kRain[0], BarColour::Level1}},
+      {"9000 at the count: Unknown", 9000, u, {1, 2}, {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
+      {"8000 is plausible", 8000, u, {3, 2}, {1, 0, kRain[0], BarColour::Level1}},
+      {"9000 with Disable: level 1 on grey", 9000, disabled, {1, 2}, {1, 3, QStringLiteral("Disable"), BarColour::Grey}},
       {"implausible while counting keeps everything", -1, u, {2, 0}, {2, 1, std::nullopt, BarColour::Keep}},
       {"counter reached", -1, u, {2, 2}, {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
       {"dead link", -1, u, {1, 6}, {0, 6, QStringLiteral("Unknown"), BarColour::Unknown}},
@@ -122,6 +127,20 @@ TEST(UpdateRainCondition, Table) {
       {"Disable keeps counting past the limit", -1, disabled, {1, 7}, {1, 8, QStringLiteral("Disable"), BarColour::Grey}},
       {"limits not tied: classified while counting", 50, lt100, {1, 0}, {3, 1, kRain[2], BarColour::Level3}},
   };
+  // RainLimit(2) above UnknowRainLT (written apart from it): a reading
+  // between them is in no band, keeps the level while it counts, and is
+  // Unknown at the count, the Disable box ticked or not.
+  const std::array<double, 3> untied{3200, 2800, 500};
+  const SettingsCase noBand[] = {
+      {"in no band: the level kept while counting", 300, u, {2, 0}, {2, 1, std::nullopt, BarColour::Keep}},
+      {"in no band at the count: Unknown", 300, u, {2, 2}, {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
+      {"in no band at the count, Disable ticked: Unknown", 300, disabled, {2, 2},
+       {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
+  };
+  for (const auto& c : noBand) {
+    SCOPED_TRACE(c.what);
+    check(vyk::UpdateRainCondition(c.reading, c.before, untied, c.settings, kRain), c.expect);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     check(vyk::UpdateRainCondition(c.reading, c.before, kRainLimit, c.settings, kRain), c.expect);
@@ -139,7 +158,13 @@ TEST(UpdateDayCondition, Table) {
       {"at DayLimit(1)", 6, u, {1, 0}, {2, 0, kDay[1], BarColour::Level2}},
       {"below DayLimit(1)", 5.9, u, {1, 0}, {3, 0, kDay[2], BarColour::Level3}},
       {"at DayLimit(2)", 0, u, {1, 0}, {3, 0, kDay[2], BarColour::Level3}},
-      {"below DayLimit(2) keeps everything", -1, u, {2, 0}, {2, 0, std::nullopt, BarColour::Keep}},
+      // A reading in no band keeps the level only as long as an implausible
+      // one would: it counts, and at the count the level is Unknown.
+      {"below DayLimit(2) keeps everything while it counts", -1, u, {2, 0}, {2, 1, std::nullopt, BarColour::Keep}},
+      {"below DayLimit(2) at the count: Unknown", -1, u, {2, 2}, {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
+      {"below DayLimit(2) at the count, Disable ticked: Unknown", -1, disabled, {2, 2},
+       {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
+      {"back in a band: the count starts again", 10, u, {0, 2}, {2, 0, kDay[1], BarColour::Level2}},
       {"implausible while counting: level 1", 60000, u, {3, 0}, {1, 1, kDay[0], BarColour::Level1}},
       {"counter reached", 60000, u, {1, 2}, {0, 2, QStringLiteral("Unknown"), BarColour::Unknown}},
       {"Disable: level 1 on grey whatever the counter", 99999, disabled, {0, 9}, {1, 10, QStringLiteral("Disable"), BarColour::Grey}},
@@ -442,7 +467,14 @@ TEST(SecondsSinceGoodData, Table) {
     cases.push_back({"rain Unknown disabled", g, 3});
     g.unknown.DisableUnknownRain = false;
     g.Value_Rain = 9000;
-    cases.push_back({"rain above 8000 does not count", g, 3});
+    cases.push_back({"rain above 8000 Unknown", g, 1000});
+    g.Value_Rain = 8000;
+    cases.push_back({"rain at 8000, counter high, reading plausible", g, 3});
+    g.Value_Rain = 300;
+    g.RainLimit = {3200, 2800, 500};
+    cases.push_back({"rain in no band Unknown", g, 1000});
+    g.unknown.DisableUnknownRain = true;
+    cases.push_back({"rain in no band Unknown, Disable ticked", g, 1000});
   }
   {
     auto g = base();
@@ -451,6 +483,11 @@ TEST(SecondsSinceGoodData, Table) {
     cases.push_back({"light Unknown", g, 1000});
     g.unknown.DisableUnknownDay = true;
     cases.push_back({"light Unknown disabled", g, 3});
+    g.Value_Day = -1;
+    g.DayLimit = {2100, 6, 0};
+    cases.push_back({"light in no band Unknown", g, 1000});
+    g.DayUnknownCount = 2;
+    cases.push_back({"light in no band below the count", g, 3});
   }
   for (const auto& c : cases) EXPECT_EQ(vyk::SecondsSinceGoodData(c.in), c.expected) << c.what;
 }

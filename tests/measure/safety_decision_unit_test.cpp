@@ -94,6 +94,93 @@ TEST(SafetyDecision, FirstEvaluationAfterStartDecidesAtOnceAndRunsTheScript) {
   }
 }
 
+// A Start within one run of the program does not serve the SAFE delay: it
+// counts from the latest unsafe evaluation before the Stop (a cycle without
+// good data counting as one). The first evaluation after the Start says SAFE
+// at once only when that was the delay ago or more, or when this run of the
+// program has judged nothing unsafe; otherwise it says how long SAFE is
+// delayed. Evaluations every 5 s from the Start on, the sky dry unless said.
+TEST(SafetyDecision, AStartWithinARunDoesNotServeTheSafeDelay) {
+  enum Kind { Rain, Dry, NoGoodData, Stop, Start };
+  struct Step {
+    double atS;
+    Kind kind;
+  };
+  struct Row {
+    const char* what;
+    double delay;
+    std::vector<Step> steps;   // up to the Start
+    const char* firstLine;     // the first evaluation after the Start says
+    double firstSafeAtS;       // the first SAFE of the evaluations after it
+  } rows[] = {
+      {"rain until 45 s, Stop and Start at 50 s", 60,
+       {{0, Rain}, {15, Rain}, {30, Rain}, {45, Rain}, {50, Stop}, {50, Start}}, "SAFE condition delayed by 50 s", 105},
+      {"rain until 45 s, a dry cycle before the Stop", 60,
+       {{30, Rain}, {45, Rain}, {48, Dry}, {50, Stop}, {55, Start}}, "SAFE condition delayed by 45 s", 105},
+      {"a cycle without good data before the Stop counts as unsafe", 60,
+       {{0, Dry}, {20, NoGoodData}, {30, Stop}, {31, Start}}, "SAFE condition delayed by 44 s", 80},
+      {"the rain the delay ago before the Start", 60,
+       {{0, Rain}, {10, Dry}, {50, Stop}, {60, Start}}, "Just started, setting SAFE", 65},
+      {"nothing unsafe in this run of the program", 60,
+       {{0, Dry}, {10, Dry}, {20, Stop}, {21, Start}}, "Just started, setting SAFE", 26},
+      {"two Starts in a row: the second does not serve the delay either", 60,
+       {{40, Rain}, {45, Stop}, {46, Start}, {50, Dry}, {55, Stop}, {56, Start}}, "SAFE condition delayed by 39 s", 100},
+      {"no SAFE delay", 0, {{0, Rain}, {45, Rain}, {50, Stop}, {50, Start}}, "Just started, setting SAFE", 55},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Harness h;
+    const double t0 = h.nowS;
+    h.in.SafeDelayVal = r.delay;
+    h.in.CheckRain = {false, false, true};
+    double startedAt = 0;
+    for (const Step& step : r.steps) {
+      h.nowS = t0 + step.atS;
+      switch (step.kind) {
+        case Rain:
+        case Dry:
+        case NoGoodData:
+          h.in.Vyk_RainCondition = step.kind == Rain ? 3 : 1;
+          h.in.GoodCycle = step.kind != NoGoodData;
+          h.eval();
+          h.in.GoodCycle = true;
+          break;
+        case Stop:
+          h.state.resetForStop(h.now());
+          h.carried.ShownColour = kColourGrey;
+          break;
+        case Start:
+          h.start();
+          startedAt = step.atS;
+          break;
+      }
+    }
+    h.in.Vyk_RainCondition = 1;
+    bool first = true;
+    for (double at = startedAt + 5; at < r.firstSafeAtS; at += 5) {
+      h.nowS = t0 + at;
+      const SafetyOutputs out = h.eval();
+      if (first) {
+        EXPECT_TRUE(hasLine(out, QString::fromLatin1(r.firstLine))) << out.debugLines.join(QLatin1String("; ")).toStdString();
+      }
+      first = false;
+      EXPECT_TRUE(h.state.Value_Unsafe) << "at " << at << " s";
+      EXPECT_FALSE(safeGate(h.state, true).busSafe) << "at " << at << " s";
+      EXPECT_EQ(out.relayCommand, QStringLiteral("H")) << "at " << at << " s";
+      EXPECT_FALSE(out.runScript && !out.scriptUnsafe) << "the SAFE script at " << at << " s";
+    }
+    h.nowS = t0 + r.firstSafeAtS;
+    const SafetyOutputs out = h.eval();
+    if (first) {
+      EXPECT_TRUE(hasLine(out, QString::fromLatin1(r.firstLine))) << out.debugLines.join(QLatin1String("; ")).toStdString();
+    }
+    EXPECT_FALSE(h.state.Value_Unsafe) << "at " << r.firstSafeAtS << " s";
+    EXPECT_EQ(out.relayCommand, QStringLiteral("G"));
+    EXPECT_TRUE(out.runScript);
+    EXPECT_FALSE(out.scriptUnsafe);
+  }
+}
+
 // Nothing is SAFE before the first decision, neither after the program
 // starts nor after a Start: a client reading the decision then must not open
 // a roof on a sky nobody has judged yet.
@@ -1085,9 +1172,12 @@ TEST(SafetyDecision, AfterAHoldSafeNeedsTheDelayOfUnbrokenSafeEvaluationsTheHeld
       {"a Start under the hold, then rain under it",
        {{0, Dry}, {5, Hold}, {6, Start}, {10, Rain}, {20, Dry}, {25, End}},
        80},
-      {"a Start under the hold, dry under it: the first evaluation's delay counts as served",
+      {"a Start under the hold, dry under it: the delay counts from the rain before the Start",
        {{0, Rain}, {5, Hold}, {6, Start}, {10, Dry}, {15, End}},
-       20},
+       60},
+      {"a Start under the hold long after the rain: the first evaluation's delay counts as served",
+       {{0, Rain}, {5, Hold}, {100, Start}, {110, Dry}, {115, End}},
+       120},
   };
   for (const bool gone : {false, true}) {
     for (const Row& r : rows) {

@@ -146,19 +146,19 @@ TEST(RemoteMapping, SwitchAndSensorStates) {
     rec.Value_Switch = s.recordSwitch;
     EXPECT_EQ(mapMasterRecord(rec, false, {}).Value_Switch, s.want) << s.recordSwitch;
   }
+  // Each record decides on its own whether the MASTER's humidity and
+  // pressure sensors are valid: what an earlier record said does not carry
+  // over.
   const struct {
-    qint16 localState;
     double recordValue;
     qint16 want;
-  } states[] = {{-1, -1.0, 0}, {-1, 0.0, 0}, {-1, 40.0, 1}, {1, -1.0, 1}, {0, 40.0, 0}};
+  } states[] = {{-1.0, 0}, {0.0, 0}, {40.0, 1}, {960.0, 1}};
   for (const auto& s : states) {
     NetDataRecord rec = plainRecord();
     rec.Value_HumidityRel = rec.Value_RelPressure = s.recordValue;
-    RemoteLocal local;
-    local.HumiditySensorState = local.PressureSensorState = s.localState;
-    const RemoteReadings r = mapMasterRecord(rec, false, local);
-    EXPECT_EQ(r.HumiditySensorState, s.want) << s.localState << " " << s.recordValue;
-    EXPECT_EQ(r.PressureSensorState, s.want) << s.localState << " " << s.recordValue;
+    const RemoteReadings r = mapMasterRecord(rec, false, {});
+    EXPECT_EQ(r.HumiditySensorState, s.want) << s.recordValue;
+    EXPECT_EQ(r.PressureSensorState, s.want) << s.recordValue;
   }
 }
 

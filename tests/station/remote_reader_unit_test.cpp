@@ -452,6 +452,9 @@ FailedState stateOf(const Station& st, const StationSettings& s, const Finished&
 // same Unknown counts, graph points, forced Unknown readings, levels,
 // decisions and finish steps, period by period past the setting's count. A
 // rule of the REMOTE's own for its failed cycles shows here as a difference.
+// The one there is: with no anemometer known, a MASTER's unit reported none
+// (the calm of a station without one), while a REMOTE without data has seen
+// nothing at all, so its wind level is Unknown.
 TEST_F(RemoteReaderTest, ARemoteWithoutDataFailsItsCyclesAsAMasterWithASilentUnit) {
   QFile::remove(filePath());
   Station master;
@@ -481,7 +484,12 @@ TEST_F(RemoteReaderTest, ARemoteWithoutDataFailsItsCyclesAsAMasterWithASilentUni
     period();
     const Finished remoteFinish = host.finishes.empty() ? Finished{} : host.finishes.back();
     EXPECT_EQ(host.finishes.size(), 1u);
-    EXPECT_EQ(stateOf(station, remoteSettings, remoteFinish), stateOf(master, masterSettings, masterFinish));
+    FailedState remote = stateOf(station, remoteSettings, remoteFinish);
+    const FailedState masterState = stateOf(master, masterSettings, masterFinish);
+    EXPECT_EQ(remote.wind, kLevelUnknown) << "no calm the REMOTE did not see";
+    EXPECT_EQ(masterState.wind, 1);
+    remote.wind = masterState.wind;
+    EXPECT_EQ(remote, masterState);
     EXPECT_TRUE(station.safety.Value_Unsafe);
   }
 }

@@ -15,8 +15,8 @@ using namespace vyk;
 namespace {
 
 // A running MASTER whose cycle read the unit whole: plausible readings, every
-// level known, an anemometer and both extra sensors reporting, their levels
-// judged by a ticked box.
+// level known, an anemometer and both extra sensors reporting (seen since the
+// Start and read in this cycle), their levels judged by a ticked box.
 struct GoodCycle {
   Station st;
   StationSettings s;
@@ -36,6 +36,8 @@ struct GoodCycle {
     st.unit.IsWindPresent = true;
     st.unit.HumiditySensorState = 1;
     st.unit.PressureSensorState = 1;
+    for (SensorEvidence* e : {&st.unit.HumidityEvidence, &st.unit.PressureEvidence, &st.unit.WindEvidence})
+      *e = {.seen = true, .read = true};
     s.MasterRole = true;
     s.decision.CheckWind = {false, false, true};
     s.decision.CheckHumidity = {false, false, true};
@@ -109,6 +111,40 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
       {"no pressure level, its box ticked", [](GoodCycle& g) { g.st.conditions.Vyk_PressureCondition = 0; }, false},
       {"an impossible humidity answer, its box ticked", [](GoodCycle& g) { g.st.unit.HumidityImplausible = true; }, false},
       {"an impossible pressure answer, its box ticked", [](GoodCycle& g) { g.st.unit.PressureImplausible = true; }, false},
+      // A sensor seen since the Start that this cycle did not read stands on
+      // an older level.
+      {"a humidity sensor seen, whose block did not come this cycle",
+       [](GoodCycle& g) { g.st.unit.HumidityEvidence.read = false; }, false},
+      {"a humidity sensor seen, then switched off by its errors",
+       [](GoodCycle& g) {
+         g.st.unit.HumiditySensorState = 0;
+         g.st.unit.HumidityEvidence.read = false;
+       },
+       false},
+      {"a pressure sensor seen, whose block did not come this cycle",
+       [](GoodCycle& g) { g.st.unit.PressureEvidence.read = false; }, false},
+      {"a pressure sensor seen, then switched off by its errors",
+       [](GoodCycle& g) {
+         g.st.unit.PressureSensorState = 0;
+         g.st.unit.PressureEvidence.read = false;
+       },
+       false},
+      {"an anemometer reported, without a speed this cycle", [](GoodCycle& g) { g.st.unit.WindEvidence.read = false; },
+       false},
+      {"an anemometer reported since the Start, no longer reported",
+       [](GoodCycle& g) {
+         g.st.unit.IsWindPresent = false;
+         g.st.unit.WindEvidence.read = false;
+         g.st.conditions.Vyk_WindCondition = 1;  // the calm of a station without one
+       },
+       false},
+      {"a REMOTE whose MASTER record has no valid humidity, seen before",
+       [](GoodCycle& g) {
+         g.s.MasterRole = false;
+         g.st.unit.HumiditySensorState = 0;
+         g.st.unit.HumidityEvidence.read = false;
+       },
+       false},
       // Good all the same.
       {"a REMOTE with MASTER data (no port of its own)",
        [](GoodCycle& g) {
@@ -125,6 +161,7 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
       {"no wind level without an anemometer",
        [](GoodCycle& g) {
          g.st.unit.IsWindPresent = false;
+         g.st.unit.WindEvidence = {};
          g.st.conditions.Vyk_WindCondition = 0;
        },
        true},
@@ -134,10 +171,29 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
          g.st.conditions.Vyk_HumidityCondition = 0;
        },
        true},
-      {"no humidity level from a sensor that does not report",
+      {"no humidity level from a sensor that does not report (never seen since the Start)",
        [](GoodCycle& g) {
          g.st.unit.HumiditySensorState = 0;
+         g.st.unit.HumidityEvidence = {};
          g.st.conditions.Vyk_HumidityCondition = 0;
+       },
+       true},
+      {"a pressure sensor never seen since the Start, its box ticked",
+       [](GoodCycle& g) {
+         g.st.unit.PressureSensorState = 0;
+         g.st.unit.PressureEvidence = {};
+       },
+       true},
+      {"an anemometer never reported since the Start",
+       [](GoodCycle& g) {
+         g.st.unit.IsWindPresent = false;
+         g.st.unit.WindEvidence = {};
+       },
+       true},
+      {"a humidity sensor seen, not read this cycle, no box ticked",
+       [](GoodCycle& g) {
+         g.s.decision.CheckHumidity = {false, false, false};
+         g.st.unit.HumidityEvidence.read = false;
        },
        true},
       {"an impossible humidity answer, no box ticked",

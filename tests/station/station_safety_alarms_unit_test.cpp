@@ -355,6 +355,47 @@ TEST_F(SafetyAlarmsTest, AClientsUnsafeClosesTheRelayAtOnce) {
   }
 }
 
+// The relay and the scripts act on a change of what they were last told. A
+// client's SAFE without a hold stands on the bus alone and tells them
+// nothing: a hold taken over it (which holds UNSAFE, what the files said)
+// sends no further "H" and runs no UNSAFE script, and neither does the next
+// UNSAFE evaluation, though the display turns from "Safe" to "Unsafe". The
+// SAFE that follows tells them, once.
+TEST_F(SafetyAlarmsTest, TheRelayAndTheScriptsActOnAChangeOfWhatTheyWereTold) {
+  useScripts();
+  setRain(3);
+  alarms->evaluate();
+  ASSERT_TRUE(ran("unsafe.sh"));
+  ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("unsafe.sh.ran"))));
+  commands.clear();
+
+  ASSERT_EQ(alarms->setClientDecision(false), ClientDecision::UntilNextDecision);
+  ASSERT_TRUE(alarms->gate().busSafe) << "a client's SAFE on the bus alone";
+  ASSERT_TRUE(alarms->hasControl(true, QStringLiteral("dome"), 7));
+  EXPECT_FALSE(alarms->gate().busSafe) << "the hold holds what the files said";
+  EXPECT_TRUE(commands.isEmpty()) << qPrintable(commands.join(QLatin1Char(' ')));
+
+  alarms->hasControl(false, QStringLiteral("dome"), 7);
+  EXPECT_TRUE(commands.isEmpty()) << "the hold given back: UNSAFE, as they were told";
+  nowMs += 60'000;
+  alarms->evaluate();  // rain: UNSAFE, as they were told
+  EXPECT_EQ(commands, QStringList{QStringLiteral("H")}) << "an evaluation sends its command every cycle";
+  alarms->setClientDecision(false);
+  ASSERT_TRUE(alarms->gate().busSafe);
+  nowMs += 60'000;
+  alarms->evaluate();  // rain again: the display turns from "Safe" to "Unsafe"
+  EXPECT_EQ(alarms->showDecision()->caption, QStringLiteral("Unsafe"));
+
+  setRain(1);
+  nowMs += 60'000;
+  alarms->evaluate();
+  ASSERT_FALSE(alarms->decision().Value_Unsafe);
+  ASSERT_TRUE(ran("safe.sh"));
+  // Any UNSAFE script the hold or the evaluations ran would have started
+  // before the SAFE script did.
+  EXPECT_FALSE(hasRun("unsafe.sh"));
+}
+
 // SetSwitch: the relay by hand only while running in the MASTER role with the
 // decision's relay driving disabled.
 TEST_F(SafetyAlarmsTest, SetSwitchSendsOnlyWhenTheDecisionDoesNotDriveTheRelay) {

@@ -137,6 +137,41 @@ TEST(SimUnitProtocol, MissingSensorsAnswerAsTheHostExpects) {
   EXPECT_EQ(blocksOf(unit.answer("h").bytes).at(0), "!h           53");  // (60 + 6) * 0.8 = 52.8
 }
 
+// A fitted sensor that has died answers its error marker, or no block at
+// all; the other sensors answer on.
+TEST(SimUnitProtocol, DeadSensorsAnswerTheirMarkerOrNothing) {
+  const struct {
+    const char* what;
+    SensorAnswers humidity, pressure, wind;
+    std::vector<std::string> h, t, p, V;
+  } rows[] = {
+      {"all answer", SensorAnswers::Readings, SensorAnswers::Readings, SensorAnswers::Readings, {"hh"}, {"th"}, {"p "}, {"w "}},
+      {"humidity marker", SensorAnswers::ErrorMarker, SensorAnswers::Readings, SensorAnswers::Readings, {"hh"}, {"th"},
+       {"p "}, {"w "}},
+      {"humidity no block", SensorAnswers::NoBlock, SensorAnswers::Readings, SensorAnswers::Readings, {}, {}, {"p "}, {"w "}},
+      {"pressure no block", SensorAnswers::Readings, SensorAnswers::NoBlock, SensorAnswers::Readings, {"hh"}, {"th"}, {},
+       {"w "}},
+      {"wind no block", SensorAnswers::Readings, SensorAnswers::Readings, SensorAnswers::NoBlock, {"hh"}, {"th"}, {"p "}, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Scenario s;
+    s.humidityAnswers = r.humidity;
+    s.pressureAnswers = r.pressure;
+    s.windAnswers = r.wind;
+    ProtocolUnit unit(s);
+    EXPECT_EQ(codesOf(unit.answer("h").bytes), r.h);
+    EXPECT_EQ(codesOf(unit.answer("t").bytes), r.t);
+    EXPECT_EQ(codesOf(unit.answer("p").bytes), r.p);
+    EXPECT_EQ(codesOf(unit.answer("V").bytes), r.V);
+    EXPECT_EQ(codesOf(unit.answer("v").bytes), std::vector<std::string>{"v "}) << "the anemometer is still reported";
+  }
+  Scenario s;
+  s.humidityAnswers = s.pressureAnswers = SensorAnswers::ErrorMarker;
+  ProtocolUnit unit(s);
+  for (const char* command : {"h", "t", "p"}) EXPECT_EQ(valueOf(blocksOf(unit.answer(command).bytes).at(0)), "65535");
+}
+
 TEST(SimUnitProtocol, HeaterAndRelayCommandsChangeWhatTheUnitReports) {
   ProtocolUnit unit;
   EXPECT_EQ(unit.answer("P0512").bytes, kEnd);

@@ -48,6 +48,11 @@ link. Defaults: a clear, dry, dark and calm night, firmware 5.82, all sensors.
   --no-anemometer         no anemometer fitted
   --humidity-sensor KIND  none, older or newer (default newer)
   --no-pressure           no pressure sensor fitted
+  --humidity-answers HOW  how the humidity sensor answers: readings, marker (all
+                          ones, 65535, as a sensor that has died) or none (no
+                          block at all) (default readings)
+  --pressure-answers HOW  the same for the pressure sensor
+  --wind-answers HOW      readings or none, for the anemometer's speed
   --relay STATE           opened or closed (default opened)
   --heater-duty N         heater duty 0..1023 at start (default 0)
   --heater-model          rain-sensor temperature follows the heater duty
@@ -155,6 +160,16 @@ int main(int argc, char** argv) {
       else if (v == "older") s.humiditySensor = vyk::sim::HumiditySensor::Older;
       else if (v == "newer") s.humiditySensor = vyk::sim::HumiditySensor::Newer;
       else return bad("--humidity-sensor takes none, older or newer, not \"" + v + "\"");
+      continue;
+    }
+    if (a == "--humidity-answers" || a == "--pressure-answers" || a == "--wind-answers") {
+      vyk::sim::SensorAnswers how;
+      const bool wind = a == "--wind-answers";
+      if (v == "readings") how = vyk::sim::SensorAnswers::Readings;
+      else if (v == "none") how = vyk::sim::SensorAnswers::NoBlock;
+      else if (v == "marker" && !wind) how = vyk::sim::SensorAnswers::ErrorMarker;
+      else return bad(a + (wind ? " takes readings or none" : " takes readings, marker or none") + ", not \"" + v + "\"");
+      (wind ? s.windAnswers : a == "--pressure-answers" ? s.pressureAnswers : s.humidityAnswers) = how;
       continue;
     }
     if (a == "--relay") {

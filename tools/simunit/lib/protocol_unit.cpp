@@ -128,27 +128,37 @@ Answer ProtocolUnit::answer(std::string_view command) {
       blocks += replyBlock('v', ' ', s.hasAnemometer ? "1" : "0");
       break;
     case 'h':
-      switch (s.humiditySensor) {
-        case HumiditySensor::None: blocks += replyBlock('h', ' ', "100"); break;
-        case HumiditySensor::Older: blocks += replyBlock('h', ' ', wholeText(humidityRawOlder(s.humidity))); break;
-        case HumiditySensor::Newer: blocks += replyBlock('h', 'h', wholeText(humidityRawNewer(s.humidity))); break;
+    case 't': {
+      // A fitted sensor that has died answers all ones, or nothing.
+      const bool fitted = s.humiditySensor != HumiditySensor::None;
+      if (fitted && s.humidityAnswers == SensorAnswers::NoBlock) break;
+      const char sub = s.humiditySensor == HumiditySensor::Newer ? 'h' : ' ';
+      if (fitted && s.humidityAnswers == SensorAnswers::ErrorMarker) {
+        blocks += replyBlock(command[0], sub, "65535");
+        break;
       }
-      break;
-    case 't':
+      const bool humidity = command[0] == 'h';
       switch (s.humiditySensor) {
-        case HumiditySensor::None: blocks += replyBlock('t', ' ', "100"); break;
+        case HumiditySensor::None: blocks += replyBlock(command[0], ' ', "100"); break;
         case HumiditySensor::Older:
-          blocks += replyBlock('t', ' ', wholeText(humidityTempRawOlder(s.humiditySensorTemp)));
+          blocks += replyBlock(command[0], sub,
+                               wholeText(humidity ? humidityRawOlder(s.humidity) : humidityTempRawOlder(s.humiditySensorTemp)));
           break;
         case HumiditySensor::Newer:
-          blocks += replyBlock('t', 'h', wholeText(humidityTempRawNewer(s.humiditySensorTemp)));
+          blocks += replyBlock(command[0], sub,
+                               wholeText(humidity ? humidityRawNewer(s.humidity) : humidityTempRawNewer(s.humiditySensorTemp)));
           break;
       }
       break;
+    }
     case 'p':
+      if (s.hasPressure && s.pressureAnswers == SensorAnswers::NoBlock) break;
       // Without a sensor the unit reads all ones, which the host counts as an
-      // error and after a few cycles takes as "no sensor".
-      blocks += replyBlock('p', ' ', wholeText(s.hasPressure ? pressureRaw(s.pressure) : 65535));
+      // error and after a few cycles takes as "no sensor"; a sensor that has
+      // died reads the same.
+      blocks += replyBlock('p', ' ',
+                           wholeText(s.hasPressure && s.pressureAnswers == SensorAnswers::Readings ? pressureRaw(s.pressure)
+                                                                                                     : 65535));
       break;
     case 'S':
     case 'T':
@@ -157,7 +167,8 @@ Answer ProtocolUnit::answer(std::string_view command) {
       blocks += sampleBlocks(command[0]);
       break;
     case 'V':
-      if (s.hasAnemometer) blocks += replyBlock('w', ' ', fixedText(s.windKmh, 1));
+      if (s.hasAnemometer && s.windAnswers == SensorAnswers::Readings)
+        blocks += replyBlock('w', ' ', fixedText(s.windKmh, 1));
       break;
     case 'Q':
       blocks += replyBlock('Q', ' ', wholeText(s.heaterDuty));

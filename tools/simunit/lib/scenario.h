@@ -10,6 +10,11 @@ namespace vyk::sim {
 
 enum class HumiditySensor { None, Older, Newer };
 
+// How a fitted sensor answers: with its readings, with its error marker
+// (all ones, 65535, as a sensor that has died), or not at all (the unit
+// answers the command with its end block alone).
+enum class SensorAnswers { Readings, ErrorMarker, NoBlock };
+
 // Relay states as the unit reports them: 1 opened ("X"), 2 closed ("Y").
 inline constexpr int kRelayOpened = 1;
 inline constexpr int kRelayClosed = 2;
@@ -46,6 +51,11 @@ struct Scenario {
   HumiditySensor humiditySensor = HumiditySensor::Newer;
   bool hasPressure = true;
   bool hasSkyQuality = false;
+  // How the fitted humidity sensor (its humidity and its temperature), the
+  // pressure sensor and the anemometer (its speed) answer.
+  SensorAnswers humidityAnswers = SensorAnswers::Readings;
+  SensorAnswers pressureAnswers = SensorAnswers::Readings;
+  SensorAnswers windAnswers = SensorAnswers::Readings;
 
   // Device state. The "G"/"H" commands change the relay, "P" the heater duty.
   int relay = kRelayOpened;
