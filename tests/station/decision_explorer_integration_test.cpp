@@ -1633,7 +1633,8 @@ class Player {
     }
     const QList<QByteArray> lines = readFile(recordPath_).split('\n');
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      const QString line = QString::fromLatin1(*it).trimmed();
+      // The record quotes its fields; the words are read without the quotes.
+      const QString line = QString::fromLatin1(*it).trimmed().remove(QLatin1Char('"'));
       if (line.isEmpty() || !line.at(0).isDigit()) continue;
       const QStringList items = line.split(QLatin1Char(','));
       if (items.contains(QStringLiteral("Safe"))) p.recordSafe = true;
