@@ -2224,11 +2224,14 @@ TEST(DecisionExplorer, TheStoriesOfFaultsFoundBefore) {
   }
 }
 
-// The seeds CTest plays: the first ones, and beyond them those that found
-// a fault. On a branch that has the fault, its seed fails.
+// The seeds CTest plays: the first ones (as many as play in a few seconds
+// per role), and beyond them those that found a fault. On a branch that has
+// the fault, its seed fails.
+constexpr quint32 kSeedsPerRole = 300;
+
 TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameStory) {
   if (exploreFromEnvironment(false)) return;
-  std::vector<quint32> seeds = seedsFrom(1, 40);
+  std::vector<quint32> seeds = seedsFrom(1, kSeedsPerRole);
   // Found: 4, a hold taken over another client's SAFE without a hold
   // carried that SAFE into the files; 521, after a hold ended SAFE came at
   // once although a rain cycle had been read under the hold (the delay did
@@ -2238,13 +2241,23 @@ TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameSt
   // ceiling. 3643, the first cycle after a Start published SAFE over a rain
   // level still Unknown: the rain below its Unknown threshold, its count not
   // reached, kept the level (" UNKNOWN generates UNSAFE" unticked).
-  seeds.insert(seeds.end(), {225, 257, 521, 3643});
+  // Levels that no current reading backed: 21, a humidity sensor that sent
+  // no blocks, and an anemometer that gave no speed; 88, a pressure sensor
+  // that answered all ones until switched off and SAFE after, and a Stop
+  // and a Start that served the SAFE delay after rain; 43 and 263, a rain
+  // plate stuck above 8000 Hz read Dry; 37 and 44, an anemometer no longer
+  // reported. The relay and the scripts told again what they were told
+  // last on a client's call: 1 ("H"), 3 (the UNSAFE script); 88, the SAFE
+  // script did not run when a client's SAFE had lit the display before the
+  // station's own SAFE. 179, a SAFE refused after a cycle read under a hold
+  // blamed the unit's data.
+  seeds.insert(seeds.end(), {521, 3643});
   explore(seeds, false);
 }
 
 TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   if (exploreFromEnvironment(true)) return;
-  std::vector<quint32> seeds = seedsFrom(1, 40);
+  std::vector<quint32> seeds = seedsFrom(1, kSeedsPerRole);
   // Found: 14 and 32, a hold taken over another client's SAFE without a
   // hold carried that SAFE into the files; 40, a read that found no MASTER
   // file left SecondsSinceGoodData at 3; 46, after such a read a client's
@@ -2253,7 +2266,15 @@ TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   // MForm.HasControl although a rain cycle had been read under the hold;
   // 1924, SAFE over a rain level kept Unknown by a rain below its Unknown
   // threshold (as 3643 in the MASTER role).
-  seeds.insert(seeds.end(), {46, 85, 1924});
+  // Levels that no current reading backed: 1 and 72, the MASTER's humidity
+  // and pressure turned -1.0 and their last levels stood; 187 and 55, the
+  // MASTER's humidity and pressure invalid at the REMOTE's Start and valid
+  // (and unsafe) later were never judged; 102, a Stop and a Start served
+  // the SAFE delay, and a rain plate stuck above 8000 Hz read Dry; 47, stale
+  // MASTER data, and 85, data older than COMTimeout, taken as current. 6,
+  // the UNSAFE script run again on a client's call; 68, a SAFE refused
+  // after a cycle read under a hold blamed the unit's data.
+  seeds.insert(seeds.end(), {1924});
   explore(seeds, true);
 }
 
