@@ -1562,7 +1562,7 @@ class Player {
   // What the station takes of a reply that came whole, for the oracle.
   void replyTaken(const QString& command) {
     if (command == QLatin1String("v")) windPresent_ = weather_.anemometer;  // the unit reports its anemometer, or none
-    else if (command == QLatin1String("V") && weather_.windAnswers) {
+    else if (command == QLatin1String("V") && weather_.windAnswers && weather_.anemometer) {
       windSeen_ = weather_.wind;
       windAnsweredInPeriod_ = true;
     }
@@ -1838,7 +1838,10 @@ class Player {
       const QString speedUnit = sld.mid(kSldSpeedUnit.at, kSldSpeedUnit.width).trimmed();
       if (tempUnit != (fahrenheit_ ? QLatin1String("F") : QLatin1String("C")) ||
           speedUnit != QLatin1String(kSpeedUnits[speedUnit_]))
-        fail(QStringLiteral("Vyk_SLD.dat units are not those in force"), sld);
+        fail(QStringLiteral("Vyk_SLD.dat units are not those in force"),
+             QStringLiteral("expected %1 %2, seen %3 %4 in: %5")
+                 .arg(fahrenheit_ ? QStringLiteral("F") : QStringLiteral("C"), QLatin1String(kSpeedUnits[speedUnit_]),
+                      tempUnit, speedUnit, sld));
       const double degree = fahrenheit_ ? 1.8 : 1;
       near(QStringLiteral("Vyk_SLD.dat ambient"), sldNumber(sld, kSldAmbient), toUnit(s.ambient, fahrenheit_), 0.15 * degree + 0.05);
       if (humidity) {

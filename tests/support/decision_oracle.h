@@ -191,6 +191,10 @@ struct Model {
   int cycleNo = 0;       // cycles ended since the core was made
   int startCycleNo = 0;  // cycleNo at the last Start
   int cloudCount = 0, rainCount = 0, dayCount = 0, windCount = 0;
+  // A cycle whose answers were no number left readings the model cannot
+  // name, and so counts it cannot know: each stays unknown to it until a
+  // plausible reading of its magnitude sets it to 0.
+  std::array<bool, kMagnitudes> countUnknown{};
   int failures = 0;  // failed cycles since the last one with whole answers
 
   // The decision's state machine, twice. `allow` follows the rules with
@@ -264,6 +268,7 @@ struct Model {
     evaluated = false;
     lastCycleGood = lastCycleDoubt = lastCycleHeld = lastDataGood = false;
     cloudCount = rainCount = dayCount = 0;  // the wind's count is kept
+    countUnknown[Cloud] = countUnknown[Rain] = countUnknown[Day] = false;
     failures = 0;
     goodReadings.reset();
     startCycleNo = cycleNo;
@@ -445,6 +450,7 @@ struct Model {
   // (-1: none holds, the level and its evidence stay).
   void countedInto(Magnitude m, bool implausible, int& count, int band) {
     count = implausible ? count + 1 : 0;
+    if (!implausible) countUnknown[m] = false;
     if (implausible && count >= setup.noReading) {
       --count;
       level[m] = 0;
@@ -765,7 +771,7 @@ struct Model {
     }
     if (judgedByBox(Wind) && windSeen && !windPresent)
       bad << QStringLiteral("the anemometer, reported since the Start, is no longer reported");
-    else if (judgedByBox(Wind) && windSilent)
+    else if (judgedByBox(Wind) && windSeen && windPresent && windSilent)
       bad << QStringLiteral("the anemometer, reported since the Start, gave no speed this cycle");
     else if (judgedByBox(Wind) && windPresent && level[Wind] == 0)
       bad << QStringLiteral("no wind level while a wind box is ticked");
@@ -773,6 +779,11 @@ struct Model {
     // last Start: the count began again at the Start.
     if (level[Rain] != 0 && evidence[Rain] <= startCycleNo)
       doubt << QStringLiteral("the rain level kept across a Start by readings in no band");
+    for (int m : {Cloud, Rain, Day})
+      if (countUnknown[std::size_t(m)] && level[std::size_t(m)] != 0)
+        doubt << QStringLiteral("the count of implausible %1 readings unknown since answers that were no number")
+                     .arg(QLatin1String(kMagnitudeNames[m]));
+    if (nonNumeric) countUnknown.fill(true);
 
     const bool unknown = level[Cloud] == 0 || level[Rain] == 0 || level[Day] == 0;
     const bool good = !nonNumeric && !masterStale && !unknown && bad.isEmpty();
@@ -864,6 +875,7 @@ struct Model {
     level[Cloud] = level[Rain] = level[Day] = level[Wind] = 0;
     for (int m : {Cloud, Rain, Day, Wind}) evidence[m] = cycleNo;
     cloudCount = rainCount = dayCount = windCount = setup.rs232Unknown + setup.noReading - 1;
+    countUnknown.fill(false);
   }
 };
 
