@@ -204,6 +204,7 @@ void PrintTo(const DeadSensor& sensor, std::ostream* os) { *os << sensor.name; }
 
 qint16 humidityState(const Station& st) { return st.unit.HumiditySensorState; }
 qint16 pressureState(const Station& st) { return st.unit.PressureSensorState; }
+qint16 anemometerState(const Station& st) { return st.unit.IsWindPresent ? 1 : 0; }
 
 const DeadSensor kDeadSensors[] = {
     {"HumidityAnswersTheMarker", [](sim::Scenario& s) { s.humidityAnswers = sim::SensorAnswers::ErrorMarker; },
@@ -214,6 +215,8 @@ const DeadSensor kDeadSensors[] = {
      [](sim::Scenario& s) { s.pressureAnswers = sim::SensorAnswers::Readings; }, true, pressureState},
     {"PressureBlockStopsComing", [](sim::Scenario& s) { s.pressureAnswers = sim::SensorAnswers::NoBlock; },
      [](sim::Scenario& s) { s.pressureAnswers = sim::SensorAnswers::Readings; }, false, pressureState},
+    {"AnemometerSpeedStopsComing", [](sim::Scenario& s) { s.windAnswers = sim::SensorAnswers::NoBlock; },
+     [](sim::Scenario& s) { s.windAnswers = sim::SensorAnswers::Readings; }, false, anemometerState},
 };
 
 struct SensorDies : MasterOnBus, ::testing::WithParamInterface<DeadSensor> {};
@@ -224,16 +227,22 @@ void tickHumidAndLow(SettingsModel& settings) {
   settings.setValue(QStringLiteral("CheckHumidity(2).Value"), 1);
   settings.setValue(QStringLiteral("CheckPressure(0).Value"), 1);
 }
+// And "Very Windy" (the night's wind is calm).
+void tickHumidLowAndVeryWindy(SettingsModel& settings) {
+  tickHumidAndLow(settings);
+  settings.setValue(QStringLiteral("CheckWind(2).Value"), 1);
+}
 
 }  // namespace
 
 // A sensor seen since the Start, with its box ticked, dies: from its first
 // bad cycle on no output says SAFE, through the eleventh bad answer that
 // switches it off and after it, while the cycle goes on asking it. When it
-// answers again, SAFE comes after the SAFE delay.
+// answers again, SAFE comes after the SAFE delay. An anemometer the unit
+// still reports but whose speed no longer comes is the same.
 TEST_P(SensorDies, NoOutputSaysSafeUntilItAnswersAgainAndTheDelayIsServed) {
   const DeadSensor& sensor = GetParam();
-  ASSERT_NO_FATAL_FAILURE(serveMaster({}, [this] { tickHumidAndLow(settings); }));
+  ASSERT_NO_FATAL_FAILURE(serveMaster({}, [this] { tickHumidLowAndVeryWindy(settings); }));
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(period());
   ASSERT_NO_FATAL_FAILURE(expectSafe("a clear night, every sensor answering"));

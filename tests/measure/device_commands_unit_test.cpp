@@ -71,6 +71,34 @@ TEST(DeviceCommands, CyclePlanFullUnit) {
   EXPECT_EQ(plan.PressureSensorState, -1);
 }
 
+// A humidity or pressure sensor switched off by its errors after it was
+// seen since the Start is asked on, so that it can answer again; one never
+// seen is not.
+TEST(DeviceCommands, CyclePlanAsksASwitchedOffSensorThatWasSeen) {
+  const struct {
+    bool humiditySeen, pressureSeen;
+    QStringList asked;
+  } rows[] = {
+      {false, false, {"v"}},
+      {true, false, {"v", "h", "t"}},
+      {false, true, {"v", "p"}},
+      {true, true, {"v", "h", "t", "p"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "seen " << r.humiditySeen << r.pressureSeen);
+    CyclePlanInput in;
+    in.version = {5, 8, 2};
+    in.HumiditySensorState = in.PressureSensorState = 0;
+    in.HumiditySeen = r.humiditySeen;
+    in.PressureSeen = r.pressureSeen;
+    in.PortFault = true;  // no statistics: the sensors' commands alone
+    const CyclePlan plan = planCycleCommands(in);
+    EXPECT_EQ(plan.commands, r.asked);
+    EXPECT_EQ(plan.HumiditySensorState, 0) << "the answer sets it";
+    EXPECT_EQ(plan.PressureSensorState, 0);
+  }
+}
+
 TEST(DeviceCommands, CyclePlanMarksMissingSensorsAndSkipsStatsOnFault) {
   CyclePlanInput in;
   in.version = {6, 0, 0};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <QLocale>
 #include <cmath>
 
@@ -405,6 +407,7 @@ TEST(ReplyDecode, AnemometerPresence) {
     d.state.IsWindPresent = !c.present;
     d.feed('v', c.value);
     EXPECT_EQ(d.state.IsWindPresent, c.present) << c.value;
+    EXPECT_EQ(d.state.WindEvidence.seen, c.present) << "an anemometer reported is seen";
     EXPECT_TRUE(d.state.SensorReplySeen);
     EXPECT_TRUE(d.has(ReplyEffect::ShowWindControls));
     EXPECT_EQ(d.labelText(ReplyLabel::LblWind).has_value(), !c.present);
@@ -423,7 +426,10 @@ TEST(ReplyDecode, TheWindTextIsKeptAsTheLabelShowsIt) {
   const Step steps[] = {{'w', "   12.5 ", "12.5"}, {'w', "  7", "7"}, {'w', "gust?", "7"}, {'v', "1", "7"}, {'v', "0", ""}};
   Decoder d;
   for (const Step& s : steps) {
+    // A speed read is this cycle's wind reading; a rejected one is none.
+    d.state.WindEvidence.read = false;
     d.feed(s.code, s.value);
+    EXPECT_EQ(d.state.WindEvidence.read, s.code == 'w' && std::string(s.value) != "gust?") << s.value;
     EXPECT_EQ(d.state.WindText, QString::fromLatin1(s.kept)) << s.code << " " << s.value;
     if (const std::optional<QString> label = d.labelText(ReplyLabel::LblWind)) {
       EXPECT_EQ(*label, d.state.WindText);
