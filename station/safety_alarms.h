@@ -24,6 +24,7 @@
 #include "measure/background_sound_device.h"
 #include "measure/heater_control.h"
 #include "measure/safety_decision.h"
+#include "platform/script_runner.h"
 
 namespace vyk {
 
@@ -169,6 +170,11 @@ class SafetyAlarms : public QObject, public SafetySteps {
   // ---- Scripts -------------------------------------------------------------------
   // Starts the UNSAFE (true) or SAFE (false) script, when one is set and found.
   void runSafetyScript(bool unsafe);
+  // What starts a script found in its folder: the platform's starter, or one
+  // a test puts in its place to see which script runs when (an empty
+  // function gives the platform's back).
+  using ScriptStarter = std::function<platform::ScriptRunner::Result(const QString& path)>;
+  void setScriptStarter(ScriptStarter starter) { scriptStarter_ = std::move(starter); }
 
   // ---- Clocks ----------------------------------------------------------------------
   // Puts a steady millisecond clock in place of the host's for the decision
@@ -225,6 +231,7 @@ class SafetyAlarms : public QObject, public SafetySteps {
   BackgroundSoundDevice& player_;
   SafetyAlarmsHost host_;
   std::function<double()> steadyClock_;
+  ScriptStarter scriptStarter_;
   AlarmSounder sounder_;
   quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
   bool alarmWindowOpen_ = false;
