@@ -279,6 +279,24 @@ TEST_F(MeasureStation, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
   EXPECT_EQ(shown.rain.text[2], QStringLiteral("Unknown"));
 }
 
+// A Start keeps no level of the run before it: a rain or light reading that
+// sets no level (implausible within its count, or in no band) leaves the
+// level Unknown after a Start, never the level the last run ended on.
+TEST_F(MeasureStation, AStartKeepsNoRainOrLightLevelOfTheRunBefore) {
+  cycle(Cycle{});
+  ASSERT_EQ(st.conditions.Vyk_RainCondition, 1);
+  ASSERT_EQ(st.conditions.Vyk_DayCondition, 1);
+  st.startRun();
+  st.cycle.RainUnknownCount = st.cycle.DayUnknownCount = 0;  // as the Start sets them
+  Cycle unsure;
+  unsure.rainHz = 300;  // below the rain's Unknown threshold: no level within its count
+  cycle(unsure);
+  EXPECT_EQ(st.cycle.RainUnknownCount, 1);
+  EXPECT_EQ(st.conditions.Vyk_RainCondition, 0);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);  // the sky's reading sets its level at once
+  EXPECT_EQ(st.conditions.Vyk_DayCondition, 1);
+}
+
 // ------------------------------------------------------------------- rain
 
 TEST_F(MeasureStation, RainLevelsByFrequency) {
