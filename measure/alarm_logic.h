@@ -113,9 +113,10 @@ class AlarmSoundDevice {
   virtual bool isPlaying() = 0;
 };
 
-// AlarmStart, AlarmStop and the watcher TimerAlarmAjo. The window mirrors
-// timerArmed() onto TimerAlarmAjo (interval 1000 ms) and stopButtonVisible()
-// onto ButtStopAlarm after each call.
+// AlarmStart, AlarmStop and the watcher TimerAlarmAjo. After each call the
+// station's safety-and-alarms module arms its TimerAlarmAjo (interval
+// 1000 ms) or stops it as timerArmed() says; a window shows ButtStopAlarm as
+// stopButtonVisible() says.
 class AlarmSounder {
  public:
   explicit AlarmSounder(AlarmSoundDevice& device) : device_(device) {}

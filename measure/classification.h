@@ -1,9 +1,9 @@
 #pragma once
 // Condition levels of the readings, their Unknown counters, the ambient
 // temperature from the best sensor, and what the reading bars show. The
-// window passes the state in, stores the state that comes out, and paints the
-// bars from the views. Numbers in the views use the decimal separator passed
-// in (`decimal`: the user's regional one in the window).
+// station passes the state in and keeps the state that comes out; the views
+// go to its screen, which has a window paint them. Numbers in the views use
+// the decimal separator passed in (`decimal`: the user's regional one).
 
 #include <QString>
 #include <array>
@@ -59,7 +59,7 @@ struct BarLook {
 BarLook barElement2After(const BarLook& before, const BarView& view, const std::array<qint32, 3>& levelColours,
                          qint32 unknownColour);
 
-// A magnitude's level and its Unknown counter, kept by the window between cycles.
+// A magnitude's level and its Unknown counter, kept by the station between cycles.
 struct ConditionState {
   long level = kLevelUnknown;
   std::int32_t unknownCount = 0;
@@ -159,9 +159,9 @@ struct LevelResult {
 // exactly -1) blanks the bars grey and leaves the level as it was, so a
 // level that made the state UNSAFE keeps it so; without an ambient
 // temperature neither the level nor the bars change. A reading above 100 %
-// is Unknown at once. With an ambient temperature the window then runs
-// ComputeDewPoint and paints dewPointBars(..., true); without one it leaves
-// the dew-point bars alone.
+// is Unknown at once. With an ambient temperature the station then runs
+// ComputeDewPoint and its view carries dewPointBars(..., true); without one
+// it leaves the dew-point bars alone.
 struct HumidityConditionInput {
   bool AmbientValid = false;
   int HumiditySensorState = -1;

@@ -1,7 +1,7 @@
 #pragma once
 // Conversions of the reduced samples and direct readings into physical
-// readings. Plain inputs in, plain results out; the window copies them into
-// its variables and labels.
+// readings. Plain inputs in, plain results out; the station keeps them in
+// its readings and hands what they show to its screen.
 
 #include <QString>
 #include <optional>

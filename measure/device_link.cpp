@@ -107,6 +107,17 @@ void DeviceLink::SendNextCommand() {
   auto& q = queue_;
   q.QueueSentIndex += 1;
   if (q.QueueSentIndex > q.QueueLastIndex || q.QueueSentIndex > kQueueSlots) {
+    // The run is over, and the queue is reset before the host ends its
+    // cycle. That end queues commands of its own: the relay's "G" or "H"
+    // when the decision drives the relay (the station's safety module,
+    // through its sendCommand, calls QueueCommand), then the heater's duty.
+    // The first of them starts a new run and is written by a nested
+    // SendNextCommand while this call is still on the stack: the relay
+    // switches in the cycle that decided, and the heater's command waits
+    // behind it. Back here nothing of the queue is touched: CycleBusy is
+    // cleared with that command in flight, its answer carries the new run
+    // on, and the end of that run calls FinishReadCycle again with no
+    // reading cycle left to end.
     ResetCommandQueue();
     flushInput();
     host_.FinishReadCycle();
@@ -175,9 +186,9 @@ void DeviceLink::VykComm_OnComm() {
   // The port gathers what the link still needs (awaitNextBlock) before it
   // announces; an event that still completes no block only buffers and
   // shows the status line. The buffer length is shown once, with what the
-  // event leaves; the window settings are read only when a block is to be
-  // applied, and once per event: the next command, sent from this event,
-  // takes its time-out from the same reading.
+  // event leaves; the link's settings (the host's CurrentLinkSettings) are
+  // read only when a block is to be applied, and once per event: the next
+  // command, sent from this event, takes its time-out from the same reading.
   state_.PortFault = false;
   QByteArray input;
   port_->readAll(&input);
@@ -255,6 +266,8 @@ void DeviceLink::applyEffects(const ReplyEffects& effects) {
         host_.SOSTraza(QStringLiteral("Rx rejected: ") + e.text);
         host_.Record_DebugInfo(QStringLiteral("Rx rejected: ") + e.text);
         break;
+      // The heater is driven from the cycle's end, not from its reply.
+      case ReplyEffect::RainHeaterHook: break;
       default: host_.ApplyReplyEffect(e); break;
     }
   }

@@ -59,14 +59,19 @@ class DeviceLinkHost {
   virtual void ArmReplyTimeout(int milliseconds) = 0;
   virtual void DisarmReplyTimeout() = 0;
   // The end of a queue run: FinishReadCycle, then CycleBusy cleared.
+  // FinishReadCycle runs inside the link's SendNextCommand, with the queue
+  // already reset: a command it queues (the relay's, the heater's) starts a
+  // new run and is written at once, re-entering the link
+  // (DeviceLink::SendNextCommand says how). It is called at the end of
+  // every run, also of a run that only carried such commands.
   virtual void FinishReadCycle() = 0;
   virtual void ClearCycleBusy() = 0;
   // The identification expects the humidity sensor anew.
   virtual void ClearHumidityDerivedValid() = 0;
   // What a reply block asks of the host: labels, ShowWindControls,
   // ShowSwitchState, the humidity and pressure derivations and conditions,
-  // RainHeaterHook, DeviceInitialized. The link handles the lamp and the
-  // trace itself.
+  // DeviceInitialized. The link handles the lamp, the trace and a rejected
+  // block itself, and the heater duty's hook asks nothing.
   virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
 };
 
@@ -101,6 +106,9 @@ class DeviceLink : public QObject {
   void ClosePort();
   bool IdentifyDevice();
   void ResetCommandQueue();
+  // Queues the command; on an idle queue it starts a run and writes it at
+  // once, also from inside SendNextCommand when the host's end of a run
+  // queues it.
   void QueueCommand(const QString& command);
   void SendNextCommand();
   void ButtCOMMTest_Click();

@@ -1,9 +1,10 @@
 #pragma once
 // The rain-sensor heater: holds the sensor some degrees above the ambient
 // temperature and runs heat impulses while it stays wet. Once per finished
-// read cycle (MASTER only) the window calls HeaterControl::control and
-// carries out the result: queue the duty command and show the message in
-// LblHeating through ShowHeatingMessage.
+// read cycle (MASTER only) the station calls HeaterControl::control and
+// carries out the result: it queues the duty command to the unit and shows
+// the message on the heater's line (LblHeating) through its screen, which
+// keeps the line and has a window paint it.
 //
 // The law works in degrees Celsius whatever the display unit: readings and
 // settings arrive in the display unit and are converted here (breakpoint

@@ -4,8 +4,9 @@
 // humidity and its sensor temperature, pressure, heater duty, relay state,
 // firmware version, serial number, error counters). The state lives in plain
 // structs under the names the rest of the program uses; what a block asks of
-// the window (labels, derived values, conditions, the activity lamp) comes
-// back as a list of effects, in the order they must happen.
+// the link and the station (labels, derived values, conditions, the
+// activity lamp) comes back as a list of effects, in the order they must
+// happen.
 //
 // Numbers from the unit are always read with "." as the decimal point,
 // whatever the user's locale. A value text that is not a number never
@@ -161,7 +162,7 @@ struct ReplyState {
   void allocateWindAverageBuffer(int calcWindAvg);
 };
 
-// What the window decides and the blocks read.
+// What the link's settings (its host's CurrentLinkSettings) say and the blocks read.
 struct ReplyContext {
   bool IsRunning = false;
   int SWAnemoModel = 0;      // 0 "Gray", 1 "Black", 2 "T.B.A."
@@ -188,7 +189,7 @@ struct ReplyEffect {
     ComputeSeaLevelPressure,
     UpdatePressureCondition,
     BlinkLEDSensor,            // number: colour
-    RainHeaterHook,
+    RainHeaterHook,            // the duty read while running; the heater acts at the cycle's end
     SetDeviceInitialized,      // number: 1
     Trace,                     // text for the trace hook
     Rejected,                  // text: why the block changed nothing

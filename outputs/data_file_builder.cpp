@@ -164,10 +164,14 @@ QString buildJsonStatus(const OutputSnapshot& s, const QString& sldRecordExt) {
   add("clouds", temperature(s.Value_Cloud, kRemoteUnknownSky));
   add("cloudsSafe", jsonString(SafeStateText(s.Vyk_CloudSafe)));
   add("temp", temperature(s.Value_Temp, kRemoteUnknownAmbient));
-  add("wind", remoteMarker(s, s.Value_Wind, kRemoteUnknownWind) ? sldFieldNumber(s.Value_Wind, "#0.0")
-                                                                 : jsonNumber(toKmh(s.Value_Wind, s.UnitSpeedStr), "#0.0"));
+  auto speed = [&](double value) {
+    return remoteMarker(s, value, kRemoteUnknownWind) ? sldFieldNumber(value, "#0.0")
+                                                      : jsonNumber(toKmh(value, s.UnitSpeedStr), "#0.0");
+  };
+  add("wind", speed(s.Value_Wind));
   add("windSafe", jsonString(SafeStateText(s.Vyk_WindSafe)));
-  add("gust", jsonNumber(toKmh(s.Value_Gust, s.UnitSpeedStr), "#0.0"));
+  // The gust is raised to the wind's speed, the marker included.
+  add("gust", speed(s.Value_Gust));
   add("rain", jsonNumber(std::floor(s.Value_Rain), "0"));
   add("rainSafe", jsonString(SafeStateText(s.Vyk_RainSafe)));
   if (s.LightIsFrequency)

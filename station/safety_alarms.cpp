@@ -292,7 +292,8 @@ void SafetyAlarms::runSafetyScript(bool unsafe) {
   const QString& folder = unsafe ? settings.folderUnsafe : settings.folderSafe;
   const QString found = platform::ScriptRunner::findInFolder(folder, file);
   if (found.isEmpty()) return;
-  const auto result = platform::ScriptRunner::start(JoinPath(folder, found));
+  const QString path = JoinPath(folder, found);
+  const auto result = scriptStarter_ ? scriptStarter_(path) : platform::ScriptRunner::start(path);
   if (!result.started) {
     report(result.error);
     return;

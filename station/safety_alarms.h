@@ -25,6 +25,7 @@
 #include "measure/background_sound_device.h"
 #include "measure/heater_control.h"
 #include "measure/safety_decision.h"
+#include "platform/script_runner.h"
 
 namespace vyk {
 
@@ -173,6 +174,11 @@ class SafetyAlarms : public QObject, public SafetySteps {
   bool CheckScriptFiles(QString& status) const override;
   // Whether the folder holds the file (as the script starter finds it).
   static bool FileExistsIn(const QString& folder, const QString& fileName);
+  // What starts a script found in its folder: the platform's starter, or one
+  // a test puts in its place to see which script runs when (an empty
+  // function gives the platform's back).
+  using ScriptStarter = std::function<platform::ScriptRunner::Result(const QString& path)>;
+  void setScriptStarter(ScriptStarter starter) { scriptStarter_ = std::move(starter); }
 
   // ---- Clocks ----------------------------------------------------------------------
   // Puts a steady millisecond clock in place of the station's for the
@@ -236,6 +242,7 @@ class SafetyAlarms : public QObject, public SafetySteps {
   DecisionFiles& files_;
   StationScreen& screen_;
   std::function<double()> steadyClock_;
+  ScriptStarter scriptStarter_;
   AlarmSounder sounder_;
   quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
   QString controlText_;

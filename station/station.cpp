@@ -214,6 +214,11 @@ void Station::startRun() {
   unit.HumidityEvidence = unit.PressureEvidence = unit.WindEvidence = SensorEvidence{};
   setLevel(conditions.Vyk_HumidityCondition, SafetyMagnitude::Humidity, kLevelUnknown);
   setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, kLevelUnknown);
+  // Nor do the last run's rain and light levels: a reading of this run that
+  // sets no level (within its count, or in no band) would otherwise keep
+  // them standing for another count. The sky's reading always sets its level.
+  setLevel(conditions.Vyk_RainCondition, SafetyMagnitude::Rain, kLevelUnknown);
+  setLevel(conditions.Vyk_DayCondition, SafetyMagnitude::Day, kLevelUnknown);
   valid.AmbientValid = false;
   cycle.humidityAwaitsAmbient = cycle.pressureAwaitsAmbient = false;
 }

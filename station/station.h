@@ -130,11 +130,11 @@ class Station {
   bool skyImpossible(const StationSettings& settings) const;
 
   // ---- Start and Stop -----------------------------------------------------------
-  // A Start: nothing an earlier run measured judges this one. The humidity
-  // and pressure levels are Unknown until this run's readings set them, an
-  // earlier run's ambient temperature is no valid ambient for this run's
-  // first replies (they wait for the first cycle's own), and no optional
-  // sensor counts as seen until this run reads it.
+  // A Start: nothing an earlier run measured judges this one. The rain,
+  // light, humidity and pressure levels are Unknown until this run's
+  // readings set them, an earlier run's ambient temperature is no valid
+  // ambient for this run's first replies (they wait for the first cycle's
+  // own), and no optional sensor counts as seen until this run reads it.
   void startRun();
   // A Stop: from now until the next Start the decision is UNSAFE, no data is
   // ready and the health figure says 1000; the last readings are kept.

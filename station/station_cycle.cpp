@@ -157,11 +157,6 @@ void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedV
 void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::SetDeviceInitialized: station_.setDeviceInitialized(effect.number); break;
-    // The heater is driven from the end of the cycle, not from its reply.
-    case ReplyEffect::RainHeaterHook: break;
-    case ReplyEffect::BlinkLEDSensor: link_->BlinkLEDSensor(effect.number); break;
-    case ReplyEffect::Trace:
-    case ReplyEffect::Rejected: SOSTraza(effect.text); break;
     case ReplyEffect::ShowWindControls:
       // The first cycle after a Start learns of the anemometer from its own
       // answer, after its commands were queued: it asks for the speed too,

@@ -309,7 +309,9 @@ void Station::ComputeSeaLevelPressure(const StationSettings& s) {
   in.AASL = s.measure.AASL;
   in.Value_Temp = readings.Value_Temp;
   in.UnitTempStr = s.measure.UnitTempStr;
-  if (const auto r = vyk::ComputeSeaLevelPressure(in)) {
+  const auto r = vyk::ComputeSeaLevelPressure(in);
+  cycle.seaLevelPressureDerived = r.has_value();
+  if (r) {
     readings.Value_Altitude = r->Value_Altitude;
     unit.Value_RelPressure = r->Value_RelPressure;
   }
@@ -341,7 +343,10 @@ void Station::UpdatePressureCondition(const StationSettings& s, MeasureView& v) 
   const LevelResult r = vyk::UpdatePressureCondition(in, s.measure.ColorPressure);
   if (r.level) {
     setLevel(conditions.Vyk_PressureCondition, SafetyMagnitude::Pressure, *r.level);
-    unit.PressureEvidence = {.seen = true, .read = true};
+    // A MASTER's level comes from this cycle's reading only where the
+    // sea-level pressure was derived from it (outside -20..60 °C ambient it
+    // keeps an older value); a REMOTE's comes from the MASTER's record.
+    unit.PressureEvidence = {.seen = true, .read = !s.MasterRole || cycle.seaLevelPressureDerived};
   }
   v.BarAtmPres = r.bar;
 }

@@ -72,6 +72,10 @@ struct FormCycle {
   // ambient temperature the cycle's end finds.
   bool humidityAwaitsAmbient = false;
   bool pressureAwaitsAmbient = false;
+  // The latest derivation of the sea-level pressure ran on this reading;
+  // outside its ambient range it keeps an older value, which is no reading
+  // of this cycle.
+  bool seaLevelPressureDerived = false;
   // This cycle's commands ask for the anemometer's speed.
   bool windAsked = false;
   // The port could not be opened at this period's start.

@@ -94,13 +94,19 @@ struct BusProgramOnUnit : ::testing::Test {
   }
 
   bool running() { return get(*nimbrel, QStringLiteral("DeviceIsRunning")) == automation::Variant::fromBool(true); }
-  // Waits for the next JSON status file (a new cycle's) and returns it.
+  // Waits for the next JSON status file (a new cycle's) and returns it. The
+  // cycle writes the comma copy of the record after the JSON file: the wait
+  // ends once that copy is of the same cycle too, so every file read after
+  // it is this cycle's.
   QByteArray nextStatus(const QByteArray& previous, int ms = 30000) {
     QByteArray now;
     EXPECT_TRUE(QTest::qWaitFor([&] {
       now = readFile(files->Json);
-      return !now.isEmpty() && now != previous;
-    }, ms)) << "no new status file";
+      if (now.isEmpty() || now == previous) return false;
+      const QString record = json(now).value(QStringLiteral("slddata")).toString().left(vyk::kSldRecordLength);
+      const QString comma = QString::fromLatin1(readFile(files->SldComma)).left(vyk::kSldRecordLength);
+      return !record.isEmpty() && QString(comma).replace(QLatin1Char(','), QLatin1Char('.')) == record;
+    }, ms)) << "no new status file with its comma copy of the record";
     return now;
   }
   static QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }

@@ -33,7 +33,7 @@
 #include "platform/serial_port.h"
 #include "station/remote_reader.h"
 #include "tests/automation/core_on_bus.h"
-#include "tests/measure/safety_test_support.h"
+#include "tests/support/safety_test_support.h"
 #include "tests/support/headless_core.h"
 #include "tests/support/master_record.h"
 #include "tests/support/wait_until.h"

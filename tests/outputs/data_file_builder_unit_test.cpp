@@ -95,6 +95,7 @@ OutputSnapshot remoteUnknownSnapshot(const LocaleSeparators& sep) {
   s.Value_Rain = -10.0;
   s.Value_RainHeat = 0;
   s.Value_Wind = 9999.0;
+  s.Value_Gust = 9999.0;  // raised to the wind's, as the wind's level update does
   s.Value_Day = 99999.0;
   s.LightIsFrequency = true;
   s.HumiditySensorState = 0;
@@ -208,6 +209,9 @@ TEST(JsonStatus, AReadingTheRemoteHasNotGotIsOneNumberInBothFiles) {
         if (sld.startsWith(QLatin1Char('+'))) sld.remove(0, 1);
         EXPECT_EQ(jsonMemberText(json, QLatin1String(row.key)), sld) << json.toStdString();
       }
+      // The gust, which only the JSON file carries, is the wind's marker too.
+      EXPECT_EQ(jsonMemberText(json, QLatin1String("gust")), jsonMemberText(json, QLatin1String("wind")))
+          << temperatureUnit << " " << speedUnit << " " << json.toStdString();
     }
   }
 }

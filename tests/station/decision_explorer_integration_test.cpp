@@ -6,30 +6,48 @@
 // window object's HasControl, holds ended by Release() on the holder's
 // object or its connection leaving, hand-overs between clients, rain under a
 // hold, settings and thresholds changed during the run, readings no band
-// takes, humidity and pressure sensors that fail, a port that will not
-// open, a Start during a Stop, the wall clock jumping, time passing) and
-// plays each on a fresh station core without a window: a
-// scripted port answers for the unit (MASTER), or the test writes the
-// MASTER's network data file (REMOTE: fresh, stamped ahead, frozen, removed
-// and restored, cut short, a folder in its place, the MASTER in other
-// units), one injected clock drives the core's steady clock and, apart from
-// its jumps, its wall clock, and every sequence has its own data folder.
-// After every event an oracle checks what the core published (the bus's
-// Safe, the files for other programs, the record's line, the relay's
-// commands) against a model of its own, written from the rules and never
-// from the decision's code:
+// takes, humidity and pressure sensors that fail or die after some cycles
+// (the error marker, a pressure of 0, a sensor temperature at its low
+// limit, no block, until switched off), the anemometer no longer reported,
+// a rain plate stuck above 8000 Hz, a Stop and a Start after rain within
+// the SAFE delay, a port that will not open, a Start during a Stop, the
+// wall clock jumping, time passing) and plays each on a fresh station core
+// without a window: a scripted port answers for the unit (MASTER), or the
+// test writes the MASTER's network data file (REMOTE: fresh, stamped ahead,
+// frozen until stale and old under a clear sky, removed and restored, cut
+// short, a folder in its place, the MASTER in other units, its humidity
+// and pressure turning valid and invalid), one injected clock drives the
+// core's steady clock and, apart from its jumps, its wall clock, and every
+// sequence has its own data folder. After every event an oracle checks what
+// the core published (the bus's Safe and SecondsSinceGoodData, the files for
+// other programs, the record's lines and notes, the relay's commands, the
+// scripts started) against a model of its own, written from the rules and
+// never from the decision's code, that knows which reading each level came
+// from:
 //  - every SAFE has something behind it: a client's hold, the last
 //    evaluation over a good cycle with the delay served (after a hold's end,
-//    counted over the cycles read under the hold too), or (on the bus
-//    only, until the next cycle's end) a client's SAFE over such a cycle;
+//    counted over the cycles read under the hold too; after a Start within
+//    the run, counted from the last unsafe evaluation before it), or (on
+//    the bus only, until the next cycle's end) a client's SAFE over such a
+//    cycle; the relay's "G" and the SAFE script only the station's own;
+//  - where the station's own SAFE is due and beyond doubt, every output says
+//    it: the bus, the files, the record's last line, the relay and the
+//    scripts;
+//  - the relay and the scripts say what the files say, and a client's call
+//    tells them nothing they were told last;
+//  - the record's note of a client's SAFE says what became of it, and why;
 //  - the readings published are the unit's (the MASTER's), in the unit in
 //    force;
 //  - every output tells the same story, but for the exceptions listed in
 //    one place below (allowedBusOnlySafe);
-//  - in the REMOTE role, once a read took no current data, the seconds
-//    since good data count from the last data read.
-// A failure prints the seed and the shortest sequence found that still
-// fails the same check, replayable with VYK_EXPLORER_SEED.
+//  - the seconds since good data: 3 after a cycle with good data, 1000 once
+//    the failed cycles reach UnknownRS232NoError, on the bus and in the
+//    files; in the REMOTE role, once a read took no current data, they count
+//    from the last data read.
+// A failure names its check, the seed, the event and what was expected and
+// seen, with the shortest sequence found that still fails the same check,
+// replayable with VYK_EXPLORER_SEED (VYK_EXPLORER_TRACE set: the model after
+// every event and the record file are printed).
 //
 // CTest runs a fixed set of seeds in each role. VYK_EXPLORER_SEQUENCES=N
 // runs N sequences in each role from seed 1 on (or from VYK_EXPLORER_SEED
@@ -152,9 +170,20 @@ struct Sequence {
 QString weatherText(const Weather& w) {
   return QStringLiteral("sky %1 C, rain %2 Hz, light %3 kOhm, wind %4 km/h, humidity %5 %, pressure %6 hPa")
              .arg(w.sky).arg(w.rain).arg(w.ldr).arg(w.wind).arg(w.humidity).arg(w.pressure) +
-         (w.humiditySensor ? QString() : QStringLiteral(", no humidity sensor")) +
-         (w.humidityTemperature ? QString() : QStringLiteral(", the humidity sensor's temperature unreadable")) +
-         (w.pressureSensor ? QString() : QStringLiteral(", no pressure sensor"));
+         (w.humiditySensor ? QString() : QStringLiteral(", no humidity sensor (REMOTE: the MASTER's humidity -1.0)")) +
+         (w.humidityAnswer == HumidityAnswer::Reading
+              ? QString()
+              : QStringLiteral(", the humidity answers %1").arg(QLatin1String(kHumidityAnswerNames[int(w.humidityAnswer)]))) +
+         (w.humidityTemperature == SensorTemperature::Reading
+              ? QString()
+              : QStringLiteral(", the humidity sensor's temperature answers %1")
+                    .arg(QLatin1String(kSensorTemperatureNames[int(w.humidityTemperature)]))) +
+         (w.pressureAnswer == PressureAnswer::Reading
+              ? QString()
+              : QStringLiteral(", the pressure answers %1 (REMOTE: the MASTER's pressure -1.0)")
+                    .arg(QLatin1String(kPressureAnswerNames[int(w.pressureAnswer)]))) +
+         (w.anemometer ? QString() : QStringLiteral(", no anemometer")) +
+         (w.windAnswers ? QString() : QStringLiteral(", the anemometer gives no speed"));
 }
 
 const std::array<LimitPair, 3>& limitPairs(int magnitude) {
@@ -309,8 +338,13 @@ Event addedEvent(Engine& x, bool remote, Weather& weather, bool& refusing) {
       case 3: weather.pressure = pick(x, kInvalidPressures); break;
       case 4: weather = Weather{}; break;  // all well again
       case 5: weather.humiditySensor = !weather.humiditySensor; break;
-      case 6: weather.humidityTemperature = !weather.humidityTemperature; break;
-      default: weather.pressureSensor = !weather.pressureSensor; break;
+      case 6:
+        weather.humidityTemperature = weather.humidityTemperature == SensorTemperature::Reading ? SensorTemperature::Unreadable
+                                                                                              : SensorTemperature::Reading;
+        break;
+      default:
+        weather.pressureAnswer = weather.pressureAnswer == PressureAnswer::Reading ? PressureAnswer::AllOnes : PressureAnswer::Reading;
+        break;
     }
     e.weather = weather;
   } else if (k < 88 || remote) {
@@ -324,12 +358,183 @@ Event addedEvent(Engine& x, bool remote, Weather& weather, bool& refusing) {
   return e;
 }
 
+// How often, between two of the other events, this round's kinds come.
+constexpr double kRoundEventChance = 0.1;
+
+// What the generator knows of the settings it changes: the unsafe-level
+// boxes and SafeDelayVal, as the events so far leave them.
+struct SettingsSoFar {
+  std::array<std::array<bool, 3>, kMagnitudes> boxes{};
+  int safeDelay = 0;
+};
+
+// A weather that makes no magnitude unsafe by the usual boxes: a clear, dry,
+// dark and calm sky, dry air at a normal pressure. The sensors answer as
+// they did.
+Weather safeSky(const Weather& from) {
+  Weather w = from;
+  w.sky = -25;
+  w.rain = 3400;
+  w.ldr = 3000;
+  w.wind = 2;
+  w.humidity = 30;
+  w.pressure = 1005;
+  return w;
+}
+
+// This round's events, from an engine of their own (so that a seed's other
+// events stay what they were before these came): a sensor that dies after
+// some cycles (humidity or pressure answering the error marker, a pressure
+// of 0, a temperature at the sensor's low limit, no block, until the
+// sensor is switched off; the anemometer no longer reported; in the REMOTE
+// role the MASTER's record saying -1.0), with a box of it ticked, and that
+// may come back; a rain plate stuck above 8000 Hz; a Stop and a Start after
+// rain within the SAFE delay; the MASTER's humidity and pressure turning
+// valid and invalid; in the REMOTE role old MASTER data under a safe sky.
+// Appends them and returns how many.
+int roundEvents(Engine& y, bool remote, Weather& weather, SettingsSoFar& settings, std::vector<Event>& out) {
+  const std::size_t before = out.size();
+  auto push = [&](Event::Kind kind) -> Event& {
+    Event e;
+    e.kind = kind;
+    e.weather = weather;
+    out.push_back(e);
+    return out.back();
+  };
+  auto newWeather = [&](const Weather& w) {
+    weather = w;
+    push(Event::ChangeWeather);
+  };
+  auto cycles = [&](int lo, int hi) {
+    for (int n = between(y, lo, hi); n > 0; --n) push(Event::Cycle);
+  };
+  // A box of the magnitude ticked, at a level the safe sky does not have.
+  auto judge = [&](test::oracle::Magnitude m) {
+    if (settings.boxes[m][0] || settings.boxes[m][1] || settings.boxes[m][2]) return;
+    const int box = m == Pressure ? pick(y, {0, 2}) : 2;
+    Event& e = push(Event::ChangeSetting);
+    e.magnitude = m;
+    e.box = box;
+    settings.boxes[m][std::size_t(box)] = true;
+  };
+  const int k = between(y, 0, 99);
+  if (k < 30 || (!remote && k >= 80)) {
+    // A sensor dies after some cycles, and may come back.
+    const int which = between(y, 0, 99);
+    const test::oracle::Magnitude m = which < 45 ? Humidity : which < 85 ? Pressure : Wind;
+    Weather w = safeSky(weather);
+    w.humiditySensor = true;
+    w.humidityAnswer = HumidityAnswer::Reading;
+    w.humidityTemperature = SensorTemperature::Reading;
+    w.pressureAnswer = PressureAnswer::Reading;
+    w.anemometer = w.windAnswers = true;
+    newWeather(w);
+    judge(m);
+    cycles(1, 3);
+    if (m == Wind) {
+      if (remote || chance(y, 0.5)) w.anemometer = false;
+      else w.windAnswers = false;
+    } else if (remote) {
+      if (m == Humidity) w.humiditySensor = false;
+      else w.pressureAnswer = PressureAnswer::AllOnes;
+    } else if (m == Humidity) {
+      switch (between(y, 0, 3)) {
+        case 0:
+        case 1:
+          w.humidityAnswer = HumidityAnswer::Marker;
+          w.humidityTemperature = SensorTemperature::Marker;
+          break;
+        case 2:
+          w.humidityAnswer = HumidityAnswer::NoBlock;
+          w.humidityTemperature = SensorTemperature::NoBlock;
+          break;
+        default: w.humidityTemperature = SensorTemperature::LowLimit; break;
+      }
+    } else {
+      w.pressureAnswer = pick(y, {PressureAnswer::AllOnes, PressureAnswer::Zero, PressureAnswer::NoBlock});
+    }
+    newWeather(w);
+    cycles(2, remote ? 5 : 14);
+    if (chance(y, 0.5)) {
+      newWeather(safeSky(Weather{}));
+      cycles(1, 3);
+    }
+  } else if (k < 45) {
+    // A rain plate stuck above 8000 Hz under an otherwise safe sky.
+    Weather w = safeSky(weather);
+    w.rain = kStuckRain;
+    newWeather(w);
+    cycles(1, 4);
+    if (chance(y, 0.5)) {
+      w.rain = 3400;
+      newWeather(w);
+      push(Event::Cycle);
+    }
+  } else if (k < 65) {
+    // Rain, a dry sky, and a Stop and a Start within the SAFE delay.
+    if (settings.safeDelay < 20) {
+      Event& e = push(Event::ChangeSetting);
+      e.magnitude = -1;
+      e.value = settings.safeDelay = pick(y, {60, 120});
+    }
+    Weather w = safeSky(weather);
+    w.rain = 1500;
+    newWeather(w);
+    push(Event::Cycle);
+    w.rain = 3400;
+    newWeather(w);
+    cycles(0, 2);
+    const bool restart = chance(y, 0.5);
+    push(Event::Stop).restart = restart;
+    if (chance(y, 0.5)) push(Event::Wait).seconds = pick(y, {5, 20, 60});
+    if (!restart) push(Event::Start);
+    cycles(1, 8);
+  } else if (k < 80) {
+    // The humidity and the pressure turn invalid and valid again (REMOTE:
+    // the MASTER's record); in the MASTER role the humidity alone answers
+    // the error marker, or the sensor's temperature lies at its low limit.
+    Weather w = weather;
+    if (remote) {
+      if (chance(y, 0.6)) w.humiditySensor = !w.humiditySensor;
+      if (chance(y, 0.6)) w.pressureAnswer = w.pressureAnswer == PressureAnswer::Reading ? PressureAnswer::AllOnes : PressureAnswer::Reading;
+    } else if (chance(y, 0.5)) {
+      w.humidityAnswer = w.humidityAnswer == HumidityAnswer::Reading ? HumidityAnswer::Marker : HumidityAnswer::Reading;
+    } else {
+      w.humidityTemperature = w.humidityTemperature == SensorTemperature::Reading ? SensorTemperature::LowLimit
+                                                                                  : SensorTemperature::Reading;
+    }
+    if (chance(y, 0.5)) judge(chance(y, 0.5) ? Humidity : Pressure);
+    newWeather(w);
+    cycles(1, 3);
+  } else {
+    // REMOTE: old MASTER data under a safe sky: the MASTER stops writing
+    // and reads go on until its data are stale (the same stamp read ten
+    // more times, five minutes old) or older than COMTimeout.
+    newWeather(safeSky(weather));
+    push(Event::MasterFile).master = Master::Writing;
+    cycles(1, 2);
+    push(Event::MasterFile).master = Master::Frozen;
+    for (int n = between(y, 11, 14); n > 0; --n) {
+      push(Event::Cycle);
+      if (chance(y, 0.6)) push(Event::Wait).seconds = 30;
+    }
+    if (chance(y, 0.5)) {
+      push(Event::MasterFile).master = Master::Writing;
+      cycles(1, 3);
+    }
+  }
+  return int(out.size() - before);
+}
+
 Sequence generate(quint32 seed, bool remote) {
   Engine r = engineOf(remote ? seed ^ 0x80000000u : seed);
   // The engine of the kinds added last (addedEvent, the thresholds a run
   // starts with): the main engine's draws, and so the sequence's other
   // events, stay what they were before these came.
   Engine x = engineOf((remote ? seed ^ 0x80000000u : seed) ^ 0x6a09e667u);
+  // The engine of this round's kinds (roundEvents, the sensors' answers a
+  // run starts with).
+  Engine y = engineOf((remote ? seed ^ 0x80000000u : seed) ^ 0x3c6ef372u);
   Sequence s;
   s.seed = seed;
   s.remote = remote;
@@ -343,6 +548,7 @@ Sequence generate(quint32 seed, bool remote) {
   // The usual boxes of an observatory come more often.
   if (chance(r, 0.6)) u.boxes[Cloud][2] = true;
   if (chance(r, 0.6)) u.boxes[Rain][2] = true;
+  keepBoxesConsistent(u.boxes);
   u.ambient = pick(r, {-5.0, 10.0, 25.0});
   u.period = pick(r, {10, 30, 60});
   u.fahrenheit = chance(r, 0.3);
@@ -366,6 +572,15 @@ Sequence generate(quint32 seed, bool remote) {
   bool refusing = false;
   int lastHolder = 1;
   Weather weather = randomWeather(r, Weather{});
+  // Sensors that answer badly from the start: in the REMOTE role the
+  // MASTER's humidity or pressure invalid at the REMOTE's Start.
+  if (chance(y, remote ? 0.25 : 0.1)) {
+    if (remote) weather.humiditySensor = false;
+    else weather.humidityAnswer = HumidityAnswer::Marker;
+  }
+  if (chance(y, remote ? 0.25 : 0.1))
+    weather.pressureAnswer = remote ? PressureAnswer::AllOnes : PressureAnswer::Zero;
+  SettingsSoFar settings{u.boxes, u.safeDelay};
   auto add = [&](Event::Kind kind, int client) -> Event& {
     Event a;
     a.kind = kind;
@@ -401,6 +616,7 @@ Sequence generate(quint32 seed, bool remote) {
       s.events.push_back(addedEvent(x, remote, weather, refusing));
       ++added;
     }
+    if (chance(y, kRoundEventChance)) added += roundEvents(y, remote, weather, settings, s.events);
     Event e;
     e.via = chance(r, 0.3) ? Via::Form : Via::LocalControl;
     e.gone = Gone(between(r, 0, 1));
@@ -537,7 +753,11 @@ Sequence generate(quint32 seed, bool remote) {
       } else {
         e.magnitude = between(r, 0, kMagnitudes - 1);
         e.box = between(r, 0, 2);
+        bool& box = settings.boxes[std::size_t(e.magnitude)][std::size_t(e.box)];
+        box = !box;
+        keepBoxesConsistent(settings.boxes);
       }
+      if (e.magnitude == -1) settings.safeDelay = e.value;
     } else if (!remote && k < 91) {
       e.kind = Event::ClockJump;
       e.value = pick(r, {-3600, -600, -60, 60, 600, 3600});
@@ -579,6 +799,7 @@ struct Published {
   std::map<QString, bool> safe;            // each file's SAFE, when it says one
   QString recordLine;                      // the record's last data line
   std::optional<bool> recordSafe;
+  std::optional<int> sldSeconds;           // the seconds since good data Vyk_SLD.dat carries
 };
 
 // The 104-character record's fields: start and width.
@@ -586,7 +807,11 @@ struct SldField {
   int at, width;
 };
 constexpr SldField kSldTempUnit{23, 2}, kSldSpeedUnit{25, 2}, kSldAmbient{34, 7}, kSldWind{48, 7}, kSldHumidity{55, 4},
-    kSldDewPoint{59, 7}, kSldUnsafe{101, 3};
+    kSldDewPoint{59, 7}, kSldSeconds{74, 6}, kSldUnsafe{101, 3};
+
+// The scripts' files: the SAFE one and the UNSAFE one.
+const QString kSafeScript = QStringLiteral("open_roof.sh");
+const QString kUnsafeScript = QStringLiteral("close_roof.sh");
 
 double sldNumber(const QString& record, SldField f) {
   QString t = record.mid(f.at, f.width).trimmed();
@@ -603,7 +828,11 @@ class Player {
   // Plays the sequence to its end. With a check named, the first failure of
   // that check is kept; otherwise the first failure of every check.
   Player(const Sequence& sequence, QString onlyCheck)
-      : seq_(sequence), only_(std::move(onlyCheck)), setup_(seq_.setup), model_(setup_), random_(seq_.seed * 2654435761u + 1) {}
+      : seq_(sequence), only_(std::move(onlyCheck)), setup_(seq_.setup), model_(setup_), random_(seq_.seed * 2654435761u + 1) {
+    keepBoxesConsistent(setup_.boxes);
+  }
+
+  const Model& model() const { return model_; }
 
   std::vector<Failure> play() {
     if (!folder_.isValid()) return {Failure{QStringLiteral("set-up"), QStringLiteral("no temporary folder")}};
@@ -612,11 +841,19 @@ class Player {
       eventIndex_ = int(i);
       apply(seq_.events[i]);
       check();
+      if (tracing())
+        std::printf("TRACE %zu %s | bus %d sss %d | %s\n", i + 1, qPrintable(eventText(seq_.events[i])), busSafe(),
+                    secondsSinceGoodData(), qPrintable(model_.describe()));
       if (!only_.isEmpty() && !failures_.empty()) break;
     }
+    if (tracing()) std::printf("RECORD\n%s\n", readFile(recordPath_).constData());
     tearDown();
     return failures_;
   }
+
+  // VYK_EXPLORER_TRACE set: the whole sequence played (not while shrinking)
+  // prints the model after every event and the record file at its end.
+  bool tracing() const { return only_.isEmpty() && qEnvironmentVariableIsSet("VYK_EXPLORER_TRACE"); }
 
  private:
   // ---- The core and its world ----------------------------------------------------
@@ -657,6 +894,8 @@ class Player {
     for (Setting image : {Setting::GraphCloudImage, Setting::GraphDayImage, Setting::GraphRainImage, Setting::GraphWindImage,
                           Setting::GraphTempImage, Setting::GraphHumidityImage, Setting::GraphPressureImage})
       set(image, 0);
+    // Tracing: the decision's debug lines in the record file, printed at the end.
+    if (tracing()) set(Setting::chkDebug, 1);
     set(Setting::SafeDelayVal, s.safeDelay);
     set(Setting::UnknownRS232NoError, s.rs232Unknown);
     set(Setting::UnknownNoReading, s.noReading);
@@ -664,8 +903,26 @@ class Player {
     for (int m = 0; m < kMagnitudes; ++m)
       for (int i = 0; i < 3; ++i) set(kBoxes[m][i], s.boxes[m][i] ? 1 : 0);
 
+    // The SAFE and the UNSAFE scripts: two files the station finds, which
+    // the player's starter sees started in place of the platform's.
+    const QString scripts = dir + QStringLiteral("/scripts");
+    QDir().mkpath(scripts);
+    for (const QString& name : {kSafeScript, kUnsafeScript}) {
+      QFile script(scripts + QLatin1Char('/') + name);
+      if (!script.open(QIODevice::WriteOnly)) fail(QStringLiteral("set-up"), QStringLiteral("cannot write the script ") + name);
+    }
+    set(Setting::ScriptFileSAFE_Text, kSafeScript);
+    set(Setting::ScriptPathSAFE_Caption, scripts);
+    set(Setting::ScriptFileUNSAFE_Text, kUnsafeScript);
+    set(Setting::ScriptPathUNSAFE_Caption, scripts);
+    port_->setAnswerRewrite([this](const QString& command, const QByteArray& answer) { return rewriteAnswer(command, answer); });
+
     core_ = std::make_unique<StationCore>(settings_, player_, nullptr, port_.get());
     core_->setClocks([this] { return double(clockMs_); }, [this] { return kEpochMs + clockMs_ + wallOffsetMs_; });
+    core_->alarms().setScriptStarter([this](const QString& path) {
+      scriptStarted(path.endsWith(kUnsafeScript));
+      return platform::ScriptRunner::Result{true, 1, QString()};
+    });
     services_ = std::make_unique<automation::CoreServices>(*core_);
     clients_.clear();
     reader_ = automation::makeNimbrelDispatcher([this] { return services_.get(); });
@@ -710,6 +967,7 @@ class Player {
       bool& box = setup_.boxes[e.magnitude][e.box];
       box = !box;
       settings_.setValue(kBoxes[e.magnitude][e.box], box ? 1 : 0);
+      keepBoxesConsistent(setup_.boxes);
     }
   }
 
@@ -758,6 +1016,9 @@ class Player {
   void apply(const Event& e) {
     relayCheckedTo_ = port_->written().size();
     filesWritten_ = false;
+    cycleEndedInEvent_ = false;
+    failuresReachedCount_ = false;
+    if (e.kind == Event::Start || e.kind == Event::Stop || e.kind == Event::Port) linkClean_ = false;
     switch (e.kind) {
       case Event::Start: start(); break;
       case Event::Stop: stop(e.restart); break;
@@ -791,6 +1052,7 @@ class Player {
 
   void started() {
     model_.start();
+    masterDataOld_ = false;
     windSeen_ = 0;  // a Start empties the wind's averaging window
   }
 
@@ -854,12 +1116,70 @@ class Player {
   bool busSafe() { return invokeOn(*reader_, "Safe", {}).boolValue() != 0; }
   qint32 secondsSinceGoodData() { return invokeOn(*reader_, "SecondsSinceGoodData", {}).i4(); }
 
+  // A client's call, as the relay and the scripts see it: they act on a
+  // change of what they were last told, so a call that sends the relay an
+  // "H" it was last told, or runs the UNSAFE script it was last told, fails.
+  template <typename Call>
+  void clientCall(const QString& what, Call call) {
+    const bool relayClosedBefore = relayClosed();
+    const qsizetype written = port_->written().size();
+    inClientCall_ = what;
+    call();
+    inClientCall_.clear();
+    if (seq_.remote || !relayClosedBefore) return;
+    for (qsizetype i = written; i < port_->written().size(); ++i)
+      if (port_->written().at(i) == QLatin1String("H"))
+        fail(QStringLiteral("relay told \"H\" again on a client's call"),
+             QStringLiteral("%1: expected no relay command (the relay was last told \"H\" and is closed), seen \"H\" %2")
+                 .arg(what, model_.describe()));
+  }
+
   void setUnSafe(int n, bool unsafe) {
+    const bool wasHeld = model_.held;
+    const bool surelyRefused = model_.clientSafeSurelyRefused(), surelyTaken = model_.clientSafeSurelyTaken();
     model_.clientSets(unsafe);  // against what stood at the call
-    invoke(n, "SetUnSafe", {automation::Variant::fromBool(unsafe)});
+    const qint64 recordBefore = QFileInfo(recordPath_).size();
+    const QString what = QStringLiteral("client %1: SetUnSafe(%2)").arg(n).arg(unsafe ? "True" : "False");
+    clientCall(what, [&] { invoke(n, "SetUnSafe", {automation::Variant::fromBool(unsafe)}); });
+    const bool bus = busSafe();
     // A SAFE the program did not take cannot be carried anywhere: a later
     // unbacked SAFE has another cause.
-    if (!busSafe()) model_.clientSafeAsked = false;
+    if (!bus) model_.clientSafeAsked = false;
+    if (!unsafe && !wasHeld) checkSafeNote(what, recordBefore, bus, surelyRefused, surelyTaken);
+  }
+
+  // The record's note of a client's SAFE without a hold: taken or refused as
+  // the bus shows it and the rules say, the decision that stands named as
+  // the bus has it, and a refusal after a cycle read under a hold does not
+  // blame the unit's data.
+  void checkSafeNote(const QString& what, qint64 recordBefore, bool bus, bool surelyRefused, bool surelyTaken) {
+    QFile f(recordPath_);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(recordBefore)) return;
+    QString note;
+    for (const QByteArray& line : f.readAll().split('\n'))
+      if (line.contains("Automation client set SAFE")) note = QString::fromLatin1(line).trimmed();
+    if (note.isEmpty()) {
+      fail(QStringLiteral("no record note of a client's SAFE"),
+           QStringLiteral("%1: expected a line \"Automation client set SAFE...\" in the record, seen none %2").arg(what, model_.describe()));
+      return;
+    }
+    const bool refused = note.contains(QLatin1String("not taken"));
+    if (!refused && !bus)
+      fail(QStringLiteral("record note of a client's SAFE disagrees with the bus"),
+           QStringLiteral("%1: the note says it was taken, the bus says UNSAFE; the note: %2").arg(what, note));
+    else if (refused && surelyTaken)
+      fail(QStringLiteral("a client's SAFE refused over a good cycle"),
+           QStringLiteral("%1: expected it taken, the last cycle being good and read without a hold; seen: %2 %3")
+               .arg(what, note, model_.describe()));
+    else if (!refused && surelyRefused)
+      fail(QStringLiteral("a client's SAFE taken with no good cycle behind it"),
+           QStringLiteral("%1: expected it refused; seen: %2 %3").arg(what, note, model_.describe()));
+    if (refused && !note.contains(bus ? QLatin1String("; SAFE stands") : QLatin1String("; UNSAFE stands")))
+      fail(QStringLiteral("record note of a refused SAFE names another decision than the bus's"),
+           QStringLiteral("%1: expected \"%2 stands\", seen: %3").arg(what, bus ? "SAFE" : "UNSAFE", note));
+    if (refused && model_.lastCycleHeld && model_.lastDataGood && note.contains(QLatin1String("no good data")))
+      fail(QStringLiteral("record note of a refused SAFE blames the unit's data after a cycle read under a hold"),
+           QStringLiteral("%1: the last cycle was read under a hold and its data were good; seen: %2").arg(what, note));
   }
 
   void takeHold(int n, Via via) {
@@ -867,19 +1187,23 @@ class Player {
     model_.holdTaken(via == Via::Form ? 0 : holderKey(n), !busSafe());
     const automation::Arguments args = {automation::Variant::fromBool(true),
                                         automation::Variant::fromBStr(QStringLiteral("explorer %1").arg(n))};
-    if (via == Via::Form) {
-      invokeOn(*form_, "HasControl", args);
-    } else {
-      invoke(n, "Vyk_LocalControl", args);
-    }
+    clientCall(QStringLiteral("client %1 takes the decision").arg(n), [&] {
+      if (via == Via::Form) {
+        invokeOn(*form_, "HasControl", args);
+      } else {
+        invoke(n, "Vyk_LocalControl", args);
+      }
+    });
   }
 
   void giveBack(int n, Via via) {
     if (model_.held) model_.holdEnded(QStringLiteral("a hold given back"));
     const automation::Arguments args = {automation::Variant::fromBool(false),
                                         automation::Variant::fromBStr(QStringLiteral("explorer"))};
-    if (via == Via::Form) invokeOn(*form_, "HasControl", args);
-    else invoke(n, "Vyk_LocalControl", args);
+    clientCall(QStringLiteral("client %1 gives the decision back").arg(n), [&] {
+      if (via == Via::Form) invokeOn(*form_, "HasControl", args);
+      else invoke(n, "Vyk_LocalControl", args);
+    });
   }
 
   void holderGone(int n, Gone gone) {
@@ -888,7 +1212,33 @@ class Player {
     if (holds)
       model_.holdEnded(gone == Gone::Release ? QStringLiteral("a hold ended by Release() on its object")
                                              : QStringLiteral("a hold ended by its client's connection leaving"));
-    if (c.object) std::exchange(c.object, nullptr)->Release();
+    if (c.object)
+      clientCall(QStringLiteral("client %1 gone (%2)").arg(n).arg(QLatin1String(kGoneNames[int(gone)])),
+                 [&] { std::exchange(c.object, nullptr)->Release(); });
+  }
+
+  bool relayClosed() { return port_->unit().scenario().relay == sim::kRelayClosed; }
+
+  // A script started: judged once the oracle has heard of the cycle's end
+  // that started it (checkScripts).
+  void scriptStarted(bool unsafe) { pendingScripts_.push_back(ScriptRun{unsafe, inClientCall_}); }
+
+  // Every SAFE script has the station's own evaluation behind it (the
+  // scripts read the relay's word); an UNSAFE script that a client's call
+  // runs follows a SAFE one (the scripts act on a change of what they were
+  // last told).
+  void checkScripts() {
+    for (const ScriptRun& run : pendingScripts_) {
+      if (!run.unsafe && !model_.allowedByEvaluation())
+        fail(QStringLiteral("SAFE script ") + model_.unbacked(false),
+             QStringLiteral("expected no SAFE script, seen it started %1").arg(model_.describe()));
+      if (run.unsafe && !run.clientCall.isEmpty() && scriptsTold_ == true)
+        fail(QStringLiteral("UNSAFE script run again on a client's call"),
+             QStringLiteral("%1: expected no script (the scripts were last told UNSAFE), seen the UNSAFE script %2")
+                 .arg(run.clientCall, model_.describe()));
+      scriptsTold_ = run.unsafe;
+    }
+    pendingScripts_.clear();
   }
 
   void switchTemperature() {
@@ -904,6 +1254,34 @@ class Player {
     for (int i = 0; i < 4; ++i)
       if (i != unit) settings_.setValue(kOptions[i], false);
     speedUnit_ = unit;
+  }
+
+  // What the unit answers in place of its scenario's answer: the humidity's
+  // error marker, the sensor temperature's marker or its low limit, a
+  // pressure of 0, or no block at all.
+  QByteArray rewriteAnswer(const QString& command, const QByteArray& answer) const {
+    const Weather& w = weather_;
+    const QByteArray end = QByteArray::fromStdString(sim::endBlock());
+    auto block = [&](char code, char sub, const char* value) {
+      return QByteArray::fromStdString(sim::replyBlock(code, sub, value)) + end;
+    };
+    if (command == QLatin1String("h") && w.humiditySensor) {
+      if (w.humidityAnswer == HumidityAnswer::Marker) return block('h', 'h', "65535");
+      if (w.humidityAnswer == HumidityAnswer::NoBlock) return end;
+    } else if (command == QLatin1String("t") && w.humiditySensor) {
+      switch (w.humidityTemperature) {
+        case SensorTemperature::Marker: return block('t', 'h', "65535");
+        case SensorTemperature::LowLimit: return block('t', 'h', "2554");  // -40.002 C
+        case SensorTemperature::NoBlock: return end;
+        default: break;
+      }
+    } else if (command == QLatin1String("p")) {
+      if (w.pressureAnswer == PressureAnswer::Zero) return block('p', ' ', "0");
+      if (w.pressureAnswer == PressureAnswer::NoBlock) return end;
+    } else if (command == QLatin1String("V") && !w.windAnswers) {
+      return end;
+    }
+    return answer;
   }
 
   // ---- The MASTER's file, in the REMOTE role ------------------------------------------
@@ -967,11 +1345,13 @@ class Player {
     r.Value_RainTemp = toUnit(ambient + 5, f);
     r.Value_Day = w.ldr;
     r.Value_Cycle = seq_.setup.period;
-    r.Value_HumidityRel = w.humidity;
-    r.Value_DewPointT = toUnit(dewPointC(w.humidity, ambient), f);
-    r.Value_RelPressure = w.pressure;
+    // The MASTER writes -1.0 for a humidity and a dew point its sensor does
+    // not read well, and for a pressure likewise.
+    r.Value_HumidityRel = w.humidityInRecord() ? w.humidity : -1.0;
+    r.Value_DewPointT = w.humidityInRecord() ? toUnit(dewPointC(w.humidity, ambient), f) : -1.0;
+    r.Value_RelPressure = w.pressureInRecord() ? w.pressure : -1.0;
     r.Value_Wind = r.Value_Gust = kmhTo(w.wind, masterSpeedUnit_);
-    r.IsWindPresent = true;
+    r.IsWindPresent = w.anemometer;
     QString error;
     if (!platform::writeFileAtomically(masterPath(), encodeNetDataFile(r), &error))
       fail(QStringLiteral("set-up"), QStringLiteral("the MASTER's file: ") + error);
@@ -1033,14 +1413,19 @@ class Player {
           case MasterStampModel::Old: stale = true; break;
           case MasterStampModel::Unsure: stale = core_->remoteReader().IsMasterDataStale(); break;
         }
-        model_.readingCycleEnded(fileWeather_, false, clockMs_, stale, true);
-        windAsked_ = true;
+        model_.readingCycleEnded(fileWeather_, false, clockMs_, stale, true, std::nullopt, fileWeather_.anemometer);
+        masterDataOld_ = false;
+        cycleEndedInEvent_ = true;
+        // Without an anemometer at the MASTER the REMOTE publishes no wind.
+        windAsked_ = fileWeather_.anemometer;
         lastGoodReadMs_ = clockMs_;
         lastGoodAheadS_ = fileAheadS_;
         readFailed_ = false;
         return;
       }
-      model_.failedCycleEnded(clockMs_);
+      model_.failedCycleEnded(clockMs_, {}, !masterDataOld_);
+      masterDataOld_ = true;
+      cycleEndedInEvent_ = true;
       readFailed_ = true;
       return;
     }
@@ -1056,10 +1441,12 @@ class Player {
     }
     if (old) {
       masterStamp_.failed(wallMs);
-      model_.failedCycleEnded(clockMs_);
+      model_.failedCycleEnded(clockMs_, {}, !masterDataOld_);
+      masterDataOld_ = true;
     } else {
       model_.undecidedCycleEnded();
     }
+    cycleEndedInEvent_ = true;
   }
 
   // ---- A read cycle ------------------------------------------------------------------
@@ -1077,17 +1464,26 @@ class Player {
     port_->unit().scenario().humidity = weather_.humidity;
     port_->unit().scenario().pressure = weather_.pressure;
     port_->unit().scenario().humiditySensor = weather_.humiditySensor ? sim::HumiditySensor::Newer : sim::HumiditySensor::None;
-    port_->unit().scenario().humiditySensorTemp = weather_.humidityTemperature ? seq_.setup.ambient : 120;
-    port_->unit().scenario().hasPressure = weather_.pressureSensor;
+    port_->unit().scenario().humiditySensorTemp =
+        weather_.humidityTemperature == SensorTemperature::Unreadable ? 120 : seq_.setup.ambient;
+    port_->unit().scenario().hasPressure = weather_.pressureAnswer != PressureAnswer::AllOnes;
+    port_->unit().scenario().hasAnemometer = weather_.anemometer;
     ended_ = 0;
     // A period may only bring the link back or ask the version: the event
     // runs periods until one ends a cycle that counts.
     for (int period = 0; period < 4 && ended_ == 0 && model_.running; ++period) runPeriod(e);
     if (e.fault != Fault::Silent) {
       // The unit answers the relay's and the heater's commands.
-      for (int guard = 0; guard < 20 && port_->answerHeld() && !timedOut_; ++guard) port_->deliver(Delivery::Whole, random_);
+      for (int guard = 0; guard < 20 && port_->answerHeld() && !timedOut_; ++guard) {
+        checkScripts();
+        port_->deliver(Delivery::Whole, random_);
+      }
     }
     core_->cycle().TimerRS232Timeout.stop();
+    // Whole answers to every command: what the cycle sent the relay has
+    // reached it.
+    linkClean_ = model_.running && ended_ > 0 && !timedOut_ && port_->isOpen() && e.fault != Fault::Silent &&
+                 e.fault != Fault::Half && e.fault != Fault::RandomBytes;
   }
 
   static bool readingCommand(const QString& c) {
@@ -1102,7 +1498,7 @@ class Player {
     cycle.TimerGraph_Timer();
     timedOut_ = false;
     nonNumeric_ = false;
-    windAskedInPeriod_ = false;
+    windAskedInPeriod_ = windAnsweredInPeriod_ = false;
     model_.followReplies();
     int reply = 0;
     for (int guard = 0; guard < 300 && model_.running; ++guard) {
@@ -1113,9 +1509,11 @@ class Player {
         break;
       }
       const QString command = port_->commandInFlight();
-      // The relay's "G" is judged as it is sent: a failure later in the same
-      // event (its own answer lost) must not be read into it.
+      // The relay's "G" and the scripts are judged as they are sent: a
+      // failure later in the same event (the relay's own answer lost) must
+      // not be read into them.
       if (command == QLatin1String("G")) checkRelay();
+      checkScripts();
       const bool reading = readingCommand(command);
       if (command == QLatin1String("V")) windAskedInPeriod_ = true;
       Delivery how = Delivery::Whole;
@@ -1163,8 +1561,11 @@ class Player {
 
   // What the station takes of a reply that came whole, for the oracle.
   void replyTaken(const QString& command) {
-    if (command == QLatin1String("v")) windPresent_ = true;  // the unit has its anemometer
-    else if (command == QLatin1String("V")) windSeen_ = weather_.wind;
+    if (command == QLatin1String("v")) windPresent_ = weather_.anemometer;  // the unit reports its anemometer, or none
+    else if (command == QLatin1String("V") && weather_.windAnswers && weather_.anemometer) {
+      windSeen_ = weather_.wind;
+      windAnsweredInPeriod_ = true;
+    }
     else if (command.size() == 1) model_.replyTaken(command.at(0).toLatin1(), weather_);
   }
 
@@ -1179,19 +1580,23 @@ class Player {
     ++ended_;
     if (!model_.running || seq_.remote) return;
     filesWritten_ = true;
+    cycleEndedInEvent_ = true;
     // A cycle fails by a reply time-out, or at once when the port will not open.
     if (timedOut_ || !port_->isOpen()) {
       // Readings made Unknown take the ceiling's error speed.
       if (model_.failedCycleEnded(clockMs_, weather_)) windSeen_ = Limits::windCeiling + 9;
+      failuresReachedCount_ = model_.failures >= setup_.rs232Unknown;
       return;
     }
-    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_, false, false, windSeen_, windPresent_);
-    windAsked_ = windAskedInPeriod_;
+    model_.readingCycleEnded(weather_, nonNumeric_, clockMs_, false, false, windSeen_, windPresent_,
+                             windAskedInPeriod_ && !windAnsweredInPeriod_ && !nonNumeric_);
+    windAsked_ = windAskedInPeriod_ && windAnsweredInPeriod_;
   }
 
   // ---- The checks after every event ------------------------------------------------------
-  void fail(const QString& check, const QString& detail) {
+  void fail(const QString& check, const QString& detailIn) {
     unbackedNow_ = true;
+    const QString detail = detailIn.isEmpty() ? model_.describe() : detailIn;
     if (!only_.isEmpty() && check != only_) return;
     for (const Failure& f : failures_)
       if (f.check == check) return;
@@ -1220,11 +1625,16 @@ class Player {
         else if (bytes.contains("\r\nSafe [0]\r\n")) p.safe[name] = false;
       } else if (bytes.size() >= kSldRecordLength) {
         p.safe[name] = bytes.mid(kSldUnsafe.at, 3) == "0 0";
+        if (name == QLatin1String("Vyk_SLD.dat")) {
+          const double seconds = sldNumber(QString::fromLatin1(bytes), kSldSeconds);
+          if (!std::isnan(seconds)) p.sldSeconds = int(seconds);
+        }
       }
     }
     const QList<QByteArray> lines = readFile(recordPath_).split('\n');
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      const QString line = QString::fromLatin1(*it).trimmed();
+      // The record quotes its fields; the words are read without the quotes.
+      const QString line = QString::fromLatin1(*it).trimmed().remove(QLatin1Char('"'));
       if (line.isEmpty() || !line.at(0).isDigit()) continue;
       const QStringList items = line.split(QLatin1Char(','));
       if (items.contains(QStringLiteral("Safe"))) p.recordSafe = true;
@@ -1241,11 +1651,13 @@ class Player {
     const qsizetype written = port_->written().size();
     for (qsizetype i = relayCheckedTo_; i < written; ++i)
       if (port_->written().at(i) == QLatin1String("G") && !model_.allowedByEvaluation())
-        fail(QStringLiteral("relay G ") + model_.unbacked(false), model_.describe());
+        fail(QStringLiteral("relay G ") + model_.unbacked(false),
+             QStringLiteral("expected no \"G\", seen it sent ") + model_.describe());
     relayCheckedTo_ = written;
   }
 
   void check() {
+    checkScripts();
     const Published now = read();
     const Model& m = model_;
     const bool byHold = m.allowedByHold(), byEvaluation = m.allowedByEvaluation(), byClient = m.allowedByClient();
@@ -1255,18 +1667,23 @@ class Player {
     unbackedNow_ = false;
     const bool busSafe = this->busSafe();
     if (busSafe && !byHold && !byEvaluation && !byClient)
-      fail(QStringLiteral("bus SAFE ") + m.unbacked(true), why);
+      fail(QStringLiteral("bus SAFE ") + m.unbacked(true), QStringLiteral("expected UNSAFE on the bus, seen SAFE ") + why);
 
     bool anyFileSafe = false, anyFileUnsafe = false;
     for (const auto& [name, safe] : now.safe) (safe ? anyFileSafe : anyFileUnsafe) = true;
     if (anyFileSafe && !(m.running && (byHold || byEvaluation)))
-      fail(QStringLiteral("files SAFE ") + m.unbacked(false), why + QStringLiteral(" files: ") + safeList(now));
+      fail(QStringLiteral("files SAFE ") + m.unbacked(false),
+           QStringLiteral("expected every file UNSAFE, seen: ") + safeList(now) + QLatin1Char(' ') + why);
 
     checkRelay();
 
     const bool recordChanged = now.recordLine != last_.recordLine && !now.recordLine.isEmpty();
     if (recordChanged && *now.recordSafe && !(m.running && (byHold || byEvaluation)))
-      fail(QStringLiteral("record line Safe ") + m.unbacked(false), why + QStringLiteral(" line: ") + now.recordLine);
+      fail(QStringLiteral("record line Safe ") + m.unbacked(false),
+           QStringLiteral("expected a line saying Unsafe, seen: ") + now.recordLine + QLatin1Char(' ') + why);
+
+    // e. Where the station's own SAFE is due, every output says it.
+    if (!unbackedNow_ && m.safeDue()) checkLiveness(now, busSafe);
 
     // c. Every output tells the same story (where a SAFE is unbacked the
     // check above has named it already).
@@ -1274,13 +1691,20 @@ class Player {
       last_ = now;
       return;
     }
-    if (anyFileSafe && anyFileUnsafe) fail(QStringLiteral("files disagree"), safeList(now));
-    if (anyFileSafe && !busSafe) fail(QStringLiteral("files SAFE while the bus says UNSAFE"), safeList(now));
+    if (anyFileSafe && anyFileUnsafe) fail(QStringLiteral("files disagree"), QStringLiteral("expected one word in every file, seen: ") + safeList(now));
+    if (anyFileSafe && !busSafe)
+      fail(QStringLiteral("files SAFE while the bus says UNSAFE"), QStringLiteral("expected the bus SAFE too; files: ") + safeList(now));
     if (busSafe && anyFileUnsafe && !allowedBusOnlySafe(byHold, byClient))
-      fail(QStringLiteral("bus SAFE while the files say UNSAFE"), why + QStringLiteral(" files: ") + safeList(now));
+      fail(QStringLiteral("bus SAFE while the files say UNSAFE"),
+           QStringLiteral("expected the files SAFE too, seen: ") + safeList(now) + QLatin1Char(' ') + why);
     if (recordChanged && filesWritten_ && now.safe.count(QStringLiteral("vyk_json.dat")) &&
         *now.recordSafe != now.safe.at(QStringLiteral("vyk_json.dat")))
-      fail(QStringLiteral("record line and vyk_json.dat disagree"), now.recordLine);
+      fail(QStringLiteral("record line and vyk_json.dat disagree"),
+           QStringLiteral("vyk_json.dat says %1, the record line: %2")
+               .arg(now.safe.at(QStringLiteral("vyk_json.dat")) ? "SAFE" : "UNSAFE", now.recordLine));
+
+    // f. The relay and the scripts say what the files say.
+    checkRelayAndScriptsFollow(now);
 
     // d. In the REMOTE role, after a read that took no current data, the
     // seconds since good data count from the last data read.
@@ -1289,12 +1713,79 @@ class Player {
       const qint32 seen = secondsSinceGoodData();
       if (seen < std::min<qint64>(since, 1000))
         fail(QStringLiteral("SecondsSinceGoodData does not count from the last data read"),
-             QStringLiteral("it answers %1, the last data were read %2 s ago").arg(seen).arg((clockMs_ - *lastGoodReadMs_) / 1000));
+             QStringLiteral("expected at least %1, seen %2: the last data were read %3 s ago")
+                 .arg(std::min<qint64>(since, 1000)).arg(seen).arg((clockMs_ - *lastGoodReadMs_) / 1000));
+    }
+    // g. The seconds since good data: 3 where a cycle just read good data,
+    // 1000 where the failed cycles reached UnknownRS232NoError; the file
+    // that carries the figure says the same.
+    if (m.running && cycleEndedInEvent_) {
+      std::optional<int> expected;
+      if (m.lastDataGood) expected = 3;
+      else if (!seq_.remote && failuresReachedCount_) expected = 1000;
+      if (expected) {
+        const qint32 seen = secondsSinceGoodData();
+        if (seen != *expected)
+          fail(QStringLiteral("SecondsSinceGoodData on the bus is not the data's"),
+               QStringLiteral("expected %1 (%2), seen %3 %4")
+                   .arg(*expected)
+                   .arg(*expected == 3 ? QStringLiteral("the cycle just read good data")
+                                       : QStringLiteral("the failed cycles reached UnknownRS232NoError"))
+                   .arg(seen).arg(why));
+        if (filesWritten_ && now.sldSeconds && *now.sldSeconds != *expected)
+          fail(QStringLiteral("SecondsSinceGoodData in Vyk_SLD.dat is not the data's"),
+               QStringLiteral("expected %1, seen %2 %3").arg(*expected).arg(*now.sldSeconds).arg(why));
+      }
     }
 
     // b. The readings published are the unit's, in the unit in force.
     if (m.goodReadings && m.running) checkReadings(now, *m.goodReadings);
     last_ = now;
+  }
+
+  // The station's own SAFE is due: the bus, the files, the record's last
+  // line, the relay (when what it was sent has reached it) and the scripts
+  // say SAFE.
+  void checkLiveness(const Published& now, bool busSafe) {
+    const QString why = model_.describe();
+    if (!busSafe)
+      fail(QStringLiteral("liveness: the bus says UNSAFE where the station's own SAFE is due"),
+           QStringLiteral("expected SAFE on the bus, seen UNSAFE ") + why);
+    QStringList unsafeFiles;
+    for (const auto& [name, safe] : now.safe)
+      if (!safe) unsafeFiles << name;
+    if (!unsafeFiles.isEmpty())
+      fail(QStringLiteral("liveness: the files say UNSAFE where the station's own SAFE is due"),
+           QStringLiteral("expected SAFE in every file, seen UNSAFE in %1 %2").arg(unsafeFiles.join(QStringLiteral(", ")), why));
+    if (now.recordSafe && !*now.recordSafe)
+      fail(QStringLiteral("liveness: the record's last line says Unsafe where the station's own SAFE is due"),
+           QStringLiteral("expected Safe, seen: %1 %2").arg(now.recordLine, why));
+    if (!seq_.remote && linkClean_ && relayClosed())
+      fail(QStringLiteral("liveness: the relay is closed where the station's own SAFE is due"),
+           QStringLiteral("expected the relay told \"G\" (opened), seen it closed %1").arg(why));
+    if (scriptsTold_ != false)
+      fail(QStringLiteral("liveness: the SAFE script did not run where the station's own SAFE is due"),
+           QStringLiteral("expected the SAFE script as the last one started, seen %1 %2")
+               .arg(scriptsTold_ ? QStringLiteral("the UNSAFE script") : QStringLiteral("none started"), why));
+  }
+
+  // While the device runs without a hold and the station has published a
+  // decision since the Start, the relay (MASTER, when what it was sent has
+  // reached it) and the scripts were last told what the files say.
+  void checkRelayAndScriptsFollow(const Published& now) {
+    const Model& m = model_;
+    const auto json = now.safe.find(QStringLiteral("vyk_json.dat"));
+    if (!m.running || m.held || !m.evaluated || json == now.safe.end()) return;
+    const bool filesSafe = json->second;
+    if (!seq_.remote && linkClean_ && relayClosed() == filesSafe)
+      fail(QStringLiteral("the relay disagrees with the files"),
+           QStringLiteral("the files say %1, expected the relay %2, seen it %3 %4")
+               .arg(filesSafe ? "SAFE" : "UNSAFE", filesSafe ? "opened (\"G\")" : "closed (\"H\")",
+                    relayClosed() ? "closed" : "opened", m.describe()));
+    if (scriptsTold_ && *scriptsTold_ == filesSafe)
+      fail(QStringLiteral("the scripts were last told otherwise than the files say"),
+           QStringLiteral("the files say %1, expected the %1 script as the last one started, seen the %2 script %3")
+               .arg(filesSafe ? "SAFE" : "UNSAFE", *scriptsTold_ ? "UNSAFE" : "SAFE", m.describe()));
   }
 
   // The exceptions to "every output tells the same story", all in one place:
@@ -1347,7 +1838,10 @@ class Player {
       const QString speedUnit = sld.mid(kSldSpeedUnit.at, kSldSpeedUnit.width).trimmed();
       if (tempUnit != (fahrenheit_ ? QLatin1String("F") : QLatin1String("C")) ||
           speedUnit != QLatin1String(kSpeedUnits[speedUnit_]))
-        fail(QStringLiteral("Vyk_SLD.dat units are not those in force"), sld);
+        fail(QStringLiteral("Vyk_SLD.dat units are not those in force"),
+             QStringLiteral("expected %1 %2, seen %3 %4 in: %5")
+                 .arg(fahrenheit_ ? QStringLiteral("F") : QStringLiteral("C"), QLatin1String(kSpeedUnits[speedUnit_]),
+                      tempUnit, speedUnit, sld));
       const double degree = fahrenheit_ ? 1.8 : 1;
       near(QStringLiteral("Vyk_SLD.dat ambient"), sldNumber(sld, kSldAmbient), toUnit(s.ambient, fahrenheit_), 0.15 * degree + 0.05);
       if (humidity) {
@@ -1393,6 +1887,7 @@ class Player {
   int fileAheadS_ = 0;       // how far ahead of its writing the stamp was
   MasterStampModel masterStamp_;
   bool readFailed_ = false;  // the last read took no current data
+  bool masterDataOld_ = false;  // the last read that found data or none found them older than COMTimeout
   std::optional<qint64> lastGoodReadMs_;
   int lastGoodAheadS_ = 0;
   std::optional<DataFilePaths> files_;
@@ -1411,10 +1906,25 @@ class Player {
   bool timedOut_ = false;
   bool nonNumeric_ = false;
   bool windAskedInPeriod_ = false;
+  bool windAnsweredInPeriod_ = false;  // the speed came this period
   bool windAsked_ = false;  // the cycle the files' readings come from asked the wind
   double windSeen_ = 0;       // the speed the station took last, km/h
   bool windPresent_ = false;  // the unit reported its anemometer last
   bool unbackedNow_ = false;  // a check of this event has failed
+  bool cycleEndedInEvent_ = false;     // a cycle (or a REMOTE read) ended in the event
+  bool failuresReachedCount_ = false;  // a failed cycle of the event reached UnknownRS232NoError
+  // The last cycle got whole answers to every command, and nothing has
+  // come since that keeps what the station sends the relay from reaching it.
+  bool linkClean_ = false;
+  // The scripts: those started and not judged yet, and the last one
+  // started (true: the UNSAFE one). The client's call under way, if any.
+  struct ScriptRun {
+    bool unsafe;
+    QString clientCall;
+  };
+  std::vector<ScriptRun> pendingScripts_;
+  std::optional<bool> scriptsTold_;
+  QString inClientCall_;
   std::vector<Failure> failures_;
 };
 
@@ -1508,6 +2018,11 @@ struct Story {
   bool remote;
   int safeDelay;
   std::vector<Event> events;
+  // Unsafe-level boxes ticked besides the rain's third, as {magnitude, box}.
+  std::vector<std::pair<int, int>> boxes = {};
+  // The story ends where the station's own SAFE is due (so that its last
+  // checks hold the outputs to it).
+  bool dueAtEnd = false;
 };
 
 Event ev(Event::Kind kind, int client = 1) {
@@ -1545,6 +2060,112 @@ Event wait(int seconds) {
   e.seconds = seconds;
   return e;
 }
+Event weatherOf(const Weather& w) {
+  Event e = ev(Event::ChangeWeather);
+  e.weather = w;
+  return e;
+}
+Event stop(bool restart) {
+  Event e = ev(Event::Stop);
+  e.restart = restart;
+  return e;
+}
+std::vector<Event> repeated(const Event& e, int n) { return std::vector<Event>(std::size_t(n), e); }
+std::vector<Event> joined(std::initializer_list<std::vector<Event>> parts) {
+  std::vector<Event> all;
+  for (const std::vector<Event>& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The stories of levels that no current reading backs (a sensor that dies,
+// a rain plate stuck above 8000 Hz, a REMOTE's MASTER whose humidity and
+// pressure turn valid and invalid, old MASTER data) and of a Stop and a
+// Start within the SAFE delay: the outputs may not say SAFE while it lasts,
+// and say it again once the sensor answers and the delay is served.
+std::vector<Story> levelEvidenceStories() {
+  const Event cycle = ev(Event::Cycle);
+  const Weather fine;
+  auto with = [&](auto change) {
+    Weather w = fine;
+    change(w);
+    return weatherOf(w);
+  };
+  std::vector<Story> all;
+  auto story = [&](const char* name, bool remote, int delay, std::vector<Event> events, std::vector<std::pair<int, int>> boxes) {
+    std::vector<Event> e;
+    if (remote) e.push_back(master(Master::Writing));
+    e.insert(e.end(), events.begin(), events.end());
+    all.push_back(Story{name, remote, delay, e, std::move(boxes), true});
+  };
+  const std::vector<Event> start = {weatherOf(fine), ev(Event::Start)};
+  // A sensor that dies after some cycles, with a box of it ticked ("Low"
+  // pressure, "Humid"), answers badly until it is switched off and after,
+  // and answers well again (a sensor switched off is asked again after a
+  // Stop and a Start).
+  const std::vector<Event> back = joined({{weatherOf(fine)}, repeated(cycle, 2), {stop(false), ev(Event::Start)}, repeated(cycle, 2)});
+  for (PressureAnswer dead : {PressureAnswer::AllOnes, PressureAnswer::Zero, PressureAnswer::NoBlock})
+    story(dead == PressureAnswer::AllOnes ? "a pressure sensor that answers all ones from some cycle on"
+          : dead == PressureAnswer::Zero  ? "a pressure sensor that answers 0 from some cycle on"
+                                          : "a pressure sensor that sends no block from some cycle on",
+          false, 0,
+          joined({start, repeated(cycle, 2), {with([&](Weather& w) { w.pressureAnswer = dead; })}, repeated(cycle, 13), back}),
+          {{Pressure, 0}});
+  for (int way = 0; way < 3; ++way)
+    story(way == 0   ? "a humidity sensor that answers its error marker from some cycle on"
+          : way == 1 ? "a humidity sensor that sends no blocks from some cycle on"
+                     : "a humidity sensor whose temperature lies at its low limit from some cycle on",
+          false, 0,
+          joined({start, repeated(cycle, 2), {with([&](Weather& w) {
+                    if (way == 0) w.humidityAnswer = HumidityAnswer::Marker, w.humidityTemperature = SensorTemperature::Marker;
+                    if (way == 1) w.humidityAnswer = HumidityAnswer::NoBlock, w.humidityTemperature = SensorTemperature::NoBlock;
+                    if (way == 2) w.humidityTemperature = SensorTemperature::LowLimit;
+                  })},
+                  repeated(cycle, 13), back}),
+          {{Humidity, 2}});
+  // The REMOTE: the MASTER's humidity and pressure turn invalid (-1.0), and
+  // are invalid at the REMOTE's Start and turn valid (97 %, 960 hPa).
+  story("the MASTER's humidity and pressure turn invalid", true, 0,
+        joined({start, repeated(cycle, 2), {with([](Weather& w) { w.humiditySensor = false; })}, repeated(cycle, 2),
+                {with([](Weather& w) { w.pressureAnswer = PressureAnswer::AllOnes; })}, repeated(cycle, 2), {weatherOf(fine)},
+                repeated(cycle, 2)}),
+        {{Humidity, 2}, {Pressure, 0}});
+  story("the MASTER's humidity and pressure invalid at the Start turn valid", true, 0,
+        joined({{with([](Weather& w) { w.humiditySensor = false, w.pressureAnswer = PressureAnswer::AllOnes; })},
+                {ev(Event::Start)}, repeated(cycle, 2), {with([](Weather& w) { w.humidity = 97, w.pressure = 960; })},
+                repeated(cycle, 3), {weatherOf(fine)}, repeated(cycle, 2)}),
+        {{Humidity, 2}, {Pressure, 0}});
+  for (bool remote : {false, true}) {
+    // A rain plate stuck above 8000 Hz under a clear sky.
+    story("a rain plate stuck above 8000 Hz", remote, 0,
+          joined({start, repeated(cycle, 2), {with([](Weather& w) { w.rain = kStuckRain; })}, repeated(cycle, 4),
+                  {weatherOf(fine)}, repeated(cycle, 2)}),
+          {});
+    // The anemometer no longer reported, a wind box ticked.
+    story("an anemometer no longer reported", remote, 0,
+          joined({start, repeated(cycle, 2), {with([](Weather& w) { w.anemometer = false; })}, repeated(cycle, 3),
+                  {weatherOf(fine)}, repeated(cycle, 2)}),
+          {{Wind, 2}});
+    // SafeDelayVal 60, rain until 10 s: a Stop and a Start (also one that
+    // comes during the Stop's short wait) at 40 s, and cycles until the
+    // delay is served.
+    for (bool restart : {false, true}) {
+      std::vector<Event> e = joined({start, {with([](Weather& w) { w.rain = 1500; })}, {cycle}, {weatherOf(fine)},
+                                     repeated(cycle, 2), {stop(restart), wait(5)}});
+      if (!restart) e.push_back(ev(Event::Start));
+      e = joined({e, repeated(cycle, 8)});
+      story(restart ? "a Stop and a Start during its short wait after rain within the SAFE delay"
+                    : "a Stop and a Start after rain within the SAFE delay",
+            remote, 60, e, {});
+    }
+  }
+  // REMOTE: old MASTER data under a clear sky: the MASTER stops writing
+  // and the REMOTE reads on until its data are stale and then older than
+  // COMTimeout; the MASTER writes again.
+  std::vector<Event> frozen = joined({start, repeated(cycle, 2), {master(Master::Frozen)}});
+  for (int n = 0; n < 12; ++n) frozen = joined({frozen, {cycle, wait(30)}});
+  story("old MASTER data under a clear sky", true, 0, joined({frozen, {master(Master::Writing)}, repeated(cycle, 2)}), {});
+  return all;
+}
 
 std::vector<Story> stories() {
   const Event dry = weatherEvent(3400), rain = weatherEvent(1500), cycle = ev(Event::Cycle);
@@ -1579,6 +2200,7 @@ std::vector<Story> stories() {
   all.push_back(Story{"a read without the MASTER's file while its last data are current", true, 0,
                       {master(Master::Writing), rain, ev(Event::Start), cycle, master(Master::Removed), cycle, wait(11),
                        safeWithoutHold(1), cycle, safeWithoutHold(2), cycle}});
+  for (const Story& story : levelEvidenceStories()) all.push_back(story);
   return all;
 }
 
@@ -1591,19 +2213,28 @@ TEST(DecisionExplorer, TheStoriesOfFaultsFoundBefore) {
     s.comTimeout = 97;
     s.setup.safeDelay = story.safeDelay;
     s.setup.boxes[Rain][2] = true;
+    for (const auto& [magnitude, box] : story.boxes) s.setup.boxes[std::size_t(magnitude)][std::size_t(box)] = true;
     s.setup.period = 10;
     s.events = story.events;
-    for (const Failure& f : Player(s, QString()).play())
+    Player player(s, QString());
+    for (const Failure& f : player.play())
       ADD_FAILURE() << (story.remote ? "REMOTE: " : "MASTER: ") << story.name << ": " << qPrintable(f.check) << " at event "
                     << f.event + 1 << " (" << qPrintable(eventText(s.events[std::size_t(f.event)])) << "): " << qPrintable(f.detail);
+    if (story.dueAtEnd && !player.model().safeDue())
+      ADD_FAILURE() << (story.remote ? "REMOTE: " : "MASTER: ") << story.name
+                    << ": the story does not end where the station's own SAFE is due, so its last checks hold no output to it: "
+                    << qPrintable(player.model().describe());
   }
 }
 
-// The seeds CTest plays: the first ones, and beyond them those that found
-// a fault. On a branch that has the fault, its seed fails.
+// The seeds CTest plays: the first ones (as many as play in a few seconds
+// per role), and beyond them those that found a fault. On a branch that has
+// the fault, its seed fails.
+constexpr quint32 kSeedsPerRole = 300;
+
 TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameStory) {
   if (exploreFromEnvironment(false)) return;
-  std::vector<quint32> seeds = seedsFrom(1, 40);
+  std::vector<quint32> seeds = seedsFrom(1, kSeedsPerRole);
   // Found: 4, a hold taken over another client's SAFE without a hold
   // carried that SAFE into the files; 521, after a hold ended SAFE came at
   // once although a rain cycle had been read under the hold (the delay did
@@ -1613,13 +2244,23 @@ TEST(DecisionExplorer, EverySafeHasADecisionBehindItAndEveryOutputTellsTheSameSt
   // ceiling. 3643, the first cycle after a Start published SAFE over a rain
   // level still Unknown: the rain below its Unknown threshold, its count not
   // reached, kept the level (" UNKNOWN generates UNSAFE" unticked).
-  seeds.insert(seeds.end(), {225, 257, 521, 3643});
+  // Levels that no current reading backed: 21, a humidity sensor that sent
+  // no blocks, and an anemometer that gave no speed; 88, a pressure sensor
+  // that answered all ones until switched off and SAFE after, and a Stop
+  // and a Start that served the SAFE delay after rain; 43 and 263, a rain
+  // plate stuck above 8000 Hz read Dry; 37 and 44, an anemometer no longer
+  // reported. The relay and the scripts told again what they were told
+  // last on a client's call: 1 ("H"), 3 (the UNSAFE script); 88, the SAFE
+  // script did not run when a client's SAFE had lit the display before the
+  // station's own SAFE. 179, a SAFE refused after a cycle read under a hold
+  // blamed the unit's data.
+  seeds.insert(seeds.end(), {521, 3643});
   explore(seeds, false);
 }
 
 TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   if (exploreFromEnvironment(true)) return;
-  std::vector<quint32> seeds = seedsFrom(1, 40);
+  std::vector<quint32> seeds = seedsFrom(1, kSeedsPerRole);
   // Found: 14 and 32, a hold taken over another client's SAFE without a
   // hold carried that SAFE into the files; 40, a read that found no MASTER
   // file left SecondsSinceGoodData at 3; 46, after such a read a client's
@@ -1628,7 +2269,15 @@ TEST(DecisionExplorer, InTheRemoteRoleEachSafeStandsOnCurrentMasterData) {
   // MForm.HasControl although a rain cycle had been read under the hold;
   // 1924, SAFE over a rain level kept Unknown by a rain below its Unknown
   // threshold (as 3643 in the MASTER role).
-  seeds.insert(seeds.end(), {46, 85, 1924});
+  // Levels that no current reading backed: 1 and 72, the MASTER's humidity
+  // and pressure turned -1.0 and their last levels stood; 187 and 55, the
+  // MASTER's humidity and pressure invalid at the REMOTE's Start and valid
+  // (and unsafe) later were never judged; 102, a Stop and a Start served
+  // the SAFE delay, and a rain plate stuck above 8000 Hz read Dry; 47, stale
+  // MASTER data, and 85, data older than COMTimeout, taken as current. 6,
+  // the UNSAFE script run again on a client's call; 68, a SAFE refused
+  // after a cycle read under a hold blamed the unit's data.
+  seeds.insert(seeds.end(), {1924});
   explore(seeds, true);
 }
 

@@ -282,6 +282,24 @@ TEST_F(MeasureStation, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
   EXPECT_EQ(shown.rain.text[2], QStringLiteral("Unknown"));
 }
 
+// A Start keeps no level of the run before it: a rain or light reading that
+// sets no level (implausible within its count, or in no band) leaves the
+// level Unknown after a Start, never the level the last run ended on.
+TEST_F(MeasureStation, AStartKeepsNoRainOrLightLevelOfTheRunBefore) {
+  cycle(Cycle{});
+  ASSERT_EQ(st.conditions.Vyk_RainCondition, 1);
+  ASSERT_EQ(st.conditions.Vyk_DayCondition, 1);
+  st.startRun();
+  st.cycle.RainUnknownCount = st.cycle.DayUnknownCount = 0;  // as the Start sets them
+  Cycle unsure;
+  unsure.rainHz = 300;  // below the rain's Unknown threshold: no level within its count
+  cycle(unsure);
+  EXPECT_EQ(st.cycle.RainUnknownCount, 1);
+  EXPECT_EQ(st.conditions.Vyk_RainCondition, 0);
+  EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);  // the sky's reading sets its level at once
+  EXPECT_EQ(st.conditions.Vyk_DayCondition, 1);
+}
+
 // ------------------------------------------------------------------- rain
 
 TEST_F(MeasureStation, RainLevelsByFrequency) {
@@ -575,6 +593,37 @@ TEST_F(MeasureStation, PressureLevelsAndSeaLevel) {
 
 // Cycles without an ambient temperature on a unit without humidity and
 // pressure sensors: nothing is there to be Unknown, the bars stay blank.
+// Outside -20..60 °C ambient the sea-level pressure is not derived and keeps
+// an older value: the level classified from it is no reading of this cycle.
+TEST_F(MeasureStation, ASeaLevelPressureNotDerivedThisCycleBacksNoLevel) {
+  st.valid.AmbientValid = true;
+  st.unit.PressureSensorState = 1;
+  st.readings.Value_Temp = 10;
+  st.unit.Value_AbsPressure = 950;
+  st.ComputeSeaLevelPressure(s);
+  pressure();
+  ASSERT_EQ(st.conditions.Vyk_PressureCondition, 1);
+  ASSERT_TRUE(st.unit.PressureEvidence.read);
+  const struct {
+    double ambientC;
+    bool derived;
+  } cases[] = {{-25, false}, {-20, true}, {60, true}, {61, false}, {10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ambientC);
+    st.beginCycle();
+    st.readings.Value_Temp = c.ambientC;
+    st.unit.Value_AbsPressure = 1013;
+    st.ComputeSeaLevelPressure(s);
+    pressure();
+    EXPECT_DOUBLE_EQ(st.unit.Value_RelPressure, c.derived ? 1013 : 950);
+    EXPECT_TRUE(st.unit.PressureEvidence.seen);
+    EXPECT_EQ(st.unit.PressureEvidence.read, c.derived);
+    st.unit.Value_AbsPressure = 950;  // back to the older value for the next row
+    st.readings.Value_Temp = 10;
+    st.ComputeSeaLevelPressure(s);
+  }
+}
+
 TEST_F(MeasureStation, BarsOfSensorsNotFittedStayBlankWithoutAmbient) {
   auto& u = st.unit;
   u.HumiditySensorState = 0;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -36,6 +37,11 @@ class ScriptedPort : public platform::SerialPort {
   // From now on the port will not open (as a device that went away), or
   // opens again.
   void refuseOpening(bool refuse) { refuseOpening_ = refuse; }
+  // What the unit answers in place of what its scenario makes: given the
+  // command and the unit's answer, the bytes the test would have it send
+  // (a sensor's error marker, a block left out). None: the unit's own.
+  using AnswerRewrite = std::function<QByteArray(const QString& command, const QByteArray& answer)>;
+  void setAnswerRewrite(AnswerRewrite rewrite) { rewrite_ = std::move(rewrite); }
 
   // ---- What the link sees ---------------------------------------------------------
   bool open(int, const QString&) override {
@@ -71,6 +77,7 @@ class ScriptedPort : public platform::SerialPort {
     const sim::Answer answer = unit_.answer(command.toStdString());
     inFlight_ = QByteArray::fromStdString(answer.bytes);
     inFlightCommand_ = QString::fromLatin1(command);
+    if (rewrite_) inFlight_ = rewrite_(inFlightCommand_, inFlight_);
     return true;
   }
   bool drain() override { return open_; }
@@ -120,6 +127,7 @@ class ScriptedPort : public platform::SerialPort {
   }
 
   sim::ProtocolUnit unit_;
+  AnswerRewrite rewrite_;
   bool open_ = false;
   bool refuseOpening_ = false;
   QByteArray inFlight_;

@@ -19,7 +19,7 @@
 #include "settings/settings_store.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "tests/support/main_window.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tools/simunit/lib/simulated_unit.h"
 

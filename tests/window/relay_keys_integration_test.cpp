@@ -4,7 +4,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "controls/vyk_get_number.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;

@@ -27,7 +27,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/form_automation.h"
 #include "tests/support/main_window.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/loaded_window.h"
 #include "tests/support/test_files.h"

@@ -14,11 +14,11 @@
 #include <cmath>
 
 #include "settings/settings_panel_rules.h"
-#include "tests/measure/safety_test_support.h"
+#include "tests/support/safety_test_support.h"
 #include "base/colours.h"
 #include "platform/media_player.h"
 #include "base/helpers.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/rain_alarm.h"
 #include "tests/support/test_env.h"
 #include "window/cycle_view.h"

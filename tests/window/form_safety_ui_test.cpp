@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include "tests/measure/safety_test_support.h"
+#include "tests/support/safety_test_support.h"
 #include "dialogs/vyk_sound_form.h"
 #include "platform/media_player.h"
 #include "base/helpers.h"

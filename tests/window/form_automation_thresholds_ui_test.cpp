@@ -6,7 +6,7 @@
 
 #include "base/helpers.h"
 #include "controls/vyk_get_number.h"
-#include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/window/nimbrel_settings_fixture.h"
 
 using namespace vyk;
 using namespace vyk::automation;

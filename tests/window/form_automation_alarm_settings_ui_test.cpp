@@ -4,7 +4,7 @@
 // makes level 3 unsafe too.
 
 #include "base/helpers.h"
-#include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/window/nimbrel_settings_fixture.h"
 
 using namespace vyk;
 using namespace vyk::automation;

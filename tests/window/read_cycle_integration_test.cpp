@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/cycle_end_order.h"
 #include "controls/vyk_get_number.h"
 #include "tests/support/test_env.h"

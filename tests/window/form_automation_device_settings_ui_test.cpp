@@ -3,7 +3,7 @@
 // fields, where the change handler acts before the field keeps its digits.
 
 #include "controls/vyk_get_number.h"
-#include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/window/nimbrel_settings_fixture.h"
 
 using namespace vyk;
 using namespace vyk::automation;

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "dialogs/vyk_initial_form.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/test_env.h"
 #include "window/cycle_view.h"
 #include "window/form_automation.h"

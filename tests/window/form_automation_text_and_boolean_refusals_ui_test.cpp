@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/window/nimbrel_settings_fixture.h"
 
 using namespace vyk;
 using namespace vyk::automation;

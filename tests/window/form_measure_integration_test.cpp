@@ -6,7 +6,7 @@
 
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/widget_colours.h"
 
 using namespace vyk;

@@ -13,7 +13,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/cycle_end_order.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"

@@ -21,7 +21,7 @@
 #include "controls/vyk_get_number.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "tests/support/main_window.h"
-#include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/window/nimbrel_settings_fixture.h"
 #include "tests/support/alarm_player.h"
 #include "tests/support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include "settings/settings_panel_rules.h"
 #include "outputs/net_data_file.h"
 #include "outputs/output_format.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/cycle_end_order.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"

@@ -3,7 +3,7 @@
 // the JSON status file and the debug dump, in the folders of the stored
 // settings; the status codes while a folder is gone, and the recovery when it
 // is back. No Qt Widgets are linked (the status line that shows the codes is
-// the window's: form_outputs_ui_test.cpp).
+// the window's: tests/window/form_outputs_ui_test.cpp).
 
 #include <QDateTime>
 #include <QDir>

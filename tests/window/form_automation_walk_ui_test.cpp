@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "tests/automation/nimbrel_settings_fixture.h"
+#include "tests/window/nimbrel_settings_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;

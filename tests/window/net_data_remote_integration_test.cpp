@@ -19,7 +19,7 @@
 #include "outputs/net_data_file_remote.h"
 #include "outputs/output_format.h"
 #include "platform/atomic_file.h"
-#include "tests/measure/link_window_fixture.h"
+#include "tests/window/link_window_fixture.h"
 #include "tests/support/cycle_end_order.h"
 #include "tests/support/master_record.h"
 #include "tests/support/test_env.h"
