@@ -316,7 +316,7 @@ SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const Saf
   in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
   in.IsWindPresent = unit.IsWindPresent;
   in.IsRunning = run.IsRunning;
-  const SafetyOutputs out = evaluateSafety(safety, carryOut, in, now);
+  const SafetyOutputs out = nextDecision(safety, carryOut, in, now);
   if (out.evaluated && !out.relayCommand.isEmpty()) unit.Value_Switch = static_cast<qint32>(out.Value_Switch);
   return out;
 }
