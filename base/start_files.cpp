@@ -36,7 +36,7 @@ void InstallDownloadedUpdater(const QString& folder) {
   QFile::rename(vyk::JoinPath(folder, downloaded), vyk::JoinPath(folder, QStringLiteral("Vyk_Updater.exe")));
 }
 
-bool TakeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
+bool takeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
 
 QString RunsAlreadyText() {
   const std::optional<vyk::platform::RunningInstance> running =

@@ -22,7 +22,7 @@ void DeleteFileIfPresent(const QString& folder, const QString& fileName);
 
 // The single-instance lock of this user's session; true when this process
 // now holds it. The lock is kept until the process ends.
-bool TakeSingleInstanceLock();
+bool takeSingleInstanceLock();
 // What is known of the instance that runs already (its process, display and
 // session bus): "Vyk_Nimbrel runs already for this user (process 1234; its
 // window on DISPLAY=:5; automation clients reach it with

@@ -196,7 +196,7 @@ QString NumberToText(double value, const NumberSeparators& separators) {
   return value < 0 ? QStringLiteral("-") + out : out;
 }
 
-QString FormatNumber(double value, const QString& pattern, const NumberSeparators& separators) {
+QString formatByPattern(double value, const QString& pattern, const NumberSeparators& separators) {
   auto isPlaceholder = [](QChar c) { return c == u'0' || c == u'#'; };
   qsizetype begin = -1, end = -1;
   for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -244,7 +244,7 @@ QString ValueToText(double value, const NumberLimits& limits, const QString& dis
   // more none that mean anything (beyond the 15 a double keeps, the default
   // form writes an exponent): the largest value that fits, with its sign.
   if (std::isinf(value) || std::fabs(value) >= kExponentSized) value = std::copysign(LargestHeld(limits), value);
-  return useFormat ? FormatNumber(value, displayFormat, separators)
+  return useFormat ? formatByPattern(value, displayFormat, separators)
                    : NumberToText(value, separators);
 }
 

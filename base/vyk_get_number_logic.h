@@ -55,7 +55,7 @@ QString NumberToText(double value, const NumberSeparators& separators);
 // "." for the decimal separator and "," before it for thousands grouping;
 // other characters before and after it are copied as they stand. Rounds to the
 // pattern's decimals. A pattern without placeholders gives NumberToText.
-QString FormatNumber(double value, const QString& pattern, const NumberSeparators& separators);
+QString formatByPattern(double value, const QString& pattern, const NumberSeparators& separators);
 
 // The text that writing value to the field's Value produces, before the
 // change handler cuts it (CutNumberText):
@@ -68,7 +68,7 @@ QString FormatNumber(double value, const QString& pattern, const NumberSeparator
 //   digits to keep, and one of 15 whole digits or more (1e20: the digits
 //   beyond the 15 a double keeps mean nothing), the largest value that fits
 //   (LargestHeld), with its sign;
-// - then NumberToText, or FormatNumber when displayFormat is not blank.
+// - then NumberToText, or formatByPattern when displayFormat is not blank.
 QString ValueToText(double value, const NumberLimits& limits, const QString& displayFormat,
                     const NumberSeparators& separators);
 

@@ -498,7 +498,7 @@ bool VykGetNumber::Txt_Validate() {
 // The typed value was entered as the focus left (EnterTyped); a display
 // format, when one is set, shows the value in its form.
 void VykGetNumber::Txt_LostFocus() {
-  if (!displayFormat_.trimmed().isEmpty()) Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
+  if (!displayFormat_.trimmed().isEmpty()) Txt->setText(vyk::formatByPattern(Value(), displayFormat_, separators_));
 }
 
 namespace vyk {

@@ -140,7 +140,7 @@ VykNimbrelForm::~VykNimbrelForm() {
   // The shell watches every event of the application: it goes first, while
   // everything it reaches still stands.
   shell_.reset();
-  if (closePending_) platform::LocalWait::release();
+  if (closePending_) platform::LocalWait::allowWaits();
 }
 
 void VykNimbrelForm::Form_Load() {
@@ -240,7 +240,7 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   // The close asked for during a wait is this one (or this one comes first).
   if (closePending_) {
     closePending_ = false;
-    platform::LocalWait::release();
+    platform::LocalWait::allowWaits();
   }
   // The user's close is a way out of the field that holds the focus: a
   // field the user may not leave (a threshold out of its order) keeps the

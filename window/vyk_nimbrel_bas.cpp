@@ -77,7 +77,7 @@ void EnableCloseButton(QWidget* window, bool enable) {
 bool Main(vyk::ProgramState& program) {
   program.objectSafety = {true, true};
   program.AppTitle = vyk::appTitle();
-  if (!TakeSingleInstanceLock()) {
+  if (!takeSingleInstanceLock()) {
     // Said, since the terminal that started this one may not be the one of
     // the instance that runs.
     std::fprintf(stderr, "%s: this start ends\n", qPrintable(RunsAlreadyText()));

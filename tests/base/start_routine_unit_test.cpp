@@ -71,7 +71,7 @@ TEST(StartRoutine, FileHelpersIgnoreLetterCase) {
 }
 
 TEST(StartRoutine, OneInstancePerSession) {
-  EXPECT_TRUE(VykNimbrelBas::TakeSingleInstanceLock());
+  EXPECT_TRUE(VykNimbrelBas::takeSingleInstanceLock());
   // A second process of the same session would find the lock taken; within
   // one process, a second lock object on the same file must fail too.
   QLockFile other(QDir(vyk::test::runtimeDir()).filePath(

@@ -353,7 +353,7 @@ TEST(GetNumberFormat, SimplePatterns) {
       {2.5, "text", kDot, "2.5"},  // no placeholder: default form
   };
   for (const auto& c : cases)
-    EXPECT_EQ(vyk::FormatNumber(c.value, QString::fromUtf8(c.pattern), c.s), QString::fromUtf8(c.text))
+    EXPECT_EQ(vyk::formatByPattern(c.value, QString::fromUtf8(c.pattern), c.s), QString::fromUtf8(c.text))
         << c.value << " " << c.pattern;
 }
 
