@@ -357,7 +357,7 @@ double VykGetNumber::Value() const { return vyk::ParseNumber(Txt->text(), separa
 // A value written by code is whole: it is entered at once, and replaces
 // whatever was being typed.
 void VykGetNumber::setValue(double value) {
-  Txt->setText(vyk::ValueToText(value, limits_, displayFormat_, separators_));
+  Txt->setText(vyk::valueToText(value, limits_, displayFormat_, separators_));
   typed_ = false;
   emit ValueEntered();
 }
@@ -458,7 +458,7 @@ void VykGetNumber::EnterTyped() {
   const bool typed = std::exchange(typed_, false);
   const QString text = Txt->text();
   if (!typed && !text.isEmpty()) return;
-  const QString own = vyk::ValueToText(Value(), limits_, QString(), separators_);
+  const QString own = vyk::valueToText(Value(), limits_, QString(), separators_);
   if (own != text) Txt->setText(own);
   emit ValueEntered();
 }
@@ -472,7 +472,7 @@ void VykGetNumber::Txt_Change() {
   inChange_ = true;
   const int caret = static_cast<int>(Txt->cursorPosition());
   const QString text = Txt->text();
-  const QString cut = vyk::CutNumberText(text, limits_, separators_);
+  const QString cut = vyk::cutNumberText(text, limits_, separators_);
   if (cut != text) Txt->setText(cut);
   inChange_ = false;
   if (cut != text) Txt->setCursorPosition(std::min(caret, static_cast<int>(cut.size())));
@@ -480,7 +480,7 @@ void VykGetNumber::Txt_Change() {
 }
 
 int VykGetNumber::Txt_KeyPress(int keyAscii) {
-  int code = vyk::FilterNumberKey(keyAscii, Txt->text(), SelStart(), SelLength(), limits_,
+  int code = vyk::filterNumberKey(keyAscii, Txt->text(), SelStart(), SelLength(), limits_,
                                   separators_);
   emit KeyPress(code);
   return code;

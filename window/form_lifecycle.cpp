@@ -159,7 +159,7 @@ void VykNimbrelForm::Form_Load() {
     MyDocumentsPath_ = platform::documentsFolder();
     settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath_);
     // Found whatever its letter case; kept under the name it has there.
-    const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+    const QString helpName = VykNimbrelBas::findFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
     if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
   };
   hooks.afterOffsets = [this] {
@@ -194,7 +194,7 @@ void VykNimbrelForm::Form_Load() {
   // so a moved program starts from its new place. The start-at-log-on box
   // keeps its clear state until the run-at-log-on value is looked up here.
   hooks.beforeAutoStart = [this] {
-    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName()))
+    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::runAtLogonName()))
       settingsPanel_->tickStartAtLogon();
   };
   hooks.afterSqm = [this, step] {

@@ -92,7 +92,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, QAbstractButton
 }
 
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, QCheckBox* box) {
-  b.bind(setting, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+  b.bind(setting, [box] { return QVariant(checkBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
   b.watch(setting, box, &QCheckBox::stateChanged);
 }
 
