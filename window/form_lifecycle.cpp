@@ -247,7 +247,7 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   // window open. The system's order closes it whatever the field holds.
   if (!systemClose_) {
     auto* field = focusWidget() ? qobject_cast<VykGetNumber*>(focusWidget()->parentWidget()) : nullptr;
-    if (field && field->textField() == focusWidget() && !field->Leave()) {
+    if (field && field->textField() == focusWidget() && !field->leave()) {
       event->ignore();
       return;
     }
