@@ -127,7 +127,7 @@ FailedCycle Station::failCycle(const StationSettings& settings) {
     f.readingsUnknown = true;
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores(settings.StatsUniverse);
-    unit.samples.FillErrorValues(settings.SkyQualityErrorValue);
+    unit.samples.fillErrorValues(settings.SkyQualityErrorValue);
     unit.Value_Wind = settings.WindLimit2 + 9;
     // A REMOTE converts no samples: its readings take their error markers.
     if (!settings.MasterRole) takeRemoteErrorReadings();
