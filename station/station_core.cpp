@@ -336,7 +336,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
     if (hook) hook();
   };
   const FormRun& r = station_.run;
-  const CloseSteps steps = QueryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
+  const CloseSteps steps = queryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
   if (steps.clientsOverruled)
     std::fprintf(stderr, "Vyk_Nimbrel: closing on the system's order with %d automation client(s) attached\n",
                  int(r.COMNoUsers));
