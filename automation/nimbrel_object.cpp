@@ -490,12 +490,12 @@ class DispatcherObject : public CountedObject {
     return dispatcher_->Invoke(dispid, flags, std::move(args));
   }
   Result<SafetyOptions> GetInterfaceSafetyOptions(const QString& iid) override {
-    const SafetyAnswer a = getInterfaceSafetyOptions(iid, flags());
+    const SafetyAnswer a = safetyOptionsAnswer(iid, flags());
     if (a.result != 0) return DispatchError{a.result, QStringLiteral("No such interface supported")};
     return SafetyOptions{a.supported, a.enabled.value_or(0)};
   }
   Status SetInterfaceSafetyOptions(const QString& iid, quint32 mask, quint32 enabled) override {
-    const quint32 r = setInterfaceSafetyOptions(iid, mask, enabled, flags());
+    const quint32 r = safetyOptionsChange(iid, mask, enabled, flags());
     if (r == errc::NoInterface) return DispatchError{r, QStringLiteral("No such interface supported")};
     if (r != 0) return DispatchError{r, QStringLiteral("Unspecified error: these options are not safe")};
     return Done{};

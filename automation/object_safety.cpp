@@ -25,7 +25,7 @@ SafetyInterface classifySafetyIid(const QString& iid) {
   return SafetyInterface::Other;
 }
 
-SafetyAnswer getInterfaceSafetyOptions(const QString& iid, SafetyFlags flags) {
+SafetyAnswer safetyOptionsAnswer(const QString& iid, SafetyFlags flags) {
   SafetyAnswer a;
   a.supported = kSupportedOptions;
   switch (classifySafetyIid(iid)) {
@@ -37,7 +37,7 @@ SafetyAnswer getInterfaceSafetyOptions(const QString& iid, SafetyFlags flags) {
   return a;
 }
 
-quint32 setInterfaceSafetyOptions(const QString& iid, quint32 mask, quint32 enabled, SafetyFlags flags) {
+quint32 safetyOptionsChange(const QString& iid, quint32 mask, quint32 enabled, SafetyFlags flags) {
   switch (classifySafetyIid(iid)) {
     case SafetyInterface::None: return 0;
     case SafetyInterface::Dispatch:

@@ -30,8 +30,10 @@ struct SafetyAnswer {
   friend bool operator==(const SafetyAnswer&, const SafetyAnswer&) = default;
 };
 
-SafetyAnswer getInterfaceSafetyOptions(const QString& iid, SafetyFlags flags);
-// 0 for success, else NoInterface or Fail. Stores nothing.
-quint32 setInterfaceSafetyOptions(const QString& iid, quint32 mask, quint32 enabled, SafetyFlags flags);
+// What GetInterfaceSafetyOptions answers for the interface `iid`.
+SafetyAnswer safetyOptionsAnswer(const QString& iid, SafetyFlags flags);
+// What SetInterfaceSafetyOptions answers: 0 for success, else NoInterface
+// or Fail. Stores nothing.
+quint32 safetyOptionsChange(const QString& iid, quint32 mask, quint32 enabled, SafetyFlags flags);
 
 }  // namespace vyk::automation

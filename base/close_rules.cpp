@@ -2,7 +2,7 @@
 
 namespace vyk {
 
-CloseSteps QueryUnloadSteps(int attachedClients, bool systemOrder, bool running, bool stopped) {
+CloseSteps queryUnloadSteps(int attachedClients, bool systemOrder, bool running, bool stopped) {
   CloseSteps s;
   s.refuse = attachedClients != 0 && !systemOrder;
   s.clientsOverruled = attachedClients != 0 && systemOrder;

@@ -26,6 +26,6 @@ struct CloseSteps {
 // settings are saved rather than lost to the kill that would follow a
 // refusal); running: IsRunning; stopped: Stop ended a run since the last
 // Start.
-CloseSteps QueryUnloadSteps(int attachedClients, bool systemOrder, bool running, bool stopped);
+CloseSteps queryUnloadSteps(int attachedClients, bool systemOrder, bool running, bool stopped);
 
 }  // namespace vyk

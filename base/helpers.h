@@ -48,10 +48,10 @@ bool CheckValueToBool(int value);
 // know it: 0 clear, 1 ticked, 2 greyed (Qt orders the last two the other
 // way). A missing box counts as clear. Setting takes 1 as ticked, 2 as
 // greyed and anything else as clear.
-qint32 CheckBoxValue(const QCheckBox* box);
+qint32 checkBoxValue(const QCheckBox* box);
 void setCheckBoxValue(QCheckBox* box, qint32 value);
 // CheckValueToBool of the box's value: a greyed box does not count.
-bool CheckBoxTicked(const QCheckBox* box);
+bool checkBoxTicked(const QCheckBox* box);
 
 // The steady millisecond clock: only differences mean anything.
 double NowMilliseconds();

@@ -4,16 +4,16 @@
 
 namespace vyk {
 
-QString SeparatorOrDefault(const QString& separator, QChar fallback) {
+QString separatorOrDefault(const QString& separator, QChar fallback) {
   return separator.size() == 1 ? separator : QString(fallback);
 }
 
 QString GetDecimalSeparator() {
-  return SeparatorOrDefault(QLocale::system().decimalPoint(), u'.');
+  return separatorOrDefault(QLocale::system().decimalPoint(), u'.');
 }
 
 QString GetThousandsSeparator() {
-  return SeparatorOrDefault(QLocale::system().groupSeparator(), u',');
+  return separatorOrDefault(QLocale::system().groupSeparator(), u',');
 }
 
 }  // namespace vyk

@@ -9,7 +9,7 @@ namespace vyk {
 
 // The separator as given when it is exactly one character, else the fallback
 // (a locale may give an empty text or several characters).
-QString SeparatorOrDefault(const QString& separator, QChar fallback);
+QString separatorOrDefault(const QString& separator, QChar fallback);
 
 // The user's decimal separator (QLocale::system()); "." when the locale gives
 // none or more than one character.

@@ -9,24 +9,24 @@
 
 namespace VykRegisterKeys {
 
-QString AutostartFolder() {
+QString autostartFolder() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
   return QDir::cleanPath(base + QStringLiteral("/autostart"));
 }
 
-QString AutostartEntryPath(const QString& name) {
-  return AutostartFolder() + QLatin1Char('/') + name + QStringLiteral(".desktop");
+QString autostartEntryPath(const QString& name) {
+  return autostartFolder() + QLatin1Char('/') + name + QStringLiteral(".desktop");
 }
 
-QString RunAtLogonName() { return QStringLiteral("Vyk_Nimbrel"); }
+QString runAtLogonName() { return QStringLiteral("Vyk_Nimbrel"); }
 
-QString RunAtLogonCommand(const QString& programFolder, const QString& executablePath) {
-  const QString name = executablePath.isEmpty() ? RunAtLogonName() : QFileInfo(executablePath).completeBaseName();
+QString runAtLogonCommand(const QString& programFolder, const QString& executablePath) {
+  const QString name = executablePath.isEmpty() ? runAtLogonName() : QFileInfo(executablePath).completeBaseName();
   return vyk::JoinPath(programFolder, name);
 }
 
-RunAtLogonOutcome ApplyRunAtLogon(bool ticked, const QString& name, const QString& command) {
+RunAtLogonOutcome applyRunAtLogon(bool ticked, const QString& name, const QString& command) {
   if (ticked) {
     if (AddRunAtLogon(name, command)) return {true, {}};
     return {false, QStringLiteral("Could not register the program to start automatically")};
@@ -35,7 +35,7 @@ RunAtLogonOutcome ApplyRunAtLogon(bool ticked, const QString& name, const QStrin
   return {true, QStringLiteral("Could not deregister the program to start automatically")};
 }
 
-QString ExecLineFor(const QString& command) {
+QString execLineFor(const QString& command) {
   // Inside double quotes a launcher takes ", `, $ and \ only after a
   // backslash. The value as a whole then escapes each backslash once more,
   // and a per cent sign is doubled so that it is not a field code.
@@ -51,7 +51,7 @@ QString ExecLineFor(const QString& command) {
   return value;
 }
 
-QStringList ParseExecLine(const QString& exec) {
+QStringList parseExecLine(const QString& exec) {
   // First the escapes of a string value, then the field codes, then the
   // quoting of the arguments.
   QString value;
@@ -115,24 +115,24 @@ bool AddRunAtLogon(const QString& name, const QString& command) {
   // A line break would end the value early and start a line of its own.
   for (QChar c : command)
     if (c.unicode() < 0x20) return false;
-  if (!QDir().mkpath(AutostartFolder())) return false;
-  QSaveFile file(AutostartEntryPath(name));
+  if (!QDir().mkpath(autostartFolder())) return false;
+  QSaveFile file(autostartEntryPath(name));
   if (!file.open(QIODevice::WriteOnly)) return false;
   const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name +
-                       QStringLiteral("\nExec=") + ExecLineFor(command) +
+                       QStringLiteral("\nExec=") + execLineFor(command) +
                        QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
   file.write(text.toUtf8());
   return file.commit();
 }
 
 bool RemoveRunAtLogon(const QString& name) {
-  const QString path = AutostartEntryPath(name);
+  const QString path = autostartEntryPath(name);
   if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
   return QFile::remove(path);
 }
 
 bool RunAtLogonExists(const QString& name) {
-  const QFileInfo info(AutostartEntryPath(name));
+  const QFileInfo info(autostartEntryPath(name));
   return info.exists() && info.isFile();
 }
 

@@ -10,9 +10,9 @@
 namespace VykRegisterKeys {
 
 // The folder of the autostart entries.
-QString AutostartFolder();
+QString autostartFolder();
 // The entry file of that name.
-QString AutostartEntryPath(const QString& name);
+QString autostartEntryPath(const QString& name);
 
 // Writes (replaces) the entry; true when written.
 bool AddRunAtLogon(const QString& name, const QString& command);
@@ -24,8 +24,8 @@ bool RunAtLogonExists(const QString& name);
 // The program's entry: its name, and the command it runs, the program
 // folder joined with the executable's name without its extension (the
 // entry's name when the path is empty).
-QString RunAtLogonName();
-QString RunAtLogonCommand(const QString& programFolder, const QString& executablePath);
+QString runAtLogonName();
+QString runAtLogonCommand(const QString& programFolder, const QString& executablePath);
 
 // The start-at-log-on box changed to ticked (true) or not: the entry is
 // written or removed. When that fails the box goes back to the other state
@@ -34,13 +34,13 @@ struct RunAtLogonOutcome {
   bool ticked = false;  // the box's state afterwards
   QString failure;      // the message to show; empty when the change was made
 };
-RunAtLogonOutcome ApplyRunAtLogon(bool ticked, const QString& name, const QString& command);
+RunAtLogonOutcome applyRunAtLogon(bool ticked, const QString& name, const QString& command);
 
 // The value of Exec for a program given by its path: the path as one quoted
 // argument, escaped as desktop entries need.
-QString ExecLineFor(const QString& command);
+QString execLineFor(const QString& command);
 // The arguments an Exec value stands for, unquoted and unescaped as a
 // desktop launcher reads them; empty when the value is malformed.
-QStringList ParseExecLine(const QString& exec);
+QStringList parseExecLine(const QString& exec);
 
 }  // namespace VykRegisterKeys

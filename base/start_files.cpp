@@ -8,7 +8,7 @@
 #include "base/helpers.h"
 
 namespace VykNimbrelBas {
-QString FindFileInFolder(const QString& folder, const QString& fileName) {
+QString findFileInFolder(const QString& folder, const QString& fileName) {
   const QDir dir(folder);
   const QStringList found = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : found)
@@ -21,14 +21,14 @@ void DeleteFileIfPresent(const QString& folder, const QString& fileName) {
     QFile::remove(fileName);
     return;
   }
-  const QString found = FindFileInFolder(folder, fileName);
+  const QString found = findFileInFolder(folder, fileName);
   if (!found.isEmpty()) QFile::remove(vyk::JoinPath(folder, found));
 }
 
-void InstallDownloadedUpdater(const QString& folder) {
-  const QString downloaded = FindFileInFolder(folder, QStringLiteral("Vyk_Updater_net.exe"));
+void installDownloadedUpdater(const QString& folder) {
+  const QString downloaded = findFileInFolder(folder, QStringLiteral("Vyk_Updater_net.exe"));
   if (downloaded.isEmpty()) return;
-  const QString installed = FindFileInFolder(folder, QStringLiteral("Vyk_Updater.exe"));
+  const QString installed = findFileInFolder(folder, QStringLiteral("Vyk_Updater.exe"));
   if (!installed.isEmpty()) {
     DeleteFileIfPresent(folder, QStringLiteral("Vyk_Updater_exe.old"));
     QFile::rename(vyk::JoinPath(folder, installed), vyk::JoinPath(folder, QStringLiteral("Vyk_Updater_exe.old")));
@@ -36,9 +36,9 @@ void InstallDownloadedUpdater(const QString& folder) {
   QFile::rename(vyk::JoinPath(folder, downloaded), vyk::JoinPath(folder, QStringLiteral("Vyk_Updater.exe")));
 }
 
-bool TakeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
+bool takeSingleInstanceLock() { return vyk::platform::takeSingleInstanceLock(QStringLiteral("Vyk_Nimbrel")); }
 
-QString RunsAlreadyText() {
+QString runsAlreadyText() {
   const std::optional<vyk::platform::RunningInstance> running =
       vyk::platform::runningInstance(QStringLiteral("Vyk_Nimbrel"));
   QStringList where;
@@ -55,7 +55,7 @@ QString RunsAlreadyText() {
   return text;
 }
 
-QString FreeImageMissingText(const QString& programFolder) {
+QString freeImageMissingText(const QString& programFolder) {
   return QStringLiteral("FreeImage.dll file must be present in directory") + QLatin1Char('\n') + QLatin1Char('\r') +
          programFolder;
 }

@@ -11,25 +11,25 @@ namespace VykNimbrelBas {
 // Renames a downloaded updater into place in the folder: "Vyk_Updater_net.exe"
 // becomes "Vyk_Updater.exe", the previous one "Vyk_Updater_exe.old".
 // Failures are skipped silently.
-void InstallDownloadedUpdater(const QString& folder);
+void installDownloadedUpdater(const QString& folder);
 
 // A file of that name (any letter case) in the folder: the name as found
 // there, or empty text.
-QString FindFileInFolder(const QString& folder, const QString& fileName);
+QString findFileInFolder(const QString& folder, const QString& fileName);
 // Deletes folder/name when present (the named file itself when the folder is
 // empty). Failures are ignored.
 void DeleteFileIfPresent(const QString& folder, const QString& fileName);
 
 // The single-instance lock of this user's session; true when this process
 // now holds it. The lock is kept until the process ends.
-bool TakeSingleInstanceLock();
+bool takeSingleInstanceLock();
 // What is known of the instance that runs already (its process, display and
 // session bus): "Vyk_Nimbrel runs already for this user (process 1234; its
 // window on DISPLAY=:5; automation clients reach it with
 // DBUS_SESSION_BUS_ADDRESS=...)"; the parts nobody can tell are left out.
-QString RunsAlreadyText();
+QString runsAlreadyText();
 
 // Shown when the graph image library cannot be loaded at start.
-QString FreeImageMissingText(const QString& programFolder);
+QString freeImageMissingText(const QString& programFolder);
 
 }  // namespace VykNimbrelBas

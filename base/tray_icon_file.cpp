@@ -64,12 +64,12 @@ QByteArray BitsToPixelBytes(const QString& digits) {
   return out;
 }
 
-const QStringList& IconGlyphRows() {
+const QStringList& iconGlyphRows() {
   static const QStringList rows = glyphRows();
   return rows;
 }
 
-QByteArray IconFileBytes(vyk::ColourRef colour) {
+QByteArray iconFileBytes(vyk::ColourRef colour) {
   QByteArray out;
   out.reserve(766);
   // File header and the one directory entry.
@@ -102,18 +102,18 @@ QByteArray IconFileBytes(vyk::ColourRef colour) {
       out.append(4, char(0));
     }
   }
-  for (const QString& row : IconGlyphRows()) out.append(BitsToPixelBytes(row));
+  for (const QString& row : iconGlyphRows()) out.append(BitsToPixelBytes(row));
   out.append(128, char(0));  // mask: every pixel opaque
   return out;
 }
 
-QString ConditionsTip(const QString& cloud, const QString& rain, const QString& light) {
+QString conditionsTip(const QString& cloud, const QString& rain, const QString& light) {
   return (QStringLiteral("Vyk_Nimbrel: ") + cloud.toUpper() + QLatin1Char('-') + rain.toUpper() + QLatin1Char('-') +
           light.toUpper())
       .left(kTrayTipLength);
 }
 
-TrayPicture TrayPictureFor(TrayIconState& state, bool minimised, vyk::ColourRef cloudColour) {
+TrayPicture trayPictureFor(TrayIconState& state, bool minimised, vyk::ColourRef cloudColour) {
   if (!minimised) {
     if (state.TrayDefaultIcon) return TrayPicture::Keep;
     state.TrayDefaultIcon = true;
@@ -126,7 +126,7 @@ TrayPicture TrayPictureFor(TrayIconState& state, bool minimised, vyk::ColourRef 
   return TrayPicture::Program;
 }
 
-TrayDoubleClick TrayDoubleClickFor(bool minimisedMaximisedOrHidden, bool windowActiveOrNoneActive) {
+TrayDoubleClick trayDoubleClickFor(bool minimisedMaximisedOrHidden, bool windowActiveOrNoneActive) {
   if (minimisedMaximisedOrHidden) return TrayDoubleClick::Restore;
   return windowActiveOrNoneActive ? TrayDoubleClick::Minimise : TrayDoubleClick::None;
 }

@@ -15,14 +15,14 @@ namespace VykNimbrelBas {
 QByteArray BitsToPixelBytes(const QString& digits);
 
 // The 32 glyph rows, bottom row first, one character a pixel.
-const QStringList& IconGlyphRows();
+const QStringList& iconGlyphRows();
 
 // The whole icon file for the colour (red + 256 * green + 65536 * blue).
-QByteArray IconFileBytes(vyk::ColourRef colour);
+QByteArray iconFileBytes(vyk::ColourRef colour);
 
 // The tip of the coloured icon: "Vyk_Nimbrel: CLEAR-DRY-DARK", cut to the
 // tip field's 63 characters.
-QString ConditionsTip(const QString& cloud, const QString& rain, const QString& light);
+QString conditionsTip(const QString& cloud, const QString& rain, const QString& light);
 constexpr int kTrayTipLength = 63;
 
 // What the icon shows: TrayDefaultIcon is true once the program's own icon
@@ -41,13 +41,13 @@ enum class TrayPicture {
 // cleared (light grey) display shows the program's icon and any other colour
 // the glyph in it, each only when the colour changed or the program's icon
 // is not known to be up; otherwise the program's icon comes back once.
-TrayPicture TrayPictureFor(TrayIconState& state, bool minimised, vyk::ColourRef cloudColour);
+TrayPicture trayPictureFor(TrayIconState& state, bool minimised, vyk::ColourRef cloudColour);
 
 // What a double click on the icon does: a minimised, maximised or hidden
 // window is restored; a normal one is minimised when it is the program's
 // active window (or none is active); with another window of the program
 // active (a dialog) nothing happens.
 enum class TrayDoubleClick { Restore, Minimise, None };
-TrayDoubleClick TrayDoubleClickFor(bool minimisedMaximisedOrHidden, bool windowActiveOrNoneActive);
+TrayDoubleClick trayDoubleClickFor(bool minimisedMaximisedOrHidden, bool windowActiveOrNoneActive);
 
 }  // namespace VykNimbrelBas

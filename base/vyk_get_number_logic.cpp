@@ -33,7 +33,7 @@ QString grouped(const QString& digits, QChar thousands) {
 
 }  // namespace
 
-int FilterNumberKey(int keyAscii, const QString& text, int selStart, int selLength,
+int filterNumberKey(int keyAscii, const QString& text, int selStart, int selLength,
                     const NumberLimits& limits, const NumberSeparators& separators) {
   const int k = keyAscii;
   const int length = static_cast<int>(text.size());
@@ -65,7 +65,7 @@ int FilterNumberKey(int keyAscii, const QString& text, int selStart, int selLeng
   return 0;  // letters, blanks, Enter, control characters, a refused minus
 }
 
-QString CutNumberText(const QString& text, const NumberLimits& limits,
+QString cutNumberText(const QString& text, const NumberLimits& limits,
                       const NumberSeparators& separators) {
   const int dms = mostSignificant(limits);
   const int dd = decimals(limits);
@@ -173,7 +173,7 @@ double ParseNumber(const QString& text, const NumberSeparators& separators) {
   return value;
 }
 
-QString NumberToText(double value, const NumberSeparators& separators) {
+QString numberToText(double value, const NumberSeparators& separators) {
   if (value == 0.0 || std::isnan(value)) return QStringLiteral("0");
   // 15 significant digits in exponent form, then written out in fixed point.
   const QString e = QString::number(std::fabs(value), 'e', 14);  // d.dddddddddddddde+XX
@@ -196,7 +196,7 @@ QString NumberToText(double value, const NumberSeparators& separators) {
   return value < 0 ? QStringLiteral("-") + out : out;
 }
 
-QString FormatNumber(double value, const QString& pattern, const NumberSeparators& separators) {
+QString formatByPattern(double value, const QString& pattern, const NumberSeparators& separators) {
   auto isPlaceholder = [](QChar c) { return c == u'0' || c == u'#'; };
   qsizetype begin = -1, end = -1;
   for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -205,7 +205,7 @@ QString FormatNumber(double value, const QString& pattern, const NumberSeparator
       end = i;
     }
   }
-  if (begin < 0 || std::isnan(value) || std::isinf(value)) return NumberToText(value, separators);
+  if (begin < 0 || std::isnan(value) || std::isinf(value)) return numberToText(value, separators);
   while (begin > 0 && (pattern[begin - 1] == u'.' || pattern[begin - 1] == u',')) --begin;
   if (end + 1 < pattern.size() && pattern[end + 1] == u'.') ++end;
 
@@ -235,7 +235,7 @@ QString FormatNumber(double value, const QString& pattern, const NumberSeparator
   return sign + pattern.left(begin) + number + pattern.mid(end + 1);
 }
 
-QString ValueToText(double value, const NumberLimits& limits, const QString& displayFormat,
+QString valueToText(double value, const NumberLimits& limits, const QString& displayFormat,
                     const NumberSeparators& separators) {
   if (std::isnan(value)) value = 0.0;
   if (value == 0.0) value = 0.0;  // no "-0"
@@ -243,12 +243,12 @@ QString ValueToText(double value, const NumberLimits& limits, const QString& dis
   // An infinite value has no digits to keep, and one of 15 whole digits or
   // more none that mean anything (beyond the 15 a double keeps, the default
   // form writes an exponent): the largest value that fits, with its sign.
-  if (std::isinf(value) || std::fabs(value) >= kExponentSized) value = std::copysign(LargestHeld(limits), value);
-  return useFormat ? FormatNumber(value, displayFormat, separators)
-                   : NumberToText(value, separators);
+  if (std::isinf(value) || std::fabs(value) >= kExponentSized) value = std::copysign(largestHeld(limits), value);
+  return useFormat ? formatByPattern(value, displayFormat, separators)
+                   : numberToText(value, separators);
 }
 
-double LargestHeld(const NumberLimits& limits) {
+double largestHeld(const NumberLimits& limits) {
   const int dms = mostSignificant(limits);
   const int dd = decimals(limits);
   QString nines = dms > 0 ? QString(dms, u'9') : QStringLiteral("0");

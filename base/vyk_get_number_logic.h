@@ -28,15 +28,15 @@ inline constexpr int kKeyBackspace = 8;
 // length. Returns keyAscii when the key is taken, 0 when it is refused.
 //
 // The digit limits count characters of the text and refuse only above the
-// limit, so one digit too many can pass; CutNumberText then drops it.
-int FilterNumberKey(int keyAscii, const QString& text, int selStart, int selLength,
+// limit, so one digit too many can pass; cutNumberText then drops it.
+int filterNumberKey(int keyAscii, const QString& text, int selStart, int selLength,
                     const NumberLimits& limits, const NumberSeparators& separators);
 
 // The change handler's rewrite: the text cut to the digit limits, never
 // rounded. Returns the text to show (equal to text when nothing is cut).
 // The integer part is cut to its first digits (120 in a two-digit field gives
 // 12); a negative number with a separator keeps its integer part whole.
-QString CutNumberText(const QString& text, const NumberLimits& limits,
+QString cutNumberText(const QString& text, const NumberLimits& limits,
                       const NumberSeparators& separators);
 
 // The number that the start of the text spells: every thousands separator is
@@ -48,17 +48,17 @@ double ParseNumber(const QString& text, const NumberSeparators& separators);
 // The default number-to-text form: up to 15 significant digits, the decimal
 // separator given, no thousands separators, always fixed point (never an
 // exponent: 1e-05 gives 0.00001). Zero, also -0, gives "0".
-QString NumberToText(double value, const NumberSeparators& separators);
+QString numberToText(double value, const NumberSeparators& separators);
 
 // A number formatted with a simple number pattern: one section of "0" (digit
 // always shown) and "#" (digit shown when needed) placeholders, an optional
 // "." for the decimal separator and "," before it for thousands grouping;
 // other characters before and after it are copied as they stand. Rounds to the
-// pattern's decimals. A pattern without placeholders gives NumberToText.
-QString FormatNumber(double value, const QString& pattern, const NumberSeparators& separators);
+// pattern's decimals. A pattern without placeholders gives numberToText.
+QString formatByPattern(double value, const QString& pattern, const NumberSeparators& separators);
 
 // The text that writing value to the field's Value produces, before the
-// change handler cuts it (CutNumberText):
+// change handler cuts it (cutNumberText):
 // - the value written out whole, so that the cut keeps its leading digits:
 //   120 into two whole digits is "120", which the cut makes 12; the cut never
 //   rounds and never puts the largest value that fits in its place;
@@ -67,13 +67,13 @@ QString FormatNumber(double value, const QString& pattern, const NumberSeparator
 // - a value that is not a number becomes 0; an infinite one, which has no
 //   digits to keep, and one of 15 whole digits or more (1e20: the digits
 //   beyond the 15 a double keeps mean nothing), the largest value that fits
-//   (LargestHeld), with its sign;
-// - then NumberToText, or FormatNumber when displayFormat is not blank.
-QString ValueToText(double value, const NumberLimits& limits, const QString& displayFormat,
+//   (largestHeld), with its sign;
+// - then numberToText, or formatByPattern when displayFormat is not blank.
+QString valueToText(double value, const NumberLimits& limits, const QString& displayFormat,
                     const NumberSeparators& separators);
 
 // The largest value a field of these limits holds: all nines (99.99 for two
 // digits before the separator and two after).
-double LargestHeld(const NumberLimits& limits);
+double largestHeld(const NumberLimits& limits);
 
 }  // namespace vyk

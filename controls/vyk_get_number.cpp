@@ -130,7 +130,7 @@ class VykGetNumberText : public QLineEdit {
     if (k == 0) {  // no character: arrows, Delete, Home, End, …
       // The keys that turn a tab set's page reach the tab set through the
       // field: they are a way out of it.
-      if (turnsPage(e) && !owner_->Leave()) {
+      if (turnsPage(e) && !owner_->leave()) {
         e->accept();
         return;
       }
@@ -144,7 +144,7 @@ class VykGetNumberText : public QLineEdit {
       // Enter: the user is done with the field. Enter and Escape go on to
       // the window (default and cancel buttons), unless the container holds
       // the field.
-      if (k == 13 && !owner_->Leave()) {
+      if (k == 13 && !owner_->leave()) {
         e->accept();
         return;
       }
@@ -210,7 +210,7 @@ class VykGetNumberText : public QLineEdit {
     // The ways out the user takes are held before the focus moves (see
     // VykGetNumber::eventFilter); this one moved it already (the program
     // moved it): it comes back when the container holds the field.
-    if (!owner_->Leave()) {
+    if (!owner_->leave()) {
       g_restoringFocus = true;
       QTimer::singleShot(0, this, [self = QPointer<VykGetNumberText>(this)] {
         if (self) self->setFocus(Qt::OtherFocusReason);
@@ -224,7 +224,7 @@ class VykGetNumberText : public QLineEdit {
 
   // Tab and Shift+Tab: the focus moves on only when the container lets it.
   bool focusNextPrevChild(bool next) override {
-    if (!owner_->Leave()) return true;
+    if (!owner_->leave()) return true;
     return QLineEdit::focusNextPrevChild(next);
   }
 
@@ -349,7 +349,7 @@ QString VykGetNumber::Text() const { return Txt->text(); }
 void VykGetNumber::setText(const QString& text) {
   Txt->setText(text);
   typed_ = false;
-  emit ValueEntered();
+  emit valueEntered();
 }
 
 double VykGetNumber::Value() const { return vyk::ParseNumber(Txt->text(), separators_); }
@@ -357,9 +357,9 @@ double VykGetNumber::Value() const { return vyk::ParseNumber(Txt->text(), separa
 // A value written by code is whole: it is entered at once, and replaces
 // whatever was being typed.
 void VykGetNumber::setValue(double value) {
-  Txt->setText(vyk::ValueToText(value, limits_, displayFormat_, separators_));
+  Txt->setText(vyk::valueToText(value, limits_, displayFormat_, separators_));
   typed_ = false;
-  emit ValueEntered();
+  emit valueEntered();
 }
 
 void VykGetNumber::watchWaysOut(bool on) {
@@ -418,7 +418,7 @@ bool VykGetNumber::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
       }
-      if (!Leave()) {
+      if (!leave()) {
         swallowRelease_ = true;
         event->accept();
         return true;
@@ -427,7 +427,7 @@ bool VykGetNumber::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::Shortcut:
-      if (Txt && Txt->hasFocus() && !Leave()) {
+      if (Txt && Txt->hasFocus() && !leave()) {
         event->accept();
         return true;
       }
@@ -438,7 +438,7 @@ bool VykGetNumber::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-bool VykGetNumber::Leave() {
+bool VykGetNumber::leave() {
   // Asked again while the container's answer is still being given (its
   // message box is open): the field stays.
   if (leaving_) return false;
@@ -446,11 +446,11 @@ bool VykGetNumber::Leave() {
   const bool mayGo = Txt_Validate();
   leaving_ = false;
   if (!mayGo) return false;
-  EnterTyped();
+  enterTyped();
   return true;
 }
 
-void VykGetNumber::EnterTyped() {
+void VykGetNumber::enterTyped() {
   // A field the user typed into shows the value it holds in its own form,
   // as a written value shows: "09" as 9, "2." as 2, "1.50" as 1.5, a lone
   // "-" as 0. An empty field holds 0 and shows it. A text written by the
@@ -458,9 +458,9 @@ void VykGetNumber::EnterTyped() {
   const bool typed = std::exchange(typed_, false);
   const QString text = Txt->text();
   if (!typed && !text.isEmpty()) return;
-  const QString own = vyk::ValueToText(Value(), limits_, QString(), separators_);
+  const QString own = vyk::valueToText(Value(), limits_, QString(), separators_);
   if (own != text) Txt->setText(own);
-  emit ValueEntered();
+  emit valueEntered();
 }
 
 // On every change of the text, typed or assigned: raise Change, cut the text
@@ -472,7 +472,7 @@ void VykGetNumber::Txt_Change() {
   inChange_ = true;
   const int caret = static_cast<int>(Txt->cursorPosition());
   const QString text = Txt->text();
-  const QString cut = vyk::CutNumberText(text, limits_, separators_);
+  const QString cut = vyk::cutNumberText(text, limits_, separators_);
   if (cut != text) Txt->setText(cut);
   inChange_ = false;
   if (cut != text) Txt->setCursorPosition(std::min(caret, static_cast<int>(cut.size())));
@@ -480,7 +480,7 @@ void VykGetNumber::Txt_Change() {
 }
 
 int VykGetNumber::Txt_KeyPress(int keyAscii) {
-  int code = vyk::FilterNumberKey(keyAscii, Txt->text(), SelStart(), SelLength(), limits_,
+  int code = vyk::filterNumberKey(keyAscii, Txt->text(), SelStart(), SelLength(), limits_,
                                   separators_);
   emit KeyPress(code);
   return code;
@@ -495,15 +495,15 @@ bool VykGetNumber::Txt_Validate() {
   return !cancel;
 }
 
-// The typed value was entered as the focus left (EnterTyped); a display
+// The typed value was entered as the focus left (enterTyped); a display
 // format, when one is set, shows the value in its form.
 void VykGetNumber::Txt_LostFocus() {
-  if (!displayFormat_.trimmed().isEmpty()) Txt->setText(vyk::FormatNumber(Value(), displayFormat_, separators_));
+  if (!displayFormat_.trimmed().isEmpty()) Txt->setText(vyk::formatByPattern(Value(), displayFormat_, separators_));
 }
 
 namespace vyk {
 
-void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec) {
+void applyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec) {
   field.setDigitsMostSignificant(spec.digitsMostSignificant);
   field.setDigitsDecimal(spec.digitsDecimal);
   field.setAllowNegative(spec.allowNegative);
@@ -513,10 +513,10 @@ void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec) {
   field.setAppearance(spec.appearance);
 }
 
-bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control, int index) {
+bool configureNumberField(VykGetNumber& field, QStringView window, QStringView control, int index) {
   const NumberFieldSpec* spec = FindNumberFieldSpec(window, control, index);
   if (!spec) return false;
-  ApplyNumberFieldSpec(field, *spec);
+  applyNumberFieldSpec(field, *spec);
   return true;
 }
 

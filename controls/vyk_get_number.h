@@ -10,7 +10,7 @@
 // Events of the field reach the container as signals named after them.
 // Change is raised at least twice per change: before and after the cut (and
 // once more when the cut changes the text). Validate is raised when the user
-// is done with the field (see Leave): when the focus is about to move to
+// is done with the field (see leave()): when the focus is about to move to
 // another control, a click lands elsewhere in its window (a control, a tab,
 // the menu bar, a label), a shortcut is pressed, or Enter. The handler
 // checks the value the field shows (Value); setting cancel keeps the focus
@@ -21,12 +21,12 @@
 // writing Value would show), an empty text shows 0 (the value it holds),
 // and any text the display format, when one is set.
 //
-// ValueEntered says that the field holds a whole value: at once for a value
+// valueEntered says that the field holds a whole value: at once for a value
 // written through Value or Text, and for a value being typed only when the
 // user is done with it and Validate let it go. Typing "500" passes through
 // "5" and "50", which are no values of their own; what acts on the field's
 // value (clamps, couplings, the settings, stored data) listens to
-// ValueEntered, never to Change.
+// valueEntered, never to Change.
 
 #include <QFont>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ class VykGetNumber : public QWidget {
   ~VykGetNumber() override;
 
   // The separators this instance works with. Tests may set them.
-  vyk::NumberSeparators Separators() const { return separators_; }
+  vyk::NumberSeparators separators() const { return separators_; }
   void setSeparators(const vyk::NumberSeparators& separators) { separators_ = separators; }
   // For tests that build whole windows: separators every new instance takes
   // instead of the user's; nullopt returns to the user's.
@@ -84,7 +84,7 @@ class VykGetNumber : public QWidget {
   int DigitsMostSignificant() const { return limits_.digitsMostSignificant; }
   void setDigitsMostSignificant(int digits) { limits_.digitsMostSignificant = digits; }
 
-  vyk::NumberLimits Limits() const { return limits_; }
+  vyk::NumberLimits limits() const { return limits_; }
 
   void setDisplayFormat(const QString& pattern) { displayFormat_ = pattern; }
 
@@ -108,16 +108,16 @@ class VykGetNumber : public QWidget {
   void setValue(double value);
 
   // The user has typed into the field since its value was last entered.
-  bool Typing() const { return typed_; }
+  bool typing() const { return typed_; }
   // Takes what the user typed as the field's value, now, unchecked: the
-  // text shows the value in its own form (empty as 0) and ValueEntered is
+  // text shows the value in its own form (empty as 0) and valueEntered is
   // raised. Nothing happens when nothing was typed and the text is not empty.
-  void EnterTyped();
+  void enterTyped();
   // The user is done with the field (the ways above, or the window's close):
   // Validate runs on the value it shows; when the container lets the field
-  // go, what was typed is entered (EnterTyped) and the answer is true. False
+  // go, what was typed is entered (enterTyped) and the answer is true. False
   // when the container holds it: nothing is entered and the focus stays.
-  bool Leave();
+  bool leave();
 
   // The text field inside, for layout and tests.
   QLineEdit* textField() const;
@@ -134,7 +134,7 @@ class VykGetNumber : public QWidget {
   void MouseUp(int& button, int& shift, float& x, float& y);
   void Validate(bool& cancel);
   // The field holds a whole value (see the top of this file).
-  void ValueEntered();
+  void valueEntered();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,7 +168,7 @@ class VykGetNumber : public QWidget {
   bool inChange_ = false;  // the change handler's own rewrite re-enters it
   bool typed_ = false;     // the user changed the text since its value was last entered
   bool watchingWaysOut_ = false;   // see watchWaysOut()
-  bool leaving_ = false;           // Validate is running for Leave()
+  bool leaving_ = false;           // Validate is running for leave()
   bool swallowRelease_ = false;    // a press was held back: its release too
   bool passedAtWindow_ = false;    // a press let through at the window, on its way to a control
 };
@@ -177,10 +177,10 @@ namespace vyk {
 
 // Sets the field's digit limits, sign rule, enabled state, text colour,
 // alignment and appearance from the entry.
-void ApplyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec);
+void applyNumberFieldSpec(VykGetNumber& field, const NumberFieldSpec& spec);
 
 // Looks the entry up and applies it; false (field untouched) when there is none.
-bool ConfigureNumberField(VykGetNumber& field, QStringView window, QStringView control,
+bool configureNumberField(VykGetNumber& field, QStringView window, QStringView control,
                           int index = -1);
 
 }  // namespace vyk

@@ -65,7 +65,7 @@ void onMouseButton(QObject* watched, bool release, std::function<void(int button
       watched, release ? QEvent::MouseButtonRelease : QEvent::MouseButtonPress, std::move(handler)));
 }
 
-qint32 CheckBoxValue(const QCheckBox* box) {
+qint32 checkBoxValue(const QCheckBox* box) {
   if (!box) return 0;
   switch (box->checkState()) {
     case Qt::Checked:
@@ -81,7 +81,7 @@ void setCheckBoxValue(QCheckBox* box, qint32 value) {
   box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-bool CheckBoxTicked(const QCheckBox* box) { return CheckValueToBool(CheckBoxValue(box)); }
+bool checkBoxTicked(const QCheckBox* box) { return CheckValueToBool(checkBoxValue(box)); }
 
 QColor colorFromRef(ColourRef ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
 

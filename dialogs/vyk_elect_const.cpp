@@ -14,7 +14,7 @@ VykElectConst::VykElectConst(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
   auto* grid = new QGridLayout(this);
   NewValue = new VykGetNumber(this);
   NewValue->setObjectName(QStringLiteral("NewValue"));
-  ConfigureNumberField(*NewValue, QString::fromLatin1(kElectConstWindow), QStringLiteral("NewValue"));
+  configureNumberField(*NewValue, QString::fromLatin1(kElectConstWindow), QStringLiteral("NewValue"));
   NewValue->setMinimumWidth(120);
   ButtOK = new QPushButton(QStringLiteral("OK"), this);
   ButtOK->setObjectName(QStringLiteral("ButtOK"));

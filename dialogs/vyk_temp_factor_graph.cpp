@@ -96,7 +96,7 @@ VykTempFactorGraph::VykTempFactorGraph(const Host& host)
 
     CloudTempK[k] = new VykGetNumber(controls);
     CloudTempK[k]->setObjectName(QStringLiteral("CloudTempK") + number);
-    ConfigureNumberField(*CloudTempK[k], QString::fromLatin1(kTempFactorGraphWindow), CloudTempK[k]->objectName());
+    configureNumberField(*CloudTempK[k], QString::fromLatin1(kTempFactorGraphWindow), CloudTempK[k]->objectName());
     CloudTempK[k]->setFixedWidth(entryWidth);
     grid->addWidget(CloudTempK[k], 2, k + 2);
   }
@@ -133,7 +133,7 @@ VykTempFactorGraph::VykTempFactorGraph(const Host& host)
 
   connect(Graph, &CorrectionGraphPicture::resized, this, &VykTempFactorGraph::DrawCorrectionGraph);
   for (int k = 0; k < 7; ++k)
-    connect(CloudTempK[k], &VykGetNumber::ValueEntered, this, [this, k] { CloudTempK_Change(k); });
+    connect(CloudTempK[k], &VykGetNumber::valueEntered, this, [this, k] { CloudTempK_Change(k); });
   connect(ButtOK, &QPushButton::clicked, this, &VykTempFactorGraph::ButtOK_Click);
   connect(ButtCancel, &QPushButton::clicked, this, &VykTempFactorGraph::ButtCancel_Click);
   connect(ButtDefault, &QPushButton::clicked, this, &VykTempFactorGraph::ButtDefault_Click);

@@ -26,7 +26,7 @@ VykTempLimForm::VykTempLimForm(QWidget* mainWindow, double& graphMax, double& gr
   auto field = [this](const char* name) {
     auto* f = new VykGetNumber(this);
     f->setObjectName(QString::fromLatin1(name));
-    ConfigureNumberField(*f, QString::fromLatin1(kTempLimWindow), QString::fromLatin1(name));
+    configureNumberField(*f, QString::fromLatin1(kTempLimWindow), QString::fromLatin1(name));
     f->setMinimumWidth(60);
     return f;
   };

@@ -219,7 +219,7 @@ NoWindView windNotPresent() {
   return v;
 }
 
-QString ConditionText(long level, const LevelCaptions& captions) {
+QString conditionText(long level, const LevelCaptions& captions) {
   if (level < 1 || level > 3) return kUnknownText;
   return captions[static_cast<std::size_t>(level - 1)];
 }

@@ -142,11 +142,11 @@ NoWindView windNotPresent();
 
 // The record file's condition texts: the level's caption, "Unknown" for any
 // level outside 1..3.
-QString ConditionText(long level, const LevelCaptions& captions);
-inline QString CloudConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
-inline QString RainConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
-inline QString DayConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
-inline QString WindConditionText(long level, const LevelCaptions& c) { return ConditionText(level, c); }
+QString conditionText(long level, const LevelCaptions& captions);
+inline QString CloudConditionText(long level, const LevelCaptions& c) { return conditionText(level, c); }
+inline QString RainConditionText(long level, const LevelCaptions& c) { return conditionText(level, c); }
+inline QString DayConditionText(long level, const LevelCaptions& c) { return conditionText(level, c); }
+inline QString WindConditionText(long level, const LevelCaptions& c) { return conditionText(level, c); }
 
 // ------------------------------------------------- humidity and pressure
 

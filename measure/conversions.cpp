@@ -74,7 +74,7 @@ SkyRawResult skyRawFromSamples(const Reduction& hundredths, const QString& unitT
   return {fromCelsius(t, unitTempStr) - irTempOffset, formatReading(t, 1, 1, decimal)};
 }
 
-double CloudTempCorrectionAmount(double taC, const CloudTempFactors& k) {
+double cloudTempCorrectionAmount(double taC, const CloudTempFactors& k) {
   const double d = taC - k.K2 / 10.0;
   double g;
   if (std::fabs(d) < 1.0)
@@ -88,7 +88,7 @@ double CloudTempCorrection(double ta, const QString& unitTempStr, bool cloudTemp
                            const CloudTempFactors& k) {
   ta = toCelsius(ta, unitTempStr);
   if (!cloudTempFactor) return 0.0;
-  const double td = CloudTempCorrectionAmount(ta, k);
+  const double td = cloudTempCorrectionAmount(ta, k);
   return isF(unitTempStr) ? -td * 9.0 / 5.0 : -td;
 }
 

@@ -103,7 +103,7 @@ struct CloudTempFactors {
 //   g = sgn(K6) * d                                  when |d| < 1
 //       (K6/10) * sgn(d) * (log10|d| + K7/100)       otherwise
 //   amount = (K1/100) * d + (K3/100) * exp(K4 * taC / 1000)^(K5/100) + g
-double CloudTempCorrectionAmount(double taC, const CloudTempFactors& k);
+double cloudTempCorrectionAmount(double taC, const CloudTempFactors& k);
 
 // The correction added to the measured sky temperature, for the ambient
 // temperature `ta` (display unit); a temperature difference in the display

@@ -26,9 +26,9 @@ std::optional<CorrectionPlot> planCorrectionPlot(const CloudTempFactors& next, c
   CorrectionPlot plot;
   for (int i = 0; i < kCorrectionPlotPoints; ++i) {
     const double t = kCorrectionPlotFirstC + i;
-    plot.next[i] = CloudTempCorrectionAmount(t, next);
+    plot.next[i] = cloudTempCorrectionAmount(t, next);
     if (!drawable(plot.next[i])) return std::nullopt;
-    plot.actual[i] = CloudTempCorrectionAmount(t, actual);
+    plot.actual[i] = cloudTempCorrectionAmount(t, actual);
     if (!drawable(plot.actual[i])) plot.actualShown = false;
   }
 

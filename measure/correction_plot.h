@@ -5,7 +5,7 @@
 // bounds of the picture, its grid lines and their labels, and where a
 // temperature and a value land in a picture of a given size.
 //
-// The correction is CloudTempCorrectionAmount (measure/conversions.h), the
+// The correction is cloudTempCorrectionAmount (measure/conversions.h), the
 // same formula the measurement applies.
 
 #include <QString>

@@ -333,7 +333,7 @@ ReplySampleStore* ReplySamples::store(char code) {
   return r ? &(this->*(r->store)) : nullptr;
 }
 
-void ReplySamples::FillErrorValues(double skyQualityErrorValue) {
+void ReplySamples::fillErrorValues(double skyQualityErrorValue) {
   for (const StoreRow& r : kStores) {
     const auto value = sampleErrorValue(r.code, skyQualityErrorValue);
     if (!value) continue;

@@ -72,7 +72,7 @@ struct ReplySamples {
   ReplySampleStore* store(char code);
   // A failed cycle: every slot of each store takes the store's error value
   // (sampleErrorValue); the counts stay as they are.
-  void FillErrorValues(double skyQualityErrorValue);
+  void fillErrorValues(double skyQualityErrorValue);
 
   void AddSkyIRSample(QByteArrayView valueText);
   void AddSensorTempSample(QByteArrayView valueText);

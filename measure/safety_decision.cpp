@@ -162,7 +162,7 @@ std::optional<UnsafeDisplay> showGate(const SafeGate& gate, bool isRunning, long
 
 }  // namespace
 
-std::optional<UnsafeDisplay> showDecision(const SafetyDecision& state, bool isRunning, long& shownColour) {
+std::optional<UnsafeDisplay> decisionDisplayOf(const SafetyDecision& state, bool isRunning, long& shownColour) {
   return showGate(safeGate(state, isRunning), isRunning, shownColour);
 }
 
@@ -198,7 +198,7 @@ bool clientSafeCanStand(const SafetyDecision& state, bool isRunning) {
   return decisionStands(state, isRunning) && state.LastCycleGood;
 }
 
-bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning) {
+bool applyHold(SafetyDecision& state, bool flag, quint64 holder, bool isRunning) {
   // Giving back a hold nobody has changes nothing.
   if (!flag && !state.LocalControl) {
     state.LocalControlHolder = 0;
@@ -519,7 +519,7 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
   return out;
 }
 
-SafetyOutputs evaluateSafety(SafetyDecision& s, CarryOutMemory& memory, const SafetyInputs& in, const SafetyTime& now) {
+SafetyOutputs nextDecision(SafetyDecision& s, CarryOutMemory& memory, const SafetyInputs& in, const SafetyTime& now) {
   const SafetyJudgement judged = decideSafety(s, in, now);
   return carryOutDecision(s, judged, in, memory);
 }

@@ -14,7 +14,7 @@
 // Start, Stop, clients and the alarm controls change goes through the named
 // operations below. Once per cycle the station gathers SafetyInputs (the
 // boxes, delays and role from the station's settings, the levels and the
-// cycle's health from its own state) and calls evaluateSafety, which decides
+// cycle's health from its own state) and calls nextDecision, which decides
 // (decideSafety) and then carries out (carryOutDecision); SafetyAlarms
 // (station/safety_alarms.h) carries out the SafetyOutputs: relay command,
 // alarm sound, script, debug lines, and the display and captions it hands to
@@ -240,7 +240,7 @@ struct UnsafeDisplay {
 std::optional<UnsafeDisplay> unsafeDisplay(bool isRunning, bool valueUnsafe);
 // The display of the published decision (the gate's bus reading), taken as
 // what is shown now (`shownColour`); nothing while the device is not running.
-std::optional<UnsafeDisplay> showDecision(const SafetyDecision& state, bool isRunning, long& shownColour);
+std::optional<UnsafeDisplay> decisionDisplayOf(const SafetyDecision& state, bool isRunning, long& shownColour);
 
 // ShowCloudAlarmDelayNotice: "Cloud Alarm Delay 600s" for a delay of 1 s or
 // more, shown red on the first status line; nothing below 1.
@@ -288,8 +288,8 @@ bool clientSafeCanStand(const SafetyDecision& state, bool isRunning);
 // no decision follows to replace it. While one stands, the client's value
 // stays until the next decision, but with no hold behind it the gate
 // publishes UNSAFE. The machine goes on from the state the cycles judged
-// under the hold left it in (see evaluateSafety).
-bool hasControl(SafetyDecision& state, bool flag, quint64 holder, bool isRunning);
+// under the hold left it in (see nextDecision).
+bool applyHold(SafetyDecision& state, bool flag, quint64 holder, bool isRunning);
 
 // The automation object `holder` is gone (released, or its client left the
 // bus). When it holds the decision, the hold ends as if it had given the
@@ -359,7 +359,7 @@ SafetyOutputs carryOutDecision(const SafetyDecision& decision, const SafetyJudge
 // sound and AlarmStart reports that it cannot be played, the caller shows the
 // text on the first status line; the alarm counts as sounding, so the report
 // is not repeated at every cycle.
-SafetyOutputs evaluateSafety(SafetyDecision& state, CarryOutMemory& memory, const SafetyInputs& in,
+SafetyOutputs nextDecision(SafetyDecision& state, CarryOutMemory& memory, const SafetyInputs& in,
                              const SafetyTime& now);
 
 }  // namespace vyk

@@ -39,12 +39,12 @@ void noteMasterStamp(MasterStamp& stamp, double recordStamp) {
   stamp.StaleCount = 0;
 }
 
-bool isMasterDataStale(const MasterStamp& stamp, double nowDay) {
+bool masterStampStale(const MasterStamp& stamp, double nowDay) {
   return stamp.LastReading != 0 && stamp.StaleCount >= kStaleReads &&
          roundedSeconds(nowDay - stamp.LastReading) >= static_cast<qint64>(kStaleSeconds);
 }
 
-ReadingAge checkReadingAge(MasterStamp& stamp, double nowDay, double comTimeoutSeconds) {
+ReadingAge readingAgeOf(MasterStamp& stamp, double nowDay, double comTimeoutSeconds) {
   ReadingAge a;
   if (stamp.LastReading == 0) {
     a.seconds = static_cast<qint64>(std::nearbyint(comTimeoutSeconds + 1));

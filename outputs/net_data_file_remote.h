@@ -43,7 +43,7 @@ void noteMasterStamp(MasterStamp& stamp, double recordStamp);
 
 // True when the same stamp has been read at least ten more times and is at
 // least five minutes old.
-bool isMasterDataStale(const MasterStamp& stamp, double nowDay);
+bool masterStampStale(const MasterStamp& stamp, double nowDay);
 
 struct ReadingAge {
   qint64 seconds = 0;  // now − stamp, rounded (negative for a stamp in the future)
@@ -52,7 +52,7 @@ struct ReadingAge {
 
 // The age check. Without a stamp the age is the limit + 1 (and the count is
 // reset), so a first read without data is never fresh.
-ReadingAge checkReadingAge(MasterStamp& stamp, double nowDay, double comTimeoutSeconds);
+ReadingAge readingAgeOf(MasterStamp& stamp, double nowDay, double comTimeoutSeconds);
 
 // The status text of an age that failed the check.
 QString readingAgeText(qint64 seconds);

@@ -50,7 +50,7 @@ void LocalWait::endAll() {
 
 bool LocalWait::ending() { return registry().ending; }
 
-void LocalWait::release() { registry().ending = false; }
+void LocalWait::allowWaits() { registry().ending = false; }
 
 void LocalWait::afterLastWait(QObject* context, std::function<void()> then) {
   registry().afterLast.emplace_back(context, std::move(then));

@@ -10,7 +10,7 @@
 //
 // A close of the main window that arrives during a wait must not delete
 // what the waiting code still uses. It ends every wait (endAll), which also
-// keeps new waits from starting until release() (a wait checks ending()
+// keeps new waits from starting until allowWaits() (a wait checks ending()
 // first and then does not wait), and closes from the event loop once the
 // last wait has returned (afterLastWait).
 
@@ -30,11 +30,11 @@ class LocalWait {
 
   // Some wait is under way.
   static bool active();
-  // Ends every wait under way, innermost first. Until release(), ending()
+  // Ends every wait under way, innermost first. Until allowWaits(), ending()
   // is true: a wait about to start returns at once instead.
   static void endAll();
   static bool ending();
-  static void release();
+  static void allowWaits();
   // Runs `then` from the event loop once no wait is under way: queued at
   // once when none is, else when the last one returns. Dropped when
   // `context` is gone by then.

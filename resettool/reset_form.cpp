@@ -83,10 +83,10 @@ void ResetForm::Command_Click(int index) {
   const ResetRow* row = resetRow(index);
   if (!row) return;
   const ResetOutcome outcome = runReset(*row);
-  showMessage(outcome.message, !outcome.done);
+  showResult(outcome.message, !outcome.done);
 }
 
-void ResetForm::showMessage(const QString& text, bool failed) {
+void ResetForm::showResult(const QString& text, bool failed) {
   QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::NoIcon, QString::fromLatin1(kToolName), text,
                   QMessageBox::Ok, this);
   box.exec();

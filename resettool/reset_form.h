@@ -25,7 +25,7 @@ class ResetForm : public QDialog {
 
  private:
   void Form_Load();
-  void showMessage(const QString& text, bool failed);
+  void showResult(const QString& text, bool failed);
 };
 
 }  // namespace vyk::reset

@@ -1,7 +1,7 @@
 #pragma once
 // The design of every numeric entry field of the program: the main window's
 // and those of the temperature-limit, electrical-constant and correction-graph
-// dialogs. A window builds its field and calls ConfigureNumberField (in
+// dialogs. A window builds its field and calls configureNumberField (in
 // controls/vyk_get_number.h) with its own name, the field's name and, for an
 // element of a control array, the index.
 

@@ -55,7 +55,7 @@ double SettingsModel::heldAsShown(int index, double value) const {
   const SettingDigits& d = *settings_[index].digits;
   const NumberLimits limits{d.beforePoint, d.afterPoint, d.allowNegative};
   const NumberSeparators point = NumberSeparators::point();
-  return ParseNumber(CutNumberText(ValueToText(value, limits, QString(), point), limits, point), point);
+  return ParseNumber(cutNumberText(valueToText(value, limits, QString(), point), limits, point), point);
 }
 
 void SettingsModel::cutToDigits(int index) {

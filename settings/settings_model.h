@@ -18,7 +18,7 @@
 // whoever writes it (a load, the field, an automation client, code, with or
 // without a window): once every receiver has seen the value as written (so
 // that a clamp acts on it first: a reading period of 120 s is 60 s), its
-// text is cut to the field's digits, never rounded (CutNumberText): 25 in a
+// text is cut to the field's digits, never rounded (cutNumberText): 25 in a
 // field of one whole digit is 2, -1234 in one of three is -123, 2.567 with
 // two decimals 2.56. A cut value is announced once more, so the rules see
 // it too.

@@ -61,7 +61,7 @@ std::optional<QString> thresholdRuleMessage(ThresholdArray array, int index, con
       if (index == 0) {
         if (unknownDayGT <= values[0])
           return level(0) + QStringLiteral(" value CANNOT be greater or equal than 'Unknown Condition' value (ie. ") +
-                 NumberToText(unknownDayGT, separators) + QStringLiteral(")");
+                 numberToText(unknownDayGT, separators) + QStringLiteral(")");
         return first({{1, 0, B::GreaterOrEqual, 0, 1, &kSmallerOrEqual}, {2, 0, B::GreaterOrEqual, 0, 2, &kSmallerOrEqual}});
       }
       if (index == 1)
@@ -169,7 +169,7 @@ std::optional<QString> thresholdRuleMessage(const SettingsModel& model, Threshol
 namespace {
 void writeFitted(SettingsModel& model, Setting setting, double value) {
   if (const std::optional<SettingDigits> digits = model.digits(settingIndex(setting))) {
-    const double largest = LargestHeld(NumberLimits{digits->beforePoint, digits->afterPoint, digits->allowNegative});
+    const double largest = largestHeld(NumberLimits{digits->beforePoint, digits->afterPoint, digits->allowNegative});
     value = std::clamp(value, -largest, largest);
   }
   model.setValue(setting, model.heldAsShown(setting, value));

@@ -199,7 +199,7 @@ void RemoteReader::applyCommAlarm(bool fresh) {
 
 bool RemoteReader::CheckReadingAge() {
   MasterStamp stamp = station_.masterStamp();
-  const ReadingAge age = checkReadingAge(stamp, nowDay(), model_.number(Setting::COMTimeout));
+  const ReadingAge age = readingAgeOf(stamp, nowDay(), model_.number(Setting::COMTimeout));
   station_.setMasterStamp(stamp);
   if (!age.fresh) {
     screen_.ShowStatus2(QStringLiteral("w42"), kColourRed);
@@ -216,7 +216,7 @@ bool RemoteReader::CheckReadingAge() {
   return true;
 }
 
-bool RemoteReader::IsMasterDataStale() { return isMasterDataStale(station_.masterStamp(), nowDay()); }
+bool RemoteReader::IsMasterDataStale() { return masterStampStale(station_.masterStamp(), nowDay()); }
 
 void RemoteReader::ApplyMasterCloudConstants() {
   if (!lastRecord_) return;

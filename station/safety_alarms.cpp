@@ -81,7 +81,7 @@ void SafetyAlarms::announce(const SafetyEvaluation& shown) {
   emit decisionShown(shown);
 }
 
-std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::showDecision(station_.safety, station_.run.IsRunning, station_.carryOut.ShownColour); }
+std::optional<UnsafeDisplay> SafetyAlarms::showDecision() { return vyk::decisionDisplayOf(station_.safety, station_.run.IsRunning, station_.carryOut.ShownColour); }
 
 void SafetyAlarms::resetForStart() {
   station_.safety.resetForStart(now());
@@ -117,7 +117,7 @@ auto SafetyAlarms::clientChange(Change change) {
 bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
   controlText_ = text;
   const bool held =
-      clientChange([&] { return vyk::hasControl(station_.safety, flag, holder, station_.run.IsRunning); });
+      clientChange([&] { return vyk::applyHold(station_.safety, flag, holder, station_.run.IsRunning); });
   if (held) {
     stopSafetyAlarm();
     // The remaining delay is the decision's, which the client now holds.

@@ -125,7 +125,7 @@ FailedCycle Station::failCycle(const StationSettings& settings) {
     f.readingsUnknown = true;
     cycle.SamplesForcedUnknown = true;
     ensureSampleStores(settings.StatsUniverse);
-    unit.samples.FillErrorValues(settings.SkyQualityErrorValue);
+    unit.samples.fillErrorValues(settings.SkyQualityErrorValue);
     unit.Value_Wind = settings.WindLimit2 + 9;
     // A REMOTE converts no samples: its readings take their error markers.
     if (!settings.MasterRole) takeRemoteErrorReadings();
@@ -313,7 +313,7 @@ SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const Saf
   in.Vyk_PressureCondition = conditions.Vyk_PressureCondition;
   in.IsWindPresent = unit.IsWindPresent;
   in.IsRunning = run.IsRunning;
-  const SafetyOutputs out = evaluateSafety(safety, carryOut, in, now);
+  const SafetyOutputs out = nextDecision(safety, carryOut, in, now);
   if (out.evaluated && !out.relayCommand.isEmpty()) unit.Value_Switch = static_cast<qint32>(out.Value_Switch);
   return out;
 }

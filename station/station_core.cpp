@@ -214,7 +214,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
     if (hook) hook();
   };
   const FormRun& r = station_.run;
-  const CloseSteps steps = QueryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
+  const CloseSteps steps = queryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
   if (steps.clientsOverruled)
     logLine(QStringLiteral("closing on the system's order with %1 automation client(s) attached").arg(r.COMNoUsers));
   // 1. A running device stops at once, unless clients keep the program open.

@@ -140,7 +140,7 @@ VykNimbrelForm::~VykNimbrelForm() {
   // The shell watches every event of the application: it goes first, while
   // everything it reaches still stands.
   shell_.reset();
-  if (closePending_) platform::LocalWait::release();
+  if (closePending_) platform::LocalWait::allowWaits();
 }
 
 void VykNimbrelForm::Form_Load() {
@@ -159,7 +159,7 @@ void VykNimbrelForm::Form_Load() {
     MyDocumentsPath_ = platform::documentsFolder();
     settings.setParameter(kDocumentsFolderParameter, MyDocumentsPath_);
     // Found whatever its letter case; kept under the name it has there.
-    const QString helpName = VykNimbrelBas::FindFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
+    const QString helpName = VykNimbrelBas::findFileInFolder(platform::programFolder(), QStringLiteral("Vyk_Nimbrel.chm"));
     if (!helpName.isEmpty()) shell_->HelpFile = JoinPath(platform::programFolder(), helpName);
   };
   hooks.afterOffsets = [this] {
@@ -194,7 +194,7 @@ void VykNimbrelForm::Form_Load() {
   // so a moved program starts from its new place. The start-at-log-on box
   // keeps its clear state until the run-at-log-on value is looked up here.
   hooks.beforeAutoStart = [this] {
-    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::RunAtLogonName()))
+    if (VykRegisterKeys::RunAtLogonExists(VykRegisterKeys::runAtLogonName()))
       settingsPanel_->tickStartAtLogon();
   };
   hooks.afterSqm = [this, step] {
@@ -240,14 +240,14 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   // The close asked for during a wait is this one (or this one comes first).
   if (closePending_) {
     closePending_ = false;
-    platform::LocalWait::release();
+    platform::LocalWait::allowWaits();
   }
   // The user's close is a way out of the field that holds the focus: a
   // field the user may not leave (a threshold out of its order) keeps the
   // window open. The system's order closes it whatever the field holds.
   if (!systemClose_) {
     auto* field = focusWidget() ? qobject_cast<VykGetNumber*>(focusWidget()->parentWidget()) : nullptr;
-    if (field && field->textField() == focusWidget() && !field->Leave()) {
+    if (field && field->textField() == focusWidget() && !field->leave()) {
       event->ignore();
       return;
     }

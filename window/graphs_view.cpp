@@ -201,7 +201,7 @@ void GraphsView::LblMore_Click() {
 }
 
 void GraphsView::ImageType_Click() {
-  const bool png = CheckBoxValue(setupGraph_.ImageType) == 1;
+  const bool png = checkBoxValue(setupGraph_.ImageType) == 1;
   setupGraph_.Label7[15]->setText(png ? QStringLiteral("Image PNG") : QStringLiteral("Image JPEG"));
   for (QRadioButton* quality : setupGraph_.ImageQuality) quality->setVisible(!png);
 }

@@ -151,7 +151,7 @@ void OutputsView::RecOption_Click() {
     refuse();
     return;
   }
-  if (CheckBoxValue(setupNetwork_.LastReadOnly) == 1) {
+  if (checkBoxValue(setupNetwork_.LastReadOnly) == 1) {
     if (!openRecordFileForStart(false)) refuse();
     return;
   }

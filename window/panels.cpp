@@ -209,7 +209,7 @@ std::optional<QString> keepPlainFileName(QLineEdit& edit, QString& lastGood) {
 VykGetNumber* panelNumberField(QWidget* parent, const char* name, int index) {
   auto* field = new VykGetNumber(parent);
   field->setObjectName(index < 0 ? QString::fromLatin1(name) : indexed(name, index));
-  if (!ConfigureNumberField(*field, QString::fromLatin1(kMainWindow), QString::fromLatin1(name), index))
+  if (!configureNumberField(*field, QString::fromLatin1(kMainWindow), QString::fromLatin1(name), index))
     qWarning("no field limits for %s", name);
   // The text plus the line edit's own frame and margins, plus the field's frame.
   QLineEdit* edit = field->textField();

@@ -57,7 +57,7 @@ SafetyView::~SafetyView() = default;
 void SafetyView::connectControls() {
   connect(&alarms_, &SafetyAlarms::changed, this, &SafetyView::showAlarmPlayer);
   connect(&alarms_, &SafetyAlarms::decisionShown, this, &SafetyView::showEvaluation);
-  connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::ValueEntered, this, &SafetyView::ShowCloudAlarmDelayNotice);
+  connect(setupAlarm_.CloudAlarmDelay, &VykGetNumber::valueEntered, this, &SafetyView::ShowCloudAlarmDelayNotice);
 
   std::vector<TaggedCheckBox*> boxes;
   for (AlarmTriple* triple : {&setupAlarm_.AlarmCloud, &setupAlarm_.AlarmRain, &setupAlarm_.AlarmWind, &setupAlarm_.AlarmDay,
@@ -93,7 +93,7 @@ void SafetyView::showEvaluation(const SafetyEvaluation& shown) {
 }
 
 void SafetyView::ShowCloudAlarmDelayNotice() {
-  const qint32 delay = ToLong(setupAlarm_.CloudAlarmDelay->Text(), 0, setupAlarm_.CloudAlarmDelay->Separators());
+  const qint32 delay = ToLong(setupAlarm_.CloudAlarmDelay->Text(), 0, setupAlarm_.CloudAlarmDelay->separators());
   if (const auto notice = cloudAlarmDelayNotice(delay)) host_.status(*notice, static_cast<qint32>(kColourRed));
 }
 

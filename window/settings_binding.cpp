@@ -78,7 +78,7 @@ struct SettingBinder {
 // the way to "500".
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, VykGetNumber* field) {
   b.bind(setting, [field] { return QVariant(field->Value()); }, [field](const QVariant& v) { field->setValue(v.toDouble()); });
-  b.watch(setting, field, &VykGetNumber::ValueEntered);
+  b.watch(setting, field, &VykGetNumber::valueEntered);
   b.fields.insert(settingIndex(setting), field);
 }
 
@@ -92,7 +92,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, QAbstractButton
 }
 
 void bindSetting(SettingBinder& b, Setting setting, SettingKind, QCheckBox* box) {
-  b.bind(setting, [box] { return QVariant(CheckBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
+  b.bind(setting, [box] { return QVariant(checkBoxValue(box)); }, [box](const QVariant& v) { setCheckBoxValue(box, v.toInt()); });
   b.watch(setting, box, &QCheckBox::stateChanged);
 }
 
@@ -244,7 +244,7 @@ void SettingsBinding::controlChanged(Setting setting) {
 
 void SettingsBinding::enterTypedValues() {
   for (VykGetNumber* field : std::as_const(numberFields_))
-    if (field->Typing() && !(host_.holdsTyped && host_.holdsTyped(*field))) field->EnterTyped();
+    if (field->typing() && !(host_.holdsTyped && host_.holdsTyped(*field))) field->enterTyped();
 }
 
 std::optional<Setting> SettingsBinding::settingPlaceOf(const QObject* control, SettingKind kind) const {

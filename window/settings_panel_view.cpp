@@ -285,7 +285,7 @@ std::optional<QString> SettingsPanelView::thresholdRefusal(const VykGetNumber& f
         // The model holds the other thresholds and the level names the
         // fields and labels show; the field left, the value it shows, which
         // is entered only when the order holds.
-        return thresholdRuleMessage(model_, array, i, field.Separators(), field.Value());
+        return thresholdRuleMessage(model_, array, i, field.separators(), field.Value());
   return std::nullopt;
 }
 

@@ -82,9 +82,9 @@ TrayHost::Factory& TrayHost::factory() {
 
 void ShellView::CheckStartApp_Click() {
   QCheckBox* box = parts_.setupDevice->CheckStartApp;
-  const VykRegisterKeys::RunAtLogonOutcome outcome = VykRegisterKeys::ApplyRunAtLogon(
-      box->checkState() == Qt::Checked, VykRegisterKeys::RunAtLogonName(),
-      VykRegisterKeys::RunAtLogonCommand(platform::programFolder(), QCoreApplication::applicationFilePath()));
+  const VykRegisterKeys::RunAtLogonOutcome outcome = VykRegisterKeys::applyRunAtLogon(
+      box->checkState() == Qt::Checked, VykRegisterKeys::runAtLogonName(),
+      VykRegisterKeys::runAtLogonCommand(platform::programFolder(), QCoreApplication::applicationFilePath()));
   if (outcome.failure.isEmpty()) return;
   host_.restoreStartAtLogon(outcome.ticked);  // putting the box back starts no other attempt
   host_.showMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
@@ -101,7 +101,7 @@ void ShellView::showProgramTrayIcon() {
 
 void ShellView::UpdateTrayIcon() {
   const ColourRef c = parts_.runFrame->BarCloud[2] ? backColourRef(parts_.runFrame->BarCloud[2]) : kColourLightGrey;
-  switch (VykNimbrelBas::TrayPictureFor(trayIcon, window_.isMinimized(), c)) {
+  switch (VykNimbrelBas::trayPictureFor(trayIcon, window_.isMinimized(), c)) {
     case VykNimbrelBas::TrayPicture::Keep:
       return;
     case VykNimbrelBas::TrayPicture::Program:
@@ -113,17 +113,17 @@ void ShellView::UpdateTrayIcon() {
   // The coloured glyph is made in memory: no icon file in a folder that
   // may be read-only or shared.
   QPixmap picture;
-  if (!picture.loadFromData(VykNimbrelBas::IconFileBytes(c), "ICO")) {
+  if (!picture.loadFromData(VykNimbrelBas::iconFileBytes(c), "ICO")) {
     // Without the icon reader the same glyph is painted directly.
     QImage image(32, 32, QImage::Format_RGB32);
-    const QStringList& rows = VykNimbrelBas::IconGlyphRows();
+    const QStringList& rows = VykNimbrelBas::iconGlyphRows();
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
         image.setPixelColor(x, 31 - y, rows.at(y).at(x) == QLatin1Char('1') ? colorFromRef(c) : QColor(Qt::black));
     picture = QPixmap::fromImage(image);
   }
   auto caption = [](const std::array<QLabel*, 3>& bar) { return bar[2] ? bar[2]->text() : QString(); };
-  trayTip = VykNimbrelBas::ConditionsTip(caption(parts_.runFrame->BarCloud), caption(parts_.runFrame->BarRain),
+  trayTip = VykNimbrelBas::conditionsTip(caption(parts_.runFrame->BarCloud), caption(parts_.runFrame->BarRain),
                                          caption(parts_.runFrame->BarDay));
   if (tray_) {
     tray_->setIcon(QIcon(picture));
@@ -137,7 +137,7 @@ void ShellView::trayClicked(int click) {
       window_.update();
       break;
     case TrayHost::Click::DoubleClick:
-      switch (VykNimbrelBas::TrayDoubleClickFor(window_.isMinimized() || window_.isMaximized() || window_.isHidden(),
+      switch (VykNimbrelBas::trayDoubleClickFor(window_.isMinimized() || window_.isMaximized() || window_.isHidden(),
                                                 QApplication::activeWindow() == &window_ || !QApplication::activeWindow())) {
         case VykNimbrelBas::TrayDoubleClick::Restore: mPopRestore_Click(); break;
         case VykNimbrelBas::TrayDoubleClick::Minimise: mPopMinimize_Click(); break;

@@ -77,13 +77,13 @@ void EnableCloseButton(QWidget* window, bool enable) {
 bool Main(vyk::ProgramState& program) {
   program.objectSafety = {true, true};
   program.AppTitle = vyk::appTitle();
-  if (!TakeSingleInstanceLock()) {
+  if (!takeSingleInstanceLock()) {
     // Said, since the terminal that started this one may not be the one of
     // the instance that runs.
-    std::fprintf(stderr, "%s: this start ends\n", qPrintable(RunsAlreadyText()));
+    std::fprintf(stderr, "%s: this start ends\n", qPrintable(runsAlreadyText()));
     return false;
   }
-  InstallDownloadedUpdater(vyk::platform::programFolder());
+  installDownloadedUpdater(vyk::platform::programFolder());
 
   g_form = new vyk::VykNimbrelForm(program);
   g_form->setAttribute(Qt::WA_DeleteOnClose);
@@ -92,7 +92,7 @@ bool Main(vyk::ProgramState& program) {
 
   if (program.FreeImageAvailable && !vyk::platform::FreeImageLibrary::initialise()) {
     std::fprintf(stderr, "Vyk_Nimbrel: FreeImage: %s\n", qPrintable(vyk::platform::FreeImageLibrary::error()));
-    QMessageBox box(QMessageBox::Warning, program.AppTitle, FreeImageMissingText(vyk::platform::programFolder()),
+    QMessageBox box(QMessageBox::Warning, program.AppTitle, freeImageMissingText(vyk::platform::programFolder()),
                     QMessageBox::Ok);
     vyk::platform::execModal(box);
   }

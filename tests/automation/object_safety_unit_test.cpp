@@ -39,7 +39,7 @@ TEST(ObjectSafety, GetAnswersEveryRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const SafetyAnswer got = getInterfaceSafetyOptions(c.iid, c.flags);
+    const SafetyAnswer got = safetyOptionsAnswer(c.iid, c.flags);
     EXPECT_EQ(got.result, c.want.result);
     EXPECT_EQ(got.supported, c.want.supported);
     EXPECT_EQ(got.enabled, c.want.enabled);
@@ -68,6 +68,6 @@ TEST(ObjectSafety, SetChecksTheMaskAndStoresNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(setInterfaceSafetyOptions(c.iid, c.mask, c.enabled, c.flags), c.want);
+    EXPECT_EQ(safetyOptionsChange(c.iid, c.mask, c.enabled, c.flags), c.want);
   }
 }

@@ -22,7 +22,7 @@ TEST(CloseRules, StepsOverClientsWhoAsksAndTheDevice) {
       {"the system's order with nobody attached", 0, true, true, false, {true, false, true, false}},
   };
   for (const Case& c : cases) {
-    const CloseSteps s = QueryUnloadSteps(c.clients, c.systemOrder, c.running, c.stopped);
+    const CloseSteps s = queryUnloadSteps(c.clients, c.systemOrder, c.running, c.stopped);
     EXPECT_EQ(s.stopDevice, c.steps.stopDevice) << c.what;
     EXPECT_EQ(s.refuse, c.steps.refuse) << c.what;
     EXPECT_EQ(s.publishStopped, c.steps.publishStopped) << c.what;

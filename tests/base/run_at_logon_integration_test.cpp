@@ -25,12 +25,12 @@ QString execLineOf(const QString& entry) {
 
 TEST(RunAtLogon, TickWritesUntickDeletesAndAGoneEntryIsRemovedQuietly) {
   const QString entry = vyk::test::configHome() + QStringLiteral("/autostart/Vyk_Nimbrel.desktop");
-  EXPECT_EQ(AutostartEntryPath(QStringLiteral("Vyk_Nimbrel")), entry);
+  EXPECT_EQ(autostartEntryPath(QStringLiteral("Vyk_Nimbrel")), entry);
   EXPECT_FALSE(RunAtLogonExists(QStringLiteral("Vyk_Nimbrel")));
   ASSERT_TRUE(AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/opt/vyk/Vyk_Nimbrel")));
   EXPECT_TRUE(QFile::exists(entry));
   EXPECT_TRUE(RunAtLogonExists(QStringLiteral("Vyk_Nimbrel")));
-  EXPECT_EQ(ParseExecLine(execLineOf(entry)), QStringList{QStringLiteral("/opt/vyk/Vyk_Nimbrel")});
+  EXPECT_EQ(parseExecLine(execLineOf(entry)), QStringList{QStringLiteral("/opt/vyk/Vyk_Nimbrel")});
   EXPECT_TRUE(RemoveRunAtLogon(QStringLiteral("Vyk_Nimbrel")));
   EXPECT_FALSE(QFile::exists(entry));
   EXPECT_TRUE(RemoveRunAtLogon(QStringLiteral("Vyk_Nimbrel")));  // already gone
@@ -42,7 +42,7 @@ TEST(RunAtLogon, ExecQuotingRoundTrips) {
   for (const char* path : {"/opt/my programs/Vyk_Nimbrel", "/a/\"q\"/b", "/a/$HOME/`x`", "/a/back\\slash", "/a/100%/b",
                            "/a/it's/b"}) {
     const QString p = QString::fromUtf8(path);
-    EXPECT_EQ(ParseExecLine(ExecLineFor(p)), QStringList{p}) << path << " -> " << qPrintable(ExecLineFor(p));
+    EXPECT_EQ(parseExecLine(execLineFor(p)), QStringList{p}) << path << " -> " << qPrintable(execLineFor(p));
   }
   EXPECT_FALSE(AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/a\nb")));
 }
@@ -59,7 +59,7 @@ TEST(RunAtLogon, AProgramInAFolderWithBlanksStarts) {
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   ASSERT_TRUE(AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), program));
 
-  const QStringList args = ParseExecLine(execLineOf(AutostartEntryPath(QStringLiteral("Vyk_Nimbrel"))));
+  const QStringList args = parseExecLine(execLineOf(autostartEntryPath(QStringLiteral("Vyk_Nimbrel"))));
   ASSERT_EQ(args.size(), 1);
   QProcess run;
   run.start(args.first(), {});
@@ -85,13 +85,13 @@ TEST(RunAtLogon, TheCommandIsTheProgramFolderAndTheExecutablesName) {
       {"/opt/vyk", "", "/opt/vyk/Vyk_Nimbrel"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RunAtLogonCommand(QString::fromUtf8(c.folder), QString::fromUtf8(c.executable)), QString::fromUtf8(c.command))
+    EXPECT_EQ(runAtLogonCommand(QString::fromUtf8(c.folder), QString::fromUtf8(c.executable)), QString::fromUtf8(c.command))
         << c.folder << " " << c.executable;
-  EXPECT_EQ(RunAtLogonName(), QStringLiteral("Vyk_Nimbrel"));
+  EXPECT_EQ(runAtLogonName(), QStringLiteral("Vyk_Nimbrel"));
 }
 
 TEST(RunAtLogon, TheBoxsChangeWritesOrRemovesTheEntryOrGoesBackWithItsMessage) {
-  const QString name = RunAtLogonName();
+  const QString name = runAtLogonName();
   const QString folder = vyk::test::configHome() + QStringLiteral("/autostart");
   struct Case {
     bool entryBefore, writable, ticked;
@@ -118,7 +118,7 @@ TEST(RunAtLogon, TheBoxsChangeWritesOrRemovesTheEntryOrGoesBackWithItsMessage) {
         locked.emplace(folder);
         ASSERT_TRUE(locked->refusesWrites());
       }
-      outcome = ApplyRunAtLogon(c.ticked, name, QStringLiteral("/opt/vyk/Vyk_Nimbrel"));
+      outcome = applyRunAtLogon(c.ticked, name, QStringLiteral("/opt/vyk/Vyk_Nimbrel"));
     }
     EXPECT_EQ(outcome.ticked, c.tickedAfter);
     EXPECT_EQ(outcome.failure, QString::fromUtf8(c.failure));

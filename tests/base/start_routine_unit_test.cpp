@@ -49,7 +49,7 @@ TEST(StartRoutine, DownloadedUpdaterRotatesTheFiles) {
     const QString dir = vyk::test::tempRoot() + QStringLiteral("/case%1").arg(++n);
     ASSERT_TRUE(QDir().mkpath(dir));
     for (const File& f : c.before) writeFile(dir + QLatin1Char('/') + QLatin1String(f.name), f.contents);
-    VykNimbrelBas::InstallDownloadedUpdater(dir);
+    VykNimbrelBas::installDownloadedUpdater(dir);
     for (const File& f : c.after) {
       const QString path = dir + QLatin1Char('/') + QLatin1String(f.name);
       if (*f.contents)
@@ -63,15 +63,15 @@ TEST(StartRoutine, DownloadedUpdaterRotatesTheFiles) {
 TEST(StartRoutine, FileHelpersIgnoreLetterCase) {
   const QString dir = vyk::test::tempRoot();
   writeFile(dir + "/Vyk_Nimbrel.CHM", "help");
-  EXPECT_EQ(VykNimbrelBas::FindFileInFolder(dir, QStringLiteral("vyk_nimbrel.chm")), QStringLiteral("Vyk_Nimbrel.CHM"));
-  EXPECT_TRUE(VykNimbrelBas::FindFileInFolder(dir, QStringLiteral("other.chm")).isEmpty());
+  EXPECT_EQ(VykNimbrelBas::findFileInFolder(dir, QStringLiteral("vyk_nimbrel.chm")), QStringLiteral("Vyk_Nimbrel.CHM"));
+  EXPECT_TRUE(VykNimbrelBas::findFileInFolder(dir, QStringLiteral("other.chm")).isEmpty());
   VykNimbrelBas::DeleteFileIfPresent(dir, QStringLiteral("VYK_NIMBREL.chm"));
   EXPECT_FALSE(QFile::exists(dir + "/Vyk_Nimbrel.CHM"));
   VykNimbrelBas::DeleteFileIfPresent(dir, QStringLiteral("absent.ico"));  // no failure
 }
 
 TEST(StartRoutine, OneInstancePerSession) {
-  EXPECT_TRUE(VykNimbrelBas::TakeSingleInstanceLock());
+  EXPECT_TRUE(VykNimbrelBas::takeSingleInstanceLock());
   // A second process of the same session would find the lock taken; within
   // one process, a second lock object on the same file must fail too.
   QLockFile other(QDir(vyk::test::runtimeDir()).filePath(
@@ -80,6 +80,6 @@ TEST(StartRoutine, OneInstancePerSession) {
 }
 
 TEST(StartRoutine, FreeImageMessage) {
-  EXPECT_EQ(VykNimbrelBas::FreeImageMissingText(QStringLiteral("/opt/vyk")),
+  EXPECT_EQ(VykNimbrelBas::freeImageMissingText(QStringLiteral("/opt/vyk")),
             QStringLiteral("FreeImage.dll file must be present in directory\n\r/opt/vyk"));
 }

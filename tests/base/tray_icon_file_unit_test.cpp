@@ -15,11 +15,11 @@ TEST(TrayIconFile, BitsToPixelBytes) {
 }
 
 TEST(TrayIconFile, GlyphHasThirtyTwoRowsOfThirtyTwoPixels) {
-  ASSERT_EQ(IconGlyphRows().size(), 32);
-  for (const QString& row : IconGlyphRows()) EXPECT_EQ(row.size(), 32) << qPrintable(row);
-  EXPECT_EQ(IconGlyphRows().at(5), QStringLiteral("01111111111111100111111111111110"));
-  EXPECT_EQ(IconGlyphRows().at(20), QStringLiteral("01111100000000000000000000111110"));
-  EXPECT_EQ(IconGlyphRows().at(31), QStringLiteral("00000000000000000000000000000000"));
+  ASSERT_EQ(iconGlyphRows().size(), 32);
+  for (const QString& row : iconGlyphRows()) EXPECT_EQ(row.size(), 32) << qPrintable(row);
+  EXPECT_EQ(iconGlyphRows().at(5), QStringLiteral("01111111111111100111111111111110"));
+  EXPECT_EQ(iconGlyphRows().at(20), QStringLiteral("01111100000000000000000000111110"));
+  EXPECT_EQ(iconGlyphRows().at(31), QStringLiteral("00000000000000000000000000000000"));
 }
 
 TEST(TrayIconFile, IconBytesForAColour) {
@@ -28,7 +28,7 @@ TEST(TrayIconFile, IconBytesForAColour) {
     unsigned char blue, green, red;
   };
   for (const Case& c : {Case{255, 0, 0, 255}, Case{32768, 0, 128, 0}, Case{0x123456, 0x12, 0x34, 0x56}}) {
-    const QByteArray f = IconFileBytes(c.colour);
+    const QByteArray f = iconFileBytes(c.colour);
     SCOPED_TRACE(c.colour);
     ASSERT_EQ(f.size(), 766);
     auto u16 = [&](int at) { return qFromLittleEndian<quint16>(f.constData() + at); };
@@ -60,12 +60,12 @@ TEST(TrayIconFile, IconBytesForAColour) {
 }
 
 TEST(TrayIconFile, ConditionsTip) {
-  EXPECT_EQ(ConditionsTip(QStringLiteral("Clear"), QStringLiteral("Dry"), QStringLiteral("Dark")),
+  EXPECT_EQ(conditionsTip(QStringLiteral("Clear"), QStringLiteral("Dry"), QStringLiteral("Dark")),
             QStringLiteral("Vyk_Nimbrel: CLEAR-DRY-DARK"));
 }
 
 TEST(TrayIconFile, ALongConditionsTipIsCutToTheTipField) {
-  const QString tip = ConditionsTip(QString(30, QLatin1Char('c')), QString(30, QLatin1Char('r')), QStringLiteral("Dark"));
+  const QString tip = conditionsTip(QString(30, QLatin1Char('c')), QString(30, QLatin1Char('r')), QStringLiteral("Dark"));
   EXPECT_EQ(tip.size(), kTrayTipLength);
   EXPECT_TRUE(tip.startsWith(QStringLiteral("Vyk_Nimbrel: CCC")));
 }
@@ -94,15 +94,15 @@ TEST(TrayIconFile, PictureOverWindowStateColourAndWhatIsUp) {
   };
   for (const Case& c : cases) {
     TrayIconState state = c.before;
-    EXPECT_EQ(TrayPictureFor(state, c.minimised, c.cloud), c.picture) << c.what;
+    EXPECT_EQ(trayPictureFor(state, c.minimised, c.cloud), c.picture) << c.what;
     EXPECT_EQ(state.TrayDefaultIcon, c.after.TrayDefaultIcon) << c.what;
     EXPECT_EQ(state.TrayIconColour, c.after.TrayIconColour) << c.what;
   }
 }
 
 TEST(TrayIconFile, DoubleClickRestoresOrMinimises) {
-  EXPECT_EQ(TrayDoubleClickFor(true, true), TrayDoubleClick::Restore);
-  EXPECT_EQ(TrayDoubleClickFor(true, false), TrayDoubleClick::Restore);
-  EXPECT_EQ(TrayDoubleClickFor(false, true), TrayDoubleClick::Minimise);
-  EXPECT_EQ(TrayDoubleClickFor(false, false), TrayDoubleClick::None);
+  EXPECT_EQ(trayDoubleClickFor(true, true), TrayDoubleClick::Restore);
+  EXPECT_EQ(trayDoubleClickFor(true, false), TrayDoubleClick::Restore);
+  EXPECT_EQ(trayDoubleClickFor(false, true), TrayDoubleClick::Minimise);
+  EXPECT_EQ(trayDoubleClickFor(false, false), TrayDoubleClick::None);
 }

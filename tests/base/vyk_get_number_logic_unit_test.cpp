@@ -49,7 +49,7 @@ struct Field {
 Field type(Field f, const char* keys, const NumberLimits& lim, const NumberSeparators& s) {
   for (const char* k = keys; *k; ++k) {
     const int key = keyOf(*k, s);
-    if (vyk::FilterNumberKey(key, f.text, f.caret, f.selLength, lim, s) == 0) continue;
+    if (vyk::filterNumberKey(key, f.text, f.caret, f.selLength, lim, s) == 0) continue;
     if (key == vyk::kKeyBackspace) {
       if (f.selLength > 0) f.text.remove(f.caret, f.selLength);
       else if (f.caret > 0) f.text.remove(--f.caret, 1);
@@ -59,7 +59,7 @@ Field type(Field f, const char* keys, const NumberLimits& lim, const NumberSepar
       ++f.caret;
     }
     f.selLength = 0;
-    f.text = vyk::CutNumberText(f.text, lim, s);
+    f.text = vyk::cutNumberText(f.text, lim, s);
     f.caret = std::min(f.caret, static_cast<int>(f.text.size()));
   }
   return f;
@@ -122,7 +122,7 @@ TEST_P(GetNumberRules, KeyFilter) {
   };
   for (const KeyCase& c : cases) {
     const int key = keyOf(c.key, s);
-    const int got = vyk::FilterNumberKey(key, loc(c.text, s), c.caret, c.selLength, c.lim, s);
+    const int got = vyk::filterNumberKey(key, loc(c.text, s), c.caret, c.selLength, c.lim, s);
     EXPECT_EQ(got, c.accepted ? key : 0)
         << "text '" << c.text << "' caret " << c.caret << " sel " << c.selLength << " key "
         << int(c.key);
@@ -130,9 +130,9 @@ TEST_P(GetNumberRules, KeyFilter) {
 }
 
 TEST(GetNumberKeyFilter, OtherSetsSeparatorIsRefused) {
-  EXPECT_EQ(vyk::FilterNumberKey('.', "2", 1, 0, limits(3, 2), kComma), 0);
-  EXPECT_EQ(vyk::FilterNumberKey(',', "2", 1, 0, limits(3, 2), kComma), ',');
-  EXPECT_EQ(vyk::FilterNumberKey(',', "2", 1, 0, limits(3, 2), kDot), 0);
+  EXPECT_EQ(vyk::filterNumberKey('.', "2", 1, 0, limits(3, 2), kComma), 0);
+  EXPECT_EQ(vyk::filterNumberKey(',', "2", 1, 0, limits(3, 2), kComma), ',');
+  EXPECT_EQ(vyk::filterNumberKey(',', "2", 1, 0, limits(3, 2), kDot), 0);
 }
 
 // --- typing: filter and cut together -----------------------------------------
@@ -198,7 +198,7 @@ TEST_P(GetNumberRules, Cut) {
       {"120", limits(2, 2), "12"},                 // typed text keeps the cut rule
   };
   for (const CutCase& c : cases)
-    EXPECT_EQ(vyk::CutNumberText(loc(c.text, s), c.lim, s), loc(c.expected, s)) << c.text;
+    EXPECT_EQ(vyk::cutNumberText(loc(c.text, s), c.lim, s), loc(c.expected, s)) << c.text;
 }
 
 // --- ParseNumber -------------------------------------------------------------------
@@ -269,7 +269,7 @@ TEST_P(GetNumberRules, NumberToTextIsFixedPoint) {
       {-1e-7, "-0.0000001"},
       {1234567, "1234567"},  // no grouping
   };
-  for (const auto& c : cases) EXPECT_EQ(vyk::NumberToText(c.value, s), loc(c.text, s)) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(vyk::numberToText(c.value, s), loc(c.text, s)) << c.value;
 }
 
 struct ValueCase {
@@ -319,15 +319,15 @@ TEST_P(GetNumberRules, ValueWrittenThenCut) {
       {std::nan(""), limits(3, 2), "0", 0},
   };
   for (const ValueCase& c : cases) {
-    const QString written = vyk::ValueToText(c.value, c.lim, QString(), s);
-    const QString shown = vyk::CutNumberText(written, c.lim, s);
+    const QString written = vyk::valueToText(c.value, c.lim, QString(), s);
+    const QString shown = vyk::cutNumberText(written, c.lim, s);
     EXPECT_EQ(shown, loc(c.text, s)) << c.value;
     EXPECT_DOUBLE_EQ(vyk::ParseNumber(shown, s), c.readBack) << c.value;
   }
 }
 
 TEST(GetNumberValueToText, CommaLocaleWritesAndReadsBack) {
-  const QString text = vyk::CutNumberText(vyk::ValueToText(2.5, limits(3, 2), {}, kComma), limits(3, 2), kComma);
+  const QString text = vyk::cutNumberText(vyk::valueToText(2.5, limits(3, 2), {}, kComma), limits(3, 2), kComma);
   EXPECT_EQ(text, QStringLiteral("2,5"));
   EXPECT_DOUBLE_EQ(vyk::ParseNumber(text, kComma), 2.5);
 }
@@ -353,24 +353,24 @@ TEST(GetNumberFormat, SimplePatterns) {
       {2.5, "text", kDot, "2.5"},  // no placeholder: default form
   };
   for (const auto& c : cases)
-    EXPECT_EQ(vyk::FormatNumber(c.value, QString::fromUtf8(c.pattern), c.s), QString::fromUtf8(c.text))
+    EXPECT_EQ(vyk::formatByPattern(c.value, QString::fromUtf8(c.pattern), c.s), QString::fromUtf8(c.text))
         << c.value << " " << c.pattern;
 }
 
 TEST(GetNumberValueToText, UsesTheDisplayFormatWhenSet) {
-  EXPECT_EQ(vyk::ValueToText(2.5, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("2.50"));
-  EXPECT_EQ(vyk::ValueToText(2.5, limits(3, 2), QStringLiteral("   "), kDot), QStringLiteral("2.5"));
+  EXPECT_EQ(vyk::valueToText(2.5, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("2.50"));
+  EXPECT_EQ(vyk::valueToText(2.5, limits(3, 2), QStringLiteral("   "), kDot), QStringLiteral("2.5"));
   // Whole, before the cut.
-  EXPECT_EQ(vyk::ValueToText(1200, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("1200.00"));
+  EXPECT_EQ(vyk::valueToText(1200, limits(3, 2), QStringLiteral("0.00"), kDot), QStringLiteral("1200.00"));
 }
 
 // --- regional separators ---------------------------------------------------------------
 
 TEST(RegionalSeparators, OneCharacterOrTheDefault) {
-  EXPECT_EQ(vyk::SeparatorOrDefault(QStringLiteral(","), u'.'), QStringLiteral(","));
-  EXPECT_EQ(vyk::SeparatorOrDefault(QString(), u'.'), QStringLiteral("."));
-  EXPECT_EQ(vyk::SeparatorOrDefault(QStringLiteral("..."), u'.'), QStringLiteral("."));
-  EXPECT_EQ(vyk::SeparatorOrDefault(QStringLiteral("\u00a0\u00a0"), u','), QStringLiteral(","));
+  EXPECT_EQ(vyk::separatorOrDefault(QStringLiteral(","), u'.'), QStringLiteral(","));
+  EXPECT_EQ(vyk::separatorOrDefault(QString(), u'.'), QStringLiteral("."));
+  EXPECT_EQ(vyk::separatorOrDefault(QStringLiteral("..."), u'.'), QStringLiteral("."));
+  EXPECT_EQ(vyk::separatorOrDefault(QStringLiteral("\u00a0\u00a0"), u','), QStringLiteral(","));
   EXPECT_EQ(vyk::GetDecimalSeparator().size(), 1);
   EXPECT_EQ(vyk::GetThousandsSeparator().size(), 1);
 }

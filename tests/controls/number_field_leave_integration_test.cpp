@@ -135,7 +135,7 @@ TEST(NumberFieldLeave, ARefusingContainerHoldsTheFocusAgainstEveryWayOut) {
     cancel = true;
   });
   int entered = 0;
-  QObject::connect(w.field, &VykGetNumber::ValueEntered, [&] { ++entered; });
+  QObject::connect(w.field, &VykGetNumber::valueEntered, [&] { ++entered; });
   w.main.show();
   w.main.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w.main));
@@ -195,7 +195,7 @@ TEST(NumberFieldLeave, ARefusingContainerHoldsTheFocusAgainstEveryWayOut) {
     EXPECT_FALSE(w.box->isChecked()) << "the check box acted";
     EXPECT_EQ(entered, 0) << "the refused value was entered";
     EXPECT_EQ(w.field->Text(), QStringLiteral("25")) << "what was typed is kept";
-    EXPECT_TRUE(w.field->Typing());
+    EXPECT_TRUE(w.field->typing());
   }
 
   // Put right, the same click leaves the field and enters the value once.

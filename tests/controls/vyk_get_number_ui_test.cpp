@@ -251,7 +251,7 @@ TEST_F(GetNumberWindow, ALeftFieldShowsItsValueInItsOwnForm) {
   }
 }
 
-// ValueEntered tells the container that the field holds a whole value: at
+// valueEntered tells the container that the field holds a whole value: at
 // once for a value written by code; for a typed one only when the user is
 // done (the focus moved to another control, or Enter), once, whatever the
 // keys on the way. A window taking the focus away ends nothing: the typing
@@ -270,7 +270,7 @@ TEST_F(GetNumberWindow, ATypedValueIsEnteredOnceWhenTheUserIsDone) {
   window->layout()->addWidget(label);
   label->show();
   int entered = 0;
-  QObject::connect(field, &VykGetNumber::ValueEntered, [&] { ++entered; });
+  QObject::connect(field, &VykGetNumber::valueEntered, [&] { ++entered; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     field->setFocus(Qt::OtherFocusReason);
@@ -281,28 +281,28 @@ TEST_F(GetNumberWindow, ATypedValueIsEnteredOnceWhenTheUserIsDone) {
     if (QByteArray(c.how) == "written") {
       field->setValue(12.5);
       EXPECT_EQ(entered, 1);
-      EXPECT_FALSE(field->Typing());
+      EXPECT_FALSE(field->typing());
       EXPECT_EQ(field->Text(), QString::fromLatin1(c.shown));
       continue;
     }
     if (c.clearFirst) QTest::keyClick(txt(), Qt::Key_Backspace);
     QTest::keyClicks(txt(), QString::fromLatin1(c.typed));
     EXPECT_EQ(entered, 0) << "entered while typing";
-    EXPECT_TRUE(field->Typing());
+    EXPECT_TRUE(field->typing());
     if (QByteArray(c.how) == "window") {
       QWidget elsewhere;
       elsewhere.show();
       elsewhere.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
       EXPECT_EQ(entered, 0) << "entered as another window took the focus";
-      EXPECT_TRUE(field->Typing());
+      EXPECT_TRUE(field->typing());
       elsewhere.close();
       window->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
       field->setFocus(Qt::OtherFocusReason);
       QCoreApplication::processEvents();
       EXPECT_EQ(field->Text(), QString::fromLatin1(c.typed)) << "the typing is still there";
-      EXPECT_TRUE(field->Typing());
+      EXPECT_TRUE(field->typing());
     }
     if (QByteArray(c.how) == "Enter") {
       QTest::keyClick(txt(), Qt::Key_Return);
@@ -318,7 +318,7 @@ TEST_F(GetNumberWindow, ATypedValueIsEnteredOnceWhenTheUserIsDone) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(entered, 1);
-    EXPECT_FALSE(field->Typing());
+    EXPECT_FALSE(field->typing());
     EXPECT_EQ(field->Text(), QString::fromLatin1(c.shown));
     // Leaving again, with nothing typed, enters nothing.
     field->setFocus(Qt::OtherFocusReason);
@@ -362,7 +362,7 @@ TEST(GetNumberField, SeparatorsOverrideForTests) {
   VykGetNumber::setSeparatorsOverrideForTests(kComma);
   VykGetNumber field;
   VykGetNumber::setSeparatorsOverrideForTests(std::nullopt);
-  EXPECT_EQ(field.Separators().decimal, u',');
+  EXPECT_EQ(field.separators().decimal, u',');
   field.setValue(1.5);
   EXPECT_EQ(field.Text(), QStringLiteral("1,5"));
 }
@@ -384,7 +384,7 @@ TEST(GetNumberField, DefaultsOfANewField) {
 
 TEST(GetNumberField, ConfiguredFromTheTable) {
   VykGetNumber field(kDot);
-  ASSERT_TRUE(vyk::ConfigureNumberField(field, u"VykNimbrelForm", u"CloudLimit", 2));
+  ASSERT_TRUE(vyk::configureNumberField(field, u"VykNimbrelForm", u"CloudLimit", 2));
   EXPECT_EQ(field.DigitsMostSignificant(), 3);
   EXPECT_EQ(field.DigitsDecimal(), 0);
   EXPECT_TRUE(field.AllowNegative());
@@ -396,12 +396,12 @@ TEST(GetNumberField, ConfiguredFromTheTable) {
   EXPECT_TRUE(field.textField()->alignment() & Qt::AlignRight);
 
   VykGetNumber heat(kDot);
-  ASSERT_TRUE(vyk::ConfigureNumberField(heat, u"VykNimbrelForm", u"HeatTemp", 0));
+  ASSERT_TRUE(vyk::configureNumberField(heat, u"VykNimbrelForm", u"HeatTemp", 0));
   EXPECT_EQ(heat.textField()->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
 
   VykGetNumber untouched(kDot);
-  EXPECT_FALSE(vyk::ConfigureNumberField(untouched, u"VykNimbrelForm", u"CloudLimit", 3));
-  EXPECT_FALSE(vyk::ConfigureNumberField(untouched, u"VykNimbrelForm", u"CloudLimit"));
+  EXPECT_FALSE(vyk::configureNumberField(untouched, u"VykNimbrelForm", u"CloudLimit", 3));
+  EXPECT_FALSE(vyk::configureNumberField(untouched, u"VykNimbrelForm", u"CloudLimit"));
   EXPECT_EQ(untouched.DigitsMostSignificant(), 3);
 }
 

@@ -52,7 +52,7 @@ struct TempFactorGraph : ::testing::Test {
   static void type(VykGetNumber* field, const QString& text) {
     field->setText(QString());
     QTest::keyClicks(field->textField(), text);
-    field->EnterTyped();
+    field->enterTyped();
   }
   // Shown, and drawn once the picture has its size.
   static void showDrawn(VykTempFactorGraph& d) {

@@ -153,7 +153,7 @@ TEST(ReplySamples, ErrorValuesOfAFailedCycle) {
   s.allocate(3);
   s.AddSupplySample("512");
   s.AddSkyIRSample("-1800");
-  s.FillErrorValues(skyQuality);
+  s.fillErrorValues(skyQuality);
   for (const auto& r : rows) {
     const ReplySampleStore* store = s.store(r.code);
     if (r.code == 'x') {

@@ -52,7 +52,7 @@ struct Harness {
   }
   SafetyOutputs eval(double advanceS = 0) {
     nowS += advanceS;
-    return evaluateSafety(state, carried, in, now());
+    return nextDecision(state, carried, in, now());
   }
 };
 
@@ -199,7 +199,7 @@ TEST(SafetyDecision, UnsafeUntilTheFirstDecisionAfterProgramStartAndAfterStart) 
 // A client that holds the decision keeps its own through a Start.
 TEST(SafetyDecision, StartKeepsTheDecisionOfAClientInControl) {
   Harness h;
-  hasControl(h.state, true, 0, h.in.IsRunning);
+  applyHold(h.state, true, 0, h.in.IsRunning);
   setClientDecision(h.state, false, h.in.IsRunning);
   h.start();
   EXPECT_FALSE(h.state.Value_Unsafe);
@@ -679,7 +679,7 @@ TEST(SafetyDecision, ClientInControlFreezesWhatIsPublished) {
   h.in.CheckRain = {false, false, true};
   h.in.Vyk_RainCondition = 3;
   h.eval();
-  hasControl(h.state, true, 0, h.in.IsRunning);
+  applyHold(h.state, true, 0, h.in.IsRunning);
   h.in.Vyk_RainCondition = 1;
   const SafetyDecision before = h.state;
   const SafetyOutputs out = h.eval(60);
@@ -695,7 +695,7 @@ TEST(SafetyDecision, ClientInControlFreezesWhatIsPublished) {
   EXPECT_EQ(h.state.LastSafetyChange, Harness::wallAt(h.nowS)) << "the delay counts from the held dry cycle";
   EXPECT_TRUE(h.state.Value_Unsafe);
   // Released: goes on from the state the held cycle left, its 60 s counted.
-  hasControl(h.state, false, 0, h.in.IsRunning);
+  applyHold(h.state, false, 0, h.in.IsRunning);
   EXPECT_TRUE(h.eval(60).evaluated);
   EXPECT_EQ(h.state.SafeDelayWait, 240);
 }
@@ -726,7 +726,7 @@ TEST(SafetyDecision, AHoldEndsWithTheObjectThatLastTookIt) {
     h.in.CheckCloud = {false, false, true};
     h.eval();
     ASSERT_FALSE(h.state.Value_Unsafe);
-    for (quint64 taker : r.takers) hasControl(h.state, true, taker, h.in.IsRunning);
+    for (quint64 taker : r.takers) applyHold(h.state, true, taker, h.in.IsRunning);
     setClientDecision(h.state, false, h.in.IsRunning);
     // Overcast and raining: only the hold keeps SAFE standing.
     h.in.Vyk_CloudCondition = 3;
@@ -834,7 +834,7 @@ TEST(SafetyDecision, AClientsValueWithoutAHoldCountsOnlyWhileADecisionStandsBehi
                                     << ", SetUnSafe(" << r.unsafe << ")");
     Harness h;
     ASSERT_NO_FATAL_FAILURE(bringTo(h, r.moment));
-    if (r.holder) hasControl(h.state, true, 7, h.in.IsRunning);
+    if (r.holder) applyHold(h.state, true, 7, h.in.IsRunning);
     EXPECT_EQ(setClientDecision(h.state, r.unsafe, h.in.IsRunning), r.want);
     EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
     EXPECT_EQ(decisionStands(h.state, h.in.IsRunning), r.moment == Moment::RunningDecided);
@@ -874,12 +874,12 @@ TEST(SafetyDecision, AHoldGivenBackLeavesNoSafeWithoutADecisionBehindIt) {
     SCOPED_TRACE(testing::Message() << momentName(r.moment) << (r.heldThroughACycle ? ", held through a cycle" : ""));
     Harness h;
     ASSERT_NO_FATAL_FAILURE(bringTo(h, r.moment));
-    hasControl(h.state, true, 7, h.in.IsRunning);
+    applyHold(h.state, true, 7, h.in.IsRunning);
     ASSERT_EQ(setClientDecision(h.state, false, h.in.IsRunning), ClientDecision::Held);
     if (r.heldThroughACycle) {
       EXPECT_FALSE(h.eval(60).evaluated);
     }
-    EXPECT_FALSE(hasControl(h.state, false, 0, h.in.IsRunning));
+    EXPECT_FALSE(applyHold(h.state, false, 0, h.in.IsRunning));
     EXPECT_FALSE(h.state.LocalControl);
     EXPECT_EQ(h.state.Value_Unsafe, r.wantUnsafe);
     const SafeGate gate = safeGate(h.state, h.in.IsRunning);
@@ -915,7 +915,7 @@ TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
        [&](Harness& h) {
          rainNow(h, true);
          h.eval();
-         hasControl(h.state, true, 7, true);
+         applyHold(h.state, true, 7, true);
          setClientDecision(h.state, false, true);
        },
        true, true, false, SafeBacking::Hold},
@@ -924,14 +924,14 @@ TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
          h.eval();
          h.in.IsRunning = false;
          h.state.resetForStop(h.now());
-         hasControl(h.state, true, 7, false);
+         applyHold(h.state, true, 7, false);
          setClientDecision(h.state, false, false);
        },
        true, false, false, SafeBacking::Hold},
       {"a holder's UNSAFE over the station's SAFE",
        [](Harness& h) {
          h.eval();
-         hasControl(h.state, true, 7, true);
+         applyHold(h.state, true, 7, true);
          setClientDecision(h.state, true, true);
        },
        false, false, false, SafeBacking::None},
@@ -951,9 +951,9 @@ TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
       {"a holder's SAFE given back",
        [](Harness& h) {
          h.eval();
-         hasControl(h.state, true, 7, true);
+         applyHold(h.state, true, 7, true);
          setClientDecision(h.state, false, true);
-         hasControl(h.state, false, 7, true);
+         applyHold(h.state, false, 7, true);
        },
        false, false, false, SafeBacking::None},
       {"a SAFE nobody stands behind",
@@ -973,7 +973,7 @@ TEST(SafeGate, EachOutputSaysSafeOnlyWithSomethingBehindIt) {
     EXPECT_EQ(gate.filesSafe, r.files);
     EXPECT_EQ(gate.relaySafe, r.relay);
     EXPECT_EQ(gate.behind, r.behind);
-    EXPECT_EQ(showDecision(h.state, h.in.IsRunning, h.carried.ShownColour).value_or(UnsafeDisplay{}).caption,
+    EXPECT_EQ(decisionDisplayOf(h.state, h.in.IsRunning, h.carried.ShownColour).value_or(UnsafeDisplay{}).caption,
               h.in.IsRunning ? QString::fromLatin1(r.bus ? "Safe" : "Unsafe") : QString());
   }
 }
@@ -1053,7 +1053,7 @@ TEST(SafetyDecision, NoWayAHoldEndsServesTheSafeDelay) {
     h.in.Vyk_RainCondition = 3;
     h.eval();  // t 0: raining, UNSAFE
     h.nowS += 20;
-    hasControl(h.state, true, 7, true);
+    applyHold(h.state, true, 7, true);
     setClientDecision(h.state, false, true);
     h.in.Vyk_RainCondition = 1;  // the rain stops at 40 s
     EXPECT_FALSE(h.eval(26).evaluated);
@@ -1061,7 +1061,7 @@ TEST(SafetyDecision, NoWayAHoldEndsServesTheSafeDelay) {
     if (gone) {
       EXPECT_TRUE(holderGone(h.state, 7));
     } else {
-      hasControl(h.state, false, 7, true);
+      applyHold(h.state, false, 7, true);
     }
     EXPECT_FALSE(safeGate(h.state, true).busSafe);
     for (double t : {6, 60, 39}) {  // 66, 126 and 165 s: still within the delay
@@ -1113,14 +1113,14 @@ TEST(SafetyDecision, AHoldTakenHoldsWhatTheFilesSaid) {
       {"over another holder's SAFE, during rain",
        [&](Harness& h) {
          rain(h);
-         hasControl(h.state, true, 8, true);
+         applyHold(h.state, true, 8, true);
          setClientDecision(h.state, false, true);
        },
        true},
       {"over another holder's UNSAFE",
        [](Harness& h) {
          h.eval();
-         hasControl(h.state, true, 8, true);
+         applyHold(h.state, true, 8, true);
          setClientDecision(h.state, true, true);
        },
        false},
@@ -1131,7 +1131,7 @@ TEST(SafetyDecision, AHoldTakenHoldsWhatTheFilesSaid) {
     Harness h;
     h.in.CheckRain = {false, false, true};
     ASSERT_NO_FATAL_FAILURE(r.bring(h));
-    EXPECT_TRUE(hasControl(h.state, true, 7, true));
+    EXPECT_TRUE(applyHold(h.state, true, 7, true));
     EXPECT_EQ(h.state.Value_Unsafe, !r.heldSafe);
     EXPECT_EQ(safeGate(h.state, true).busSafe, r.heldSafe);
     // A cycle under the hold: the files take the held value.
@@ -1198,13 +1198,13 @@ TEST(SafetyDecision, AfterAHoldSafeNeedsTheDelayOfUnbrokenSafeEvaluationsTheHeld
             h.in.GoodCycle = true;
             break;
           case Hold:
-            hasControl(h.state, true, 7, true);  // the holder never sets SAFE
+            applyHold(h.state, true, 7, true);  // the holder never sets SAFE
             break;
           case End:
             if (gone) {
               ASSERT_TRUE(holderGone(h.state, 7));
             } else {
-              hasControl(h.state, false, 7, true);
+              applyHold(h.state, false, 7, true);
             }
             break;
           case Start:

@@ -187,7 +187,7 @@ TEST(RemoteAge, AgeRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MasterStamp stamp{c.lastReading, 7};
-    const ReadingAge a = checkReadingAge(stamp, kStamp + c.nowOffsetSeconds * kSecond, 60);
+    const ReadingAge a = readingAgeOf(stamp, kStamp + c.nowOffsetSeconds * kSecond, 60);
     EXPECT_EQ(a.seconds, c.seconds);
     EXPECT_EQ(a.fresh, c.fresh);
     EXPECT_EQ(stamp.StaleCount, c.lastReading == 0 ? 0 : 7);
@@ -203,20 +203,20 @@ TEST(RemoteAge, StaleRule) {
   EXPECT_EQ(stamp.StaleCount, 0);
   for (int i = 1; i <= 10; ++i) {
     noteMasterStamp(stamp, kStamp);
-    EXPECT_FALSE(isMasterDataStale(stamp, kStamp + 29 * i * kSecond)) << i;
+    EXPECT_FALSE(masterStampStale(stamp, kStamp + 29 * i * kSecond)) << i;
   }
   EXPECT_EQ(stamp.StaleCount, 10);
-  EXPECT_FALSE(isMasterDataStale(stamp, kStamp + 299 * kSecond));
-  EXPECT_TRUE(isMasterDataStale(stamp, kStamp + 300 * kSecond));
+  EXPECT_FALSE(masterStampStale(stamp, kStamp + 299 * kSecond));
+  EXPECT_TRUE(masterStampStale(stamp, kStamp + 300 * kSecond));
   // Nine reads are not enough, however old.
   MasterStamp nine{kStamp, 9};
-  EXPECT_FALSE(isMasterDataStale(nine, kStamp + 3600 * kSecond));
+  EXPECT_FALSE(masterStampStale(nine, kStamp + 3600 * kSecond));
   // A new stamp restarts the count.
   noteMasterStamp(stamp, kStamp + 310 * kSecond);
   EXPECT_EQ(stamp.StaleCount, 0);
-  EXPECT_FALSE(isMasterDataStale(stamp, kStamp + 620 * kSecond));
+  EXPECT_FALSE(masterStampStale(stamp, kStamp + 620 * kSecond));
   // Without a stamp nothing is stale.
-  EXPECT_FALSE(isMasterDataStale(MasterStamp{0, 50}, kStamp));
+  EXPECT_FALSE(masterStampStale(MasterStamp{0, 50}, kStamp));
 }
 
 TEST(RemoteCommAlarm, StartsAndStopsByTheDataAndTheAlarmControls) {

@@ -258,7 +258,7 @@ TEST_F(MeasureStation, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   }
   expectBar(shown.cloud, shown.cloud.text[0], QStringLiteral("Unknown"), BarColour::Unknown);
   EXPECT_EQ(st.safety.Vyk_CloudSafe, 0);
-  EXPECT_EQ(ConditionText(st.conditions.Vyk_CloudCondition, s.measure.ColorCloud), QStringLiteral("Unknown"));
+  EXPECT_EQ(conditionText(st.conditions.Vyk_CloudCondition, s.measure.ColorCloud), QStringLiteral("Unknown"));
   EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
   // It answers again: classified at once.
   cycle(Cycle{});
@@ -431,7 +431,7 @@ TEST_F(MeasureStation, WindLevels) {
     ASSERT_TRUE(shown.gust);
     EXPECT_EQ(shown.gust->caption, QString::number(c.gustShown, 'f', 1));
     EXPECT_EQ(shown.gust->colour, levelColour(c.level));
-    EXPECT_EQ(ConditionText(st.conditions.Vyk_WindCondition, s.measure.ColorWind), s.measure.ColorWind[c.level - 1]);
+    EXPECT_EQ(conditionText(st.conditions.Vyk_WindCondition, s.measure.ColorWind), s.measure.ColorWind[c.level - 1]);
   }
 }
 

@@ -152,7 +152,7 @@ TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAft
     st.run.Vyk_DataReady = true;
     ASSERT_EQ(st.SecondsSinceGoodData(s, now().local.toMSecsSinceEpoch()), 3);
     if (clientHolds) {
-      hasControl(st.safety, true, 0, st.run.IsRunning);
+      applyHold(st.safety, true, 0, st.run.IsRunning);
       setClientDecision(st.safety, false, st.run.IsRunning);
     }
 
@@ -165,7 +165,7 @@ TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAft
     EXPECT_EQ(st.safety.SafetyState, SafetyPhase::JustStarted);
     EXPECT_DOUBLE_EQ(st.safety.LastSafetyChangeMs, nowMs);
     EXPECT_DOUBLE_EQ(st.readings.Value_Cloud, -25);
-    if (clientHolds) hasControl(st.safety, false, 0, st.run.IsRunning);
+    if (clientHolds) applyHold(st.safety, false, 0, st.run.IsRunning);
 
     // The next Start: the first decision rules at once.
     st.run.Stopped = false;

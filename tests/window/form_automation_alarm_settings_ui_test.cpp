@@ -48,7 +48,7 @@ TEST_F(NimbrelSettings, AlarmSoundAndUnsafeLevelMembersFollowTheirRules) {
   EXPECT_FALSE(form->safetyView().setupAlarm().AlarmCloud[0]->icon().isNull());  // pictures stay while the sound does
   EXPECT_FALSE(form->safetyView().setupAlarm().AlarmCloud[1]->icon().isNull());
   EXPECT_FALSE(form->safetyView().setupAlarm().AlarmDay[0]->icon().isNull());
-  EXPECT_FALSE(CheckBoxTicked(form->settingsPanel().unsafe().CheckRain[2]));  // greyed counts as clear
+  EXPECT_FALSE(checkBoxTicked(form->settingsPanel().unsafe().CheckRain[2]));  // greyed counts as clear
   EXPECT_TRUE(form->settingsPanel().unsafe().CheckRain[2]->checkState() == Qt::PartiallyChecked);
 }
 

@@ -287,12 +287,12 @@ TEST_F(FormGraphs, OnOffBoxesShowTheGraphAndItsImageBox) {
     setCheckBoxValue(form->graphsView().graphImageBox(kind), 1);
     setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 0);
     EXPECT_TRUE(picture->isHidden());
-    EXPECT_EQ(CheckBoxValue(form->graphsView().graphImageBox(kind)), 0);
+    EXPECT_EQ(checkBoxValue(form->graphsView().graphImageBox(kind)), 0);
     EXPECT_FALSE(form->graphsView().graphImageBox(kind)->isEnabled());
     setCheckBoxValue(form->graphsView().graphGenerateBox(kind), 2);
     EXPECT_FALSE(picture->isHidden());
     EXPECT_TRUE(form->graphsView().graphImageBox(kind)->isEnabled());
-    EXPECT_EQ(CheckBoxValue(form->graphsView().graphImageBox(kind)), 0) << "switched on again, the image stays unticked";
+    EXPECT_EQ(checkBoxValue(form->graphsView().graphImageBox(kind)), 0) << "switched on again, the image stays unticked";
   }
 }
 

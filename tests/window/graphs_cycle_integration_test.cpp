@@ -56,8 +56,8 @@ struct GraphsCycle : LinkWindowTest {
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
     for (GraphKind kind : kGraphKinds) {
-      ASSERT_EQ(CheckBoxValue(form->graphsView().graphGenerateBox(kind)), 1);
-      ASSERT_EQ(CheckBoxValue(form->graphsView().graphImageBox(kind)), 1);
+      ASSERT_EQ(checkBoxValue(form->graphsView().graphGenerateBox(kind)), 1);
+      ASSERT_EQ(checkBoxValue(form->graphsView().graphImageBox(kind)), 1);
     }
   }
 

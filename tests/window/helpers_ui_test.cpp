@@ -92,9 +92,9 @@ TEST(SmallHelpers, CheckBoxValue) {
     box.setCheckState(Qt::Checked);
     setCheckBoxValue(&box, c.set);
     EXPECT_EQ(box.checkState(), c.state) << c.set;
-    EXPECT_EQ(CheckBoxValue(&box), c.value) << c.set;
-    EXPECT_EQ(CheckBoxTicked(&box), c.ticked) << c.set;
+    EXPECT_EQ(checkBoxValue(&box), c.value) << c.set;
+    EXPECT_EQ(checkBoxTicked(&box), c.ticked) << c.set;
   }
-  EXPECT_EQ(CheckBoxValue(nullptr), 0);
-  EXPECT_FALSE(CheckBoxTicked(nullptr));
+  EXPECT_EQ(checkBoxValue(nullptr), 0);
+  EXPECT_FALSE(checkBoxTicked(nullptr));
 }

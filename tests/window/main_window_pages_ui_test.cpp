@@ -57,7 +57,7 @@ QString widestText(const VykGetNumber& field) {
   QString text;
   if (field.AllowNegative()) text += QLatin1Char('-');
   text += QString(field.DigitsMostSignificant(), QLatin1Char('8'));
-  if (field.DigitsDecimal() > 0) text += field.Separators().decimal + QString(field.DigitsDecimal(), QLatin1Char('8'));
+  if (field.DigitsDecimal() > 0) text += field.separators().decimal + QString(field.DigitsDecimal(), QLatin1Char('8'));
   return text;
 }
 

@@ -84,11 +84,11 @@ void showPageOf(QWidget* widget) {
 // neighbours accept: one more (1.5 or 1.25 with decimals), or one less when
 // that does not fit the field's digits.
 double valueToType(const VykGetNumber& field) {
-  const NumberLimits limits = field.Limits();
+  const NumberLimits limits = field.limits();
   const double step = limits.digitsDecimal >= 2 ? 1.25 : limits.digitsDecimal == 1 ? 1.5 : 1;
   auto fits = [&](double v) {
-    const QString text = ValueToText(v, limits, QString(), kPoint);
-    return CutNumberText(text, limits, kPoint) == text && (v >= 0 || limits.allowNegative);
+    const QString text = valueToText(v, limits, QString(), kPoint);
+    return cutNumberText(text, limits, kPoint) == text && (v >= 0 || limits.allowNegative);
   };
   const double up = field.Value() + step;
   return fits(up) ? up : field.Value() - step;
@@ -266,10 +266,10 @@ class FieldTyping {
 // field left as it is.
 void typeEveryWay(FieldTyping& typing, VykGetNumber* field, int& turn) {
   const Leave ways[] = {Leave::Tab, Leave::Click, Leave::Enter};
-  const QString typed = ValueToText(valueToType(*field), field->Limits(), QString(), kPoint);
+  const QString typed = valueToText(valueToType(*field), field->limits(), QString(), kPoint);
   // A minus is typed only into an empty field.
   typing.run(field, typed, typed.startsWith(QLatin1Char('-')), ways[turn++ % 3]);
-  typing.run(field, ValueToText(valueToType(*field), field->Limits(), QString(), kPoint), true, ways[turn++ % 3]);
+  typing.run(field, valueToText(valueToType(*field), field->limits(), QString(), kPoint), true, ways[turn++ % 3]);
   typing.run(field, QString(), true, ways[turn++ % 3]);
 }
 
@@ -348,9 +348,9 @@ TEST_F(NumberFields, EveryFieldOfTheDialogsActsOnceWhenLeft) {
     int turn = 0;
     for (VykGetNumber* field : fields) {
       // Enter would close the dialog through its default button.
-      const QString value = ValueToText(valueToType(*field), field->Limits(), QString(), kPoint);
+      const QString value = valueToText(valueToType(*field), field->limits(), QString(), kPoint);
       typing.run(field, value, value.startsWith(QLatin1Char('-')), turn++ % 2 ? Leave::Tab : Leave::Click);
-      typing.run(field, ValueToText(valueToType(*field), field->Limits(), QString(), kPoint), true,
+      typing.run(field, valueToText(valueToType(*field), field->limits(), QString(), kPoint), true,
                  turn++ % 2 ? Leave::Tab : Leave::Click);
       typing.run(field, QString(), true, Leave::Tab);
       if (::testing::Test::HasFatalFailure()) return;

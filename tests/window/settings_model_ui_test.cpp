@@ -86,7 +86,7 @@ std::optional<QVariant> shownBy(VykNimbrelForm& form, const QString& target) {
   const QString property = m.captured(2);
   if (property == QLatin1String("Value")) {
     if (auto* field = qobject_cast<VykGetNumber*>(w)) return QVariant(field->Value());
-    if (auto* box = qobject_cast<QCheckBox*>(w)) return QVariant(CheckBoxValue(box));
+    if (auto* box = qobject_cast<QCheckBox*>(w)) return QVariant(checkBoxValue(box));
     if (auto* option = qobject_cast<QAbstractButton*>(w)) return QVariant(option->isChecked());
   }
   if (property == QLatin1String("Caption")) {

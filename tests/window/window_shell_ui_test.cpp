@@ -366,7 +366,7 @@ TEST(WindowShell, AboutShowsTheVersionAndOpensTheLink) {
 
 TEST(WindowShell, StartAtLogOnBoxWritesAndDeletesTheEntry) {
   auto form = vyk::test::loadedWindow();
-  const QString entry = VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel"));
+  const QString entry = VykRegisterKeys::autostartEntryPath(QStringLiteral("Vyk_Nimbrel"));
   EXPECT_FALSE(form->settingsPanel().setupDevice().CheckStartApp->isChecked());
   form->settingsPanel().setupDevice().CheckStartApp->setChecked(true);
   EXPECT_TRUE(QFile::exists(entry));
@@ -382,7 +382,7 @@ TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
   ASSERT_TRUE(VykRegisterKeys::AddRunAtLogon(QStringLiteral("Vyk_Nimbrel"), QStringLiteral("/old/place/Vyk_Nimbrel")));
   auto form = vyk::test::loadedWindow();
   EXPECT_TRUE(form->settingsPanel().setupDevice().CheckStartApp->isChecked());
-  QFile f(VykRegisterKeys::AutostartEntryPath(QStringLiteral("Vyk_Nimbrel")));
+  QFile f(VykRegisterKeys::autostartEntryPath(QStringLiteral("Vyk_Nimbrel")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
   EXPECT_FALSE(text.contains(QStringLiteral("/old/place"))) << qPrintable(text);
@@ -391,7 +391,7 @@ TEST(WindowShell, AnEntryFoundAtLoadTicksTheBoxAndIsWrittenAgain) {
 
 TEST(WindowShell, AnUnwritableAutostartFolderGivesOneMessageAndAClearBox) {
   auto form = vyk::test::loadedWindow();
-  vyk::test::UnwritableFolder autostart(VykRegisterKeys::AutostartFolder());
+  vyk::test::UnwritableFolder autostart(VykRegisterKeys::autostartFolder());
   ASSERT_TRUE(autostart.refusesWrites());
   QStringList messages;
   auto driver = std::make_unique<QTimer>();

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) return usage();
   if (args.front() == QStringLiteral("--program-runs") && args.size() == 1) {
     if (!vyk::platform::singleInstanceRuns(QStringLiteral("Vyk_Nimbrel"))) return 1;
-    std::printf("%s\n", qPrintable(VykNimbrelBas::RunsAlreadyText()));
+    std::printf("%s\n", qPrintable(VykNimbrelBas::runsAlreadyText()));
     return 0;
   }
   vyk::SettingsStore store;
