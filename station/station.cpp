@@ -16,12 +16,6 @@ qint32 rounded(double v) { return static_cast<qint32>(std::lround(v)); }
 
 }  // namespace
 
-void Station::setDeviceInitialized(qint32 state) {
-  if (state == deviceInitialized_) return;
-  deviceInitialized_ = state;
-  if (deviceInitializedKeeper_) deviceInitializedKeeper_(state);
-}
-
 namespace {
 // The kept bar of a magnitude with a bar of its own in the run frame.
 template <typename Shown>

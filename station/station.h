@@ -267,12 +267,12 @@ class Station {
   // The role the station runs in: "MASTER" or "REMOTE".
   void setMasterRole(bool master) { run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"); }
   // The installation state, kept from one run to the next: 0 first use,
-  // 1 role chosen, 2 device found, 3 re-initialise. The station is its one
-  // writer; a change goes on to the keeper (the settings, which store it and
-  // hand the stored state back at a load).
+  // 1 role chosen, 2 device found, 3 re-initialise. The settings store it
+  // (CycleSettingsSource::setDeviceInitialized writes it there) and the
+  // station keeps the settings' value, which the core hands it at every
+  // change.
   qint32 deviceInitialized() const { return deviceInitialized_; }
-  void setDeviceInitialized(qint32 state);
-  void setDeviceInitializedKeeper(std::function<void(qint32 state)> keeper) { deviceInitializedKeeper_ = std::move(keeper); }
+  void setDeviceInitialized(qint32 state) { deviceInitialized_ = state; }
   // The display temperature unit changed from `from` to `to` ("C", "F").
   // Every temperature the station holds goes into the new unit at once: the
   // readings (ambient, sky, raw sky, sensor body, rain sensor), the dew point
@@ -328,7 +328,6 @@ class Station {
   ShownTexts shown_;
 
   qint32 deviceInitialized_ = 0;
-  std::function<void(qint32)> deviceInitializedKeeper_;
 };
 
 }  // namespace vyk

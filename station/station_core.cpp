@@ -43,11 +43,9 @@ StationCore::StationCore(SettingsModel& settings, BackgroundSoundDevice& player,
       station_, CycleHosts{settingsSource_, settings_, readings_, *graphs_, *outputs_, *alarms_, screen_, clock_}, nullptr, port);
 
 
-  // The installation state: the settings hand the stored one to the station
-  // (at construction and at every load); the station's changes go back to
-  // the settings, which store them.
+  // The installation state: its writers write the settings, which store it;
+  // the station keeps the settings' value (here, and at every change).
   station_.setDeviceInitialized(settings_.whole(Setting::DeviceInitialized));
-  station_.setDeviceInitializedKeeper([this](qint32 state) { settings_.setValue(Setting::DeviceInitialized, state); });
   // The units and the role the settings hold now are those of the values
   // held; from here on the station follows their changes.
   station_.units.UnitTempStr = selectedTemperatureUnit(settings_).value_or(QStringLiteral("C"));
@@ -137,7 +135,7 @@ void StationCore::roleChanged() {
     logLine(QStringLiteral("role switch during the initialisation; no second one started"));
     return;
   }
-  station_.setDeviceInitialized(3);
+  settingsSource_.setDeviceInitialized(3);
   // It runs next, once whoever switched the role has finished with the
   // switch (a window lays itself out for the role first).
   cycle_->TimerInitialization.setInterval(0);
@@ -188,7 +186,7 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
   // initialisation.
   before(hooks.afterStatsUniverse, [this] {
     station_.resetForLoad();
-    station_.setDeviceInitialized(3);
+    settingsSource_.setDeviceInitialized(3);
   });
   // The wind averaging window of the stored length (the model holds it
   // within 1 to 30 readings).

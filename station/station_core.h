@@ -83,6 +83,9 @@ class StationCore : public QObject, private UnitCommands {
   // ---- Settings ----------------------------------------------------------------
   // The read cycle's settings, from the model.
   const StationSettings& stationSettings() const { return settingsSource_.stationSettings(); }
+  // The settings as the modules read them; the installation state's writers
+  // write it here.
+  StationSettingsSource& settingsSource() { return settingsSource_; }
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);

@@ -156,7 +156,7 @@ void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedV
 
 void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
-    case ReplyEffect::SetDeviceInitialized: station_.setDeviceInitialized(effect.number); break;
+    case ReplyEffect::SetDeviceInitialized: source_.setDeviceInitialized(effect.number); break;
     case ReplyEffect::ShowWindControls:
       // The first cycle after a Start learns of the anemometer from its own
       // answer, after its commands were queued: it asks for the speed too,
@@ -555,7 +555,7 @@ StationCycle::Reinitialisation StationCycle::Reinitialise() {
     ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
     return Reinitialisation::AlreadyUnderWay;
   }
-  station_.setDeviceInitialized(3);
+  source_.setDeviceInitialized(3);
   TimerInitialization_Timer();
   return Reinitialisation::Done;
 }
@@ -573,7 +573,7 @@ void StationCycle::runInitialization() {
     std::fflush(stderr);
     const MasterAnswer answer = screen_.operatorPort().AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
-      station_.setDeviceInitialized(1);
+      source_.setDeviceInitialized(1);
       selectRole(false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
@@ -624,7 +624,7 @@ bool StationCycle::initializeMaster() {
   }
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
-    station_.setDeviceInitialized(0);
+    source_.setDeviceInitialized(0);
     screen_.view().ShowInitState(CycleInitDisplay::Done);
     // The message waits on the window, which may stand on a display nobody
     // sees: the terminal hears of it as it appears, not once it is answered.
@@ -648,7 +648,7 @@ bool StationCycle::initializeMaster() {
   if (station_.unit.FirmwareMajor < 3) {
     link.ClosePort();
   } else {
-    station_.setDeviceInitialized(2);
+    source_.setDeviceInitialized(2);
     run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }

@@ -194,6 +194,8 @@ QString StationSettingsSource::takeUpdateReport() {
   return report;
 }
 
+void StationSettingsSource::setDeviceInitialized(qint32 state) { model_.setValue(Setting::DeviceInitialized, state); }
+
 LinkSettings StationSettingsSource::linkSettings() const {
   const SettingsModel& m = model_;
   LinkSettings s;

@@ -42,6 +42,9 @@ class CycleSettingsSource {
   virtual void chooseRole(bool master) = 0;
   // The stored update report, shown once: taking it empties it.
   virtual QString takeUpdateReport() = 0;
+  // The installation state (0 first use, 1 role chosen, 2 device found, 3
+  // re-initialise), stored in the settings; the station keeps their value.
+  virtual void setDeviceInitialized(qint32 state) = 0;
 };
 
 // What the read cycle reads that is no stored setting: the display unit now,
@@ -105,6 +108,7 @@ class StationSettingsSource final : public CycleSettingsSource {
   const StationSettings& stationSettings() const override;
   void chooseRole(bool master) override;
   QString takeUpdateReport() override;
+  void setDeviceInitialized(qint32 state) override;
 
  private:
   SettingsModel& model_;

@@ -87,6 +87,7 @@ struct Host : RemoteCycleHost, CycleSettingsSource, SafetySteps, StationView, St
   CycleSettings cycleSettings() const override { return {}; }
   void chooseRole(bool) override {}
   QString takeUpdateReport() override { return {}; }
+  void setDeviceInitialized(qint32) override {}
   const StationSettings& stationSettings() const override {
     StationRuntimeInputs runtime;
     return source->settings(runtime);

@@ -84,7 +84,7 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
 
   // Running: refused, nothing asked, the state kept.
   core->station().run.IsRunning = true;
-  core->station().setDeviceInitialized(2);
+  core->settingsSource().setDeviceInitialized(2);
   EXPECT_EQ(core->cycle().Reinitialise(), StationCycle::Reinitialisation::RefusedRunning);
   EXPECT_TRUE(view.questions.isEmpty());
   EXPECT_EQ(core->station().deviceInitialized(), 2);

@@ -358,15 +358,16 @@ TEST_F(StationCoreHeadless, AStartClearsTheDataErrorAndTheErrorCounters) {
   ASSERT_TRUE(stopEnded());
 }
 
-// The installation state has one writer, the station: each change it makes
-// is in the model at once (which stores it); the model's value, from a load,
-// is the station's. The stored update report is emptied as the
+// The installation state is written to the settings: each change is in the
+// model at once (which stores it) and the station's; the model's value, from
+// a load, is the station's. The stored update report is emptied as the
 // initialisation shows it, so the next save does not bring it back.
 TEST_F(StationCoreHeadless, TheInstallationStateAndTheUpdateReportLiveInTheModel) {
   Station& st = core->station();
   for (qint32 state : {3, 1, 0, 2}) {
-    st.setDeviceInitialized(state);
+    core->settingsSource().setDeviceInitialized(state);
     EXPECT_EQ(settings.whole(QStringLiteral("DeviceInitialized")), state);
+    EXPECT_EQ(st.deviceInitialized(), state);
   }
   settings.setValue(QStringLiteral("DeviceInitialized"), 1);
   EXPECT_EQ(st.deviceInitialized(), 1);

@@ -95,6 +95,7 @@ class SafetyAlarmsTest : public ::testing::Test,
   CycleSettings cycleSettings() const override { return {}; }
   void chooseRole(bool) override {}
   QString takeUpdateReport() override { return {}; }
+  void setDeviceInitialized(qint32) override {}
   const StationSettings& stationSettings() const override { return s; }
   void queueCommand(const QString& c) override { commands << c; }
   void Record_DebugInfo(const QString& t) override { debug << t; }

@@ -76,6 +76,7 @@ class CycleTestHost final : public CycleSettingsSource,
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
   CycleHosts hosts(Station& station) {
+    station_ = &station;
     return {*this, model, *this, *this, *this, *this, screen(station), clock};
   }
   // The screen on `station` (made at the first call) with this host as its
@@ -105,6 +106,12 @@ class CycleTestHost final : public CycleSettingsSource,
     const QString report = model.text(Setting::LastUpdateMessage);
     model.setValue(Setting::LastUpdateMessage, QString());
     return report;
+  }
+  // Stored in `model`, and kept by the station as the program's core keeps
+  // it.
+  void setDeviceInitialized(qint32 state) override {
+    model.setValue(Setting::DeviceInitialized, state);
+    if (station_) station_->setDeviceInitialized(state);
   }
 
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
@@ -173,6 +180,7 @@ class CycleTestHost final : public CycleSettingsSource,
   }
 
   std::optional<StationScreen> screen_;
+  Station* station_ = nullptr;  // the station of hosts()
 };
 
 }  // namespace vyk::test

@@ -306,7 +306,7 @@ TEST_F(WindowAndCore, AChangeOfTheRoleActsAsTheWindowsClickDoes) {
     settings.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 0 : 1), true);
     settings.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 1 : 0), false);
   };
-  for (StationCore* c : cores()) c->station().setDeviceInitialized(2);
+  for (StationCore* c : cores()) c->settingsSource().setDeviceInitialized(2);
   selectRole(false);
   for (StationCore* c : cores()) {
     SCOPED_TRACE(c == core.get() ? "without a window" : "with a window");
@@ -320,7 +320,7 @@ TEST_F(WindowAndCore, AChangeOfTheRoleActsAsTheWindowsClickDoes) {
   EXPECT_EQ(roleWindow.bstr(), QStringLiteral("REMOTE"));
   EXPECT_EQ(roleCore, roleWindow);
 
-  for (StationCore* c : cores()) c->station().setDeviceInitialized(1);
+  for (StationCore* c : cores()) c->settingsSource().setDeviceInitialized(1);
   selectRole(true);
   for (StationCore* c : cores()) {
     SCOPED_TRACE(c == core.get() ? "without a window" : "with a window");

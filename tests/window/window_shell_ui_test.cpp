@@ -261,16 +261,16 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
 
   // Stopped: the initialisation asks its question; a second Shift+F5 while
   // it waits opens nothing and leaves the state alone.
-  form->core().station().setDeviceInitialized(2);
+  form->core().settingsSource().setDeviceInitialized(2);
   QStringList questions;
   auto second = std::make_shared<bool>(false);
   auto first = onNextModal([&, second](QWidget* modal) {
     questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
-    form->core().station().setDeviceInitialized(1);  // a value the second request must not overwrite
+    form->core().settingsSource().setDeviceInitialized(1);  // a value the second request must not overwrite
     form->shellView().RunShortcut(116, 1);
     *second = QApplication::activeModalWidget() == modal;
     EXPECT_EQ(form->core().station().deviceInitialized(), 1);
-    form->core().station().setDeviceInitialized(3);
+    form->core().settingsSource().setDeviceInitialized(3);
     // "No": a REMOTE installation, nothing more to set up.
     qobject_cast<VykError*>(modal)->Butt[1]->click();
   });
