@@ -283,7 +283,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindRead(d, services, "LastReading", K::Method, [](NimbrelServices& s) {
-    const FormRun& run = s.station().run;
+    const RunState& run = s.station().run;
     const std::optional<double> t = run.LastReading != 0 ? std::optional<double>(run.LastReading) : std::nullopt;
     return lastReadingValue(t, masterRole(s.settingsModel()) ? TimeStampKind::Date : TimeStampKind::DayNumber);
   });

@@ -48,7 +48,7 @@ const BarLook& Station::bar(SafetyMagnitude magnitude) const {
 
 void Station::convertTemperatureUnit(const QString& from, const QString& to) {
   auto temperature = [&](double& value) { value = ConvertTemperature(from, to, value); };
-  FormReadings& r = readings;
+  ReadingValues& r = readings;
   if (!valid.AmbientStandIn) temperature(r.Value_Temp);
   // The REMOTE's marker for a sky it has not got is no temperature.
   for (double* sky : {&r.Value_Cloud, &r.Value_CloudRaw, &r.Value_CloudTemp})
@@ -76,7 +76,7 @@ void Station::ensureSampleStores(qint32 statsUniverse) {
 }
 
 void Station::advanceGraphPoint() {
-  FormCycle& c = cycle;
+  CycleState& c = cycle;
   if (c.GraphCycleCount >= c.GraphEveryCycles) c.GraphCycleCount = 0;
   c.GraphPointDue = c.GraphCycleCount == 0;
   c.GraphCycleCount += 1;
@@ -267,7 +267,7 @@ bool Station::cycleGood(const StationSettings& settings, qint64 nowMs) const {
   // An Unknown cloud, rain or light level makes no good cycle, whatever
   // left it Unknown: its count, or a reading in no band (below the rain's
   // Unknown threshold) that keeps a level not known since the Start.
-  const FormConditions& c = conditions;
+  const ConditionLevels& c = conditions;
   if (c.Vyk_CloudCondition == kLevelUnknown || c.Vyk_RainCondition == kLevelUnknown ||
       c.Vyk_DayCondition == kLevelUnknown)
     return false;

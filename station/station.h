@@ -74,13 +74,13 @@ struct HeaterStatusLine {
 class Station {
  public:
   // The readings of the cycle and what the unit's replies write.
-  FormReadings readings;
+  ReadingValues readings;
   ReplyState unit;
-  FormConditions conditions;
+  ConditionLevels conditions;
   ValidFlags valid;
   StationCounters counters;
-  FormCycle cycle;
-  FormRun run;
+  CycleState cycle;
+  RunState run;
   // The stores, by GraphKind (cloud, rain, wind, day, temp, humidity,
   // pressure). Each store keeps its own first and last index.
   std::array<GraphStore, 7> graphStores;
@@ -304,7 +304,7 @@ class Station {
   // The error counters start again from 0 (the load blanks their labels).
   void resetErrorCounters();
   // Every condition back to its state before the first reading.
-  void resetConditions() { conditions = FormConditions{}; }
+  void resetConditions() { conditions = ConditionLevels{}; }
   // Clients attached (+1) or gone (-1); the count never goes below 0, so a
   // stray release neither unlocks the close while a client is attached nor
   // locks it for good. Returns the new count.

@@ -211,7 +211,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
   auto run = [](const std::function<void()>& hook) {
     if (hook) hook();
   };
-  const FormRun& r = station_.run;
+  const RunState& r = station_.run;
   const CloseSteps steps = queryUnloadSteps(r.COMNoUsers, systemOrder, r.IsRunning, r.Stopped);
   if (steps.clientsOverruled)
     logLine(QStringLiteral("closing on the system's order with %1 automation client(s) attached").arg(r.COMNoUsers));

@@ -130,7 +130,9 @@ class StationCore : public QObject, private UnitCommands {
   // UnitCommands: the safety-and-alarms module's commands go to the device
   // link's queue. The link is the read cycle's, which is built after the
   // module (it calls the module's steps): the core, there before both, hands
-  // them on. The one construction seam between two modules.
+  // them on. The one construction seam between two modules. At a cycle's
+  // end it is called from inside the link's SendNextCommand, which a
+  // command queued on an idle link re-enters (StationCycle::FinishReadCycle).
   void queueCommand(const QString& command) override;
 
   // The reactions to a change of the settings, whoever changed them (a

@@ -188,7 +188,7 @@ void StationCycle::TimerGraph_Timer() {
   const CycleSettings settingsNow = settings();
   const bool master = settingsNow.MasterRole;
   DeviceLink& link = *link_;
-  FormCycle& cycle = station_.cycle;
+  CycleState& cycle = station_.cycle;
   if (!station_.run.IsRunning) {
     if (link.OpenPort()) {
       station_.run.IsRunning = true;
@@ -230,7 +230,7 @@ void StationCycle::TimerGraph_Timer() {
 void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
-  FormCycle& cycle = station_.cycle;
+  CycleState& cycle = station_.cycle;
   cycle.CycleStartMs = clock_.steadyMs();
   station_.beginCycle();
   if (cycle.cycleOpenFailed) {
@@ -371,7 +371,7 @@ void StationCycle::ButtSTART_Click() {
 void StationCycle::startDevice() {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
-  FormCycle& cycle = station_.cycle;
+  CycleState& cycle = station_.cycle;
   u.HumiditySensorState = -1;
   u.PressureSensorState = -1;
   u.HumSensTempRead = false;
@@ -613,7 +613,7 @@ void StationCycle::selectRole(bool master) {
 
 bool StationCycle::initializeMaster() {
   DeviceLink& link = *link_;
-  FormRun& run = station_.run;
+  RunState& run = station_.run;
   selectRole(true);
   screen_.operatorPort().RunFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {

@@ -107,7 +107,11 @@ class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycle
   void TimerRS232Timeout_Timer();
   // The end of a cycle, once per cycle, in its order: the clock is read
   // once (finishStampMs), the steps that the way the cycle went calls for
-  // run, then cycleFinished says which.
+  // run, then cycleFinished says which. On a MASTER it runs inside the
+  // device link's SendNextCommand, once the run's replies are in: a relay
+  // command the decision queues starts a new run and is written at once,
+  // re-entering the link, and the heater's duty queued after it follows it
+  // (measure/device_link.h).
   void FinishReadCycle();
 
   // ---- Start, Stop and the initialisation -------------------------------------------

@@ -136,7 +136,7 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.Separators = runtime.Separators;
   s.Role = role();
 
-  const FormReadings& r = st.readings;
+  const ReadingValues& r = st.readings;
   const ReplyState& u = st.unit;
   s.Value_Cloud = r.Value_Cloud;
   s.Value_CloudRaw = r.Value_CloudRaw;
@@ -159,7 +159,7 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.SupplyVoltage = r.SupplyVoltage;
   s.IsWindPresent = u.IsWindPresent;
 
-  const FormConditions& c = st.conditions;
+  const ConditionLevels& c = st.conditions;
   s.Vyk_CloudCondition = c.Vyk_CloudCondition;
   s.Vyk_RainCondition = c.Vyk_RainCondition;
   s.Vyk_DayCondition = c.Vyk_DayCondition;

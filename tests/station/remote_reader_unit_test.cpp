@@ -139,7 +139,7 @@ struct RemoteReaderTest : ::testing::Test {
   // What Start leaves: running, no decision yet, no failures.
   static void start(Station& st) {
     st.run.IsRunning = true;
-    st.cycle = FormCycle{};
+    st.cycle = CycleState{};
     st.unit.HumiditySensorState = -1;
     st.unit.PressureSensorState = -1;
     st.ensureSampleStores(1);
@@ -190,7 +190,7 @@ struct RemoteReaderTest : ::testing::Test {
   }
   // Every level Unknown (the wind's only with an anemometer).
   bool allUnknown() const {
-    const FormConditions& c = station.conditions;
+    const ConditionLevels& c = station.conditions;
     return c.Vyk_CloudCondition == kLevelUnknown && c.Vyk_RainCondition == kLevelUnknown &&
            c.Vyk_DayCondition == kLevelUnknown &&
            (c.Vyk_WindCondition == kLevelUnknown || !station.unit.IsWindPresent);
@@ -432,8 +432,8 @@ std::ostream& operator<<(std::ostream& o, const FailedState& s) {
            << s.counters << s.WriteRecordLine << s.WriteOutputFiles;
 }
 FailedState stateOf(const Station& st, const StationSettings& s, const Finished& f) {
-  const FormCycle& c = st.cycle;
-  const FormConditions& l = st.conditions;
+  const CycleState& c = st.cycle;
+  const ConditionLevels& l = st.conditions;
   return {c.RS232ErrorCount,
           c.CloudUnknownCount,
           c.RainUnknownCount,

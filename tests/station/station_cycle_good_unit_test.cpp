@@ -34,7 +34,7 @@ struct GoodCycle {
     st.valid.SensorTempValid = true;
     st.readings.Value_Rain = 2500;
     st.readings.Value_Day = 1000;
-    FormConditions& c = st.conditions;
+    ConditionLevels& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = 1;
     c.Vyk_WindCondition = c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
     st.unit.IsWindPresent = true;

@@ -296,7 +296,7 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cycle->link().ClosePort();
-    station.run = FormRun{};
+    station.run = RunState{};
     station.setDeviceInitialized(c.stored);
     answer = c.answer;
     firstRunConfirms = c.firstRunConfirms;

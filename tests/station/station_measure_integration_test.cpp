@@ -62,7 +62,7 @@ struct MeasureOnUnit : test::HeadlessCoreTest {
     // The levels the decision judged: no step after it changes them.
     QObject::connect(&core->cycle(), &StationCycle::cycleFinished, [this](qint64, const CycleFinishSteps& ran) {
       if (!ran.EvaluateSafety) return;
-      const FormConditions& c = core->station().conditions;
+      const ConditionLevels& c = core->station().conditions;
       decisions.push_back({c.Vyk_HumidityCondition, c.Vyk_PressureCondition});
     });
     core->cycle().TimerInitialization_Timer();

@@ -822,22 +822,22 @@ TEST(StationUnitSwitch, ConvertsWhatTheStationHoldsInTheOldUnitOnly) {
 TEST(StationUnitSwitch, EveryHeldTemperatureIsInTheUnitInForceAtOnce) {
   const struct {
     const char* what;
-    double FormReadings::*reading;
+    double ReadingValues::*reading;
     double celsius, fahrenheit;
     bool ambientStandIn;
   } cases[] = {
-      {"ambient", &FormReadings::Value_Temp, 10, 50, false},
-      {"sky", &FormReadings::Value_Cloud, -25, -13, false},
-      {"raw sky", &FormReadings::Value_CloudRaw, -20, -4, false},
-      {"sensor body", &FormReadings::Value_CloudTemp, 12, 53.6, false},
-      {"rain sensor", &FormReadings::Value_RainTemp, 16, 60.8, false},
-      {"dew point", &FormReadings::Value_DewPointT, -1.5, 29.3, false},
-      {"dew point's distance", &FormReadings::Value_DewPointDelta, 11.5, 20.7, false},
+      {"ambient", &ReadingValues::Value_Temp, 10, 50, false},
+      {"sky", &ReadingValues::Value_Cloud, -25, -13, false},
+      {"raw sky", &ReadingValues::Value_CloudRaw, -20, -4, false},
+      {"sensor body", &ReadingValues::Value_CloudTemp, 12, 53.6, false},
+      {"rain sensor", &ReadingValues::Value_RainTemp, 16, 60.8, false},
+      {"dew point", &ReadingValues::Value_DewPointT, -1.5, 29.3, false},
+      {"dew point's distance", &ReadingValues::Value_DewPointDelta, 11.5, 20.7, false},
       // No reading, but in the display unit, as a cycle in either unit gives it.
-      {"sky without a reading", &FormReadings::Value_CloudRaw, 999, 1830.2, false},
-      {"ambient without a source", &FormReadings::Value_Temp, 20, 20, true},
-      {"REMOTE's sky marker", &FormReadings::Value_Cloud, kRemoteUnknownSky, kRemoteUnknownSky, false},
-      {"rain-sensor count", &FormReadings::Value_RainTemp, 995, 995, false},
+      {"sky without a reading", &ReadingValues::Value_CloudRaw, 999, 1830.2, false},
+      {"ambient without a source", &ReadingValues::Value_Temp, 20, 20, true},
+      {"REMOTE's sky marker", &ReadingValues::Value_Cloud, kRemoteUnknownSky, kRemoteUnknownSky, false},
+      {"rain-sensor count", &ReadingValues::Value_RainTemp, 995, 995, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

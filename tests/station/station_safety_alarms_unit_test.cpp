@@ -73,7 +73,7 @@ class SafetyAlarmsTest : public ::testing::Test,
   // starts, so that none outlives the test's folder).
   void useScripts() { s.scripts = {QStringLiteral("unsafe.sh"), folder, QStringLiteral("safe.sh"), folder}; }
   void setRain(qint32 level) {
-    FormConditions& c = st.conditions;
+    ConditionLevels& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
     c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
     c.Vyk_RainCondition = level;

@@ -22,7 +22,7 @@ class StationSafety : public ::testing::Test {
 
   SafetyTime now() const { return {nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; }
   void setLevels(qint32 level) {
-    FormConditions& c = st.conditions;
+    ConditionLevels& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = level;
     c.Vyk_HumidityCondition = c.Vyk_PressureCondition = level;
   }

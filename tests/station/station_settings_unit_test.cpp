@@ -294,7 +294,7 @@ TEST(StationSettingsCache, ASettingChangedBetweenCyclesDecidesTheNextCycle) {
   double nowMs = 1'000'000;
   auto now = [&] { return SafetyTime{nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; };
   st.safety.resetForStart(now());
-  FormConditions& c = st.conditions;
+  ConditionLevels& c = st.conditions;
   c.Vyk_CloudCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
   c.Vyk_RainCondition = 3;
 

@@ -60,7 +60,7 @@ void decide(VykNimbrelForm& f) {
 // MASTER reading, all sensors present, dry, clear, SAFE. The REMOTE transfer
 // error flag is set so that the good-data age is 1000 by definition.
 void fillClear(VykNimbrelForm& f) {
-  FormReadings& r = f.core().station().readings;
+  ReadingValues& r = f.core().station().readings;
   r.Value_Cloud = -18.26;
   r.Value_CloudRaw = -21.4375;
   r.Value_CloudTemp = 8.75;
@@ -87,7 +87,7 @@ void fillClear(VykNimbrelForm& f) {
   u.HumiditySensorState = 1;
   u.PressureSensorState = 1;
   u.LightIsFrequency = false;
-  FormConditions& c = f.core().station().conditions;
+  ConditionLevels& c = f.core().station().conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
   // Every safety value 1, SAFE: no level is ticked unsafe.
