@@ -107,7 +107,7 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   station_.setMasterStamp(stamp);
   const bool fresh = CheckReadingAge();
   applyCommAlarm(fresh);
-  screen_.view().ShowReloadButton();
+  screen_.view().showReloadButton();
   if (!fresh) {
     // Old data are not current data: a cycle without data.
     cycleWithoutData();

@@ -365,10 +365,10 @@ void StationCycle::ButtSTART_Click() {
     deferred_ = DeferredRun::Start;
     return;
   }
-  startDevice();
+  runStart();
 }
 
-void StationCycle::startDevice() {
+void StationCycle::runStart() {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
   CycleState& cycle = station_.cycle;
@@ -521,7 +521,7 @@ void StationCycle::runDeferred() {
 
 // ---- The initialisation ------------------------------------------------------
 
-void StationCycle::unload(const QString& why, int exitStatus) {
+void StationCycle::endProgram(const QString& why, int exitStatus) {
   // A close of the program (a signal, the end of the session) ends the boxes
   // unanswered: the close ended it, not an answer. A set-up that failed
   // failed whatever ends its last message.
@@ -574,13 +574,13 @@ void StationCycle::runInitialization() {
     const MasterAnswer answer = screen_.operatorPort().AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
       source_.setDeviceInitialized(1);
-      selectRole(false);
+      chooseRole(false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
       master = true;
     } else {
       deferred_ = DeferredRun::None;
-      unload(QStringLiteral("\"Is this the MASTER installation ?\" was answered Cancel: the program ends (it asks "
+      endProgram(QStringLiteral("\"Is this the MASTER installation ?\" was answered Cancel: the program ends (it asks "
                             "again at its next start)"));
       return;
     }
@@ -593,7 +593,7 @@ void StationCycle::runInitialization() {
     // Started here: a Start asked for meanwhile is done with it.
     const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
     if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
-    startDevice();
+    runStart();
     if (byStartDevice) screen_.view().HideStopButton();
   }
   if (settings().CheckStartRecording) outputs_.Record_Start(true);
@@ -606,19 +606,19 @@ void StationCycle::runInitialization() {
   }
 }
 
-void StationCycle::selectRole(bool master) {
+void StationCycle::chooseRole(bool master) {
   source_.chooseRole(master);
-  screen_.operatorPort().SelectRole(master);
+  screen_.operatorPort().showRole(master);
 }
 
 bool StationCycle::initializeMaster() {
   DeviceLink& link = *link_;
   RunState& run = station_.run;
-  selectRole(true);
+  chooseRole(true);
   screen_.operatorPort().RunFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
-    unload(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
+    endProgram(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
                           "(it asks again at its next start)"));
     return false;
   }
@@ -634,7 +634,7 @@ bool StationCycle::initializeMaster() {
     std::fflush(stderr);
     screen_.operatorPort().ShowMessage(notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
-    unload(QStringLiteral("Device is not communicating. %1 The first-run set-up failed: the program ends with status %2 "
+    endProgram(QStringLiteral("Device is not communicating. %1 The first-run set-up failed: the program ends with status %2 "
                           "(it asks again at its next start).")
                .arg(check)
                .arg(kFirstRunFailedExitStatus),

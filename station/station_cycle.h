@@ -168,18 +168,18 @@ class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycle
   // asked to, forces the readings Unknown after enough failures and ends
   // the cycle through FinishReadCycle.
   void failCycle(bool reopenPort);
-  void startDevice();
+  void runStart();
   void runDeferred();
   void runInitialization();
   // Selects the role as a user does: the settings take it (the role switch
   // runs), then the operator is told.
-  void selectRole(bool master);
+  void chooseRole(bool master);
   bool initializeMaster();
   // Ends the program, saying why on standard error (the window's boxes may
   // stand on a display nobody sees).
   // Says why on standard error and unloads the program, which ends with
   // exitStatus.
-  void unload(const QString& why, int exitStatus = 0);
+  void endProgram(const QString& why, int exitStatus = 0);
 
   Station& station_;
   CycleSettingsSource& source_;

@@ -41,7 +41,7 @@ class StationOperator {
   virtual MasterAnswer AskMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
   // The role the answer chose, already in the settings: a window shows it
   // (and its "Device" page for a MASTER).
-  virtual void SelectRole(bool /*master*/) {}
+  virtual void showRole(bool /*master*/) {}
   // The first-run dialog on the unit's port.
   virtual void RunFirstRunDialog(platform::SerialPort& /*port*/) {}
   // The program's message box with an OK button.

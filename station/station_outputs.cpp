@@ -345,12 +345,12 @@ void StationOutputs::Record_Start(bool append) {
     recordingOff();
     closeRecordFile();
   }
-  screen_.view().ShowRecording(recordingOn_);
+  screen_.view().showRecording(recordingOn_);
 }
 
 void StationOutputs::Record_Stop() {
   stopRecording();
-  screen_.view().ShowRecording(false);
+  screen_.view().showRecording(false);
 }
 
 bool StationOutputs::checkRecordFolder(QString& codes) {

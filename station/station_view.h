@@ -74,12 +74,12 @@ class StationView {
   // heater's line: the record's relay state, the wind controls.
   virtual void ShowRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
   // The button that takes the MASTER's constants.
-  virtual void ShowReloadButton() {}
+  virtual void showReloadButton() {}
 
   // ---- Outputs ---------------------------------------------------------------------------
   // The record controls after recording was switched on (true) or off by the
   // program.
-  virtual void ShowRecording(bool /*on*/) {}
+  virtual void showRecording(bool /*on*/) {}
 };
 
 // What the station has kept of its display, painted as it is given (the

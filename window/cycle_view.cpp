@@ -362,8 +362,8 @@ MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
 }
 
 // A MASTER shows the "Device" page.
-void CycleView::SelectRole(bool master) {
-  host_.outputs.selectRole(master);
+void CycleView::showRole(bool master) {
+  host_.outputs.showRole(master);
   if (master) host_.shell.showMainPage(QStringLiteral("Device"));
 }
 
@@ -383,30 +383,30 @@ void CycleView::ShowRemoteRecord(const NetDataRecord&, const RemoteReadings& tak
   ShowSwitchState(taken.Value_Switch);
 }
 
-void CycleView::ShowReloadButton() { host_.outputs.showReloadButton(); }
+void CycleView::showReloadButton() { host_.outputs.showReloadButton(); }
 
 // ---- What the other modules leave to show ------------------------------------------------
 
-void CycleView::ShowRecording(bool on) { host_.outputs.showRecording(on); }
+void CycleView::showRecording(bool on) { host_.outputs.showRecording(on); }
 
 void CycleView::showGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
 
 // ---- What the other views and the automation class show here ---------------------
 
-void CycleView::ShowDecision(const QString& caption, ColourRef colour) {
+void CycleView::showDecision(const QString& caption, ColourRef colour) {
   p_.runFrame.LblStatus->setText(caption);
   setBackColourRef(p_.runFrame.LEDUnsafe, colour);
 }
 
 void CycleView::ShowSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
 
-void CycleView::ShowAlarmPlayer(bool stopButtonVisible, const QString& problems) {
+void CycleView::showAlarmPlayer(bool stopButtonVisible, const QString& problems) {
   p_.runFrame.ButtStopAlarm->setVisible(stopButtonVisible);
   p_.runFrame.LblSafetyProblem->setText(problems);
   p_.runFrame.LblSafetyProblem->setVisible(!problems.isEmpty());
 }
 
-void CycleView::FlashComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period) {
+void CycleView::paintComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period) {
   RunFrame& frame = p_.runFrame;
   frame.COMCalls->setText(calls);
   const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
@@ -418,7 +418,7 @@ void CycleView::FlashComLamp(ColourRef colour, const QString& calls, const std::
 // With no client left the run frame offers the one button that fits the
 // device: Stop while it runs, Start while it is stopped (a client may have
 // started or stopped it).
-void CycleView::ShowUsers(qint32 count, automation::UsersLook look) {
+void CycleView::showUsers(qint32 count, automation::UsersLook look) {
   RunFrame& frame = p_.runFrame;
   frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
   switch (look) {

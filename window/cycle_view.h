@@ -118,18 +118,18 @@ class CycleView : public StationView, public StationPainter, public StationOpera
 
   // ---- What the other views and the automation class show here -------------
   // The decision's caption and lamp.
-  void ShowDecision(const QString& caption, ColourRef colour);
+  void showDecision(const QString& caption, ColourRef colour);
   // The remaining SAFE delay's caption.
   void ShowSafeDelay(const QString& text);
   // The alarm player: the Stop Alarm button, and the problems of the sound
   // and the script (hidden when there are none).
-  void ShowAlarmPlayer(bool stopButtonVisible, const QString& problems);
+  void showAlarmPlayer(bool stopButtonVisible, const QString& problems);
   // The communication lamp blinks once in `colour` with the calls' count,
   // and the period since the last shown one when there is one.
-  void FlashComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period);
+  void paintComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period);
   // The attached clients' count, and what the change shows on the run frame
   // (the automation frame, Start and Stop).
-  void ShowUsers(qint32 count, automation::UsersLook look);
+  void showUsers(qint32 count, automation::UsersLook look);
   // The run frame's controls a layout change names (the role's layout, the
   // lock of the running device).
   void applyControlChanges(const QList<ControlChange>& changes);
@@ -149,8 +149,8 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void HideStopButton() override;
   void UpdateMenus() override;
   void ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
-  void ShowReloadButton() override;
-  void ShowRecording(bool on) override;
+  void showReloadButton() override;
+  void showRecording(bool on) override;
 
   // ---- StationPainter ----------------------------------------------------------------
   void paintStatus(const QString& text, qint32 colour) override;
@@ -165,7 +165,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   LocaleSeparators RegionalSeparators() const override;
   std::optional<bool> imageLibraryInUse() const override;
   MasterAnswer AskMasterInstallation(bool firstUse) override;
-  void SelectRole(bool master) override;
+  void showRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
   void Unload(int exitStatus) override;

@@ -197,7 +197,7 @@ void OutputsView::connectRoleOptions() {
     });
 }
 
-void OutputsView::selectRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
+void OutputsView::showRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
 
 void OutputsView::ShowNetPathForRole() { ShowNetworkFolder(settings_.text(roleNetPathSetting(settings_))); }
 

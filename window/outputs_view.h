@@ -72,7 +72,7 @@ class OutputsView : public QObject {
   // (once, by the load).
   void connectRoleOptions();
   // The role pair shows the role the initialisation chose.
-  void selectRole(bool master);
+  void showRole(bool master);
   // LblNetPath shows the network data folder of the selected role, or the
   // folder given.
   void ShowNetPathForRole();

@@ -111,7 +111,7 @@ struct Host : RemoteCycleHost, CycleSettingsSource, SafetySteps, StationView, St
   void resetForStart() override {}
   void stopSafetyAlarm() override {}
   void setSafetyUnknown(SafetyMagnitude) override {}
-  void ShowReloadButton() override { ++reloadShown; }
+  void showReloadButton() override { ++reloadShown; }
 };
 
 struct RemoteReaderTest : ::testing::Test {

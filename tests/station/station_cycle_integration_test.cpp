@@ -111,7 +111,7 @@ struct StationCycleOnUnit : ::testing::Test {
       askedFirstUse << firstUse;
       return answer;
     };
-    s.SelectRole = [this](bool master) { rolesSelected << master; };
+    s.showRole = [this](bool master) { rolesSelected << master; };
     s.RunFirstRunDialog = [this](platform::SerialPort&) {
       if (firstRunConfirms) station.setDeviceInitialized(1);
     };

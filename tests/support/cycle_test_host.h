@@ -51,7 +51,7 @@ struct CycleStepFunctions {
   std::function<void(CycleInitDisplay)> ShowInitState;
 
   std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
-  std::function<void(bool master)> SelectRole;
+  std::function<void(bool master)> showRole;
   std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
   std::function<void(const QString& text, const QString& title)> ShowMessage;
   std::function<void()> Unload;
@@ -168,7 +168,7 @@ class CycleTestHost final : public CycleSettingsSource,
   MasterAnswer AskMasterInstallation(bool firstUse) override {
     return steps.AskMasterInstallation ? steps.AskMasterInstallation(firstUse) : MasterAnswer::Cancel;
   }
-  void SelectRole(bool master) override { call(steps.SelectRole, master); }
+  void showRole(bool master) override { call(steps.showRole, master); }
   void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
   void ShowMessage(const QString& text, const QString& title) override { call(steps.ShowMessage, text, title); }
   void Unload(int) override { call(steps.Unload); }
