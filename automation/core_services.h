@@ -22,8 +22,6 @@ class CoreServices : public NimbrelServices {
   StationOutputs& stationOutputs() override { return core_.outputs(); }
   StationCycle& cycle() override { return core_.cycle(); }
   RemoteReader& remoteReader() override { return core_.remoteReader(); }
-  void recordStart(bool append) override { core_.Record_Start(append); }
-  void recordStop() override { core_.Record_Stop(); }
   WindowAdaptor* window() override { return window_; }
 
  private:

@@ -113,7 +113,9 @@ bool masterRole(const SettingsModel& m) { return m.flag(Setting::NBRole_0); }
 
 // ---- Records and the device -----------------------------------------------------
 
-qint32 secondsSinceGoodData(NimbrelServices& s) { return s.station().SecondsSinceGoodData(s.stationSettings()); }
+qint32 secondsSinceGoodData(NimbrelServices& s) {
+  return s.station().SecondsSinceGoodData(s.stationSettings(), s.stationOutputs().now().toMSecsSinceEpoch());
+}
 
 void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, quint64 holder) {
   // Sibling switch: the only member that reaches nothing of the program.
@@ -227,7 +229,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
 
   bindRead(d, services, "Vyk_XFERFileErr", K::Method, [](NimbrelServices& s) { return boolean(s.station().run.XFERFileErr); });
   bindCore(d, services, "RecordStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.recordStart(a[0].boolValue() != 0);
+    s.stationOutputs().Record_Start(a[0].boolValue() != 0);
     return kNothing;
   });
   bindCore(d, services, "RecordSetMode", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -235,7 +237,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindCore(d, services, "RecordStop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    s.recordStop();
+    s.stationOutputs().Record_Stop();
     return kNothing;
   });
   bindCore(d, services, "SetUnSafe", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -281,7 +283,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindRead(d, services, "LastReading", K::Method, [](NimbrelServices& s) {
-    const FormRun& run = s.station().run;
+    const RunState& run = s.station().run;
     const std::optional<double> t = run.LastReading != 0 ? std::optional<double>(run.LastReading) : std::nullopt;
     return lastReadingValue(t, masterRole(s.settingsModel()) ? TimeStampKind::Date : TimeStampKind::DayNumber);
   });
@@ -755,11 +757,11 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
     return kNothing;
   });
   bindCore(*d, services, "Record_Start", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.recordStart(a[0].boolValue() != 0);
+    s.stationOutputs().Record_Start(a[0].boolValue() != 0);
     return kNothing;
   });
   bindCore(*d, services, "Record_Stop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    s.recordStop();
+    s.stationOutputs().Record_Stop();
     return kNothing;
   });
   bindCore(*d, services, "AlarmStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {

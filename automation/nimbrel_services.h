@@ -94,11 +94,6 @@ class NimbrelServices {
   virtual StationOutputs& stationOutputs() = 0;
   virtual StationCycle& cycle() = 0;
   virtual RemoteReader& remoteReader() = 0;
-  // Recording on (appended to the record file or anew) or off, as the record
-  // options switch it; a window, when there is one, shows the record
-  // controls as they end up.
-  virtual void recordStart(bool append) = 0;
-  virtual void recordStop() = 0;
   // The main window; null when the program runs without one.
   virtual WindowAdaptor* window() = 0;
   // The objects' answers to the object-safety interface (safe for

@@ -25,27 +25,13 @@
 #include <memory>
 #include <optional>
 
+#include "measure/link_settings.h"
 #include "measure/reply_decode.h"
 #include "measure/reply_parser.h"
 #include "platform/serial_port.h"
 #include "base/colours.h"
 
 namespace vyk {
-
-// What the link reads of the settings and the station's state, asked afresh by
-// each receive event that brings a block (the command it sends next takes
-// the same reading) and at each other use.
-struct LinkSettings {
-  bool MasterRole = true;                                   // option NBRole(0)
-  QString COMPort = QStringLiteral("COM1");                 // the chosen port list entry
-  QString RS232Settings = QStringLiteral("9600,n,8,1");
-  int PORTTimeout = 5;                                      // seconds
-  bool IsRunning = false;
-  bool Recording = false;                                   // option RecOption(0)
-  int SWAnemoModel = 0;
-  int CalcWindAvg = 1;
-  QString UnitSpeedStr = QStringLiteral("K");
-};
 
 class DeviceLinkHost {
  public:

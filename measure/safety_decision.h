@@ -44,7 +44,7 @@ enum class SafetyPhase {
   // Set by a Start and a Stop: no cycle has been judged since, and the next
   // judged cycle (held or not) starts the count of the SAFE delay as served.
   // Not the same as PublishedSinceStart (a held cycle leaves JustStarted
-  // without publishing) nor as FormCycle::judgedSinceStart (a Stop
+  // without publishing) nor as CycleState::judgedSinceStart (a Stop
   // does not drop that one; the REMOTE reader's loss of data does not drop
   // this one).
   JustStarted,
@@ -105,6 +105,7 @@ struct AlarmMemory {
   QString SoundingAlarmCode;       // the alarm whose sound the decision started; empty: none
   QString SelectedAlarmCode;       // the latest alarm chosen; never emptied
   bool CommAlarmSounding = false;  // the REMOTE reader's communication alarm sounds
+  bool AlarmWindowON = false;      // the sound chooser is open: no sound starts or stops
 };
 
 // What carrying out the decision keeps between cycles (carryOutDecision),

@@ -92,21 +92,6 @@ bool switchOffSoftwareFlowControl(int fd, QString* why) {
   return true;
 }
 
-namespace {
-constexpr int kPortListLength = 32;
-}  // namespace
-
-QStringList portListEntries() {
-  QStringList entries;
-  for (int i = 0; i < kPortListLength; ++i) entries << portListEntry(i);
-  return entries;
-}
-
-QString portListEntry(int index) {
-  if (index < 0 || index >= kPortListLength) return QString();
-  return QStringLiteral("COM") + QString::number(index + 1);
-}
-
 QString portsFolder() { return configHome() + QStringLiteral("/Vyk/ports"); }
 
 QString portDevicePath(int portNumber) {

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <optional>
 
+#include "platform/port_list.h"
+
 namespace vyk::platform {
 
 // Line settings such as "9600,n,8,1": baud, parity (n, e, o, m, s), data
@@ -57,12 +59,7 @@ std::optional<LineSettings> parseLineSettings(const QString& text, QString* erro
 // not a number of 1 or more.
 std::optional<int> portNumberFromEntry(const QString& entry);
 
-// The port list of the main window and of the first-run dialog, "COM1" to
-// "COM32"; a position in it is the stored port choice.
-QStringList portListEntries();
-// The entry at a position of that list, without making the list; empty for a
-// position outside it.
-QString portListEntry(int index);
+// The port list (portListEntries, portListEntry) is in platform/port_list.h.
 
 // Switches software flow control (XON/XOFF) and the input translations off
 // on an open terminal, so that byte 17 and carriage returns arrive as sent,

@@ -18,11 +18,12 @@
 // stands, and every reading turns Unknown and is decided on in that very
 // cycle.
 //
-// Qt Core only. What the reader needs of its surroundings (the settings, the
-// clock, the cycle's finish, the lamp and the alarm) comes through
-// RemoteReaderHost; what it shows (the status lines, the readings taken, the
-// record's heater line and relay state, the constants button) goes through
-// the core's StationScreen.
+// Qt Core only. The read cycle owns the reader, as it owns the device link,
+// and is its host (RemoteCycleHost: the cycle's end, the lamp). The reader
+// reads the station, the settings and the clock it is given, sounds the
+// communication alarm through the safety-and-alarms module's steps, and shows
+// what it shows (the status lines, the readings taken, the heater's line, the
+// record's relay state, the constants button) through the station's screen.
 
 #include <QDateTime>
 #include <QObject>
@@ -36,35 +37,22 @@
 
 namespace vyk {
 
+class CycleSettingsSource;
 class SettingsModel;
 class SafetySteps;
 class Station;
+class StationClock;
 class StationScreen;
 struct StationSettings;
 
-// What the reader asks of the program around it besides the display and
-// the communication alarm's sound: the settings, the clock, the cycle's end,
-// the lamp's blink, whether the communication alarm sounds and a client
-// holds the decision, and the log. What it reads is asked by plain accessors; what it has
-// done, by the system's procedure names.
-class RemoteReaderHost {
+// What the reader asks of the read cycle that runs it.
+class RemoteCycleHost {
  public:
-  virtual ~RemoteReaderHost() = default;
-  // The read cycle's settings, built from settingsModel().
-  virtual const StationSettings& stationSettings() = 0;
-  virtual SettingsModel& settingsModel() = 0;
-  // The wall clock that dates the data.
-  virtual QDateTime now() = 0;
-  // Whether the communication alarm sounds, and whether an automation
-  // client holds the decision.
-  virtual bool commAlarmSounding() = 0;
-  virtual bool decisionHeldByClient() = 0;
+  virtual ~RemoteCycleHost() = default;
   // Runs the end of the cycle for the readings taken.
   virtual void FinishReadCycle() = 0;
   // The unit's lamp blinks in `colour`.
   virtual void BlinkLEDSensor(qint32 colour) = 0;
-  // A line for whoever watches the program's log.
-  virtual void Log(const QString& text) = 0;
 };
 
 class RemoteReader : public QObject {
@@ -75,10 +63,12 @@ class RemoteReader : public QObject {
   static constexpr int kRetryWaitMs = 200;
   static constexpr int kOpenRetries = 15;
 
-  // The host and the screen must outlive the reader.
-  // `safety` sounds and stops the communication alarm.
-  RemoteReader(Station& station, RemoteReaderHost& host, SafetySteps& safety, StationScreen& screen,
-               QObject* parent = nullptr);
+  // Each must outlive the reader. `model` holds the folders, the file's name
+  // and the communication alarm's boxes, and takes the MASTER's constants;
+  // `safety` sounds and stops the communication alarm; `clock` dates the
+  // data.
+  RemoteReader(Station& station, SettingsModel& model, const CycleSettingsSource& settings, const StationClock& clock,
+               SafetySteps& safety, StationScreen& screen, RemoteCycleHost& cycle, QObject* parent = nullptr);
   ~RemoteReader() override;
 
   // Begins one read of the MASTER's file: shows "Remote mode - Reading data"
@@ -122,10 +112,15 @@ class RemoteReader : public QObject {
   void applyCommAlarm(bool fresh);
   double nowDay();
 
+  const StationSettings& stationSettings() const;
+
   Station& station_;
-  RemoteReaderHost& host_;
+  SettingsModel& model_;
+  const CycleSettingsSource& settings_;
+  const StationClock& clock_;
   SafetySteps& safety_;
   StationScreen& screen_;
+  RemoteCycleHost& cycle_;
   QTimer timer_;
   Step step_ = Step::Idle;
   int retries_ = 0;

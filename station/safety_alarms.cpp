@@ -8,11 +8,25 @@
 #include "measure/device_commands.h"
 #include "platform/script_runner.h"
 #include "station/station.h"
+#include "station/station_clock.h"
+#include "station/station_outputs.h"
+#include "station/station_screen.h"
+#include "station/station_settings.h"
 
 namespace vyk {
 
-SafetyAlarms::SafetyAlarms(Station& station, BackgroundSoundDevice& player, SafetyAlarmsHost host, QObject* parent)
-    : QObject(parent), station_(station), player_(player), host_(std::move(host)), sounder_(player) {
+SafetyAlarms::SafetyAlarms(Station& station, BackgroundSoundDevice& player, const StationClock& clock,
+                           const CycleSettingsSource& settings, UnitCommands& commands, DecisionFiles& files,
+                           StationScreen& screen, QObject* parent)
+    : QObject(parent),
+      station_(station),
+      player_(player),
+      clock_(clock),
+      settings_(settings),
+      commands_(commands),
+      files_(files),
+      screen_(screen),
+      sounder_(player) {
   player_.setFailureReceiver(this, [this](quint64 ticket, const QString& why) { alarmSoundFailed(ticket, why); });
   TimerAlarmAjo.setParent(this);
   TimerAlarmAjo.setInterval(0);
@@ -26,8 +40,10 @@ SafetyAlarms::~SafetyAlarms() {
 
 const SafetyDecision& SafetyAlarms::decision() const { return station_.safety; }
 
+const StationSettings& SafetyAlarms::settings() const { return settings_.stationSettings(); }
+
 SafetyTime SafetyAlarms::now() const {
-  SafetyTime t = host_.now();
+  SafetyTime t = clock_.now();
   if (steadyClock_) t.steadyMs = steadyClock_();
   return t;
 }
@@ -36,7 +52,7 @@ SafetyTime SafetyAlarms::now() const {
 
 SafetyEvaluation SafetyAlarms::evaluate() {
   SafetyEvaluation view;
-  const SafetyOutputs out = station_.EvaluateSafety(host_.settings(), now());
+  const SafetyOutputs out = station_.EvaluateSafety(settings(), now());
   view.display = showDecision();
   if (!out.evaluated) {  // a client holds the decision: its Value_Unsafe stands
     announce(view);
@@ -44,11 +60,11 @@ SafetyEvaluation SafetyAlarms::evaluate() {
   }
   view.evaluated = true;
 
-  for (const QString& line : out.debugLines) host_.debugLine(line);
-  if (out.statusNotice) host_.status(*out.statusNotice, static_cast<qint32>(kColourRed));
+  for (const QString& line : out.debugLines) files_.Record_DebugInfo(line);
+  if (out.statusNotice) screen_.ShowStatus(*out.statusNotice, static_cast<qint32>(kColourRed));
   view.SafeDelayMsg = out.SafeDelayMsg;
   // The relay state was taken by the station with the decision.
-  if (!out.relayCommand.isEmpty()) host_.sendCommand(out.relayCommand);
+  if (!out.relayCommand.isEmpty()) commands_.queueCommand(out.relayCommand);
   if (out.sound == SoundAction::Start) {
     alarmStart(out.soundRef);
   } else if (out.sound == SoundAction::Stop) {
@@ -77,9 +93,12 @@ void SafetyAlarms::resetForStart() {
 
 void SafetyAlarms::publishStopped() {
   station_.stop(now());
-  host_.debugLine(QStringLiteral("Device stopped, setting UNSAFE"));
+  files_.Record_DebugInfo(QStringLiteral("Device stopped, setting UNSAFE"));
   // No decision is shown; the lamp keeps the colour the stop gave it.
   announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = UnsafeDisplay{QString(), station_.carryOut.ShownColour}});
+  // Programs that poll the data files must not keep reading the last SAFE
+  // record: they are written once more, saying stopped.
+  files_.writeReaderFilesNow();
 }
 
 // ---- Clients ---------------------------------------------------------------------
@@ -111,12 +130,12 @@ void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
   if (command.isEmpty()) return;
   station_.unit.Value_Switch = static_cast<qint32>(valueSwitch);
   station_.carryOut.RelayToldSafe = valueSwitch == 1;
-  host_.sendCommand(command);
+  commands_.queueCommand(command);
 }
 
 void SafetyAlarms::unsafeNow() {
   showDecision();
-  host_.writeReaderFiles();
+  files_.writeReaderFilesNow();
   if (!station_.run.IsRunning) return;
   // What an UNSAFE evaluation does, at once, where it is a change for them:
   // the relay closes and the UNSAFE script runs unless they were told UNSAFE
@@ -124,7 +143,7 @@ void SafetyAlarms::unsafeNow() {
   // reached them).
   // (A SAFE went away from the bus or the files, so the gate's relay
   // reading, which needs both, is UNSAFE.)
-  const SafetyInputs& in = host_.settings().decision;
+  const SafetyInputs& in = settings().decision;
   CarryOutMemory& told = station_.carryOut;
   if (told.RelayToldSafe != false) {
     const RelayCommand relay = relayDrive(false, in.masterRole, in.relayEnabled);
@@ -138,7 +157,7 @@ void SafetyAlarms::unsafeNow() {
 
 bool SafetyAlarms::clientHolderGone(quint64 holder) {
   if (!holderGone(station_.safety, holder)) return false;
-  host_.clientDecisionLine(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
+  files_.Record_ClientDecisionInfo(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision (%1): "
                                           "the decision is given back, UNSAFE until the next decision")
                                .arg(controlText_));
   announce(SafetyEvaluation{.SafeDelayMsg = QString(), .display = std::nullopt});
@@ -161,17 +180,17 @@ void SafetyAlarms::cycleEndedUndecided() {
 }
 
 void SafetyAlarms::setSwitch(qint32 value) {
-  const SafetyInputs& in = host_.settings().decision;
+  const SafetyInputs& in = settings().decision;
   const RelayCommand relay = vyk::setSwitch(value, station_.run.IsRunning, in.masterRole, in.relayEnabled);
   driveRelay(relay.command, relay.Value_Switch);
 }
 
 bool SafetyAlarms::queueRelayCommand(bool safe) {
-  const SafetyInputs& in = host_.settings().decision;
+  const SafetyInputs& in = settings().decision;
   // While the decision drives the relay a command by hand would fight it.
   if (!station_.run.IsRunning || !in.masterRole || in.relayEnabled) return false;
   station_.carryOut.RelayToldSafe = safe;
-  host_.sendCommand(safe ? QStringLiteral("G") : QStringLiteral("H"));
+  commands_.queueCommand(safe ? QStringLiteral("G") : QStringLiteral("H"));
   return true;
 }
 
@@ -179,10 +198,10 @@ void SafetyAlarms::setSafetyUnknown(SafetyMagnitude magnitude) { vyk::setSafetyU
 
 // ---- Heater ------------------------------------------------------------------------
 
-HeaterResult SafetyAlarms::controlRainHeater() {
-  const HeaterResult r = station_.ControlRainHeater(host_.settings(), now().steadyMs);
-  if (r.acted && r.dutyCount) host_.sendCommand(heaterCommandForCount(*r.dutyCount));
-  return r;
+void SafetyAlarms::ControlRainHeater() {
+  const HeaterResult r = station_.ControlRainHeater(settings(), now().steadyMs);
+  if (r.acted && r.dutyCount) commands_.queueCommand(heaterCommandForCount(*r.dutyCount));
+  if (r.acted) screen_.ShowHeatingMessage(r.message, static_cast<qint32>(r.colour));
 }
 
 // ---- Alarm player --------------------------------------------------------------------
@@ -209,9 +228,9 @@ void SafetyAlarms::alarmSoundFailed(quint64 ticket, const QString& why) {
 
 void SafetyAlarms::reportSoundProblem(const QString& problem) {
   const QString detail = sounder_.lastError();
-  host_.status(problem, static_cast<qint32>(kColourRed));
+  screen_.ShowStatus(problem, static_cast<qint32>(kColourRed));
   soundProblem_ = problem;
-  host_.debugLine(problem + QStringLiteral(": ") + detail);
+  files_.Record_DebugInfo(problem + QStringLiteral(": ") + detail);
   std::fprintf(stderr, "Vyk_Nimbrel: %s: %s\n", qPrintable(problem), qPrintable(detail));
   playerChanged();
 }
@@ -232,7 +251,7 @@ void SafetyAlarms::stopSafetyAlarm() {
 }
 
 void SafetyAlarms::startCommAlarm() {
-  alarmStart(host_.settings().AlarmComSound);
+  alarmStart(settings().AlarmComSound);
   station_.carryOut.alarm.CommAlarmSounding = true;
 }
 
@@ -245,19 +264,21 @@ void SafetyAlarms::suspendSoundAlarm(bool ticked) {
   if (suspendSoundAlarmClicked(station_.carryOut.alarm, ticked)) alarmStop();
 }
 
-void SafetyAlarms::setAlarmWindowOpen(bool open) { alarmWindowOpen_ = open; }
+void SafetyAlarms::setAlarmWindowOpen(bool open) { station_.carryOut.alarm.AlarmWindowON = open; }
+
+bool SafetyAlarms::alarmWindowOpen() const { return station_.carryOut.alarm.AlarmWindowON; }
 
 void SafetyAlarms::soundChooserClosed() { vyk::soundChooserClosed(station_.carryOut.alarm); }
 
 // ---- Scripts ---------------------------------------------------------------------------
 
 void SafetyAlarms::runSafetyScript(bool unsafe) {
-  const SafetyScriptSettings& settings = host_.settings().scripts;
+  const SafetyScriptSettings& settings = this->settings().scripts;
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {
-    host_.status(problem, static_cast<qint32>(kColourRed));
+    screen_.ShowStatus(problem, static_cast<qint32>(kColourRed));
     scriptProblem_ = problem;
-    host_.debugLine(problem);
+    files_.Record_DebugInfo(problem);
     std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(problem));
     playerChanged();
   };
@@ -281,6 +302,26 @@ void SafetyAlarms::runSafetyScript(bool unsafe) {
     scriptProblem_.clear();
     playerChanged();
   }
+}
+
+bool SafetyAlarms::FileExistsIn(const QString& folder, const QString& fileName) {
+  return !platform::ScriptRunner::findInFolder(folder, fileName).isEmpty();
+}
+
+bool SafetyAlarms::CheckScriptFiles(QString& status) const {
+  const SafetyScriptSettings& scripts = settings().scripts;
+  bool missing = false;
+  const QString unsafeName = scripts.fileUnsafe.trimmed();
+  if (!unsafeName.isEmpty() && !FileExistsIn(scripts.folderUnsafe, unsafeName)) {
+    status += QStringLiteral("f51 ");
+    missing = true;
+  }
+  const QString safeName = scripts.fileSafe.trimmed();
+  if (!safeName.isEmpty() && !FileExistsIn(scripts.folderSafe, safeName)) {
+    status += QStringLiteral("f52 ");
+    missing = true;
+  }
+  return missing;
 }
 
 void SafetyAlarms::playerChanged() {

@@ -7,12 +7,13 @@
 // client's hold on the decision and its end, the relay switch, the alarm
 // player, the sound chooser's window.
 //
-// Qt Core only. What it needs of the program comes in through Host (the
-// clocks, the settings, the device's command queue, the record file's debug
-// lines, the status line); what a window shows of it, it returns or keeps
-// behind read-only accessors; changed() says when the player's state or the
-// problems to show changed, and decisionShown() what the decision's display
-// now shows.
+// Qt Core only. What it calls it is given at construction: the station's
+// clock and settings, the unit's command queue (UnitCommands), the outputs'
+// record lines and files for other programs (DecisionFiles) and the screen
+// (the status line, the heater's line). What a window shows of it, it returns
+// or keeps behind read-only accessors; changed() says when the player's state
+// or the problems to show changed, and decisionShown() what the decision's
+// display now shows.
 
 #include <QObject>
 #include <QString>
@@ -28,31 +29,19 @@
 
 namespace vyk {
 
+class CycleSettingsSource;
+class DecisionFiles;
 class Station;
+class StationClock;
+class StationScreen;
 struct StationSettings;
 
-// What the decision's carrying out needs from outside. Every function must be
-// set.
-struct SafetyAlarmsHost {
-  // One reading of the clocks: the steady program clock and the wall clock.
-  std::function<SafetyTime()> now;
-  // The read cycle's settings as they are now (role, relay driving, boxes,
-  // delays, scripts, sounds).
-  std::function<const StationSettings&()> settings;
-  // Queues a command for the sensor unit ("G", "H", "P0512").
-  std::function<void(const QString& command)> sendCommand;
-  // A debug line of the record file (written only while the Debug option is
-  // ticked and recording is on).
-  std::function<void(const QString& text)> debugLine;
-  // A line of the record file about a client's SAFE/UNSAFE decision, written
-  // whatever the Debug option says.
-  std::function<void(const QString& text)> clientDecisionLine;
-  // The first status line, in the colour given.
-  std::function<void(const QString& text, qint32 colour)> status;
-  // The decision turned UNSAFE outside a read cycle (a client's hold ended,
-  // a client's UNSAFE): every file that other programs poll is written again
-  // at once, from a result taken now, as a Stop writes them.
-  std::function<void()> writeReaderFiles;
+// The sensor unit's command queue, as the module sends to it ("G", "H",
+// "P0512"). The queue is the device link's, which the read cycle owns.
+class UnitCommands {
+ public:
+  virtual ~UnitCommands() = default;
+  virtual void queueCommand(const QString& command) = 0;
 };
 
 // What an evaluation leaves to be shown.
@@ -63,14 +52,21 @@ struct SafetyEvaluation {
 };
 
 // The module's steps that the read cycle and the REMOTE reader call: the
-// decision at the end of a cycle (or none), the resets of a Start and a Stop,
-// the communication alarm, and a level turned Unknown outside an evaluation.
+// decision at the end of a cycle (or none) and the heater's duty after it,
+// the script check of a cycle's start, the resets of a Start and a Stop and
+// Stop's publication, the communication alarm, and a level turned Unknown
+// outside an evaluation.
 class SafetySteps {
  public:
   virtual ~SafetySteps() = default;
   virtual SafetyEvaluation evaluate() = 0;
   virtual void cycleEndedUndecided() = 0;
+  virtual void ControlRainHeater() = 0;
+  // Appends "f51 " / "f52 " for a configured script file that is missing;
+  // true when one is.
+  virtual bool CheckScriptFiles(QString& status) const = 0;
   virtual void resetForStart() = 0;
+  virtual void publishStopped() = 0;
   virtual void stopSafetyAlarm() = 0;
   virtual void startCommAlarm() = 0;
   virtual void stopCommAlarm() = 0;
@@ -80,9 +76,11 @@ class SafetySteps {
 class SafetyAlarms : public QObject, public SafetySteps {
   Q_OBJECT
  public:
-  // `player` is the alarms' sound device (the program's shared player); it
+  // `player` is the alarms' sound device (the program's shared player). Each
   // must outlive this object.
-  SafetyAlarms(Station& station, BackgroundSoundDevice& player, SafetyAlarmsHost host, QObject* parent = nullptr);
+  SafetyAlarms(Station& station, BackgroundSoundDevice& player, const StationClock& clock,
+               const CycleSettingsSource& settings, UnitCommands& commands, DecisionFiles& files,
+               StationScreen& screen, QObject* parent = nullptr);
   ~SafetyAlarms() override;  // a sound this object started does not outlive it
 
   // ---- The decision --------------------------------------------------------
@@ -96,10 +94,12 @@ class SafetyAlarms : public QObject, public SafetySteps {
   // What Start resets of the decision and the heater before the first cycle;
   // the display is grey (no decision).
   void resetForStart() override;
-  // A Stop: UNSAFE with no good data until the next Start's first decision,
-  // the display grey; the record file says so. The relay keeps what the last
+  // A Stop (or the close): UNSAFE with no good data until the next Start's
+  // first decision, the display grey; the record file says so, and the files
+  // for other programs are written once more saying so (programs that poll
+  // them must not keep reading the last SAFE). The relay keeps what the last
   // decision set, no alarm sounds and no script runs for it.
-  void publishStopped();
+  void publishStopped() override;
 
   // ---- Clients ---------------------------------------------------------------
   // HasControl: `holder` (0: a caller that is no automation object) takes the
@@ -140,9 +140,10 @@ class SafetyAlarms : public QObject, public SafetySteps {
   void setSafetyUnknown(SafetyMagnitude magnitude) override;
 
   // ---- Heater ----------------------------------------------------------------
-  // The rain-sensor heater's duty for this cycle, its command sent (MASTER
-  // only; nothing acts in the REMOTE role). The message is the caller's to show.
-  HeaterResult controlRainHeater();
+  // The rain-sensor heater's duty for this cycle, its command sent and its
+  // message shown on the heater's line (MASTER only; nothing acts in the
+  // REMOTE role).
+  void ControlRainHeater() override;
 
   // ---- Alarm player ------------------------------------------------------------
   // AlarmStart / AlarmStop. A sound that cannot be played leaves silence and
@@ -170,6 +171,9 @@ class SafetyAlarms : public QObject, public SafetySteps {
   // ---- Scripts -------------------------------------------------------------------
   // Starts the UNSAFE (true) or SAFE (false) script, when one is set and found.
   void runSafetyScript(bool unsafe);
+  bool CheckScriptFiles(QString& status) const override;
+  // Whether the folder holds the file (as the script starter finds it).
+  static bool FileExistsIn(const QString& folder, const QString& fileName);
   // What starts a script found in its folder: the platform's starter, or one
   // a test puts in its place to see which script runs when (an empty
   // function gives the platform's back).
@@ -177,13 +181,14 @@ class SafetyAlarms : public QObject, public SafetySteps {
   void setScriptStarter(ScriptStarter starter) { scriptStarter_ = std::move(starter); }
 
   // ---- Clocks ----------------------------------------------------------------------
-  // Puts a steady millisecond clock in place of the host's for the decision
-  // and the heater (tests); an empty function gives the host's back.
+  // Puts a steady millisecond clock in place of the station's for the
+  // decision and the heater (tests); an empty function gives the station's
+  // back.
   void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
 
   // ---- Read-only state -------------------------------------------------------------
   const SafetyDecision& decision() const;
-  bool alarmWindowOpen() const { return alarmWindowOpen_; }
+  bool alarmWindowOpen() const;
   // The watcher runs (every 1000 ms) and the Stop Alarm button shows.
   bool watcherArmed() const { return sounder_.timerArmed(); }
   bool stopButtonVisible() const { return sounder_.stopButtonVisible(); }
@@ -227,14 +232,19 @@ class SafetyAlarms : public QObject, public SafetySteps {
   // Keeps the caption it carries, then announces decisionShown.
   void announce(const SafetyEvaluation& shown);
 
+  const StationSettings& settings() const;
+
   Station& station_;
   BackgroundSoundDevice& player_;
-  SafetyAlarmsHost host_;
+  const StationClock& clock_;
+  const CycleSettingsSource& settings_;
+  UnitCommands& commands_;
+  DecisionFiles& files_;
+  StationScreen& screen_;
   std::function<double()> steadyClock_;
   ScriptStarter scriptStarter_;
   AlarmSounder sounder_;
   quint64 alarmTicket_ = 0;  // the player's ticket of the latest alarm start
-  bool alarmWindowOpen_ = false;
   QString controlText_;
   QString safeDelayCaption_;
   QString soundProblem_, scriptProblem_;

@@ -16,14 +16,6 @@ qint32 rounded(double v) { return static_cast<qint32>(std::lround(v)); }
 
 }  // namespace
 
-void Station::setDeviceInitialized(qint32 state) {
-  if (state == deviceInitialized_) return;
-  deviceInitialized_ = state;
-  if (deviceInitializedKeeper_) deviceInitializedKeeper_(state);
-}
-
-void Station::showStatus(const QString& text) { shown_.StatusBar = statusLineText(text); }
-
 namespace {
 // The kept bar of a magnitude with a bar of its own in the run frame.
 template <typename Shown>
@@ -56,7 +48,7 @@ const BarLook& Station::bar(SafetyMagnitude magnitude) const {
 
 void Station::convertTemperatureUnit(const QString& from, const QString& to) {
   auto temperature = [&](double& value) { value = ConvertTemperature(from, to, value); };
-  FormReadings& r = readings;
+  ReadingValues& r = readings;
   if (!valid.AmbientStandIn) temperature(r.Value_Temp);
   // The REMOTE's marker for a sky it has not got is no temperature.
   for (double* sky : {&r.Value_Cloud, &r.Value_CloudRaw, &r.Value_CloudTemp})
@@ -84,7 +76,7 @@ void Station::ensureSampleStores(qint32 statsUniverse) {
 }
 
 void Station::advanceGraphPoint() {
-  FormCycle& c = cycle;
+  CycleState& c = cycle;
   if (c.GraphCycleCount >= c.GraphEveryCycles) c.GraphCycleCount = 0;
   c.GraphPointDue = c.GraphCycleCount == 0;
   c.GraphCycleCount += 1;
@@ -232,7 +224,7 @@ void Station::stop(const SafetyTime& now) {
   carryOut.ShownColour = kColourGrey;
 }
 
-qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
+qint32 Station::SecondsSinceGoodData(const StationSettings& settings, qint64 nowMs) const {
   // A stopped device has no good data, however good the last were, and
   // neither has one that has not decided once since its Start.
   if (run.Stopped || !cycle.judgedSinceStart) return 1000;
@@ -263,20 +255,19 @@ qint32 Station::SecondsSinceGoodData(const StationSettings& settings) const {
   if (figure != 3 || !cycle.remoteReadMissed) return figure;
   // The data read last stand, but the latest read found none: how long ago
   // they were read, whichever way the wall clock was set since.
-  const qint64 nowMs = wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch();
   const double seconds = std::abs(static_cast<double>(nowMs - cycle.remoteDataReadMs)) / 1000.0;
   return static_cast<qint32>(std::clamp(std::round(seconds), 4.0, 1000.0));
 }
 
-bool Station::cycleGood(const StationSettings& settings) const {
+bool Station::cycleGood(const StationSettings& settings, qint64 nowMs) const {
   if (!run.IsRunning || run.Stopped) return false;
   const bool portFault = settings.MasterRole ? unit.PortFault : remoteCycleUnread();
   if (portFault || cycle.SamplesForcedUnknown || unit.RepliesRejected) return false;
-  if (SecondsSinceGoodData(settings) != 3) return false;
+  if (SecondsSinceGoodData(settings, nowMs) != 3) return false;
   // An Unknown cloud, rain or light level makes no good cycle, whatever
   // left it Unknown: its count, or a reading in no band (below the rain's
   // Unknown threshold) that keeps a level not known since the Start.
-  const FormConditions& c = conditions;
+  const ConditionLevels& c = conditions;
   if (c.Vyk_CloudCondition == kLevelUnknown || c.Vyk_RainCondition == kLevelUnknown ||
       c.Vyk_DayCondition == kLevelUnknown)
     return false;
@@ -307,7 +298,7 @@ bool Station::cycleGood(const StationSettings& settings) const {
 SafetyOutputs Station::EvaluateSafety(const StationSettings& settings, const SafetyTime& now) {
   cycle.judgedSinceStart = true;
   SafetyInputs in = settings.decision;
-  in.GoodCycle = cycleGood(settings);
+  in.GoodCycle = cycleGood(settings, now.local.toMSecsSinceEpoch());
   in.Vyk_CloudCondition = conditions.Vyk_CloudCondition;
   in.Vyk_RainCondition = conditions.Vyk_RainCondition;
   in.Vyk_WindCondition = conditions.Vyk_WindCondition;

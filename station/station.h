@@ -74,13 +74,13 @@ struct HeaterStatusLine {
 class Station {
  public:
   // The readings of the cycle and what the unit's replies write.
-  FormReadings readings;
+  ReadingValues readings;
   ReplyState unit;
-  FormConditions conditions;
+  ConditionLevels conditions;
   ValidFlags valid;
   StationCounters counters;
-  FormCycle cycle;
-  FormRun run;
+  CycleState cycle;
+  RunState run;
   // The stores, by GraphKind (cloud, rain, wind, day, temp, humidity,
   // pressure). Each store keeps its own first and last index.
   std::array<GraphStore, 7> graphStores;
@@ -121,12 +121,9 @@ class Station {
   // or a cloud, rain or light reading is Unknown by its count; 3 otherwise.
   // A REMOTE whose latest read found no data while the data it read last are
   // still within COMTimeout answers the whole seconds since it read them, by
-  // the wall clock: never below 4 (3 says the data are current) and never
-  // above 1000.
-  qint32 SecondsSinceGoodData(const StationSettings& settings) const;
-  // The wall clock, in milliseconds since the epoch, that the health figure
-  // reads; the system's unless given.
-  void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
+  // the wall clock at `nowMs` (milliseconds since the epoch): never below 4
+  // (3 says the data are current) and never above 1000.
+  qint32 SecondsSinceGoodData(const StationSettings& settings, qint64 nowMs) const;
   // The sky is one no infrared thermometer reads: the sky (measured or
   // corrected) or the sensor's body not a number or below kInfraredFloorC.
   // Both roles judge the readings they hold by it.
@@ -154,7 +151,7 @@ class Station {
   // ticked box must have been read in this very cycle: one that stopped
   // answering, was switched off by its errors, or (REMOTE) has no valid
   // value in this record backs nothing.
-  bool cycleGood(const StationSettings& settings) const;
+  bool cycleGood(const StationSettings& settings, qint64 nowMs) const;
   // The safety decision on this cycle's levels at the steady time now. The
   // relay state a relay command makes is taken at once; SafetyAlarms
   // (station/safety_alarms.h) carries out the rest (relay command, sound,
@@ -245,9 +242,9 @@ class Station {
 
   // ---- What a window shows of the station --------------------------------------
   const ShownTexts& shown() const { return shown_; }
-  // A status line's new text (the first is cut to the 60 characters it shows).
-  void showStatus(const QString& text);
-  void showStatus2(const QString& text) { shown_.StatusBar2 = text; }
+  // A status line's new text as the screen shows it.
+  void keepStatus(const QString& text) { shown_.StatusBar = text; }
+  void keepStatus2(const QString& text) { shown_.StatusBar2 = text; }
   // A reading bar of cloud, rain, light or wind after `view` is painted on
   // it, with the level colours and the Unknown colour of that moment.
   void showBar(SafetyMagnitude magnitude, const BarView& view, const std::array<qint32, 3>& levelColours,
@@ -270,12 +267,12 @@ class Station {
   // The role the station runs in: "MASTER" or "REMOTE".
   void setMasterRole(bool master) { run.DeviceMode = master ? QStringLiteral("MASTER") : QStringLiteral("REMOTE"); }
   // The installation state, kept from one run to the next: 0 first use,
-  // 1 role chosen, 2 device found, 3 re-initialise. The station is its one
-  // writer; a change goes on to the keeper (the settings, which store it and
-  // hand the stored state back at a load).
+  // 1 role chosen, 2 device found, 3 re-initialise. The settings store it
+  // (CycleSettingsSource::setDeviceInitialized writes it there) and the
+  // station keeps the settings' value, which the core hands it at every
+  // change.
   qint32 deviceInitialized() const { return deviceInitialized_; }
-  void setDeviceInitialized(qint32 state);
-  void setDeviceInitializedKeeper(std::function<void(qint32 state)> keeper) { deviceInitializedKeeper_ = std::move(keeper); }
+  void setDeviceInitialized(qint32 state) { deviceInitialized_ = state; }
   // The display temperature unit changed from `from` to `to` ("C", "F").
   // Every temperature the station holds goes into the new unit at once: the
   // readings (ambient, sky, raw sky, sensor body, rain sensor), the dew point
@@ -307,7 +304,7 @@ class Station {
   // The error counters start again from 0 (the load blanks their labels).
   void resetErrorCounters();
   // Every condition back to its state before the first reading.
-  void resetConditions() { conditions = FormConditions{}; }
+  void resetConditions() { conditions = ConditionLevels{}; }
   // Clients attached (+1) or gone (-1); the count never goes below 0, so a
   // stray release neither unlocks the close while a client is attached nor
   // locks it for good. Returns the new count.
@@ -331,8 +328,6 @@ class Station {
   ShownTexts shown_;
 
   qint32 deviceInitialized_ = 0;
-  std::function<void(qint32)> deviceInitializedKeeper_;
-  std::function<qint64()> wallClock_;
 };
 
 }  // namespace vyk

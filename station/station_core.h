@@ -1,14 +1,15 @@
 #pragma once
 // The station core: the station and the modules that run it, in one object
-// without a window. It owns the station's state, the read cycle (device link,
-// timers, Start, Stop, the initialisation), safety and alarms, the outputs
-// and the REMOTE reader, and is the read cycle's host itself: the settings of
-// the link and the cycle, the conversions and condition updates, the
-// counters, the decision, the heater and the files. What the core and its
-// modules show and ask of a window goes through its StationScreen, which
-// keeps what the station keeps of it (the status lines, the heater's line,
-// the reading bars) and hands the rest to the window's StationView and
-// StationOperator; with none the core runs headless.
+// without a window. It builds the station's state, its clock, its screen, its
+// settings, the readings, the outputs, the graphs, the safety-and-alarms
+// module and the read cycle (which owns the device link and the REMOTE
+// reader) and hands each module what it calls; it implements none of their
+// steps. It keeps the reactions to a change of the settings, the station's
+// steps of the settings load, and the close. What the core and its modules
+// show and ask of a window goes through its StationScreen, which keeps what
+// the station keeps of it (the status lines, the heater's line, the reading
+// bars) and hands the rest to the window's view, painter and operator; with
+// none the core runs headless.
 //
 // The settings model is the caller's and must outlive the core. Qt Core only.
 
@@ -29,9 +30,11 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_cycle.h"
 #include "station/station_graphs.h"
 #include "station/station_outputs.h"
+#include "station/station_readings.h"
 #include "station/station_screen.h"
 #include "station/station_settings.h"
 
@@ -39,12 +42,7 @@ namespace vyk {
 
 class SettingsModel;
 
-class StationCore : public QObject,
-                    private RemoteReaderHost,
-                    private CycleSettingsSource,
-                    private CycleEndSteps,
-                    private CycleOutputs,
-                    private CycleRunSteps {
+class StationCore : public QObject, private UnitCommands {
   Q_OBJECT
  public:
   // `player` plays the alarms; it must outlive the core. The device link
@@ -69,96 +67,31 @@ class StationCore : public QObject,
   const SafetyAlarms& alarms() const { return *alarms_; }
   StationOutputs& outputs() const { return *outputs_; }
   StationGraphs& graphs() const { return *graphs_; }
-  RemoteReader& remoteReader() { return *remoteReader_; }
+  StationReadings& readings() { return readings_; }
+  RemoteReader& remoteReader() { return cycle_->remoteReader(); }
   // The program's icon file and its companion, deleted at the close.
   IconFiles& iconFiles() { return iconFiles_; }
   SettingsModel& settingsModel() const { return settings_; }
-  SettingsModel& settingsModel() override { return settings_; }
 
-  // One reading of the steady clock and of the outputs' wall clock.
-  SafetyTime safetyNow() const;
-  // The clocks of the whole core (the cycle, the decision, the heater and
-  // the outputs): a steady millisecond clock and the wall clock in
-  // milliseconds since the epoch. An empty function keeps the system's.
+  // The clocks of the whole core (the cycle, the decision, the heater, the
+  // outputs and the REMOTE reader).
+  StationClock& clock() { return clock_; }
+  // Both at once: a steady millisecond clock and the wall clock in
+  // milliseconds since the epoch. An empty function gives the system's.
   void setClocks(std::function<double()> steadyMs, std::function<qint64()> wallMs);
 
   // ---- Settings ----------------------------------------------------------------
   // The read cycle's settings, from the model.
-  const StationSettings& stationSettings() const override;
-  const StationSettings& stationSettings() override { return std::as_const(*this).stationSettings(); }
-  LinkSettings linkSettings() const override;
-  CycleSettings cycleSettings() const override;
-  OutputRuntimeInputs outputRuntimeInputs() const;
+  const StationSettings& stationSettings() const { return settingsSource_.stationSettings(); }
+  // The settings as the modules read them; the installation state's writers
+  // write it here.
+  StationSettingsSource& settingsSource() { return settingsSource_; }
   // Sets the samples per cycle, brought into 1..23 (the command queue holds
   // 100 commands of one run), and sizes the sample stores.
   void setStatsUniverse(qint32 samples);
 
   // Switches the sky correction on or off in the model; returns its new state.
   bool ToggleCloudTempFactors();
-
-  // ---- Conversions and conditions (the view renders what each shows) --------
-  void ConvertReadings() override;
-  void UpdateSupplyVoltage() override;
-  void UpdateAmbientNtc();
-  void UpdateSkyTemp();
-  void UpdateSensorTemp();
-  void UpdateRainTemp();
-  void UpdateLight();
-  void UpdateRainFrequency();
-  void UpdateWindReadings();
-  void UpdateCloudCondition();
-  void UpdateRainCondition();
-  void UpdateDayCondition();
-  void UpdateWindCondition();
-  // What humidity, humidity-sensor temperature and pressure replies ask for.
-  void CorrectHumidityToAmbient();
-  void ComputeDewPoint();
-  void UpdateHumidityCondition();
-  void UpdateAmbientTemperature();
-  void ComputeSeaLevelPressure();
-  void UpdatePressureCondition();
-  // The record file's condition texts: the level's name or "Unknown".
-  QString CloudConditionText() const;
-  QString RainConditionText() const;
-  QString DayConditionText() const;
-  QString WindConditionText() const;
-  // 1000 without good data, 3 otherwise (Station::SecondsSinceGoodData).
-  qint32 SecondsSinceGoodData() const;
-
-  // ---- Safety and alarms ---------------------------------------------------------
-  // The cycle and the REMOTE reader call the safety-and-alarms module's own
-  // steps (SafetySteps, alarms()); what the decision's display shows, the
-  // module announces (SafetyAlarms::decisionShown). The heater's duty, its
-  // line shown on the screen.
-  void ControlRainHeater() override;
-  // A Stop (or the close): UNSAFE with no good data, and the files for other
-  // programs written once more saying so.
-  void PublishStopped() override;
-  // The decision changed outside a cycle's end (a Stop, a client's hold
-  // ended): the single-line files, the JSON status file and the debug dump
-  // written again from one result taken now. The network data file is not:
-  // it carries the readings, which have not changed, and no decision.
-  void WriteReaderFilesNow();
-
-  // ---- Outputs ---------------------------------------------------------------------
-  // The cycle's writes, each from the result the cycle published or, outside
-  // a cycle's end, one taken now.
-  void WriteRecordLine() override;
-  void WriteNetDataFile() override;
-  void WriteOutputFiles() override;
-  // The data files of the last run go (the device start does this).
-  void DeleteSldDataFile() override;
-  // Recording on (appended to the file or anew) or off, as a start, the
-  // program or an automation client switches it; the view shows the record
-  // controls as they end up.
-  void Record_Start(bool append) override;
-  void Record_Stop();
-  // A debug line of the record file (while Debug is ticked), and a client's
-  // decision, written whatever Debug says; both only while recording.
-  void Record_DebugInfo(const QString& text) override;
-  void Record_ClientDecisionInfo(const QString& text);
-  // The cycle's result with `now` as its one clock reading.
-  OutputSnapshot resultAt(const QDateTime& now) const;
 
   // ---- The program's start ---------------------------------------------------------
   // The station's own steps of the settings load, each put in its place in
@@ -168,10 +101,6 @@ class StationCore : public QObject,
   // readings display reset, the conditions Unknown, and the light not taken
   // for a frequency until the unit says so.
   void addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks);
-  // The readings display reset (the load, every Start): the error counters
-  // start again from 0, the REMOTE's data error is cleared and the reading
-  // bars are blank (StationScreen::ClearReadingsDisplay).
-  void ClearReadingsDisplay() override;
 
   // ---- The program's end ------------------------------------------------------------
   // What the caller adds to the close, each in its place; an empty one is
@@ -197,45 +126,15 @@ class StationCore : public QObject,
   // close. Returns the steps it took (refuse: the caller says why).
   CloseSteps Unload(bool systemOrder, const CloseHooks& hooks = {});
 
-  // ---- The cycle's checks -------------------------------------------------------
-  // Appends "f51 " / "f52 " for a configured script file that is missing;
-  // true when one is.
-  bool CheckScriptFiles(QString& status) const override;
-  // The image and record folders checked at Start, each shown on the status
-  // line and made when missing: appends "i21 " / "i22 " (image folder made /
-  // not made) and "d11" / "d12" (record folder); true when one was missing.
-  bool CheckStartFolders(QString& codes) override;
-  static bool FileExistsIn(const QString& folder, const QString& fileName);
-
  private:
-  // RemoteReaderHost (its comm alarm commands are public above)
-  QDateTime now() override;
-  bool commAlarmSounding() override;
-  bool decisionHeldByClient() override;
-  void FinishReadCycle() override;
-  void BlinkLEDSensor(qint32 colour) override;
-  void Log(const QString& text) override;
+  // UnitCommands: the safety-and-alarms module's commands go to the device
+  // link's queue. The link is the read cycle's, which is built after the
+  // module (it calls the module's steps): the core, there before both, hands
+  // them on. The one construction seam between two modules. At a cycle's
+  // end it is called from inside the link's SendNextCommand, which a
+  // command queued on an idle link re-enters (StationCycle::FinishReadCycle).
+  void queueCommand(const QString& command) override;
 
-  // The read cycle's hosts (the rest of each is public above).
-  // CycleEndSteps
-  void UpdateGraph(GraphKind kind) override;
-  // CycleOutputs
-  bool RecordOptionOn() const override;
-  void PublishResult(qint64 stampMs) override;
-  void EndResult() override;
-  // CycleRunSteps
-  void ReadMasterNetData() override;
-  bool CancelMasterRead() override;
-  void ApplyReplyEffect(const ReplyEffect& effect) override;
-  // The role the answer chose into the settings (the station follows it).
-  void SetRole(bool master) override;
-  QString TakeUpdateReport() override;
-
-  // The port list's entry the settings select, for a core without a window.
-  QString portName() const;
-  // The speed unit the model selects ("K", "M", "m" or "k").
-  QString speedUnit() const;
-  void runStep(void (Station::*step)(const StationSettings&, MeasureView&));
   // The reactions to a change of the settings, whoever changed them (a
   // control, an automation client, the REMOTE's reload of the MASTER's
   // constants); while the model is being loaded they only take note.
@@ -253,20 +152,18 @@ class StationCore : public QObject,
   void applyRole(bool master);
   // An Unknown threshold changed: its coupling (threshold_rules.h).
   void unknownThresholdChanged(UnknownRule rule);
-  // The result the cycle published, or, outside a cycle's end, one taken now.
-  OutputSnapshot cycleResult() const;
 
   SettingsModel& settings_;
   Station station_;
+  StationClock clock_;
   StationScreen screen_{station_, settings_};
-  mutable std::unique_ptr<StationSettingsSource> settingsSource_;
+  StationSettingsSource settingsSource_{settings_, station_, screen_};
+  StationReadings readings_{station_, settingsSource_, screen_};
   std::unique_ptr<StationOutputs> outputs_;
   std::unique_ptr<StationGraphs> graphs_;
   std::unique_ptr<StationCycle> cycle_;
   std::unique_ptr<SafetyAlarms> alarms_;
-  std::unique_ptr<RemoteReader> remoteReader_;
   IconFiles iconFiles_;
-  std::function<double()> steadyClock_;  // none: the system's steady clock
   bool roleMaster_ = true;  // the role the station was put in last
   bool unknownRuleRunning_ = false;
 };

@@ -13,6 +13,7 @@
 #include "outputs/output_format.h"
 #include "platform/local_wait.h"
 #include "settings/first_run_settings.h"
+#include "settings/settings_model.h"
 #include "station/station.h"
 
 namespace vyk {
@@ -32,11 +33,13 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
     : QObject(parent),
       station_(station),
       source_(hosts.settings),
-      end_(hosts.end),
+      model_(hosts.model),
+      readings_(hosts.readings),
+      graphs_(hosts.graphs),
       outputs_(hosts.outputs),
-      run_(hosts.run),
       safety_(hosts.safety),
-      screen_(hosts.screen) {
+      screen_(hosts.screen),
+      clock_(hosts.clock) {
   for (QTimer* t : {&TimerCommOn, &TimerGraph, &TimerRS232Timeout, &TimerStop, &TimerInitialization}) {
     t->setParent(this);
     t->setTimerType(Qt::PreciseTimer);
@@ -46,6 +49,8 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
   TimerInitialization.setSingleShot(true);
   TimerRS232Timeout.setSingleShot(true);
   link_ = std::make_unique<DeviceLink>(static_cast<DeviceLinkHost&>(*this), station_.unit, port);
+  remoteReader_ = std::make_unique<RemoteReader>(station_, model_, source_, clock_, safety_, screen_,
+                                                 static_cast<RemoteCycleHost&>(*this));
   connect(&TimerInitialization, &QTimer::timeout, this, &StationCycle::TimerInitialization_Timer);
   connect(&TimerCommOn, &QTimer::timeout, this, &StationCycle::TimerCommOn_Timer);
   connect(&TimerGraph, &QTimer::timeout, this, &StationCycle::TimerGraph_Timer);
@@ -55,6 +60,7 @@ StationCycle::StationCycle(Station& station, CycleHosts hosts, QObject* parent, 
 
 StationCycle::~StationCycle() {
   disarmTimers();
+  remoteReader_.reset();
   link_.reset();
 }
 
@@ -64,10 +70,6 @@ void StationCycle::disarmTimers() {
     t->stop();
   }
 }
-
-double StationCycle::steadyNow() const { return steadyClock_ ? steadyClock_() : NowMilliseconds(); }
-
-qint64 StationCycle::wallNow() const { return wallClock_ ? wallClock_() : QDateTime::currentMSecsSinceEpoch(); }
 
 void StationCycle::setCyclePeriodSeconds(qint32 seconds) {
   station_.cycle.CyclePeriodMs = std::clamp(seconds, 10, 60) * 1000;
@@ -107,7 +109,7 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   return s;
 }
 
-bool StationCycle::RecordOptionOn() const { return outputs_.RecordOptionOn(); }
+bool StationCycle::RecordOptionOn() const { return outputs_.recordingOn(); }
 
 void StationCycle::ShowStatus(const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); }
 
@@ -148,11 +150,13 @@ void StationCycle::ClearCycleBusy() {
   station_.cycle.CycleBusy = false;
 }
 
+void StationCycle::BlinkLEDSensor(qint32 colour) { link_->BlinkLEDSensor(colour); }
+
 void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
 
 void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
-    case ReplyEffect::SetDeviceInitialized: station_.setDeviceInitialized(effect.number); break;
+    case ReplyEffect::SetDeviceInitialized: source_.setDeviceInitialized(effect.number); break;
     case ReplyEffect::ShowWindControls:
       // The first cycle after a Start learns of the anemometer from its own
       // answer, after its commands were queued: it asks for the speed too,
@@ -161,9 +165,13 @@ void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
         station_.cycle.windAsked = true;
         link_->QueueCommand(DeviceCommand::Wind);
       }
-      run_.ApplyReplyEffect(effect);
+      screen_.view().ShowReplyEffect(effect);
       break;
-    default: run_.ApplyReplyEffect(effect); break;
+    default:
+      // The humidity and pressure steps are the readings'; labels and the
+      // relay state are shown.
+      if (!readings_.applyReplyStep(effect)) screen_.view().ShowReplyEffect(effect);
+      break;
   }
 }
 
@@ -180,7 +188,7 @@ void StationCycle::TimerGraph_Timer() {
   const CycleSettings settingsNow = settings();
   const bool master = settingsNow.MasterRole;
   DeviceLink& link = *link_;
-  FormCycle& cycle = station_.cycle;
+  CycleState& cycle = station_.cycle;
   if (!station_.run.IsRunning) {
     if (link.OpenPort()) {
       station_.run.IsRunning = true;
@@ -207,13 +215,13 @@ void StationCycle::TimerGraph_Timer() {
   cycleLinkSettings_.reset();
   reconnectProbe_ = false;
   QString status;
-  const bool missing = run_.CheckScriptFiles(status);
+  const bool missing = safety_.CheckScriptFiles(status);
   screen_.ShowStatus2(missing ? status : QString(), kColourRed);
   cycle.CycleBusy = true;
   station_.advanceGraphPoint();
   if (!master) {
     // Ends the cycle itself, once its waits are over.
-    run_.ReadMasterNetData();
+    remoteReader_->ReadMasterNetData();
   } else {
     startReadCycle(settingsNow);
   }
@@ -222,8 +230,8 @@ void StationCycle::TimerGraph_Timer() {
 void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
-  FormCycle& cycle = station_.cycle;
-  cycle.CycleStartMs = steadyNow();
+  CycleState& cycle = station_.cycle;
+  cycle.CycleStartMs = clock_.steadyMs();
   station_.beginCycle();
   if (cycle.cycleOpenFailed) {
     cycle.cycleOpenFailed = false;
@@ -245,7 +253,7 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   // that arrived since the last failure (noise, half or late answers) only
   // let this cycle try again.
   station_.run.Vyk_DataReady = false;
-  station_.run.LastReading = dayNumberOf(QDateTime::fromMSecsSinceEpoch(wallNow()));
+  station_.run.LastReading = dayNumberOf(clock_.wallNow());
   const qint32 statsUniverse = settingsNow.StatsUniverse;
   station_.ensureSampleStores(statsUniverse);
   u.samples.ResetReplySamples();
@@ -270,69 +278,42 @@ void StationCycle::startReadCycle(const CycleSettings& settingsNow) {
   if (plan.readsSamples) cycle.ReadCyclePending = true;
 }
 
-void StationCycle::notifyFinishStep(const char* step) {
-  if (finishStepObserver_) finishStepObserver_(QString::fromLatin1(step));
-}
-
 void StationCycle::FinishReadCycle() {
   // The run of commands has ended: the next one reads the settings afresh.
   cycleLinkSettings_.reset();
   if (!station_.cycle.ReadCyclePending) return;
   // One clock reading for the whole cycle's end.
-  finishStampMs_ = wallNow();
+  finishStampMs_ = clock_.wallMs();
   const CycleFinish finish = station_.finishCycle(stationSettings());
   const CycleFinishSteps& steps = finish.steps;
-  if (steps.UpdateSupplyVoltage) {
-    notifyFinishStep("UpdateSupplyVoltage");
-    end_.UpdateSupplyVoltage();
-  }
-  if (steps.conversions) {
-    notifyFinishStep("conversions");
-    end_.ConvertReadings();
-  }
-  if (steps.EvaluateSafety) {
-    notifyFinishStep("EvaluateSafety");
+  if (steps.UpdateSupplyVoltage) readings_.UpdateSupplyVoltage();
+  if (steps.conversions) readings_.runConversions();
+  if (steps.EvaluateSafety)
     safety_.evaluate();
-  } else if (station_.run.IsRunning) {
+  else if (station_.run.IsRunning)
     safety_.cycleEndedUndecided();
-  }
-  if (steps.ControlRainHeater) {
-    notifyFinishStep("ControlRainHeater");
-    end_.ControlRainHeater();
-  }
-  if (steps.graphs) {
-    notifyFinishStep("graphs");
-    for (const GraphKind kind : kGraphKinds) end_.UpdateGraph(kind);
-  }
+  if (steps.ControlRainHeater) safety_.ControlRainHeater();
+  if (steps.graphs)
+    for (const GraphKind kind : kGraphKinds) graphs_.UpdateGraph(kind);
   if (steps.counters) {
-    notifyFinishStep("counters");
     station_.countReading();
     screen_.view().ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
-    station_.readings.Value_Cycle = (steadyNow() - station_.cycle.CycleStartMs) / 1000.0;
+    station_.readings.Value_Cycle = (clock_.steadyMs() - station_.cycle.CycleStartMs) / 1000.0;
     screen_.view().ShowCycleDuration(station_.readings.Value_Cycle);
   }
   if (steps.errorCountLabel) screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
   // One result, at the cycle's one clock reading, for every file it writes.
   const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
-  if (writes) outputs_.PublishResult(finishStampMs_);
-  if (steps.WriteRecordLine) {
-    notifyFinishStep("WriteRecordLine");
-    outputs_.WriteRecordLine();
-  }
-  if (steps.WriteNetDataFile) {
-    notifyFinishStep("WriteNetDataFile");
-    outputs_.WriteNetDataFile();
-  }
-  if (steps.WriteOutputFiles) {
-    notifyFinishStep("WriteOutputFiles");
-    outputs_.WriteOutputFiles();
-  }
-  if (writes) outputs_.EndResult();
+  if (writes) outputs_.publishCycleResult(finishStampMs_);
+  if (steps.WriteRecordLine) outputs_.WriteRecordLine();
+  if (steps.WriteNetDataFile) outputs_.WriteNetDataFile();
+  if (steps.WriteOutputFiles) outputs_.WriteOutputFiles();
+  if (writes) outputs_.endCycle();
   station_.cycle.ReadCyclePending = false;
   link_->BlinkLEDSensor(finish.portFault ? kColourRed : kColourBlue);
-  emit cycleFinished(finishStampMs_);
+  emit cycleFinished(finishStampMs_, steps);
 }
 
 void StationCycle::TimerRS232Timeout_Timer() {
@@ -384,13 +365,13 @@ void StationCycle::ButtSTART_Click() {
     deferred_ = DeferredRun::Start;
     return;
   }
-  startDevice();
+  runStart();
 }
 
-void StationCycle::startDevice() {
+void StationCycle::runStart() {
   DeviceLink& link = *link_;
   ReplyState& u = station_.unit;
-  FormCycle& cycle = station_.cycle;
+  CycleState& cycle = station_.cycle;
   u.HumiditySensorState = -1;
   u.PressureSensorState = -1;
   u.HumSensTempRead = false;
@@ -402,7 +383,7 @@ void StationCycle::startDevice() {
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   screen_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   u.PortFault = false;
-  run_.ClearReadingsDisplay();
+  readings_.ClearReadingsDisplay();
   screen_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
   cycle.RS232ErrorCount = 0;
   cycle.CloudUnknownCount = 0;
@@ -418,11 +399,14 @@ void StationCycle::startDevice() {
   station_.run.Stopped = false;
 
   // The single-line data file of the last run goes.
-  outputs_.DeleteSldDataFile();
+  outputs_.deleteDataFilesOfLastRun();
 
+  // The image folder, then the record folder, each checked and made when
+  // missing; then the scripts.
   QString codes;
-  bool problem = run_.CheckStartFolders(codes);
-  if (run_.CheckScriptFiles(codes)) problem = true;
+  bool problem = graphs_.checkImageFolder(codes);
+  if (outputs_.checkRecordFolder(codes)) problem = true;
+  if (safety_.CheckScriptFiles(codes)) problem = true;
   if (problem) screen_.ShowStatus2(codes, kColourRed);
 
   runStarted_ = true;
@@ -454,11 +438,11 @@ void StationCycle::ButtStop_Click() {
     // the rest of the cycle is not sent; the deferred stop writes it itself
     // when the queue has not sent it by then.
     link_->QueueStopCommand(heaterCommandForPercent(s.HeatOffValue));
-    stopDeadlineMs_ = steadyNow() + CurrentLinkSettings().PORTTimeout * 1000.0;
+    stopDeadlineMs_ = clock_.steadyMs() + CurrentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
   safety_.stopCommAlarm();
-  run_.PublishStopped();
+  safety_.publishStopped();
   TimerStop.start(10);
 }
 
@@ -469,7 +453,7 @@ void StationCycle::TimerStop_Timer() {
   TimerCommOn.stop();
   TimerStop.stop();
   DeviceLink& link = *link_;
-  if (link.StopCommandWaiting() && link.port().isOpen() && steadyNow() < stopDeadlineMs_) {
+  if (link.StopCommandWaiting() && link.port().isOpen() && clock_.steadyMs() < stopDeadlineMs_) {
     // The command in flight is still being answered; the heater command
     // follows it.
     TimerStop.start(10);
@@ -490,8 +474,9 @@ void StationCycle::TimerStop_Timer() {
     station_.cycle.ReadCyclePending = false;
     station_.cycle.CycleBusy = false;
   }
-  // A read of the MASTER's file still waiting ends unread.
-  if (run_.CancelMasterRead()) station_.cycle.CycleBusy = false;
+  // A read of the MASTER's file still waiting ends unread (and the cycle is
+  // no longer busy with it).
+  remoteReader_->cancel();
   runStarted_ = false;
   screen_.view().ShowRunState(CycleRunDisplay::Stopped);
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
@@ -536,7 +521,7 @@ void StationCycle::runDeferred() {
 
 // ---- The initialisation ------------------------------------------------------
 
-void StationCycle::unload(const QString& why, int exitStatus) {
+void StationCycle::endProgram(const QString& why, int exitStatus) {
   // A close of the program (a signal, the end of the session) ends the boxes
   // unanswered: the close ended it, not an answer. A set-up that failed
   // failed whatever ends its last message.
@@ -570,7 +555,7 @@ StationCycle::Reinitialisation StationCycle::Reinitialise() {
     ShowStatus(QStringLiteral("Initialisation already under way"), kColourRed);
     return Reinitialisation::AlreadyUnderWay;
   }
-  station_.setDeviceInitialized(3);
+  source_.setDeviceInitialized(3);
   TimerInitialization_Timer();
   return Reinitialisation::Done;
 }
@@ -588,27 +573,27 @@ void StationCycle::runInitialization() {
     std::fflush(stderr);
     const MasterAnswer answer = screen_.operatorPort().AskMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
-      station_.setDeviceInitialized(1);
-      selectRole(false);
+      source_.setDeviceInitialized(1);
+      chooseRole(false);
     } else if (answer == MasterAnswer::Yes) {
       if (!initializeMaster()) return;
       master = true;
     } else {
       deferred_ = DeferredRun::None;
-      unload(QStringLiteral("\"Is this the MASTER installation ?\" was answered Cancel: the program ends (it asks "
+      endProgram(QStringLiteral("\"Is this the MASTER installation ?\" was answered Cancel: the program ends (it asks "
                             "again at its next start)"));
       return;
     }
   }
   // The update report is shown once: taking it empties it.
-  const QString updateReport = run_.TakeUpdateReport();
+  const QString updateReport = source_.takeUpdateReport();
   if (!updateReport.trimmed().isEmpty()) screen_.operatorPort().ShowMessage(updateReport, QStringLiteral("Last Update Status"));
   const CycleSettings s = settings();
   if (s.CheckStartApp || s.CheckStartRecording) {
     // Started here: a Start asked for meanwhile is done with it.
     const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
     if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
-    startDevice();
+    runStart();
     if (byStartDevice) screen_.view().HideStopButton();
   }
   if (settings().CheckStartRecording) outputs_.Record_Start(true);
@@ -621,25 +606,25 @@ void StationCycle::runInitialization() {
   }
 }
 
-void StationCycle::selectRole(bool master) {
-  run_.SetRole(master);
-  screen_.operatorPort().SelectRole(master);
+void StationCycle::chooseRole(bool master) {
+  source_.chooseRole(master);
+  screen_.operatorPort().showRole(master);
 }
 
 bool StationCycle::initializeMaster() {
   DeviceLink& link = *link_;
-  FormRun& run = station_.run;
-  selectRole(true);
+  RunState& run = station_.run;
+  chooseRole(true);
   screen_.operatorPort().RunFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
-    unload(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
+    endProgram(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
                           "(it asks again at its next start)"));
     return false;
   }
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
-    station_.setDeviceInitialized(0);
+    source_.setDeviceInitialized(0);
     screen_.view().ShowInitState(CycleInitDisplay::Done);
     // The message waits on the window, which may stand on a display nobody
     // sees: the terminal hears of it as it appears, not once it is answered.
@@ -649,7 +634,7 @@ bool StationCycle::initializeMaster() {
     std::fflush(stderr);
     screen_.operatorPort().ShowMessage(notCommunicating(check), QString());
     deferred_ = DeferredRun::None;
-    unload(QStringLiteral("Device is not communicating. %1 The first-run set-up failed: the program ends with status %2 "
+    endProgram(QStringLiteral("Device is not communicating. %1 The first-run set-up failed: the program ends with status %2 "
                           "(it asks again at its next start).")
                .arg(check)
                .arg(kFirstRunFailedExitStatus),
@@ -663,7 +648,7 @@ bool StationCycle::initializeMaster() {
   if (station_.unit.FirmwareMajor < 3) {
     link.ClosePort();
   } else {
-    station_.setDeviceInitialized(2);
+    source_.setDeviceInitialized(2);
     run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }

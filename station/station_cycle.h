@@ -1,18 +1,19 @@
 #pragma once
-// The station's read cycle: it hosts the device link, owns the period, cycle
-// start, reply time-out, stop and initialisation timers, starts each cycle
-// (MASTER: the unit's commands; REMOTE: the MASTER's file), ends it in its
-// order, recovers from a silent unit, and runs Start, Stop and the
-// initialisation with their guards against re-entry.
+// The station's read cycle: it owns the device link and the REMOTE reader
+// and is the host of both, owns the period, cycle start, reply time-out,
+// stop and initialisation timers, starts each cycle (MASTER: the unit's
+// commands; REMOTE: the MASTER's file), ends it in its order, recovers from a
+// silent unit, and runs Start, Stop and the initialisation with their guards
+// against re-entry.
 //
-// The steps that other modules own (conversions, decision, heater, graphs,
-// the REMOTE read) are reached through the cycle's hosts, one interface per
-// concern (the settings, the cycle's end, the outputs, Start/Stop and the
-// initialisation), which the station core (station/station_core.h)
-// implements, and the safety-and-alarms module's steps (SafetySteps, which
-// the module implements itself); what the cycle shows and asks of a window goes through the
-// StationScreen it is given (the core's, station/station_screen.h) to the
-// one display interface (StationView) and the operator (StationOperator).
+// The steps that other modules own are reached through each module's
+// interface of the concern, which the module implements itself: the
+// settings (CycleSettingsSource, station_settings.h), the readings
+// (CycleReadingSteps, station_readings.h), the graphs (CycleGraphSteps,
+// station_graphs.h), the outputs (CycleOutputs, station_outputs.h) and the
+// safety-and-alarms module (SafetySteps, safety_alarms.h). What the cycle
+// shows and asks of a window goes through the station's screen
+// (station_screen.h).
 //
 // Qt Core only; one thread (the timers, the serial receive event and the
 // user's commands arrive one at a time).
@@ -24,124 +25,46 @@
 #include <memory>
 #include <optional>
 
+#include "measure/cycle_finish.h"
 #include "measure/device_link.h"
 #include "measure/safety_decision.h"
 #include "outputs/graph_scale.h"
+#include "station/remote_reader.h"
 #include "station/safety_alarms.h"
+#include "station/station_clock.h"
+#include "station/station_graphs.h"
+#include "station/station_outputs.h"
+#include "station/station_readings.h"
 #include "station/station_screen.h"
+#include "station/station_settings.h"
 
 namespace vyk {
 
+class SettingsModel;
 class Station;
-struct StationSettings;
 
-// What the cycle reads of the settings besides the station's settings, asked
-// afresh at each use.
-struct CycleSettings {
-  bool MasterRole = true;          // option NBRole(0); otherwise REMOTE
-  qint32 StatsUniverse = 1;        // samples per cycle, within 1..23
-  double HeatOffValue = 0;         // heater power at a stop, percent
-  qint32 CalcWindAvg = 1;          // readings in the wind average, 1..30
-  bool CheckStartApp = false;      // start the device after the initialisation
-  bool CheckStartRecording = false;  // start the device and recording after it
-};
-
-// What the cycle reads of the settings, asked afresh at each use.
-class CycleSettingsSource {
- public:
-  virtual ~CycleSettingsSource() = default;
-  virtual LinkSettings linkSettings() const = 0;
-  virtual CycleSettings cycleSettings() const = 0;
-  virtual const StationSettings& stationSettings() const = 0;
-};
-
-// The end of a cycle (FinishReadCycle): the steps of the station's other
-// modules, in the order the cycle calls them; which of them run, the cycle
-// decides from how it went. The files follow them (CycleOutputs).
-class CycleEndSteps {
- public:
-  virtual ~CycleEndSteps() = default;
-  virtual void UpdateSupplyVoltage() = 0;
-  virtual void ConvertReadings() = 0;
-  // Between these two the decision (SafetySteps::evaluate), or none
-  // (SafetySteps::cycleEndedUndecided: a failed cycle below the count).
-  virtual void ControlRainHeater() = 0;
-  // One graph takes its point; the cycle goes through them in the order of
-  // GraphKind.
-  virtual void UpdateGraph(GraphKind kind) = 0;
-};
-
-// The outputs as the cycle uses them: the record file (its option, its
-// debug lines, its start) and the files of every cycle's end, in the order
-// the cycle writes them.
-class CycleOutputs {
- public:
-  virtual ~CycleOutputs() = default;
-  // Option RecOption(0): the data is being recorded.
-  virtual bool RecordOptionOn() const = 0;
-  virtual void Record_DebugInfo(const QString& text) = 0;
-  virtual void Record_Start(bool append) = 0;
-  // The single-line data file and the other files of the last run go.
-  virtual void DeleteSldDataFile() = 0;
-  // Before the cycle's first file is written: the outputs take the cycle's
-  // one result at the cycle's clock reading; after the last, they let it go.
-  virtual void PublishResult(qint64 stampMs) = 0;
-  virtual void WriteRecordLine() = 0;
-  virtual void WriteNetDataFile() = 0;
-  virtual void WriteOutputFiles() = 0;
-  virtual void EndResult() = 0;
-};
-
-// Start, Stop, the initialisation, the REMOTE read and what the unit's
-// replies ask of the station's other modules.
-class CycleRunSteps {
- public:
-  virtual ~CycleRunSteps() = default;
-  // ---- The cycle's start
-  // REMOTE: reads the MASTER's file; ends the cycle itself (FinishReadCycle,
-  // CycleBusy cleared) when its waits are over.
-  virtual void ReadMasterNetData() = 0;
-  // A REMOTE read still under way ends unread (the stop); true when one was.
-  virtual bool CancelMasterRead() = 0;
-  // Appends "f51 " / "f52 " for a missing script file; true when one is.
-  virtual bool CheckScriptFiles(QString& status) const = 0;
-
-  // ---- Start and Stop
-  virtual void PublishStopped() = 0;
-  // The readings display reset: the error counters, the REMOTE's data error
-  // and what is shown of the readings.
-  virtual void ClearReadingsDisplay() = 0;
-  // The image and record folders checked (made when missing): appends their
-  // codes; true when one was missing.
-  virtual bool CheckStartFolders(QString& codes) = 0;
-
-  // ---- What the link and the replies ask
-  // Labels, wind controls, relay state and the humidity and pressure steps
-  // of a reply (not the lamp, the trace or DeviceInitialized).
-  virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
-
-  // ---- The initialisation (its questions are the operator's)
-  // The role into the settings, as a user's choice writes it (the role
-  // switch runs).
-  virtual void SetRole(bool master) = 0;
-  // The stored update report, emptied as it is taken (it is shown once).
-  virtual QString TakeUpdateReport() = 0;
-};
-
-// The cycle's hosts, one per concern; each must outlive the cycle.
+// What the cycle is given: the station's modules, each through its interface
+// of the concern, which the module implements itself; each must outlive the
+// cycle.
 struct CycleHosts {
+  // The settings as the cycle reads them; they also store the role the
+  // initialisation chose and give up the update report.
   CycleSettingsSource& settings;
-  CycleEndSteps& end;
+  // The model the REMOTE reader reads its folders from and writes the
+  // MASTER's constants to.
+  SettingsModel& model;
+  CycleReadingSteps& readings;
+  CycleGraphSteps& graphs;
   CycleOutputs& outputs;
-  CycleRunSteps& run;
   // The safety-and-alarms module's steps.
   SafetySteps& safety;
   // What the cycle shows (the status and heater lines kept in the station)
   // and asks (the initialisation's questions, the message box, the close).
   StationScreen& screen;
+  const StationClock& clock;
 };
 
-class StationCycle : public QObject, private DeviceLinkHost {
+class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycleHost {
   Q_OBJECT
  public:
   // The device link talks through `port` when one is given (it must outlive
@@ -149,22 +72,14 @@ class StationCycle : public QObject, private DeviceLinkHost {
   StationCycle(Station& station, CycleHosts hosts, QObject* parent = nullptr, platform::SerialPort* port = nullptr);
   ~StationCycle() override;
 
-  // Called with the name of each step FinishReadCycle runs, in order.
-  void setFinishStepObserver(std::function<void(const QString& step)> observer) {
-    finishStepObserver_ = std::move(observer);
-  }
-
-  // The wall clock of the cycle's stamp, milliseconds since the epoch; the
-  // system clock unless given.
-  void setWallClock(std::function<qint64()> clock) { wallClock_ = std::move(clock); }
-  // The steady millisecond clock of the cycle's duration and of the stop's
-  // wait; the system's unless given.
-  void setSteadyClock(std::function<double()> clock) { steadyClock_ = std::move(clock); }
   // The stamp of the cycle being finished, or of the last one finished.
   qint64 finishStampMs() const { return finishStampMs_; }
 
   DeviceLink& link() { return *link_; }
   const DeviceLink& link() const { return *link_; }
+  // The REMOTE role's reader of the MASTER's file, which starts each REMOTE
+  // cycle and ends it.
+  RemoteReader& remoteReader() { return *remoteReader_; }
 
   // ---- The timers (their ticks below) -----------------------------------------
   QTimer TimerCommOn;          // the reading period
@@ -191,7 +106,12 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void TimerGraph_Timer();
   void TimerRS232Timeout_Timer();
   // The end of a cycle, once per cycle, in its order: the clock is read
-  // once (finishStampMs), the steps run, then cycleFinished is emitted.
+  // once (finishStampMs), the steps that the way the cycle went calls for
+  // run, then cycleFinished says which. On a MASTER it runs inside the
+  // device link's SendNextCommand, once the run's replies are in: a relay
+  // command the decision queues starts a new run and is written at once,
+  // re-entering the link, and the heater's duty queued after it follows it
+  // (measure/device_link.h).
   void FinishReadCycle();
 
   // ---- Start, Stop and the initialisation -------------------------------------------
@@ -214,8 +134,9 @@ class StationCycle : public QObject, private DeviceLinkHost {
 
  signals:
   // A cycle has ended (its steps have run, the outputs included); stampMs is
-  // the wall clock in milliseconds since the epoch, read once at its end.
-  void cycleFinished(qint64 stampMs);
+  // the wall clock in milliseconds since the epoch, read once at its end, and
+  // `ran` the steps it ran.
+  void cycleFinished(qint64 stampMs, const CycleFinishSteps& ran);
 
  private:
   enum class DeferredRun { None, Start, StartDevice, Stop };
@@ -236,42 +157,42 @@ class StationCycle : public QObject, private DeviceLinkHost {
   void ClearHumidityDerivedValid() override;
   void ApplyReplyEffect(const ReplyEffect& effect) override;
   // (FinishReadCycle is public above.)
+  // RemoteCycleHost (and FinishReadCycle)
+  void BlinkLEDSensor(qint32 colour) override;
 
   CycleSettings settings() const;
   const StationSettings& stationSettings() const;
   LinkSettings readLinkSettings() const;
   void startReadCycle(const CycleSettings& settingsNow);
-  void notifyFinishStep(const char* step);
   // A cycle that got no answer: counts the failure, recovers the link when
   // asked to, forces the readings Unknown after enough failures and ends
   // the cycle through FinishReadCycle.
   void failCycle(bool reopenPort);
-  void startDevice();
+  void runStart();
   void runDeferred();
   void runInitialization();
   // Selects the role as a user does: the settings take it (the role switch
   // runs), then the operator is told.
-  void selectRole(bool master);
+  void chooseRole(bool master);
   bool initializeMaster();
   // Ends the program, saying why on standard error (the window's boxes may
   // stand on a display nobody sees).
   // Says why on standard error and unloads the program, which ends with
   // exitStatus.
-  void unload(const QString& why, int exitStatus = 0);
+  void endProgram(const QString& why, int exitStatus = 0);
 
   Station& station_;
-  const CycleSettingsSource& source_;
-  CycleEndSteps& end_;
+  CycleSettingsSource& source_;
+  SettingsModel& model_;
+  CycleReadingSteps& readings_;
+  CycleGraphSteps& graphs_;
   CycleOutputs& outputs_;
-  CycleRunSteps& run_;
   SafetySteps& safety_;
   StationScreen& screen_;
+  // The cycle's stamp (wall clock), its duration and the stop's wait (steady).
+  const StationClock& clock_;
   std::unique_ptr<DeviceLink> link_;
-  std::function<void(const QString&)> finishStepObserver_;
-  std::function<qint64()> wallClock_;
-  std::function<double()> steadyClock_;
-  double steadyNow() const;
-  qint64 wallNow() const;
+  std::unique_ptr<RemoteReader> remoteReader_;
   qint64 finishStampMs_ = 0;
   bool initializing_ = false;
   bool stopping_ = false;

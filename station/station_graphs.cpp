@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 
 #include "base/colours.h"
+#include "base/helpers.h"
 #include "platform/free_image.h"
 #include "platform/free_image_writer.h"
 #include "settings/setting_handles.h"
@@ -12,6 +13,7 @@
 #include "settings/settings_panel_rules.h"
 #include "station/station.h"
 #include "station/station_outputs.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 
 namespace vyk {
@@ -67,8 +69,9 @@ bool canDraw() { return qobject_cast<QGuiApplication*>(QCoreApplication::instanc
 
 }  // namespace
 
-StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent)
-    : QObject(parent), station_(station), settings_(settings), outputs_(outputs) {
+StationGraphs::StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, StationScreen& screen,
+                             QObject* parent)
+    : QObject(parent), station_(station), settings_(settings), outputs_(outputs), screen_(screen) {
   for (GraphStore& store : station_.graphStores) store.clear();
   connect(&settings_, &SettingsModel::changed, this, &StationGraphs::settingChanged);
   UpdateGraphSpan();
@@ -185,22 +188,41 @@ QImage StationGraphs::picture(GraphKind kind) {
   return pictures_[index(kind)];
 }
 
-bool StationGraphs::UpdateGraph(GraphKind kind) {
+void StationGraphs::UpdateGraph(GraphKind kind) {
+  takePoint(kind);
+  screen_.view().showGraph(kind);
+}
+
+void StationGraphs::takePoint(GraphKind kind) {
   const SettingsModel& m = settings_;
   if (!station_.feedGraph(kind, m.whole(graphSettings(kind).generate) == 1, graphPointsFrom(m.number(Setting::GraphNoPoints))))
-    return false;
+    return;
   if (canDraw()) pending_[index(kind)] = handOver(kind, station_.graphStore(kind));
-  if (m.whole(graphSettings(kind).image) != 1 || !imageLibraryInUse()) return true;
+  if (m.whole(graphSettings(kind).image) != 1 || !imageLibraryInUse()) return;
   // The file needs its picture now; a library that did not load writes no
   // file, and the picture waits until it is looked at.
   writeImage(kind, platform::FreeImageLibrary::isInitialised() ? picture(kind) : QImage());
+}
+
+bool StationGraphs::checkImageFolder(QString& codes) {
+  bool images = false;
+  for (const Setting image : {Setting::GraphCloudImage, Setting::GraphRainImage, Setting::GraphWindImage,
+                              Setting::GraphDayImage, Setting::GraphTempImage})
+    images = images || settings_.whole(image) != 0;
+  if (!images) return false;
+  const QString folder = settings_.text(Setting::GraphImagePath_Caption);
+  screen_.ShowStatus(QStringLiteral("Checking Image File Path : ") + folder, kColourGreen);
+  screen_.repaintStatus();
+  if (FolderExists(folder)) return false;
+  CreateFolderPath(folder);
+  codes += QLatin1String(FolderExists(folder) ? "i21 " : "i22 ");
   return true;
 }
 
 // ---------------------------------------------------------- the images
 
 bool StationGraphs::imageLibraryInUse() const {
-  return imageLibraryInUse_ ? imageLibraryInUse_() : settings_.flag(Setting::FreeImageAvailable);
+  return screen_.operatorPort().imageLibraryInUse().value_or(settings_.flag(Setting::FreeImageAvailable));
 }
 
 QString StationGraphs::graphImageFile(GraphKind kind) const {
@@ -235,8 +257,8 @@ void StationGraphs::writeImage(GraphKind kind, const QImage& picture) {
     return;
   }
   // The code on the second status line, at every failure.
-  if (report_)
-    report_(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24") : QStringLiteral("i23"));
+  screen_.addStatusCode(result == platform::ImageWriteResult::LibraryMissing ? QStringLiteral("i24")
+                                                                              : QStringLiteral("i23"));
   const QString problem = name + QStringLiteral(": ") + error;
   if (problem != said) {
     said = problem;

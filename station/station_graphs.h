@@ -34,12 +34,29 @@ namespace vyk {
 class SettingsModel;
 class Station;
 class StationOutputs;
+class StationScreen;
 
-class StationGraphs : public QObject {
+// The graphs as the read cycle uses them: the updates of a cycle's end, and
+// the image folder checked at a Start.
+class CycleGraphSteps {
+ public:
+  virtual ~CycleGraphSteps() = default;
+  // One graph takes its point; the cycle goes through them in the order of
+  // GraphKind.
+  virtual void UpdateGraph(GraphKind kind) = 0;
+  // When a graph's image file is ticked: the image folder shown on the
+  // status line and made when missing; appends "i21 " (made) or "i22 " (not
+  // made). True when it was missing.
+  virtual bool checkImageFolder(QString& codes) = 0;
+};
+
+class StationGraphs final : public QObject, public CycleGraphSteps {
   Q_OBJECT
  public:
-  // The three must outlive the graphs.
-  StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, QObject* parent = nullptr);
+  // Each must outlive the graphs; the screen shows the pictures (its view),
+  // the status codes of the image files and the folder check.
+  StationGraphs(Station& station, SettingsModel& settings, StationOutputs& outputs, StationScreen& screen,
+                QObject* parent = nullptr);
   ~StationGraphs() override;
 
   // ---- The updates -----------------------------------------------------------------
@@ -47,8 +64,9 @@ class StationGraphs : public QObject {
   // Cloud, Rain, Wind, Day, Temp, Humidity, Pressure) or between cycles after
   // a level colour or the temperature graph's limits changed: a point when one
   // is due and the graph is switched on, its picture, and its image file when
-  // that is ticked. True when it took a point (the picture changed).
-  bool UpdateGraph(GraphKind kind);
+  // that is ticked; then the view shows the graph's picture again.
+  void UpdateGraph(GraphKind kind) override;
+  bool checkImageFolder(QString& codes) override;
 
   // ---- The pictures --------------------------------------------------------------------
   // The picture of the graph's last update, drawn now if it was put off;
@@ -64,13 +82,12 @@ class StationGraphs : public QObject {
   // without an image folder), and the save flags.
   QString graphImageFile(GraphKind kind) const;
   int ImageSaveFlags() const;
-  // Where the status codes of a failed image go ("i23", and "i24" when the
-  // image library is not loaded), at every failed write. The cause goes to
-  // standard error once per graph, and again only when it changes or ends
-  // (an image written again).
-  void setStatusReporter(std::function<void(const QString& code)> report) { report_ = std::move(report); }
-  // Whether the image library is in use; unset: the model's setting.
-  void setImageLibraryInUse(std::function<bool()> inUse) { imageLibraryInUse_ = std::move(inUse); }
+  // A failed image shows its status code on the second status line at every
+  // failed write ("i23", and "i24" when the image library is not loaded). The
+  // cause goes to standard error once per graph, and again only when it
+  // changes or ends (an image written again). Images are written while the
+  // image library is in use: as whoever runs the station says
+  // (StationOperator::imageLibraryInUse), else as the settings say.
 
   // ---- Timing ----------------------------------------------------------------------------
   // Run on a change of the model's value, also nested when they put it right.
@@ -101,6 +118,8 @@ class StationGraphs : public QObject {
   static size_t index(GraphKind kind) { return static_cast<size_t>(kind); }
   void settingChanged(int index);
   HandedOver handOver(GraphKind kind, const GraphStore& store) const;
+  // The point of a cycle, the picture handed over and the image file.
+  void takePoint(GraphKind kind);
   static QImage draw(const HandedOver& h);
   bool imageLibraryInUse() const;
   void writeImage(GraphKind kind, const QImage& picture);
@@ -108,8 +127,7 @@ class StationGraphs : public QObject {
   Station& station_;
   SettingsModel& settings_;
   StationOutputs& outputs_;
-  std::function<void(const QString&)> report_;
-  std::function<bool()> imageLibraryInUse_;
+  StationScreen& screen_;
 
   std::array<std::optional<HandedOver>, 7> pending_;
   std::array<QImage, 7> pictures_;

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 #include "outputs/output_snapshot.h"
 
@@ -30,6 +31,9 @@ class StationOperator {
   // The user's regional separators the record file's lines are written with:
   // the window's locale, or the system's without a window.
   virtual LocaleSeparators RegionalSeparators() const { return separatorsOf(QLocale()); }
+  // Whether the graph image library is in use, as the program's start found
+  // it; none: as the settings say (FreeImageAvailable).
+  virtual std::optional<bool> imageLibraryInUse() const { return std::nullopt; }
 
   // ---- The initialisation's questions (modal: other events run) ---------------
   // "Is this the MASTER installation ?" (Cancel offered on first use only);
@@ -37,7 +41,7 @@ class StationOperator {
   virtual MasterAnswer AskMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
   // The role the answer chose, already in the settings: a window shows it
   // (and its "Device" page for a MASTER).
-  virtual void SelectRole(bool /*master*/) {}
+  virtual void showRole(bool /*master*/) {}
   // The first-run dialog on the unit's port.
   virtual void RunFirstRunDialog(platform::SerialPort& /*port*/) {}
   // The program's message box with an OK button.

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "base/colours.h"
 #include "base/helpers.h"
 #include "measure/classification.h"
 #include "outputs/data_file_builder.h"
@@ -26,8 +27,13 @@
 #include "outputs/record_builder.h"
 #include "outputs/record_file.h"
 #include "platform/atomic_file.h"
+#include "platform/port_list.h"
 #include "settings/settings_model.h"
+#include "settings/settings_panel_rules.h"
 #include "station/station.h"
+#include "station/station_clock.h"
+#include "station/station_log.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 
 namespace vyk {
@@ -93,33 +99,20 @@ struct StationOutputs::RecordFileHolder {
   }
 };
 
-StationOutputs::StationOutputs(const Station& station, const SettingsModel& model)
-    : station_(station), model_(model), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
+StationOutputs::StationOutputs(const Station& station, const SettingsModel& model, const CycleSettingsSource& settings,
+                               StationScreen& screen, const StationClock& clock)
+    : station_(station), model_(model), settings_(settings), screen_(screen), clock_(clock), defaultColumns_(defaultDataFileColumns()), record_(new RecordFileHolder) {}
 
 StationOutputs::~StationOutputs() = default;
 
 // ---------------------------------------------------------------- services
 
-void StationOutputs::setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+QDateTime StationOutputs::now() const { return clock_.wallNow(); }
 
-QDateTime StationOutputs::now() const {
-  if (clock_) return QDateTime::fromMSecsSinceEpoch(clock_());
-  return QDateTime::currentDateTime();
-}
-
-void StationOutputs::setStatusReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
-void StationOutputs::setLogger(std::function<void(const QString&)> log) { log_ = std::move(log); }
 void StationOutputs::setColumns(const DataFileColumnTable* columns) { columns_ = columns; }
 
 void StationOutputs::report(const QString& code) const {
-  if (report_) report_(code);
-}
-
-void StationOutputs::log(const QString& line) const {
-  if (log_)
-    log_(line);
-  else
-    std::fprintf(stderr, "Vyk_Nimbrel: %s\n", line.toLocal8Bit().constData());
+  screen_.addStatusCode(code);
 }
 
 OutputRole StationOutputs::role() const {
@@ -143,7 +136,7 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.Separators = runtime.Separators;
   s.Role = role();
 
-  const FormReadings& r = st.readings;
+  const ReadingValues& r = st.readings;
   const ReplyState& u = st.unit;
   s.Value_Cloud = r.Value_Cloud;
   s.Value_CloudRaw = r.Value_CloudRaw;
@@ -166,7 +159,7 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.SupplyVoltage = r.SupplyVoltage;
   s.IsWindPresent = u.IsWindPresent;
 
-  const FormConditions& c = st.conditions;
+  const ConditionLevels& c = st.conditions;
   s.Vyk_CloudCondition = c.Vyk_CloudCondition;
   s.Vyk_RainCondition = c.Vyk_RainCondition;
   s.Vyk_DayCondition = c.Vyk_DayCondition;
@@ -182,7 +175,8 @@ OutputSnapshot StationOutputs::resultAt(const QDateTime& now, const StationSetti
   s.Vyk_PressureSafe = static_cast<qint32>(d.Vyk_PressureSafe);
   // The files say SAFE only with something behind it (the gate).
   s.Value_Unsafe = !safeGate(d, st.run.IsRunning).filesSafe;
-  s.SecondsSinceGoodData = st.SecondsSinceGoodData(settings);
+  // At the result's one clock reading, as every other time it carries.
+  s.SecondsSinceGoodData = st.SecondsSinceGoodData(settings, now.toMSecsSinceEpoch());
 
   // The level names as the settings hold them, not as a label shows them.
   const LevelLook cloud = levelLook(m, SafetyMagnitude::Cloud);
@@ -258,6 +252,26 @@ const OutputSnapshot& StationOutputs::publish(OutputSnapshot result) {
   return *published_;
 }
 
+OutputRuntimeInputs StationOutputs::runtimeInputs() const {
+  OutputRuntimeInputs out;
+  out.UnitTempStr = settings_.stationSettings().measure.UnitTempStr;
+  out.UnitSpeedStr = speedUnitCode(model_);
+  out.Separators = screen_.operatorPort().RegionalSeparators();
+  out.COMPortText = platform::portListEntry(model_.whole(Setting::COMPort_ListIndex));
+  return out;
+}
+
+OutputSnapshot StationOutputs::resultAt(const QDateTime& now) const {
+  return resultAt(now, settings_.stationSettings(), runtimeInputs());
+}
+
+void StationOutputs::publishCycleResult(qint64 stampMs) { publish(resultAt(QDateTime::fromMSecsSinceEpoch(stampMs))); }
+
+OutputSnapshot StationOutputs::cycleResult() const {
+  if (const OutputSnapshot* result = published()) return *result;
+  return resultAt(now());
+}
+
 // ------------------------------------------------------------ record file
 
 qint32 StationOutputs::setRecordEvery(double saveFreq) {
@@ -276,7 +290,7 @@ QString StationOutputs::recordPath() const {
 void StationOutputs::reportRecordProblem(const QString& code, const QString& error) {
   report(code.isEmpty() ? QStringLiteral("d13") : code);
   if (error != record_->problem) {
-    log(error);
+    logLine(error);
     record_->problem = error;
   }
 }
@@ -284,7 +298,7 @@ void StationOutputs::reportRecordProblem(const QString& code, const QString& err
 void StationOutputs::reportRecordWritten() {
   RecordFileHolder& h = *record_;
   if (h.problem.isEmpty()) return;
-  log(QStringLiteral("The record file %1 is written again").arg(h.path()));
+  logLine(QStringLiteral("The record file %1 is written again").arg(h.path()));
   h.problem.clear();
 }
 
@@ -326,6 +340,29 @@ void StationOutputs::stopRecording() {
   closeRecordFile();
 }
 
+void StationOutputs::Record_Start(bool append) {
+  if (!recordingOn_ && (!recordNameSet() || !startRecording(append))) {
+    recordingOff();
+    closeRecordFile();
+  }
+  screen_.view().showRecording(recordingOn_);
+}
+
+void StationOutputs::Record_Stop() {
+  stopRecording();
+  screen_.view().showRecording(false);
+}
+
+bool StationOutputs::checkRecordFolder(QString& codes) {
+  const QString folder = model_.text(kRecordFolder);
+  screen_.ShowStatus(QStringLiteral("Checking Data File Path : ") + folder, kColourGreen);
+  screen_.repaintStatus();
+  if (FolderExists(folder)) return false;
+  CreateFolderPath(folder);
+  codes += QLatin1String(FolderExists(folder) ? "d11" : "d12");
+  return true;
+}
+
 bool StationOutputs::appendToRecordFile(const QString& text, bool isHeader) {
   RecordFileHolder& h = *record_;
   if (!QFileInfo(h.folder).isDir()) {
@@ -364,9 +401,13 @@ void StationOutputs::writeRecordHeader() {
   if (appendToRecordFile(buildRecordHeader(columns(), role()), true)) reportRecordWritten();
 }
 
-void StationOutputs::writeRecordDebugInfo(const QString& text, const LocaleSeparators& separators) {
+void StationOutputs::Record_DebugInfo(const QString& text) {
   if (!recordingOn_ || model_.whole(Setting::chkDebug) == 0) return;
-  writeRecordNote(text, separators);
+  writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
+}
+
+void StationOutputs::Record_ClientDecisionInfo(const QString& text) {
+  writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
 }
 
 void StationOutputs::writeRecordNote(const QString& text, const LocaleSeparators& separators) {
@@ -374,7 +415,11 @@ void StationOutputs::writeRecordNote(const QString& text, const LocaleSeparators
   if (appendToRecordFile(buildRecordDebugLine(now(), separators, text))) reportRecordWritten();
 }
 
-void StationOutputs::writeRecordLine(const OutputSnapshot& result) {
+void StationOutputs::WriteRecordLine() {
+  if (recordingOn_) WriteRecordLine(cycleResult());
+}
+
+void StationOutputs::WriteRecordLine(const OutputSnapshot& result) {
   if (!recordingOn_) return;
   if (!recordLineDue(recordSkipCount_, recordEvery_)) return;
   const QString line = buildRecordLine(columns(), result);
@@ -407,16 +452,21 @@ void StationOutputs::writeRecordLine(const OutputSnapshot& result) {
 
 // ------------------------------------------------------------ data files
 
-DataFilesResult StationOutputs::writeDataFiles(const OutputSnapshot& result) {
+void StationOutputs::WriteOutputFiles() { WriteOutputFiles(cycleResult()); }
+
+// Never a cycle's published result: the decision has changed since.
+void StationOutputs::writeReaderFilesNow() { WriteOutputFiles(resultAt(now())); }
+
+DataFilesResult StationOutputs::WriteOutputFiles(const OutputSnapshot& result) {
   const DataFilesResult written = vyk::writeDataFiles(result);
   if (written.failed()) {
     report(written.StatusCode);
     if (written.Error != dataFilesProblem_) {
-      for (const QString& line : written.Error.split(QLatin1Char('\n'))) log(line);
+      for (const QString& line : written.Error.split(QLatin1Char('\n'))) logLine(line);
       dataFilesProblem_ = written.Error;
     }
   } else if (written.Written && !dataFilesProblem_.isEmpty()) {
-    log(QStringLiteral("The data files in %1 are written again").arg(result.PathNameCCDAP4));
+    logLine(QStringLiteral("The data files in %1 are written again").arg(result.PathNameCCDAP4));
     dataFilesProblem_.clear();
   }
   return written;
@@ -431,14 +481,14 @@ void StationOutputs::deleteDataFilesOfLastRun() {
   QString problem;
   const auto paths = dataFilePaths(model_.text(Setting::LblPathNameCCDAP4_Caption), name, &problem);
   if (!paths) {
-    log(QStringLiteral("The data files of the last run are not deleted: ") + problem);
+    logLine(QStringLiteral("The data files of the last run are not deleted: ") + problem);
     return;
   }
   for (const QString& path : {paths->Sld, paths->SldExt, paths->SldComma, paths->Json, paths->Debug}) {
     const QFileInfo info(path);
     // Only files: a folder or a device under one of the names is not ours.
     if (!info.exists() || !info.isFile()) continue;
-    if (!QFile::remove(path)) log(QStringLiteral("The data file %1 of the last run cannot be deleted").arg(path));
+    if (!QFile::remove(path)) logLine(QStringLiteral("The data file %1 of the last run cannot be deleted").arg(path));
   }
 }
 
@@ -458,7 +508,9 @@ QString StationOutputs::netDataFilePath() const {
 // needs no new space, or the old file is removed: a REMOTE never goes on
 // reading the last decision's data as current. "w41" tells that the file
 // was not replaced; the log says what became of it.
-bool StationOutputs::writeNetDataFile(const OutputSnapshot& result) {
+void StationOutputs::WriteNetDataFile() { WriteNetDataFile(cycleResult()); }
+
+bool StationOutputs::WriteNetDataFile(const OutputSnapshot& result) {
   const QString& name = result.LblNetFileName;
   QString error;
   bool written = false;
@@ -474,12 +526,12 @@ bool StationOutputs::writeNetDataFile(const OutputSnapshot& result) {
   }
   if (!written) {
     if (error != netDataProblem_) {
-      log(error);
+      logLine(error);
       netDataProblem_ = error;
     }
     report(QStringLiteral("w41"));
   } else if (!netDataProblem_.isEmpty()) {
-    log(QStringLiteral("The network data file %1 is written again").arg(JoinPath(result.LblNetPath, name)));
+    logLine(QStringLiteral("The network data file %1 is written again").arg(JoinPath(result.LblNetPath, name)));
     netDataProblem_.clear();
   }
   return written;

@@ -1,12 +1,17 @@
 #pragma once
-// What the station shows and asks, in one place: the window attached to the
-// core (its view and its operator, each a default that does nothing without
-// one), and the displays whose texts and colours the station keeps, which go
-// through here so that the station keeps them first and then has them shown:
-// the two status lines (what Vyk_SafeDelayMsg quotes), the heater's line, the
-// reading bars of a rendered reading, and their reset. The read cycle, the
-// REMOTE reader, the safety-and-alarms module and the core write them here;
-// every other display call goes to view() as it is.
+// What the station shows and asks, in one place: the one port between the
+// station and a window. Every module of the station and the window's own
+// writers show through here.
+//
+// What the station keeps of its display goes through here so that the
+// station keeps it first and then has it painted: the two status lines (what
+// Vyk_SafeDelayMsg quotes), with the rule that puts an output code on the
+// second, the heater's line, the reading bars of a rendered reading, and
+// their reset. The screen cuts each line as it shows it (the first line to
+// its 60 characters, the heater's line after a blank) and keeps and paints
+// the same text, so a core without a window keeps exactly what a window
+// shows. Every other display call goes to view() as it is; what the station
+// asks goes to operatorPort().
 //
 // Qt Core only.
 
@@ -29,27 +34,42 @@ class StationScreen final {
   StationScreen(const StationScreen&) = delete;
   StationScreen& operator=(const StationScreen&) = delete;
 
-  // The window's view and operator; none: the core runs headless. Each must
-  // outlive the screen or be taken back.
+  // The window's view, painter and operator; none: the core runs headless.
+  // Each must outlive the screen or be taken back.
   void setView(StationView* view) { view_ = view; }
+  void setPainter(StationPainter* painter) { painter_ = painter; }
   void setOperator(StationOperator* op) { operator_ = op; }
+  // What the station does not keep: shown as it is.
   StationView& view() const;
   StationOperator& operatorPort() const;
 
-  // ---- What the station keeps, then shows ------------------------------------------
+  // ---- What the station keeps, then paints -----------------------------------------
+  // The first status line (its first 60 characters) and the second (whole).
   void ShowStatus(const QString& text, qint32 colour);
   void ShowStatus2(const QString& text, qint32 colour);
+  // An output code ("d11", "c51", "i23", ...) on the second status line, in
+  // red: after what the line shows (a blank line is replaced), a space
+  // between; a code the line shows already is not repeated.
+  void addStatusCode(const QString& code);
+  // The first status line painted at once.
+  void repaintStatus();
+  // The heater's message, shown after a leading blank.
   void ShowHeatingMessage(const QString& text, qint32 colour);
+  // The heater's line exactly as given (a REMOTE shows its MASTER's line).
+  void showHeaterLine(const QString& text, qint32 colour);
   // The station keeps the cloud, rain, light and wind bars of `view`; the
-  // view renders the whole.
-  void RenderMeasure(const MeasureView& view);
-  // Every reading bar blank, in the station and on the view.
-  void ClearReadingsDisplay();
+  // painter paints the whole.
+  void showMeasure(const MeasureView& view);
+  // Every reading bar blank, in the station and on the painter.
+  void clearReadingBars();
 
  private:
+  StationPainter& painter() const;
+
   Station& station_;
   const SettingsModel& settings_;
   StationView* view_ = nullptr;
+  StationPainter* painter_ = nullptr;
   StationOperator* operator_ = nullptr;
 };
 

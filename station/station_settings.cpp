@@ -1,11 +1,17 @@
 #include "station/station_settings.h"
 
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
 #include "base/helpers.h"
 #include "base/number_separators.h"
 #include "measure/sample_stats.h"
+#include "platform/port_list.h"
 #include "settings/settings_model.h"
 #include "settings/settings_panel_rules.h"
 #include "settings/settings_tables.h"
+#include "station/station_screen.h"
 
 namespace vyk {
 namespace {
@@ -44,12 +50,12 @@ std::array<double, N> numbers(const SettingsModel& m, const std::array<Setting, 
 
 }  // namespace
 
-StationSettingsSource::StationSettingsSource(const SettingsModel& model)
+StationSettingsCache::StationSettingsCache(const SettingsModel& model)
     : model_(model), onChange_(QObject::connect(&model, &SettingsModel::changed, [this] { stale_ = true; })) {}
 
-StationSettingsSource::~StationSettingsSource() { QObject::disconnect(onChange_); }
+StationSettingsCache::~StationSettingsCache() { QObject::disconnect(onChange_); }
 
-const StationSettings& StationSettingsSource::settings(const StationRuntimeInputs& runtime) {
+const StationSettings& StationSettingsCache::settings(const StationRuntimeInputs& runtime) {
   if (stale_ || !(runtime == runtime_)) {
     settings_ = stationSettingsFromModel(model_, runtime);
     runtime_ = runtime;
@@ -162,5 +168,65 @@ LevelLook levelLook(const SettingsModel& m, SafetyMagnitude magnitude) {
 }
 
 qint32 unknownLevelColour(const SettingsModel& m) { return m.whole(Setting::LblUnknowColor_0_BackColor); }
+
+// ---- The station's settings from the model ----------------------------------
+
+StationSettingsSource::StationSettingsSource(SettingsModel& model, const Station& station,
+                                             const StationScreen& screen)
+    : model_(model), station_(station), screen_(screen), cache_(model) {}
+
+const StationSettings& StationSettingsSource::stationSettings() const {
+  StationRuntimeInputs runtime;
+  runtime.UnitTempStr = temperatureUnitCode(model_);
+  runtime.decimal = NumberSeparators::of(QLocale()).decimal;
+  runtime.AlarmWindowON = station_.carryOut.alarm.AlarmWindowON;
+  return cache_.settings(runtime);
+}
+
+void StationSettingsSource::chooseRole(bool master) {
+  model_.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+  model_.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+}
+
+QString StationSettingsSource::takeUpdateReport() {
+  const QString report = model_.text(Setting::LastUpdateMessage);
+  model_.setValue(Setting::LastUpdateMessage, QString());
+  return report;
+}
+
+void StationSettingsSource::setDeviceInitialized(qint32 state) { model_.setValue(Setting::DeviceInitialized, state); }
+
+LinkSettings StationSettingsSource::linkSettings() const {
+  const SettingsModel& m = model_;
+  LinkSettings s;
+  s.MasterRole = m.flag(Setting::NBRole_0);
+  // The port's name is the list's entry: the list holds the ports found now.
+  s.COMPort = platform::portListEntry(m.whole(Setting::COMPort_ListIndex));
+  const QString line = m.text(Setting::RS232Settings);
+  s.RS232Settings = line.isEmpty() ? QStringLiteral("9600,n,8,1") : line;
+  // A time-out of 0 would end every command before the unit could answer.
+  s.PORTTimeout = std::max(1, static_cast<int>(std::lround(m.number(Setting::PORTTimeout))));
+  s.IsRunning = station_.run.IsRunning;
+  s.SWAnemoModel = m.flag(Setting::SWAnemoModel_1)   ? 1
+                   : m.flag(Setting::SWAnemoModel_2) ? 2
+                                                     : 0;
+  s.CalcWindAvg = std::max(1, static_cast<int>(std::lround(m.number(Setting::CalcWindAvg))));
+  s.UnitSpeedStr = speedUnitCode(m);
+  return s;
+}
+
+CycleSettings StationSettingsSource::cycleSettings() const {
+  const SettingsModel& m = model_;
+  CycleSettings c;
+  c.MasterRole = m.flag(Setting::NBRole_0);
+  c.StatsUniverse = m.whole(Setting::StatsUniverse);
+  c.HeatOffValue = m.number(Setting::HeatOffValue);
+  c.CalcWindAvg = static_cast<qint32>(std::lround(m.number(Setting::CalcWindAvg)));
+  // Whether the program starts the device at logon is the system's, not a stored setting.
+  c.CheckStartApp = screen_.operatorPort().CheckStartApp();
+  // Checked or greyed.
+  c.CheckStartRecording = m.whole(Setting::CheckStartRecording) != 0;
+  return c;
+}
 
 }  // namespace vyk

@@ -1,7 +1,7 @@
 #pragma once
 // The station's runtime state, grouped by topic. The names inside are the
 // names the whole program uses for them. The station (station.h) holds one of
-// each; the window renders them.
+// each; its screen, its outputs and the automation members show them.
 
 #include <QString>
 #include <QtGlobal>
@@ -16,7 +16,7 @@ namespace vyk {
 // state) are in the station's ReplyState (Station::unit), with the firmware
 // version, serial number, electrical constants and sensor states; the device
 // link writes them there.
-struct FormReadings {
+struct ReadingValues {
   double Value_Cloud = 0;
   double Value_CloudRaw = 0;
   double Value_CloudTemp = 0;
@@ -34,13 +34,13 @@ struct FormReadings {
 
 // Condition levels (0 Unknown, 1..3). The safety values and the published
 // decision belong to the safety decision (Station::safety).
-struct FormConditions {
+struct ConditionLevels {
   qint32 Vyk_CloudCondition = 0, Vyk_RainCondition = 0, Vyk_DayCondition = 0, Vyk_WindCondition = 0;
   qint32 Vyk_HumidityCondition = 0, Vyk_PressureCondition = 0;
 };
 
 // Role and run state (the installation state is Station::deviceInitialized()).
-struct FormRun {
+struct RunState {
   qint32 COMNoUsers = 0;
   bool IsRunning = false;
   QString DeviceMode;
@@ -54,7 +54,7 @@ struct FormRun {
 };
 
 // The read cycle and the health of the link as the cycle sees it.
-struct FormCycle {
+struct CycleState {
   qint32 CyclePeriodMs = 10000;
   bool CycleBusy = false;
   bool ReadCyclePending = false;

@@ -1,15 +1,16 @@
 #pragma once
-// What the station shows on a window: every display call of the read cycle,
-// the REMOTE reader, the safety-and-alarms module and the station core, in
-// one interface. Every function has a default that does nothing, so a core
-// without a window runs headless. The core runs every step of the cycle
-// itself; a view only renders what it is given.
+// What the station shows on a window, in two interfaces, each function with a
+// default that does nothing, so a core without a window runs headless. The
+// station runs every step itself; a window only paints what it is given.
 //
-// The station keeps some of what it shows (the status lines, the heater's
-// line, the reading bars): those calls reach a view through the core's
-// StationScreen (station/station_screen.h), which keeps them first. What the
-// station asks of whoever runs it is the StationOperator's
-// (station/station_operator.h).
+// StationPainter paints what the station keeps of its display (the status
+// lines, the heater's line, the reading bars and the readings shown with
+// them): only the core's StationScreen (station/station_screen.h) calls it,
+// after it has kept what it paints, so nothing kept can reach a window past
+// the station. StationView takes every other display call of the read cycle,
+// the REMOTE reader, the safety-and-alarms module, the outputs, the graphs
+// and the core, which the station does not keep. What the station asks of
+// whoever runs it is the StationOperator's (station/station_operator.h).
 
 #include <QString>
 
@@ -47,8 +48,6 @@ class StationView {
   virtual ~StationView() = default;
 
   // ---- Readings, lamps, counters ------------------------------------------------
-  // What a conversion, a condition update or a REMOTE read shows.
-  virtual void RenderMeasure(const MeasureView& /*view*/) {}
   // A reply's labels, wind controls and relay state.
   virtual void ShowReplyEffect(const ReplyEffect& /*effect*/) {}
   virtual void ShowLEDSensor(qint32 /*colour0*/, qint32 /*colour1*/) {}
@@ -60,19 +59,9 @@ class StationView {
   virtual void MessageBeep(int /*kind*/) {}
   // The reading period changed (the graphs' time span follows it).
   virtual void ShowPeriodChanged() {}
-  // A graph's update has run (the core has drawn what was due): the window
-  // shows the graph's picture again.
-  virtual void UpdateGraph(GraphKind /*kind*/) {}
-  // The readings display reset: every reading bar, raw reading and counter
-  // blank.
-  virtual void ClearReadingsDisplay() {}
-
-  // ---- Status lines ------------------------------------------------------------------
-  virtual void ShowStatus(const QString& /*text*/, qint32 /*colour*/) {}
-  virtual void ShowStatus2(const QString& /*text*/, qint32 /*colour*/) {}
-  virtual void RepaintStatus() {}
-  // The heater's line.
-  virtual void ShowHeatingMessage(const QString& /*text*/, qint32 /*colour*/) {}
+  // A graph's update has run (the graphs have drawn what was due): the
+  // window shows the graph's picture again.
+  virtual void showGraph(GraphKind /*kind*/) {}
 
   // ---- Start, Stop and the initialisation ----------------------------------------
   virtual void ShowRunState(CycleRunDisplay /*state*/) {}
@@ -81,16 +70,36 @@ class StationView {
   virtual void UpdateMenus() {}
 
   // ---- REMOTE ---------------------------------------------------------------------------
-  // What a good read of the MASTER's file shows besides the readings: the
-  // record's heater text and relay state, the wind controls.
+  // What a good read of the MASTER's file shows besides the readings and the
+  // heater's line: the record's relay state, the wind controls.
   virtual void ShowRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
   // The button that takes the MASTER's constants.
-  virtual void ShowReloadButton() {}
+  virtual void showReloadButton() {}
 
   // ---- Outputs ---------------------------------------------------------------------------
   // The record controls after recording was switched on (true) or off by the
   // program.
-  virtual void ShowRecording(bool /*on*/) {}
+  virtual void showRecording(bool /*on*/) {}
+};
+
+// What the station has kept of its display, painted as it is given (the
+// screen has cut each line as it shows it).
+class StationPainter {
+ public:
+  virtual ~StationPainter() = default;
+  // The two status lines and the heater's line, in their colours.
+  virtual void paintStatus(const QString& /*text*/, qint32 /*colour*/) {}
+  virtual void paintStatus2(const QString& /*text*/, qint32 /*colour*/) {}
+  virtual void paintHeaterLine(const QString& /*text*/, qint32 /*colour*/) {}
+  // The first status line painted at once (a step that holds the event loop
+  // says what it checks).
+  virtual void repaintStatus() {}
+  // What a conversion, a condition update or a REMOTE read shows: the reading
+  // bars (kept) and the readings shown with them.
+  virtual void paintMeasure(const MeasureView& /*view*/) {}
+  // The readings display reset: every reading bar, raw reading and counter
+  // blank.
+  virtual void paintReadingsCleared() {}
 };
 
 }  // namespace vyk

@@ -58,7 +58,11 @@ void blankLabel(QLabel* label) {
 }  // namespace
 
 CycleView::CycleView(Panels panels, StationCore& core, SettingsModel& settings, Host host)
-    : p_(panels), core_(core), settings_(settings), host_(std::move(host)) {}
+    : p_(panels), core_(core), settings_(settings), host_(std::move(host)) {
+  // What the station keeps of its display is painted here from the first
+  // line any part of the window writes.
+  core_.screen().setPainter(this);
+}
 
 void CycleView::connectControls() {
   StationCore& core = core_;
@@ -66,18 +70,11 @@ void CycleView::connectControls() {
   StationScreen& screen = core.screen();
   screen.setView(this);
   screen.setOperator(this);
-  // Every writer of the status lines writes through the core's screen, which
-  // keeps the texts (the automation members quote them) and has them shown
-  // here.
-  p_.statusLines.setWriter([&screen](int line, const QString& text, qint32 colour) {
-    if (line == 1) screen.ShowStatus(text, colour);
-    else screen.ShowStatus2(text, colour);
-  });
 }
 
 CycleView::~CycleView() {
-  p_.statusLines.setWriter({});
   core_.screen().setView(nullptr);
+  core_.screen().setPainter(nullptr);
   core_.screen().setOperator(nullptr);
 }
 
@@ -131,6 +128,8 @@ bool CycleView::CheckStartApp() const { return host_.settingsPanel.setupDevice()
 
 LocaleSeparators CycleView::RegionalSeparators() const { return separatorsOf(host_.window.locale()); }
 
+std::optional<bool> CycleView::imageLibraryInUse() const { return host_.imageLibraryInUse(); }
+
 void CycleView::renderRawReadings(const MeasureView& v) {
   DevicePanel& d = p_.devicePage;
   if (v.LblSkySensorTemp) d.LblSkySensorTemp->setText(*v.LblSkySensorTemp);
@@ -180,7 +179,7 @@ void CycleView::renderReadingBars(const MeasureView& v) {
   }
 }
 
-void CycleView::RenderMeasure(const MeasureView& v) {
+void CycleView::paintMeasure(const MeasureView& v) {
   renderRawReadings(v);
   renderReadingBars(v);
 }
@@ -292,16 +291,15 @@ void CycleView::MessageBeep(int) { QApplication::beep(); }
 
 void CycleView::ShowPeriodChanged() { host_.graphs.UpdateGraphSpan(); }
 
-void CycleView::ShowStatus(const QString& text, qint32 colour) { p_.statusLines.paintStatus(text, colour); }
+void CycleView::paintStatus(const QString& text, qint32 colour) { p_.statusLines.paintStatus(text, colour); }
 
-void CycleView::ShowStatus2(const QString& text, qint32 colour) { p_.statusLines.paintStatus2(text, colour); }
+void CycleView::paintStatus2(const QString& text, qint32 colour) { p_.statusLines.paintStatus2(text, colour); }
 
-void CycleView::RepaintStatus() {
+void CycleView::repaintStatus() {
   if (p_.statusLines.StatusBar) p_.statusLines.StatusBar->repaint();
 }
 
-// The core has kept the text in the station.
-void CycleView::ShowHeatingMessage(const QString& text, qint32 colour) { p_.statusLines.ShowHeatingMessage(text, colour); }
+void CycleView::paintHeaterLine(const QString& text, qint32 colour) { p_.statusLines.paintHeaterLine(text, colour); }
 
 // ---- Start, Stop and the initialisation ---------------------------------------------
 
@@ -344,7 +342,7 @@ void CycleView::HideStopButton() { p_.runFrame.ButtStop->hide(); }
 
 void CycleView::UpdateMenus() { host_.shell.UpdateMenus(); }
 
-void CycleView::ClearReadingsDisplay() {
+void CycleView::paintReadingsCleared() {
   ClearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
   const DevicePanel& d = p_.devicePage;
@@ -364,8 +362,8 @@ MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
 }
 
 // A MASTER shows the "Device" page.
-void CycleView::SelectRole(bool master) {
-  host_.outputs.selectRole(master);
+void CycleView::showRole(bool master) {
+  host_.outputs.showRole(master);
   if (master) host_.shell.showMainPage(QStringLiteral("Device"));
 }
 
@@ -380,50 +378,35 @@ void CycleView::Unload(int exitStatus) {
 
 // ---- REMOTE ------------------------------------------------------------------------------
 
-void CycleView::ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) {
+void CycleView::ShowRemoteRecord(const NetDataRecord&, const RemoteReadings& taken) {
   ShowWindControls();
   ShowSwitchState(taken.Value_Switch);
-  setLabelText(p_.statusLines.LblHeating, record.LblHeating, record.LblHeatingColour);
 }
 
-void CycleView::ShowReloadButton() { host_.outputs.showReloadButton(); }
+void CycleView::showReloadButton() { host_.outputs.showReloadButton(); }
 
 // ---- What the other modules leave to show ------------------------------------------------
 
-void CycleView::ShowRecording(bool on) { host_.outputs.showRecording(on); }
+void CycleView::showRecording(bool on) { host_.outputs.showRecording(on); }
 
-void CycleView::UpdateGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
+void CycleView::showGraph(GraphKind kind) { host_.graphs.showGraph(kind); }
 
 // ---- What the other views and the automation class show here ---------------------
 
-void CycleView::ShowDecision(const QString& caption, ColourRef colour) {
+void CycleView::showDecision(const QString& caption, ColourRef colour) {
   p_.runFrame.LblStatus->setText(caption);
   setBackColourRef(p_.runFrame.LEDUnsafe, colour);
 }
 
 void CycleView::ShowSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
 
-void CycleView::ShowAlarmPlayer(bool stopButtonVisible, const QString& problems) {
+void CycleView::showAlarmPlayer(bool stopButtonVisible, const QString& problems) {
   p_.runFrame.ButtStopAlarm->setVisible(stopButtonVisible);
   p_.runFrame.LblSafetyProblem->setText(problems);
   p_.runFrame.LblSafetyProblem->setVisible(!problems.isEmpty());
 }
 
-void CycleView::WriteStatus(const QString& text, qint32 colour) { p_.statusLines.ShowStatus(text, colour); }
-
-void CycleView::WriteStatus2(const QString& text, qint32 colour) { p_.statusLines.ShowStatus2(text, colour); }
-
-void CycleView::AddStatusCode(const QString& code) {
-  QString text = p_.statusLines.StatusBar2 ? p_.statusLines.StatusBar2->text() : QString();
-  if (text.trimmed().isEmpty()) text.clear();
-  if (!text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code)) {
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
-    text += code;
-  }
-  WriteStatus2(text, qint32(kColourRed));
-}
-
-void CycleView::FlashComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period) {
+void CycleView::paintComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period) {
   RunFrame& frame = p_.runFrame;
   frame.COMCalls->setText(calls);
   const bool firstLit = backColourRef(frame.LEDCOM[0]) == kColourGrey;
@@ -435,7 +418,7 @@ void CycleView::FlashComLamp(ColourRef colour, const QString& calls, const std::
 // With no client left the run frame offers the one button that fits the
 // device: Stop while it runs, Start while it is stopped (a client may have
 // started or stopped it).
-void CycleView::ShowUsers(qint32 count, automation::UsersLook look) {
+void CycleView::showUsers(qint32 count, automation::UsersLook look) {
   RunFrame& frame = p_.runFrame;
   frame.LblUsers->setText(QStringLiteral("Attached Users: %1").arg(count));
   switch (look) {

@@ -1,15 +1,18 @@
 #pragma once
-// The main window's view of the station core: it renders what the read
-// cycle, the conversions and the REMOTE reader show (reading bars and raw
-// readings, the reply labels, lamps, counters, run and initialisation
-// state), answers the initialisation's questions, shows the heater's line and
-// the record controls the other modules leave, and handles the controls of
-// the device link and the read cycle (Start, Stop, the port test, the
-// readings counter, the sky correction's dialog, the constants button).
+// The main window's view of the station core: it paints what the station
+// keeps of its display (the status lines, the heater's line, the reading bars
+// and raw readings), renders what the read cycle and the REMOTE reader show
+// (the reply labels, lamps, counters, run and initialisation state), answers
+// the initialisation's questions, shows the record controls the other modules
+// leave, and handles the controls of the device link and the read cycle
+// (Start, Stop, the port test, the readings counter, the sky correction's
+// dialog, the constants button).
 //
-// The view owns the run frame, the status lines and the "Device" page. What
-// another view or the automation class shows there it asks of this view (the
-// decision, the alarm player, the output codes, the automation frame); what
+// The view owns the run frame, the status lines and the "Device" page. The
+// status lines show only what the core's screen keeps: every writer of the
+// window writes them there (StationCore::screen()), never here. What
+// another view or the automation class shows on the run frame it asks of
+// this view (the decision, the alarm player, the automation frame); what
 // the core shows on another view's page the view asks of that view (the
 // wind controls, the record options, the role pair, the reload button, the
 // main pages).
@@ -41,7 +44,7 @@ class ShellView;
 class StationCore;
 class StatusLines;
 
-class CycleView : public StationView, public StationOperator {
+class CycleView : public StationView, public StationPainter, public StationOperator {
  public:
   // The panels the view owns.
   struct Panels {
@@ -75,8 +78,9 @@ class CycleView : public StationView, public StationOperator {
   };
 
   // The view is made with its panels, after the window's other views and
-  // before the settings are bound to the controls; it connects the controls
-  // and becomes the core's view once the window's other parts are in place
+  // before the settings are bound to the controls, and paints what the core's
+  // screen keeps from then on; it connects the controls and becomes the
+  // core's view and operator once the window's other parts are in place
   // (connectControls).
   CycleView(Panels panels, StationCore& core, SettingsModel& settings, Host host);
   // The core runs headless again.
@@ -84,8 +88,7 @@ class CycleView : public StationView, public StationOperator {
   CycleView(const CycleView&) = delete;
   CycleView& operator=(const CycleView&) = delete;
 
-  // Connects the controls, becomes the core's view and has every status line
-  // written through the core (once).
+  // Connects the controls and becomes the core's view and operator (once).
   void connectControls();
 
   RunFrame& runFrame() const { return p_.runFrame; }
@@ -115,31 +118,23 @@ class CycleView : public StationView, public StationOperator {
 
   // ---- What the other views and the automation class show here -------------
   // The decision's caption and lamp.
-  void ShowDecision(const QString& caption, ColourRef colour);
+  void showDecision(const QString& caption, ColourRef colour);
   // The remaining SAFE delay's caption.
   void ShowSafeDelay(const QString& text);
   // The alarm player: the Stop Alarm button, and the problems of the sound
   // and the script (hidden when there are none).
-  void ShowAlarmPlayer(bool stopButtonVisible, const QString& problems);
-  // A status line written through the core (line 1 or 2), as every writer of
-  // the status lines does.
-  void WriteStatus(const QString& text, qint32 colour);
-  void WriteStatus2(const QString& text, qint32 colour);
-  // Adds an output code to the second status line in red, keeping the codes
-  // already shown there this cycle.
-  void AddStatusCode(const QString& code);
+  void showAlarmPlayer(bool stopButtonVisible, const QString& problems);
   // The communication lamp blinks once in `colour` with the calls' count,
   // and the period since the last shown one when there is one.
-  void FlashComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period);
+  void paintComLamp(ColourRef colour, const QString& calls, const std::optional<QString>& period);
   // The attached clients' count, and what the change shows on the run frame
   // (the automation frame, Start and Stop).
-  void ShowUsers(qint32 count, automation::UsersLook look);
+  void showUsers(qint32 count, automation::UsersLook look);
   // The run frame's controls a layout change names (the role's layout, the
   // lock of the running device).
   void applyControlChanges(const QList<ControlChange>& changes);
 
   // ---- StationView ------------------------------------------------------------------
-  void RenderMeasure(const MeasureView& view) override;
   void ShowReplyEffect(const ReplyEffect& effect) override;
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
   void ShowBufferLength(int length) override;
@@ -148,25 +143,29 @@ class CycleView : public StationView, public StationOperator {
   void SOSTraza(const QString& text) override;
   void MessageBeep(int kind) override;
   void ShowPeriodChanged() override;
-  void UpdateGraph(GraphKind kind) override;
-  void ClearReadingsDisplay() override;
-  void ShowStatus(const QString& text, qint32 colour) override;
-  void ShowStatus2(const QString& text, qint32 colour) override;
-  void RepaintStatus() override;
-  void ShowHeatingMessage(const QString& text, qint32 colour) override;
+  void showGraph(GraphKind kind) override;
   void ShowRunState(CycleRunDisplay state) override;
   void ShowInitState(CycleInitDisplay state) override;
   void HideStopButton() override;
   void UpdateMenus() override;
   void ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
-  void ShowReloadButton() override;
-  void ShowRecording(bool on) override;
+  void showReloadButton() override;
+  void showRecording(bool on) override;
+
+  // ---- StationPainter ----------------------------------------------------------------
+  void paintStatus(const QString& text, qint32 colour) override;
+  void paintStatus2(const QString& text, qint32 colour) override;
+  void paintHeaterLine(const QString& text, qint32 colour) override;
+  void repaintStatus() override;
+  void paintMeasure(const MeasureView& view) override;
+  void paintReadingsCleared() override;
 
   // ---- StationOperator ------------------------------------------------------------
   bool CheckStartApp() const override;
   LocaleSeparators RegionalSeparators() const override;
+  std::optional<bool> imageLibraryInUse() const override;
   MasterAnswer AskMasterInstallation(bool firstUse) override;
-  void SelectRole(bool master) override;
+  void showRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
   void Unload(int exitStatus) override;

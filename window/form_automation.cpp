@@ -48,7 +48,7 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
   const QString calls = form_.comIndicator().countCall();
   std::optional<QString> period;
   if (showPeriod) period = form_.comIndicator().takePeriod(NowMilliseconds());
-  form_.cycleView().FlashComLamp(colour, calls, period);
+  form_.cycleView().paintComLamp(colour, calls, period);
 }
 
 // The first user hides Stop and shows the automation frame; the close button
@@ -58,7 +58,7 @@ void FormAutomation::flashComLamp(ColourRef colour, bool showPeriod) {
 void FormAutomation::showUsers(qint32 count, qint32 delta) {
   const UsersLook look = UsersLookFor(count, delta);
   if (look == UsersLook::FirstClient) form_.comIndicator().restart(NowMilliseconds());
-  form_.cycleView().ShowUsers(count, look);
+  form_.cycleView().showUsers(count, look);
   if (look != UsersLook::LabelOnly) VykNimbrelBas::EnableCloseButton(&form_, look == UsersLook::NoClient);
   form_.shellView().UpdateMenus();
 }

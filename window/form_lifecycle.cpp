@@ -98,8 +98,8 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
             return ShowMessageBox(text, style, title);
           },
           .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); },
-          .status = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); },
-          .status2 = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus2(text, colour); },
+          .status = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); },
+          .status2 = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus2(text, colour); },
           .restoreStartAtLogon = [this](bool ticked) { settingsPanel_->restoreStartAtLogon(ticked); },
           .fitScrolledPages =
               [this](bool first) {

@@ -21,7 +21,6 @@ namespace vyk {
 void VykNimbrelForm::buildOutputViews(const Panels& panels) {
   OutputsView::Host outputsHost;
   outputsHost.messageBox = [this](const QString& text, int style) { return ShowMessageBox(text, style, windowTitle()); };
-  outputsHost.addStatusCode = [this](const QString& code) { cycleView_->AddStatusCode(code); };
   outputsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
@@ -44,8 +43,6 @@ void VykNimbrelForm::buildOutputViews(const Panels& panels) {
 
 void VykNimbrelForm::connectOutputViews() {
   outputsView_->connectControls();
-  core_->graphs().setStatusReporter([this](const QString& code) { outputsView_->AddStatusCode(code); });
-  core_->graphs().setImageLibraryInUse([this] { return program_.FreeImageAvailable; });
   graphsView_->connectControls();
 }
 
@@ -57,6 +54,6 @@ QDateTime OutputClockNow(const VykNimbrelForm& form) { return form.core().output
 
 OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
 
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().resultAt(now); }
+OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().outputs().resultAt(now); }
 
 }  // namespace vyk

@@ -22,11 +22,11 @@ namespace vyk {
 
 void VykNimbrelForm::buildSafetyView(const Panels& panels) {
   SafetyView::Host host;
-  host.status = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); };
-  host.showDecision = [this](const QString& caption, ColourRef colour) { cycleView_->ShowDecision(caption, colour); };
+  host.status = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
+  host.showDecision = [this](const QString& caption, ColourRef colour) { cycleView_->showDecision(caption, colour); };
   host.showSafeDelay = [this](const QString& text) { cycleView_->ShowSafeDelay(text); };
   host.showAlarmPlayer = [this](bool stopButtonVisible, const QString& problems) {
-    cycleView_->ShowAlarmPlayer(stopButtonVisible, problems);
+    cycleView_->showAlarmPlayer(stopButtonVisible, problems);
   };
   host.showUnsafeLevelBoxes = [this](bool visible) { settingsPanel_->showUnsafeLevelBoxes(visible); };
   host.openSoundChooser = [this](TaggedCheckBox* box) {

@@ -45,7 +45,7 @@ void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
 
 void VykNimbrelForm::bindSettings() {
   SettingsBinding::Host bindingHost;
-  bindingHost.showStatus = [this](const QString& text, qint32 colour) { cycleView_->WriteStatus(text, colour); };
+  bindingHost.showStatus = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
   bindingHost.applyFreeImageOff = [this] { graphsView_->ApplyFreeImageOff(); };
   bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
   bindingHost.holdsTyped = [this](const VykGetNumber& field) { return settingsPanel_->thresholdRefusal(field).has_value(); };

@@ -152,10 +152,8 @@ void GraphsView::UpdateGraphSpan() {
 
 // ------------------------------------------------------------ the updates
 
-void GraphsView::UpdateGraph(GraphKind kind) {
-  stationGraphs_.UpdateGraph(kind);
-  showGraph(kind);
-}
+// The station's graphs show the picture again through the core's view.
+void GraphsView::UpdateGraph(GraphKind kind) { stationGraphs_.UpdateGraph(kind); }
 
 // The picture is taken from the station when it is painted: a graph on a
 // page not shown is not drawn until its page shows.

@@ -51,14 +51,12 @@ OutputsView::OutputsView(SetupNetworkPanel& setupNetwork, StationOutputs& output
       window_(window),
       host_(std::move(host)) {}
 
-// The outputs module may outlive the view: it reports nowhere after it.
-OutputsView::~OutputsView() { outputs_.setStatusReporter({}); }
+OutputsView::~OutputsView() = default;
 
 // ---------------------------------------------------------------- controls
 
 void OutputsView::connectControls() {
   outputs_.setColumns(host_.columns);
-  outputs_.setStatusReporter([this](const QString& code) { AddStatusCode(code); });
   auto chooseFolder = [this](QLabel* label, const QString& title) {
     const QString folder = VykNimbrelBas::BrowseForFolder(&window_, title, label->text());
     if (!folder.isEmpty() && host_.writeCaptionOf) host_.writeCaptionOf(label, folder);
@@ -125,10 +123,6 @@ void OutputsView::SaveFreq_Change() {
   const double every = settings_.number(Setting::SaveFreq);
   if (setupNetwork_.SaveFreq && setupNetwork_.SaveFreq->Value() != every) setupNetwork_.SaveFreq->setValue(every);
 }
-
-// ----------------------------------------------------------- status codes
-
-void OutputsView::AddStatusCode(const QString& code) { host_.addStatusCode(code); }
 
 // --------------------------------------------------------- start and stop
 
@@ -203,7 +197,7 @@ void OutputsView::connectRoleOptions() {
     });
 }
 
-void OutputsView::selectRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
+void OutputsView::showRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
 
 void OutputsView::ShowNetPathForRole() { ShowNetworkFolder(settings_.text(roleNetPathSetting(settings_))); }
 

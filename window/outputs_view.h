@@ -5,11 +5,11 @@
 // constants, and the output codes. The outputs module
 // (station/station_outputs.h) writes the files at the station's cycle; the
 // view forwards the user's commands to it (the reload to the REMOTE reader,
-// through the window) and shows what it reports.
+// through the window). The output codes the module reports stand on the
+// second status line, which the module writes through the core's screen.
 //
-// The view owns the "Setup" / "Network" page. The output codes stand on the
-// status lines, which it asks the cycle view to write (through its Host); the
-// role's layout of the window is the settings pages' view's.
+// The view owns the "Setup" / "Network" page; the role's layout of the window
+// is the settings pages' view's.
 
 #include <QList>
 #include <QObject>
@@ -34,8 +34,6 @@ class OutputsView : public QObject {
   struct Host {
     // The program's message box, under the window's title; the answer.
     std::function<int(const QString& text, int style)> messageBox;
-    // Adds an output code to the second status line (the cycle view's).
-    std::function<void(const QString& code)> addStatusCode;
     // Writes the setting a control shows (a folder label's caption).
     std::function<bool(const QObject* control, const QVariant& text)> writeCaptionOf;
     // The record file's columns as the settings give them (the program's).
@@ -57,8 +55,8 @@ class OutputsView : public QObject {
               Host host, QObject* parent = nullptr);
   ~OutputsView() override;
 
-  // Gives the outputs module the record file's columns, takes its status
-  // codes, and connects the record controls and the settings (once).
+  // Gives the outputs module the record file's columns, and connects the
+  // record controls and the settings (once).
   void connectControls();
 
   // The "Setup" / "Network" page.
@@ -74,7 +72,7 @@ class OutputsView : public QObject {
   // (once, by the load).
   void connectRoleOptions();
   // The role pair shows the role the initialisation chose.
-  void selectRole(bool master);
+  void showRole(bool master);
   // LblNetPath shows the network data folder of the selected role, or the
   // folder given.
   void ShowNetPathForRole();
@@ -95,10 +93,6 @@ class OutputsView : public QObject {
   void SaveFreq_Change();
   // Set while showRecording selects an option of RecOption.
   bool RecordSwitchGuard = false;
-
-  // Adds a status code to the second status line in red, keeping the codes
-  // already shown there this cycle.
-  void AddStatusCode(const QString& code);
 
  private:
   void settingChanged(int index);

@@ -436,19 +436,9 @@ StatusLines::StatusLines(QWidget* parent) : QWidget(parent) {
   layout->addWidget(StatusBar2);
 }
 
-void StatusLines::ShowStatus(const QString& text, qint32 colour) {
-  if (writer_) writer_(1, text, colour);
-  else paintStatus(text, colour);
-}
-void StatusLines::ShowStatus2(const QString& text, qint32 colour) {
-  if (writer_) writer_(2, text, colour);
-  else paintStatus2(text, colour);
-}
-void StatusLines::paintStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, statusLineText(text), colour); }
+void StatusLines::paintStatus(const QString& text, qint32 colour) { setLabelText(StatusBar, text, colour); }
 void StatusLines::paintStatus2(const QString& text, qint32 colour) { setLabelText(StatusBar2, text, colour); }
-void StatusLines::ShowHeatingMessage(const QString& text, qint32 colour) {
-  setLabelText(LblHeating, heatingLineText(text), colour);
-}
+void StatusLines::paintHeaterLine(const QString& text, qint32 colour) { setLabelText(LblHeating, text, colour); }
 
 void StatusLines::placeBesideHeater(QLabel* notice) {
   // Framed like the lines, as tall as they are; a long text never widens

@@ -102,22 +102,14 @@ class StatusLines : public QWidget {
   QLabel* LblHeating = nullptr;
   // Puts a notice of another panel on the heater's line, to its right.
   void placeBesideHeater(QLabel* notice);
-  // Writes the first line (cut at its length) or the second (status codes)
-  // in its colour: through the writer when one is set (the station core,
-  // which keeps the texts and has them shown), else shown at once.
-  void ShowStatus(const QString& text, qint32 colour);
-  void ShowStatus2(const QString& text, qint32 colour);
-  using Writer = std::function<void(int line, const QString& text, qint32 colour)>;  // line 1 or 2
-  void setWriter(Writer writer) { writer_ = std::move(writer); }
-  // Shows a status line as it was written.
+  // Paints a line as the station keeps it, in its colour (the core's screen
+  // writes the lines: StationCore::screen()).
   void paintStatus(const QString& text, qint32 colour);
   void paintStatus2(const QString& text, qint32 colour);
-  // The heater's line, in its colour.
-  void ShowHeatingMessage(const QString& text, qint32 colour);
+  void paintHeaterLine(const QString& text, qint32 colour);
 
  private:
   QHBoxLayout* heaterRow_ = nullptr;
-  Writer writer_;
 };
 
 // "Limits": thresholds, level labels and the Unknown rules.

@@ -22,7 +22,7 @@ namespace {
 // What the core's view is told of the record controls.
 struct RecordControls : StationView {
   QList<bool> shown;
-  void ShowRecording(bool on) override { shown << on; }
+  void showRecording(bool on) override { shown << on; }
 };
 
 struct CoreMembers : ::testing::Test {

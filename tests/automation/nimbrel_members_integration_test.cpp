@@ -24,6 +24,7 @@
 #include "station/remote_reader.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_cycle.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
@@ -48,48 +49,28 @@ namespace {
 constexpr int kReplyTimeoutMs = 1000;
 const QString kTyped = QStringLiteral("Vyk_Nimbrel._Nimbrel");
 
-// The REMOTE reader's needs, for a MASTER that never reads.
-struct NoRemoteHost : RemoteReaderHost {
-  explicit NoRemoteHost(NimbrelServices& s) : services(s) {}
-  const StationSettings& stationSettings() override { return services.stationSettings(); }
-  SettingsModel& settingsModel() override { return services.settingsModel(); }
-  QDateTime now() override { return QDateTime::currentDateTime(); }
-  bool commAlarmSounding() override { return false; }
-  bool decisionHeldByClient() override { return false; }
-  void FinishReadCycle() override {}
-  void BlinkLEDSensor(qint32) override {}
-  void Log(const QString&) override {}
-  NimbrelServices& services;
-};
-
 // The core modules put together as the program does, with no window.
-struct Program : NimbrelServices {
+struct Program : NimbrelServices, UnitCommands, DecisionFiles {
   Station station_;
   SettingsModel model;
-  StationSettingsSource source{model};
+  StationSettingsCache source{model};
+  StationScreen screen{station_, model};
+  StationSettingsSource outputSettings{model, station_, screen};
+  StationClock clock;
   test::RecordingSoundDevice sound;
   BackgroundSoundDevice player{sound};
   std::unique_ptr<SafetyAlarms> alarms_;
   std::unique_ptr<StationOutputs> outputs;
   test::CycleTestHost cycleHost;
   std::unique_ptr<StationCycle> cycle_;
-  std::unique_ptr<NoRemoteHost> remoteHost;
-  std::unique_ptr<RemoteReader> remote;
   // The decision each time the files for other programs were written outside a cycle.
   QList<bool> readerFilesSaidUnsafe;
 
   Program() {
-    SafetyAlarmsHost host;
-    host.now = [] { return SafetyTime{double(QDateTime::currentMSecsSinceEpoch()), QDateTime::currentDateTime()}; };
-    host.settings = [this]() -> const StationSettings& { return stationSettings(); };
-    host.sendCommand = [this](const QString& command) { cycle_->link().QueueCommand(command); };
-    host.debugLine = [](const QString&) {};
-    host.clientDecisionLine = [](const QString&) {};
-    host.status = [](const QString&, qint32) {};
-    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; };
-    alarms_ = std::make_unique<SafetyAlarms>(station_, player, host);
-    outputs = std::make_unique<StationOutputs>(station_, model);
-    outputs->setLogger([](const QString&) {});
+    // The module reads the program's settings (the cycle host's) and sends
+    // to the cycle's link; its record lines go nowhere.
+    alarms_ = std::make_unique<SafetyAlarms>(station_, player, clock, cycleHost, *this, *this, screen);
+    outputs = std::make_unique<StationOutputs>(station_, model, outputSettings, screen, clock);
 
     test::CycleStepFunctions& s = cycleHost.steps;
     s.linkSettings = [] {
@@ -107,7 +88,7 @@ struct Program : NimbrelServices {
     s.UpdateSupplyVoltage = [this] { station_.UpdateSupplyVoltage(stationSettings()); };
     s.ConvertReadings = [this] { station_.convertReadings(stationSettings()); };
     s.EvaluateSafety = [this] { alarms_->evaluate(); };
-    s.ControlRainHeater = [this] { alarms_->controlRainHeater(); };
+    s.ControlRainHeater = [this] { alarms_->ControlRainHeater(); };
     s.PublishResult = [this](qint64 stampMs) {
       outputs->publish(outputs->resultAt(QDateTime::fromMSecsSinceEpoch(stampMs), stationSettings(), OutputRuntimeInputs{}));
     };
@@ -117,8 +98,6 @@ struct Program : NimbrelServices {
     s.StopSafetyAlarm = [this] { alarms_->stopSafetyAlarm(); };
     s.SetSafetyUnknown = [this](SafetyMagnitude m) { alarms_->setSafetyUnknown(m); };
     cycle_ = std::make_unique<StationCycle>(station_, cycleHost.hosts(station_));
-    remoteHost = std::make_unique<NoRemoteHost>(*this);
-    remote = std::make_unique<RemoteReader>(station_, *remoteHost, *alarms_, cycleHost.screen(station_));
   }
   ~Program() override { cycle_->disarmTimers(); }
 
@@ -128,11 +107,13 @@ struct Program : NimbrelServices {
   SafetyAlarms& alarms() override { return *alarms_; }
   StationOutputs& stationOutputs() override { return *outputs; }
   StationCycle& cycle() override { return *cycle_; }
-  RemoteReader& remoteReader() override { return *remote; }
-  // This program records nothing; the members here never ask it to.
-  void recordStart(bool) override { ADD_FAILURE() << "RecordStart is not part of this program"; }
-  void recordStop() override { ADD_FAILURE() << "RecordStop is not part of this program"; }
+  RemoteReader& remoteReader() override { return cycle_->remoteReader(); }
   WindowAdaptor* window() override { return nullptr; }
+
+  void queueCommand(const QString& command) override { cycle_->link().QueueCommand(command); }
+  void Record_DebugInfo(const QString&) override {}
+  void Record_ClientDecisionInfo(const QString&) override {}
+  void writeReaderFilesNow() override { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; }
 };
 
 class NimbrelWithoutWindow : public ::testing::Test {

@@ -99,7 +99,7 @@ class FileStructRecord : public testing::Test {
     form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
     form->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)).toMSecsSinceEpoch();
-    form->core().outputs().setClock([ms] { return ms; });
+    form->core().clock().setWall([ms] { return ms; });
   }
   void TearDown() override {
     form.reset();
@@ -124,10 +124,10 @@ TEST_F(FileStructRecord, OrderChosenInTheEditorShowsInTheNextRecordFile) {
   form->outputsView().setupNetwork().ButtFileStructure->click();
   ASSERT_TRUE(seen);
 
-  form->core().Record_Start(false);
+  form->core().outputs().Record_Start(false);
   ASSERT_TRUE(form->core().outputs().recordingOn());
-  form->core().WriteRecordLine();
-  form->core().Record_Stop();
+  form->core().outputs().WriteRecordLine();
+  form->core().outputs().Record_Stop();
   const QStringList lines =
       QString::fromLatin1(test::readBytes(recordDir + QStringLiteral("/night.csv"))).split(QStringLiteral("\r\n"));
   ASSERT_GE(lines.size(), 2) << qPrintable(lines.join(QLatin1Char('\n')));

@@ -72,7 +72,7 @@ TEST_F(InitialForm, InitializeCancelAndCloseLeaveTheirState) {
     l->setText(QStringLiteral("untouched"));
 
   {
-    main.core().station().setDeviceInitialized(3);
+    main.core().settingsSource().setDeviceInitialized(3);
     VykInitialForm dialog(initialFormHost(main), port);
     dialog.close();  // the window's close box
     EXPECT_EQ(main.core().station().deviceInitialized(), 3);

@@ -261,7 +261,7 @@ TEST_F(LinkFixture, ReceiveHandlerStatusBufferAndPortFault) {
   EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON"));
   EXPECT_EQ(host.statuses.last().second, 8388608);
   EXPECT_EQ(host.count(ReplyEffect::ShowWindControls), 1);
-  host.settings.Recording = true;
+  host.recording = true;
   port->arrive(QByteArray(14, ' '));
   EXPECT_EQ(host.lastStatus(), QStringLiteral("Serial comm. ON - DATA is being recorded to file"));
 }

@@ -15,12 +15,13 @@ class FakeLinkHost : public DeviceLinkHost {
  public:
   // Each member of the host, next to what it records.
   LinkSettings settings;
+  bool recording = false;  // option RecOption(0)
   mutable int settingsReads = 0;
   LinkSettings CurrentLinkSettings() const override {
     ++settingsReads;
     return settings;
   }
-  bool RecordOptionOn() const override { return settings.Recording; }
+  bool RecordOptionOn() const override { return recording; }
 
   QList<QPair<QString, qint32>> statuses;
   void ShowStatus(const QString& text, qint32 colour) override { statuses.append({text, colour}); }

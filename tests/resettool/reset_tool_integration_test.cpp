@@ -54,7 +54,7 @@ TEST(ResetTool, AllParametersLeavesAFirstStartOfTheMainProgram) {
   {
     // An installed unit: the main program writes its whole settings tree.
     auto main = loadMainWindow();
-    main->core().station().setDeviceInitialized(1);
+    main->core().settingsSource().setDeviceInitialized(1);
     ASSERT_TRUE(main->Form_QueryUnload());
   }
   platform::SettingsTree tree(QString::fromLatin1(kSettingsApplication));

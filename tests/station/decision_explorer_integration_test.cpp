@@ -937,7 +937,7 @@ class Player {
     if (s.fahrenheit) switchTemperature();
     if (s.speedUnit != 0) switchSpeedTo(s.speedUnit);
     files_ = dataFilePaths(dir, settings_.text(Setting::FileNameCCDAP4_Text), nullptr);
-    core_->Record_Start(false);
+    core_->outputs().Record_Start(false);
     recordPath_ = core_->outputs().recordPath();
     last_ = read();
   }

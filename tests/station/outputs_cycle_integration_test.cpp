@@ -17,12 +17,13 @@
 #include <functional>
 #include <optional>
 
+#include "automation/member_values.h"
 #include "outputs/net_data_file.h"
 #include "outputs/output_format.h"
 #include "platform/atomic_file_fault.h"
-#include "station/station_view.h"
 
 #include "tests/outputs/output_test_support.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/headless_core.h"
 #include "tests/support/test_env.h"
 
@@ -36,20 +37,9 @@ namespace {
 constexpr int kSldLength = 104;
 constexpr int kSldExtLength = 111;
 
-// The status codes of the latest period, each once: what the cycle shows on
-// the second status line as it starts (nothing, or the codes of missing
-// scripts), then each code the outputs and the graphs report.
-struct StatusCodes : StationView {
-  QStringList codes;
-  void ShowStatus2(const QString& text, qint32) override { codes = text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
-  void add(const QString& code) {
-    if (!codes.contains(code)) codes << code;
-  }
-};
 
 struct OutputsCycle : test::HeadlessCoreTest {
   QStringList steps;
-  StatusCodes status;
   // Runs on the new core before its load (e.g. to give it the test's clocks).
   std::function<void(StationCore&)> beforeLoad;
 
@@ -63,10 +53,8 @@ struct OutputsCycle : test::HeadlessCoreTest {
     // A single-line file left from an earlier run.
     vyk::test::writeBytes(dataPath("Vyk_SLD.dat"), QByteArray(kSldLength, 'x'));
     loadCore(beforeLoad);
-    core->screen().setView(&status);
-    core->outputs().setStatusReporter([this](const QString& code) { status.add(code); });
-    core->graphs().setStatusReporter([this](const QString& code) { status.add(code); });
-    core->cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&core->cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     core->cycle().TimerInitialization_Timer();
     ASSERT_TRUE(core->cycle().TimerCommOn.isActive()) << "not started";
     holdPeriodTimer();
@@ -92,7 +80,12 @@ struct OutputsCycle : test::HeadlessCoreTest {
     return lines;
   }
   QString dataPath(const char* name) const { return dataDir + QLatin1Char('/') + QLatin1String(name); }
-  QString status2() const { return status.codes.join(QLatin1Char(' ')); }
+  // The status codes of the latest period, each once: what the cycle shows on
+  // the second status line as it starts (nothing, or the codes of missing
+  // scripts), then each code the outputs and the graphs report.
+  QString status2() const {
+    return core->station().shown().StatusBar2.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+  }
   int readingsCount() const { return core->station().counters.ReadingCount; }
 
   void removeDataFiles() {
@@ -322,7 +315,7 @@ TEST_F(OutputsCycle, LastUnsafeLineHoldsTheTimeOfTheLatestChange) {
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](StationCore& c) {
     c.alarms().setSteadyClock([&] { return steadyMs; });
-    c.outputs().setClock([&] { return wallMs; });
+    c.clock().setWall([&] { return wallMs; });
   };
   startRunning();
   settings.setValue(QStringLiteral("SafeDelayVal.Value"), 0);
@@ -505,6 +498,25 @@ TEST_F(OutputsCycle, DataFolderGoneShowsC51AndTheCycleGoesOnUntilItIsBack) {
   EXPECT_EQ(readingsCount(), 4);
 }
 
+// A core without a window keeps the output codes on its second status line
+// just as a window shows them, so every reader of that line (the bus's
+// Vyk_SafeDelayMsg) says the same with or without a window.
+TEST_F(OutputsCycle, AHeadlessCoreKeepsTheOutputCodesOnItsSecondStatusLine) {
+  startRunning();
+  runReading();
+  ASSERT_EQ(core->station().shown().StatusBar2.trimmed(), QString());
+
+  ASSERT_TRUE(QDir(recordDir).removeRecursively());
+  ASSERT_TRUE(QDir(dataDir).removeRecursively());
+  runReading();
+  // The window's line shows "d11 c51" here (form_outputs_ui_test.cpp).
+  EXPECT_EQ(core->station().shown().StatusBar2, QStringLiteral("d11 c51"));
+  EXPECT_TRUE(automation::safeDelayMessage(core->alarms().safeDelayCaption(), core->station().shown().StatusBar,
+                               core->station().shown().StatusBar2)
+                  .endsWith(QStringLiteral("(d11 c51)")))
+      << qPrintable(core->station().shown().StatusBar2);
+}
+
 TEST_F(OutputsCycle, RecordFolderGoneShowsD11AndANewFileGetsItsHeaderWhenItIsBack) {
   startRunning();
   runReading();
@@ -570,7 +582,7 @@ TEST_F(OutputsCycle, ARecordFileThatCannotBeOpenedShowsD13UntilItCan) {
 TEST_F(OutputsCycle, EveryFileOfACycleCarriesOneTime) {
   qint64 wallMs = QDateTime(QDate(2024, 3, 5), QTime(22, 0, 0)).toMSecsSinceEpoch();
   beforeLoad = [&](StationCore& c) {
-    c.outputs().setClock([&] {
+    c.clock().setWall([&] {
       const qint64 ms = wallMs;
       wallMs += 1500;
       return ms;

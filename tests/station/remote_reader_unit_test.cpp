@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "settings/settings_model.h"
 #include "station/remote_reader.h"
+#include "station/station_clock.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
 #include "station/station_screen.h"
@@ -55,38 +56,46 @@ Finished finishCycle(Station& st, const StationSettings& s, double steadyMs) {
   return f;
 }
 
-struct Host : RemoteReaderHost, SafetySteps, StationView {
+// The read cycle around the reader: its end, the lamp, the settings, the
+// safety module's steps and what the screen shows.
+struct Host : RemoteCycleHost, CycleSettingsSource, SafetySteps, StationView, StationPainter {
   Station& station;
   SettingsModel model;
-  std::unique_ptr<StationSettingsSource> source;
+  std::unique_ptr<StationSettingsCache> source;
+  // The wall clock the reader dates the data by.
   QDateTime clock = kNow;
+  StationClock stationClock;
   double steadyMs = 1e6;
   QString status1, status2;
   QList<qint32> lamps;
   std::vector<Finished> finishes;
-  bool alarmSounding = false;
+  // The station's flag, which the safety module keeps.
+  bool& alarmSounding;
   int alarmStarts = 0, reloadShown = 0;
 
   // What the reader shows comes to this host as the screen's view.
   StationScreen screen{station, model};
 
-  explicit Host(Station& st) : station(st) {
-    source = std::make_unique<StationSettingsSource>(model);
+  explicit Host(Station& st) : station(st), alarmSounding(st.carryOut.alarm.CommAlarmSounding) {
+    source = std::make_unique<StationSettingsCache>(model);
+    stationClock.setWall([this] { return clock.toMSecsSinceEpoch(); });
     screen.setView(this);
+    screen.setPainter(this);
   }
 
-  const StationSettings& stationSettings() override {
+  LinkSettings linkSettings() const override { return {}; }
+  CycleSettings cycleSettings() const override { return {}; }
+  void chooseRole(bool) override {}
+  QString takeUpdateReport() override { return {}; }
+  void setDeviceInitialized(qint32) override {}
+  const StationSettings& stationSettings() const override {
     StationRuntimeInputs runtime;
     return source->settings(runtime);
   }
-  SettingsModel& settingsModel() override { return model; }
-  QDateTime now() override { return clock; }
   void FinishReadCycle() override { finishes.push_back(finishCycle(station, stationSettings(), steadyMs)); }
-  void ShowStatus(const QString& text, qint32) override { status1 = text; }
-  void ShowStatus2(const QString& text, qint32) override { status2 = text; }
+  void paintStatus(const QString& text, qint32) override { status1 = text; }
+  void paintStatus2(const QString& text, qint32) override { status2 = text; }
   void BlinkLEDSensor(qint32 colour) override { lamps << colour; }
-  bool commAlarmSounding() override { return alarmSounding; }
-  bool decisionHeldByClient() override { return false; }
   // Of the safety module's steps the reader calls only the communication
   // alarm's.
   void startCommAlarm() override {
@@ -96,17 +105,19 @@ struct Host : RemoteReaderHost, SafetySteps, StationView {
   void stopCommAlarm() override { alarmSounding = false; }
   SafetyEvaluation evaluate() override { return {}; }
   void cycleEndedUndecided() override {}
+  void ControlRainHeater() override {}
+  bool CheckScriptFiles(QString&) const override { return false; }
+  void publishStopped() override {}
   void resetForStart() override {}
   void stopSafetyAlarm() override {}
   void setSafetyUnknown(SafetyMagnitude) override {}
-  void ShowReloadButton() override { ++reloadShown; }
-  void Log(const QString&) override {}
+  void showReloadButton() override { ++reloadShown; }
 };
 
 struct RemoteReaderTest : ::testing::Test {
   Station station;
   Host host{station};
-  RemoteReader reader{station, host, host, host.screen};
+  RemoteReader reader{station, host.model, host, host.stationClock, host, host.screen, host};
   QString folder;
 
   void SetUp() override {
@@ -122,14 +133,13 @@ struct RemoteReaderTest : ::testing::Test {
     ASSERT_EQ(m.whole(QStringLiteral("UnknownRS232NoError.Value")), 3);
     ASSERT_TRUE(m.setValue(QStringLiteral("UnitsSpeed(0).Value"), false));
     ASSERT_TRUE(m.setValue(QStringLiteral("UnitsSpeed(2).Value"), true));  // m/s
-    station.setWallClock([this] { return host.clock.toMSecsSinceEpoch(); });
     start(station);
   }
 
   // What Start leaves: running, no decision yet, no failures.
   static void start(Station& st) {
     st.run.IsRunning = true;
-    st.cycle = FormCycle{};
+    st.cycle = CycleState{};
     st.unit.HumiditySensorState = -1;
     st.unit.PressureSensorState = -1;
     st.ensureSampleStores(1);
@@ -180,12 +190,14 @@ struct RemoteReaderTest : ::testing::Test {
   }
   // Every level Unknown (the wind's only with an anemometer).
   bool allUnknown() const {
-    const FormConditions& c = station.conditions;
+    const ConditionLevels& c = station.conditions;
     return c.Vyk_CloudCondition == kLevelUnknown && c.Vyk_RainCondition == kLevelUnknown &&
            c.Vyk_DayCondition == kLevelUnknown &&
            (c.Vyk_WindCondition == kLevelUnknown || !station.unit.IsWindPresent);
   }
-  qint32 secondsSinceGoodData() { return station.SecondsSinceGoodData(host.stationSettings()); }
+  qint32 secondsSinceGoodData() {
+    return station.SecondsSinceGoodData(host.stationSettings(), host.clock.toMSecsSinceEpoch());
+  }
 };
 
 TEST_F(RemoteReaderTest, ACurrentFileIsTakenIntoTheStationInTheLocalUnits) {
@@ -420,8 +432,8 @@ std::ostream& operator<<(std::ostream& o, const FailedState& s) {
            << s.counters << s.WriteRecordLine << s.WriteOutputFiles;
 }
 FailedState stateOf(const Station& st, const StationSettings& s, const Finished& f) {
-  const FormCycle& c = st.cycle;
-  const FormConditions& l = st.conditions;
+  const CycleState& c = st.cycle;
+  const ConditionLevels& l = st.conditions;
   return {c.RS232ErrorCount,
           c.CloudUnknownCount,
           c.RainUnknownCount,
@@ -436,7 +448,7 @@ FailedState stateOf(const Station& st, const StationSettings& s, const Finished&
           l.Vyk_DayCondition,
           l.Vyk_WindCondition,
           st.safety.Value_Unsafe,
-          st.SecondsSinceGoodData(s),
+          st.SecondsSinceGoodData(s, kNow.toMSecsSinceEpoch()),
           f.ran,
           f.steps.conversions,
           f.steps.EvaluateSafety,

@@ -66,7 +66,7 @@ TEST_F(CoreCommands, TheRelayByHandIsQueuedOnlyWhenTheDecisionDoesNotDriveIt) {
 
 // What the initialisation asks and shows, as a window would answer it; the
 // answer may ask for another re-initialisation while this one waits.
-struct AnsweringView : StationView, StationOperator {
+struct AnsweringView : StationPainter, StationOperator {
   std::function<void()> whileAsked;
   QStringList questions, status;
   MasterAnswer AskMasterInstallation(bool firstUse) override {
@@ -74,17 +74,17 @@ struct AnsweringView : StationView, StationOperator {
     if (whileAsked) whileAsked();
     return MasterAnswer::No;  // a REMOTE installation: nothing more to set up
   }
-  void ShowStatus(const QString& text, qint32) override { status << text; }
+  void paintStatus(const QString& text, qint32) override { status << text; }
 };
 
 TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   AnsweringView view;
-  core->screen().setView(&view);
+  core->screen().setPainter(&view);
   core->screen().setOperator(&view);
 
   // Running: refused, nothing asked, the state kept.
   core->station().run.IsRunning = true;
-  core->station().setDeviceInitialized(2);
+  core->settingsSource().setDeviceInitialized(2);
   EXPECT_EQ(core->cycle().Reinitialise(), StationCycle::Reinitialisation::RefusedRunning);
   EXPECT_TRUE(view.questions.isEmpty());
   EXPECT_EQ(core->station().deviceInitialized(), 2);
@@ -105,7 +105,7 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   EXPECT_TRUE(view.status.contains(QStringLiteral("Initialisation already under way"))) << view.status.join(u'|').toStdString();
   EXPECT_EQ(core->station().deviceInitialized(), 1) << "the answer's state, untouched by the refused request";
   EXPECT_FALSE(core->cycle().initializationRunning());
-  core->screen().setView(nullptr);
+  core->screen().setPainter(nullptr);
   core->screen().setOperator(nullptr);
 }
 

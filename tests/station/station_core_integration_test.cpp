@@ -82,7 +82,7 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_TRUE(st.cycle.judgedSinceStart);
   EXPECT_NE(st.safety.SafetyState, SafetyPhase::JustStarted);
   EXPECT_NE(st.safety.Vyk_CloudSafe, SafeCondUnknown);
-  EXPECT_EQ(core->SecondsSinceGoodData(), 3);
+  EXPECT_EQ(core->station().SecondsSinceGoodData(core->stationSettings(), core->clock().wallMs()), 3);
   // The graphs that are generated took the cycles' points, at the readings'
   // time; the others none.
   const GraphStore& cloud = st.graphStore(GraphKind::Cloud);
@@ -115,7 +115,7 @@ TEST_F(StationCoreHeadless, RunsWholeCyclesFromStartToStopWithoutAView) {
   EXPECT_FALSE(core->cycle().TimerCommOn.isActive());
   EXPECT_FALSE(core->deviceLink().port().isOpen());
   EXPECT_TRUE(st.safety.Value_Unsafe);
-  EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(core->station().SecondsSinceGoodData(core->stationSettings(), core->clock().wallMs()), 1000);
   EXPECT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 0"));
 }
 
@@ -267,7 +267,7 @@ TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOr
   for (int cycle = 1; cycle <= 2; ++cycle) {
     ASSERT_TRUE(readingEnded(cycle));
   }
-  core->Record_Start(false);
+  core->outputs().Record_Start(false);
   ASSERT_TRUE(core->outputs().recordingOn());
   ASSERT_FALSE(st.safety.Value_Unsafe) << "no SAFE to end";
   ASSERT_TRUE(readAll(dataFile("vyk_json.dat")).contains("\"safe\" : 1"));
@@ -307,7 +307,7 @@ TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOr
   // The heater-off command is the one command the close sends.
   EXPECT_TRUE(unit->waitForCommand(heaterCommandForPercent(50).toStdString(), std::chrono::milliseconds(
                                        vyk::test::lineBudgetMs(vyk::test::exchangeCharacters(1))), commandsBefore));
-  EXPECT_EQ(core->SecondsSinceGoodData(), 1000);
+  EXPECT_EQ(core->station().SecondsSinceGoodData(core->stationSettings(), core->clock().wallMs()), 1000);
   EXPECT_FALSE(readAll(dataFile("Vyk_SLD.dat")).isEmpty());
   for (QTimer* t : {&core->cycle().TimerCommOn, &core->cycle().TimerGraph, &core->cycle().TimerRS232Timeout,
                     &core->cycle().TimerStop, &core->cycle().TimerInitialization, &core->alarms().TimerAlarmAjo})
@@ -358,15 +358,16 @@ TEST_F(StationCoreHeadless, AStartClearsTheDataErrorAndTheErrorCounters) {
   ASSERT_TRUE(stopEnded());
 }
 
-// The installation state has one writer, the station: each change it makes
-// is in the model at once (which stores it); the model's value, from a load,
-// is the station's. The stored update report is emptied as the
+// The installation state is written to the settings: each change is in the
+// model at once (which stores it) and the station's; the model's value, from
+// a load, is the station's. The stored update report is emptied as the
 // initialisation shows it, so the next save does not bring it back.
 TEST_F(StationCoreHeadless, TheInstallationStateAndTheUpdateReportLiveInTheModel) {
   Station& st = core->station();
   for (qint32 state : {3, 1, 0, 2}) {
-    st.setDeviceInitialized(state);
+    core->settingsSource().setDeviceInitialized(state);
     EXPECT_EQ(settings.whole(QStringLiteral("DeviceInitialized")), state);
+    EXPECT_EQ(st.deviceInitialized(), state);
   }
   settings.setValue(QStringLiteral("DeviceInitialized"), 1);
   EXPECT_EQ(st.deviceInitialized(), 1);

@@ -1,6 +1,8 @@
 // The end of a read cycle, as the cycle calls its hosts: every step of the
 // other modules once, in the cycle's order, and none that the way the cycle
 // went leaves out. A step left out, run twice or moved turns its row red.
+// The files are written from one result the outputs take at the cycle's
+// clock reading and let go after the last file.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "outputs/graph_scale.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/cycle_test_host.h"
 
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QLatin1String(", ")).toStdString(); }
@@ -19,20 +22,14 @@ using namespace vyk;
 
 namespace {
 
-// What the end calls, by name: the steps of the cycle's end, the counters
-// and the cycle's duration it shows.
-QStringList graphSteps() {
-  QStringList steps;
-  for (const GraphKind kind : kGraphKinds) steps << QStringLiteral("Update%1Graph").arg(graphTag(kind));
-  return steps;
-}
-const QString kReadingCounters = QStringLiteral("ShowCounters(readings, PEC total)");
-const QString kErrorCounter = QStringLiteral("ShowCounters(RS232 errors)");
-const QStringList kWrites = {QStringLiteral("publishResult"), QStringLiteral("WriteRecordLine"),
-                             QStringLiteral("WriteNetDataFile"), QStringLiteral("WriteOutputFiles"),
-                             QStringLiteral("endResult")};
-const QStringList kRemoteWrites = {QStringLiteral("publishResult"), QStringLiteral("WriteRecordLine"),
-                                   QStringLiteral("WriteOutputFiles"), QStringLiteral("endResult")};
+// What the end calls, by name (tests/support/cycle_end_order.h): the steps of
+// the cycle's end, the counters and the cycle's duration it shows.
+using test::graphSteps;
+using test::kErrorCounter;
+using test::kReadingCounters;
+const QStringList kWrites = {QStringLiteral("WriteRecordLine"), QStringLiteral("WriteNetDataFile"),
+                             QStringLiteral("WriteOutputFiles")};
+const QStringList kRemoteWrites = {QStringLiteral("WriteRecordLine"), QStringLiteral("WriteOutputFiles")};
 
 enum class Ending {
   Answered,   // the unit's answers are in (MASTER) or the MASTER's file was read (REMOTE)
@@ -61,6 +58,13 @@ class CycleEnd : public ::testing::TestWithParam<EndCase> {
     test::CycleStepFunctions& s = host.steps;
     s.stationSettings = [this]() -> const StationSettings& { return settings; };
     const auto note = [this](const char* name) { return [this, name] { calls << QString::fromLatin1(name); }; };
+    // A file written outside the one result of its cycle is counted.
+    const auto write = [this](const char* name) {
+      return [this, name] {
+        calls << QString::fromLatin1(name);
+        if (!resultOpen) ++writesOutsideResult;
+      };
+    };
     s.UpdateSupplyVoltage = note("UpdateSupplyVoltage");
     s.ConvertReadings = note("convertReadings");
     s.EvaluateSafety = note("EvaluateSafety");
@@ -75,11 +79,17 @@ class CycleEnd : public ::testing::TestWithParam<EndCase> {
       calls << QStringLiteral("ShowCounters(%1)").arg(shown.join(QLatin1String(", ")));
     };
     s.ShowCycleDuration = [this](double) { calls << QStringLiteral("ShowCycleDuration"); };
-    s.PublishResult = [this](qint64) { calls << QStringLiteral("publishResult"); };
-    s.WriteRecordLine = note("WriteRecordLine");
-    s.WriteNetDataFile = note("WriteNetDataFile");
-    s.WriteOutputFiles = note("WriteOutputFiles");
-    s.EndResult = note("endResult");
+    s.PublishResult = [this](qint64) {
+      ++published;
+      resultOpen = true;
+    };
+    s.WriteRecordLine = write("WriteRecordLine");
+    s.WriteNetDataFile = write("WriteNetDataFile");
+    s.WriteOutputFiles = write("WriteOutputFiles");
+    s.EndResult = [this] {
+      ++ended;
+      resultOpen = false;
+    };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this] { ++finished; });
   }
@@ -89,6 +99,9 @@ class CycleEnd : public ::testing::TestWithParam<EndCase> {
   StationSettings settings;
   QStringList calls;
   int finished = 0;
+  // The outputs' one result: taken, let go, and open now.
+  int published = 0, ended = 0, writesOutsideResult = 0;
+  bool resultOpen = false;
   test::CycleTestHost host;
   std::unique_ptr<StationCycle> cycle;
 };
@@ -119,12 +132,14 @@ TEST_P(CycleEnd, CallsEachStepOnceInTheCyclesOrder) {
   }
   EXPECT_EQ(calls, c.expected);
   EXPECT_EQ(finished, 1) << "the cycle's end announced once";
+  const bool writes = c.expected.contains(QStringLiteral("WriteOutputFiles"));
+  EXPECT_EQ(published, writes ? 1 : 0) << "one result for the cycle's files";
+  EXPECT_EQ(writesOutsideResult, 0) << "every file written from the cycle's result";
+  EXPECT_EQ(ended, published) << "the result let go after the last file";
+  EXPECT_FALSE(resultOpen);
 }
 
-const QStringList kAnsweredMaster = QStringList{QStringLiteral("UpdateSupplyVoltage"), QStringLiteral("convertReadings"),
-                                                QStringLiteral("EvaluateSafety"), QStringLiteral("ControlRainHeater")} +
-                                    graphSteps() +
-                                    QStringList{kReadingCounters, QStringLiteral("ShowCycleDuration"), kErrorCounter} + kWrites;
+const QStringList kAnsweredMaster = test::answeredCycleEnd();
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, CycleEnd,

@@ -14,6 +14,10 @@ using namespace vyk;
 
 namespace {
 
+// The wall clock the cycle is judged at (a MASTER's cycle does not depend on
+// it).
+constexpr qint64 kWallMs = 1762207200000;  // 2025-11-03 22:00 UTC
+
 // A running MASTER whose cycle read the unit whole: plausible readings, every
 // level known, an anemometer and both extra sensors reporting (seen since the
 // Start and read in this cycle), their levels judged by a ticked box.
@@ -30,7 +34,7 @@ struct GoodCycle {
     st.valid.SensorTempValid = true;
     st.readings.Value_Rain = 2500;
     st.readings.Value_Day = 1000;
-    FormConditions& c = st.conditions;
+    ConditionLevels& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = 1;
     c.Vyk_WindCondition = c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
     st.unit.IsWindPresent = true;
@@ -213,6 +217,6 @@ TEST(StationCycleGood, EachReasonACycleIsNotGoodAndWhatStaysGood) {
     SCOPED_TRACE(r.what);
     GoodCycle g;
     r.make(g);
-    EXPECT_EQ(g.st.cycleGood(g.s), r.good);
+    EXPECT_EQ(g.st.cycleGood(g.s, kWallMs), r.good);
   }
 }

@@ -13,6 +13,7 @@
 #include "platform/serial_port.h"
 #include "station/station.h"
 #include "station/station_cycle.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/cycle_test_host.h"
 #include "tests/support/line_budget.h"
 #include "tests/support/unit_heard.h"
@@ -54,7 +55,6 @@ struct StationCycleOnUnit : ::testing::Test {
   QList<bool> rolesSelected;
   QList<CycleInitDisplay> initStates;
   QStringList messages;
-  QString updateReport;  // the stored update report
   int unloads = 0;
   // The link's settings: the reply time-out they give, and how often they
   // have been read.
@@ -111,18 +111,17 @@ struct StationCycleOnUnit : ::testing::Test {
       askedFirstUse << firstUse;
       return answer;
     };
-    s.SelectRole = [this](bool master) { rolesSelected << master; };
+    s.showRole = [this](bool master) { rolesSelected << master; };
     s.RunFirstRunDialog = [this](platform::SerialPort&) {
       if (firstRunConfirms) station.setDeviceInitialized(1);
     };
     s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
-    s.TakeUpdateReport = [this] { return std::exchange(updateReport, QString()); };
     s.Unload = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
-    cycle->setWallClock([] { return kStampMs; });
-    cycle->setFinishStepObserver([this](const QString& step) { observed << step; });
-    QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp) {
+    host.clock.setWall([] { return kStampMs; });
+    QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp, const CycleFinishSteps& ran) {
+      observed << test::stepNames(ran);
       stamps.push_back(stamp);
       cycles.push_back(calls);
       calls.clear();
@@ -166,10 +165,7 @@ struct StationCycleOnUnit : ::testing::Test {
   }
 };
 
-const QStringList kWholeCycle = {"UpdateSupplyVoltage", "convertReadings", "EvaluateSafety", "ControlRainHeater",
-                                  "UpdateCloudGraph", "UpdateRainGraph", "UpdateWindGraph", "UpdateDayGraph",
-                                  "UpdateTempGraph", "UpdateHumidityGraph", "UpdatePressureGraph",
-                                  "WriteRecordLine", "WriteNetDataFile", "WriteOutputFiles"};
+const QStringList kWholeCycle = test::answeredCycleEndSteps();
 
 TEST_F(StationCycleOnUnit, AWholeCycleEndsInTheStepsOrderAndPublishesItsStamp) {
   start();
@@ -300,7 +296,7 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cycle->link().ClosePort();
-    station.run = FormRun{};
+    station.run = RunState{};
     station.setDeviceInitialized(c.stored);
     answer = c.answer;
     firstRunConfirms = c.firstRunConfirms;
@@ -332,11 +328,12 @@ TEST_F(StationCycleOnUnit, TheInitialisationAsksOnFirstUseAndFindsTheUnit) {
 
 TEST_F(StationCycleOnUnit, TheRecordingStartOptionStartsTheDeviceAndRecordingAfterTheUpdateReport) {
   station.setDeviceInitialized(2);
-  updateReport = QStringLiteral("Updated to 1.2");
+  // The stored update report.
+  host.model.setValue(Setting::LastUpdateMessage, QStringLiteral("Updated to 1.2"));
   startRecording = true;
   cycle->TimerInitialization_Timer();
   EXPECT_EQ(messages, QStringList{"Updated to 1.2"});
-  EXPECT_TRUE(updateReport.isEmpty()) << "shown once";
+  EXPECT_TRUE(host.model.text(Setting::LastUpdateMessage).isEmpty()) << "shown once";
   EXPECT_TRUE(cycle->TimerCommOn.isActive());
   EXPECT_EQ(calls, (QStringList{"ResetSafetyForStart", "Record_Start(append)"}));
   cycle->disarmTimers();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
@@ -17,9 +19,12 @@
 #include "platform/free_image.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_graphs.h"
+#include "station/station_settings.h"
 #include "station/station_outputs.h"
 #include "tests/support/headless_core.h"
+#include "tests/support/shown_codes.h"
 
 using namespace vyk;
 
@@ -60,8 +65,12 @@ struct StationGraphsHeadless : test::HeadlessCoreTest {
 TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNotDrawn) {
   Station& st = core->station();
   StationGraphs& graphs = core->graphs();
-  QStringList codes;
-  graphs.setStatusReporter([&codes](const QString& code) { codes << code; });
+  test::ShownCodes shown{core->station(), settings};
+  core->screen().setPainter(&shown);
+  const auto detach = qScopeGuard([this] { core->screen().setPainter(nullptr); });
+  // The graphs' codes among those the screen shows (the outputs show theirs
+  // on the same line).
+  const auto imageCodes = [&shown] { return shown.codes.filter(QRegularExpression(QStringLiteral("^i2"))); };
   core->cycle().ButtSTART_Click();
   core->cycle().TimerCommOn.stop();
   ASSERT_TRUE(versionCycleEnded()) << "the version cycle did not end";
@@ -83,7 +92,7 @@ TEST_F(StationGraphsHeadless, AGraphSwitchedOnWritesItsImageAndAnUnseenGraphIsNo
     EXPECT_EQ(st.graphStore(GraphKind::Rain).timeAt(st.graphStore(GraphKind::Rain).last()), st.run.LastReading)
         << "the store takes its point all the same";
   }
-  EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes.join(QLatin1Char(' ')));
+  EXPECT_TRUE(imageCodes().isEmpty()) << qPrintable(imageCodes().join(QLatin1Char(' ')));
   EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("Vyk_Image*")}), QStringList{QFileInfo(cloudFile).fileName()});
   // Asked for, the rain graph's picture is drawn then.
   EXPECT_FALSE(graphs.picture(GraphKind::Rain).isNull());
@@ -101,6 +110,9 @@ struct GraphSide {
   Station station;
   SettingsModel settings;
   qint64 clockMs = QDateTime(QDate(2026, 3, 14), QTime(21, 30)).toMSecsSinceEpoch();
+  test::ShownCodes shown{station, settings};
+  StationClock clock;
+  StationSettingsSource source{settings, station, shown.screen};
   std::unique_ptr<StationOutputs> outputs;
   std::unique_ptr<StationGraphs> graphs;
 
@@ -110,9 +122,9 @@ struct GraphSide {
       settings.setValue(boxTarget(kind, "Generate"), 1);
       settings.setValue(boxTarget(kind, "Image"), 0);
     }
-    outputs = std::make_unique<StationOutputs>(station, settings);
-    outputs->setClock([this] { return clockMs; });
-    graphs = std::make_unique<StationGraphs>(station, settings, *outputs);
+    clock.setWall([this] { return clockMs; });
+    outputs = std::make_unique<StationOutputs>(station, settings, source, shown.screen, clock);
+    graphs = std::make_unique<StationGraphs>(station, settings, *outputs, shown.screen);
   }
 
   // A cycle's end with a point due, readings that move with n.
@@ -184,8 +196,7 @@ TEST(StationGraphsWithoutLibrary, NoPictureDrawnForAFileThatCannotBeWritten) {
   side.settings.setValue(QStringLiteral("GraphImagePath.Caption"), folder.path());
   side.settings.setValue(QStringLiteral("ImageType.Value"), 1);
   side.settings.setValue(boxTarget(GraphKind::Cloud, "Image"), 1);
-  QStringList codes;
-  side.graphs->setStatusReporter([&codes](const QString& code) { codes << code; });
+  const QStringList& codes = side.shown.codes;
   side.cycle(1);
   EXPECT_EQ(codes, QStringList{QStringLiteral("i24")});
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -219,8 +230,7 @@ TEST(StationGraphImages, AFailureIsSaidOncePerGraphAndAgainWhenItChangesOrEnds) 
   side.settings.setValue(QStringLiteral("FreeImageAvailable"), true);
   side.settings.setValue(QStringLiteral("ImageType.Value"), 1);
   for (GraphKind kind : kGraphKinds) side.settings.setValue(boxTarget(kind, "Image"), 1);
-  QStringList codes;
-  side.graphs->setStatusReporter([&codes](const QString& code) { codes << code; });
+  const QStringList& codes = side.shown.codes;
   g_imageLines.clear();
   const QtMessageHandler previous = qInstallMessageHandler(keepImageLines);
 

@@ -59,9 +59,10 @@ struct MeasureOnUnit : test::HeadlessCoreTest {
     ASSERT_NO_FATAL_FAILURE(storeStartsRecording());
     if (storeMore) storeMore();
     loadCore();
-    core->cycle().setFinishStepObserver([this](const QString& step) {
-      if (step != QLatin1String("EvaluateSafety")) return;
-      const FormConditions& c = core->station().conditions;
+    // The levels the decision judged: no step after it changes them.
+    QObject::connect(&core->cycle(), &StationCycle::cycleFinished, [this](qint64, const CycleFinishSteps& ran) {
+      if (!ran.EvaluateSafety) return;
+      const ConditionLevels& c = core->station().conditions;
       decisions.push_back({c.Vyk_HumidityCondition, c.Vyk_PressureCondition});
     });
     core->cycle().TimerInitialization_Timer();
@@ -267,7 +268,7 @@ TEST_F(MeasureOnUnit, ASwitchBetweenCyclesLeavesNoReadingInTheOldUnit) {
     EXPECT_NEAR(now.dewPoint, expected.dewPoint, 1e-6) << "the bus";
     EXPECT_NEAR(now.ambient, expected.ambient, 1e-6) << "the bus";
     EXPECT_NEAR(st.unit.Value_Wind, c.wind, 1e-9) << "the bus";
-    core->WriteReaderFilesNow();
+    core->outputs().writeReaderFilesNow();
     expectFiles(expected);
     const QStringList sld = sldFields();
     ASSERT_GE(sld.size(), 8);

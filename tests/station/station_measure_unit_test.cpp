@@ -24,6 +24,9 @@ using namespace vyk;
 namespace {
 
 const QString kDegC = QString(QChar(0x00BA)) + QStringLiteral("C");
+// The wall clock the health figure is read at (a MASTER's figure does not
+// depend on it).
+constexpr qint64 kWallMs = 1762207200000;  // 2025-11-03 22:00 UTC
 
 // A bar as the views leave it: each view writes over what the one before
 // showed, as the window paints them. It starts as the cleared display, blank
@@ -256,12 +259,12 @@ TEST_F(MeasureStation, SilentSkySensorTurnsUnknownAfterUnknownNoReading) {
   expectBar(shown.cloud, shown.cloud.text[0], QStringLiteral("Unknown"), BarColour::Unknown);
   EXPECT_EQ(st.safety.Vyk_CloudSafe, 0);
   EXPECT_EQ(conditionText(st.conditions.Vyk_CloudCondition, s.measure.ColorCloud), QStringLiteral("Unknown"));
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
   // It answers again: classified at once.
   cycle(Cycle{});
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
   EXPECT_EQ(st.cycle.CloudUnknownCount, 0);
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 3);
 }
 
 TEST_F(MeasureStation, SilentRainSensorHoldsItsLevelThenTurnsUnknown) {
@@ -739,12 +742,12 @@ TEST_F(MeasureStation, ImpossibleSkyIsUnknownAtOnceInBothRoles) {
       if (c.impossible) {
         EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
         EXPECT_EQ(shown.cloud.text[2], QStringLiteral("Unknown"));
-        EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+        EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
         EXPECT_EQ(st.safety.Vyk_CloudSafe, SafeCondUnknown);
         EXPECT_TRUE(st.safety.Value_Unsafe);
       } else {
         EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
-        EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+        EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 3);
         EXPECT_FALSE(st.safety.Value_Unsafe);
       }
     }
@@ -761,11 +764,11 @@ TEST_F(MeasureStation, ImpossibleSkyInFahrenheit) {
   cycle(c);
   EXPECT_NEAR(st.readings.Value_Cloud, -508, 1e-9);
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 0);
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 1000);
   c.skyC = -60;  // -76 °F: a real sky
   cycle(c);
   EXPECT_EQ(st.conditions.Vyk_CloudCondition, 1);
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, kWallMs), 3);
 }
 
 // A sensor body below the infrared floor is no ambient temperature: without
@@ -819,22 +822,22 @@ TEST(StationUnitSwitch, ConvertsWhatTheStationHoldsInTheOldUnitOnly) {
 TEST(StationUnitSwitch, EveryHeldTemperatureIsInTheUnitInForceAtOnce) {
   const struct {
     const char* what;
-    double FormReadings::*reading;
+    double ReadingValues::*reading;
     double celsius, fahrenheit;
     bool ambientStandIn;
   } cases[] = {
-      {"ambient", &FormReadings::Value_Temp, 10, 50, false},
-      {"sky", &FormReadings::Value_Cloud, -25, -13, false},
-      {"raw sky", &FormReadings::Value_CloudRaw, -20, -4, false},
-      {"sensor body", &FormReadings::Value_CloudTemp, 12, 53.6, false},
-      {"rain sensor", &FormReadings::Value_RainTemp, 16, 60.8, false},
-      {"dew point", &FormReadings::Value_DewPointT, -1.5, 29.3, false},
-      {"dew point's distance", &FormReadings::Value_DewPointDelta, 11.5, 20.7, false},
+      {"ambient", &ReadingValues::Value_Temp, 10, 50, false},
+      {"sky", &ReadingValues::Value_Cloud, -25, -13, false},
+      {"raw sky", &ReadingValues::Value_CloudRaw, -20, -4, false},
+      {"sensor body", &ReadingValues::Value_CloudTemp, 12, 53.6, false},
+      {"rain sensor", &ReadingValues::Value_RainTemp, 16, 60.8, false},
+      {"dew point", &ReadingValues::Value_DewPointT, -1.5, 29.3, false},
+      {"dew point's distance", &ReadingValues::Value_DewPointDelta, 11.5, 20.7, false},
       // No reading, but in the display unit, as a cycle in either unit gives it.
-      {"sky without a reading", &FormReadings::Value_CloudRaw, 999, 1830.2, false},
-      {"ambient without a source", &FormReadings::Value_Temp, 20, 20, true},
-      {"REMOTE's sky marker", &FormReadings::Value_Cloud, kRemoteUnknownSky, kRemoteUnknownSky, false},
-      {"rain-sensor count", &FormReadings::Value_RainTemp, 995, 995, false},
+      {"sky without a reading", &ReadingValues::Value_CloudRaw, 999, 1830.2, false},
+      {"ambient without a source", &ReadingValues::Value_Temp, 20, 20, true},
+      {"REMOTE's sky marker", &ReadingValues::Value_Cloud, kRemoteUnknownSky, kRemoteUnknownSky, false},
+      {"rain-sensor count", &ReadingValues::Value_RainTemp, 995, 995, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -21,9 +21,12 @@
 #include "outputs/record_builder.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_outputs.h"
+#include "station/station_settings.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/small_file_system.h"
+#include "tests/support/shown_codes.h"
 #include "tests/support/test_env.h"
 
 using namespace vyk;
@@ -34,16 +37,19 @@ namespace {
 const QString kNetName = QStringLiteral("Vyk_NBNetData.dat");
 
 // The outputs of a MASTER whose folders (records and network file) are
-// `folder`; status codes and log lines are kept.
+// `folder`; status codes are kept, and the log lines of a write run through
+// logging().
 struct MasterOutputs {
   Station station;
   SettingsModel model;
-  StationOutputs outputs{station, model};
-  QStringList codes, log;
+  test::ShownCodes shown{station, model};
+  StationClock clock;
+  StationSettingsSource source{model, station, shown.screen};
+  StationOutputs outputs{station, model, source, shown.screen, clock};
+  QStringList& codes = shown.codes;
+  QStringList log;
 
   explicit MasterOutputs(const QString& folder, bool lastReadingOnly = false) {
-    outputs.setStatusReporter([this](const QString& code) { codes << code; });
-    outputs.setLogger([this](const QString& line) { log << line; });
     model.setValue(QStringLiteral("NBRole(0).Value"), true);
     model.setValue(QStringLiteral("NBRole(1).Value"), false);
     model.setValue(QStringLiteral("LblPathName.Caption"), folder);
@@ -51,6 +57,18 @@ struct MasterOutputs {
     model.setValue(QStringLiteral("LastReadOnly.Value"), lastReadingOnly ? 1 : 0);
     model.setValue(QStringLiteral("NetPathMaster"), folder);
     model.setValue(QStringLiteral("LblNetFileName.Caption"), kNetName);
+  }
+
+  // Runs `write` and keeps the lines it logged on standard error.
+  template <typename Write>
+  bool logging(Write write) {
+    testing::internal::CaptureStderr();
+    const bool ok = write();
+    const QString err = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    const QString prefix = QStringLiteral("Vyk_Nimbrel: ");
+    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      if (line.startsWith(prefix)) log << line.mid(prefix.size());
+    return ok;
   }
 };
 
@@ -110,7 +128,7 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
     ASSERT_TRUE(disk.fill());
 
     const OutputSnapshot wet = wetOvercast();
-    EXPECT_FALSE(master.outputs.writeNetDataFile(netResult(wet, disk.path())));
+    EXPECT_FALSE(master.logging([&] { return master.outputs.WriteNetDataFile(netResult(wet, disk.path())); }));
     EXPECT_TRUE(master.codes.contains(QStringLiteral("w41"))) << qPrintable(master.codes.join(QLatin1Char(' ')));
     ASSERT_EQ(master.log.size(), 1) << qPrintable(master.log.join(QLatin1Char('\n')));
     EXPECT_TRUE(master.log[0].contains(path)) << qPrintable(master.log[0]);
@@ -133,9 +151,9 @@ TEST(FullDisk, TheNetworkFileNeverKeepsTheLastRecordForARemote) {
 
     // Space again: the next cycle replaces the file, and the log says so.
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
-    master.codes.clear();
+    master.shown.clear();
     const OutputSnapshot later = wetOvercast(90);
-    EXPECT_TRUE(master.outputs.writeNetDataFile(netResult(later, disk.path())));
+    EXPECT_TRUE(master.logging([&] { return master.outputs.WriteNetDataFile(netResult(later, disk.path())); }));
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));
     ASSERT_EQ(master.log.size(), 2);
     EXPECT_TRUE(master.log[1].contains(QStringLiteral("written again"))) << qPrintable(master.log[1]);
@@ -195,15 +213,15 @@ TEST(FullDisk, ARecordStartedOnAFullDiskGetsItsHeaderFirst) {
     if (!c.lastReadingOnly) {
       EXPECT_TRUE(master.codes.contains(QStringLiteral("d13"))) << "the header was not written";
     }
-    master.outputs.writeRecordLine(first);  // the disk is still full
+    master.outputs.WriteRecordLine(first);  // the disk is still full
     EXPECT_TRUE(master.codes.contains(QStringLiteral("d13")));
     EXPECT_EQ(master.outputs.recordSkipCount(), 0) << "the unwritten reading does not count";
     EXPECT_EQ(readBytes(path).toStdString(), old.toStdString()) << "nothing, not even a part of a line";
 
     ASSERT_TRUE(QFile::remove(disk.path() + QStringLiteral("/filler")));
-    master.codes.clear();
-    master.outputs.writeRecordLine(second);
-    master.outputs.writeRecordLine(third);
+    master.shown.clear();
+    master.outputs.WriteRecordLine(second);
+    master.outputs.WriteRecordLine(third);
     EXPECT_TRUE(master.codes.isEmpty()) << qPrintable(master.codes.join(QLatin1Char(' ')));
     const QByteArray line2 = buildRecordLine(columns, second).toUtf8(), line3 = buildRecordLine(columns, third).toUtf8();
     const QByteArray expected = c.lastReadingOnly ? header + line3 : old + header + line2 + line3;

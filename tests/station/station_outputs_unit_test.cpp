@@ -18,8 +18,10 @@
 #include "outputs/output_format.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_outputs.h"
 #include "station/station_settings.h"
+#include "tests/support/shown_codes.h"
 #include "tests/support/test_env.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -37,25 +39,26 @@ QByteArray readAll(const QString& path) {
 struct StationOutputsTest : ::testing::Test {
   Station station;
   SettingsModel model;
-  StationOutputs outputs{station, model};
+  test::ShownCodes shown{station, model};
+  StationClock clock;
+  StationSettingsSource source{model, station, shown.screen};
+  StationOutputs outputs{station, model, source, shown.screen, clock};
   QString dir;
   // The wall clock: every reading is 1.5 s after the one before, so two
   // readings never give the same second.
   qint64 clockMs = QDateTime(QDate(2025, 11, 3), QTime(23, 59, 58)).toMSecsSinceEpoch();
   int clockReadings = 0;
-  QStringList codes;
+  QStringList& codes = shown.codes;
 
   void SetUp() override {
     dir = test::tempRoot() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(dir));
-    outputs.setClock([this] {
+    clock.setWall([this] {
       ++clockReadings;
       const qint64 ms = clockMs;
       clockMs += 1500;
       return ms;
     });
-    outputs.setStatusReporter([this](const QString& code) { codes << code; });
-    outputs.setLogger([](const QString&) {});
     model.setValue(QStringLiteral("NBRole(0).Value"), true);
     model.setValue(QStringLiteral("NBRole(1).Value"), false);
     model.setValue(QStringLiteral("LblPathName.Caption"), dir);
@@ -80,9 +83,9 @@ struct StationOutputsTest : ::testing::Test {
   OutputSnapshot writeCycle() {
     const StationSettings settings = stationSettingsFromModel(model, StationRuntimeInputs{});
     const OutputSnapshot result = outputs.takeResult(settings, OutputRuntimeInputs{});
-    outputs.writeRecordLine(result);
-    EXPECT_TRUE(outputs.writeNetDataFile(result));
-    EXPECT_TRUE(outputs.writeDataFiles(result).Written);
+    outputs.WriteRecordLine(result);
+    EXPECT_TRUE(outputs.WriteNetDataFile(result));
+    EXPECT_TRUE(outputs.WriteOutputFiles(result).Written);
     return result;
   }
 
@@ -192,7 +195,7 @@ TEST_F(StationOutputsTest, RecordEveryAndAMissingFolder) {
   outputs.restartRecordCount();
   ASSERT_TRUE(outputs.startRecording(false));
   EXPECT_TRUE(codes.contains(QStringLiteral("d11"))) << "the missing folder was made, and said so";
-  codes.clear();
+  shown.clear();
   ASSERT_TRUE(QDir(records).removeRecursively());
   writeCycle();
   EXPECT_TRUE(codes.contains(QStringLiteral("d11")));

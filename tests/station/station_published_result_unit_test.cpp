@@ -27,7 +27,9 @@
 #include "outputs/output_snapshot.h"
 #include "settings/settings_model.h"
 #include "station/station.h"
+#include "station/station_clock.h"
 #include "station/station_outputs.h"
+#include "station/station_screen.h"
 #include "station/station_settings.h"
 
 using namespace vyk;
@@ -290,7 +292,7 @@ const std::vector<Row>& rows() {
       // (1000) before.
       OWN_RULE(SecondsSinceGoodData, "the station's SecondsSinceGoodData", Flag,
                [](Sources& x, const Value& v) { x.station.cycle.judgedSinceStart = std::get<bool>(v); },
-               [](Sources& x) { return valueOf(x.station.SecondsSinceGoodData(x.settings)); }),
+               [](Sources& x) { return valueOf(x.station.SecondsSinceGoodData(x.settings, x.now.toMSecsSinceEpoch())); }),
 
       OWN_RULE(CloudConditionText, "ColorCloud(cloud level - 1).Caption", Derived, nullptr,
                [](Sources& x) { return levelCaption(x.model, "ColorCloud", x.station.conditions.Vyk_CloudCondition); }),
@@ -509,7 +511,10 @@ TableRun runTable(int run) {
     }
     if (row.give) row.give(x, v);
   }
-  StationOutputs outputs(x.station, x.model);
+  StationScreen screen(x.station, x.model);
+  const StationClock clock;
+  const StationSettingsSource source(x.model, x.station, screen);
+  StationOutputs outputs(x.station, x.model, source, screen, clock);
   const OutputSnapshot result = outputs.resultAt(x.now, x.settings, x.runtime);
   TableRun r;
   for (const Row& row : rows()) {

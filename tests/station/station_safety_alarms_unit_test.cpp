@@ -11,8 +11,13 @@
 
 #include "base/colours.h"
 #include "measure/background_sound_device.h"
+#include "settings/settings_model.h"
 #include "station/safety_alarms.h"
 #include "station/station.h"
+#include "station/station_clock.h"
+#include "station/station_outputs.h"
+#include "station/station_screen.h"
+#include "station/station_settings.h"
 #include "tests/support/recording_sound_device.h"
 #include "tests/support/test_env.h"
 #include "tests/support/wait_until.h"
@@ -30,7 +35,14 @@ void writeScript(const QString& folder, const QString& name) {
   f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-class SafetyAlarmsTest : public ::testing::Test {
+// What the module is given: the settings, the unit's queue, the record
+// file's lines and the files for other programs, and the screen's painter
+// (the status line, the heater's line), each noted by the test.
+class SafetyAlarmsTest : public ::testing::Test,
+                         public CycleSettingsSource,
+                         public UnitCommands,
+                         public DecisionFiles,
+                         public StationPainter {
  protected:
   void SetUp() override {
     folder = QDir(test::tempRoot()).filePath(QStringLiteral("scripts"));
@@ -43,15 +55,10 @@ class SafetyAlarmsTest : public ::testing::Test {
     s.decision.CheckRain = {false, false, true};
     s.decision.AlarmRain[2] = {true, QStringLiteral("/sounds/rain.wav|repeat")};
 
-    SafetyAlarmsHost host;
-    host.now = [this] { return SafetyTime{nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; };
-    host.settings = [this]() -> const StationSettings& { return s; };
-    host.sendCommand = [this](const QString& c) { commands << c; };
-    host.debugLine = [this](const QString& t) { debug << t; };
-    host.clientDecisionLine = [this](const QString& t) { clientLines << t; };
-    host.status = [this](const QString& t, qint32 colour) { status << QStringLiteral("%1 %2").arg(colour).arg(t); };
-    host.writeReaderFiles = [this] { readerFilesSaidUnsafe << !safeGate(st.safety, st.run.IsRunning).filesSafe; };
-    alarms = std::make_unique<SafetyAlarms>(st, player, std::move(host));
+    clock.setSteady([this] { return nowMs; });
+    clock.setWall([this] { return QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs)).toMSecsSinceEpoch(); });
+    screen.setPainter(this);
+    alarms = std::make_unique<SafetyAlarms>(st, player, clock, *this, *this, *this, screen);
 
     st.run.IsRunning = true;
     alarms->resetForStart();
@@ -66,7 +73,7 @@ class SafetyAlarmsTest : public ::testing::Test {
   // starts, so that none outlives the test's folder).
   void useScripts() { s.scripts = {QStringLiteral("unsafe.sh"), folder, QStringLiteral("safe.sh"), folder}; }
   void setRain(qint32 level) {
-    FormConditions& c = st.conditions;
+    ConditionLevels& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
     c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
     c.Vyk_RainCondition = level;
@@ -83,14 +90,31 @@ class SafetyAlarmsTest : public ::testing::Test {
   }
   bool hasRun(const char* script) const { return QFile::exists(QDir(folder).filePath(QString::fromLatin1(script) + ".ran")); }
 
+  // CycleSettingsSource: the station's settings are the test's.
+  LinkSettings linkSettings() const override { return {}; }
+  CycleSettings cycleSettings() const override { return {}; }
+  void chooseRole(bool) override {}
+  QString takeUpdateReport() override { return {}; }
+  void setDeviceInitialized(qint32) override {}
+  const StationSettings& stationSettings() const override { return s; }
+  void queueCommand(const QString& c) override { commands << c; }
+  void Record_DebugInfo(const QString& t) override { debug << t; }
+  void Record_ClientDecisionInfo(const QString& t) override { clientLines << t; }
+  void writeReaderFilesNow() override { readerFilesSaidUnsafe << !safeGate(st.safety, st.run.IsRunning).filesSafe; }
+  void paintStatus(const QString& t, qint32 colour) override { status << QStringLiteral("%1 %2").arg(colour).arg(t); }
+  void paintHeaterLine(const QString& t, qint32) override { heaterLines << t; }
+
   double nowMs = 7'000'000;
   QString folder;
   Station st;
   StationSettings s;
+  SettingsModel model;  // the level colours the screen keeps the bars in
+  StationScreen screen{st, model};
+  StationClock clock;
   test::RecordingSoundDevice recorder;
   BackgroundSoundDevice player{recorder};
   std::unique_ptr<SafetyAlarms> alarms;
-  QStringList commands, debug, clientLines, status;
+  QStringList commands, debug, clientLines, status, heaterLines;
   // The decision each time the files for other programs were written outside a cycle.
   QList<bool> readerFilesSaidUnsafe;
 };
@@ -495,8 +519,10 @@ TEST_F(SafetyAlarmsTest, TheHeaterDutyIsSentInTheMasterRoleOnly) {
     SCOPED_TRACE(remote ? "REMOTE" : "MASTER");
     s.RemoteRole = remote;
     commands.clear();
-    const HeaterResult r = alarms->controlRainHeater();
-    EXPECT_EQ(r.acted, !remote);
+    heaterLines.clear();
+    alarms->ControlRainHeater();
+    // The heater acts, and its message is shown, in the MASTER role only.
+    EXPECT_EQ(!heaterLines.isEmpty(), !remote);
     if (remote) {
       EXPECT_TRUE(commands.isEmpty());
     } else {

@@ -22,7 +22,7 @@ class StationSafety : public ::testing::Test {
 
   SafetyTime now() const { return {nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; }
   void setLevels(qint32 level) {
-    FormConditions& c = st.conditions;
+    ConditionLevels& c = st.conditions;
     c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = level;
     c.Vyk_HumidityCondition = c.Vyk_PressureCondition = level;
   }
@@ -150,7 +150,7 @@ TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAft
     evaluate();
     ASSERT_FALSE(st.safety.Value_Unsafe);
     st.run.Vyk_DataReady = true;
-    ASSERT_EQ(st.SecondsSinceGoodData(s), 3);
+    ASSERT_EQ(st.SecondsSinceGoodData(s, now().local.toMSecsSinceEpoch()), 3);
     if (clientHolds) {
       applyHold(st.safety, true, 0, st.run.IsRunning);
       setClientDecision(st.safety, false, st.run.IsRunning);
@@ -160,7 +160,7 @@ TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAft
     nowMs += 1000;
     st.stop(now());
     EXPECT_TRUE(st.safety.Value_Unsafe);
-    EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+    EXPECT_EQ(st.SecondsSinceGoodData(s, now().local.toMSecsSinceEpoch()), 1000);
     EXPECT_FALSE(st.run.Vyk_DataReady);
     EXPECT_EQ(st.safety.SafetyState, SafetyPhase::JustStarted);
     EXPECT_DOUBLE_EQ(st.safety.LastSafetyChangeMs, nowMs);
@@ -174,16 +174,16 @@ TEST_F(StationSafety, AStopPublishesUnsafeWithNoGoodDataUntilTheFirstDecisionAft
     const SafetyOutputs out = evaluate();
     EXPECT_FALSE(st.safety.Value_Unsafe);
     EXPECT_TRUE(out.debugLines.contains(QStringLiteral("Just started, setting SAFE")));
-    EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+    EXPECT_EQ(st.SecondsSinceGoodData(s, now().local.toMSecsSinceEpoch()), 3);
   }
 }
 
 // Before its first decision since a Start the station has no good data, even
 // with every level at its best.
 TEST_F(StationSafety, NoGoodDataBeforeTheFirstDecisionSinceAStart) {
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 1000);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, now().local.toMSecsSinceEpoch()), 1000);
   evaluate();
-  EXPECT_EQ(st.SecondsSinceGoodData(s), 3);
+  EXPECT_EQ(st.SecondsSinceGoodData(s, now().local.toMSecsSinceEpoch()), 3);
 }
 
 // The decision knows what its display shows: a change (and its script) is a

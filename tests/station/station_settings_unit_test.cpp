@@ -245,13 +245,13 @@ TEST(StationSettingsFromModel, TheOffsetsAreTakenOffWhereTheConversionsUseThem) 
 
 // The settings a cycle reads are built once and again after every change of
 // the model or of the runtime inputs, never left stale.
-TEST(StationSettingsSource, BuiltOnceUntilTheModelOrTheRuntimeInputsChange) {
+TEST(StationSettingsCache, BuiltOnceUntilTheModelOrTheRuntimeInputsChange) {
   SettingsModel model;
-  StationSettingsSource source(model);
+  StationSettingsCache cache(model);
   const StationRuntimeInputs runtime;
-  source.settings(runtime);
-  source.settings(runtime);
-  EXPECT_EQ(source.builds(), 1);
+  cache.settings(runtime);
+  cache.settings(runtime);
+  EXPECT_EQ(cache.builds(), 1);
 
   struct Change {
     const char* target;
@@ -265,44 +265,44 @@ TEST(StationSettingsSource, BuiltOnceUntilTheModelOrTheRuntimeInputsChange) {
       {"CheckRain(2).Value", 0, [](const StationSettings& s) { return QVariant(s.decision.CheckRain[2] ? 1 : 0); }},
       {"ColorDay(1).Caption", QStringLiteral("Dusky"), [](const StationSettings& s) { return QVariant(s.measure.ColorDay[1]); }},
   };
-  qint64 builds = source.builds();
+  qint64 builds = cache.builds();
   for (const Change& c : changes) {
-    ASSERT_NE(c.read(source.settings(runtime)), c.value) << c.target;
+    ASSERT_NE(c.read(cache.settings(runtime)), c.value) << c.target;
     ASSERT_TRUE(model.setValue(QLatin1String(c.target), c.value)) << c.target;
-    EXPECT_EQ(c.read(source.settings(runtime)), c.value) << c.target << " reaches the next ask";
-    EXPECT_EQ(source.builds(), ++builds) << c.target;
+    EXPECT_EQ(c.read(cache.settings(runtime)), c.value) << c.target << " reaches the next ask";
+    EXPECT_EQ(cache.builds(), ++builds) << c.target;
   }
 
   StationRuntimeInputs other = runtime;
   other.UnitTempStr = QStringLiteral("F");
   other.decimal = QLatin1Char(',');
-  const StationSettings& s = source.settings(other);
+  const StationSettings& s = cache.settings(other);
   EXPECT_TRUE(s.Fahrenheit);
   EXPECT_EQ(s.measure.decimal, QLatin1Char(','));
-  EXPECT_EQ(source.builds(), ++builds);
+  EXPECT_EQ(cache.builds(), ++builds);
 }
 
 // A box ticked through the model between two cycles decides the second.
-TEST(StationSettingsSource, ASettingChangedBetweenCyclesDecidesTheNextCycle) {
+TEST(StationSettingsCache, ASettingChangedBetweenCyclesDecidesTheNextCycle) {
   SettingsModel model;
   ASSERT_TRUE(model.setValue(QStringLiteral("CheckRain(2).Value"), 0));
   ASSERT_TRUE(model.setValue(QStringLiteral("SafeDelayVal.Value"), 0.0));
-  StationSettingsSource source(model);
+  StationSettingsCache cache(model);
   const StationRuntimeInputs runtime;
   Station st;
   st.run.IsRunning = true;
   double nowMs = 1'000'000;
   auto now = [&] { return SafetyTime{nowMs, QDateTime(QDate(2024, 3, 5), QTime(22, 0)).addMSecs(qint64(nowMs))}; };
   st.safety.resetForStart(now());
-  FormConditions& c = st.conditions;
+  ConditionLevels& c = st.conditions;
   c.Vyk_CloudCondition = c.Vyk_WindCondition = c.Vyk_DayCondition = c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 1;
   c.Vyk_RainCondition = 3;
 
-  st.EvaluateSafety(source.settings(runtime), now());
+  st.EvaluateSafety(cache.settings(runtime), now());
   ASSERT_FALSE(st.safety.Value_Unsafe) << "heavy rain is not unsafe while its box is unticked";
   ASSERT_TRUE(model.setValue(QStringLiteral("CheckRain(2).Value"), 1));
   nowMs += 10'000;
-  st.EvaluateSafety(source.settings(runtime), now());
+  st.EvaluateSafety(cache.settings(runtime), now());
   EXPECT_TRUE(st.safety.Value_Unsafe) << "the box ticked since the last cycle";
 }
 
@@ -310,12 +310,12 @@ TEST(StationSettingsSource, ASettingChangedBetweenCyclesDecidesTheNextCycle) {
 // Unknown threshold, with no window, and follows each change of it.
 TEST(StationSettingsFromModel, TheTopCloudThresholdFollowsTheUnknownCloudThreshold) {
   SettingsModel model;
-  StationSettingsSource source(model);
-  EXPECT_EQ(source.settings({}).measure.CloudLimit[2], 30);  // the default
+  StationSettingsCache cache(model);
+  EXPECT_EQ(cache.settings({}).measure.CloudLimit[2], 30);  // the default
   for (const double unknown : {1.0, 27.0, 86.0, 99.0}) {
     SCOPED_TRACE(unknown);
     ASSERT_TRUE(model.setValue(QStringLiteral("UnknowCloudGT.Value"), unknown));
-    const StationSettings& s = source.settings({});
+    const StationSettings& s = cache.settings({});
     EXPECT_EQ(s.measure.CloudLimit[2], unknown);
     EXPECT_EQ(s.unknown.UnknowCloudGT, unknown);
   }

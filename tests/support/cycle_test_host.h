@@ -29,18 +29,15 @@ struct CycleStepFunctions {
   std::function<bool()> RecordOptionOn;
   std::function<void(const QString&)> Record_DebugInfo;
   std::function<void(bool append)> Record_Start;
+  std::function<bool(QString& codes)> CheckRecordFolder;
   std::function<void(qint64 stampMs)> PublishResult;
   std::function<void()> DeleteSldDataFile, WriteRecordLine, WriteNetDataFile, WriteOutputFiles, EndResult;
 
-  std::function<void()> ReadMasterNetData;
-  std::function<bool()> CancelMasterRead;
   std::function<bool(QString& status)> CheckScriptFiles;
   std::function<void()> ResetSafetyForStart, PublishStopped, StartCommAlarm, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
-  std::function<bool(QString& codes)> CheckStartFolders;
+  std::function<bool(QString& codes)> CheckImageFolder;
   std::function<void(SafetyMagnitude)> SetSafetyUnknown;
   std::function<void(const ReplyEffect&)> ApplyReplyEffect;
-  std::function<void(bool master)> SetRole;
-  std::function<QString()> TakeUpdateReport;
 
   std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
   std::function<void(qint32 colour0, qint32 colour1)> ShowLEDSensor;
@@ -54,31 +51,41 @@ struct CycleStepFunctions {
   std::function<void(CycleInitDisplay)> ShowInitState;
 
   std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
-  std::function<void(bool master)> SelectRole;
+  std::function<void(bool master)> showRole;
   std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
   std::function<void(const QString& text, const QString& title)> ShowMessage;
   std::function<void()> Unload;
 };
 
 class CycleTestHost final : public CycleSettingsSource,
-                            public CycleEndSteps,
+                            public CycleReadingSteps,
+                            public CycleGraphSteps,
                             public CycleOutputs,
-                            public CycleRunSteps,
                             public SafetySteps,
                             public StationView,
+                            public StationPainter,
                             public StationOperator {
  public:
   CycleStepFunctions steps;
+  // The settings model that stores the role and the update report, and the
+  // level colours the screen keeps the bars in.
+  SettingsModel model;
+  // The cycle's clocks (the system's until a test sets them).
+  StationClock clock;
 
   // The hosts of a cycle on `station`: what it shows and asks comes here
   // through the screen on that station.
-  CycleHosts hosts(Station& station) { return {*this, *this, *this, *this, *this, screen(station)}; }
+  CycleHosts hosts(Station& station) {
+    station_ = &station;
+    return {*this, model, *this, *this, *this, *this, screen(station), clock};
+  }
   // The screen on `station` (made at the first call) with this host as its
   // view and operator.
   StationScreen& screen(Station& station) {
     if (!screen_) {
-      screen_.emplace(station, barLooks_);
+      screen_.emplace(station, model);
       screen_->setView(this);
+      screen_->setPainter(this);
       screen_->setOperator(this);
     }
     return *screen_;
@@ -90,46 +97,63 @@ class CycleTestHost final : public CycleSettingsSource,
     static const StationSettings none;
     return steps.stationSettings ? steps.stationSettings() : none;
   }
+  // The role and the update report live in `model`, as the program's do.
+  void chooseRole(bool master) override {
+    model.setValue(master ? Setting::NBRole_0 : Setting::NBRole_1, true);
+    model.setValue(master ? Setting::NBRole_1 : Setting::NBRole_0, false);
+  }
+  QString takeUpdateReport() override {
+    const QString report = model.text(Setting::LastUpdateMessage);
+    model.setValue(Setting::LastUpdateMessage, QString());
+    return report;
+  }
+  // Stored in `model`, and kept by the station as the program's core keeps
+  // it.
+  void setDeviceInitialized(qint32 state) override {
+    model.setValue(Setting::DeviceInitialized, state);
+    if (station_) station_->setDeviceInitialized(state);
+  }
 
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
-  void ConvertReadings() override { call(steps.ConvertReadings); }
-  void ControlRainHeater() override { call(steps.ControlRainHeater); }
+  void runConversions() override { call(steps.ConvertReadings); }
+  bool applyReplyStep(const ReplyEffect& effect) override {
+    call(steps.ApplyReplyEffect, effect);
+    return true;
+  }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
+  bool checkImageFolder(QString& codes) override { return steps.CheckImageFolder && steps.CheckImageFolder(codes); }
 
-  bool RecordOptionOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
+  bool recordingOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
   void Record_DebugInfo(const QString& text) override { call(steps.Record_DebugInfo, text); }
   void Record_Start(bool append) override { call(steps.Record_Start, append); }
-  void DeleteSldDataFile() override { call(steps.DeleteSldDataFile); }
-  void PublishResult(qint64 stampMs) override { call(steps.PublishResult, stampMs); }
+  void deleteDataFilesOfLastRun() override { call(steps.DeleteSldDataFile); }
+  bool checkRecordFolder(QString& codes) override { return steps.CheckRecordFolder && steps.CheckRecordFolder(codes); }
+  void publishCycleResult(qint64 stampMs) override { call(steps.PublishResult, stampMs); }
   void WriteRecordLine() override { call(steps.WriteRecordLine); }
   void WriteNetDataFile() override { call(steps.WriteNetDataFile); }
   void WriteOutputFiles() override { call(steps.WriteOutputFiles); }
-  void EndResult() override { call(steps.EndResult); }
+  void endCycle() override { call(steps.EndResult); }
 
-  void ReadMasterNetData() override { call(steps.ReadMasterNetData); }
-  bool CancelMasterRead() override { return steps.CancelMasterRead && steps.CancelMasterRead(); }
   bool CheckScriptFiles(QString& status) const override { return steps.CheckScriptFiles && steps.CheckScriptFiles(status); }
-  void PublishStopped() override { call(steps.PublishStopped); }
   void ClearReadingsDisplay() override { call(steps.ClearReadingsDisplay); }
-  bool CheckStartFolders(QString& codes) override { return steps.CheckStartFolders && steps.CheckStartFolders(codes); }
-  void ApplyReplyEffect(const ReplyEffect& effect) override { call(steps.ApplyReplyEffect, effect); }
-  void SetRole(bool master) override { call(steps.SetRole, master); }
-  QString TakeUpdateReport() override { return steps.TakeUpdateReport ? steps.TakeUpdateReport() : QString(); }
 
   SafetyEvaluation evaluate() override {
     call(steps.EvaluateSafety);
     return {};
   }
   void cycleEndedUndecided() override { call(steps.CycleEndedUndecided); }
+  void ControlRainHeater() override { call(steps.ControlRainHeater); }
+  void publishStopped() override { call(steps.PublishStopped); }
   void resetForStart() override { call(steps.ResetSafetyForStart); }
   void stopSafetyAlarm() override { call(steps.StopSafetyAlarm); }
   void startCommAlarm() override { call(steps.StartCommAlarm); }
   void stopCommAlarm() override { call(steps.StopCommAlarm); }
   void setSafetyUnknown(SafetyMagnitude m) override { call(steps.SetSafetyUnknown, m); }
 
-  void ShowStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
-  void ShowStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
-  void ShowHeatingMessage(const QString& text, qint32 colour) override { call(steps.ShowHeatingMessage, text, colour); }
+  // What the screen paints of the lines it keeps.
+  void paintStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
+  void paintStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
+  void paintHeaterLine(const QString& text, qint32 colour) override { call(steps.ShowHeatingMessage, text, colour); }
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override { call(steps.ShowLEDSensor, colour0, colour1); }
   void ShowBufferLength(int length) override { call(steps.ShowBufferLength, length); }
   void SOSTraza(const QString& text) override { call(steps.SOSTraza, text); }
@@ -144,7 +168,7 @@ class CycleTestHost final : public CycleSettingsSource,
   MasterAnswer AskMasterInstallation(bool firstUse) override {
     return steps.AskMasterInstallation ? steps.AskMasterInstallation(firstUse) : MasterAnswer::Cancel;
   }
-  void SelectRole(bool master) override { call(steps.SelectRole, master); }
+  void showRole(bool master) override { call(steps.showRole, master); }
   void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
   void ShowMessage(const QString& text, const QString& title) override { call(steps.ShowMessage, text, title); }
   void Unload(int) override { call(steps.Unload); }
@@ -155,8 +179,8 @@ class CycleTestHost final : public CycleSettingsSource,
     if (f) f(std::forward<A>(args)...);
   }
 
-  SettingsModel barLooks_;  // the level colours the screen keeps the bars in
   std::optional<StationScreen> screen_;
+  Station* station_ = nullptr;  // the station of hosts()
 };
 
 }  // namespace vyk::test

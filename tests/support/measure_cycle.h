@@ -98,7 +98,7 @@ inline double hzForMagnitude(double mag) {
 // The state a cycle leaves after the link was declared dead: every store
 // holds the unit's error value, the samples are forced Unknown, and every
 // magnitude has counted past its Unknown limit.
-inline void forceDeadLink(ReplyState& unit, FormCycle& cycle) {
+inline void forceDeadLink(ReplyState& unit, CycleState& cycle) {
   auto& s = unit.samples;
   s.ResetReplySamples();
   auto fillAll = [](ReplySampleStore& store, double v) {

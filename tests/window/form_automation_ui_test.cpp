@@ -51,7 +51,7 @@ class NimbrelMembers : public vyk::automation::test::NimbrelSettings {
     ASSERT_TRUE(QDir().mkpath(recordDir));
     form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), recordDir);
     form->outputsView().setupNetwork().FileName->setText(QStringLiteral("night"));
-    form->core().Record_Start(false);
+    form->core().outputs().Record_Start(false);
     ASSERT_TRUE(form->core().outputs().recordingOn());
   }
 
@@ -132,7 +132,7 @@ TEST_F(NimbrelMembers, SwitchModeIsWrittenReversedAndOnlyByTheMaster) {
 
   // A re-initialisation already asked for: the switch to MASTER only adapts
   // the window (otherwise it asks "Is this the MASTER installation ?").
-  form->core().station().setDeviceInitialized(3);
+  form->core().settingsSource().setDeviceInitialized(3);
   form->outputsView().setupNetwork().NBRole[0]->setChecked(true);
   EXPECT_EQ(text("Vyk_DeviceRole"), QStringLiteral("MASTER"));
   EXPECT_EQ(get("Vyk_DeviceSwitchCtrl"), Variant::fromBool(true));
@@ -171,8 +171,8 @@ TEST_F(NimbrelMembers, SafeDelayMembersReadTheFieldAndTheStatusLines) {
   };
   for (const Case& c : cases) {
     delay(c.delayed);
-    form->cycleView().statusLines().ShowStatus(QString::fromLatin1(c.line1), kColourRed);
-    form->cycleView().statusLines().ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
+    form->core().screen().ShowStatus(QString::fromLatin1(c.line1), kColourRed);
+    form->core().screen().ShowStatus2(QString::fromLatin1(c.line2), kColourRed);
     EXPECT_EQ(text("Vyk_SafeDelayMsg"), QString::fromLatin1(c.expected)) << c.delayed << "|" << c.line1 << "|" << c.line2;
   }
   form->core().station().run.IsRunning = false;
@@ -236,7 +236,7 @@ TEST_F(NimbrelMembers, EveryOverrideOfTheDecisionIsWrittenToTheOpenRecordFile) {
   get("SetUnSafe", {Variant::fromBool(true)});
   get("SetUnSafe", {Variant::fromBool(false)});
   get("Vyk_LocalControl", {Variant::fromBool(false), Variant::fromBStr(QString())});
-  form->core().Record_Stop();
+  form->core().outputs().Record_Stop();
   const QString record = recordLines().join(QLatin1Char('\n'));
   for (const char* expected : {"holds the SAFE/UNSAFE decision: Dome PC", "Automation client set UNSAFE",
                                "Automation client set SAFE", "gave the SAFE/UNSAFE decision back"})
@@ -272,7 +272,7 @@ TEST_F(NimbrelMembers, AHoldEndsWhenTheObjectThatLastTookItIsReleased) {
   EXPECT_EQ(form->core().station().safety.SafetyState, SafetyPhase::JustStarted);
   EXPECT_TRUE(form->settingsPanel().unsafe().LblLocalControl->isHidden());
   EXPECT_EQ(form->core().station().run.COMNoUsers, 0);
-  form->core().Record_Stop();
+  form->core().outputs().Record_Stop();
   const QString record = recordLines().join(QLatin1Char('\n'));
   EXPECT_EQ(record.count(QStringLiteral("Automation client gone while it held the SAFE/UNSAFE decision")), 1) << qPrintable(record);
   EXPECT_TRUE(record.contains(QStringLiteral("(Roof PC): the decision is given back, UNSAFE until the next decision")))

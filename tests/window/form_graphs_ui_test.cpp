@@ -262,7 +262,7 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    form->cycleView().statusLines().ShowStatus2(QString(), 0);
+    form->core().screen().ShowStatus2(QString(), 0);
     form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), c.folder);
     if (!c.loaded) platform::FreeImageLibrary::deinitialise();
     const int before = form->core().station().graphStore(GraphKind::Cloud).count();
@@ -274,7 +274,7 @@ TEST_F(FormGraphs, ImageFailuresShowTheirCodesAndNothingElseStops) {
   EXPECT_TRUE(QDir::current().entryList({QStringLiteral("Vyk_Image*")}).isEmpty()) << "written into the working folder";
   // The image library switched off: no file and no code.
   form->program().FreeImageAvailable = false;
-  form->cycleView().statusLines().ShowStatus2(QString(), 0);
+  form->core().screen().ShowStatus2(QString(), 0);
   form->settingsModel().setValue(QStringLiteral("GraphImagePath.Caption"), QString());
   form->graphsView().UpdateCloudGraph();
   EXPECT_TRUE(form->cycleView().statusLines().StatusBar2->text().trimmed().isEmpty());

@@ -28,9 +28,10 @@ struct MeasureCycle : LinkWindowTest {
     runPeriod();  // the first full cycle; the anemometer is learnt here
   }
   QString levels() const {
-    return QStringList{form->core().CloudConditionText(), form->core().RainConditionText(), form->core().DayConditionText(),
-                       form->core().WindConditionText()}
-        .join(QLatin1Char(' '));
+    // The record file's condition texts.
+    const OutputSnapshot r = form->core().outputs().resultAt(form->core().clock().wallNow());
+    return QStringList{r.CloudConditionText, r.RainConditionText, r.DayConditionText, r.WindConditionText}.join(
+        QLatin1Char(' '));
   }
 };
 
@@ -44,7 +45,7 @@ TEST_F(MeasureCycle, ClearNightCloudsOverAndRainArrives) {
   EXPECT_EQ(form->cycleView().runFrame().BarCloud[2]->text(), QStringLiteral("Clear"));
   EXPECT_EQ(test::backColourOf(form->cycleView().runFrame().BarCloud[2]), test::backColourOf(form->settingsPanel().limits().ColorCloud[0]));
   EXPECT_EQ(form->core().station().conditions.Vyk_HumidityCondition, 2);  // 60 % with the default limits
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 3);
 
   unit->updateScenario([](sim::Scenario& s) {
     s.skyTemp = 5;
@@ -84,13 +85,13 @@ TEST_F(MeasureCycle, InfraredSensorWithoutReadingTurnsUnknown) {
     EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, level);
   }
   EXPECT_EQ(form->cycleView().runFrame().BarCloud[2]->text(), QStringLiteral("Unknown"));
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 1000);
   EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, 1) << "the other sensors are not touched";
 
   unit->updateScenario([](sim::Scenario& s) { s.skyTemp = -25; });
   runPeriod();
   EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, 1);
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 3);
 }
 
 // Humidity and pressure have no reading to judge without the unit: their
@@ -118,7 +119,7 @@ TEST_F(MeasureCycle, SilentUnitMakesSkyRainLightAndWindUnknownAndKeepsHumidityAn
   EXPECT_FALSE(form->core().station().valid.AmbientValid);
   for (const LabelTriple* bar : {&form->cycleView().runFrame().BarCloud, &form->cycleView().runFrame().BarRain, &form->cycleView().runFrame().BarDay, &form->cycleView().runFrame().BarWindSpeed})
     EXPECT_EQ((*bar)[2]->text(), QStringLiteral("Unknown"));
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 1000);
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ class MeasureWindow : public ::testing::Test {
 
   // The conversions at the end of a cycle, in the cycle's order.
   void convert() {
-    f->core().UpdateSupplyVoltage();
-    f->core().ConvertReadings();
+    f->core().readings().UpdateSupplyVoltage();
+    f->core().readings().runConversions();
   }
 
   void cycle(const Cycle& c) {
@@ -154,9 +154,9 @@ TEST_F(MeasureWindow, SkyLevelsWithReadingTextAndColours) {
     EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, c.level);
     expectBar(f->cycleView().runFrame().BarCloud, QString::fromLatin1(c.text) + QLatin1Char(' ') + kDegC, QString::fromLatin1(c.caption),
               0x00A000 + c.level - 1);
-    EXPECT_EQ(f->core().CloudConditionText(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(f->core().outputs().resultAt(f->core().clock().wallNow()).CloudConditionText, QString::fromLatin1(c.caption));
     EXPECT_EQ(f->cycleView().devicePage().LblSkyIRTemp->text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 3);
+    EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings(), f->core().clock().wallMs()), 3);
   }
 }
 
@@ -204,10 +204,10 @@ TEST_F(LightModes, ReadingTextsFollowTheRegionalDecimalSeparator) {
     f->core().station().unit.Value_Wind = 12.5;
     f->core().station().unit.Value_Gust = 20.25;
     lightCycle(LightMode::SkyQuality, hzForMagnitude(20.5));
-    f->core().UpdateHumidityCondition();
+    f->core().readings().show(&vyk::Station::UpdateHumidityCondition);
     f->core().station().unit.Value_AbsPressure = 1013.25;
-    f->core().ComputeSeaLevelPressure();
-    f->core().UpdatePressureCondition();
+    f->core().station().ComputeSeaLevelPressure(f->core().stationSettings());
+    f->core().readings().show(&vyk::Station::UpdatePressureCondition);
     QStringList t;
     for (QLabel* l : {f->cycleView().runFrame().BarCloud[0], f->cycleView().runFrame().BarDay[0], f->cycleView().runFrame().BarWindSpeed[0], f->cycleView().runFrame().BarWindGust, f->cycleView().runFrame().BarAtmPres[0],
                       f->cycleView().runFrame().BarTemperature[0], f->cycleView().runFrame().BarDewPoint[0], f->cycleView().runFrame().BarDewPointDelta[0], f->cycleView().devicePage().LblSkyIRTemp,
@@ -244,12 +244,12 @@ TEST_F(MeasureWindow, NoAnemometer) {
 
 TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
   f->core().station().valid.AmbientValid = true;
-  f->core().UpdatePressureCondition();
+  f->core().readings().show(&vyk::Station::UpdatePressureCondition);
   ASSERT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
   f->core().alarms().evaluate();
   ASSERT_EQ(f->core().station().safety.Vyk_PressureSafe, 1);
   f->core().station().unit.PressureSensorState = 0;
-  f->core().UpdatePressureCondition();
+  f->core().readings().show(&vyk::Station::UpdatePressureCondition);
   EXPECT_EQ(f->core().station().conditions.Vyk_PressureCondition, 2);
   EXPECT_EQ(f->core().station().safety.Vyk_PressureSafe, 1);
   // Value and level text go; the colour bar keeps what it showed.
@@ -265,8 +265,8 @@ TEST_F(MeasureWindow, PressureSensorOffBlanksValueAndTextAndKeepsTheLevel) {
 
 TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
   cycle(Cycle{});
-  f->core().UpdateHumidityCondition();
-  f->core().UpdatePressureCondition();
+  f->core().readings().show(&vyk::Station::UpdateHumidityCondition);
+  f->core().readings().show(&vyk::Station::UpdatePressureCondition);
   ASSERT_EQ(f->core().station().conditions.Vyk_CloudCondition, 1);
   ASSERT_EQ(f->core().station().conditions.Vyk_RainCondition, 1);
   ASSERT_EQ(f->core().station().conditions.Vyk_DayCondition, 1);
@@ -285,7 +285,7 @@ TEST_F(MeasureWindow, DeadLinkGivesUnknownEverywhere) {
     for (QLabel* l : *bar) EXPECT_EQ(backColourOf(l), kUnknown);
   }
   EXPECT_EQ(backColourOf(f->cycleView().runFrame().BarWindGust), kUnknown);
-  EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings()), 1000);
+  EXPECT_EQ(f->core().station().SecondsSinceGoodData(f->core().stationSettings(), f->core().clock().wallMs()), 1000);
   // The next dead cycle reports Unknown again.
   deadLink();
   EXPECT_EQ(f->core().station().conditions.Vyk_CloudCondition, 0);
@@ -360,15 +360,17 @@ class DefaultSettings : public ::testing::Test {
       s.RainFreq.add(rainHz);
       s.Supply.add(vyk::sim::supplyCount(5));
     }
-    for (auto step : {&vyk::StationCore::UpdateSupplyVoltage, &vyk::StationCore::UpdateAmbientNtc,
-                      &vyk::StationCore::UpdateSkyTemp, &vyk::StationCore::UpdateSensorTemp,
-                      &vyk::StationCore::UpdateRainTemp, &vyk::StationCore::UpdateLight,
-                      &vyk::StationCore::UpdateRainFrequency, &vyk::StationCore::UpdateWindReadings})
-      (f->core().*step)();
+    f->core().readings().UpdateSupplyVoltage();
+    for (auto step : {&vyk::Station::UpdateAmbientNtc, &vyk::Station::UpdateSkyTemp, &vyk::Station::UpdateSensorTemp,
+                      &vyk::Station::UpdateRainTemp, &vyk::Station::UpdateLight, &vyk::Station::UpdateRainFrequency,
+                      &vyk::Station::UpdateWindReadings})
+      f->core().readings().show(step);
   }
   QString conditions() const {
-    return QStringList{f->core().CloudConditionText(), f->core().RainConditionText(), f->core().DayConditionText(), f->core().WindConditionText()}
-        .join(QLatin1Char(' '));
+    // The record file's condition texts.
+    const vyk::OutputSnapshot r = f->core().outputs().resultAt(f->core().clock().wallNow());
+    return QStringList{r.CloudConditionText, r.RainConditionText, r.DayConditionText, r.WindConditionText}.join(
+        QLatin1Char(' '));
   }
   std::unique_ptr<VykNimbrelForm> f;
 };

@@ -60,7 +60,7 @@ void decide(VykNimbrelForm& f) {
 // MASTER reading, all sensors present, dry, clear, SAFE. The REMOTE transfer
 // error flag is set so that the good-data age is 1000 by definition.
 void fillClear(VykNimbrelForm& f) {
-  FormReadings& r = f.core().station().readings;
+  ReadingValues& r = f.core().station().readings;
   r.Value_Cloud = -18.26;
   r.Value_CloudRaw = -21.4375;
   r.Value_CloudTemp = 8.75;
@@ -87,7 +87,7 @@ void fillClear(VykNimbrelForm& f) {
   u.HumiditySensorState = 1;
   u.PressureSensorState = 1;
   u.LightIsFrequency = false;
-  FormConditions& c = f.core().station().conditions;
+  ConditionLevels& c = f.core().station().conditions;
   c.Vyk_CloudCondition = c.Vyk_RainCondition = c.Vyk_DayCondition = c.Vyk_WindCondition = 1;
   c.Vyk_HumidityCondition = c.Vyk_PressureCondition = 2;
   // Every safety value 1, SAFE: no level is ticked unsafe.
@@ -155,7 +155,7 @@ class FormOutputs : public testing::Test {
     // selects it.
     form->settingsPanel().setupDevice().UnitsSpeed[0]->setChecked(true);
     const qint64 ms = kNow.toMSecsSinceEpoch();
-    form->core().outputs().setClock([ms] { return ms; });
+    form->core().clock().setWall([ms] { return ms; });
     fillClear(*form);
   }
   void TearDown() override {
@@ -181,9 +181,9 @@ class FormOutputs : public testing::Test {
   // A read cycle's end as far as these files go; the cycle start clears the
   // second status line first.
   void cycleEnd() {
-    form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
-    form->core().WriteRecordLine();
-    form->core().WriteOutputFiles();
+    form->core().screen().ShowStatus2(QString(), 0x800000);
+    form->core().outputs().WriteRecordLine();
+    form->core().outputs().WriteOutputFiles();
   }
 
   std::unique_ptr<VykNimbrelForm> form;
@@ -199,7 +199,7 @@ TEST_F(FormOutputs, SingleLineRecordFromTheWindowInBothLocales) {
   };
   for (const auto& [tag, locale] : locales) {
     form->setLocale(locale);
-    form->core().WriteOutputFiles();
+    form->core().outputs().WriteOutputFiles();
     const QByteArray sld = readBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"));
     ASSERT_EQ(sld.size(), kSldRecordLength) << tag;
     expectGolden(QStringLiteral("window_master_%1.sld").arg(QLatin1String(tag)), sld);
@@ -209,7 +209,7 @@ TEST_F(FormOutputs, SingleLineRecordFromTheWindowInBothLocales) {
 
 TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
   form->setLocale(QLocale(QLocale::German, QLocale::Germany));
-  form->core().WriteOutputFiles();
+  form->core().outputs().WriteOutputFiles();
   for (const char* name : {"Vyk_SLD.dat", "Vyk_SLDs.dat", "CS-Vyk_SLD.dat", "vyk_json.dat", "DebugData.txt"})
     EXPECT_TRUE(QFile::exists(dataDir + QLatin1Char('/') + QLatin1String(name))) << name;
   const QString json = QString::fromUtf8(readBytes(dataDir + QStringLiteral("/vyk_json.dat")));
@@ -225,23 +225,23 @@ TEST_F(FormOutputs, DataFilesGoIntoTheDataFolderWithPointNumbers) {
 
 TEST_F(FormOutputs, NoDataFileNameWritesNothingAndNoFolderNeverMeansTheRoot) {
   form->outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("   "));
-  form->core().WriteOutputFiles();
+  form->core().outputs().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QString());
 
   form->outputsView().setupNetwork().FileNameCCDAP4->setText(QStringLiteral("Vyk_SLD.dat"));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), QString());
   QDir::setCurrent(dataDir);
-  form->core().WriteOutputFiles();
+  form->core().outputs().WriteOutputFiles();
   EXPECT_TRUE(QDir(dataDir).isEmpty());
   EXPECT_EQ(status2(), QStringLiteral("c51"));
 
   // The device start's deletion: nothing in the working folder either.
   writeBytes(dataDir + QStringLiteral("/Vyk_SLD.dat"), "old");
-  form->core().DeleteSldDataFile();
+  form->core().outputs().deleteDataFilesOfLastRun();
   EXPECT_TRUE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
   form->settingsModel().setValue(QStringLiteral("LblPathNameCCDAP4.Caption"), dataDir);
-  form->core().DeleteSldDataFile();
+  form->core().outputs().deleteDataFilesOfLastRun();
   EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/Vyk_SLD.dat")));
 }
 
@@ -259,13 +259,13 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
         form->outputsView().setupNetwork().NBRole[size_t(role)]->setChecked(true);
         form->outputsView().setupNetwork().chkDebug->setChecked(true);
         fillClear(*form);
-        form->core().Record_Start(false);
+        form->core().outputs().Record_Start(false);
         ASSERT_TRUE(form->core().outputs().recordingOn());
-        form->core().WriteRecordLine();
-        form->core().Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
+        form->core().outputs().WriteRecordLine();
+        form->core().outputs().Record_DebugInfo(QStringLiteral("Unsafe: \"rain\""));
         fillWet(*form);
-        form->core().WriteRecordLine();
-        form->core().Record_Stop();
+        form->core().outputs().WriteRecordLine();
+        form->core().outputs().Record_Stop();
         expectGolden(QStringLiteral("record_%1_%2_%3.csv")
                          .arg(QLatin1String(tableTag), QLatin1String(role == 0 ? "master" : "remote"),
                               QLatin1String(localeTag)),
@@ -277,12 +277,12 @@ TEST_F(FormOutputs, RecordHeaderLinesAndDebugLinesForBothTablesRolesAndLocales) 
 
 TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   writeBytes(recordPath(), "old line\r\n");
-  form->core().Record_Start(true);
+  form->core().outputs().Record_Start(true);
   EXPECT_TRUE(form->core().outputs().recordingOn());
   EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[0]->isChecked());
   EXPECT_TRUE(recordControlsDisabled());
-  form->core().WriteRecordLine();
-  form->core().Record_Stop();
+  form->core().outputs().WriteRecordLine();
+  form->core().outputs().Record_Stop();
   EXPECT_FALSE(form->core().outputs().recordingOn());
   EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
@@ -292,17 +292,17 @@ TEST_F(FormOutputs, RecordStartAppendsOrReplacesAndStopUnlocksTheControls) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"Date\",")));
 
   // A second start while recording changes nothing.
-  form->core().Record_Start(false);
-  form->core().Record_Start(false);
+  form->core().outputs().Record_Start(false);
+  form->core().outputs().Record_Start(false);
   EXPECT_TRUE(form->core().outputs().recordingOn());
-  form->core().Record_Stop();
+  form->core().outputs().Record_Stop();
   lines = recordLines();
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
 
   // A blank name refuses the start quietly.
   form->outputsView().setupNetwork().FileName->setText(QStringLiteral("   "));
-  form->core().Record_Start(true);
+  form->core().outputs().Record_Start(true);
   EXPECT_FALSE(form->core().outputs().recordingOn());
   EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
@@ -324,7 +324,7 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
     EXPECT_EQ(form->core().outputs().recordingOn(), c.recording) << c.button;
     EXPECT_EQ(form->outputsView().setupNetwork().RecOption[0]->isChecked(), c.recording) << c.button;
     EXPECT_EQ(recordControlsDisabled(), c.recording) << c.button;
-    form->core().WriteRecordLine();
+    form->core().outputs().WriteRecordLine();
     EXPECT_EQ(recordLines().size(), c.lines) << c.button;
     form->outputsView().setupNetwork().RecOption[1]->setChecked(true);
     EXPECT_FALSE(form->core().outputs().recordingOn());
@@ -349,11 +349,11 @@ TEST_F(FormOutputs, UserStartOnAnExistingFileAsksWhetherToAppend) {
 TEST_F(FormOutputs, SaveEveryThirdReadingAndTheSaveEveryField) {
   form->outputsView().setupNetwork().SaveFreq->setValue(3);
   EXPECT_EQ(form->core().outputs().recordEvery(), 3);
-  form->core().Record_Start(false);
+  form->core().outputs().Record_Start(false);
   QStringList written;
   for (int reading = 1; reading <= 7; ++reading) {
     form->core().station().readings.Value_Cycle = reading;
-    form->core().WriteRecordLine();
+    form->core().outputs().WriteRecordLine();
   }
   const QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 4);
@@ -400,12 +400,12 @@ TEST(FormOutputsLoad, TheStoredSaveEveryCountIsTheRecordsAfterTheLoad) {
 
 TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   form->outputsView().setupNetwork().LastReadOnly->setChecked(true);
-  form->core().Record_Start(true);
+  form->core().outputs().Record_Start(true);
   ASSERT_TRUE(form->core().outputs().recordingOn());
   EXPECT_TRUE(record().isEmpty());
   for (int reading = 1; reading <= 3; ++reading) {
     form->core().station().readings.Value_Cycle = reading;
-    form->core().WriteRecordLine();
+    form->core().outputs().WriteRecordLine();
     const QStringList lines = recordLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"Date\",")));
@@ -413,12 +413,12 @@ TEST_F(FormOutputs, LastReadingOnlyKeepsTheHeaderAndTheLatestLine) {
   }
   // Switched back to normal recording by a client: lines follow on.
   form->outputsView().setupNetwork().LastReadOnly->setChecked(false);
-  form->core().WriteRecordLine();
+  form->core().outputs().WriteRecordLine();
   EXPECT_EQ(recordLines().size(), 3);
 }
 
 TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
-  form->core().Record_Start(false);
+  form->core().outputs().Record_Start(false);
   cycleEnd();
   ASSERT_EQ(recordLines().size(), 2);
   EXPECT_EQ(status2(), QString());
@@ -450,20 +450,20 @@ TEST_F(FormOutputs, FolderRemovedWhileRunningGivesCodesAndRecovers) {
 }
 
 TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
-  form->core().Record_Start(false);
-  form->core().WriteRecordLine();
+  form->core().outputs().Record_Start(false);
+  form->core().outputs().WriteRecordLine();
   const qint64 size = QFileInfo(recordPath()).size();
   {
     FileSizeLimit limit(rlim_t(size) + 10);
-    form->cycleView().statusLines().ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
-    form->core().WriteRecordLine();
+    form->core().screen().ShowStatus2(QStringLiteral("f51 "), 0x0000FF);
+    form->core().outputs().WriteRecordLine();
     EXPECT_EQ(status2(), QStringLiteral("f51 d13"));
   }
   // The failed reading did not count: with every 2nd reading saved, the next
   // one is written.
   form->outputsView().setupNetwork().SaveFreq->setValue(2);
   form->core().station().readings.Value_Cycle = 7;
-  form->core().WriteRecordLine();
+  form->core().outputs().WriteRecordLine();
   const QStringList lines = recordLines();
   ASSERT_GE(lines.size(), 3);
   EXPECT_TRUE(lines.last().contains(QStringLiteral("\"7.000\""))) << qPrintable(lines.last());
@@ -471,38 +471,38 @@ TEST_F(FormOutputs, ALineThatCannotBeWrittenShowsD13AndIsTriedAgain) {
   // The record path taken by a folder: the file cannot be opened again.
   ASSERT_TRUE(QFile::remove(recordPath()));
   ASSERT_TRUE(QDir().mkpath(recordPath()));
-  form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
-  form->core().WriteRecordLine();
-  form->core().WriteRecordLine();
+  form->core().screen().ShowStatus2(QString(), 0x800000);
+  form->core().outputs().WriteRecordLine();
+  form->core().outputs().WriteRecordLine();
   EXPECT_EQ(status2(), QStringLiteral("d13"));
 }
 
 TEST_F(FormOutputs, StartWithAFolderThatCannotBeMadeIsReported) {
   writeBytes(tempRoot() + QStringLiteral("/plain"), "x");
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/plain/records"));
-  form->core().Record_Start(true);
+  form->core().outputs().Record_Start(true);
   EXPECT_FALSE(form->core().outputs().recordingOn());
   EXPECT_TRUE(form->outputsView().setupNetwork().RecOption[1]->isChecked());
   EXPECT_TRUE(recordControlsEnabled());
   EXPECT_EQ(status2(), QStringLiteral("d12"));
 
   // A missing folder that can be made is made, and said so.
-  form->cycleView().statusLines().ShowStatus2(QString(), 0x800000);
+  form->core().screen().ShowStatus2(QString(), 0x800000);
   form->settingsModel().setValue(QStringLiteral("LblPathName.Caption"), tempRoot() + QStringLiteral("/new/records"));
-  form->core().Record_Start(true);
+  form->core().outputs().Record_Start(true);
   EXPECT_TRUE(form->core().outputs().recordingOn());
   EXPECT_EQ(status2(), QStringLiteral("d11"));
   EXPECT_TRUE(QFile::exists(tempRoot() + QStringLiteral("/new/records/night.csv")));
 }
 
 TEST_F(FormOutputs, DebugLinesOnlyWhileRecordingWithDebugTicked) {
-  form->core().Record_DebugInfo(QStringLiteral("before"));
-  form->core().Record_Start(false);
-  form->core().Record_DebugInfo(QStringLiteral("not ticked"));
+  form->core().outputs().Record_DebugInfo(QStringLiteral("before"));
+  form->core().outputs().Record_Start(false);
+  form->core().outputs().Record_DebugInfo(QStringLiteral("not ticked"));
   form->outputsView().setupNetwork().chkDebug->setChecked(true);
-  form->core().Record_DebugInfo(QStringLiteral("ticked"));
-  form->core().Record_Stop();
-  form->core().Record_DebugInfo(QStringLiteral("after"));
+  form->core().outputs().Record_DebugInfo(QStringLiteral("ticked"));
+  form->core().outputs().Record_Stop();
+  form->core().outputs().Record_DebugInfo(QStringLiteral("after"));
   const QStringList lines = recordLines();
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[1], QStringLiteral("\"14:05:09.25 debug msg: ticked\""));

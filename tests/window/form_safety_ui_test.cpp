@@ -220,7 +220,7 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
     f().settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.unsafe ? c.setting : QString());
     f().settingsPanel().setupScript().ScriptFileSAFE->setText(c.unsafe ? QString() : c.setting);
     QString codes;
-    EXPECT_FALSE(f().core().CheckScriptFiles(codes)) << qPrintable(c.setting);
+    EXPECT_FALSE(f().core().alarms().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
     f().core().alarms().runSafetyScript(c.unsafe);
     ++runs;
@@ -617,7 +617,7 @@ TEST_F(FormSafety, HeaterDutyReachesTheUnitAndItsMessageIsShown) {
   f().core().station().unit.Value_RainHeat = 0.5;
   f().core().station().conditions.Vyk_RainCondition = 1;
 
-  f().core().ControlRainHeater();
+  f().core().alarms().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0716"});
   EXPECT_EQ(f().cycleView().statusLines().LblHeating->text(), QStringLiteral(" Heating UP"));
@@ -633,7 +633,7 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().core().station().readings.Value_Temp = 10;
   f().core().station().readings.Value_RainTemp = 15.1;  // within 0.3 of the target: no step
   f().core().station().unit.Value_RainHeat = 0;
-  f().core().ControlRainHeater();
+  f().core().alarms().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P'), std::vector<std::string>{"P0307"});  // 30 % of 1023, halves to even
   EXPECT_EQ(f().cycleView().statusLines().LblHeating->text(), QStringLiteral("  "));
@@ -641,7 +641,7 @@ TEST_F(FormSafety, HeaterIdleSendsTheMinimumDutyAndRemoteSendsNothing) {
   f().outputsView().setupNetwork().NBRole[1]->setChecked(true);
   f().cycleView().statusLines().LblHeating->setText(QStringLiteral("untouched"));
   nowMs_ += 10'000;
-  f().core().ControlRainHeater();
+  f().core().alarms().ControlRainHeater();
   settleLink();
   EXPECT_EQ(commandsLike('P').size(), 1u);
   EXPECT_EQ(f().cycleView().statusLines().LblHeating->text(), QStringLiteral("untouched"));

@@ -14,6 +14,7 @@
 #include "window/cycle_view.h"
 #include "window/vyk_nimbrel_bas.h"
 #include "tests/window/link_window_fixture.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/test_env.h"
 #include "tests/support/unwritable_folder.h"
 
@@ -49,7 +50,8 @@ struct GraphsCycle : LinkWindowTest {
     store("Window", "ImageType", QStringLiteral("1"));
     loadWindow();
     ASSERT_TRUE(form->program().FreeImageAvailable);
-    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&form->core().cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());

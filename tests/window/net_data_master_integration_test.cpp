@@ -9,6 +9,7 @@
 #include "outputs/net_data_file.h"
 #include "outputs/output_format.h"
 #include "tests/window/link_window_fixture.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/outputs/output_test_support.h"
 #include "tests/support/test_env.h"
 #include "window/cycle_view.h"
@@ -36,7 +37,8 @@ struct MasterNetFile : LinkWindowTest {
     store("Window", "FileName", QStringLiteral("night"));
     store("COMMFile", "NetFilePath", folder);
     loadWindow();
-    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&form->core().cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, 3000)) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());

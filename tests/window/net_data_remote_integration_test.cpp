@@ -20,6 +20,7 @@
 #include "outputs/output_format.h"
 #include "platform/atomic_file.h"
 #include "tests/window/link_window_fixture.h"
+#include "tests/support/cycle_end_order.h"
 #include "tests/support/master_record.h"
 #include "tests/support/test_env.h"
 
@@ -63,12 +64,13 @@ struct RemoteCycle : LinkWindowTest {
     store("Communication", "COMTimeout", QString::number(comTimeout));
     store("Limit", "UnitsSpeed0", QStringLiteral("False"));
     store("Limit", "UnitsSpeed2", QStringLiteral("True"));
-    loadWindow([this](VykNimbrelForm& f) { f.core().outputs().setClock([this] { return nowMs; }); });
+    loadWindow([this](VykNimbrelForm& f) { f.core().clock().setWall([this] { return nowMs; }); });
     ASSERT_TRUE(form->outputsView().setupNetwork().NBRole[1]->isChecked());
     ASSERT_EQ(speedUnitCode(form->settingsModel()), QStringLiteral("m"));
     ASSERT_EQ(temperatureUnitCode(form->settingsModel()), QStringLiteral("C"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->core().cycle().initializationRunning(); }, 3000));
-    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&form->core().cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     // Start runs the first cycle at once.
     form->core().cycle().ButtSTART_Click();
     holdPeriodTimer();
@@ -95,7 +97,7 @@ struct RemoteCycle : LinkWindowTest {
   // to a client; and no good data means UNSAFE. Returns the decision.
   bool expectOneStory() const {
     const bool unsafe = form->core().station().safety.Value_Unsafe;
-    const qint32 seconds = form->core().station().SecondsSinceGoodData(form->core().stationSettings());
+    const qint32 seconds = form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs());
     const QByteArray sld = outFile("Vyk_SLD.dat");
     EXPECT_EQ(sld.size(), 104);
     EXPECT_EQ(sld.mid(74, 6), seconds == 1000 ? QByteArray("01000 ") : QByteArray("00003 ")) << sld.constData();
@@ -164,7 +166,7 @@ TEST_F(RemoteCycle, AShortFileIsAFailedReadNotZeros) {
   // The decision on the last good data stands; a client is told how long
   // ago they were read, in the files too.
   EXPECT_FALSE(form->core().station().safety.Value_Unsafe);
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 10);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 10);
   EXPECT_EQ(outFile("Vyk_SLD.dat").mid(74, 6), QByteArray("00010 "));
 }
 
@@ -184,7 +186,7 @@ TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   EXPECT_EQ(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_EQ(form->core().station().conditions.Vyk_RainCondition, kLevelUnknown);
   EXPECT_EQ(form->core().station().readings.Value_Temp, 999.0);
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 1000);
   EXPECT_TRUE(expectOneStory());
   nowMs += 10000;
   period();
@@ -196,7 +198,7 @@ TEST_F(RemoteCycle, OldDataAreNoDataAndUnsafeInEveryOutputOfTheirFirstCycle) {
   EXPECT_NE(form->core().station().conditions.Vyk_CloudCondition, kLevelUnknown);
   EXPECT_FALSE(form->core().station().run.XFERFileErr);
   EXPECT_EQ(form->core().station().cycle.RS232ErrorCount, 0);
-  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 3);
+  EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 3);
   EXPECT_FALSE(expectOneStory());
 }
 
@@ -252,7 +254,7 @@ TEST_F(RemoteCycle, AFileThatIsNoRecordIsAFailedReadAndTheRemoteTurnsUnsafe) {
       if (form->core().station().safety.Value_Unsafe) break;
     }
     EXPECT_TRUE(form->core().station().safety.Value_Unsafe);
-    EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings()), 1000);
+    EXPECT_EQ(form->core().station().SecondsSinceGoodData(form->core().stationSettings(), form->core().clock().wallMs()), 1000);
     EXPECT_TRUE(expectOneStory());
     TearDown();
     nowMs = kStartMs;

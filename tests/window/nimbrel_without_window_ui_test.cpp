@@ -155,10 +155,10 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
     st.unit.IsWindPresent = true;
     st.unit.Value_Wind = 7.6;
     st.unit.WindText = QStringLiteral("7.6");  // as the wind reply left it
-    c->UpdateCloudCondition();
-    c->UpdateRainCondition();
-    c->UpdateDayCondition();
-    c->UpdateWindCondition();
+    c->readings().show(&Station::UpdateCloudCondition);
+    c->readings().show(&Station::UpdateRainCondition);
+    c->readings().show(&Station::UpdateDayCondition);
+    c->readings().show(&Station::UpdateWindCondition);
   }
   // A level's colour changed after the classification shows from the next.
   write("ColorClear", {I(0x00FF00)});
@@ -187,7 +187,7 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
   // Below the lowest cloud threshold: clear, in its new colour.
   for (StationCore* c : cores()) {
     c->station().readings.Value_Cloud = -30;
-    c->UpdateCloudCondition();
+    c->readings().show(&Station::UpdateCloudCondition);
   }
   compareAll();
   EXPECT_EQ(shown("color", "cloud"), QStringLiteral("#00FF00"));
@@ -197,8 +197,8 @@ TEST_F(WindowAndCore, TheDisplayedTextsAreTheStationsWithOrWithoutAWindow) {
 // The SAFE delay's caption is the safety module's, the status lines the
 // station's, whoever wrote them (the window's own writers included).
 TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
-  form->cycleView().statusLines().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
-  form->cycleView().statusLines().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
+  form->core().screen().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
+  form->core().screen().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   core->screen().ShowStatus(QStringLiteral(" Port busy "), kColourRed);
   core->screen().ShowStatus2(QStringLiteral(" e21 "), kColourRed);
   write("Vyk_SafeDelayValue", {I(30)});
@@ -227,7 +227,7 @@ TEST_F(WindowAndCore, TheSafeDelayTextIsTheStationsWithOrWithoutAWindow) {
   EXPECT_EQ(h, w);
   EXPECT_EQ(form->cycleView().runFrame().SafeDelayMsg->text(), QString());
 
-  form->cycleView().statusLines().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
+  form->core().screen().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   core->screen().ShowStatus2(QStringLiteral("  "), kColourDarkBlue);
   std::tie(w, h) = read("Vyk_SafeDelayMsg");
   EXPECT_EQ(w.bstr(), QString());
@@ -306,7 +306,7 @@ TEST_F(WindowAndCore, AChangeOfTheRoleActsAsTheWindowsClickDoes) {
     settings.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 0 : 1), true);
     settings.setValue(QStringLiteral("NBRole(%1).Value").arg(master ? 1 : 0), false);
   };
-  for (StationCore* c : cores()) c->station().setDeviceInitialized(2);
+  for (StationCore* c : cores()) c->settingsSource().setDeviceInitialized(2);
   selectRole(false);
   for (StationCore* c : cores()) {
     SCOPED_TRACE(c == core.get() ? "without a window" : "with a window");
@@ -320,7 +320,7 @@ TEST_F(WindowAndCore, AChangeOfTheRoleActsAsTheWindowsClickDoes) {
   EXPECT_EQ(roleWindow.bstr(), QStringLiteral("REMOTE"));
   EXPECT_EQ(roleCore, roleWindow);
 
-  for (StationCore* c : cores()) c->station().setDeviceInitialized(1);
+  for (StationCore* c : cores()) c->settingsSource().setDeviceInitialized(1);
   selectRole(true);
   for (StationCore* c : cores()) {
     SCOPED_TRACE(c == core.get() ? "without a window" : "with a window");

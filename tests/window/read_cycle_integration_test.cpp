@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "tests/window/link_window_fixture.h"
+#include "tests/support/cycle_end_order.h"
 #include "controls/vyk_get_number.h"
 #include "tests/support/test_env.h"
 #include "window/cycle_view.h"
@@ -36,7 +37,8 @@ struct ReadCycle : LinkWindowTest {
     startUnit(std::move(scenario), port);
     storeStartsByItself(port - 1);
     loadWindow();
-    form->core().cycle().setFinishStepObserver([this](const QString& s) { steps << s; });
+    QObject::connect(&form->core().cycle(), &StationCycle::cycleFinished,
+                     [this](qint64, const CycleFinishSteps& ran) { steps << test::stepNames(ran); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->core().cycle().TimerCommOn.isActive(); }, periodBudgetMs())) << "not started";
     holdPeriodTimer();
     ASSERT_TRUE(waitIdle());
@@ -259,7 +261,7 @@ TEST_F(ReadCycle, ScriptFilesMissingAreReported) {
     form->settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.unsafeName);
     form->settingsPanel().setupScript().ScriptFileSAFE->setText(c.safeName);
     QString status = QStringLiteral("x");
-    EXPECT_EQ(form->core().CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
+    EXPECT_EQ(form->core().alarms().CheckScriptFiles(status), !c.codes.isEmpty()) << qPrintable(c.unsafeName + "|" + c.safeName);
     EXPECT_EQ(status, QStringLiteral("x") + c.codes);
   }
 }

@@ -109,7 +109,7 @@ TEST_F(SettingsPanel, RightClickOnALevelLabelSetsColourAndDescription) {
   // The record file's condition text of the next cycle, and the threshold
   // messages, quote the new description.
   f.core().station().conditions.Vyk_CloudCondition = 2;
-  EXPECT_EQ(f.core().CloudConditionText(), QStringLiteral("Hazy"));
+  EXPECT_EQ(f.core().outputs().resultAt(f.core().clock().wallNow()).CloudConditionText, QStringLiteral("Hazy"));
 
   // The Unknown label takes a colour only.
   const QString unknownCaption = f.settingsPanel().limits().LblUnknowColor[0]->text();
@@ -188,7 +188,7 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
   // The load shows the network folder of the role, and the role's caption.
   EXPECT_EQ(f.outputsView().setupNetwork().LblNetPath->text(), QStringLiteral("/srv/master"));
   EXPECT_TRUE(f.windowTitle().startsWith(QStringLiteral("Vyk_Nimbrel MASTER (v")));
-  f.core().station().setDeviceInitialized(2);
+  f.core().settingsSource().setDeviceInitialized(2);
   f.outputsView().setupNetwork().NBRole[1]->setChecked(true);
   EXPECT_EQ(f.core().station().run.DeviceMode, QStringLiteral("REMOTE"));
   EXPECT_EQ(f.core().station().deviceInitialized(), 2);
@@ -211,7 +211,7 @@ TEST_F(SettingsPanel, RemoteLocksTheRelayModeAndStartStopKeepsTheRolesLocks) {
 
   // Back to MASTER while a re-initialisation is already asked for: no
   // initialisation here; the relay mode is changeable but still "Disabled".
-  f.core().station().setDeviceInitialized(3);
+  f.core().settingsSource().setDeviceInitialized(3);
   f.outputsView().setupNetwork().NBRole[0]->setChecked(true);
   EXPECT_FALSE(f.core().cycle().initializationRunning());
   EXPECT_TRUE(f.settingsPanel().unsafe().SWRole[1]->isChecked());
@@ -485,13 +485,13 @@ TEST_F(SettingsPanel, RoleSwitchDuringTheInitialisationStartsNoSecondOne) {
   qint32 stateSeen = -1;
   driver.then([&](QWidget* m) {
     EXPECT_TRUE(f.core().cycle().initializationRunning());
-    f.core().station().setDeviceInitialized(1);
+    f.core().settingsSource().setDeviceInitialized(1);
     f.outputsView().setupNetwork().NBRole[1]->setChecked(true);
     f.outputsView().setupNetwork().NBRole[0]->setChecked(true);
     stateSeen = f.core().station().deviceInitialized();
     ModalDriver::answer(m, QStringLiteral("No"));
   });
-  f.core().station().setDeviceInitialized(3);
+  f.core().settingsSource().setDeviceInitialized(3);
   f.core().cycle().TimerInitialization_Timer();
   ASSERT_TRUE(driver.done());
   EXPECT_EQ(stateSeen, 1);

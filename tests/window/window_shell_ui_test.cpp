@@ -164,8 +164,8 @@ TEST(WindowShell, MenusOfferStartOrStopAndLockExitWhileAClientIsAttached) {
 
 TEST(WindowShell, ATabChangeClearsBothStatusLines) {
   auto form = vyk::test::loadedWindow();
-  form->cycleView().statusLines().ShowStatus(QStringLiteral("first"), kColourRed);
-  form->cycleView().statusLines().ShowStatus2(QStringLiteral("d13 "), kColourRed);
+  form->core().screen().ShowStatus(QStringLiteral("first"), kColourRed);
+  form->core().screen().ShowStatus2(QStringLiteral("d13 "), kColourRed);
   form->shellView().SSTab1().setCurrentIndex((form->shellView().SSTab1().currentIndex() + 1) % form->shellView().SSTab1().count());
   EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral(" "));
   EXPECT_EQ(form->cycleView().statusLines().StatusBar2->text(), QStringLiteral(" "));
@@ -239,7 +239,7 @@ TEST(WindowShell, F1WithAHelpFileThatNoViewerOpensSaysSo) {
   ASSERT_TRUE(help.open(QIODevice::WriteOnly));
   help.close();
   auto form = vyk::test::loadedWindow();
-  form->cycleView().statusLines().ShowStatus(QStringLiteral(" "), kColourDarkBlue);
+  form->core().screen().ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   QTest::keyPress(form.get(), Qt::Key_F1);
   EXPECT_EQ(form->cycleView().statusLines().StatusBar->text(), QStringLiteral("No viewer opens the help file Vyk_Nimbrel.chm"));
   EXPECT_EQ(form->cycleView().statusLines().StatusBar->palette().color(QPalette::WindowText), colorFromRef(kColourRed));
@@ -261,16 +261,16 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
 
   // Stopped: the initialisation asks its question; a second Shift+F5 while
   // it waits opens nothing and leaves the state alone.
-  form->core().station().setDeviceInitialized(2);
+  form->core().settingsSource().setDeviceInitialized(2);
   QStringList questions;
   auto second = std::make_shared<bool>(false);
   auto first = onNextModal([&, second](QWidget* modal) {
     questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
-    form->core().station().setDeviceInitialized(1);  // a value the second request must not overwrite
+    form->core().settingsSource().setDeviceInitialized(1);  // a value the second request must not overwrite
     form->shellView().RunShortcut(116, 1);
     *second = QApplication::activeModalWidget() == modal;
     EXPECT_EQ(form->core().station().deviceInitialized(), 1);
-    form->core().station().setDeviceInitialized(3);
+    form->core().settingsSource().setDeviceInitialized(3);
     // "No": a REMOTE installation, nothing more to set up.
     qobject_cast<VykError*>(modal)->Butt[1]->click();
   });
@@ -422,7 +422,7 @@ TEST(WindowShell, ClearReadingsDisplayBlanksTheReadingsAndKeepsTheSerialNumber) 
     setBackColourRef(l, kColourGreen);
   }
   form->core().station().run.XFERFileErr = true;
-  form->core().ClearReadingsDisplay();
+  form->core().readings().ClearReadingsDisplay();
   for (QLabel* l : device) EXPECT_TRUE(l->text().trimmed().isEmpty()) << qPrintable(l->objectName());
   for (QLabel* l : form->cycleView().runFrame().BarCloud) {
     EXPECT_TRUE(l->text().trimmed().isEmpty());
@@ -472,13 +472,13 @@ TEST(WindowShell, TheConditionUpdatesBringTheIconUpToDate) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 2000));
   const QString title = icon->tip;
   form->core().station().readings.Value_Cloud = -30;  // a clear sky
-  form->core().UpdateCloudCondition();
+  form->core().readings().show(&Station::UpdateCloudCondition);
   EXPECT_TRUE(icon->tip.startsWith(QStringLiteral("Vyk_Nimbrel: "))) << qPrintable(icon->tip);
   EXPECT_EQ(form->shellView().trayIcon.TrayIconColour, backColourRef(form->cycleView().runFrame().BarCloud[2]));
   form->shellView().mPopRestore_Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 2000));
   EXPECT_EQ(icon->tip, title);
-  form->core().UpdatePressureCondition();  // not minimised: the program's icon stays
+  form->core().readings().show(&Station::UpdatePressureCondition);  // not minimised: the program's icon stays
   EXPECT_EQ(icon->tip, title);
 }
 
