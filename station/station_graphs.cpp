@@ -210,12 +210,10 @@ bool StationGraphs::checkImageFolder(QString& codes) {
                               Setting::GraphDayImage, Setting::GraphTempImage})
     images = images || settings_.whole(image) != 0;
   if (!images) return false;
-  const QString folder = settings_.text(Setting::GraphImagePath_Caption);
-  screen_.ShowStatus(QStringLiteral("Checking Image File Path : ") + folder, kColourGreen);
-  screen_.repaintStatus();
-  if (FolderExists(folder)) return false;
-  CreateFolderPath(folder);
-  codes += QLatin1String(FolderExists(folder) ? "i21 " : "i22 ");
+  const std::optional<bool> made = screen_.checkStartFolder(QStringLiteral("Image File Path"),
+                                                           settings_.text(Setting::GraphImagePath_Caption));
+  if (!made) return false;
+  codes += QLatin1String(*made ? "i21 " : "i22 ");
   return true;
 }
 

@@ -354,12 +354,9 @@ void StationOutputs::Record_Stop() {
 }
 
 bool StationOutputs::checkRecordFolder(QString& codes) {
-  const QString folder = model_.text(kRecordFolder);
-  screen_.ShowStatus(QStringLiteral("Checking Data File Path : ") + folder, kColourGreen);
-  screen_.repaintStatus();
-  if (FolderExists(folder)) return false;
-  CreateFolderPath(folder);
-  codes += QLatin1String(FolderExists(folder) ? "d11" : "d12");
+  const std::optional<bool> made = screen_.checkStartFolder(QStringLiteral("Data File Path"), model_.text(kRecordFolder));
+  if (!made) return false;
+  codes += QLatin1String(*made ? "d11" : "d12");
   return true;
 }
 

@@ -58,6 +58,14 @@ void StationScreen::addStatusCode(const QString& code) {
 
 void StationScreen::repaintStatus() { painter().repaintStatus(); }
 
+std::optional<bool> StationScreen::checkStartFolder(const QString& what, const QString& folder) {
+  ShowStatus(QStringLiteral("Checking ") + what + QStringLiteral(" : ") + folder, kColourGreen);
+  repaintStatus();
+  if (FolderExists(folder)) return std::nullopt;
+  CreateFolderPath(folder);
+  return FolderExists(folder);
+}
+
 void StationScreen::ShowHeatingMessage(const QString& text, qint32 colour) { showHeaterLine(heatingLineText(text), colour); }
 
 void StationScreen::showHeaterLine(const QString& text, qint32 colour) {

@@ -16,6 +16,7 @@
 // Qt Core only.
 
 #include <QString>
+#include <optional>
 
 #include "station/station_measure.h"
 #include "station/station_operator.h"
@@ -53,6 +54,10 @@ class StationScreen final {
   void addStatusCode(const QString& code);
   // The first status line painted at once.
   void repaintStatus();
+  // A Start's check of a folder it writes into: "Checking <what> : <folder>"
+  // on the first status line, painted at once, and a missing folder made.
+  // Nothing when the folder was there; else whether it could be made.
+  std::optional<bool> checkStartFolder(const QString& what, const QString& folder);
   // The heater's message, shown after a leading blank.
   void ShowHeatingMessage(const QString& text, qint32 colour);
   // The heater's line exactly as given (a REMOTE shows its MASTER's line).
