@@ -530,7 +530,7 @@ void StationCycle::endProgram(const QString& why, int exitStatus) {
                                             "next start)")
                            : why;
   std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(said));
-  screen_.operatorPort().Unload(exitStatus);
+  screen_.operatorPort().closeProgram(exitStatus);
 }
 
 void StationCycle::TimerInitialization_Timer() {

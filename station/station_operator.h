@@ -46,10 +46,10 @@ class StationOperator {
   virtual void RunFirstRunDialog(platform::SerialPort& /*port*/) {}
   // The program's message box with an OK button.
   virtual void ShowMessage(const QString& /*text*/, const QString& /*title*/) {}
-  // The program unloads (the window closes) and ends with `exitStatus`: 0, or
+  // The program closes (its window closes) and ends with `exitStatus`: 0, or
   // kFirstRunFailedExitStatus (settings/first_run_settings.h) when its first
   // run found no sensor unit.
-  virtual void Unload(int /*exitStatus*/) {}
+  virtual void closeProgram(int /*exitStatus*/) {}
 };
 
 }  // namespace vyk

@@ -233,9 +233,9 @@ void CycleView::ShowReplyEffect(const ReplyEffect& effect) {
 // stands in for the wind readings without an anemometer.
 void CycleView::ShowWindControls() {
   const bool wind = core_.station().unit.IsWindPresent;
-  host_.settingsPanel.showWindControls(wind);
-  host_.safety.showWindControls(wind);
-  host_.graphs.showWindControls(wind, host_.imageLibraryInUse());
+  host_.settingsPanel.setWindControlsShown(wind);
+  host_.safety.setWindControlsShown(wind);
+  host_.graphs.setWindControlsShown(wind, host_.imageLibraryInUse());
   if (p_.devicePage.Label17) p_.devicePage.Label17->setVisible(!wind);
 }
 
@@ -371,7 +371,7 @@ void CycleView::RunFirstRunDialog(platform::SerialPort& port) { host_.runFirstRu
 
 void CycleView::ShowMessage(const QString& text, const QString& title) { host_.showMessageBox(text, kStyleOk, title); }
 
-void CycleView::Unload(int exitStatus) {
+void CycleView::closeProgram(int exitStatus) {
   host_.setExitStatus(exitStatus);
   host_.window.close();
 }

@@ -168,7 +168,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void showRole(bool master) override;
   void RunFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
-  void Unload(int exitStatus) override;
+  void closeProgram(int exitStatus) override;
 
  private:
   void connectHandlers();

@@ -161,7 +161,7 @@ void GraphsView::showGraph(GraphKind kind) {
   if (GraphPicture* picture = graphPicture(kind)) picture->update();
 }
 
-void GraphsView::showWindControls(bool wind, bool imageLibrary) {
+void GraphsView::setWindControlsShown(bool wind, bool imageLibrary) {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
   };

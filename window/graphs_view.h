@@ -86,7 +86,7 @@ class GraphsView : public QObject {
   void UpdateGraphSpan();
   // The wind graph and its settings shown with an anemometer only; its image
   // option only while the image library is in use (`imageLibrary`).
-  void showWindControls(bool wind, bool imageLibrary);
+  void setWindControlsShown(bool wind, bool imageLibrary);
 
   // Handlers of the graph settings panel. An on/off box shows or hides its
   // graph and enables its image box as the model holds the box; the model

@@ -206,7 +206,7 @@ void SettingsPanelView::fitDevicePageScroll(bool first) {
 
 void SettingsPanelView::showLocalControl(const QString& text) { p_.unsafe.LblLocalControl->setText(text); }
 
-void SettingsPanelView::showWindControls(bool wind) {
+void SettingsPanelView::setWindControlsShown(bool wind) {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
   };

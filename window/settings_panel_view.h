@@ -137,7 +137,7 @@ class SettingsPanelView : public QObject {
   // The wind rows of the "Limits" and "Unsafe" pages (with their speed unit)
   // shown with an anemometer (`wind`), the notices in their place without
   // one; the wind averaging field of a MASTER with an anemometer.
-  void showWindControls(bool wind);
+  void setWindControlsShown(bool wind);
 
   // The unit options: the unit captions show the unit selected (the station
   // core converts the values held in the old unit).

@@ -117,7 +117,7 @@ struct StationCycleOnUnit : ::testing::Test {
     };
     s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
-    s.Unload = [this] { ++unloads; };
+    s.closeProgram = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     host.clock.setWall([] { return kStampMs; });
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp, const CycleFinishSteps& ran) {

@@ -54,7 +54,7 @@ struct CycleStepFunctions {
   std::function<void(bool master)> showRole;
   std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
   std::function<void(const QString& text, const QString& title)> ShowMessage;
-  std::function<void()> Unload;
+  std::function<void()> closeProgram;
 };
 
 class CycleTestHost final : public CycleSettingsSource,
@@ -171,7 +171,7 @@ class CycleTestHost final : public CycleSettingsSource,
   void showRole(bool master) override { call(steps.showRole, master); }
   void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
   void ShowMessage(const QString& text, const QString& title) override { call(steps.ShowMessage, text, title); }
-  void Unload(int) override { call(steps.Unload); }
+  void closeProgram(int) override { call(steps.closeProgram); }
 
  private:
   template <typename F, typename... A>
