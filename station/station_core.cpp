@@ -89,7 +89,7 @@ void StationCore::settingChanged(int index) {
   const double seconds = std::clamp(std::nearbyint(asked), 10.0, 60.0);
   if (asked != seconds && settings_.setValue(Setting::RefreshPeriod, seconds)) return;
   cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
-  screen_.view().ShowPeriodChanged();
+  screen_.view().showPeriodChanged();
 }
 
 void StationCore::saveFrequencyChanged() {

@@ -135,20 +135,20 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void applyControlChanges(const QList<ControlChange>& changes);
 
   // ---- StationView ------------------------------------------------------------------
-  void ShowReplyEffect(const ReplyEffect& effect) override;
+  void showReplyEffect(const ReplyEffect& effect) override;
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
   void ShowBufferLength(int length) override;
-  void ShowCounters(CycleCounterLabels which) override;
-  void ShowCycleDuration(double seconds) override;
+  void showCounters(CycleCounterLabels which) override;
+  void showCycleDuration(double seconds) override;
   void SOSTraza(const QString& text) override;
   void MessageBeep(int kind) override;
-  void ShowPeriodChanged() override;
+  void showPeriodChanged() override;
   void showGraph(GraphKind kind) override;
-  void ShowRunState(CycleRunDisplay state) override;
-  void ShowInitState(CycleInitDisplay state) override;
-  void HideStopButton() override;
+  void showRunState(CycleRunDisplay state) override;
+  void showInitState(CycleInitDisplay state) override;
+  void hideStopButton() override;
   void UpdateMenus() override;
-  void ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
+  void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
   void showReloadButton() override;
   void showRecording(bool on) override;
 
@@ -162,11 +162,11 @@ class CycleView : public StationView, public StationPainter, public StationOpera
 
   // ---- StationOperator ------------------------------------------------------------
   bool CheckStartApp() const override;
-  LocaleSeparators RegionalSeparators() const override;
+  LocaleSeparators regionalSeparators() const override;
   std::optional<bool> imageLibraryInUse() const override;
-  MasterAnswer AskMasterInstallation(bool firstUse) override;
+  MasterAnswer askMasterInstallation(bool firstUse) override;
   void showRole(bool master) override;
-  void RunFirstRunDialog(platform::SerialPort& port) override;
+  void runFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
   void closeProgram(int exitStatus) override;
 
