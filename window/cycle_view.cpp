@@ -96,7 +96,7 @@ void CycleView::connectHandlers() {
   if (setupDevice.Label8[24])
     onMouseButton(setupDevice.Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
-  ClearMeasureDisplay();
+  clearMeasureDisplay();
   host_.cloudTempSet(settings_.flag(Setting::CloudTempFactor));
 }
 
@@ -184,7 +184,7 @@ void CycleView::paintMeasure(const MeasureView& v) {
   renderReadingBars(v);
 }
 
-void CycleView::ClearMeasureDisplay() {
+void CycleView::clearMeasureDisplay() {
   RunFrame& run = p_.runFrame;
   for (const LabelTriple* bar : {&run.BarCloud, &run.BarRain, &run.BarDay, &run.BarWindSpeed, &run.BarRH, &run.BarAtmPres, &run.BarDewPointDelta})
     for (QLabel* l : *bar) blankLabel(l);
@@ -343,7 +343,7 @@ void CycleView::hideStopButton() { p_.runFrame.ButtStop->hide(); }
 void CycleView::UpdateMenus() { host_.shell.UpdateMenus(); }
 
 void CycleView::paintReadingsCleared() {
-  ClearMeasureDisplay();
+  clearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
   const DevicePanel& d = p_.devicePage;
   for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
@@ -398,7 +398,7 @@ void CycleView::showDecision(const QString& caption, ColourRef colour) {
   setBackColourRef(p_.runFrame.LEDUnsafe, colour);
 }
 
-void CycleView::ShowSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
+void CycleView::showSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
 
 void CycleView::showAlarmPlayer(bool stopButtonVisible, const QString& problems) {
   p_.runFrame.ButtStopAlarm->setVisible(stopButtonVisible);

@@ -109,7 +109,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void ShowWindControls();
   // Blank texts on light grey for every reading bar and raw reading label
   // (the reset before a start).
-  void ClearMeasureDisplay();
+  void clearMeasureDisplay();
   // The notice of the port check in its place on the run frame (a step of
   // the settings load).
   void placeComPortWarning();
@@ -120,7 +120,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   // The decision's caption and lamp.
   void showDecision(const QString& caption, ColourRef colour);
   // The remaining SAFE delay's caption.
-  void ShowSafeDelay(const QString& text);
+  void showSafeDelay(const QString& text);
   // The alarm player: the Stop Alarm button, and the problems of the sound
   // and the script (hidden when there are none).
   void showAlarmPlayer(bool stopButtonVisible, const QString& problems);

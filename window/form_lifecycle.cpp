@@ -198,7 +198,7 @@ void VykNimbrelForm::Form_Load() {
       settingsPanel_->tickStartAtLogon();
   };
   hooks.afterSqm = [this, step] {
-    VykNimbrelBas::WindowUp();
+    VykNimbrelBas::windowUp();
     show();
     repaint();
     step("icon file", [&] { shell_->writeIconFile(); });
@@ -254,7 +254,7 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   }
   if (Form_QueryUnload()) {
     unloaded_ = true;
-    VykNimbrelBas::WindowClosed();
+    VykNimbrelBas::windowClosed();
     event->accept();
   } else {
     event->ignore();

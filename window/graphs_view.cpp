@@ -244,7 +244,7 @@ void GraphsView::ButtGraphImagePath_Click() {
   if (!folder.isEmpty()) host_.writeCaptionOf(setupGraph_.GraphImagePath, folder);
 }
 
-void GraphsView::ApplyFreeImageOff() {
+void GraphsView::applyFreeImageOff() {
   SetupGraphPanel& g = setupGraph_;
   for (QCheckBox* box : {g.GraphCloudImage, g.GraphDayImage, g.GraphRainImage, g.GraphWindImage, g.GraphTempImage,
                          g.GraphHumidityImage, g.GraphPressureImage}) {

@@ -101,7 +101,7 @@ class GraphsView : public QObject {
   void groupImageQuality();
   // Without the image library: the image boxes cleared and every image
   // control hidden.
-  void ApplyFreeImageOff();
+  void applyFreeImageOff();
   // The "Setup" / "Graph" page's bar fitted to the page: one click on the bar
   // or its arrows moves straight to one end. At the first layout (`first`)
   // it takes the stored position, and from then on the setting follows the

@@ -174,7 +174,7 @@ class SettingsPanelView : public QObject {
   // The threshold check run when the focus leaves element index of an array.
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
   // CloudLimit(2)'s field shows the model's value.
-  void ShowCloudLimit2();
+  void showCloudLimit2();
   // The name check of the plain file names typed into the pages.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
   // An unsafe-level box and its setting.
