@@ -165,11 +165,11 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
   }
 
   bindCore(d, services, "Vyk_AlarmStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.alarms().alarmStart(a[0].bstr());
+    s.alarms().AlarmStart(a[0].bstr());
     return kNothing;
   });
   bindCore(d, services, "Vyk_AlarmStop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    s.alarms().alarmStop();
+    s.alarms().AlarmStop();
     return kNothing;
   });
   bindRead(d, services, "Vyk_CloudAlarmDelay", K::PropertyGet,
@@ -197,7 +197,7 @@ void bindCommandAndState(MemberDispatcher& d, const ServicesGetter& services, qu
     return kNothing;
   });
   bindCore(d, services, "Vyk_SetSwitch", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.alarms().setSwitch(a[0].i4());
+    s.alarms().SetSwitch(a[0].i4());
     return kNothing;
   });
 
@@ -753,7 +753,7 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
     return kNothing;
   });
   bindCore(*d, services, "AlarmStop", K::Method, [](NimbrelServices& s, Arguments&) -> Result<Variant> {
-    s.alarms().alarmStop();
+    s.alarms().AlarmStop();
     return kNothing;
   });
   bindCore(*d, services, "Record_Start", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
@@ -765,11 +765,11 @@ std::unique_ptr<MemberDispatcher> makeFormDispatcher(ServicesGetter services) {
     return kNothing;
   });
   bindCore(*d, services, "AlarmStart", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.alarms().alarmStart(a[0].bstr());
+    s.alarms().AlarmStart(a[0].bstr());
     return kNothing;
   });
   bindCore(*d, services, "SetSwitch", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {
-    s.alarms().setSwitch(a[0].i4());
+    s.alarms().SetSwitch(a[0].i4());
     return kNothing;
   });
   bindCore(*d, services, "HasControl", K::Method, [](NimbrelServices& s, Arguments& a) -> Result<Variant> {

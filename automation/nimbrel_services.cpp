@@ -37,7 +37,7 @@ void RegisterUsers(NimbrelServices& s, qint32 delta) {
 
 void HasControl(NimbrelServices& s, bool flag, const QString& text, quint64 holder) {
   const bool wasSafe = s.alarms().gate().busSafe;
-  const bool held = s.alarms().hasControl(flag, text, holder);
+  const bool held = s.alarms().HasControl(flag, text, holder);
   if (WindowAdaptor* w = s.window()) w->showClientHold(held, text);
   if (flag) {
     recordClientDecision(s, QStringLiteral("Automation client holds the SAFE/UNSAFE decision: %1").arg(text));

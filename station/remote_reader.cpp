@@ -133,7 +133,7 @@ void RemoteReader::takeRecord(const NetDataRecord& record) {
   screen_.showMeasure(view);
   // The MASTER's heater message is this station's for the outputs.
   screen_.showHeaterLine(record.LblHeating, record.LblHeatingColour);
-  screen_.view().ShowRemoteRecord(record, taken);
+  screen_.view().showRemoteRecord(record, taken);
   cycle_.FinishReadCycle();
   end(true);
 }

@@ -64,14 +64,14 @@ SafetyEvaluation SafetyAlarms::evaluate() {
   if (out.statusNotice) screen_.ShowStatus(*out.statusNotice, static_cast<qint32>(kColourRed));
   view.SafeDelayMsg = out.SafeDelayMsg;
   // The relay state was taken by the station with the decision.
-  if (!out.relayCommand.isEmpty()) commands_.queueCommand(out.relayCommand);
+  if (!out.relayCommand.isEmpty()) commands_.QueueCommand(out.relayCommand);
   if (out.sound == SoundAction::Start) {
-    alarmStart(out.soundRef);
+    AlarmStart(out.soundRef);
   } else if (out.sound == SoundAction::Stop) {
-    alarmStop();
+    AlarmStop();
   }
   // The script, as the relay command, reads the gate (out.scriptUnsafe).
-  if (out.runScript) runSafetyScript(out.scriptUnsafe);
+  if (out.runScript) RunSafetyScript(out.scriptUnsafe);
   announce(view);
   return view;
 }
@@ -114,7 +114,7 @@ auto SafetyAlarms::clientChange(Change change) {
   return result;
 }
 
-bool SafetyAlarms::hasControl(bool flag, const QString& text, quint64 holder) {
+bool SafetyAlarms::HasControl(bool flag, const QString& text, quint64 holder) {
   controlText_ = text;
   const bool held =
       clientChange([&] { return vyk::applyHold(station_.safety, flag, holder, station_.run.IsRunning); });
@@ -130,7 +130,7 @@ void SafetyAlarms::driveRelay(const QString& command, long valueSwitch) {
   if (command.isEmpty()) return;
   station_.unit.Value_Switch = static_cast<qint32>(valueSwitch);
   station_.carryOut.RelayToldSafe = valueSwitch == 1;
-  commands_.queueCommand(command);
+  commands_.QueueCommand(command);
 }
 
 void SafetyAlarms::unsafeNow() {
@@ -151,7 +151,7 @@ void SafetyAlarms::unsafeNow() {
   }
   if (told.ScriptToldSafe != false) {
     told.ScriptToldSafe = false;
-    runSafetyScript(true);
+    RunSafetyScript(true);
   }
 }
 
@@ -179,7 +179,7 @@ void SafetyAlarms::cycleEndedUndecided() {
   if (wasSafe && !gate().busSafe) announce(SafetyEvaluation{.SafeDelayMsg = std::nullopt, .display = showDecision()});
 }
 
-void SafetyAlarms::setSwitch(qint32 value) {
+void SafetyAlarms::SetSwitch(qint32 value) {
   const SafetyInputs& in = settings().decision;
   const RelayCommand relay = vyk::setSwitch(value, station_.run.IsRunning, in.masterRole, in.relayEnabled);
   driveRelay(relay.command, relay.Value_Switch);
@@ -190,7 +190,7 @@ bool SafetyAlarms::queueRelayCommand(bool safe) {
   // While the decision drives the relay a command by hand would fight it.
   if (!station_.run.IsRunning || !in.masterRole || in.relayEnabled) return false;
   station_.carryOut.RelayToldSafe = safe;
-  commands_.queueCommand(safe ? QStringLiteral("G") : QStringLiteral("H"));
+  commands_.QueueCommand(safe ? QStringLiteral("G") : QStringLiteral("H"));
   return true;
 }
 
@@ -200,13 +200,13 @@ void SafetyAlarms::setSafetyUnknown(SafetyMagnitude magnitude) { vyk::setSafetyU
 
 void SafetyAlarms::ControlRainHeater() {
   const HeaterResult r = station_.ControlRainHeater(settings(), now().steadyMs);
-  if (r.acted && r.dutyCount) commands_.queueCommand(heaterCommandForCount(*r.dutyCount));
+  if (r.acted && r.dutyCount) commands_.QueueCommand(heaterCommandForCount(*r.dutyCount));
   if (r.acted) screen_.ShowHeatingMessage(r.message, static_cast<qint32>(r.colour));
 }
 
 // ---- Alarm player --------------------------------------------------------------------
 
-void SafetyAlarms::alarmStart(const QString& soundReference) {
+void SafetyAlarms::AlarmStart(const QString& soundReference) {
   const quint64 before = player_.lastTicket();
   const QString problem = sounder_.start(soundReference);
   const quint64 ticket = player_.lastTicket();
@@ -235,7 +235,7 @@ void SafetyAlarms::reportSoundProblem(const QString& problem) {
   playerChanged();
 }
 
-void SafetyAlarms::alarmStop() {
+void SafetyAlarms::AlarmStop() {
   sounder_.stop();
   playerChanged();
 }
@@ -246,22 +246,22 @@ void SafetyAlarms::TimerAlarmAjo_Timer() {
 }
 
 void SafetyAlarms::stopSafetyAlarm() {
-  alarmStop();
+  AlarmStop();
   station_.carryOut.alarm.SoundingAlarmCode.clear();
 }
 
 void SafetyAlarms::startCommAlarm() {
-  alarmStart(settings().AlarmComSound);
+  AlarmStart(settings().AlarmComSound);
   station_.carryOut.alarm.CommAlarmSounding = true;
 }
 
 void SafetyAlarms::stopCommAlarm() {
-  alarmStop();
+  AlarmStop();
   station_.carryOut.alarm.CommAlarmSounding = false;
 }
 
 void SafetyAlarms::suspendSoundAlarm(bool ticked) {
-  if (suspendSoundAlarmClicked(station_.carryOut.alarm, ticked)) alarmStop();
+  if (suspendSoundAlarmClicked(station_.carryOut.alarm, ticked)) AlarmStop();
 }
 
 void SafetyAlarms::setAlarmWindowOpen(bool open) { station_.carryOut.alarm.AlarmWindowON = open; }
@@ -272,7 +272,7 @@ void SafetyAlarms::soundChooserClosed() { vyk::soundChooserClosed(station_.carry
 
 // ---- Scripts ---------------------------------------------------------------------------
 
-void SafetyAlarms::runSafetyScript(bool unsafe) {
+void SafetyAlarms::RunSafetyScript(bool unsafe) {
   const SafetyScriptSettings& settings = this->settings().scripts;
   const SafetyScriptChoice choice = safetyScriptPath(unsafe, settings);
   auto report = [this](const QString& problem) {

@@ -41,7 +41,7 @@ struct StationSettings;
 class UnitCommands {
  public:
   virtual ~UnitCommands() = default;
-  virtual void queueCommand(const QString& command) = 0;
+  virtual void QueueCommand(const QString& command) = 0;
 };
 
 // What an evaluation leaves to be shown.
@@ -108,7 +108,7 @@ class SafetyAlarms : public QObject, public SafetySteps {
   // stopped. A hold given back leaves no client's SAFE standing: with no hold
   // behind it every output says UNSAFE at once, as when the holder goes,
   // until the next decision, which goes on from the state the machine had.
-  bool hasControl(bool flag, const QString& text, quint64 holder);
+  bool HasControl(bool flag, const QString& text, quint64 holder);
   // The automation object `holder` is gone. When it held the decision, the
   // hold ends, the record file says so, the decision is UNSAFE until the next
   // evaluation, the files for other programs say so at once and, while
@@ -131,9 +131,9 @@ class SafetyAlarms : public QObject, public SafetySteps {
   SafeGate gate() const;
   // SetSwitch: the relay by hand, only while running in the MASTER role with
   // the decision's relay driving disabled.
-  void setSwitch(qint32 value);
+  void SetSwitch(qint32 value);
   // The relay by hand from the keyboard: the SAFE (true, "G") or UNSAFE
-  // ("H") relay command queued, under the same conditions as setSwitch; the
+  // ("H") relay command queued, under the same conditions as SetSwitch; the
   // switch's state then follows the unit's answer. True when queued.
   bool queueRelayCommand(bool safe);
   // A level that turned Unknown outside an evaluation drops its safety value.
@@ -148,8 +148,8 @@ class SafetyAlarms : public QObject, public SafetySteps {
   // ---- Alarm player ------------------------------------------------------------
   // AlarmStart / AlarmStop. A sound that cannot be played leaves silence and
   // is told on the status line, in the record file and on standard error.
-  void alarmStart(const QString& soundReference);
-  void alarmStop();
+  void AlarmStart(const QString& soundReference);
+  void AlarmStop();
   // The one-second watcher's tick: a sound that ended disarms it.
   void TimerAlarmAjo_Timer();
   // The end of a stop: the sound stops and the decision forgets the alarm it
@@ -170,7 +170,7 @@ class SafetyAlarms : public QObject, public SafetySteps {
 
   // ---- Scripts -------------------------------------------------------------------
   // Starts the UNSAFE (true) or SAFE (false) script, when one is set and found.
-  void runSafetyScript(bool unsafe);
+  void RunSafetyScript(bool unsafe);
   bool CheckScriptFiles(QString& status) const override;
   // Whether the folder holds the file (as the script starter finds it).
   static bool FileExistsIn(const QString& folder, const QString& fileName);

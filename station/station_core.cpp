@@ -89,7 +89,7 @@ void StationCore::settingChanged(int index) {
   const double seconds = std::clamp(std::nearbyint(asked), 10.0, 60.0);
   if (asked != seconds && settings_.setValue(Setting::RefreshPeriod, seconds)) return;
   cycle_->setCyclePeriodSeconds(static_cast<qint32>(seconds));
-  screen_.view().ShowPeriodChanged();
+  screen_.view().showPeriodChanged();
 }
 
 void StationCore::saveFrequencyChanged() {
@@ -207,7 +207,7 @@ void StationCore::addLoadSteps(SettingsLoad& load, SettingsLoad::Hooks& hooks) {
 
 // ---- The program's end ------------------------------------------------------------
 
-CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
+CloseSteps StationCore::closeStation(bool systemOrder, const CloseHooks& hooks) {
   auto run = [](const std::function<void()>& hook) {
     if (hook) hook();
   };
@@ -220,7 +220,7 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
     alarms_->TimerAlarmAjo.setInterval(0);
     alarms_->TimerAlarmAjo.stop();
     cycle_->stopAtClose(settings_.number(Setting::HeatOffValue));
-    alarms_->alarmStop();
+    alarms_->AlarmStop();
     run(hooks.afterDeviceStop);
   }
   // 2. Attached clients keep the program open: nothing is saved or closed.
@@ -246,6 +246,6 @@ CloseSteps StationCore::Unload(bool systemOrder, const CloseHooks& hooks) {
 
 // ---- The unit's commands ----------------------------------------------------------
 
-void StationCore::queueCommand(const QString& command) { cycle_->link().QueueCommand(command); }
+void StationCore::QueueCommand(const QString& command) { cycle_->link().QueueCommand(command); }
 
 }  // namespace vyk

@@ -124,7 +124,7 @@ class StationCore : public QObject, private UnitCommands {
   // other programs saying UNSAFE, nothing of the core ticks any more, the
   // settings are saved, the icon files go, and the port and the record file
   // close. Returns the steps it took (refuse: the caller says why).
-  CloseSteps Unload(bool systemOrder, const CloseHooks& hooks = {});
+  CloseSteps closeStation(bool systemOrder, const CloseHooks& hooks = {});
 
  private:
   // UnitCommands: the safety-and-alarms module's commands go to the device
@@ -133,7 +133,7 @@ class StationCore : public QObject, private UnitCommands {
   // them on. The one construction seam between two modules. At a cycle's
   // end it is called from inside the link's SendNextCommand, which a
   // command queued on an idle link re-enters (StationCycle::FinishReadCycle).
-  void queueCommand(const QString& command) override;
+  void QueueCommand(const QString& command) override;
 
   // The reactions to a change of the settings, whoever changed them (a
   // control, an automation client, the REMOTE's reload of the MASTER's

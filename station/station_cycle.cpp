@@ -165,12 +165,12 @@ void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
         station_.cycle.windAsked = true;
         link_->QueueCommand(DeviceCommand::Wind);
       }
-      screen_.view().ShowReplyEffect(effect);
+      screen_.view().showReplyEffect(effect);
       break;
     default:
       // The humidity and pressure steps are the readings'; labels and the
       // relay state are shown.
-      if (!readings_.applyReplyStep(effect)) screen_.view().ShowReplyEffect(effect);
+      if (!readings_.applyReplyStep(effect)) screen_.view().showReplyEffect(effect);
       break;
   }
 }
@@ -297,13 +297,13 @@ void StationCycle::FinishReadCycle() {
     for (const GraphKind kind : kGraphKinds) graphs_.UpdateGraph(kind);
   if (steps.counters) {
     station_.countReading();
-    screen_.view().ShowCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
+    screen_.view().showCounters(CycleCounterLabels{.readings = true, .pecTotal = true});
   }
   if (steps.cycleDuration) {
     station_.readings.Value_Cycle = (clock_.steadyMs() - station_.cycle.CycleStartMs) / 1000.0;
-    screen_.view().ShowCycleDuration(station_.readings.Value_Cycle);
+    screen_.view().showCycleDuration(station_.readings.Value_Cycle);
   }
-  if (steps.errorCountLabel) screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
+  if (steps.errorCountLabel) screen_.view().showCounters(CycleCounterLabels{.rs232Errors = true});
   // One result, at the cycle's one clock reading, for every file it writes.
   const bool writes = steps.WriteRecordLine || steps.WriteNetDataFile || steps.WriteOutputFiles;
   if (writes) outputs_.publishCycleResult(finishStampMs_);
@@ -338,7 +338,7 @@ void StationCycle::TimerRS232Timeout_Timer() {
 void StationCycle::failCycle(bool reopenPort) {
   DeviceLink& link = *link_;
   station_.linkFailed();
-  screen_.view().ShowCounters(CycleCounterLabels{.rs232Errors = true});
+  screen_.view().showCounters(CycleCounterLabels{.rs232Errors = true});
   link.ResetCommandQueue();
   TimerRS232Timeout.stop();
   link.BlinkLEDSensor(kColourGrey);
@@ -410,7 +410,7 @@ void StationCycle::runStart() {
   if (problem) screen_.ShowStatus2(codes, kColourRed);
 
   runStarted_ = true;
-  screen_.view().ShowRunState(CycleRunDisplay::Running);
+  screen_.view().showRunState(CycleRunDisplay::Running);
   link.BlinkLEDSensor(kColourGrey);
   TimerCommOn_Timer();
   TimerCommOn.start(cycle.CyclePeriodMs);
@@ -431,7 +431,7 @@ void StationCycle::ButtStop_Click() {
   stopping_ = true;
   cycleLinkSettings_.reset();
   ShowStatus(QStringLiteral("Stopping."), kColourDarkBlue);
-  screen_.view().ShowRunState(CycleRunDisplay::Stopping);
+  screen_.view().showRunState(CycleRunDisplay::Stopping);
   const CycleSettings s = settings();
   if (s.MasterRole) {
     // While a command waits for its answer the heater command goes next and
@@ -478,7 +478,7 @@ void StationCycle::TimerStop_Timer() {
   // no longer busy with it).
   remoteReader_->cancel();
   runStarted_ = false;
-  screen_.view().ShowRunState(CycleRunDisplay::Stopped);
+  screen_.view().showRunState(CycleRunDisplay::Stopped);
   ShowStatus(QStringLiteral(" "), kColourDarkBlue);
   screen_.ShowStatus2(QStringLiteral(" "), kColourDarkBlue);
   screen_.ShowHeatingMessage(QStringLiteral(" "), kColourDarkBlue);
@@ -492,14 +492,14 @@ void StationCycle::Start_Device() {
   // A start that waits for a stop or the initialisation hides the button
   // when it runs.
   if (deferred_ == DeferredRun::Start) deferred_ = DeferredRun::StartDevice;
-  screen_.view().HideStopButton();
+  screen_.view().hideStopButton();
 }
 
 void StationCycle::Stop_Device() {
   // A Start whose first period has not opened the port yet is stopped too.
   if (!station_.run.IsRunning && !runStarted_) return;
   ButtStop_Click();
-  screen_.view().HideStopButton();
+  screen_.view().hideStopButton();
 }
 
 void StationCycle::runDeferred() {
@@ -509,14 +509,14 @@ void StationCycle::runDeferred() {
     case DeferredRun::Start:
     case DeferredRun::StartDevice:
       if (!TimerCommOn.isActive()) ButtSTART_Click();
-      if (what == DeferredRun::StartDevice) screen_.view().HideStopButton();
+      if (what == DeferredRun::StartDevice) screen_.view().hideStopButton();
       break;
     case DeferredRun::Stop:
       if (station_.run.IsRunning || TimerCommOn.isActive()) ButtStop_Click();
       break;
     case DeferredRun::None: break;
   }
-  if (station_.run.COMNoUsers != 0) screen_.view().HideStopButton();
+  if (station_.run.COMNoUsers != 0) screen_.view().hideStopButton();
 }
 
 // ---- The initialisation ------------------------------------------------------
@@ -530,7 +530,7 @@ void StationCycle::endProgram(const QString& why, int exitStatus) {
                                             "next start)")
                            : why;
   std::fprintf(stderr, "Vyk_Nimbrel: %s\n", qPrintable(said));
-  screen_.operatorPort().Unload(exitStatus);
+  screen_.operatorPort().closeProgram(exitStatus);
 }
 
 void StationCycle::TimerInitialization_Timer() {
@@ -571,7 +571,7 @@ void StationCycle::runInitialization() {
                                                   qEnvironmentVariable("XAUTHORITY"), QCoreApplication::applicationDirPath())),
                stderr);
     std::fflush(stderr);
-    const MasterAnswer answer = screen_.operatorPort().AskMasterInstallation(state == 0);
+    const MasterAnswer answer = screen_.operatorPort().askMasterInstallation(state == 0);
     if (answer == MasterAnswer::No) {
       source_.setDeviceInitialized(1);
       chooseRole(false);
@@ -594,7 +594,7 @@ void StationCycle::runInitialization() {
     const bool byStartDevice = deferred_ == DeferredRun::StartDevice;
     if (deferred_ == DeferredRun::Start || byStartDevice) deferred_ = DeferredRun::None;
     runStart();
-    if (byStartDevice) screen_.view().HideStopButton();
+    if (byStartDevice) screen_.view().hideStopButton();
   }
   if (settings().CheckStartRecording) outputs_.Record_Start(true);
   // Answered on a window nobody may watch, and no start option starts the
@@ -615,7 +615,7 @@ bool StationCycle::initializeMaster() {
   DeviceLink& link = *link_;
   RunState& run = station_.run;
   chooseRole(true);
-  screen_.operatorPort().RunFirstRunDialog(link.port());
+  screen_.operatorPort().runFirstRunDialog(link.port());
   if (station_.deviceInitialized() == 0) {
     deferred_ = DeferredRun::None;
     endProgram(QStringLiteral("the first-run setup (\"Select COM  port\") ended without \"Initialize\": the program ends "
@@ -625,7 +625,7 @@ bool StationCycle::initializeMaster() {
   auto giveUp = [&](const QString& check) {
     link.ClosePort();
     source_.setDeviceInitialized(0);
-    screen_.view().ShowInitState(CycleInitDisplay::Done);
+    screen_.view().showInitState(CycleInitDisplay::Done);
     // The message waits on the window, which may stand on a display nobody
     // sees: the terminal hears of it as it appears, not once it is answered.
     std::fputs(qPrintable(notCommunicatingNotice(check, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("XAUTHORITY"),
@@ -641,9 +641,9 @@ bool StationCycle::initializeMaster() {
            kFirstRunFailedExitStatus);
     return false;
   };
-  screen_.view().ShowInitState(CycleInitDisplay::Locked);
+  screen_.view().showInitState(CycleInitDisplay::Locked);
   if (!link.OpenPort()) return giveUp(QStringLiteral("Check COM port number."));
-  screen_.view().ShowInitState(CycleInitDisplay::Checking);
+  screen_.view().showInitState(CycleInitDisplay::Checking);
   if (!link.IdentifyDevice()) return giveUp(QStringLiteral("Check device Power and Serial cable."));
   if (station_.unit.FirmwareMajor < 3) {
     link.ClosePort();
@@ -652,7 +652,7 @@ bool StationCycle::initializeMaster() {
     run.IsRunning = true;
     link.QueueCommand(DeviceCommand::SerialNumber);
   }
-  screen_.view().ShowInitState(CycleInitDisplay::Done);
+  screen_.view().showInitState(CycleInitDisplay::Done);
   return true;
 }
 

@@ -30,7 +30,7 @@ class StationOperator {
   virtual bool CheckStartApp() const { return false; }
   // The user's regional separators the record file's lines are written with:
   // the window's locale, or the system's without a window.
-  virtual LocaleSeparators RegionalSeparators() const { return separatorsOf(QLocale()); }
+  virtual LocaleSeparators regionalSeparators() const { return separatorsOf(QLocale()); }
   // Whether the graph image library is in use, as the program's start found
   // it; none: as the settings say (FreeImageAvailable).
   virtual std::optional<bool> imageLibraryInUse() const { return std::nullopt; }
@@ -38,18 +38,18 @@ class StationOperator {
   // ---- The initialisation's questions (modal: other events run) ---------------
   // "Is this the MASTER installation ?" (Cancel offered on first use only);
   // without a window nobody answers.
-  virtual MasterAnswer AskMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
+  virtual MasterAnswer askMasterInstallation(bool /*firstUse*/) { return MasterAnswer::Cancel; }
   // The role the answer chose, already in the settings: a window shows it
   // (and its "Device" page for a MASTER).
   virtual void showRole(bool /*master*/) {}
   // The first-run dialog on the unit's port.
-  virtual void RunFirstRunDialog(platform::SerialPort& /*port*/) {}
+  virtual void runFirstRunDialog(platform::SerialPort& /*port*/) {}
   // The program's message box with an OK button.
   virtual void ShowMessage(const QString& /*text*/, const QString& /*title*/) {}
-  // The program unloads (the window closes) and ends with `exitStatus`: 0, or
+  // The program closes (its window closes) and ends with `exitStatus`: 0, or
   // kFirstRunFailedExitStatus (settings/first_run_settings.h) when its first
   // run found no sensor unit.
-  virtual void Unload(int /*exitStatus*/) {}
+  virtual void closeProgram(int /*exitStatus*/) {}
 };
 
 }  // namespace vyk

@@ -256,7 +256,7 @@ OutputRuntimeInputs StationOutputs::runtimeInputs() const {
   OutputRuntimeInputs out;
   out.UnitTempStr = settings_.stationSettings().measure.UnitTempStr;
   out.UnitSpeedStr = speedUnitCode(model_);
-  out.Separators = screen_.operatorPort().RegionalSeparators();
+  out.Separators = screen_.operatorPort().regionalSeparators();
   out.COMPortText = platform::portListEntry(model_.whole(Setting::COMPort_ListIndex));
   return out;
 }
@@ -400,11 +400,11 @@ void StationOutputs::writeRecordHeader() {
 
 void StationOutputs::Record_DebugInfo(const QString& text) {
   if (!recordingOn_ || model_.whole(Setting::chkDebug) == 0) return;
-  writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
+  writeRecordNote(text, screen_.operatorPort().regionalSeparators());
 }
 
 void StationOutputs::Record_ClientDecisionInfo(const QString& text) {
-  writeRecordNote(text, screen_.operatorPort().RegionalSeparators());
+  writeRecordNote(text, screen_.operatorPort().regionalSeparators());
 }
 
 void StationOutputs::writeRecordNote(const QString& text, const LocaleSeparators& separators) {

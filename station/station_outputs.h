@@ -133,7 +133,7 @@ class StationOutputs final : public CycleOutputs, public DecisionFiles {
   void Record_Stop();
   // A debug line (while Debug is ticked), and a client's decision, written
   // whatever Debug says; both only while recording, with the separators of
-  // whoever runs the station (StationOperator::RegionalSeparators).
+  // whoever runs the station (StationOperator::regionalSeparators).
   void Record_DebugInfo(const QString& text) override;
   void Record_ClientDecisionInfo(const QString& text) override;
   bool checkRecordFolder(QString& codes) override;

@@ -49,30 +49,30 @@ class StationView {
 
   // ---- Readings, lamps, counters ------------------------------------------------
   // A reply's labels, wind controls and relay state.
-  virtual void ShowReplyEffect(const ReplyEffect& /*effect*/) {}
+  virtual void showReplyEffect(const ReplyEffect& /*effect*/) {}
   virtual void ShowLEDSensor(qint32 /*colour0*/, qint32 /*colour1*/) {}
   virtual void ShowBufferLength(int /*length*/) {}
-  virtual void ShowCounters(CycleCounterLabels /*which*/) {}
+  virtual void showCounters(CycleCounterLabels /*which*/) {}
   // Value_Cycle in seconds (LblReadCycle).
-  virtual void ShowCycleDuration(double /*seconds*/) {}
+  virtual void showCycleDuration(double /*seconds*/) {}
   virtual void SOSTraza(const QString& /*text*/) {}
   virtual void MessageBeep(int /*kind*/) {}
   // The reading period changed (the graphs' time span follows it).
-  virtual void ShowPeriodChanged() {}
+  virtual void showPeriodChanged() {}
   // A graph's update has run (the graphs have drawn what was due): the
   // window shows the graph's picture again.
   virtual void showGraph(GraphKind /*kind*/) {}
 
   // ---- Start, Stop and the initialisation ----------------------------------------
-  virtual void ShowRunState(CycleRunDisplay /*state*/) {}
-  virtual void ShowInitState(CycleInitDisplay /*state*/) {}
-  virtual void HideStopButton() {}
+  virtual void showRunState(CycleRunDisplay /*state*/) {}
+  virtual void showInitState(CycleInitDisplay /*state*/) {}
+  virtual void hideStopButton() {}
   virtual void UpdateMenus() {}
 
   // ---- REMOTE ---------------------------------------------------------------------------
   // What a good read of the MASTER's file shows besides the readings and the
   // heater's line: the record's relay state, the wind controls.
-  virtual void ShowRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
+  virtual void showRemoteRecord(const NetDataRecord& /*record*/, const RemoteReadings& /*taken*/) {}
   // The button that takes the MASTER's constants.
   virtual void showReloadButton() {}
 

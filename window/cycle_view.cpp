@@ -96,7 +96,7 @@ void CycleView::connectHandlers() {
   if (setupDevice.Label8[24])
     onMouseButton(setupDevice.Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
-  ClearMeasureDisplay();
+  clearMeasureDisplay();
   host_.cloudTempSet(settings_.flag(Setting::CloudTempFactor));
 }
 
@@ -106,7 +106,7 @@ void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
   if (host_.showMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
     core_.cycle().resetReadingCount();
-    ShowCounters({.readings = true});
+    showCounters({.readings = true});
   }
 }
 
@@ -126,7 +126,7 @@ void CycleView::Label8_MouseDown(int index, int button, int /*shift*/, float /*x
 
 bool CycleView::CheckStartApp() const { return host_.settingsPanel.setupDevice().CheckStartApp->isChecked(); }
 
-LocaleSeparators CycleView::RegionalSeparators() const { return separatorsOf(host_.window.locale()); }
+LocaleSeparators CycleView::regionalSeparators() const { return separatorsOf(host_.window.locale()); }
 
 std::optional<bool> CycleView::imageLibraryInUse() const { return host_.imageLibraryInUse(); }
 
@@ -184,7 +184,7 @@ void CycleView::paintMeasure(const MeasureView& v) {
   renderReadingBars(v);
 }
 
-void CycleView::ClearMeasureDisplay() {
+void CycleView::clearMeasureDisplay() {
   RunFrame& run = p_.runFrame;
   for (const LabelTriple* bar : {&run.BarCloud, &run.BarRain, &run.BarDay, &run.BarWindSpeed, &run.BarRH, &run.BarAtmPres, &run.BarDewPointDelta})
     for (QLabel* l : *bar) blankLabel(l);
@@ -213,7 +213,7 @@ QLabel* CycleView::replyLabel(ReplyLabel label) const {
   return nullptr;
 }
 
-void CycleView::ShowReplyEffect(const ReplyEffect& effect) {
+void CycleView::showReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::SetLabel:
       // Qt draws a changed label with the rest of the window; an unchanged
@@ -233,9 +233,9 @@ void CycleView::ShowReplyEffect(const ReplyEffect& effect) {
 // stands in for the wind readings without an anemometer.
 void CycleView::ShowWindControls() {
   const bool wind = core_.station().unit.IsWindPresent;
-  host_.settingsPanel.showWindControls(wind);
-  host_.safety.showWindControls(wind);
-  host_.graphs.showWindControls(wind, host_.imageLibraryInUse());
+  host_.settingsPanel.setWindControlsShown(wind);
+  host_.safety.setWindControlsShown(wind);
+  host_.graphs.setWindControlsShown(wind, host_.imageLibraryInUse());
   if (p_.devicePage.Label17) p_.devicePage.Label17->setVisible(!wind);
 }
 
@@ -258,7 +258,7 @@ void CycleView::ShowBufferLength(int length) {
   if (p_.runFrame.LblBuffer->text() != text) p_.runFrame.LblBuffer->setText(text);
 }
 
-void CycleView::ShowCounters(CycleCounterLabels which) {
+void CycleView::showCounters(CycleCounterLabels which) {
   const StationCounters& n = core_.station().counters;
   const DevicePanel& d = p_.devicePage;
   if (which.readings) d.LblPECReading->setText(QString::number(n.ReadingCount));
@@ -278,7 +278,7 @@ void CycleView::ShowSwitchState(qint32 state) {
   }
 }
 
-void CycleView::ShowCycleDuration(double seconds) {
+void CycleView::showCycleDuration(double seconds) {
   const QLocale locale;
   p_.devicePage.LblReadCycle->setText(seconds > 9 ? locale.toString(std::nearbyint(seconds), 'f', 0) + QStringLiteral(" s")
                                                    : locale.toString(seconds, 'f', 3) + QStringLiteral(" s"));
@@ -289,7 +289,7 @@ void CycleView::SOSTraza(const QString&) {}
 
 void CycleView::MessageBeep(int) { QApplication::beep(); }
 
-void CycleView::ShowPeriodChanged() { host_.graphs.UpdateGraphSpan(); }
+void CycleView::showPeriodChanged() { host_.graphs.UpdateGraphSpan(); }
 
 void CycleView::paintStatus(const QString& text, qint32 colour) { p_.statusLines.paintStatus(text, colour); }
 
@@ -303,7 +303,7 @@ void CycleView::paintHeaterLine(const QString& text, qint32 colour) { p_.statusL
 
 // ---- Start, Stop and the initialisation ---------------------------------------------
 
-void CycleView::ShowRunState(CycleRunDisplay state) {
+void CycleView::showRunState(CycleRunDisplay state) {
   RunFrame& run = p_.runFrame;
   switch (state) {
     case CycleRunDisplay::Running:
@@ -330,7 +330,7 @@ void CycleView::ShowRunState(CycleRunDisplay state) {
   }
 }
 
-void CycleView::ShowInitState(CycleInitDisplay state) {
+void CycleView::showInitState(CycleInitDisplay state) {
   const bool enable = state != CycleInitDisplay::Locked && state != CycleInitDisplay::Checking;
   p_.runFrame.ButtSTART->setEnabled(enable);
   host_.shell.setPagesEnabled(enable);
@@ -338,12 +338,12 @@ void CycleView::ShowInitState(CycleInitDisplay state) {
   p_.runFrame.WarningCOMPort->setVisible(state == CycleInitDisplay::Checking);
 }
 
-void CycleView::HideStopButton() { p_.runFrame.ButtStop->hide(); }
+void CycleView::hideStopButton() { p_.runFrame.ButtStop->hide(); }
 
 void CycleView::UpdateMenus() { host_.shell.UpdateMenus(); }
 
 void CycleView::paintReadingsCleared() {
-  ClearMeasureDisplay();
+  clearMeasureDisplay();
   // The unit's own values on its page; the serial number stays.
   const DevicePanel& d = p_.devicePage;
   for (QLabel* l : {d.LblVref, d.lblVersion, d.LblSkyIRTemp, d.LblSkySensorTemp, d.LblRainF, d.LblRainH, d.LblRainT,
@@ -355,7 +355,7 @@ void CycleView::paintReadingsCleared() {
   host_.window.repaint();
 }
 
-MasterAnswer CycleView::AskMasterInstallation(bool firstUse) {
+MasterAnswer CycleView::askMasterInstallation(bool firstUse) {
   const int answer = host_.showMessageBox(QStringLiteral("Is this the MASTER installation ?"),
                                        firstUse ? kStyleYesNoCancel : kStyleYesNo, QStringLiteral("Initializing Device"));
   return answer == kAnswerYes ? MasterAnswer::Yes : answer == kAnswerNo ? MasterAnswer::No : MasterAnswer::Cancel;
@@ -367,18 +367,18 @@ void CycleView::showRole(bool master) {
   if (master) host_.shell.showMainPage(QStringLiteral("Device"));
 }
 
-void CycleView::RunFirstRunDialog(platform::SerialPort& port) { host_.runFirstRunDialog(port); }
+void CycleView::runFirstRunDialog(platform::SerialPort& port) { host_.runFirstRunDialog(port); }
 
 void CycleView::ShowMessage(const QString& text, const QString& title) { host_.showMessageBox(text, kStyleOk, title); }
 
-void CycleView::Unload(int exitStatus) {
+void CycleView::closeProgram(int exitStatus) {
   host_.setExitStatus(exitStatus);
   host_.window.close();
 }
 
 // ---- REMOTE ------------------------------------------------------------------------------
 
-void CycleView::ShowRemoteRecord(const NetDataRecord&, const RemoteReadings& taken) {
+void CycleView::showRemoteRecord(const NetDataRecord&, const RemoteReadings& taken) {
   ShowWindControls();
   ShowSwitchState(taken.Value_Switch);
 }
@@ -398,7 +398,7 @@ void CycleView::showDecision(const QString& caption, ColourRef colour) {
   setBackColourRef(p_.runFrame.LEDUnsafe, colour);
 }
 
-void CycleView::ShowSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
+void CycleView::showSafeDelay(const QString& text) { p_.runFrame.SafeDelayMsg->setText(text); }
 
 void CycleView::showAlarmPlayer(bool stopButtonVisible, const QString& problems) {
   p_.runFrame.ButtStopAlarm->setVisible(stopButtonVisible);

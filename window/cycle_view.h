@@ -109,7 +109,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void ShowWindControls();
   // Blank texts on light grey for every reading bar and raw reading label
   // (the reset before a start).
-  void ClearMeasureDisplay();
+  void clearMeasureDisplay();
   // The notice of the port check in its place on the run frame (a step of
   // the settings load).
   void placeComPortWarning();
@@ -120,7 +120,7 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   // The decision's caption and lamp.
   void showDecision(const QString& caption, ColourRef colour);
   // The remaining SAFE delay's caption.
-  void ShowSafeDelay(const QString& text);
+  void showSafeDelay(const QString& text);
   // The alarm player: the Stop Alarm button, and the problems of the sound
   // and the script (hidden when there are none).
   void showAlarmPlayer(bool stopButtonVisible, const QString& problems);
@@ -135,20 +135,20 @@ class CycleView : public StationView, public StationPainter, public StationOpera
   void applyControlChanges(const QList<ControlChange>& changes);
 
   // ---- StationView ------------------------------------------------------------------
-  void ShowReplyEffect(const ReplyEffect& effect) override;
+  void showReplyEffect(const ReplyEffect& effect) override;
   void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
   void ShowBufferLength(int length) override;
-  void ShowCounters(CycleCounterLabels which) override;
-  void ShowCycleDuration(double seconds) override;
+  void showCounters(CycleCounterLabels which) override;
+  void showCycleDuration(double seconds) override;
   void SOSTraza(const QString& text) override;
   void MessageBeep(int kind) override;
-  void ShowPeriodChanged() override;
+  void showPeriodChanged() override;
   void showGraph(GraphKind kind) override;
-  void ShowRunState(CycleRunDisplay state) override;
-  void ShowInitState(CycleInitDisplay state) override;
-  void HideStopButton() override;
+  void showRunState(CycleRunDisplay state) override;
+  void showInitState(CycleInitDisplay state) override;
+  void hideStopButton() override;
   void UpdateMenus() override;
-  void ShowRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
+  void showRemoteRecord(const NetDataRecord& record, const RemoteReadings& taken) override;
   void showReloadButton() override;
   void showRecording(bool on) override;
 
@@ -162,13 +162,13 @@ class CycleView : public StationView, public StationPainter, public StationOpera
 
   // ---- StationOperator ------------------------------------------------------------
   bool CheckStartApp() const override;
-  LocaleSeparators RegionalSeparators() const override;
+  LocaleSeparators regionalSeparators() const override;
   std::optional<bool> imageLibraryInUse() const override;
-  MasterAnswer AskMasterInstallation(bool firstUse) override;
+  MasterAnswer askMasterInstallation(bool firstUse) override;
   void showRole(bool master) override;
-  void RunFirstRunDialog(platform::SerialPort& port) override;
+  void runFirstRunDialog(platform::SerialPort& port) override;
   void ShowMessage(const QString& text, const QString& title) override;
-  void Unload(int exitStatus) override;
+  void closeProgram(int exitStatus) override;
 
  private:
   void connectHandlers();

@@ -25,7 +25,7 @@ VykInitialForm::Host initialFormHost(VykNimbrelForm& form) {
     // Written through the window's settings, which show them on its controls;
     // no handler of the window runs, the port list's included. The
     // installation state is a setting the station follows.
-    form.outputsView().ShowNetworkFolder(folder);
+    form.outputsView().showNetworkFolder(folder);
     const QSignalBlocker block = form.settingsPanel().blockPortListHandlers();
     applyFirstRunChoice(form.settingsModel(), portIndex, folder);
   };

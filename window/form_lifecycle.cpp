@@ -198,7 +198,7 @@ void VykNimbrelForm::Form_Load() {
       settingsPanel_->tickStartAtLogon();
   };
   hooks.afterSqm = [this, step] {
-    VykNimbrelBas::WindowUp();
+    VykNimbrelBas::windowUp();
     show();
     repaint();
     step("icon file", [&] { shell_->writeIconFile(); });
@@ -254,7 +254,7 @@ void VykNimbrelForm::closeEvent(QCloseEvent* event) {
   }
   if (Form_QueryUnload()) {
     unloaded_ = true;
-    VykNimbrelBas::WindowClosed();
+    VykNimbrelBas::windowClosed();
     event->accept();
   } else {
     event->ignore();
@@ -282,7 +282,7 @@ bool VykNimbrelForm::Form_QueryUnload() {
     if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
   // Attached clients keep the program open against the close button.
-  if (core_->Unload(systemClose_, hooks).refuse) {
+  if (core_->closeStation(systemClose_, hooks).refuse) {
     if (isMinimized()) shell_->mPopRestore_Click();
     ShowMessageBox(QStringLiteral("There are other users present - cannot UNLOAD"), kStyleOk, QStringLiteral("Warning"));
     return false;
@@ -318,7 +318,7 @@ void VykNimbrelForm::closeOnLostDisplay() {
     if (program_.FreeImageAvailable) platform::FreeImageLibrary::deinitialise();
   };
   // The system's order: attached clients do not hold it.
-  core_->Unload(true, hooks);
+  core_->closeStation(true, hooks);
 }
 
 

@@ -50,10 +50,10 @@ void VykNimbrelForm::connectOutputViews() {
 // The cycle's result, taken by the outputs module from the station and the
 // settings model.
 
-QDateTime OutputClockNow(const VykNimbrelForm& form) { return form.core().outputs().now(); }
+QDateTime outputClockNow(const VykNimbrelForm& form) { return form.core().outputs().now(); }
 
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form) { return CurrentOutputSnapshot(form, OutputClockNow(form)); }
+OutputSnapshot currentOutputSnapshot(VykNimbrelForm& form) { return currentOutputSnapshot(form, outputClockNow(form)); }
 
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().outputs().resultAt(now); }
+OutputSnapshot currentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now) { return form.core().outputs().resultAt(now); }
 
 }  // namespace vyk

@@ -12,12 +12,12 @@ class VykNimbrelForm;
 
 // The window's readings, conditions, identity, role and settings, with
 // `now` as the one clock reading of the files written from it.
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now);
+OutputSnapshot currentOutputSnapshot(VykNimbrelForm& form, const QDateTime& now);
 
 // The same with one reading of the outputs module's clock, local time.
-OutputSnapshot CurrentOutputSnapshot(VykNimbrelForm& form);
+OutputSnapshot currentOutputSnapshot(VykNimbrelForm& form);
 
 // One reading of the outputs module's clock, local time.
-QDateTime OutputClockNow(const VykNimbrelForm& form);
+QDateTime outputClockNow(const VykNimbrelForm& form);
 
 }  // namespace vyk

@@ -24,7 +24,7 @@ void VykNimbrelForm::buildSafetyView(const Panels& panels) {
   SafetyView::Host host;
   host.status = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
   host.showDecision = [this](const QString& caption, ColourRef colour) { cycleView_->showDecision(caption, colour); };
-  host.showSafeDelay = [this](const QString& text) { cycleView_->ShowSafeDelay(text); };
+  host.showSafeDelay = [this](const QString& text) { cycleView_->showSafeDelay(text); };
   host.showAlarmPlayer = [this](bool stopButtonVisible, const QString& problems) {
     cycleView_->showAlarmPlayer(stopButtonVisible, problems);
   };

@@ -46,7 +46,7 @@ void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
 void VykNimbrelForm::bindSettings() {
   SettingsBinding::Host bindingHost;
   bindingHost.showStatus = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
-  bindingHost.applyFreeImageOff = [this] { graphsView_->ApplyFreeImageOff(); };
+  bindingHost.applyFreeImageOff = [this] { graphsView_->applyFreeImageOff(); };
   bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
   bindingHost.holdsTyped = [this](const VykGetNumber& field) { return settingsPanel_->thresholdRefusal(field).has_value(); };
   settingsBinding_ = std::make_unique<SettingsBinding>(*this, *settings_, std::move(bindingHost));

@@ -161,7 +161,7 @@ void GraphsView::showGraph(GraphKind kind) {
   if (GraphPicture* picture = graphPicture(kind)) picture->update();
 }
 
-void GraphsView::showWindControls(bool wind, bool imageLibrary) {
+void GraphsView::setWindControlsShown(bool wind, bool imageLibrary) {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
   };
@@ -244,7 +244,7 @@ void GraphsView::ButtGraphImagePath_Click() {
   if (!folder.isEmpty()) host_.writeCaptionOf(setupGraph_.GraphImagePath, folder);
 }
 
-void GraphsView::ApplyFreeImageOff() {
+void GraphsView::applyFreeImageOff() {
   SetupGraphPanel& g = setupGraph_;
   for (QCheckBox* box : {g.GraphCloudImage, g.GraphDayImage, g.GraphRainImage, g.GraphWindImage, g.GraphTempImage,
                          g.GraphHumidityImage, g.GraphPressureImage}) {

@@ -86,7 +86,7 @@ class GraphsView : public QObject {
   void UpdateGraphSpan();
   // The wind graph and its settings shown with an anemometer only; its image
   // option only while the image library is in use (`imageLibrary`).
-  void showWindControls(bool wind, bool imageLibrary);
+  void setWindControlsShown(bool wind, bool imageLibrary);
 
   // Handlers of the graph settings panel. An on/off box shows or hides its
   // graph and enables its image box as the model holds the box; the model
@@ -101,7 +101,7 @@ class GraphsView : public QObject {
   void groupImageQuality();
   // Without the image library: the image boxes cleared and every image
   // control hidden.
-  void ApplyFreeImageOff();
+  void applyFreeImageOff();
   // The "Setup" / "Graph" page's bar fitted to the page: one click on the bar
   // or its arrows moves straight to one end. At the first layout (`first`)
   // it takes the stored position, and from then on the setting follows the

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   // A display that goes away closes the program in the same order as a
   // signal does. Before the application object, so that no word of Qt's
   // passes it by.
-  VykNimbrelBas::InstallCloseOnDisplayLoss();
+  VykNimbrelBas::installCloseOnDisplayLoss();
   // A start outside a login session has no runtime folder: the program's own,
   // so that Qt uses it without a warning and the lock of the one instance
   // lies where every program of ours looks for it.
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   // SIGTERM, SIGINT, SIGHUP and the end of the desktop session are the
   // system's order: they close the window and save the settings even while
   // automation clients are attached (the close button refuses then).
-  VykNimbrelBas::InstallCloseOnSignals();
+  VykNimbrelBas::installCloseOnSignals();
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
-    if (VykNimbrelBas::mainForm() && !VykNimbrelBas::RequestClose()) manager.cancel();
+    if (VykNimbrelBas::mainForm() && !VykNimbrelBas::requestClose()) manager.cancel();
   });
 
   // The program's state for the whole run: it outlives the window.

@@ -199,9 +199,9 @@ void OutputsView::connectRoleOptions() {
 
 void OutputsView::showRole(bool master) { setupNetwork_.NBRole[master ? 0 : 1]->setChecked(true); }
 
-void OutputsView::ShowNetPathForRole() { ShowNetworkFolder(settings_.text(roleNetPathSetting(settings_))); }
+void OutputsView::ShowNetPathForRole() { showNetworkFolder(settings_.text(roleNetPathSetting(settings_))); }
 
-void OutputsView::ShowNetworkFolder(const QString& folder) { setupNetwork_.LblNetPath->setText(folder); }
+void OutputsView::showNetworkFolder(const QString& folder) { setupNetwork_.LblNetPath->setText(folder); }
 
 void OutputsView::applyControlChanges(const QList<ControlChange>& changes) { applyPanelChanges(setupNetwork_, changes); }
 

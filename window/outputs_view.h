@@ -76,7 +76,7 @@ class OutputsView : public QObject {
   // LblNetPath shows the network data folder of the selected role, or the
   // folder given.
   void ShowNetPathForRole();
-  void ShowNetworkFolder(const QString& folder);
+  void showNetworkFolder(const QString& folder);
   // The network folder's button: the folder chosen becomes the selected
   // role's.
   void ButtNetPath_Click();

@@ -107,7 +107,7 @@ void SafetyView::showUnsafeLevelFrame(bool visible) {
 
 void SafetyView::applyControlChanges(const QList<ControlChange>& changes) { applyPanelChanges(setupAlarm_, changes); }
 
-void SafetyView::showWindControls(bool wind) {
+void SafetyView::setWindControlsShown(bool wind) {
   for (TaggedCheckBox* box : setupAlarm_.AlarmWind)
     if (box) box->setVisible(wind);
 }
@@ -119,7 +119,7 @@ void SafetyView::showAlarmPlayer() { host_.showAlarmPlayer(alarms_.stopButtonVis
 
 // The code is kept: the same alarm does not sound again while it stays the
 // chosen one.
-void SafetyView::ButtStopAlarm_Click() { alarms_.alarmStop(); }
+void SafetyView::ButtStopAlarm_Click() { alarms_.AlarmStop(); }
 
 void SafetyView::SuspendSoundAlarm_Click() {
   if (!settings_) return;

@@ -83,7 +83,7 @@ class SafetyView : public QObject {
   void showDecision(const std::optional<UnsafeDisplay>& display);
   void showUnsafeLevelFrame(bool visible);
   // The wind alarm boxes shown with an anemometer only.
-  void showWindControls(bool wind);
+  void setWindControlsShown(bool wind);
   // The changes of a layout (the role's, the lock of the running device)
   // that name controls of the view's pages.
   void applyControlChanges(const QList<ControlChange>& changes);

@@ -160,7 +160,7 @@ void bindSetting(SettingBinder& b, Setting setting, SettingKind, ReadingCountSet
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
         f->core().station().setReadingCount(ok ? n : 0);
-        f->cycleView().ShowCounters({.readings = true});
+        f->cycleView().showCounters({.readings = true});
       });
 }
 

@@ -69,9 +69,9 @@ void SettingsPanelView::connectPanels(SettingsBinding& binding) {
   }
   connect(&model_, &SettingsModel::changed, this, [this](int index) {
     if (const auto m = unsafeBoxMagnitudes_.constFind(index); m != unsafeBoxMagnitudes_.constEnd()) PaintCheckArray(*m);
-    if (index == settingIndex(Setting::CloudLimit_2)) ShowCloudLimit2();
+    if (index == settingIndex(Setting::CloudLimit_2)) showCloudLimit2();
   });
-  ShowCloudLimit2();
+  showCloudLimit2();
   // Level labels and the Unknown colour.
   const std::pair<LabelTriple*, CheckTriple*> levels[] = {{&p_.limits.ColorCloud, &p_.unsafe.CheckCloud}, {&p_.limits.ColorRain, &p_.unsafe.CheckRain},
                                                           {&p_.limits.ColorWind, &p_.unsafe.CheckWind},   {&p_.limits.ColorDay, &p_.unsafe.CheckDay},
@@ -206,7 +206,7 @@ void SettingsPanelView::fitDevicePageScroll(bool first) {
 
 void SettingsPanelView::showLocalControl(const QString& text) { p_.unsafe.LblLocalControl->setText(text); }
 
-void SettingsPanelView::showWindControls(bool wind) {
+void SettingsPanelView::setWindControlsShown(bool wind) {
   auto setShown = [](QWidget* w, bool shown) {
     if (w) w->setVisible(shown);
   };
@@ -400,6 +400,6 @@ void SettingsPanelView::UnitsSpeed_Click(int) {
 
 // CloudLimit(2) has no key: the model alone holds it (it follows the cloud
 // Unknown threshold), and its field, bound to no row, shows it.
-void SettingsPanelView::ShowCloudLimit2() { p_.limits.CloudLimit[2]->setValue(model_.number(Setting::CloudLimit_2)); }
+void SettingsPanelView::showCloudLimit2() { p_.limits.CloudLimit[2]->setValue(model_.number(Setting::CloudLimit_2)); }
 
 }  // namespace vyk

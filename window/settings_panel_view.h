@@ -137,7 +137,7 @@ class SettingsPanelView : public QObject {
   // The wind rows of the "Limits" and "Unsafe" pages (with their speed unit)
   // shown with an anemometer (`wind`), the notices in their place without
   // one; the wind averaging field of a MASTER with an anemometer.
-  void showWindControls(bool wind);
+  void setWindControlsShown(bool wind);
 
   // The unit options: the unit captions show the unit selected (the station
   // core converts the values held in the old unit).
@@ -174,7 +174,7 @@ class SettingsPanelView : public QObject {
   // The threshold check run when the focus leaves element index of an array.
   void thresholdValidate(ThresholdArray array, int index, bool& cancel);
   // CloudLimit(2)'s field shows the model's value.
-  void ShowCloudLimit2();
+  void showCloudLimit2();
   // The name check of the plain file names typed into the pages.
   void checkPlainFileName(QLineEdit* edit, QString& lastGood);
   // An unsafe-level box and its setting.

@@ -243,7 +243,7 @@ int ShellView::setupTabRole() const {
 
 void ShellView::Form_KeyDown(int keyCode, int shift) {
   if (keyCode != kKeyF1) {
-    RunShortcut(keyCode, shift);
+    runShortcut(keyCode, shift);
     return;
   }
   const int number = helpContextNumber(HelpFromMenu == 1, mainTabRole(), setupTabRole());
@@ -262,7 +262,7 @@ void ShellView::Form_KeyDown(int keyCode, int shift) {
 // A shortcut acts when its key goes down, with the shift keys held then. On
 // the key's release the shift keys may already be up: a quick Ctrl+W lets go
 // of Ctrl with the W, and its release carries no Ctrl.
-void ShellView::RunShortcut(int keyCode, int shift) {
+void ShellView::runShortcut(int keyCode, int shift) {
   ShortcutContext context;
   context.mainTab = mainTabRole();
   context.setupTab = setupTabRole();
@@ -326,10 +326,10 @@ void ShellView::SSTab1_Click(int) {
 }
 
 void ShellView::StatusBar2_MouseUp(int button, int, float, float) {
-  if (button == 2) ShowLegend();
+  if (button == 2) showLegend();
 }
 
-void ShellView::ShowLegend() {
+void ShellView::showLegend() {
   VykLegend legend(&window_);
   legend.adjustSize();
   const QRect inner = window_.geometry();

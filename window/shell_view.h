@@ -120,9 +120,9 @@ class ShellView : public QObject {
 
   // Keys and help. Shift states: 1 Shift, 2 Ctrl, 4 Alt, summed. Every key
   // acts as it goes down (Form_KeyDown): F1, then the shortcuts
-  // (RunShortcut), with the shift keys held at that moment.
+  // (runShortcut), with the shift keys held at that moment.
   void Form_KeyDown(int keyCode, int shift);
-  void RunShortcut(int keyCode, int shift);
+  void runShortcut(int keyCode, int shift);
   // The role of the selected main tab and "Setup" sub-tab (base/menu_rules.h).
   int mainTabRole() const;
   int setupTabRole() const;
@@ -142,7 +142,7 @@ class ShellView : public QObject {
   // The temperature graph's limits (GraphTempMin, GraphTempMax); true when
   // the dialog wrote them.
   bool ShowTempLimits();
-  void ShowLegend();
+  void showLegend();
 
  protected:
   // Keys typed anywhere in the window, mouse releases on the second status

@@ -41,30 +41,30 @@ bool xConnectionBroken() {
 
 vyk::VykNimbrelForm* mainForm() { return g_form; }
 
-bool RequestClose() {
+bool requestClose() {
   vyk::VykNimbrelForm* form = g_form;
   if (!form) return false;
   return form->closeOnSystemOrder();
 }
 
-void InstallCloseOnSignals() {
+void installCloseOnSignals() {
   QString error;
-  if (!vyk::platform::installCloseSignals([] { RequestClose(); }, &error))
+  if (!vyk::platform::installCloseSignals([] { requestClose(); }, &error))
     std::fprintf(stderr, "Vyk_Nimbrel: SIGTERM handling: %s\n", qPrintable(error));
 }
 
-void InstallCloseOnDisplayLoss() {
+void installCloseOnDisplayLoss() {
   vyk::platform::installDisplayLossClose(xConnectionBroken, [] {
     if (g_form) g_form->closeOnLostDisplay();
   });
 }
 
-void WindowUp() {
+void windowUp() {
   vyk::platform::armCloseSignals();
   vyk::platform::armDisplayLossClose();
 }
 
-void WindowClosed() { vyk::platform::programClosed(); }
+void windowClosed() { vyk::platform::programClosed(); }
 
 void EnableCloseButton(QWidget* window, bool enable) {
   if (!window || window->testAttribute(Qt::WA_DontShowOnScreen)) return;

@@ -110,7 +110,7 @@ struct Program : NimbrelServices, UnitCommands, DecisionFiles {
   RemoteReader& remoteReader() override { return cycle_->remoteReader(); }
   WindowAdaptor* window() override { return nullptr; }
 
-  void queueCommand(const QString& command) override { cycle_->link().QueueCommand(command); }
+  void QueueCommand(const QString& command) override { cycle_->link().QueueCommand(command); }
   void Record_DebugInfo(const QString&) override {}
   void Record_ClientDecisionInfo(const QString&) override {}
   void writeReaderFilesNow() override { readerFilesSaidUnsafe << station_.safety.Value_Unsafe; }

@@ -69,7 +69,7 @@ TEST_F(CoreCommands, TheRelayByHandIsQueuedOnlyWhenTheDecisionDoesNotDriveIt) {
 struct AnsweringView : StationPainter, StationOperator {
   std::function<void()> whileAsked;
   QStringList questions, status;
-  MasterAnswer AskMasterInstallation(bool firstUse) override {
+  MasterAnswer askMasterInstallation(bool firstUse) override {
     questions << (firstUse ? QStringLiteral("first use") : QStringLiteral("again"));
     if (whileAsked) whileAsked();
     return MasterAnswer::No;  // a REMOTE installation: nothing more to set up

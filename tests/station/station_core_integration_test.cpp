@@ -294,7 +294,7 @@ TEST_F(StationCoreHeadless, TheCloseStopsTheDeviceAndLeavesNoSafeStandingInItsOr
   hooks.stopTimers = [&] { note("timers"); };
   hooks.saveSettings = [&] { note("save"); };
   hooks.released = [&] { note("released"); };
-  const CloseSteps done = core->Unload(false, hooks);
+  const CloseSteps done = core->closeStation(false, hooks);
 
   EXPECT_FALSE(done.refuse);
   EXPECT_EQ(steps, (QStringList{
@@ -327,12 +327,12 @@ TEST_F(StationCoreHeadless, AttachedClientsRefuseTheCloseButNotTheSystemsOrder) 
   hooks.saveSettings = [&] { steps << QStringLiteral("save"); };
   hooks.released = [&] { steps << QStringLiteral("released"); };
 
-  EXPECT_TRUE(core->Unload(false, hooks).refuse);
+  EXPECT_TRUE(core->closeStation(false, hooks).refuse);
   EXPECT_TRUE(steps.isEmpty()) << steps.join(u',').toStdString();
   EXPECT_TRUE(st.run.IsRunning);
   EXPECT_TRUE(core->cycle().TimerCommOn.isActive()) << "the device goes on";
 
-  const CloseSteps done = core->Unload(true, hooks);
+  const CloseSteps done = core->closeStation(true, hooks);
   EXPECT_FALSE(done.refuse);
   EXPECT_TRUE(done.clientsOverruled);
   EXPECT_EQ(steps, (QStringList{QStringLiteral("device stopped"), QStringLiteral("save"), QStringLiteral("released")}));

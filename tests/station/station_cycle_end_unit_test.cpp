@@ -71,14 +71,14 @@ class CycleEnd : public ::testing::TestWithParam<EndCase> {
     s.CycleEndedUndecided = note("CycleEndedUndecided");
     s.ControlRainHeater = note("ControlRainHeater");
     s.UpdateGraph = [this](GraphKind kind) { calls << QStringLiteral("Update%1Graph").arg(graphTag(kind)); };
-    s.ShowCounters = [this](CycleCounterLabels which) {
+    s.showCounters = [this](CycleCounterLabels which) {
       QStringList shown;
       if (which.readings) shown << QStringLiteral("readings");
       if (which.pecTotal) shown << QStringLiteral("PEC total");
       if (which.rs232Errors) shown << QStringLiteral("RS232 errors");
       calls << QStringLiteral("ShowCounters(%1)").arg(shown.join(QLatin1String(", ")));
     };
-    s.ShowCycleDuration = [this](double) { calls << QStringLiteral("ShowCycleDuration"); };
+    s.showCycleDuration = [this](double) { calls << QStringLiteral("ShowCycleDuration"); };
     s.PublishResult = [this](qint64) {
       ++published;
       resultOpen = true;

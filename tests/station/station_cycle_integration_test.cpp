@@ -105,19 +105,19 @@ struct StationCycleOnUnit : ::testing::Test {
     s.ResetSafetyForStart = note("ResetSafetyForStart");
     s.PublishStopped = note("PublishStopped");
     s.ShowStatus = [this](const QString& text, qint32 colour) { statuses.append({text, colour}); };
-    s.ShowRunState = [this](CycleRunDisplay state) { runStates << state; };
+    s.showRunState = [this](CycleRunDisplay state) { runStates << state; };
     s.Record_Start = [this](bool append) { calls << (append ? QStringLiteral("Record_Start(append)") : QStringLiteral("Record_Start")); };
-    s.AskMasterInstallation = [this](bool firstUse) {
+    s.askMasterInstallation = [this](bool firstUse) {
       askedFirstUse << firstUse;
       return answer;
     };
     s.showRole = [this](bool master) { rolesSelected << master; };
-    s.RunFirstRunDialog = [this](platform::SerialPort&) {
+    s.runFirstRunDialog = [this](platform::SerialPort&) {
       if (firstRunConfirms) station.setDeviceInitialized(1);
     };
-    s.ShowInitState = [this](CycleInitDisplay state) { initStates << state; };
+    s.showInitState = [this](CycleInitDisplay state) { initStates << state; };
     s.ShowMessage = [this](const QString& text, const QString&) { messages << text; };
-    s.Unload = [this] { ++unloads; };
+    s.closeProgram = [this] { ++unloads; };
     cycle = std::make_unique<StationCycle>(station, host.hosts(station));
     host.clock.setWall([] { return kStampMs; });
     QObject::connect(cycle.get(), &StationCycle::cycleFinished, [this](qint64 stamp, const CycleFinishSteps& ran) {

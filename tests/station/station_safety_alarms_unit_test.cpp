@@ -97,7 +97,7 @@ class SafetyAlarmsTest : public ::testing::Test,
   QString takeUpdateReport() override { return {}; }
   void setDeviceInitialized(qint32) override {}
   const StationSettings& stationSettings() const override { return s; }
-  void queueCommand(const QString& c) override { commands << c; }
+  void QueueCommand(const QString& c) override { commands << c; }
   void Record_DebugInfo(const QString& t) override { debug << t; }
   void Record_ClientDecisionInfo(const QString& t) override { clientLines << t; }
   void writeReaderFilesNow() override { readerFilesSaidUnsafe << !safeGate(st.safety, st.run.IsRunning).filesSafe; }
@@ -173,11 +173,11 @@ TEST_F(SafetyAlarmsTest, AHoldTakenForgetsTheAlarmThatSounds) {
   ASSERT_FALSE(st.carryOut.alarm.SoundingAlarmCode.isEmpty());
   played();
 
-  EXPECT_TRUE(alarms->hasControl(true, QStringLiteral("dome"), 7));
+  EXPECT_TRUE(alarms->HasControl(true, QStringLiteral("dome"), 7));
   EXPECT_TRUE(st.carryOut.alarm.SoundingAlarmCode.isEmpty());
   EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
 
-  alarms->hasControl(false, QStringLiteral("dome"), 7);
+  alarms->HasControl(false, QStringLiteral("dome"), 7);
   nowMs += 60'000;
   alarms->evaluate();
   EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close"), QStringLiteral("open /sounds/rain.wav"),
@@ -219,7 +219,7 @@ TEST_F(SafetyAlarmsTest, AHoldThatEndsWithItsClientIsUnsafeAndClosesTheRelay) {
   commands.clear();
   played();
 
-  EXPECT_TRUE(alarms->hasControl(true, QStringLiteral("Climadesk has control"), 7));
+  EXPECT_TRUE(alarms->HasControl(true, QStringLiteral("Climadesk has control"), 7));
   EXPECT_EQ(played(), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
   alarms->setClientDecision(false);
   setRain(3);
@@ -258,7 +258,7 @@ TEST_F(SafetyAlarmsTest, AHoldThatEndsWithItsClientIsUnsafeAndClosesTheRelay) {
 TEST_F(SafetyAlarmsTest, AHoldEndingWhileStoppedSendsNothing) {
   alarms->evaluate();
   commands.clear();
-  alarms->hasControl(true, QStringLiteral("client"), 3);
+  alarms->HasControl(true, QStringLiteral("client"), 3);
   alarms->setClientDecision(false);
   st.run.IsRunning = false;
   EXPECT_TRUE(alarms->clientHolderGone(3));
@@ -272,7 +272,7 @@ TEST_F(SafetyAlarmsTest, AHoldEndingWhileStoppedSendsNothing) {
 TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFilesAtOnce) {
   using Step = std::function<void(SafetyAlarms&, Station&)>;
   const Step holdSafe = [](SafetyAlarms& a, Station&) {
-    a.hasControl(true, QStringLiteral("dome"), 7);
+    a.HasControl(true, QStringLiteral("dome"), 7);
     a.setClientDecision(false);
   };
   const Step nothing = [](SafetyAlarms&, Station&) {};
@@ -286,13 +286,13 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
       {"the holder of a SAFE goes", true, holdSafe, [](SafetyAlarms& a, Station&) { a.clientHolderGone(7); }, true},
       {"the holder of an UNSAFE goes", true,
        [](SafetyAlarms& a, Station&) {
-         a.hasControl(true, QStringLiteral("dome"), 7);
+         a.HasControl(true, QStringLiteral("dome"), 7);
          a.setClientDecision(true);
        },
        [](SafetyAlarms& a, Station&) { a.clientHolderGone(7); }, true},
       {"the holder of a SAFE goes while stopped", true,
        [](SafetyAlarms& a, Station& st) {
-         a.hasControl(true, QStringLiteral("dome"), 7);
+         a.HasControl(true, QStringLiteral("dome"), 7);
          st.run.IsRunning = false;
          a.publishStopped();
          a.setClientDecision(false);
@@ -301,11 +301,11 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
       {"an object that does not hold goes", true, holdSafe, [](SafetyAlarms& a, Station&) { a.clientHolderGone(8); },
        false},
       {"a SAFE hold given back before the first decision", false, holdSafe,
-       [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, true},
+       [](SafetyAlarms& a, Station&) { a.HasControl(false, QStringLiteral("dome"), 7); }, true},
       // The client's value stays until the next decision, but with no hold
       // behind it nothing publishes it.
       {"a SAFE hold given back while a decision stands", true, holdSafe,
-       [](SafetyAlarms& a, Station&) { a.hasControl(false, QStringLiteral("dome"), 7); }, true},
+       [](SafetyAlarms& a, Station&) { a.HasControl(false, QStringLiteral("dome"), 7); }, true},
       {"a client's UNSAFE without a hold", true, nothing, [](SafetyAlarms& a, Station&) { a.setClientDecision(true); },
        true},
       {"a client's SAFE without a hold while a decision stands", true, nothing,
@@ -317,7 +317,7 @@ TEST_F(SafetyAlarmsTest, ADecisionTurnedUnsafeOutsideACycleRewritesTheReaderFile
     SCOPED_TRACE(r.what);
     st.run.IsRunning = true;
     st.run.Stopped = false;  // started again, as a Start leaves it
-    alarms->hasControl(false, QString(), 0);
+    alarms->HasControl(false, QString(), 0);
     alarms->resetForStart();
     if (r.decideFirst) {
       alarms->evaluate();
@@ -354,7 +354,7 @@ TEST_F(SafetyAlarmsTest, AClientsUnsafeClosesTheRelayAtOnce) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     st.run.IsRunning = true;
-    alarms->hasControl(false, QString(), 0);
+    alarms->HasControl(false, QString(), 0);
     alarms->resetForStart();
     setRain(r.decidedUnsafe ? 3 : 1);
     alarms->evaluate();
@@ -363,7 +363,7 @@ TEST_F(SafetyAlarmsTest, AClientsUnsafeClosesTheRelayAtOnce) {
       ASSERT_TRUE(ran("unsafe.sh"));  // the decision's own run, before it is cleared
     }
     if (r.hold) {
-      alarms->hasControl(true, QStringLiteral("dome"), 7);
+      alarms->HasControl(true, QStringLiteral("dome"), 7);
       alarms->setClientDecision(false);
     }
     st.run.IsRunning = r.running;
@@ -395,11 +395,11 @@ TEST_F(SafetyAlarmsTest, TheRelayAndTheScriptsActOnAChangeOfWhatTheyWereTold) {
 
   ASSERT_EQ(alarms->setClientDecision(false), ClientDecision::UntilNextDecision);
   ASSERT_TRUE(alarms->gate().busSafe) << "a client's SAFE on the bus alone";
-  ASSERT_TRUE(alarms->hasControl(true, QStringLiteral("dome"), 7));
+  ASSERT_TRUE(alarms->HasControl(true, QStringLiteral("dome"), 7));
   EXPECT_FALSE(alarms->gate().busSafe) << "the hold holds what the files said";
   EXPECT_TRUE(commands.isEmpty()) << qPrintable(commands.join(QLatin1Char(' ')));
 
-  alarms->hasControl(false, QStringLiteral("dome"), 7);
+  alarms->HasControl(false, QStringLiteral("dome"), 7);
   EXPECT_TRUE(commands.isEmpty()) << "the hold given back: UNSAFE, as they were told";
   nowMs += 60'000;
   alarms->evaluate();  // rain: UNSAFE, as they were told
@@ -439,7 +439,7 @@ TEST_F(SafetyAlarmsTest, SetSwitchSendsOnlyWhenTheDecisionDoesNotDriveTheRelay) 
     s.decision.relayEnabled = r.relayEnabled;
     st.unit.Value_Switch = 0;
     commands.clear();
-    alarms->setSwitch(r.value);
+    alarms->SetSwitch(r.value);
     EXPECT_EQ(commands.join(QString()), QString::fromLatin1(r.command));
     EXPECT_EQ(st.unit.Value_Switch, r.Value_Switch);
   }
@@ -480,14 +480,14 @@ TEST_F(SafetyAlarmsTest, TheWatcherRunsWhileAnAlarmPlays) {
   }));
   EXPECT_FALSE(alarms->stopButtonVisible());
 
-  alarms->alarmStart(QStringLiteral("/sounds/other.wav|repeat"));
+  alarms->AlarmStart(QStringLiteral("/sounds/other.wav|repeat"));
   played();
   EXPECT_TRUE(alarms->TimerAlarmAjo.isActive());
-  alarms->alarmStop();
+  alarms->AlarmStop();
   EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
 
   recorder.setOpenError(QStringLiteral("no such file"));
-  alarms->alarmStart(QStringLiteral("/sounds/missing.wav|repeat"));
+  alarms->AlarmStart(QStringLiteral("/sounds/missing.wav|repeat"));
   ASSERT_TRUE(test::waitUntil([&] { return !alarms->problems().isEmpty(); }));
   EXPECT_FALSE(alarms->TimerAlarmAjo.isActive());
 }

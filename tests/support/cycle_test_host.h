@@ -44,17 +44,17 @@ struct CycleStepFunctions {
   std::function<void(int length)> ShowBufferLength;
   std::function<void(const QString&)> SOSTraza;
   std::function<void(int kind)> MessageBeep;
-  std::function<void(CycleCounterLabels)> ShowCounters;
-  std::function<void(double seconds)> ShowCycleDuration;
-  std::function<void(CycleRunDisplay)> ShowRunState;
-  std::function<void()> HideStopButton, UpdateMenus;
-  std::function<void(CycleInitDisplay)> ShowInitState;
+  std::function<void(CycleCounterLabels)> showCounters;
+  std::function<void(double seconds)> showCycleDuration;
+  std::function<void(CycleRunDisplay)> showRunState;
+  std::function<void()> hideStopButton, UpdateMenus;
+  std::function<void(CycleInitDisplay)> showInitState;
 
-  std::function<MasterAnswer(bool firstUse)> AskMasterInstallation;
+  std::function<MasterAnswer(bool firstUse)> askMasterInstallation;
   std::function<void(bool master)> showRole;
-  std::function<void(platform::SerialPort& port)> RunFirstRunDialog;
+  std::function<void(platform::SerialPort& port)> runFirstRunDialog;
   std::function<void(const QString& text, const QString& title)> ShowMessage;
-  std::function<void()> Unload;
+  std::function<void()> closeProgram;
 };
 
 class CycleTestHost final : public CycleSettingsSource,
@@ -158,20 +158,20 @@ class CycleTestHost final : public CycleSettingsSource,
   void ShowBufferLength(int length) override { call(steps.ShowBufferLength, length); }
   void SOSTraza(const QString& text) override { call(steps.SOSTraza, text); }
   void MessageBeep(int kind) override { call(steps.MessageBeep, kind); }
-  void ShowCounters(CycleCounterLabels which) override { call(steps.ShowCounters, which); }
-  void ShowCycleDuration(double seconds) override { call(steps.ShowCycleDuration, seconds); }
-  void ShowRunState(CycleRunDisplay state) override { call(steps.ShowRunState, state); }
-  void HideStopButton() override { call(steps.HideStopButton); }
+  void showCounters(CycleCounterLabels which) override { call(steps.showCounters, which); }
+  void showCycleDuration(double seconds) override { call(steps.showCycleDuration, seconds); }
+  void showRunState(CycleRunDisplay state) override { call(steps.showRunState, state); }
+  void hideStopButton() override { call(steps.hideStopButton); }
   void UpdateMenus() override { call(steps.UpdateMenus); }
-  void ShowInitState(CycleInitDisplay state) override { call(steps.ShowInitState, state); }
+  void showInitState(CycleInitDisplay state) override { call(steps.showInitState, state); }
 
-  MasterAnswer AskMasterInstallation(bool firstUse) override {
-    return steps.AskMasterInstallation ? steps.AskMasterInstallation(firstUse) : MasterAnswer::Cancel;
+  MasterAnswer askMasterInstallation(bool firstUse) override {
+    return steps.askMasterInstallation ? steps.askMasterInstallation(firstUse) : MasterAnswer::Cancel;
   }
   void showRole(bool master) override { call(steps.showRole, master); }
-  void RunFirstRunDialog(platform::SerialPort& port) override { call(steps.RunFirstRunDialog, port); }
+  void runFirstRunDialog(platform::SerialPort& port) override { call(steps.runFirstRunDialog, port); }
   void ShowMessage(const QString& text, const QString& title) override { call(steps.ShowMessage, text, title); }
-  void Unload(int) override { call(steps.Unload); }
+  void closeProgram(int) override { call(steps.closeProgram); }
 
  private:
   template <typename F, typename... A>

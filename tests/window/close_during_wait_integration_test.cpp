@@ -56,7 +56,7 @@ struct CloseDuringWait : ::testing::Test {
   bool requestGranted = false;
   int boxesLeftOpen = 0;
 
-  static void SetUpTestSuite() { VykNimbrelBas::InstallCloseOnSignals(); }
+  static void SetUpTestSuite() { VykNimbrelBas::installCloseOnSignals(); }
 
   // A fresh installation with a silent unit on COM1 that would keep the
   // identification waiting for two long time-outs.
@@ -79,7 +79,7 @@ struct CloseDuringWait : ::testing::Test {
   void deliver(Request r) {
     switch (r) {
       case Request::CloseButton: form->close(); break;
-      case Request::SessionEnd: requestGranted = VykNimbrelBas::RequestClose(); break;
+      case Request::SessionEnd: requestGranted = VykNimbrelBas::requestClose(); break;
       case Request::Sigterm: ::kill(::getpid(), SIGTERM); break;
     }
   }

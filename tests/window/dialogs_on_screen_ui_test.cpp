@@ -81,7 +81,7 @@ TEST(DialogsOnScreen, EveryDialogTheWindowPlacesOpensWhollyOnTheScreen) {
        }},
       {"record columns", [](VykNimbrelForm& w) { w.outputsView().setupNetwork().ButtFileStructure->click(); }},
       {"temperature axis limits", [](VykNimbrelForm& w) { w.shellView().ShowTempLimits(); }},
-      {"legend", [](VykNimbrelForm& w) { w.shellView().ShowLegend(); }},
+      {"legend", [](VykNimbrelForm& w) { w.shellView().showLegend(); }},
       {"about", [](VykNimbrelForm& w) { w.shellView().mnuAbout_Click(); }},
       {"correction factors", [](VykNimbrelForm& w) { w.cycleView().Label8_MouseDown(24, 2, 0, 0, 0); }},
       {"message box", [](VykNimbrelForm& w) { w.ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()); }},

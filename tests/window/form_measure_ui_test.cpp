@@ -319,7 +319,7 @@ TEST_F(MeasureWindow, CorrectionFactorsShownWhileTheCorrectionIsOn) {
 
 TEST_F(MeasureWindow, ClearedDisplayIsBlankOnGrey) {
   cycle(Cycle{});
-  f->cycleView().ClearMeasureDisplay();
+  f->cycleView().clearMeasureDisplay();
   for (const auto* bar : {&f->cycleView().runFrame().BarCloud, &f->cycleView().runFrame().BarRain, &f->cycleView().runFrame().BarDay, &f->cycleView().runFrame().BarWindSpeed, &f->cycleView().runFrame().BarRH, &f->cycleView().runFrame().BarAtmPres})
     expectBar(*bar, QString(), QString(), kGrey);
   EXPECT_TRUE(f->cycleView().devicePage().LblSkyIRTemp->text().isEmpty());

@@ -72,7 +72,7 @@ class FormSafety : public ::testing::Test {
 
   void TearDown() override {
     if (form_) {
-      f().core().alarms().alarmStop();
+      f().core().alarms().AlarmStop();
       f().core().deviceLink().ClosePort();
     }
     form_.reset();
@@ -155,9 +155,9 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
   EXPECT_TRUE(f().core().station().safety.Value_Unsafe);
   EXPECT_EQ(count("H") + count("G"), 0);
 
-  f().core().alarms().setSwitch(2);
+  f().core().alarms().SetSwitch(2);
   settleLink();
-  f().core().alarms().setSwitch(0);
+  f().core().alarms().SetSwitch(0);
   settleLink();
   EXPECT_EQ(count("H"), 1);
   EXPECT_EQ(count("G"), 1);
@@ -165,7 +165,7 @@ TEST_F(FormSafety, RelayDisabledLeavesItToSetSwitch) {
 
   // With the decision driving the relay, SetSwitch does nothing.
   f().settingsPanel().unsafe().SWRole[0]->setChecked(true);
-  f().core().alarms().setSwitch(2);
+  f().core().alarms().SetSwitch(2);
   settleLink();
   EXPECT_EQ(count("H"), 1);
 }
@@ -222,7 +222,7 @@ TEST_F(FormSafety, TheScriptTheCheckFindsIsTheOneThatRuns) {
     QString codes;
     EXPECT_FALSE(f().core().alarms().CheckScriptFiles(codes)) << qPrintable(c.setting);
     EXPECT_TRUE(codes.isEmpty()) << qPrintable(codes);
-    f().core().alarms().runSafetyScript(c.unsafe);
+    f().core().alarms().RunSafetyScript(c.unsafe);
     ++runs;
     ASSERT_TRUE(waitUntil([&] { return markerLines(marker).size() >= runs; })) << qPrintable(c.setting);
     EXPECT_EQ(markerLines(marker).last(), c.word);
@@ -252,7 +252,7 @@ TEST_F(FormSafety, ScriptProblemsAreReported) {
     f().cycleView().statusLines().StatusBar->clear();
     f().settingsPanel().setupScript().ScriptFileUNSAFE->setText(c.file);
     f().settingsModel().setValue(QStringLiteral("ScriptPathUNSAFE.Caption"), folder);
-    f().core().alarms().runSafetyScript(true);
+    f().core().alarms().RunSafetyScript(true);
     if (c.status.isEmpty()) {
       EXPECT_TRUE(f().cycleView().statusLines().StatusBar->text().trimmed().isEmpty()) << qPrintable(c.file);
     } else {
@@ -352,7 +352,7 @@ TEST_F(FormSafety, SuspensionWrittenToTheSettingsActsAtOnce) {
 
 TEST_F(FormSafety, AlarmPlayedOnceEndsAndTheWatcherHidesTheButton) {
   const QString wav = writeWav(QStringLiteral("beep.wav"), 0.05);
-  f().core().alarms().alarmStart(wav);
+  f().core().alarms().AlarmStart(wav);
   EXPECT_FALSE(f().cycleView().runFrame().ButtStopAlarm->isHidden());
   ASSERT_TRUE(waitUntil([&] { return !playing(); }));
   // The watcher's ticks, without waiting a second for each; the player sees
@@ -372,7 +372,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
     file.write("this is no sound");
   }
   const QString good = writeWav(QStringLiteral("ok.wav"), 20);
-  f().core().alarms().alarmStart(good);  // something plays before
+  f().core().alarms().AlarmStart(good);  // something plays before
   ASSERT_TRUE(playing());
 
   test::armRainAlarm(f(), bad);
@@ -396,7 +396,7 @@ TEST_F(FormSafety, UnplayableSoundIsReportedOnceAndLeavesSilence) {
   settleLink();
 
   // A sound that plays again clears the report.
-  f().core().alarms().alarmStart(good);
+  f().core().alarms().AlarmStart(good);
   EXPECT_TRUE(f().cycleView().runFrame().LblSafetyProblem->isHidden());
 }
 
@@ -458,7 +458,7 @@ TEST_F(FormSafety, SoundChooserOpensOnRightClickAndHoldsTheDecisionOffTheSound) 
   f().safetyView().setSoundChooserOpener([&](TaggedCheckBox* b) {
     ++opened;
     flagWhileOpen = f().core().alarms().alarmWindowOpen();
-    f().core().alarms().alarmStop();  // the chooser's preview ends whatever sound played
+    f().core().alarms().AlarmStop();  // the chooser's preview ends whatever sound played
     f().settingsBinding().writeSettingOf(b, SettingKind::Text, wav + QStringLiteral("|repeat"));
     f().safetyView().SetAlarmIcons(b, true);
     b->setChecked(true);

@@ -51,7 +51,7 @@ class LinkDisplay : public ::testing::Test {
 
 TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   const ReplyEffect set{ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("  56.5 "), 0};
-  f->cycleView().ShowReplyEffect(set);
+  f->cycleView().showReplyEffect(set);
   EXPECT_EQ(f->cycleView().devicePage().LblRH->text(), QStringLiteral("56.5"));
   // The unit's page in front, so that its labels are drawn, and drawn once.
   EventCounter drawn(f->cycleView().devicePage().LblRH, QEvent::Paint);
@@ -60,12 +60,12 @@ TEST_F(LinkDisplay, AReplyLabelWithAnUnchangedTextIsNotDrawnAgain) {
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EventCounter paints(f->cycleView().devicePage().LblRH, QEvent::Paint);
   for (int i = 0; i < 5; ++i) {
-    f->cycleView().ShowReplyEffect(set);
+    f->cycleView().showReplyEffect(set);
     QCoreApplication::processEvents();
   }
   EXPECT_EQ(paints.count, 0);
   EXPECT_EQ(f->cycleView().devicePage().LblRH->text(), QStringLiteral("56.5"));
-  f->cycleView().ShowReplyEffect({ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("57.0"), 0});
+  f->cycleView().showReplyEffect({ReplyEffect::SetLabel, ReplyLabel::LblRH, QStringLiteral("57.0"), 0});
   EXPECT_EQ(f->cycleView().devicePage().LblRH->text(), QStringLiteral("57.0"));
   QTRY_VERIFY(paints.count > 0);
 }

@@ -72,7 +72,7 @@ TEST_F(SettingRowsWindow, TheSnapshotQuotesTheLiveSettings) {
   f.settingsPanel().setupDevice().COMPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
   f.settingsPanel().setupDevice().COMPort->setCurrentIndex(1);
 
-  const OutputSnapshot s = CurrentOutputSnapshot(f);
+  const OutputSnapshot s = currentOutputSnapshot(f);
   EXPECT_DOUBLE_EQ(s.CloudTempK[2], 7);
   EXPECT_DOUBLE_EQ(s.HeatTemp[1], 25);
   EXPECT_DOUBLE_EQ(s.HeatOffValue, 12);

@@ -249,13 +249,13 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto form = vyk::test::loadedWindow();
   form->shellView().SSTab1().setCurrentIndex(tabWithCaption(&form->shellView().SSTab1(), "Device"));
   // Another tab or another shift state does nothing.
-  form->shellView().RunShortcut(116, 0);
-  form->shellView().RunShortcut(116, 3);
+  form->shellView().runShortcut(116, 0);
+  form->shellView().runShortcut(116, 3);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
   form->core().station().run.IsRunning = true;
   auto refused = onNextModal(closeModal);
-  form->shellView().RunShortcut(116, 1);
+  form->shellView().runShortcut(116, 1);
   EXPECT_EQ(*refused, QStringLiteral("Must STOP device before performing this operation."));
   form->core().station().run.IsRunning = false;
 
@@ -267,14 +267,14 @@ TEST(WindowShell, ShiftF5IsRefusedWhileRunningAndNeverNestsAnInitialisation) {
   auto first = onNextModal([&, second](QWidget* modal) {
     questions << qobject_cast<VykError*>(modal)->ERR_Description->text();
     form->core().settingsSource().setDeviceInitialized(1);  // a value the second request must not overwrite
-    form->shellView().RunShortcut(116, 1);
+    form->shellView().runShortcut(116, 1);
     *second = QApplication::activeModalWidget() == modal;
     EXPECT_EQ(form->core().station().deviceInitialized(), 1);
     form->core().settingsSource().setDeviceInitialized(3);
     // "No": a REMOTE installation, nothing more to set up.
     qobject_cast<VykError*>(modal)->Butt[1]->click();
   });
-  form->shellView().RunShortcut(116, 1);
+  form->shellView().runShortcut(116, 1);
   EXPECT_EQ(questions, QStringList{QStringLiteral("Is this the MASTER installation ?")});
   EXPECT_TRUE(*second);
   EXPECT_FALSE(form->core().cycle().initializationRunning());

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   QDBusConnection::disconnectFromBus(QStringLiteral("vyk_window_pictures"));
   stop->click();
   pump(3000);
-  VykNimbrelBas::RequestClose();
+  VykNimbrelBas::requestClose();
   pump(500);
   return ok ? 0 : 1;
 }
