@@ -551,7 +551,7 @@ class NimbrelObject : public DispatcherObject {
   ~NimbrelObject() override {
     NimbrelServices* s = services_();
     if (!s) return;
-    ClientHolderGone(*s, number_);
+    clientHolderGone(*s, number_);
     RegisterUsers(*s, -1);
   }
 
@@ -805,7 +805,7 @@ BusClassServer* serveNimbrel(const QDBusConnection& connection, ServicesGetter s
   };
   info.connectionLeft = [services](const QString& connection) {
     const quint64 holder = connectionHolders().take(connection);
-    if (NimbrelServices* s = services(); s && holder != 0) ClientHolderGone(*s, holder);
+    if (NimbrelServices* s = services(); s && holder != 0) clientHolderGone(*s, holder);
   };
   auto* server = new BusClassServer(info, QCoreApplication::instance());
   // The window object of MForm, at /Nimbrel/MForm for as long as the server

@@ -53,7 +53,7 @@ void HasControl(NimbrelServices& s, bool flag, const QString& text, quint64 hold
   recordClientDecision(s, note);
 }
 
-void ClientHolderGone(NimbrelServices& s, quint64 holder) {
+void clientHolderGone(NimbrelServices& s, quint64 holder) {
   if (!s.alarms().clientHolderGone(holder)) return;
   if (WindowAdaptor* w = s.window()) w->showClientHoldEnded();
   DispUnsafeStat(s);

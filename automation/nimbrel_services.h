@@ -120,7 +120,7 @@ void HasControl(NimbrelServices& services, bool flag, const QString& text, quint
 // for other programs, relay, UNSAFE script as an UNSAFE evaluation runs
 // them) and the next evaluation goes on from the state the decision had when
 // the hold began.
-void ClientHolderGone(NimbrelServices& services, quint64 holder);
+void clientHolderGone(NimbrelServices& services, quint64 holder);
 // A client's own decision (true = UNSAFE), shown at once; it stands while
 // a client holds the decision. Without a hold UNSAFE is taken until the next
 // decision, SAFE only while the device runs, has decided since its Start and

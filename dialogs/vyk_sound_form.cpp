@@ -264,7 +264,7 @@ void VykSoundForm::ButtOK_Click() {
       host_.setSoundReference(box_, reference);
     else
       box_->Tag = reference;
-    if (host_.setAlarmIcons) host_.setAlarmIcons(box_, !path.isEmpty());
+    if (host_.SetAlarmIcons) host_.SetAlarmIcons(box_, !path.isEmpty());
   }
   accept();
 }

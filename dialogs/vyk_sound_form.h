@@ -41,7 +41,7 @@ class VykSoundForm : public QDialog {
     // OK: the folder shown becomes LastMusicDir.
     std::function<void(const QString& folder)> setLastMusicDir;
     // OK: the box's alarm pictures, with or without a sound.
-    std::function<void(TaggedCheckBox* box, bool on)> setAlarmIcons;
+    std::function<void(TaggedCheckBox* box, bool on)> SetAlarmIcons;
     // Where OK puts the chosen sound reference and the folder it was chosen
     // in, when the window keeps them elsewhere than in the box's Tag and in
     // LastMusicDir.

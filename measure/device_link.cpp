@@ -36,7 +36,7 @@ void DeviceLink::flushInput() {
 
 bool DeviceLink::OpenPort() {
   state_.FirmwareMajor = state_.FirmwareMinor = state_.FirmwarePatch = 0;
-  const LinkSettings ls = host_.CurrentLinkSettings();
+  const LinkSettings ls = host_.currentLinkSettings();
   if (!ls.MasterRole) return true;
 
   QString why;
@@ -52,7 +52,7 @@ bool DeviceLink::OpenPort() {
     if (!port_->discardInput()) why = port_->errorString();
   }
   if (!why.isEmpty()) {
-    host_.SetLinkConditionsUnknown();
+    host_.setLinkConditionsUnknown();
     const QString text = QStringLiteral("Serial port ") + ls.COMPort + QStringLiteral(" error: ") + why;
     host_.ShowStatus(text, kColourRed);
     qWarning("%s", qPrintable(text));
@@ -65,7 +65,7 @@ bool DeviceLink::OpenPort() {
 }
 
 void DeviceLink::ClosePort() {
-  if (host_.CurrentLinkSettings().MasterRole && port_->isOpen()) port_->close();
+  if (host_.currentLinkSettings().MasterRole && port_->isOpen()) port_->close();
 }
 
 void DeviceLink::ResetCommandQueue() {
@@ -121,13 +121,13 @@ void DeviceLink::SendNextCommand() {
     ResetCommandQueue();
     flushInput();
     host_.FinishReadCycle();
-    host_.ClearCycleBusy();
+    host_.clearCycleBusy();
     return;
   }
   // A step that fails does not stop the others: a write to a closed port
   // sends nothing and the reply time-out recovers the link.
   flushInput();
-  host_.ArmReplyTimeout((read ? read->PORTTimeout : host_.CurrentLinkSettings().PORTTimeout) * 1000);
+  host_.armReplyTimeout((read ? read->PORTTimeout : host_.currentLinkSettings().PORTTimeout) * 1000);
   parser_.clear();
   const QString& command = q.CommandQueue[q.QueueSentIndex];
   answerCommand_ = command;
@@ -139,12 +139,12 @@ void DeviceLink::SendNextCommand() {
   host_.SOSTraza(QStringLiteral("Tx: ") + command + QLatin1Char('!'));
 }
 
-bool DeviceLink::CommandWaiting() const {
+bool DeviceLink::commandWaiting() const {
   const auto& q = queue_;
   return q.QueueActive >= 1 && q.QueueSentIndex >= 1 && q.QueueSentIndex <= q.QueueLastIndex;
 }
 
-void DeviceLink::ReplaceRestOfRun(const QString& command) {
+void DeviceLink::replaceRestOfRun(const QString& command) {
   auto& q = queue_;
   q.CommandQueue[1] = q.CommandQueue[q.QueueSentIndex];
   q.QueueSentIndex = 1;
@@ -155,28 +155,28 @@ void DeviceLink::ReplaceRestOfRun(const QString& command) {
 void DeviceLink::QueueStopCommand(const QString& command) {
   stopCommand_ = command;
   stopCommandWritten_ = false;
-  if (CommandWaiting() && !state_.PortFault)
-    ReplaceRestOfRun(command);
+  if (commandWaiting() && !state_.PortFault)
+    replaceRestOfRun(command);
   else
     QueueCommand(command);
 }
 
-bool DeviceLink::StopCommandWaiting() const {
+bool DeviceLink::stopCommandWaiting() const {
   if (stopCommand_.isEmpty() || stopCommandWritten_ || queue_.QueueActive < 1) return false;
   for (int i = queue_.QueueSentIndex + 1; i <= std::min(queue_.QueueLastIndex, kQueueSlots); ++i)
     if (queue_.CommandQueue[i] == stopCommand_) return true;
   return false;
 }
 
-bool DeviceLink::FinishStopCommand() {
+bool DeviceLink::finishStopCommand() {
   const QString command = std::exchange(stopCommand_, QString());
   if (command.isEmpty() || stopCommandWritten_) return true;
   // Whatever the queue still holds is not sent any more.
   ResetCommandQueue();
-  return WriteCommandDirect(command);
+  return writeCommandDirect(command);
 }
 
-bool DeviceLink::WriteCommandDirect(const QString& command) {
+bool DeviceLink::writeCommandDirect(const QString& command) {
   if (!port_->isOpen()) return false;
   port_->setReceiveNotification(false);
   return port_->write(frameCommand(command)) && port_->drain();
@@ -186,7 +186,7 @@ void DeviceLink::VykComm_OnComm() {
   // The port gathers what the link still needs (awaitNextBlock) before it
   // announces; an event that still completes no block only buffers and
   // shows the status line. The buffer length is shown once, with what the
-  // event leaves; the link's settings (the host's CurrentLinkSettings) are
+  // event leaves; the link's settings (the host's currentLinkSettings) are
   // read only when a block is to be applied, and once per event: the next
   // command, sent from this event, takes its time-out from the same reading.
   state_.PortFault = false;
@@ -194,7 +194,7 @@ void DeviceLink::VykComm_OnComm() {
   port_->readAll(&input);
   parser_.append(input);
   if (!parser_.hasStart()) {
-    host_.ShowBufferLength(parser_.size());
+    host_.showBufferLength(parser_.size());
     awaitNextBlock();
     emit replyHandled();
     return;
@@ -214,7 +214,7 @@ void DeviceLink::VykComm_OnComm() {
     answerLength_ += kReplyBlockLength;
     if (block->isEnd()) lastAnswerLength_.insert(answerCommand_, answerLength_);
     if (!context) {
-      settings = host_.CurrentLinkSettings();
+      settings = host_.currentLinkSettings();
       context = ReplyContext{settings->IsRunning, settings->SWAnemoModel, settings->CalcWindAvg, settings->UnitSpeedStr};
     }
     host_.SOSTraza(QStringLiteral("Rx Complete: ") + QString::fromLatin1(block->text));
@@ -222,12 +222,12 @@ void DeviceLink::VykComm_OnComm() {
     if (handleReplyBlock(*block, state_, *context, effects)) endOfAnswer = true;
     applyEffects(effects);
   }
-  host_.ShowBufferLength(parser_.size());
-  host_.ShowStatus(host_.RecordOptionOn() ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
+  host_.showBufferLength(parser_.size());
+  host_.ShowStatus(host_.recordOptionOn() ? QStringLiteral("Serial comm. ON - DATA is being recorded to file")
                                        : QStringLiteral("Serial comm. ON"),
                    kColourDarkBlue);
   if (endOfAnswer) {
-    host_.DisarmReplyTimeout();
+    host_.disarmReplyTimeout();
     eventSettings_ = std::move(settings);
     SendNextCommand();
   }
@@ -281,7 +281,7 @@ void DeviceLink::BlinkLEDSensor(qint32 colour) {
     led_[0] = kColourGrey;
     led_[1] = colour;
   }
-  host_.ShowLEDSensor(led_[0], led_[1]);
+  host_.showLEDSensor(led_[0], led_[1]);
 }
 
 bool DeviceLink::waitFor(const std::function<bool()>& done, int milliseconds) {
@@ -305,7 +305,7 @@ bool DeviceLink::waitFor(const std::function<bool()>& done, int milliseconds) {
 }
 
 bool DeviceLink::IdentifyDevice() {
-  if (!host_.CurrentLinkSettings().MasterRole) return true;
+  if (!host_.currentLinkSettings().MasterRole) return true;
   if (identifying_) {
     // Asked again from an event that arrived while waiting for the unit:
     // the identification under way goes on and answers for both.
@@ -313,7 +313,7 @@ bool DeviceLink::IdentifyDevice() {
     return false;
   }
   identifying_ = true;
-  const auto timeoutMs = [this] { return host_.CurrentLinkSettings().PORTTimeout * 1000; };
+  const auto timeoutMs = [this] { return host_.currentLinkSettings().PORTTimeout * 1000; };
   auto& s = state_;
   s.FirmwareMajor = s.FirmwareMinor = s.FirmwarePatch = 0;
   for (int attempt = 0; attempt < 2 && s.FirmwareMajor == 0; ++attempt) {
@@ -327,7 +327,7 @@ bool DeviceLink::IdentifyDevice() {
   }
   s.HumiditySensorState = -1;
   s.PressureSensorState = -1;
-  host_.ClearHumidityDerivedValid();
+  host_.clearHumidityDerivedValid();
   if (s.FirmwareMajor == 0) {
     s.IsWindPresent = false;
     identifying_ = false;
@@ -359,7 +359,7 @@ void DeviceLink::ButtCOMMTest_Click() {
   // The probe has gone out; nothing waits for its answer and no time-out
   // may reopen a port that nobody asked to run.
   ResetCommandQueue();
-  host_.DisarmReplyTimeout();
+  host_.disarmReplyTimeout();
   ClosePort();
   parser_.clear();
   host_.ShowStatus(QStringLiteral("Port can be opened, probably OK"), kColourDarkBlue);
@@ -367,7 +367,7 @@ void DeviceLink::ButtCOMMTest_Click() {
 
 void DeviceLink::onPortLost(const QString& reason) {
   const QString text =
-      QStringLiteral("Serial port ") + host_.CurrentLinkSettings().COMPort + QStringLiteral(" error: ") + reason;
+      QStringLiteral("Serial port ") + host_.currentLinkSettings().COMPort + QStringLiteral(" error: ") + reason;
   host_.ShowStatus(text, kColourRed);
   qWarning("%s", qPrintable(text));
 }

@@ -36,28 +36,28 @@ namespace vyk {
 class DeviceLinkHost {
  public:
   virtual ~DeviceLinkHost() = default;
-  virtual LinkSettings CurrentLinkSettings() const = 0;
+  virtual LinkSettings currentLinkSettings() const = 0;
   // Option RecOption(0): the data is being recorded. Asked at every receive
   // event, so it must be cheap; the full settings are read only for events
   // that bring a whole block.
-  virtual bool RecordOptionOn() const = 0;
+  virtual bool recordOptionOn() const = 0;
   // The first status line.
   virtual void ShowStatus(const QString& text, qint32 colour) = 0;
   // The activity lamp pair LEDSensor(0), LEDSensor(1).
-  virtual void ShowLEDSensor(qint32 colour0, qint32 colour1) = 0;
+  virtual void showLEDSensor(qint32 colour0, qint32 colour1) = 0;
   // LblBuffer: characters waiting in the receive buffer. Shown once per
   // receive event, with what the event leaves.
-  virtual void ShowBufferLength(int length) = 0;
+  virtual void showBufferLength(int length) = 0;
   virtual void SOSTraza(const QString& text) = 0;
   virtual void Record_DebugInfo(const QString& text) = 0;
   virtual void MessageBeep(int kind) = 0;
   // A failed port opening: the cloud, rain, wind and light conditions and
   // safety values and the humidity and pressure safety values become 0.
-  virtual void SetLinkConditionsUnknown() = 0;
+  virtual void setLinkConditionsUnknown() = 0;
   // TimerRS232Timeout: armed with each command sent, stopped by the end of
   // an answer.
-  virtual void ArmReplyTimeout(int milliseconds) = 0;
-  virtual void DisarmReplyTimeout() = 0;
+  virtual void armReplyTimeout(int milliseconds) = 0;
+  virtual void disarmReplyTimeout() = 0;
   // The end of a queue run: FinishReadCycle, then CycleBusy cleared.
   // FinishReadCycle runs inside the link's SendNextCommand, with the queue
   // already reset: a command it queues (the relay's, the heater's) starts a
@@ -65,9 +65,9 @@ class DeviceLinkHost {
   // (DeviceLink::SendNextCommand says how). It is called at the end of
   // every run, also of a run that only carried such commands.
   virtual void FinishReadCycle() = 0;
-  virtual void ClearCycleBusy() = 0;
+  virtual void clearCycleBusy() = 0;
   // The identification expects the humidity sensor anew.
-  virtual void ClearHumidityDerivedValid() = 0;
+  virtual void clearHumidityDerivedValid() = 0;
   // What a reply block asks of the host: labels, ShowWindControls,
   // ShowSwitchState, the humidity and pressure derivations and conditions,
   // DeviceInitialized. The link handles the lamp, the trace and a rejected
@@ -118,21 +118,21 @@ class DeviceLink : public QObject {
   // Shut-down: receive events off, the command written straight to the open
   // port outside the queue, and drained. False when the port is not open or
   // the write fails.
-  bool WriteCommandDirect(const QString& command);
+  bool writeCommandDirect(const QString& command);
 
   // A command has been written and waits for its answer.
-  bool CommandWaiting() const;
+  bool commandWaiting() const;
   // The heater-off command of a stop. While a command waits for its answer
   // (and the link has not failed), it goes next and the rest of the run is
   // dropped; otherwise it is queued as any command. Either way the link
-  // remembers it until FinishStopCommand.
+  // remembers it until finishStopCommand.
   void QueueStopCommand(const QString& command);
   // The stop command is still in the run, not written yet.
-  bool StopCommandWaiting() const;
+  bool stopCommandWaiting() const;
   // The end of a stop: a stop command that has not been written yet (the
   // queue lost it, or it still waits) is written straight to the port and
   // drained. False when it could not be written.
-  bool FinishStopCommand();
+  bool finishStopCommand();
 
   bool identifying() const { return identifying_; }
 
@@ -148,7 +148,7 @@ class DeviceLink : public QObject {
   void awaitNextBlock();
   // Keeps the command in flight and puts the command after it as the whole
   // rest of the run, renumbered from slot 1 so that it always fits.
-  void ReplaceRestOfRun(const QString& command);
+  void replaceRestOfRun(const QString& command);
 
   DeviceLinkHost& host_;
   platform::SerialPort* port_;

@@ -162,7 +162,7 @@ struct ReplyState {
   void allocateWindAverageBuffer(int calcWindAvg);
 };
 
-// What the link's settings (its host's CurrentLinkSettings) say and the blocks read.
+// What the link's settings (its host's currentLinkSettings) say and the blocks read.
 struct ReplyContext {
   bool IsRunning = false;
   int SWAnemoModel = 0;      // 0 "Gray", 1 "Black", 2 "T.B.A."

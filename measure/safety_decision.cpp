@@ -178,7 +178,7 @@ const RelayCommand kRelayOpen{QStringLiteral("G"), 1};
 
 }  // namespace
 
-RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEnabled) {
+RelayCommand relayCommandFor(long value, bool isRunning, bool masterRole, bool relayEnabled) {
   if (!isRunning || !masterRole || relayEnabled) return {};
   return value == 2 ? kRelayClose : kRelayOpen;
 }

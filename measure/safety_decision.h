@@ -256,7 +256,7 @@ struct RelayCommand {
 // SetSwitch(value): acts only while running in the MASTER role with the
 // decision's relay driving disabled: "H" for value 2, "G" otherwise; nothing
 // otherwise.
-RelayCommand setSwitch(long value, bool isRunning, bool masterRole, bool relayEnabled);
+RelayCommand relayCommandFor(long value, bool isRunning, bool masterRole, bool relayEnabled);
 
 // What an UNSAFE decision sends the relay: it closes when the MASTER drives
 // it for safety, and nothing is sent otherwise.

@@ -181,7 +181,7 @@ void SafetyAlarms::cycleEndedUndecided() {
 
 void SafetyAlarms::SetSwitch(qint32 value) {
   const SafetyInputs& in = settings().decision;
-  const RelayCommand relay = vyk::setSwitch(value, station_.run.IsRunning, in.masterRole, in.relayEnabled);
+  const RelayCommand relay = vyk::relayCommandFor(value, station_.run.IsRunning, in.masterRole, in.relayEnabled);
   driveRelay(relay.command, relay.Value_Switch);
 }
 

@@ -80,7 +80,7 @@ void StationCycle::resetReadingCount() { station_.counters.ReadingCount = 0; }
 void StationCycle::stopAtClose(double heatOffPercent) {
   disarmTimers();
   DeviceLink& link = *link_;
-  if (link.port().isOpen() && !link.WriteCommandDirect(heaterCommandForPercent(heatOffPercent)))
+  if (link.port().isOpen() && !link.writeCommandDirect(heaterCommandForPercent(heatOffPercent)))
     std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
 }
 
@@ -98,7 +98,7 @@ LinkSettings StationCycle::readLinkSettings() const {
   return source_.linkSettings();
 }
 
-LinkSettings StationCycle::CurrentLinkSettings() const {
+LinkSettings StationCycle::currentLinkSettings() const {
   // Within a cycle the link asks at every answer; the cycle's reading
   // answers (the settings it holds are locked while the device runs).
   LinkSettings s = cycleLinkSettings_ ? *cycleLinkSettings_ : readLinkSettings();
@@ -109,13 +109,13 @@ LinkSettings StationCycle::CurrentLinkSettings() const {
   return s;
 }
 
-bool StationCycle::RecordOptionOn() const { return outputs_.recordingOn(); }
+bool StationCycle::recordOptionOn() const { return outputs_.recordingOn(); }
 
 void StationCycle::ShowStatus(const QString& text, qint32 colour) { screen_.ShowStatus(text, colour); }
 
-void StationCycle::ShowLEDSensor(qint32 colour0, qint32 colour1) { screen_.view().ShowLEDSensor(colour0, colour1); }
+void StationCycle::showLEDSensor(qint32 colour0, qint32 colour1) { screen_.view().showLEDSensor(colour0, colour1); }
 
-void StationCycle::ShowBufferLength(int length) { screen_.view().ShowBufferLength(length); }
+void StationCycle::showBufferLength(int length) { screen_.view().showBufferLength(length); }
 
 void StationCycle::SOSTraza(const QString& text) { screen_.view().SOSTraza(text); }
 
@@ -123,7 +123,7 @@ void StationCycle::Record_DebugInfo(const QString& text) { outputs_.Record_Debug
 
 void StationCycle::MessageBeep(int kind) { screen_.view().MessageBeep(kind); }
 
-void StationCycle::SetLinkConditionsUnknown() {
+void StationCycle::setLinkConditionsUnknown() {
   // A failed opening within the read cycle leaves the levels of the decision
   // that stands: the failed cycles make them Unknown, and decide on them,
   // when they reach the setting's count.
@@ -135,15 +135,15 @@ void StationCycle::SetLinkConditionsUnknown() {
     safety_.setSafetyUnknown(m);
 }
 
-void StationCycle::ArmReplyTimeout(int milliseconds) {
+void StationCycle::armReplyTimeout(int milliseconds) {
   // While a stop finishes, no reply time-out may reopen the port.
   if (stopping_) return;
   TimerRS232Timeout.start(std::max(0, milliseconds));
 }
 
-void StationCycle::DisarmReplyTimeout() { TimerRS232Timeout.stop(); }
+void StationCycle::disarmReplyTimeout() { TimerRS232Timeout.stop(); }
 
-void StationCycle::ClearCycleBusy() {
+void StationCycle::clearCycleBusy() {
   cycleLinkSettings_.reset();
   // The queue ran empty: the probe, if one was out, was answered.
   reconnectProbe_ = false;
@@ -152,7 +152,7 @@ void StationCycle::ClearCycleBusy() {
 
 void StationCycle::BlinkLEDSensor(qint32 colour) { link_->BlinkLEDSensor(colour); }
 
-void StationCycle::ClearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
+void StationCycle::clearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
 
 void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
@@ -438,7 +438,7 @@ void StationCycle::ButtStop_Click() {
     // the rest of the cycle is not sent; the deferred stop writes it itself
     // when the queue has not sent it by then.
     link_->QueueStopCommand(heaterCommandForPercent(s.HeatOffValue));
-    stopDeadlineMs_ = clock_.steadyMs() + CurrentLinkSettings().PORTTimeout * 1000.0;
+    stopDeadlineMs_ = clock_.steadyMs() + currentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
   safety_.stopCommAlarm();
@@ -453,7 +453,7 @@ void StationCycle::TimerStop_Timer() {
   TimerCommOn.stop();
   TimerStop.stop();
   DeviceLink& link = *link_;
-  if (link.StopCommandWaiting() && link.port().isOpen() && clock_.steadyMs() < stopDeadlineMs_) {
+  if (link.stopCommandWaiting() && link.port().isOpen() && clock_.steadyMs() < stopDeadlineMs_) {
     // The command in flight is still being answered; the heater command
     // follows it.
     TimerStop.start(10);
@@ -461,7 +461,7 @@ void StationCycle::TimerStop_Timer() {
   }
   // Not sent by the queue (no answer in time, or the queue was reset
   // meanwhile): the heater command goes out on its own.
-  if (!link.FinishStopCommand())
+  if (!link.finishStopCommand())
     std::fprintf(stderr, "Vyk_Nimbrel: heater off: %s\n", qPrintable(link.port().errorString()));
   safety_.stopSafetyAlarm();
   // Closing sends what is still queued for writing and waits until it has

@@ -142,19 +142,19 @@ class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycle
   enum class DeferredRun { None, Start, StartDevice, Stop };
 
   // DeviceLinkHost
-  LinkSettings CurrentLinkSettings() const override;
-  bool RecordOptionOn() const override;
+  LinkSettings currentLinkSettings() const override;
+  bool recordOptionOn() const override;
   void ShowStatus(const QString& text, qint32 colour) override;
-  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
-  void ShowBufferLength(int length) override;
+  void showLEDSensor(qint32 colour0, qint32 colour1) override;
+  void showBufferLength(int length) override;
   void SOSTraza(const QString& text) override;
   void Record_DebugInfo(const QString& text) override;
   void MessageBeep(int kind) override;
-  void SetLinkConditionsUnknown() override;
-  void ArmReplyTimeout(int milliseconds) override;
-  void DisarmReplyTimeout() override;
-  void ClearCycleBusy() override;
-  void ClearHumidityDerivedValid() override;
+  void setLinkConditionsUnknown() override;
+  void armReplyTimeout(int milliseconds) override;
+  void disarmReplyTimeout() override;
+  void clearCycleBusy() override;
+  void clearHumidityDerivedValid() override;
   void ApplyReplyEffect(const ReplyEffect& effect) override;
   // (FinishReadCycle is public above.)
   // RemoteCycleHost (and FinishReadCycle)

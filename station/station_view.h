@@ -50,8 +50,8 @@ class StationView {
   // ---- Readings, lamps, counters ------------------------------------------------
   // A reply's labels, wind controls and relay state.
   virtual void showReplyEffect(const ReplyEffect& /*effect*/) {}
-  virtual void ShowLEDSensor(qint32 /*colour0*/, qint32 /*colour1*/) {}
-  virtual void ShowBufferLength(int /*length*/) {}
+  virtual void showLEDSensor(qint32 /*colour0*/, qint32 /*colour1*/) {}
+  virtual void showBufferLength(int /*length*/) {}
   virtual void showCounters(CycleCounterLabels /*which*/) {}
   // Value_Cycle in seconds (LblReadCycle).
   virtual void showCycleDuration(double /*seconds*/) {}

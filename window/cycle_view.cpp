@@ -97,14 +97,14 @@ void CycleView::connectHandlers() {
     onMouseButton(setupDevice.Label8[24], false,
                   [this](int button, int shift, float x, float y) { Label8_MouseDown(24, button, shift, x, y); });
   clearMeasureDisplay();
-  host_.cloudTempSet(settings_.flag(Setting::CloudTempFactor));
+  host_.CloudTempSet(settings_.flag(Setting::CloudTempFactor));
 }
 
 // ---- Handlers ------------------------------------------------------------------
 
 void CycleView::LblPECReading_MouseUp(int button, int, float, float) {
   if (button != 2) return;
-  if (host_.showMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
+  if (host_.ShowMessageBox(QStringLiteral("Reset counter ?"), kStyleYesNo, QString()) == kAnswerYes) {
     core_.cycle().resetReadingCount();
     showCounters({.readings = true});
   }
@@ -241,7 +241,7 @@ void CycleView::ShowWindControls() {
 
 // ---- Lamps, counters, status ------------------------------------------------------
 
-void CycleView::ShowLEDSensor(qint32 colour0, qint32 colour1) {
+void CycleView::showLEDSensor(qint32 colour0, qint32 colour1) {
   const qint32 colours[2] = {colour0, colour1};
   for (int i = 0; i < 2; ++i) {
     QLabel* lamp = p_.runFrame.LEDSensor[i];
@@ -252,7 +252,7 @@ void CycleView::ShowLEDSensor(qint32 colour0, qint32 colour1) {
   }
 }
 
-void CycleView::ShowBufferLength(int length) {
+void CycleView::showBufferLength(int length) {
   // Set only when it changes: an unchanged text is not drawn again.
   const QString text = length == 0 ? QString() : QString::number(length);
   if (p_.runFrame.LblBuffer->text() != text) p_.runFrame.LblBuffer->setText(text);
@@ -356,7 +356,7 @@ void CycleView::paintReadingsCleared() {
 }
 
 MasterAnswer CycleView::askMasterInstallation(bool firstUse) {
-  const int answer = host_.showMessageBox(QStringLiteral("Is this the MASTER installation ?"),
+  const int answer = host_.ShowMessageBox(QStringLiteral("Is this the MASTER installation ?"),
                                        firstUse ? kStyleYesNoCancel : kStyleYesNo, QStringLiteral("Initializing Device"));
   return answer == kAnswerYes ? MasterAnswer::Yes : answer == kAnswerNo ? MasterAnswer::No : MasterAnswer::Cancel;
 }
@@ -369,7 +369,7 @@ void CycleView::showRole(bool master) {
 
 void CycleView::runFirstRunDialog(platform::SerialPort& port) { host_.runFirstRunDialog(port); }
 
-void CycleView::ShowMessage(const QString& text, const QString& title) { host_.showMessageBox(text, kStyleOk, title); }
+void CycleView::ShowMessage(const QString& text, const QString& title) { host_.ShowMessageBox(text, kStyleOk, title); }
 
 void CycleView::closeProgram(int exitStatus) {
   host_.setExitStatus(exitStatus);

@@ -66,9 +66,9 @@ class CycleView : public StationView, public StationPainter, public StationOpera
     // locale, is repainted and closed.
     QWidget& window;
     // The program's message box over the window; the answer.
-    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    std::function<int(const QString& text, int style, const QString& title)> ShowMessageBox;
     // Shows or hides the sky correction's factors (and stores the switch).
-    std::function<void(bool show)> cloudTempSet;
+    std::function<void(bool show)> CloudTempSet;
     // The first-run dialog on the port, run until it closes.
     std::function<void(platform::SerialPort& port)> runFirstRunDialog;
     // The graph image library is in use.
@@ -136,8 +136,8 @@ class CycleView : public StationView, public StationPainter, public StationOpera
 
   // ---- StationView ------------------------------------------------------------------
   void showReplyEffect(const ReplyEffect& effect) override;
-  void ShowLEDSensor(qint32 colour0, qint32 colour1) override;
-  void ShowBufferLength(int length) override;
+  void showLEDSensor(qint32 colour0, qint32 colour1) override;
+  void showBufferLength(int length) override;
   void showCounters(CycleCounterLabels which) override;
   void showCycleDuration(double seconds) override;
   void SOSTraza(const QString& text) override;

@@ -42,7 +42,7 @@ VykSoundForm::Host soundChooserHost(VykNimbrelForm& form) {
   host.setSoundReference = [&form](TaggedCheckBox* box, const QString& reference) {
     form.settingsBinding().writeSettingOf(box, SettingKind::Text, reference);
   };
-  host.setAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.safetyView().SetAlarmIcons(box, on); };
+  host.SetAlarmIcons = [&form](TaggedCheckBox* box, bool on) { form.safetyView().SetAlarmIcons(box, on); };
   return host;
 }
 

@@ -94,10 +94,10 @@ VykNimbrelForm::VykNimbrelForm(std::unique_ptr<ProgramState> own, ProgramState* 
                        .iconFiles = &core_->iconFiles(), .appTitle = &program_.AppTitle},
       ShellView::Host{
           .settings = [this]() -> SettingsModel& { return settingsModel(); },
-          .showMessageBox = [this](const QString& text, int style, const QString& title) {
+          .ShowMessageBox = [this](const QString& text, int style, const QString& title) {
             return ShowMessageBox(text, style, title);
           },
-          .toggleCloudTempFactors = [this] { ToggleCloudTempFactors(); },
+          .ToggleCloudTempFactors = [this] { ToggleCloudTempFactors(); },
           .status = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); },
           .status2 = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus2(text, colour); },
           .restoreStartAtLogon = [this](bool ticked) { settingsPanel_->restoreStartAtLogon(ticked); },
@@ -123,10 +123,10 @@ void VykNimbrelForm::buildCycleView(const Panels& panels) {
           .graphs = *graphsView_,
           .shell = *shell_,
           .window = *this,
-          .showMessageBox = [this](const QString& text, int style, const QString& title) {
+          .ShowMessageBox = [this](const QString& text, int style, const QString& title) {
             return ShowMessageBox(text, style, title);
           },
-          .cloudTempSet = [this](bool show) { CloudTempSet(show); },
+          .CloudTempSet = [this](bool show) { CloudTempSet(show); },
           .runFirstRunDialog =
               [this](platform::SerialPort& port) {
                 VykInitialForm dialog(initialFormHost(*this), port);

@@ -25,14 +25,14 @@ void VykNimbrelForm::buildOutputViews(const Panels& panels) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };
   outputsHost.columns = &program_.DataFileColumns;
-  outputsHost.applyMasterCloudConstants = [this] { core_->remoteReader().ApplyMasterCloudConstants(); };
+  outputsHost.ApplyMasterCloudConstants = [this] { core_->remoteReader().ApplyMasterCloudConstants(); };
   outputsHost.roleSelected = [this](int index) { settingsPanel_->NBRole_Click(index); };
   outputsHost.loadingSettings = [this] { return LoadingSettings_; };
   outputsView_ = std::make_unique<OutputsView>(*panels.setupNetwork, core_->outputs(), *settings_, *this,
                                                std::move(outputsHost));
   GraphsView::Host graphsHost;
   graphsHost.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
-  graphsHost.showTempLimits = [this] { return shell_->ShowTempLimits(); };
+  graphsHost.ShowTempLimits = [this] { return shell_->ShowTempLimits(); };
   graphsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };

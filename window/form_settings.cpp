@@ -24,17 +24,17 @@ namespace vyk {
 
 void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
   SettingsPanelView::Host panelHost;
-  panelHost.showMessageBox = [this](const QString& text, int style, const QString& title) {
+  panelHost.ShowMessageBox = [this](const QString& text, int style, const QString& title) {
     return ShowMessageBox(text, style, title);
   };
-  panelHost.updateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
+  panelHost.UpdateGraph = [this](GraphKind kind) { graphsView().UpdateGraph(kind); };
   panelHost.applyToOtherViews = [this](const QList<ControlChange>& changes) {
     cycleView_->applyControlChanges(changes);
     safetyView_->applyControlChanges(changes);
     outputsView_->applyControlChanges(changes);
     graphsView_->applyControlChanges(changes);
   };
-  panelHost.showNetPathForRole = [this] { outputsView_->ShowNetPathForRole(); };
+  panelHost.ShowNetPathForRole = [this] { outputsView_->ShowNetPathForRole(); };
   const CaptionArray37& graphCaptions = panels.setupGraph->Label7;
   settingsPanel_ = std::make_unique<SettingsPanelView>(
       *this,
@@ -45,7 +45,7 @@ void VykNimbrelForm::buildSettingsPanel(const Panels& panels) {
 
 void VykNimbrelForm::bindSettings() {
   SettingsBinding::Host bindingHost;
-  bindingHost.showStatus = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
+  bindingHost.ShowStatus = [this](const QString& text, qint32 colour) { core_->screen().ShowStatus(text, colour); };
   bindingHost.applyFreeImageOff = [this] { graphsView_->applyFreeImageOff(); };
   bindingHost.documentsFolder = [this] { return MyDocumentsPath_; };
   bindingHost.holdsTyped = [this](const VykGetNumber& field) { return settingsPanel_->thresholdRefusal(field).has_value(); };

@@ -79,7 +79,7 @@ void OutputsView::connectControls() {
     }
   });
   connect(setupNetwork_.ButtReload, &QPushButton::clicked, this, [this] {
-    if (host_.applyMasterCloudConstants) host_.applyMasterCloudConstants();
+    if (host_.ApplyMasterCloudConstants) host_.ApplyMasterCloudConstants();
   });
   connect(setupNetwork_.ButtCCDAP4, &QPushButton::clicked, this, [this, chooseFolder] {
     chooseFolder(setupNetwork_.LblPathNameCCDAP4, QStringLiteral("Select a folder to store the CCDAP4 data file."));

@@ -40,7 +40,7 @@ class OutputsView : public QObject {
     const DataFileColumnTable* columns = nullptr;
     // The REMOTE reader takes the MASTER's cloud constants (the reload
     // button).
-    std::function<void()> applyMasterCloudConstants;
+    std::function<void()> ApplyMasterCloudConstants;
     // A role option was selected (the settings pages' view lays the window
     // out for it); not called while the settings load runs, which applies
     // the stored role once.

@@ -287,8 +287,8 @@ const QStringList& SettingsBinding::loadProblems() const {
 
 void SettingsBinding::finishSettingsLoad() {
   load_->finish();
-  if (!load_->problems().isEmpty() && host_.showStatus)
-    host_.showStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
+  if (!load_->problems().isEmpty() && host_.ShowStatus)
+    host_.ShowStatus(QStringLiteral("Some settings could not be read: defaults used"), kColourRed);
 }
 
 SettingsLoad::Hooks SettingsBinding::loadHooks() {

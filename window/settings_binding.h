@@ -40,7 +40,7 @@ class SettingsBinding {
   // What the binding needs of the window beyond its controls.
   struct Host {
     // The first status line.
-    std::function<void(const QString& text, qint32 colour)> showStatus;
+    std::function<void(const QString& text, qint32 colour)> ShowStatus;
     // Hides the image options when the image library is missing.
     std::function<void()> applyFreeImageOff;
     // The documents folder the load took (a parameter of the save).

@@ -117,7 +117,7 @@ void SettingsPanelView::NBRole_Click(int) {
     window_.setWindowTitle(roleCaption(station_.run.DeviceMode, VYK_VERSION_MAJOR, VYK_VERSION_MINOR, VYK_VERSION_REVISION));
     applyLayout(roleLayoutChanges(master));
   }
-  host_.showNetPathForRole();
+  host_.ShowNetPathForRole();
 }
 
 void SettingsPanelView::SetSettingsEnabled(bool enable) {
@@ -243,7 +243,7 @@ void SettingsPanelView::ButtScriptPathUNSAFE_Click() {
 
 void SettingsPanelView::checkPlainFileName(QLineEdit* edit, QString& lastGood) {
   if (const std::optional<QString> refusal = keepPlainFileName(*edit, lastGood))
-    host_.showMessageBox(*refusal, kStyleOk, QString());
+    host_.ShowMessageBox(*refusal, kStyleOk, QString());
 }
 
 // ---- Thresholds ----------------------------------------------------------------
@@ -270,7 +270,7 @@ void SettingsPanelView::thresholdValidate(ThresholdArray array, int index, bool&
   }
   const std::optional<QString> message = thresholdRefusal(*(*fields)[index]);
   if (!message) return;
-  host_.showMessageBox(*message, kStyleOk, QString());
+  host_.ShowMessageBox(*message, kStyleOk, QString());
   cancel = true;
 }
 
@@ -340,7 +340,7 @@ void SettingsPanelView::LevelLabel_MouseUp(LabelTriple& labels, CheckTriple& box
       {&p_.limits.ColorWind, GraphKind::Wind},   {&p_.limits.ColorDay, GraphKind::Day},
       {&p_.limits.ColorHumidity, GraphKind::Humidity}, {&p_.limits.ColorPressure, GraphKind::Pressure}};
   for (const auto& [levelLabels, kind] : graphs)
-    if (&labels == levelLabels && host_.updateGraph) host_.updateGraph(kind);
+    if (&labels == levelLabels && host_.UpdateGraph) host_.UpdateGraph(kind);
 }
 
 void SettingsPanelView::LblUnknowColor_MouseUp(int index, Qt::MouseButton button) {

@@ -59,15 +59,15 @@ class SettingsPanelView : public QObject {
   // function must be set.
   struct Host {
     // A message box (kStyle... buttons); the button chosen.
-    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    std::function<int(const QString& text, int style, const QString& title)> ShowMessageBox;
     // Draws a graph again (after a level colour changed while running).
-    std::function<void(GraphKind kind)> updateGraph;
+    std::function<void(GraphKind kind)> UpdateGraph;
     // The other views apply the changes of a layout that name controls on
     // their pages (the role's layout, the lock of the running device).
     std::function<void(const QList<ControlChange>& changes)> applyToOtherViews;
     // The "Setup" / "Network" page (the outputs view's) shows the network
     // data folder of the selected role.
-    std::function<void()> showNetPathForRole;
+    std::function<void()> ShowNetPathForRole;
   };
 
   // `window` is the parent of the dialogs and carries the role's title;

@@ -87,7 +87,7 @@ void ShellView::CheckStartApp_Click() {
       VykRegisterKeys::runAtLogonCommand(platform::programFolder(), QCoreApplication::applicationFilePath()));
   if (outcome.failure.isEmpty()) return;
   host_.restoreStartAtLogon(outcome.ticked);  // putting the box back starts no other attempt
-  host_.showMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
+  host_.ShowMessageBox(outcome.failure, kStyleOk, window_.windowTitle());
 }
 
 // ---- Notification-area icon -------------------------------------------------
@@ -275,13 +275,13 @@ void ShellView::runShortcut(int keyCode, int shift) {
       break;
     case ShortcutAction::Reinitialise:
       if (cycle_.Reinitialise() == StationCycle::Reinitialisation::RefusedRunning)
-        host_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
+        host_.ShowMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
       break;
     case ShortcutAction::RefuseWhileRunning:
-      host_.showMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
+      host_.ShowMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
       break;
     case ShortcutAction::ToggleFactors:
-      if (host_.toggleCloudTempFactors) host_.toggleCloudTempFactors();
+      if (host_.ToggleCloudTempFactors) host_.ToggleCloudTempFactors();
       break;
     case ShortcutAction::QueueSafeRelay:
       parts_.alarms->queueRelayCommand(true);

@@ -56,9 +56,9 @@ class ShellView : public QObject {
   struct Host {
     // The settings model (made after the controls).
     std::function<SettingsModel&()> settings;
-    std::function<int(const QString& text, int style, const QString& title)> showMessageBox;
+    std::function<int(const QString& text, int style, const QString& title)> ShowMessageBox;
     // Switches the sky correction and shows or hides its factors (Ctrl+F).
-    std::function<void()> toggleCloudTempFactors;
+    std::function<void()> ToggleCloudTempFactors;
     // The status lines (the cycle view's), line 1 and line 2, in a colour.
     std::function<void(const QString& text, qint32 colour)> status;
     std::function<void(const QString& text, qint32 colour)> status2;

@@ -104,7 +104,7 @@ TEST(DialogHosts, SoundFormReportsTheAlarmWindowTheFolderAndThePictures) {
   host.lastMusicDir = sounds;
   host.setAlarmWindowOn = [&](bool open) { calls << QStringLiteral("window %1").arg(open ? 1 : 0); };
   host.setLastMusicDir = [&](const QString& folder) { calls << QStringLiteral("folder ") + folder; };
-  host.setAlarmIcons = [&](TaggedCheckBox* b, bool on) {
+  host.SetAlarmIcons = [&](TaggedCheckBox* b, bool on) {
     calls << QStringLiteral("icons %1 %2").arg(b == &box ? 1 : 0).arg(on ? 1 : 0);
   };
   {

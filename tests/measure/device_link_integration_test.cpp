@@ -236,9 +236,9 @@ TEST_F(LinkOnPty, ShutDownWritesStraightToThePort) {
   ScriptedUnit unit([](const QByteArray&) { return QByteArray(); });
   ASSERT_TRUE(unit.pty().linkAs(1));
   ASSERT_TRUE(link->OpenPort());
-  EXPECT_TRUE(link->WriteCommandDirect(heaterCommandForPercent(50)));
+  EXPECT_TRUE(link->writeCommandDirect(heaterCommandForPercent(50)));
   link->ClosePort();
   QTRY_COMPARE_WITH_TIMEOUT(unit.commands.size(), 2, 2000);
   EXPECT_EQ(unit.commands.last(), QByteArray("P0512"));
-  EXPECT_FALSE(link->WriteCommandDirect("P0000"));
+  EXPECT_FALSE(link->writeCommandDirect("P0000"));
 }

@@ -199,19 +199,19 @@ TEST_F(LinkFixture, StopCommandReplacesTheRestOfTheRun) {
     for (int i = 0; i < row.answered; ++i) p->arrive(endBlock());
     p->take();
     l.state().PortFault = row.portFault;
-    EXPECT_EQ(l.CommandWaiting(), row.waiting);
+    EXPECT_EQ(l.commandWaiting(), row.waiting);
 
     l.QueueStopCommand(QStringLiteral("P0000"));
     EXPECT_LE(l.queue().QueueLastIndex, DeviceLink::kQueueSlots);
     EXPECT_EQ(p->take(), QByteArray(row.atOnce));
-    EXPECT_EQ(l.StopCommandWaiting(), *row.afterNextAnswer != 0);
+    EXPECT_EQ(l.stopCommandWaiting(), *row.afterNextAnswer != 0);
     l.state().PortFault = false;
     p->arrive(endBlock());
     EXPECT_EQ(p->take(), QByteArray(row.afterNextAnswer)) << "nothing else of the run goes out";
-    EXPECT_FALSE(l.StopCommandWaiting());
+    EXPECT_FALSE(l.stopCommandWaiting());
     p->arrive(endBlock());
     EXPECT_EQ(l.queue().QueueActive, 0);
-    EXPECT_TRUE(l.FinishStopCommand());
+    EXPECT_TRUE(l.finishStopCommand());
     EXPECT_EQ(p->take(), QByteArray()) << "written once";
   }
 }
@@ -223,17 +223,17 @@ TEST_F(LinkFixture, StopCommandLostByTheQueueIsWrittenDirectly) {
   link.QueueCommand(QStringLiteral("S"));
   port->take();
   link.QueueStopCommand(QStringLiteral("P0512"));
-  EXPECT_TRUE(link.StopCommandWaiting());
+  EXPECT_TRUE(link.stopCommandWaiting());
   link.ResetCommandQueue();
-  EXPECT_FALSE(link.StopCommandWaiting());
-  EXPECT_TRUE(link.FinishStopCommand());
+  EXPECT_FALSE(link.stopCommandWaiting());
+  EXPECT_TRUE(link.finishStopCommand());
   EXPECT_EQ(port->take(), QByteArray("P0512!"));
-  EXPECT_TRUE(link.FinishStopCommand()) << "nothing left to write";
+  EXPECT_TRUE(link.finishStopCommand()) << "nothing left to write";
   EXPECT_EQ(port->take(), QByteArray());
   // With the port closed it cannot be written, and says so.
   port->close();
   link.QueueStopCommand(QStringLiteral("P0512"));
-  EXPECT_FALSE(link.FinishStopCommand());
+  EXPECT_FALSE(link.finishStopCommand());
 }
 
 TEST_F(LinkFixture, PortFaultSendsEachCommandAtOnce) {

@@ -17,19 +17,19 @@ class FakeLinkHost : public DeviceLinkHost {
   LinkSettings settings;
   bool recording = false;  // option RecOption(0)
   mutable int settingsReads = 0;
-  LinkSettings CurrentLinkSettings() const override {
+  LinkSettings currentLinkSettings() const override {
     ++settingsReads;
     return settings;
   }
-  bool RecordOptionOn() const override { return recording; }
+  bool recordOptionOn() const override { return recording; }
 
   QList<QPair<QString, qint32>> statuses;
   void ShowStatus(const QString& text, qint32 colour) override { statuses.append({text, colour}); }
   QList<QPair<qint32, qint32>> lamps;
-  void ShowLEDSensor(qint32 c0, qint32 c1) override { lamps.append({c0, c1}); }
+  void showLEDSensor(qint32 c0, qint32 c1) override { lamps.append({c0, c1}); }
   int bufferLength = 0;
-  int bufferLengthShown = 0;  // calls of ShowBufferLength
-  void ShowBufferLength(int length) override {
+  int bufferLengthShown = 0;  // calls of showBufferLength
+  void showBufferLength(int length) override {
     bufferLength = length;
     ++bufferLengthShown;
   }
@@ -40,18 +40,18 @@ class FakeLinkHost : public DeviceLinkHost {
   int beeps = 0;
   void MessageBeep(int) override { ++beeps; }
   int conditionsUnknown = 0;
-  void SetLinkConditionsUnknown() override { ++conditionsUnknown; }
+  void setLinkConditionsUnknown() override { ++conditionsUnknown; }
 
   int armed = 0;
   int disarmed = 0;
   bool timeoutArmed = false;
   int lastTimeoutMs = 0;
-  void ArmReplyTimeout(int ms) override {
+  void armReplyTimeout(int ms) override {
     ++armed;
     timeoutArmed = true;
     lastTimeoutMs = ms;
   }
-  void DisarmReplyTimeout() override {
+  void disarmReplyTimeout() override {
     ++disarmed;
     timeoutArmed = false;
   }
@@ -63,9 +63,9 @@ class FakeLinkHost : public DeviceLinkHost {
     if (onFinish) onFinish();
   }
   int cycleBusyCleared = 0;
-  void ClearCycleBusy() override { ++cycleBusyCleared; }
+  void clearCycleBusy() override { ++cycleBusyCleared; }
   int humidityDerivedCleared = 0;
-  void ClearHumidityDerivedValid() override { ++humidityDerivedCleared; }
+  void clearHumidityDerivedValid() override { ++humidityDerivedCleared; }
   QList<ReplyEffect> effects;
   void ApplyReplyEffect(const ReplyEffect& e) override { effects << e; }
 

@@ -665,7 +665,7 @@ TEST(SafetyDecision, SetSwitchOnlyWhenTheDecisionDoesNotDriveTheRelay) {
       {2, true, true, true, "", 0},   {2, false, true, false, "", 0}, {2, true, false, false, "", 0},
   };
   for (const Row& r : rows) {
-    const RelayCommand relay = setSwitch(r.value, r.running, r.master, r.enabled);
+    const RelayCommand relay = relayCommandFor(r.value, r.running, r.master, r.enabled);
     EXPECT_EQ(relay.command, QString::fromLatin1(r.command));
     EXPECT_EQ(relay.Value_Switch, r.valueSwitch);
   }

@@ -101,7 +101,7 @@ struct MeasureOnUnit : test::HeadlessCoreTest {
     DeviceLink& link = core->deviceLink();
     whenSentConnection = QObject::connect(&link, &DeviceLink::replyHandled, [this, &link, command, change] {
       const auto& q = link.queue();
-      if (!link.CommandWaiting() || q.CommandQueue[q.QueueSentIndex] != command) return;
+      if (!link.commandWaiting() || q.CommandQueue[q.QueueSentIndex] != command) return;
       QObject::disconnect(whenSentConnection);
       change();
     });

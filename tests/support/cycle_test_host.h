@@ -26,7 +26,7 @@ struct CycleStepFunctions {
   std::function<void()> UpdateSupplyVoltage, ConvertReadings, EvaluateSafety, CycleEndedUndecided, ControlRainHeater;
   std::function<void(GraphKind)> UpdateGraph;
 
-  std::function<bool()> RecordOptionOn;
+  std::function<bool()> recordOptionOn;
   std::function<void(const QString&)> Record_DebugInfo;
   std::function<void(bool append)> Record_Start;
   std::function<bool(QString& codes)> CheckRecordFolder;
@@ -40,8 +40,8 @@ struct CycleStepFunctions {
   std::function<void(const ReplyEffect&)> ApplyReplyEffect;
 
   std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
-  std::function<void(qint32 colour0, qint32 colour1)> ShowLEDSensor;
-  std::function<void(int length)> ShowBufferLength;
+  std::function<void(qint32 colour0, qint32 colour1)> showLEDSensor;
+  std::function<void(int length)> showBufferLength;
   std::function<void(const QString&)> SOSTraza;
   std::function<void(int kind)> MessageBeep;
   std::function<void(CycleCounterLabels)> showCounters;
@@ -123,7 +123,7 @@ class CycleTestHost final : public CycleSettingsSource,
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }
   bool checkImageFolder(QString& codes) override { return steps.CheckImageFolder && steps.CheckImageFolder(codes); }
 
-  bool recordingOn() const override { return steps.RecordOptionOn && steps.RecordOptionOn(); }
+  bool recordingOn() const override { return steps.recordOptionOn && steps.recordOptionOn(); }
   void Record_DebugInfo(const QString& text) override { call(steps.Record_DebugInfo, text); }
   void Record_Start(bool append) override { call(steps.Record_Start, append); }
   void deleteDataFilesOfLastRun() override { call(steps.DeleteSldDataFile); }
@@ -154,8 +154,8 @@ class CycleTestHost final : public CycleSettingsSource,
   void paintStatus(const QString& text, qint32 colour) override { call(steps.ShowStatus, text, colour); }
   void paintStatus2(const QString& text, qint32 colour) override { call(steps.ShowStatus2, text, colour); }
   void paintHeaterLine(const QString& text, qint32 colour) override { call(steps.ShowHeatingMessage, text, colour); }
-  void ShowLEDSensor(qint32 colour0, qint32 colour1) override { call(steps.ShowLEDSensor, colour0, colour1); }
-  void ShowBufferLength(int length) override { call(steps.ShowBufferLength, length); }
+  void showLEDSensor(qint32 colour0, qint32 colour1) override { call(steps.showLEDSensor, colour0, colour1); }
+  void showBufferLength(int length) override { call(steps.showBufferLength, length); }
   void SOSTraza(const QString& text) override { call(steps.SOSTraza, text); }
   void MessageBeep(int kind) override { call(steps.MessageBeep, kind); }
   void showCounters(CycleCounterLabels which) override { call(steps.showCounters, which); }

@@ -74,11 +74,11 @@ TEST_F(LinkDisplay, TheBufferLengthEndsWithTheLastLengthWithoutRedoingTheLayout)
   EventCounter layouts(f->cycleView().runFrame().FrameRun, QEvent::LayoutRequest);
   // A reply arriving a character at a time, then cut into a block.
   for (int length : {1, 2, 3, 9, 10, 11, 14, 0, 1, 2, 3, 120, 1234}) {
-    f->cycleView().ShowBufferLength(length);
+    f->cycleView().showBufferLength(length);
     QCoreApplication::processEvents();
   }
   QTRY_COMPARE(f->cycleView().runFrame().LblBuffer->text(), QStringLiteral("1234"));
-  f->cycleView().ShowBufferLength(0);
+  f->cycleView().showBufferLength(0);
   QTRY_COMPARE(f->cycleView().runFrame().LblBuffer->text(), QString());
   QCoreApplication::processEvents();
   EXPECT_EQ(layouts.count, 0);
