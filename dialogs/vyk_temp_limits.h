@@ -6,7 +6,7 @@
 //
 //   double max = ..., min = ...;   // the limits the dialog edits
 //   VykTempLimForm dialog(form, max, min);
-//   platform::execModal(dialog);   // or form.shellView().ShowTempLimits()
+//   platform::execModal(dialog);   // or form.shellView().showTempLimits()
 
 #include <QDialog>
 

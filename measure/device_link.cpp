@@ -152,7 +152,7 @@ void DeviceLink::replaceRestOfRun(const QString& command) {
   q.QueueLastIndex = 2;
 }
 
-void DeviceLink::QueueStopCommand(const QString& command) {
+void DeviceLink::queueStopCommand(const QString& command) {
   stopCommand_ = command;
   stopCommandWritten_ = false;
   if (commandWaiting() && !state_.PortFault)
@@ -268,7 +268,7 @@ void DeviceLink::applyEffects(const ReplyEffects& effects) {
         break;
       // The heater is driven from the cycle's end, not from its reply.
       case ReplyEffect::RainHeaterHook: break;
-      default: host_.ApplyReplyEffect(e); break;
+      default: host_.applyReplyEffect(e); break;
     }
   }
 }
@@ -334,7 +334,7 @@ bool DeviceLink::IdentifyDevice() {
     return false;
   }
   if (s.FirmwareMajor < 5) {
-    host_.ApplyReplyEffect({ReplyEffect::ShowWindControls, ReplyLabel::LblWind, QString(), 0});
+    host_.applyReplyEffect({ReplyEffect::ShowWindControls, ReplyLabel::LblWind, QString(), 0});
     identifying_ = false;
     return true;
   }

@@ -72,7 +72,7 @@ class DeviceLinkHost {
   // ShowSwitchState, the humidity and pressure derivations and conditions,
   // DeviceInitialized. The link handles the lamp, the trace and a rejected
   // block itself, and the heater duty's hook asks nothing.
-  virtual void ApplyReplyEffect(const ReplyEffect& effect) = 0;
+  virtual void applyReplyEffect(const ReplyEffect& effect) = 0;
 };
 
 class DeviceLink : public QObject {
@@ -126,7 +126,7 @@ class DeviceLink : public QObject {
   // (and the link has not failed), it goes next and the rest of the run is
   // dropped; otherwise it is queued as any command. Either way the link
   // remembers it until finishStopCommand.
-  void QueueStopCommand(const QString& command);
+  void queueStopCommand(const QString& command);
   // The stop command is still in the run, not written yet.
   bool stopCommandWaiting() const;
   // The end of a stop: a stop command that has not been written yet (the

@@ -154,7 +154,7 @@ void StationCycle::BlinkLEDSensor(qint32 colour) { link_->BlinkLEDSensor(colour)
 
 void StationCycle::clearHumidityDerivedValid() { station_.cycle.HumidityDerivedValid = false; }
 
-void StationCycle::ApplyReplyEffect(const ReplyEffect& effect) {
+void StationCycle::applyReplyEffect(const ReplyEffect& effect) {
   switch (effect.kind) {
     case ReplyEffect::SetDeviceInitialized: source_.setDeviceInitialized(effect.number); break;
     case ReplyEffect::ShowWindControls:
@@ -437,7 +437,7 @@ void StationCycle::ButtStop_Click() {
     // While a command waits for its answer the heater command goes next and
     // the rest of the cycle is not sent; the deferred stop writes it itself
     // when the queue has not sent it by then.
-    link_->QueueStopCommand(heaterCommandForPercent(s.HeatOffValue));
+    link_->queueStopCommand(heaterCommandForPercent(s.HeatOffValue));
     stopDeadlineMs_ = clock_.steadyMs() + currentLinkSettings().PORTTimeout * 1000.0;
   }
   station_.run.IsRunning = false;
@@ -547,7 +547,7 @@ void StationCycle::TimerInitialization_Timer() {
   runDeferred();
 }
 
-StationCycle::Reinitialisation StationCycle::Reinitialise() {
+StationCycle::Reinitialisation StationCycle::reinitialise() {
   if (station_.run.IsRunning) return Reinitialisation::RefusedRunning;
   // One initialisation at a time: another request while one waits changes
   // nothing.

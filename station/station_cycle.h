@@ -126,7 +126,7 @@ class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycle
   // initialisation at once): refused while the device runs, and while an
   // initialisation waits for the user or the unit (said on the status line).
   enum class Reinitialisation { Done, RefusedRunning, AlreadyUnderWay };
-  Reinitialisation Reinitialise();
+  Reinitialisation reinitialise();
   bool stopping() const { return stopping_; }
   // A Start has run and no stop has ended since (a stop under way still
   // counts): the run frame offers Stop, not Start.
@@ -155,7 +155,7 @@ class StationCycle : public QObject, private DeviceLinkHost, private RemoteCycle
   void disarmReplyTimeout() override;
   void clearCycleBusy() override;
   void clearHumidityDerivedValid() override;
-  void ApplyReplyEffect(const ReplyEffect& effect) override;
+  void applyReplyEffect(const ReplyEffect& effect) override;
   // (FinishReadCycle is public above.)
   // RemoteCycleHost (and FinishReadCycle)
   void BlinkLEDSensor(qint32 colour) override;

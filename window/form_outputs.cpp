@@ -32,7 +32,7 @@ void VykNimbrelForm::buildOutputViews(const Panels& panels) {
                                                std::move(outputsHost));
   GraphsView::Host graphsHost;
   graphsHost.labelSettingWriter = [this](QLabel* label) { return settingsBinding_->labelSettingWriter(label); };
-  graphsHost.ShowTempLimits = [this] { return shell_->ShowTempLimits(); };
+  graphsHost.showTempLimits = [this] { return shell_->showTempLimits(); };
   graphsHost.writeCaptionOf = [this](const QObject* control, const QVariant& text) {
     return settingsBinding_->writeSettingOf(control, SettingKind::Text, text);
   };

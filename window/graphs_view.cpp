@@ -233,7 +233,7 @@ bool GraphsView::openGraphColourChooser(QLabel* label) {
 
 bool GraphsView::openGraphTempLimits() {
   if (tempLimitsDialog_) return tempLimitsDialog_();
-  return host_.ShowTempLimits && host_.ShowTempLimits();
+  return host_.showTempLimits && host_.showTempLimits();
 }
 
 // ------------------------------------------------------------ images

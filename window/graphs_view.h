@@ -41,7 +41,7 @@ class GraphsView : public QObject {
     // The writer the colour chooser hands its result to for a label.
     std::function<std::function<void(ColourRef, const QString*)>(QLabel* label)> labelSettingWriter;
     // The temperature graph's limits dialog; true when it wrote them.
-    std::function<bool()> ShowTempLimits;
+    std::function<bool()> showTempLimits;
     // Writes the setting a control shows (the image folder label's caption).
     std::function<bool(const QObject* control, const QVariant& text)> writeCaptionOf;
     // The window, which parents the folder chooser.

@@ -274,7 +274,7 @@ void ShellView::runShortcut(int keyCode, int shift) {
     case ShortcutAction::None:
       break;
     case ShortcutAction::Reinitialise:
-      if (cycle_.Reinitialise() == StationCycle::Reinitialisation::RefusedRunning)
+      if (cycle_.reinitialise() == StationCycle::Reinitialisation::RefusedRunning)
         host_.ShowMessageBox(mustStopDeviceText(), kStyleOk, window_.windowTitle());
       break;
     case ShortcutAction::RefuseWhileRunning:
@@ -337,7 +337,7 @@ void ShellView::showLegend() {
   platform::execModal(legend);
 }
 
-bool ShellView::ShowTempLimits() {
+bool ShellView::showTempLimits() {
   double graphMax = settings().number(Setting::GraphTempMax);
   double graphMin = settings().number(Setting::GraphTempMin);
   VykTempLimForm dialog(&window_, graphMax, graphMin);

@@ -141,7 +141,7 @@ class ShellView : public QObject {
 
   // The temperature graph's limits (GraphTempMin, GraphTempMax); true when
   // the dialog wrote them.
-  bool ShowTempLimits();
+  bool showTempLimits();
   void showLegend();
 
  protected:

@@ -201,7 +201,7 @@ TEST_F(LinkFixture, StopCommandReplacesTheRestOfTheRun) {
     l.state().PortFault = row.portFault;
     EXPECT_EQ(l.commandWaiting(), row.waiting);
 
-    l.QueueStopCommand(QStringLiteral("P0000"));
+    l.queueStopCommand(QStringLiteral("P0000"));
     EXPECT_LE(l.queue().QueueLastIndex, DeviceLink::kQueueSlots);
     EXPECT_EQ(p->take(), QByteArray(row.atOnce));
     EXPECT_EQ(l.stopCommandWaiting(), *row.afterNextAnswer != 0);
@@ -222,7 +222,7 @@ TEST_F(LinkFixture, StopCommandLostByTheQueueIsWrittenDirectly) {
   ASSERT_TRUE(link.OpenPort());
   link.QueueCommand(QStringLiteral("S"));
   port->take();
-  link.QueueStopCommand(QStringLiteral("P0512"));
+  link.queueStopCommand(QStringLiteral("P0512"));
   EXPECT_TRUE(link.stopCommandWaiting());
   link.ResetCommandQueue();
   EXPECT_FALSE(link.stopCommandWaiting());
@@ -232,7 +232,7 @@ TEST_F(LinkFixture, StopCommandLostByTheQueueIsWrittenDirectly) {
   EXPECT_EQ(port->take(), QByteArray());
   // With the port closed it cannot be written, and says so.
   port->close();
-  link.QueueStopCommand(QStringLiteral("P0512"));
+  link.queueStopCommand(QStringLiteral("P0512"));
   EXPECT_FALSE(link.finishStopCommand());
 }
 

@@ -67,7 +67,7 @@ class FakeLinkHost : public DeviceLinkHost {
   int humidityDerivedCleared = 0;
   void clearHumidityDerivedValid() override { ++humidityDerivedCleared; }
   QList<ReplyEffect> effects;
-  void ApplyReplyEffect(const ReplyEffect& e) override { effects << e; }
+  void applyReplyEffect(const ReplyEffect& e) override { effects << e; }
 
   QString lastStatus() const { return statuses.isEmpty() ? QString() : statuses.last().first; }
   int count(ReplyEffect::Kind kind) const {

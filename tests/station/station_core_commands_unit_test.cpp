@@ -85,7 +85,7 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   // Running: refused, nothing asked, the state kept.
   core->station().run.IsRunning = true;
   core->settingsSource().setDeviceInitialized(2);
-  EXPECT_EQ(core->cycle().Reinitialise(), StationCycle::Reinitialisation::RefusedRunning);
+  EXPECT_EQ(core->cycle().reinitialise(), StationCycle::Reinitialisation::RefusedRunning);
   EXPECT_TRUE(view.questions.isEmpty());
   EXPECT_EQ(core->station().deviceInitialized(), 2);
 
@@ -96,9 +96,9 @@ TEST_F(CoreCommands, ReinitialiseAsksAgainOnceAndIsRefusedWhileRunning) {
   qint32 stateDuringQuestion = -1;
   view.whileAsked = [&] {
     stateDuringQuestion = core->station().deviceInitialized();
-    nested = core->cycle().Reinitialise();
+    nested = core->cycle().reinitialise();
   };
-  EXPECT_EQ(core->cycle().Reinitialise(), StationCycle::Reinitialisation::Done);
+  EXPECT_EQ(core->cycle().reinitialise(), StationCycle::Reinitialisation::Done);
   EXPECT_EQ(view.questions, QStringList{QStringLiteral("again")});
   EXPECT_EQ(stateDuringQuestion, 3);
   EXPECT_EQ(nested, StationCycle::Reinitialisation::AlreadyUnderWay);

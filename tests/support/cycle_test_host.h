@@ -37,7 +37,7 @@ struct CycleStepFunctions {
   std::function<void()> ResetSafetyForStart, PublishStopped, StartCommAlarm, StopCommAlarm, StopSafetyAlarm, ClearReadingsDisplay;
   std::function<bool(QString& codes)> CheckImageFolder;
   std::function<void(SafetyMagnitude)> SetSafetyUnknown;
-  std::function<void(const ReplyEffect&)> ApplyReplyEffect;
+  std::function<void(const ReplyEffect&)> applyReplyEffect;
 
   std::function<void(const QString&, qint32)> ShowStatus, ShowStatus2, ShowHeatingMessage;
   std::function<void(qint32 colour0, qint32 colour1)> showLEDSensor;
@@ -117,7 +117,7 @@ class CycleTestHost final : public CycleSettingsSource,
   void UpdateSupplyVoltage() override { call(steps.UpdateSupplyVoltage); }
   void runConversions() override { call(steps.ConvertReadings); }
   bool applyReplyStep(const ReplyEffect& effect) override {
-    call(steps.ApplyReplyEffect, effect);
+    call(steps.applyReplyEffect, effect);
     return true;
   }
   void UpdateGraph(GraphKind kind) override { call(steps.UpdateGraph, kind); }

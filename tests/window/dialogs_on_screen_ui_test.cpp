@@ -80,7 +80,7 @@ TEST(DialogsOnScreen, EveryDialogTheWindowPlacesOpensWhollyOnTheScreen) {
          QTest::mouseClick(w.safetyView().setupAlarm().AlarmCom, Qt::RightButton);
        }},
       {"record columns", [](VykNimbrelForm& w) { w.outputsView().setupNetwork().ButtFileStructure->click(); }},
-      {"temperature axis limits", [](VykNimbrelForm& w) { w.shellView().ShowTempLimits(); }},
+      {"temperature axis limits", [](VykNimbrelForm& w) { w.shellView().showTempLimits(); }},
       {"legend", [](VykNimbrelForm& w) { w.shellView().showLegend(); }},
       {"about", [](VykNimbrelForm& w) { w.shellView().mnuAbout_Click(); }},
       {"correction factors", [](VykNimbrelForm& w) { w.cycleView().Label8_MouseDown(24, 2, 0, 0, 0); }},

@@ -346,7 +346,7 @@ TEST(WindowShell, TemperatureLimitsCancelWritesNothingAndTheMaximumTakesNoMinus)
     d->TempMin->setText(QStringLiteral("-20"));
     d->ButtCancel->click();
   });
-  EXPECT_FALSE(form->shellView().ShowTempLimits());
+  EXPECT_FALSE(form->shellView().showTempLimits());
   EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMax")), 30);
   EXPECT_EQ(form->settingsModel().number(QStringLiteral("GraphTempMin")), -30);
 }
